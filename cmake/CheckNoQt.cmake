@@ -1,0 +1,18 @@
+# Fails when a file of quendo_core includes a Qt header. Qt belongs to src/platform/qt/,
+# src/app/ and the ui/ subfolders only.
+file(GLOB_RECURSE files ${SRC}/*.h ${SRC}/*.cpp)
+set(bad "")
+foreach(f ${files})
+  if(f MATCHES "/(app|ui|qt)/")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|Qt[A-Za-z]*/)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" msg "${bad}")
+  message(FATAL_ERROR "Qt headers included in core sources:\n${msg}")
+endif()
+message(STATUS "core sources are free of Qt includes")

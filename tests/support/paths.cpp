@@ -1,0 +1,73 @@
+#include "support/paths.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quendo::test {
+
+std::string data_dir() { return std::string(QUENDO_TEST_DATA_DIR) + "/"; }
+std::string source_dir() { return std::string(QUENDO_SOURCE_DIR) + "/"; }
+
+std::string make_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/quendo-test-XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    return templ + "/";
+}
+
+namespace {
+std::string read_fd(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    return out;
+}
+}  // namespace
+
+CliResult run_cli(const std::vector<std::string>& args) {
+    // Output goes through temporary files so that neither pipe can fill up and block.
+    std::string dir = make_temp_dir();
+    std::string out_path = dir + "out", err_path = dir + "err";
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        std::vector<char*> argv;
+        std::string cli = QUENDO_CLI_PATH;
+        argv.push_back(cli.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(cli.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    CliResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int fd = open(out_path.c_str(), O_RDONLY);
+    r.out = read_fd(fd);
+    close(fd);
+    fd = open(err_path.c_str(), O_RDONLY);
+    r.err = read_fd(fd);
+    close(fd);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    rmdir(dir.c_str());
+    return r;
+}
+
+void BackendFixture::SetUp() { platform::set_backend(&backend); }
+void BackendFixture::TearDown() { platform::set_backend(nullptr); }
+
+}  // namespace quendo::test

@@ -1,0 +1,35 @@
+// Shared helpers for all test programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/recording_backend.h"
+
+namespace quendo::test {
+
+// tests/data/ in the source tree, with a trailing '/'.
+std::string data_dir();
+std::string source_dir();
+// A fresh empty folder under the system's temporary folder, with a trailing '/'.
+std::string make_temp_dir();
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+// Runs the built quendo-cli with the arguments (no shell involved).
+CliResult run_cli(const std::vector<std::string>& args);
+
+// Installs a fresh recording backend for the test's duration.
+class BackendFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    platform::RecordingBackend backend;
+};
+
+}  // namespace quendo::test
