@@ -1,0 +1,41 @@
+#include "tsume/tsume_state.h"
+
+namespace quendo {
+
+std::array<tsume_solution_move, tsume_max_ply + 1> tsume_solution;
+std::string tsume_solution_text;
+int tsume_leftover = 0;
+int tsume_solve_error = 0;
+int tsume_mode = 0;
+int tsume_method = 0;
+
+int tsume_root_ply = 0;
+int tsume_base_ply = 0;
+int tsume_attacker = 1;
+int tsume_defender = 0;
+int tsume_own_king = 0;
+std::int64_t tsume_time_limit = 0;
+std::int64_t tsume_start_tick = 0;
+int tsume_search_mode = 0;
+int tsume_want_solution = 0;
+int tsume_verify_state = 0;
+std::int64_t tsume_verify_limit = 30000;
+std::int64_t tsume_verify_start_tick = 0;
+int tsume_path_dep = 0;
+int tsume_exclude_on = 0;
+
+std::array<tsume_path_record, tsume_max_ply> tsume_path_keys;
+std::array<tsume_hint_move, tsume_max_ply + 1> tsume_hint;
+std::array<tsume_root_check, 128> tsume_root_checks;
+
+int yozume_excluded_count = 0;
+std::array<tsume_excluded_move, 128> yozume_excluded;
+int yozume_promo_free = 0;
+int yozume_drop_free = 0;
+int yozume_check_all = 0;
+
+int tsume_root_only = 0;
+std::uint8_t tsume_root_only_from = 0;
+std::uint8_t tsume_root_only_to = 0;
+
+}  // namespace quendo

@@ -1,0 +1,103 @@
+// Process-wide state shared by the mate solvers: result codes, the solution of the last
+// solve, the path records that detect repetitions on the search path, the hints, and the
+// per-search settings of the running solver. (The move line itself, tsume_line, is kept
+// with the position stack.)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tsume/table_key.h"
+
+namespace quendo {
+
+// Results of tsume_solve and of every method.
+enum tsume_result_code : int {
+    tsume_stopped = -1,
+    tsume_no_king = -2,
+    tsume_in_check = -3,
+    tsume_no_memory = -4,
+    tsume_time_over = -6,
+    tsume_no_line = -7,
+    tsume_no_mate = -8,
+    tsume_progress_over = -10,
+};
+
+constexpr int tsume_max_ply = 1600;
+
+// One move of the solution: from (square, or the hand slot of the root for a drop), to
+// (+0x80 promote), the moved piece code. An entry whose from is 0 ends the line.
+struct tsume_solution_move {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    std::uint8_t piece = 0;
+};
+extern std::array<tsume_solution_move, tsume_max_ply + 1> tsume_solution;
+extern std::string tsume_solution_text;
+extern int tsume_leftover;
+extern int tsume_solve_error;
+
+extern int tsume_mode;    // 2 while a record solution is wanted, else 0
+extern int tsume_method;  // 0..3
+
+// Search state of the running solver.
+extern int tsume_root_ply;
+extern int tsume_base_ply;
+extern int tsume_attacker;  // side index 1 sente, 0 gote
+extern int tsume_defender;
+extern int tsume_own_king;  // the attacker's own king square, 0 when none
+extern std::int64_t tsume_time_limit;
+extern std::int64_t tsume_start_tick;
+extern int tsume_search_mode;
+extern int tsume_want_solution;
+extern int tsume_verify_state;
+extern std::int64_t tsume_verify_limit;
+extern std::int64_t tsume_verify_start_tick;
+extern int tsume_path_dep;
+extern int tsume_exclude_on;
+
+// Per-ply records of the search path: key, the hand of the side given by the caller, and
+// whether that ply's result leaned on a repetition.
+struct tsume_path_record {
+    std::uint32_t key = 0;
+    hand_word hand = 0;
+    bool dependent = false;
+};
+extern std::array<tsume_path_record, tsume_max_ply> tsume_path_keys;
+
+// A mating move suggested for the attacker at each ply (from, to; 0 = none).
+struct tsume_hint_move {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+};
+extern std::array<tsume_hint_move, tsume_max_ply + 1> tsume_hint;
+
+// The root's checks in list order with the defence that refuted each, kept across the
+// depth iterations.
+struct tsume_root_check {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    std::uint8_t refute_from = 0;
+    std::uint8_t refute_to = 0;
+};
+extern std::array<tsume_root_check, 128> tsume_root_checks;
+
+// The alternative-mate check's excluded root moves (origin square, or kind 1..7 of a
+// drop; destination with the promote bit) and its relaxations.
+struct tsume_excluded_move {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+};
+extern int yozume_excluded_count;
+extern std::array<tsume_excluded_move, 128> yozume_excluded;
+extern int yozume_promo_free;
+extern int yozume_drop_free;
+extern int yozume_check_all;
+
+// The single root move the game analysis wants tested (kind below 11 for a drop).
+extern int tsume_root_only;
+extern std::uint8_t tsume_root_only_from;
+extern std::uint8_t tsume_root_only_to;
+
+}  // namespace quendo
