@@ -1,0 +1,7 @@
+#include "play/players.h"
+
+namespace quendo {
+
+std::array<std::string, 2> player_names;
+
+}  // namespace quendo

@@ -1,0 +1,7 @@
+#include "position/record_link.h"
+
+namespace quendo {
+
+record_link_hooks record_link;
+
+}  // namespace quendo

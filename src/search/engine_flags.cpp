@@ -1,0 +1,26 @@
+#include "search/engine_flags.h"
+
+#include "position/zobrist.h"
+#include "search/piece_values.h"
+
+namespace quendo {
+
+int normal_play = 1;
+int engine_thinking = 0;
+std::uint8_t sort_ties_reversed = 0;
+std::uint8_t game_stage = 0;
+int search_depth = 0;
+int search_level = 0;
+int score_inf = 0;
+int search_scored = 0;
+int related_probe_on = 0;
+std::atomic<int> user_abort{0};
+std::atomic<int> ponder_abort{0};
+
+void engine_init() {
+    normal_play = 1;
+    select_piece_values(0);
+    init_zobrist();
+}
+
+}  // namespace quendo
