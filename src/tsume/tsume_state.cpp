@@ -7,7 +7,6 @@ std::string tsume_solution_text;
 int tsume_leftover = 0;
 int tsume_solve_error = 0;
 int tsume_mode = 0;
-int tsume_method = 0;
 
 int tsume_root_ply = 0;
 int tsume_base_ply = 0;
@@ -30,8 +29,6 @@ std::array<tsume_root_check, 128> tsume_root_checks;
 
 int yozume_excluded_count = 0;
 std::array<tsume_excluded_move, 128> yozume_excluded;
-int yozume_promo_free = 0;
-int yozume_drop_free = 0;
 int yozume_check_all = 0;
 
 int tsume_root_only = 0;

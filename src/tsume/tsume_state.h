@@ -39,7 +39,7 @@ extern int tsume_leftover;
 extern int tsume_solve_error;
 
 extern int tsume_mode;    // 2 while a record solution is wanted, else 0
-extern int tsume_method;  // 0..3
+// tsume_method (the setting 詰将棋の方式) lives with the settings.
 
 // Search state of the running solver.
 extern int tsume_root_ply;
@@ -91,8 +91,7 @@ struct tsume_excluded_move {
 };
 extern int yozume_excluded_count;
 extern std::array<tsume_excluded_move, 128> yozume_excluded;
-extern int yozume_promo_free;
-extern int yozume_drop_free;
+// yozume_promo_free and yozume_drop_free are settings (settings/settings.h).
 extern int yozume_check_all;
 
 // The single root move the game analysis wants tested (kind below 11 for a drop).
