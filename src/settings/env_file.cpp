@@ -1,0 +1,226 @@
+#include "settings/env_file.h"
+
+#include <cstdio>
+
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "settings/env_values.h"
+#include "settings/settings.h"
+#include "settings/settings_table.h"
+
+namespace quendo::settings {
+
+namespace {
+
+constexpr const char* product_name = "Quendo";
+constexpr const char* version_text = "V7.00";
+
+std::string format_hex(long long value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
+    return buf;
+}
+
+// Cuts a text read from the file to its setting's capacity, on a character boundary.
+std::string fit(const SettingRow& row, std::string text) {
+    if (row.path) text = to_slash_path(text);
+    return codec::cp932_truncate(text, static_cast<std::size_t>(row.capacity - 1));
+}
+
+void report_mate_memory(Special special, long long read, int corrected) {
+    const char* kind = special == Special::short_mate_memory ? "短手数" : "長手数";
+    platform::show_error(std::string(kind) + "詰将棋メモリサイズの設定値(" + format_hex(read) +
+                         ")が正しくありません。\n" + format_hex(corrected) + "に変更します。");
+}
+
+void apply_hexadecimal(const SettingRow& row, std::string_view value, bool report) {
+    long long v = 0;
+    if (!scan_hexadecimal(value, v)) return;
+    const NumberRef& n = row.numbers.front();
+    if (row.special == Special::short_mate_memory || row.special == Special::long_mate_memory) {
+        int entries = static_cast<int>(v);
+        int changed = clamp_mate_memory(entries);
+        n.set(entries);
+        if (changed && report) report_mate_memory(row.special, v, entries);
+        return;
+    }
+    n.set(v);
+}
+
+void apply_numbers(const SettingRow& row, std::string_view line) {
+    std::vector<long long> found = scan_line_numbers(line, row.numbers.size());
+    if (found.size() < static_cast<std::size_t>(row.min_numbers)) return;
+    for (std::size_t i = 0; i < found.size(); ++i) row.numbers[i].set(found[i]);
+    // An old record-window line without the form (or the height) shows the move times.
+    if (row.special == Special::record_window && found.size() < row.numbers.size())
+        row.numbers.back().set(0);
+}
+
+// Applies one recognised line to its setting. `report` is off while defaults are restored.
+void apply_line(const SettingRow& row, std::string_view line, const LineTokens& tokens,
+                bool report) {
+    switch (row.form) {
+        case ValueForm::section:
+            return;
+        case ValueForm::integer: {
+            if (!tokens.has_value) return;
+            long long v = row.numbers.front().set(leading_decimal(tokens.value));
+            if (row.special == Special::record_length) record_pool_size = static_cast<int>(v);
+            return;
+        }
+        case ValueForm::hexadecimal:
+            if (tokens.has_value) apply_hexadecimal(row, tokens.value, report);
+            return;
+        case ValueForm::numbers:
+            apply_numbers(row, line);
+            return;
+        case ValueForm::quoted:
+        case ValueForm::bare: {
+            if (row.needs_value && !tokens.has_value) return;
+            std::string value;
+            if (parse_env_string(line, value)) *row.text = fit(row, std::move(value));
+            return;
+        }
+        case ValueForm::font: {
+            font_setting f = *row.font;
+            parse_env_font(line, f);
+            row.font->face =
+                codec::cp932_truncate(f.face, static_cast<std::size_t>(row.capacity - 1));
+            // Heights and weights keep their full range; the italic flag is 0 or 1.
+            row.numbers[0].set(f.height);
+            row.numbers[1].set(f.weight);
+            row.numbers[2].set(f.italic);
+            return;
+        }
+    }
+}
+
+void read_line(std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
+    LineTokens tokens = split_setting_line(line);
+    if (!tokens.has_key) return;
+    const SettingRow* row = find_setting(tokens.key);
+    if (row) apply_line(*row, line, tokens, true);
+}
+
+// The text after "key : " as the row writes it: its placeholders filled from the variables.
+std::string written_value(const SettingRow& row) {
+    std::string out;
+    std::size_t next = 0;
+    for (const char* p = row.written; *p; ++p) {
+        if (*p != '%' || !p[1]) {
+            out += *p;
+            continue;
+        }
+        char conversion = *++p;
+        if (conversion == 's') {
+            out += row.text ? *row.text : row.font->face;
+            continue;
+        }
+        long long v = row.numbers.at(next++).get();
+        if (conversion == 'X')
+            out += format_hex(v);
+        else if (conversion == 'u')
+            out += std::to_string(static_cast<unsigned>(v));
+        else
+            out += std::to_string(v);
+    }
+    return out;
+}
+
+bool ends_with(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string env_file_path(const std::string& folder, const std::string& name) {
+    return folder + name + ".env";
+}
+
+void read_env_bytes(std::string_view cp932) {
+    std::size_t start = 0;
+    while (start < cp932.size()) {
+        std::size_t end = cp932.find('\n', start);
+        if (end == std::string_view::npos) end = cp932.size();
+        std::string_view raw = cp932.substr(start, end - start);
+        start = end + 1;
+        // A NUL ends the line's text, as it would for any C string reader.
+        if (std::size_t nul = raw.find('\0'); nul != std::string_view::npos)
+            raw = raw.substr(0, nul);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        read_line(codec::from_cp932(raw));
+    }
+    normalize_folder_path(record_folder);
+}
+
+int read_env_file(const std::string& path) {
+    std::string bytes;
+    if (!files::read_all(path, bytes)) {
+        std::string other;
+        if (ends_with(path, ".env"))
+            other = path.substr(0, path.size() - 4) + ".ENV";
+        else if (ends_with(path, ".ENV"))
+            other = path.substr(0, path.size() - 4) + ".env";
+        if (other.empty() || !files::read_all(other, bytes)) return -1;
+    }
+    read_env_bytes(bytes);
+    return 0;
+}
+
+std::string env_file_text() {
+    std::string out;
+    out += "# " + std::string(product_name) + " " + version_text + " 環境ファイル\n";
+    out += "# ＯＳ：" + platform::os_name() + "\n";
+    out += "# 搭載メモリ：" + std::to_string(platform::installed_memory() >> 20) + "MB\n";
+    for (const SettingRow& row : settings_table()) {
+        if (row.form == ValueForm::section) {
+            out += row.key;
+            out += '\n';
+        } else if (row.written_to_file) {
+            out += padded_key(row) + ": " + written_value(row) + "\n";
+        }
+    }
+    return out;
+}
+
+int write_env_file(const std::string& path) {
+    std::string bytes = codec::lf_to_crlf(codec::to_cp932(env_file_text()));
+    std::string error;
+    if (!files::write_atomic(path, bytes, &error)) {
+        platform::show_error("環境ファイルが保存できません。\n" + error);
+        return -1;
+    }
+    return 0;
+}
+
+std::string missing_env_file_message(const std::string& path) {
+    return "環境ファイル(" + path + ")が存在しませんので、標準設定で起動します。";
+}
+
+int load_env_file(const std::string& folder, const std::string& name, bool named) {
+    std::string path = env_file_path(folder, name);
+    int result = read_env_file(path);
+    if (result != 0 && named) platform::show_warning(missing_env_file_message(path));
+    return result;
+}
+
+void restore_default_settings() {
+    for (const SettingRow& row : settings_table()) {
+        if (row.form == ValueForm::section) continue;
+        if (row.text) {
+            *row.text = row.default_value;
+            continue;
+        }
+        std::string line = std::string(row.key) + " : " + row.default_value;
+        apply_line(row, line, split_setting_line(line), false);
+    }
+    // Values that have no key of their own.
+    book_file_table[10].clear();
+    info_history_flags[info_history_hyoudai] = 1;
+    info_history_flags[info_history_kaishi] = 1;
+    analyze_settings = AnalyzeSettings{};
+}
+
+}  // namespace quendo::settings
