@@ -38,7 +38,7 @@ extern std::string tsume_solution_text;
 extern int tsume_leftover;
 extern int tsume_solve_error;
 
-extern int tsume_mode;    // 2 while a record solution is wanted, else 0
+extern int tsume_mode;  // 2 while a record solution is wanted, else 0
 // tsume_method (the setting 詰将棋の方式) lives with the settings.
 
 // Search state of the running solver.

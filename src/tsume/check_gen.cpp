@@ -1,0 +1,462 @@
+#include "tsume/check_gen.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/piece_values.h"
+#include "tsume/tsume_board.h"
+#include "tsume/tsume_state.h"
+
+namespace quendo {
+
+check_list_t check_list;
+oute_state_t oute_state;
+
+namespace {
+
+int value_of(int code) {
+    return piece_values.value[code & 15];
+}
+int gain_of(int code) {
+    return piece_values.promo_gain[code & 15];
+}
+int count_at(int sq, int index) {
+    return tsume_map.count[sq][index];
+}
+int first_at(int sq, int index) {
+    return tsume_map.list[sq][index][0];
+}
+int list_at(int sq, int index, int i) {
+    return tsume_map.list[sq][index][i];
+}
+bool is_slider_kind(int k) {
+    return k == kind_lance || k == kind_bishop || k == kind_rook || k == kind_horse ||
+           k == kind_dragon;
+}
+int clamp_priority(int p) {
+    return p < 1 ? 1 : p > 255 ? 255 : p;
+}
+
+// Files 6..9 are cut off when the position is its own mirror image around file 5.
+bool mirror_cut(int sq) {
+    return oute_state.mirror_prune && sq / 10 >= 6;
+}
+
+// The forward step of the attacker (towards the defender's side).
+int forward() {
+    return oute_state.attacker ? -1 : 1;
+}
+
+// ---- Drops ----------------------------------------------------------------------------
+
+int drop_priority(int kind, int m) {
+    const int a = oute_state.attacker_index, d = oute_state.defender_index;
+    const int K = oute_state.king;
+    const int vd = count_at(m, d), va = count_at(m, a);
+    const int P = value_of(kind);
+    const int t = vd ? first_at(m, d) : 0;
+    const int kt = t ? (cur_board[t] & 15) : 0;
+    bool case_a = va >= vd;
+    if (!case_a && vd == va + 1 && t && count_at(t, a) > 0) {
+        const int s = first_at(t, a);
+        const int ks = cur_board[s] & 15;
+        const bool gold_like = kt == kind_silver || kt == kind_gold || kt >= 9;
+        if (kt == kind_lance && kind <= kind_knight && (ks == kind_rook || ks == kind_dragon) &&
+            s / 10 == t / 10)
+            case_a = true;
+        const int st = step_between(t, s);
+        const bool diag = std::abs(st) == 9 || std::abs(st) == 11;
+        const bool orth = std::abs(st) == 1 || std::abs(st) == 10;
+        if (gold_like &&
+            (((ks == kind_bishop || ks == kind_horse) && diag) ||
+             ((ks == kind_rook || ks == kind_dragon) && orth)) &&
+            st == step_between(K, t))
+            case_a = true;
+        if (gold_like && ks == kind_lance) case_a = true;
+    }
+    int D;
+    if (case_a) {
+        D = (vd == 0 || P <= value_of(kt)) ? 50 : value_of(kt) - P + 50;
+    } else if (va == 0) {
+        D = 50 - P;
+    } else {
+        const int v1 = value_of(kt) - value_of(cur_board[first_at(m, a)]) - P + 50;
+        D = v1 > 50 - P ? v1 : 50 - P;
+        if (va >= 2 && vd >= 2) {
+            const int a2 = value_of(cur_board[list_at(m, a, 1)]);
+            const int d2 = value_of(cur_board[list_at(m, d, 1)]);
+            if (a2 < d2) D += d2 - a2;
+        }
+        if (D > 50) D = 50;
+    }
+    if (kind == kind_lance || kind == kind_bishop || kind == kind_rook)
+        D += 5 - tsume_distance(m, K);
+    return D;
+}
+
+// 1 when the pass ended early at a drop onto the pawn-mate square, else 0.
+int gen_drops(int mode) {
+    const int a = oute_state.attacker_index;
+    if (!hand_tally[a][0]) return 0;
+    const int K = oute_state.king;
+    int pawn_mate_square = 0;
+    for (int kind = 1; kind <= 7; ++kind) {
+        if (!hand_count(a, kind)) continue;
+        if (kind == kind_knight &&
+            (oute_state.attacker ? oute_state.king_rank > 7 : oute_state.king_rank < 3))
+            continue;
+        const int slot = hand_slot(a, kind);
+        const int code = oute_state.attacker | kind;
+        for (int i = 0; i < tsume_step_count(code); ++i) {
+            const int step = tsume_step_of(code, i);
+            for (int m = K - step; is_board_square(m) && !cur_board[m]; m -= step) {
+                if (kind == kind_knight && std::abs(m % 10 - K % 10) != 2) break;
+                if (mirror_cut(m)) break;
+                if (kind == kind_pawn) {
+                    if (tsume_has_pawn_in_file(m, oute_state.attacker)) break;
+                    if (pawn_drop_mates(m)) {
+                        ++tsume_path_dep;
+                        pawn_mate_square = m;
+                        break;
+                    }
+                }
+                if (kind != kind_pawn && m == pawn_mate_square) {
+                    --tsume_path_dep;
+                    check_list_add(slot, m, 255);
+                    if (mode != 4) return 1;
+                }
+                if (check_list_add(slot, m, drop_priority(kind, m))) return 0;
+                if (!tsume_step_slides(code, i)) break;
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- Board moves ----------------------------------------------------------------------
+
+// The piece's one-square steps to squares that are empty or hold a defender piece and, unless
+// it is an unpromoted knight, lie next to the king.
+void king_near_targets(int from, tsume_sq_list& out) {
+    out.n = 0;
+    const int code = cur_board[from];
+    const bool knight = (code & 15) == kind_knight;
+    for (int i = 0; i < tsume_step_count(code); ++i) {
+        const int t = from + tsume_step_of(code, i);
+        if (!is_board_square(t)) continue;
+        if (knight && std::abs(t % 10 - from % 10) != 2) continue;
+        const int c = cur_board[t];
+        if (c && owner_of(c) != oute_state.defender) continue;
+        if (!knight && tsume_distance(t, oute_state.king) > 1) continue;
+        out.sq[out.n++] = static_cast<std::uint8_t>(t);
+    }
+}
+
+bool checks_from(int code, int to) {
+    return tsume_code_attacks(code, to, oute_state.king);
+}
+
+bool on_king_line(int kind, int to) {
+    const int st = step_between(to, oute_state.king);
+    if (kind == kind_rook) return std::abs(st) == 1 || std::abs(st) == 10;
+    return std::abs(st) == 9 || std::abs(st) == 11;
+}
+
+// Adds the variants of one board move; false when the list is full.
+bool add_board_variants(int from, int to) {
+    const int code = cur_board[from];
+    const int kind = code & 15;
+    const int K = oute_state.king;
+    const bool slider_piece = kind == kind_bishop || kind == kind_rook || kind >= kind_horse;
+    const int status = tsume_promotion_status(from, to, code);
+    int e = -1;
+    auto base = [&](bool promoted_form) {
+        if (e < 0) {
+            e = check_move_value(from, to, value_of(code));
+            if (slider_piece && (promoted_form || is_promoted(code)))
+                e += 5 - tsume_distance(to, K);
+        }
+        return e;
+    };
+    auto promoted_priority = [&](int ev) {
+        if (kind == kind_bishop || kind == kind_rook) return ev + gain_of(code);
+        return ev < 50 ? ev + 1 : ev + gain_of(code);
+    };
+    const bool near = tsume_distance(to, K) == 1;
+    if (kind == kind_pawn) {
+        const int far = oute_state.attacker ? from % 10 : 10 - from % 10;
+        const bool in_front = to == K - forward();
+        if (far <= 2) {
+            if (checks_from(promote_code(code), to))
+                return !check_list_add(from, to | 0x80, promoted_priority(base(true)));
+            return true;
+        }
+        if (far <= 4 && status) {
+            if (checks_from(promote_code(code), to) &&
+                check_list_add(from, to | 0x80, promoted_priority(base(true))))
+                return false;
+            if (in_front && checks_from(code, to) && check_list_add(from, to, base(false)))
+                return false;
+            return true;
+        }
+        if (in_front && checks_from(code, to)) return !check_list_add(from, to, base(false));
+        return true;
+    }
+    if (kind == kind_lance) {
+        const bool plain_ok = from / 10 == K / 10 && cur_board[to] != 0;
+        if (status && checks_from(promote_code(code), to) &&
+            check_list_add(from, to | 0x80, promoted_priority(base(true))))
+            return false;
+        if (status != 2 && plain_ok && checks_from(code, to) &&
+            check_list_add(from, to, base(false)))
+            return false;
+        return true;
+    }
+    if (kind == kind_bishop || kind == kind_rook) {
+        if (status) {
+            if ((near || checks_from(promote_code(code), to)) &&
+                check_list_add(from, to | 0x80, promoted_priority(base(true))))
+                return false;
+            if (on_king_line(kind, to) && checks_from(code, to) &&
+                check_list_add(from, to, base(false)))
+                return false;
+            return true;
+        }
+        if (!on_king_line(kind, to)) return true;
+        if (checks_from(code, to)) return !check_list_add(from, to, base(false));
+        return true;
+    }
+    if (kind == kind_horse || kind == kind_dragon) {
+        if (near || checks_from(code, to)) return !check_list_add(from, to, base(false));
+        return true;
+    }
+    // Knights, silvers, golds and the promoted minor pieces.
+    if (status && checks_from(promote_code(code), to) &&
+        check_list_add(from, to | 0x80, promoted_priority(base(true))))
+        return false;
+    if (status != 2 && checks_from(code, to) && check_list_add(from, to, base(false))) return false;
+    return true;
+}
+
+void gen_board(int) {
+    const int K = oute_state.king;
+    const int kf = K / 10, kr = K % 10;
+    tsume_sq_list targets;
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int from = cur_piece_list[slot];
+        if (!is_board_square(from)) continue;
+        const int code = cur_board[from];
+        if (owner_of(code) != oute_state.attacker) continue;
+        const int df = std::abs(from / 10 - kf), dr = std::abs(from % 10 - kr);
+        const int kind = code & 15;
+        const bool promoted = is_promoted(code);
+        if (slot <= 18) {
+            if (df > (promoted ? 2 : 1) || dr > 2) continue;
+            king_near_targets(from, targets);
+        } else if (slot <= 22) {
+            if (promoted ? (df > 2 || dr > 2) : df > 1) continue;
+            if (promoted)
+                king_near_targets(from, targets);
+            else
+                tsume_move_targets(from, targets);
+        } else if (slot <= 34) {
+            if (df > 2 || (dr > 2 && kind != kind_knight)) continue;
+            king_near_targets(from, targets);
+        } else {
+            tsume_move_targets(from, targets);
+        }
+        for (int i = 0; i < targets.n; ++i) {
+            const int to = targets.sq[i];
+            if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(from))) continue;
+            if (!add_board_variants(from, to)) {
+                if (slot <= 18) continue;  // the pawn group simply stops adding
+                return;
+            }
+        }
+    }
+}
+
+// ---- Discovered checks --------------------------------------------------------------
+
+void gen_discovered() {
+    const int K = oute_state.king;
+    const int d = oute_state.defender_index;
+    tsume_sq_list targets;
+    for (int slot = 19; slot <= 38; ++slot) {
+        if (slot >= 23 && slot <= 34) continue;
+        const int sl = cur_piece_list[slot];
+        if (!is_board_square(sl)) continue;
+        const int scode = cur_board[sl];
+        if (owner_of(scode) != oute_state.attacker) continue;
+        const int sk = scode & 15;
+        const int st = step_between(sl, K);
+        if (slot <= 22) {
+            if (sk != kind_lance || st != forward()) continue;
+        } else if (slot <= 36) {
+            if (std::abs(st) != 9 && std::abs(st) != 11) continue;
+        } else if (std::abs(st) != 1 && std::abs(st) != 10) {
+            continue;
+        }
+        int blocker = sl + st;
+        while (blocker != K && !cur_board[blocker]) blocker += st;
+        if (blocker == K) continue;
+        const int bcode = cur_board[blocker];
+        if (owner_of(bcode) != oute_state.attacker) continue;
+        const int bk = bcode & 15;
+        if (sk == kind_lance && (bk == kind_lance || bk == kind_rook || bk == kind_dragon))
+            continue;
+        if ((sk == kind_bishop || sk == kind_horse) && (bk == kind_bishop || bk == kind_horse))
+            continue;
+        if ((sk == kind_rook || sk == kind_dragon) && (bk == kind_rook || bk == kind_dragon))
+            continue;
+        int s = blocker + st;
+        while (s != K && !cur_board[s]) s += st;
+        if (s != K) continue;
+        tsume_move_targets(blocker, targets);
+        for (int i = 0; i < targets.n; ++i) {
+            const int to = targets.sq[i];
+            const int mv = step_between(blocker, to);
+            if (mv == st || mv == -st) continue;
+            if (is_king(bcode) && count_at(to, d)) continue;
+            if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(blocker))) continue;
+            int g = value_of(cur_board[to]) + 50;
+            if (count_at(sl, d)) g -= value_of(scode);
+            const int status = tsume_promotion_status(blocker, to, bcode);
+            if (status != 2) {
+                int p = g;
+                if (bk == kind_lance && oute_state.attacker && to % 10 == 2) --p;
+                check_list_merge(blocker, to, p, sl);
+            }
+            if (status) check_list_merge(blocker, to | 0x80, g + gain_of(bcode), sl);
+        }
+    }
+}
+
+}  // namespace
+
+int check_list_add(int from, int to, int priority) {
+    if (check_list.count >= check_list_capacity) return 1;
+    check_list.entries[check_list.count++] = {
+        static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+        static_cast<std::uint8_t>(clamp_priority(priority)), 0};
+    return 0;
+}
+
+int check_list_merge(int from, int to, int priority, int slider) {
+    for (int i = 0; i < check_list.count; ++i) {
+        check_entry& e = check_list.entries[i];
+        if (e.from == from && e.to == to) {
+            e.priority = static_cast<std::uint8_t>(clamp_priority(e.priority + priority));
+            e.tag = static_cast<std::uint8_t>(slider | 0x80);
+            return 0;
+        }
+    }
+    if (check_list.count >= check_list_capacity) return 1;
+    check_list.entries[check_list.count++] = {
+        static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+        static_cast<std::uint8_t>(clamp_priority(priority)), static_cast<std::uint8_t>(slider)};
+    return 0;
+}
+
+int check_move_value(int from, int to, int a) {
+    to &= 0x7f;
+    const int ai = oute_state.attacker_index, di = oute_state.defender_index;
+    const int cap = cur_board[to];
+    int c = cap ? value_of(cap) : 0;
+    if (normal_play == 1 && cap && ((cap & 15) == kind_silver || (cap & 15) == kind_gold)) c += 5;
+    const int na = count_at(to, ai), nd = count_at(to, di);
+    const int h = nd ? value_of(cur_board[first_at(to, di)]) : 0;
+    if (na > nd) return (nd != 0 && h < a) ? h - a + c + 50 : c + 50;
+    if (na >= 2) {
+        int other = 0;
+        for (int i = 0; i < na && i < tsume_map_list_size; ++i)
+            if (list_at(to, ai, i) != from) {
+                other = list_at(to, ai, i);
+                break;
+            }
+        if (!other || value_of(cur_board[other]) + a > h) return c - a + 50;
+        return c + 50;
+    }
+    if (normal_play == 1 && nd == 1 && is_king(cur_board[first_at(to, di)])) {
+        const int g = first_at(to, di);
+        const int beyond = 2 * g - to;
+        if (is_board_square(beyond)) {
+            const int pc = cur_board[beyond];
+            if (pc && owner_of(pc) == oute_state.defender && count_at(beyond, di) == 1 &&
+                count_at(beyond, ai) > 0) {
+                const int v1 = c + 50, v2 = value_of(pc) - a + c + 50;
+                return v1 < v2 ? v1 : v2;
+            }
+        }
+    }
+    return c - a + 50;
+}
+
+bool pawn_drop_mates(int m) {
+    const int K = oute_state.king;
+    const int a = oute_state.attacker_index, d = oute_state.defender_index;
+    for (int step : {-10, -11, -1, 9, 10, 11, 1, -9}) {
+        const int n = K + step;
+        if (!is_board_square(n)) continue;
+        const int c = cur_board[n];
+        if (c && owner_of(c) == oute_state.defender) continue;
+        if (count_at(n, a)) continue;
+        return false;
+    }
+    const int nd = count_at(m, d);
+    for (int i = 0; i + 1 < nd && i < tsume_map_list_size; ++i) {
+        const int s = list_at(m, d, i);
+        const tsume_pin* pin = tsume_pin_of(d, s);
+        if (!pin) return false;
+        if (std::abs(step_between(s, m)) == pin->step) return false;
+    }
+    cur_board[m] = static_cast<std::uint8_t>(oute_state.attacker | kind_pawn);
+    cur_board[K] = 0;
+    bool mate = true;
+    for (int step : {-10, -11, -1, 9, 10, 11, 1, -9}) {
+        const int n = K + step;
+        if (!is_board_square(n) || n == m) continue;
+        const int c = cur_board[n];
+        if (c && owner_of(c) == oute_state.defender) continue;
+        if (!tsume_is_attacked(n, oute_state.attacker)) {
+            mate = false;
+            break;
+        }
+    }
+    cur_board[K] = static_cast<std::uint8_t>(oute_state.defender | kind_king);
+    cur_board[m] = 0;
+    return mate;
+}
+
+bool is_mirror_position(int king) {
+    if (king / 10 != 5) return false;
+    for (int f = 1; f <= 4; ++f)
+        for (int r = 0; r <= 9; ++r)
+            if (cur_board[f * 10 + r] != cur_board[(10 - f) * 10 + r]) return false;
+    return true;
+}
+
+int oute_gen_raw(int king, int attacker, int mode) {
+    refresh_cur_pointers();
+    oute_state.king = king;
+    oute_state.king_file = king / 10;
+    oute_state.king_rank = king % 10;
+    oute_state.attacker = attacker;
+    oute_state.defender = opponent_of(attacker);
+    oute_state.attacker_index = side_index(attacker);
+    oute_state.defender_index = side_index(oute_state.defender);
+    check_list.count = 0;
+    oute_state.mirror_prune = normal_play == 0 && mode != 4 && is_mirror_position(king);
+    if (gen_drops(mode) == 0 || mode == 4) {
+        gen_board(mode);
+        gen_discovered();
+    }
+    return check_list.count;
+}
+
+}  // namespace quendo
