@@ -34,10 +34,6 @@ int first_at(int sq, int index) {
 int list_at(int sq, int index, int i) {
     return tsume_map.list[sq][index][i];
 }
-bool is_slider_kind(int k) {
-    return k == kind_lance || k == kind_bishop || k == kind_rook || k == kind_horse ||
-           k == kind_dragon;
-}
 int clamp_priority(int p) {
     return p < 1 ? 1 : p > 255 ? 255 : p;
 }

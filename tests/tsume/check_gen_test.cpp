@@ -38,7 +38,7 @@ ref::Pos random_position(std::mt19937& rng) {
         p.b[dk] = static_cast<std::uint8_t>(defender | 8);
         if (rnd(3)) {
             do bk = (1 + rnd(9)) * 10 + 1 + rnd(9);
-            while (p.b[bk] || std::abs(bk / 10 - kf) <= 1 && std::abs(bk % 10 - kr) <= 1);
+            while (p.b[bk] || (std::abs(bk / 10 - kf) <= 1 && std::abs(bk % 10 - kr) <= 1));
             p.b[bk] = static_cast<std::uint8_t>(attacker | 8);
         }
         const int pieces = 3 + rnd(14);
