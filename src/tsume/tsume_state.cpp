@@ -8,7 +8,6 @@ int tsume_leftover = 0;
 int tsume_solve_error = 0;
 int tsume_mode = 0;
 
-int tsume_root_ply = 0;
 int tsume_base_ply = 0;
 int tsume_attacker = 1;
 int tsume_defender = 0;

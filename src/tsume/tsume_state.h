@@ -42,7 +42,7 @@ extern int tsume_mode;  // 2 while a record solution is wanted, else 0
 // tsume_method (the setting 詰将棋の方式) lives with the settings.
 
 // Search state of the running solver.
-extern int tsume_root_ply;
+// tsume_root_ply is declared with tsume_line (tsume/tsume_line.h).
 extern int tsume_base_ply;
 extern int tsume_attacker;  // side index 1 sente, 0 gote
 extern int tsume_defender;
