@@ -1,0 +1,1 @@
+"""Deterministic generator of Quendo's bitmaps, textures, pictures and icons."""
