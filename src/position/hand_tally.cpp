@@ -32,7 +32,10 @@ void tally_make(int from, int piece, int captured, bool with_slots) {
     } else if (captured != 0) {
         const int kind = captured & 7;
         ++block[0];
-        if (++block[2 * kind] == 1 && with_slots) set_slot(block, kind, kind | side);
+        ++block[2 * kind];
+        // The captured piece may have filled a free slot below the one the tally names; the
+        // tally always names the lowest, as a recount would.
+        if (with_slots) set_slot(block, kind, kind | side);
     }
 }
 
@@ -42,7 +45,10 @@ void tally_unmake(int from, int piece, int captured, bool with_slots) {
     if (from >= 100) {
         const int kind = piece & 7;
         ++block[0];
-        if (++block[2 * kind] == 1 && with_slots) set_slot(block, kind, piece);
+        ++block[2 * kind];
+        // Searched again even when other pieces of the kind are in hand: the drop may have come
+        // from the lowest slot, and the tally must name the same slot as before the move.
+        if (with_slots) set_slot(block, kind, piece);
     } else if (captured != 0) {
         const int kind = captured & 7;
         --block[0];

@@ -1,6 +1,6 @@
 // What the position code needs of the game record, supplied by the record code: the moves of
-// the current line (for counting repetitions), the pool's capacity, and moving the current
-// node back to the start node (for a new game). Until the record code installs its functions
+// the current line (for counting repetitions) and moving the current node back to the start
+// node (for a new game). Until the record code installs its functions
 // the record is taken as empty and the reset does nothing.
 #pragma once
 
@@ -20,8 +20,6 @@ struct record_link_hooks {
     int (*current_node)() = nullptr;
     // The move that led to a node and the node's parent; false when the node holds no move.
     bool (*node_move)(int node, record_line_move& out) = nullptr;
-    // The record pool's capacity in moves (the maximum record length).
-    int (*capacity)() = nullptr;
     // Makes the start node the current node.
     void (*go_to_start_node)() = nullptr;
 };

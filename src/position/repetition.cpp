@@ -3,6 +3,7 @@
 #include "position/position_stack.h"
 #include "position/snapshot.h"
 #include "position/types.h"
+#include "settings/settings.h"
 
 namespace quendo {
 
@@ -180,7 +181,7 @@ int compare_plies(int a, int b) {
 }
 
 int sennichi_count(int ply, int side) {
-    if (record_link.capacity && cur_move_no >= record_link.capacity()) return 0;
+    if (cur_move_no >= record_pool_size) return 0;
     // The scratch ply must stay on the stack.
     if (ply < 0 || ply + 1 > max_ply) return 0;
     const int scratch = ply + 1;

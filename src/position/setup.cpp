@@ -99,18 +99,27 @@ void rebuild_piece_slots(int kind) {
     hand_end[0] = static_cast<std::uint8_t>(trimmed);
 }
 
-int classify_handicap() {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    std::uint8_t* board = ply_board[0];
-    // Two kings of one colour cannot both get a king slot; refuse before changing anything.
+namespace {
+
+// Only one king of each colour has a slot; a second one would stand on the board unlisted,
+// invisible to every routine that finds pieces through the piece list.
+bool has_two_kings_of_one_side() {
     int sente_kings = 0;
     int gote_kings = 0;
     for (int square = 11; square <= 99; ++square) {
-        if (board[square] == (sente | kind_king)) ++sente_kings;
-        if (board[square] == (gote | kind_king)) ++gote_kings;
+        if (ply_board[0][square] == (sente | kind_king)) ++sente_kings;
+        if (ply_board[0][square] == (gote | kind_king)) ++gote_kings;
     }
-    if (sente_kings > 1 || gote_kings > 1) return two_kings_of_one_side;
+    return sente_kings > 1 || gote_kings > 1;
+}
+
+}  // namespace
+
+int classify_handicap() {
+    cur_ply = 0;
+    refresh_cur_pointers();
+    if (has_two_kings_of_one_side()) return two_kings_of_one_side;
+    std::uint8_t* board = ply_board[0];
 
     std::uint8_t* slots = slot_board[0];
     std::uint8_t* list = piece_list[0];
@@ -210,6 +219,7 @@ int check_custom_start(int code, int side) {
 }
 
 int commit_edited_position(int side) {
+    if (has_two_kings_of_one_side()) return two_kings_of_one_side;
     fix_king_slots();
     const int refused = classify_handicap();
     if (refused != 0) return refused;

@@ -1,0 +1,187 @@
+#include "position/attack_maps.h"
+
+#include <cstring>
+
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+
+namespace quendo {
+
+attack_map_set attack_map;
+pin_list_t pin_list[2];
+
+namespace {
+
+int abs_step(int step) {
+    return step < 0 ? -step : step;
+}
+
+enum class Maps { both, full, free };
+
+// Writes the attacks of one build. The pin steps of both kings' pinned pieces are looked up
+// in a per-square table filled at the start of the build (a square holds one piece, so one
+// table serves both sides).
+template <Maps maps>
+class MapBuilder {
+  public:
+    explicit MapBuilder(const std::uint8_t* board) : board_(board) {
+        std::memset(pin_step_, 0, sizeof pin_step_);
+        for (const pin_list_t& pins : pin_list)
+            for (int i = 0; i < pins.count; ++i)
+                pin_step_[pins.entry[i].square] = static_cast<std::uint8_t>(pins.entry[i].step);
+        for (int s = 0; s < 100; ++s) {
+            if constexpr (maps != Maps::free) attack_map.full.cell[s][0].count = 0;
+            if constexpr (maps != Maps::free) attack_map.full.cell[s][1].count = 0;
+            if constexpr (maps != Maps::full) attack_map.free.cell[s][0].count = 0;
+            if constexpr (maps != Maps::full) attack_map.free.cell[s][1].count = 0;
+        }
+    }
+
+    // The attacks of the piece on p (any kind; kings use their eight steps).
+    void piece(int p) {
+        const int code = board_[p];
+        const int side = owner_of(code);
+        const int index = side_index(side);
+        const int kind = code & 0x0F;
+        for (int i = 0; i < piece_step_count[kind]; ++i) {
+            const int step = signed_step(code, i);
+            if (!piece_slides[kind][i]) {
+                const int t = step_from(p, step);
+                if (board_[t] != wall_code) add(p, t, index, true);
+                continue;
+            }
+            slide(p, step, side, index);
+        }
+    }
+
+  private:
+    // Records attacker a on t for the side; returns false when a is pinned off its line, in
+    // which case the free map got nothing.
+    bool add(int a, int t, int index, bool free_on) {
+        if constexpr (maps != Maps::free) push(attack_map.full.cell[t][index], a);
+        if constexpr (maps == Maps::full) return true;
+        if (!free_on) return true;
+        const int pin = pin_step_[a];
+        if (pin != 0 && abs_step(step_between(a, t)) != pin) return false;
+        push(attack_map.free.cell[t][index], a);
+        return true;
+    }
+
+    static void push(attack_cell& cell, int a) {
+        if (cell.count < attack_list_capacity)
+            cell.from[cell.count++] = static_cast<std::uint8_t>(a);
+    }
+
+    // A sliding direction: every square reached gets an attack recorded under the nearest own
+    // piece in front (h). An own piece that steps the same way passes the line on: a slider
+    // carries it further, a stepping piece adds the one square beyond itself.
+    void slide(int p, int e, int side, int index) {
+        bool free_on = true;
+        int h = p;
+        for (int t = p + e; t > 10 && board_[t] != wall_code; t += e) {
+            if (!add(h, t, index, free_on)) free_on = false;
+            const int there = board_[t];
+            if (there == empty_code) continue;
+            if (!is_side_piece(there, side) || is_king(there)) return;
+            const int kind = there & 0x0F;
+            int same = -1;
+            for (int j = 0; j < piece_step_count[kind]; ++j)
+                if (signed_step(there, j) == e) {
+                    same = j;
+                    break;
+                }
+            if (same < 0) return;
+            if (piece_slides[kind][same]) {
+                h = t;
+                continue;
+            }
+            const int beyond = t + e;
+            if (board_[beyond] != wall_code && beyond > 10) add(t, beyond, index, free_on);
+            return;
+        }
+    }
+
+    const std::uint8_t* board_;
+    std::uint8_t pin_step_[100];
+};
+
+template <Maps maps>
+void build() {
+    refresh_cur_pointers();
+    build_pin_lists();
+    const std::uint8_t* board = cur_board;
+    const std::uint8_t* list = cur_piece_list;
+    MapBuilder<maps> builder(board);
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int p = list[slot];
+        if (is_board_square(p) && is_piece(board[p])) builder.piece(p);
+    }
+}
+
+}  // namespace
+
+void build_attack_maps() {
+    build<Maps::both>();
+}
+void build_attack_map_raw() {
+    build<Maps::full>();
+}
+void build_attack_map_free() {
+    build<Maps::free>();
+}
+
+void scan_pins_on(const std::uint8_t* board, int side, int king, pin_list_t& out) {
+    out.count = 0;
+    if (!is_board_square(king)) return;
+    side = side ? sente : gote;
+    for (int i = 0; i < 8; ++i) {
+        const int step = king_scan_steps[i];
+        int s = king + step;
+        while (board[s] == empty_code) s += step;
+        if (!is_side_piece(board[s], side)) continue;
+        int f = s + step;
+        while (board[f] == empty_code) f += step;
+        const int code = board[f];
+        if (!is_enemy_piece(code, side)) continue;
+        const int kind = code & 0x0F;
+        bool pins;
+        if (i % 2 == 0)
+            pins = kind == kind_rook || kind == kind_dragon ||
+                   // A lance pins only from straight ahead of the king.
+                   (kind == kind_lance && i == (side ? 2 : 6));
+        else
+            pins = kind == kind_bishop || kind == kind_horse;
+        if (!pins || out.count >= 7) continue;
+        out.entry[out.count++] = pin_entry{s, abs_step(step), f};
+    }
+}
+
+void scan_pins(int side, int king_square) {
+    refresh_cur_pointers();
+    scan_pins_on(cur_board, side, king_square, pin_list[side_index(side)]);
+}
+
+void build_pin_list(int flag) {
+    refresh_cur_pointers();
+    const int side = flag ? sente : gote;
+    const int king = cur_piece_list[flag ? 39 : 40];
+    const bool present = is_board_square(king) && cur_board[king] == make_piece(side, kind_king);
+    if (present)
+        scan_pins(side, king);
+    else
+        pin_list[side_index(side)].count = 0;
+}
+
+void build_pin_lists() {
+    build_pin_list(1);
+    build_pin_list(0);
+}
+
+bool pinned_off_line(const pin_list_t& pins, int square, int to) {
+    const pin_entry* pin = pins.find(square);
+    return pin && abs_step(step_between(square, to & 0x7F)) != pin->step;
+}
+
+}  // namespace quendo

@@ -1,0 +1,342 @@
+#include "position/attack_primitives.h"
+
+#include <initializer_list>
+
+#include "position/board_tables.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+
+namespace quendo {
+
+sq_list attacker_list;
+sq_list target_list;
+
+namespace {
+
+// Kind sets of the attack scan, by piece code low nibble: which kinds step onto a square from
+// each neighbouring position. Seen from the attacker: "forward" is the way its pawns move.
+constexpr std::uint16_t kinds(std::initializer_list<int> list) {
+    std::uint16_t mask = 0;
+    for (int k : list) mask = static_cast<std::uint16_t>(mask | 1u << k);
+    return mask;
+}
+constexpr std::uint16_t promoted_kinds = kinds({9, 10, 11, 12, 13, 14, 15});
+// Straight forward onto the square: everything but bishops and knights.
+constexpr std::uint16_t steps_forward = kinds({1, 2, 4, 5, 7, 8}) | promoted_kinds;
+// A forward diagonal.
+constexpr std::uint16_t steps_forward_diagonal = kinds({4, 5, 6, 8}) | promoted_kinds;
+// Sideways or straight back.
+constexpr std::uint16_t steps_side_or_back = kinds({5, 7, 8}) | promoted_kinds;
+// A backward diagonal.
+constexpr std::uint16_t steps_back_diagonal = kinds({4, 6, 8, 14, 15});
+constexpr std::uint16_t slides_file_forward = kinds({2, 7, 15});  // lance, rook, dragon
+constexpr std::uint16_t slides_orthogonal = kinds({7, 15});
+constexpr std::uint16_t slides_diagonal = kinds({6, 14});
+
+inline bool holds(const std::uint8_t* board, int index, int side, std::uint16_t set) {
+    const int code = board[index];
+    return is_side_piece(code, side) && (set >> (code & 0x0F) & 1);
+}
+
+// Walks from `from` by `step` over empty squares; true when the first piece met is one of the
+// side's pieces of the kind set.
+inline bool slide_hits(const std::uint8_t* board, int from, int step, int side, std::uint16_t set) {
+    int s = from;
+    while (board[s] == empty_code) s += step;
+    return holds(board, s, side, set);
+}
+
+inline bool is_sliding_step(int code, int i) {
+    return piece_slides[code & 0x0F][i] != 0;
+}
+
+}  // namespace
+
+int signed_step(int code, int i) {
+    const int step = piece_steps[code & 0x0F][i];
+    return is_sente_piece(code) ? -step : step;
+}
+
+// The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
+// gote offset times m. Adjacent squares are tested before any slide, and each slide only
+// when its first square is empty.
+bool is_attacked_on(const std::uint8_t* board, int s, int side) {
+    if (!is_board_square(s)) return false;
+    side = side ? sente : gote;
+    const int m = side ? -1 : 1;
+    if (holds(board, s - m, side, steps_forward)) return true;
+    if (holds(board, s - 11 * m, side, steps_forward_diagonal) ||
+        holds(board, s + 9 * m, side, steps_forward_diagonal))
+        return true;
+    if (holds(board, s - 10 * m, side, steps_side_or_back) ||
+        holds(board, s + 10 * m, side, steps_side_or_back) ||
+        holds(board, s + m, side, steps_side_or_back))
+        return true;
+    if (holds(board, s - 9 * m, side, steps_back_diagonal) ||
+        holds(board, s + 11 * m, side, steps_back_diagonal))
+        return true;
+    // A knight lands two ranks ahead of where it stands, so it never attacks the first two
+    // ranks in front of it; testing the rank first also keeps both source squares on the
+    // board's index range.
+    const int rank = rank_of(s);
+    if (side ? rank <= 7 : rank >= 3) {
+        const std::uint16_t knight = kinds({3});
+        if (holds(board, s - 12 * m, side, knight) || holds(board, s + 8 * m, side, knight))
+            return true;
+    }
+    if (board[s - m] == empty_code && slide_hits(board, s - 2 * m, -m, side, slides_file_forward))
+        return true;
+    if (board[s + m] == empty_code && slide_hits(board, s + 2 * m, m, side, slides_orthogonal))
+        return true;
+    if (board[s - 10] == empty_code && slide_hits(board, s - 20, -10, side, slides_orthogonal))
+        return true;
+    if (board[s + 10] == empty_code && slide_hits(board, s + 20, 10, side, slides_orthogonal))
+        return true;
+    for (int step : {-11, 9, -9, 11})
+        if (board[s + step] == empty_code &&
+            slide_hits(board, s + 2 * step, step, side, slides_diagonal))
+            return true;
+    return false;
+}
+
+bool code_attacks_on(const std::uint8_t* board, int code, int from, int target) {
+    if (!is_board_square(from) || !is_board_square(target) || !is_piece(code) || from == target)
+        return false;
+    const int kind = code & 0x0F;
+    const int line = step_between(from, target);
+    if (line == no_step) return false;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = signed_step(code, i);
+        if (from + step == target) {
+            // The step table pairs a dead knight's square with the square its jump would wrap
+            // round to; step_from refuses that jump.
+            if (step_from(from, step) == target) return true;
+            continue;
+        }
+        if (step != line || !is_sliding_step(code, i)) continue;
+        int s = from + step;
+        while (s != target && board[s] == empty_code) s += step;
+        if (s == target) return true;
+    }
+    return false;
+}
+
+int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, int side, int limit,
+                    sq_list& out) {
+    out.clear();
+    if (limit > sq_list_capacity) limit = sq_list_capacity;
+    if (limit <= 0 || !is_board_square(t)) return 0;
+    side = side ? sente : gote;
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int a = list[slot];
+        if (!is_board_square(a) || a == t) continue;
+        const int code = board[a];
+        if (!is_side_piece(code, side)) continue;
+        // Cheap filter before any walk: only sliders reach beyond distance 2.
+        if (!is_slider_code(code) && distance_table[a][t] > 2) continue;
+        if (code_attacks_on(board, code, a, t)) {
+            out.push(a);
+            if (out.count >= limit) return out.count;
+        }
+    }
+    const int king = list[side ? 39 : 40];
+    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
+        distance_table[king][t] == 1 && code_attacks_on(board, board[king], king, t))
+        out.push(king);
+    return out.count;
+}
+
+int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {
+    out.clear();
+    if (!is_board_square(s)) return 0;
+    const int code = board[s];
+    if (!is_piece(code)) return 0;
+    side = side ? sente : gote;
+    const int kind = code & 0x0F;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int raw = piece_steps[kind][i];
+        const int step = side ? -raw : raw;
+        const bool slides = is_sliding_step(code, i);
+        int t = step_from(s, step);
+        while (true) {
+            const int there = board[t];
+            if (there == wall_code || is_side_piece(there, side)) break;
+            out.push(t);
+            if (there != empty_code || !slides) break;
+            t += step;
+        }
+    }
+    return out.count;
+}
+
+int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
+    out.clear();
+    if (!is_board_square(s)) return 0;
+    const int code = board[s];
+    if (!is_piece(code)) return 0;
+    const int kind = code & 0x0F;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = signed_step(code, i);
+        const bool slides = is_sliding_step(code, i);
+        int t = step_from(s, step);
+        while (board[t] != wall_code) {
+            out.push(t);
+            if (board[t] != empty_code || !slides) break;
+            t += step;
+        }
+    }
+    return out.count;
+}
+
+int is_attacked(int square, int side) {
+    refresh_cur_pointers();
+    return is_attacked_on(cur_board, square, side) ? 1 : 0;
+}
+
+int is_attacked_by_sente(int square) {
+    return is_attacked(square, sente);
+}
+
+int attackers_of(int square, int side, int limit, sq_list& out) {
+    refresh_cur_pointers();
+    return attackers_of_on(cur_board, cur_piece_list, square, side, limit, out);
+}
+
+int attackers_of_sente(int square, int limit, sq_list& out) {
+    return attackers_of(square, sente, limit, out);
+}
+
+int list_attackers(int square, int side, int limit) {
+    return attackers_of(square, side, limit, attacker_list);
+}
+
+int move_targets(int square, int side, sq_list& out) {
+    refresh_cur_pointers();
+    return move_targets_on(cur_board, square, side, out);
+}
+
+int move_targets_sente(int square, sq_list& out) {
+    return move_targets(square, sente, out);
+}
+
+int piece_targets(int square, sq_list& out) {
+    refresh_cur_pointers();
+    const int code = is_board_square(square) ? cur_board[square] : empty_code;
+    return move_targets_on(cur_board, square, owner_of(code), out);
+}
+
+int list_move_targets(int square, int side) {
+    return move_targets(square, side, target_list);
+}
+
+int list_piece_targets(int square) {
+    return piece_targets(square, target_list);
+}
+
+int piece_control(int square, sq_list& out) {
+    refresh_cur_pointers();
+    return piece_control_on(cur_board, square, out);
+}
+
+int piece_attacks(int square, int target) {
+    refresh_cur_pointers();
+    if (!is_board_square(square)) return 0;
+    return code_attacks_on(cur_board, cur_board[square], square, target) ? 1 : 0;
+}
+
+int piece_code_attacks(int code, int square, int target) {
+    refresh_cur_pointers();
+    return code_attacks_on(cur_board, code, square, target) ? 1 : 0;
+}
+
+bool slider_reaches_on(const std::uint8_t* board, int code, int square, int target) {
+    if (!is_board_square(square) || !is_board_square(target) || square == target) return false;
+    const int line = step_between(square, target);
+    if (line == no_step || is_knight_step(line)) return false;
+    const int base = code & 0x07;
+    const int sign = is_sente_piece(code) ? -1 : 1;
+    for (int i = 0; i < piece_step_count[base]; ++i) {
+        if (!piece_slides[base][i] || sign * piece_steps[base][i] != line) continue;
+        int s = square + line;
+        while (s != target && board[s] == empty_code) s += line;
+        return s == target;
+    }
+    return false;
+}
+
+int slider_reaches(int code, int square, int target) {
+    refresh_cur_pointers();
+    return slider_reaches_on(cur_board, code, square, target) ? 1 : 0;
+}
+
+int rank_path_clear(int square, int target) {
+    refresh_cur_pointers();
+    if (!is_board_square(square) || !is_board_square(target) || rank_of(square) != rank_of(target))
+        return 0;
+    const int step = target > square ? 10 : -10;
+    for (int s = square + step; s != target; s += step)
+        if (cur_board[s] != empty_code) return 0;
+    return 1;
+}
+
+namespace {
+
+int ray(int square, int side, int step, sq_list& out) {
+    refresh_cur_pointers();
+    out.clear();
+    if (!is_board_square(square)) return 0;
+    side = side ? sente : gote;
+    for (int dir : {-step, step}) {
+        int s = square + dir;
+        while (cur_board[s] == empty_code) {
+            out.push(s);
+            s += dir;
+        }
+        if (is_enemy_piece(cur_board[s], side)) out.push(s);
+    }
+    return out.count;
+}
+
+}  // namespace
+
+int ray_horizontal(int square, int side, sq_list& out) {
+    return ray(square, side, 10, out);
+}
+int ray_vertical(int square, int side, sq_list& out) {
+    return ray(square, side, 1, out);
+}
+int ray_diagonal_11(int square, int side, sq_list& out) {
+    return ray(square, side, 11, out);
+}
+int ray_diagonal_9(int square, int side, sq_list& out) {
+    return ray(square, side, 9, out);
+}
+
+int piece_can_reach(int code, int from, int to) {
+    from &= 0x7F;
+    to &= 0x7F;
+    if (!is_board_square(from) || !is_board_square(to) || from == to || !is_piece(code)) return 0;
+    const int line = step_between(from, to);
+    if (line == no_step) return 0;
+    const int kind = code & 0x0F;
+    const bool adjacent = from + line == to;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        if (signed_step(code, i) != line) continue;
+        if (adjacent || is_sliding_step(code, i)) return 1;
+    }
+    return 0;
+}
+
+int piece_can_reach_clear(int code, int from, int to) {
+    if (!piece_can_reach(code, from, to)) return 0;
+    refresh_cur_pointers();
+    from &= 0x7F;
+    to &= 0x7F;
+    const int line = step_between(from, to);
+    if (from + line == to) return 1;
+    for (int s = from + line; s != to; s += line)
+        if (cur_board[s] != empty_code) return 0;
+    return 1;
+}
+
+}  // namespace quendo

@@ -1,0 +1,87 @@
+// The rules of shogi for one move: whether it is legal and, if not, why; whether a piece may
+// or must promote; whether a piece may stand on a square; whether a pawn drop mates; whether
+// a side is in check or checkmated.
+#pragma once
+
+#include <cstdint>
+
+namespace quendo {
+
+// Reason codes of check_move (code 1 is not used).
+enum move_check_result : int {
+    move_legal = 0,
+    move_pawn_drop_mate = 2,
+    move_no_source = 3,       // the from byte is below 11
+    move_source_empty = 4,    //
+    move_not_own_piece = 5,   // an opponent's piece or a wall on the source
+    move_onto_own_piece = 6,  //
+    move_drop_occupied = 7,   //
+    move_dead_drop = 8,       // the dropped piece could never move from the target
+    move_bad_promotion = 9,   // promotion asked where it is impossible
+    move_missing_promotion = 10,
+    move_unreachable = 11,     // the piece cannot move to the target
+    move_leaves_check = 12,    // the mover's own king would be attacked
+    move_double_pawn = 13,     //
+    move_off_board = 14,       // the target is not a board square
+    move_bad_hand_index = 15,  // the hand index is at or above the hand end (or past the hand)
+};
+
+// promotion_status results.
+enum promo_answer : int { promo_never = 0, promo_may = 1, promo_must = 2 };
+
+// The reason code of the move (from: a board square, or a hand slot for a drop; to: the
+// target, + 0x80 to promote) by the side (side code) in the position of cur_ply. Any byte
+// values are accepted: the from index is checked before the board is read with it. The board
+// is restored before returning; the pin lists of cur_ply are rebuilt when a pawn drop is
+// tested.
+int check_move(int from, int to, int side);
+
+// 0 cannot, 1 may, 2 must promote (a drop, a marked target, a promoted piece, a king or a gold
+// cannot; a move touching the mover's zone may; a pawn or lance to the last rank, a knight to
+// the last two ranks must).
+int promotion_status(int from, int to, int piece);
+// The same without the tests for a drop and for a marked target.
+int promotion_status_nodrop(int from, int to, int piece);
+// promotion_status of the kind on `from` in cur_ply with the given side bit.
+int promotion_status_side(int from, int to, int side);
+// promotion_status of the piece on `from` in cur_ply.
+int promotion_status_at(int from, int to);
+
+// 1 when the square is a board square where the piece (kind from the code's low nibble) would
+// still have a move: pawns and lances not on the last rank, knights not on the last two.
+int can_stand_on(int piece, int square, int side);
+// can_stand_on, and for a pawn also no unpromoted own pawn in the file of cur_ply.
+int can_place_piece(int piece, int square, int side);
+// 1 when the file of the square holds the side's unpromoted pawn on cur_ply.
+int has_pawn_in_file(int square, int side);
+// 1 when dropping the pawn of the hand slot on `to` mates (pawn-drop mate). Needs the pin
+// lists of cur_ply current.
+int is_pawn_drop_mate(int from, int to);
+
+// 1 when the side's king stands on the board and the other side attacks it.
+int is_in_check(int side);
+// 1 when the side is in check and has no legal move at all (every move check_move accepts
+// is tried, drops and promotions included).
+int is_checkmated(int side);
+// The number of king slots of cur_ply holding board squares.
+int count_kings();
+
+// ---- Shared by check_move and its snapshot twin -----------------------------------------
+
+struct pin_list_t;
+// One position to test moves on: the board (written while testing, always restored), the
+// piece list, the hand end and that position's own pair of pin lists.
+struct rules_position {
+    std::uint8_t* board;
+    const std::uint8_t* list;
+    int hand_end;
+    pin_list_t* pins;  // [2], by side index
+    // true: the own king test lists attackers (the snapshot's way); same answer either way.
+    bool list_king_attackers;
+};
+int check_move_in(const rules_position& pos, int from, int to, int side);
+bool is_pawn_drop_mate_in(const rules_position& pos, int from, int to);
+bool has_pawn_in_file_on(const std::uint8_t* board, int square, int side);
+void build_pin_lists_in(const rules_position& pos);
+
+}  // namespace quendo
