@@ -5,7 +5,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/surface.h"
 
 namespace quendo::platform {
 
@@ -22,8 +28,25 @@ struct Folders {
     std::string records;
 };
 
+// The desktop the main window lives on.
+struct ScreenInfo {
+    int width = 1920;
+    int height = 1080;
+    int bits_per_pixel = 24;
+};
+
+// A file chooser. Filters are pairs of a description and blank-separated patterns, for
+// example {"棋譜ファイル", "*.kif *.ki2"}.
+struct FileDialogRequest {
+    std::string title;
+    std::string folder;     // where it opens ('/'-terminated or empty)
+    std::string file_name;  // proposed name (save) or selection (open)
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filter_index = 0;
+};
+
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // A modal message box owned by the main window.
@@ -45,6 +68,64 @@ public:
     // The operating system's name as shown in reports.
     virtual std::string os_name() = 0;
     virtual Folders folders() = 0;
+    // The desktop's size and colour depth.
+    virtual ScreenInfo screen_info() = 0;
+
+    // A repeating timer with the caller's id, ticking on the UI thread. Starting a running
+    // id restarts it with the new interval. False when the timer cannot be started.
+    virtual bool start_timer(int id, int interval_ms, std::function<void()> on_tick) = 0;
+    virtual void stop_timer(int id) = 0;
+
+    // Instance numbers: one lock per number, held until unlock or the end of the process,
+    // so that several running copies each get a number of their own.
+    virtual bool try_lock_instance(int number) = 0;
+    virtual void unlock_instance(int number) = 0;
+
+    // The profile: small values kept between runs by section and key (an INI file in the
+    // settings folder). A missing key reads as nullopt.
+    virtual std::optional<std::string> profile_value(const std::string& section,
+                                                     const std::string& key) = 0;
+    virtual void set_profile_value(const std::string& section, const std::string& key,
+                                   const std::string& value) = 0;
+    // Writes pending profile values to disk; false when that failed.
+    virtual bool flush_profile() = 0;
+
+    // File and folder choosers (modal, owned by the main window). False on cancel.
+    virtual bool ask_open_file(const FileDialogRequest& request, std::string& path) = 0;
+    virtual bool ask_save_file(const FileDialogRequest& request, std::string& path) = 0;
+    virtual bool ask_folder(const std::string& title, const std::string& start,
+                            std::string& path) = 0;
+
+    // Starts a program with an argument list (no shell in between). False when it could
+    // not be started.
+    virtual bool start_program(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& working_folder) = 0;
+    // Opens a document or folder with the desktop's default application.
+    virtual bool open_document(const std::string& path) = 0;
+    // The full path of a program found on the search path, or "" when there is none.
+    virtual std::string find_program(const std::string& name) = 0;
+
+    // Sound: whether an output device exists; a WAVE file played without waiting, with
+    // on_end called on the UI thread when it has played to its end (not when stopped).
+    virtual bool sound_output_available() = 0;
+    virtual bool play_sound_file(const std::string& path, std::function<void()> on_end) = 0;
+    virtual void stop_sound() = 0;
+
+    // The font families installed on this desktop.
+    virtual std::vector<std::string> installed_font_families() = 0;
+    // A surface of the given size filled with white.
+    virtual std::unique_ptr<Surface> create_surface(int width, int height) = 0;
+    // Reads a BMP or PNG file; false when it cannot be read.
+    virtual bool load_image(const std::string& path, Image& image) = 0;
+
+    // The desktop clipboard's text (Unicode, as Linux desktops exchange it).
+    virtual std::string clipboard_text() = 0;
+    virtual bool set_clipboard_text(const std::string& text) = 0;
+
+    // Modal dialogs of the user interface ask here first: a backend that runs without a
+    // person returns the scripted result (1 OK, 2 cancel) and the dialog is not shown;
+    // nullopt means "show it and let the user answer".
+    virtual std::optional<int> scripted_dialog(const std::string& name) = 0;
 };
 
 // Installs the backend used from now on (not owned). Tests and the driver install the
@@ -60,15 +141,65 @@ void show_warning(const std::string& text, const std::string& caption = "Quendo"
 void show_info(const std::string& text, const std::string& caption = "Quendo");
 // Asks a yes/no question; true on yes.
 bool ask_yes_no(const std::string& text, const std::string& caption = "Quendo");
+// Status bar. set_status_text writes the whole pane and empties both column caches;
+// set_status_left and set_status_right set one column of the two-column form
+// ("%-40s   %s", widths in CP932 bytes) and keep the other; set_status_pane writes the
+// pane without touching the caches. A column keeps at most 255 bytes. Any thread may call
+// them; the text reaches the bar on the UI thread.
 void set_status_text(const std::string& text);
 void set_status_left(const std::string& text);
 void set_status_right(const std::string& text);
+void set_status_pane(const std::string& text);
+// The warning beep that refuses a command; silent while the warning-sound setting is off.
 void play_warning_beep();
+void set_warning_sound_enabled(bool on);
 void pump_one_message();
 std::int64_t monotonic_ms();
 std::time_t wall_clock();
 std::uint64_t installed_memory();
 std::string os_name();
 Folders folders();
+ScreenInfo screen_info();
+
+bool start_timer(int id, int interval_ms, std::function<void()> on_tick);
+void stop_timer(int id);
+
+// Takes the first free instance number of 1..max_number and returns it; when all are
+// taken the copy runs on with max_number + 1 and holds no lock.
+int claim_instance_number(int max_number = 32);
+// Gives the number back (nothing when it holds none).
+void release_instance_number(int number);
+
+std::string profile_string(const std::string& section, const std::string& key,
+                           const std::string& fallback = "");
+// A decimal number from the profile; the fallback when the key is missing or not a number.
+int profile_int(const std::string& section, const std::string& key, int fallback);
+void write_profile_string(const std::string& section, const std::string& key,
+                          const std::string& value);
+void write_profile_int(const std::string& section, const std::string& key, int value);
+bool flush_profile();
+
+bool ask_open_file(const FileDialogRequest& request, std::string& path);
+bool ask_save_file(const FileDialogRequest& request, std::string& path);
+bool ask_folder(const std::string& title, const std::string& start, std::string& path);
+
+bool start_program(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& working_folder = "");
+bool open_document(const std::string& path);
+std::string find_program(const std::string& name);
+
+bool sound_output_available();
+bool play_sound_file(const std::string& path, std::function<void()> on_end = {});
+void stop_sound();
+
+std::unique_ptr<Surface> create_surface(int width, int height);
+bool load_image(const std::string& path, Image& image);
+std::string clipboard_text();
+bool set_clipboard_text(const std::string& text);
+std::optional<int> scripted_dialog(const std::string& name);
+
+// 1 while a message box or a chooser is open: the move clock skips its time-out test
+// meanwhile. Message boxes save and restore it, so nested boxes leave it set.
+extern int modal_dialog_open;
 
 }  // namespace quendo::platform

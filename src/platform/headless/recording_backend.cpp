@@ -3,18 +3,27 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/bmp_image.h"
+#include "platform/files.h"
+#include "platform/headless/recording_surface.h"
+
 namespace quendo::platform {
 
 RecordingBackend::RecordingBackend()
     : wall_(1767225600),  // 2026-01-01 00:00:00 UTC: a fixed date keeps tests repeatable
       memory_(std::uint64_t{1} << 30),
       os_name_("Linux"),
-      folders_{"./", "./", "./"} {}
+      folders_{"./", "./", "./"},
+      fonts_{"IPAMincho", "IPAGothic", "IPAPGothic", "Noto Sans CJK JP"} {}
+
+void RecordingBackend::record(RecordedEvent e) {
+    events_.push_back(std::move(e));
+}
 
 Answer RecordingBackend::message_box(MessageKind kind, Buttons buttons, const std::string& text,
                                      const std::string& caption) {
     std::lock_guard lock(mutex_);
-    events_.push_back({RecordedEvent::Type::message_box, kind, text, caption, 0});
+    record({RecordedEvent::Type::message_box, kind, text, caption, 0});
     if (echo_) std::fprintf(stderr, "%s\n", text.c_str());
     if (!answers_.empty()) {
         Answer a = answers_.front();
@@ -34,12 +43,12 @@ Answer RecordingBackend::message_box(MessageKind kind, Buttons buttons, const st
 
 void RecordingBackend::set_status_text(int column, const std::string& text) {
     std::lock_guard lock(mutex_);
-    events_.push_back({RecordedEvent::Type::status_text, MessageKind::info, text, {}, column});
+    record({RecordedEvent::Type::status_text, MessageKind::info, text, {}, column});
 }
 
 void RecordingBackend::warning_beep() {
     std::lock_guard lock(mutex_);
-    events_.push_back({RecordedEvent::Type::beep, MessageKind::info, {}, {}, 0});
+    record({RecordedEvent::Type::beep, MessageKind::info, {}, {}, 0});
 }
 
 void RecordingBackend::pump_one_message() {
@@ -80,9 +89,181 @@ Folders RecordingBackend::folders() {
     return folders_;
 }
 
+ScreenInfo RecordingBackend::screen_info() {
+    std::lock_guard lock(mutex_);
+    return screen_;
+}
+
+bool RecordingBackend::start_timer(int id, int interval_ms, std::function<void()> on_tick) {
+    std::lock_guard lock(mutex_);
+    if (timers_fail_) return false;
+    timers_[id] = Timer{interval_ms, std::move(on_tick)};
+    return true;
+}
+
+void RecordingBackend::stop_timer(int id) {
+    std::lock_guard lock(mutex_);
+    timers_.erase(id);
+}
+
+bool RecordingBackend::try_lock_instance(int number) {
+    std::lock_guard lock(mutex_);
+    return locked_instances_.insert(number).second;
+}
+
+void RecordingBackend::unlock_instance(int number) {
+    std::lock_guard lock(mutex_);
+    locked_instances_.erase(number);
+}
+
+std::optional<std::string> RecordingBackend::profile_value(const std::string& section,
+                                                           const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = profile_.find({section, key});
+    if (it == profile_.end()) return std::nullopt;
+    return it->second;
+}
+
+void RecordingBackend::set_profile_value(const std::string& section, const std::string& key,
+                                         const std::string& value) {
+    std::lock_guard lock(mutex_);
+    profile_[{section, key}] = value;
+}
+
+bool RecordingBackend::flush_profile() {
+    return true;
+}
+
+namespace {
+bool next_file_answer(std::deque<std::string>& answers, std::string& path) {
+    if (answers.empty()) return false;
+    std::string a = answers.front();
+    answers.pop_front();
+    if (a.empty()) return false;
+    path = a;
+    return true;
+}
+}  // namespace
+
+bool RecordingBackend::ask_open_file(const FileDialogRequest& request, std::string& path) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::file_dialog, MessageKind::info, request.title, "open", 0});
+    return next_file_answer(file_answers_, path);
+}
+
+bool RecordingBackend::ask_save_file(const FileDialogRequest& request, std::string& path) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::file_dialog, MessageKind::info, request.title, "save", 0});
+    return next_file_answer(file_answers_, path);
+}
+
+bool RecordingBackend::ask_folder(const std::string& title, const std::string&, std::string& path) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::file_dialog, MessageKind::info, title, "folder", 0});
+    return next_file_answer(file_answers_, path);
+}
+
+bool RecordingBackend::start_program(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const std::string& working_folder) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::program, MessageKind::info, program, working_folder, 0, args});
+    return !programs_fail_;
+}
+
+bool RecordingBackend::open_document(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::document, MessageKind::info, path, {}, 0});
+    return !programs_fail_;
+}
+
+std::string RecordingBackend::find_program(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return programs_fail_ ? std::string() : "/usr/bin/" + name;
+}
+
+bool RecordingBackend::sound_output_available() {
+    std::lock_guard lock(mutex_);
+    return sound_available_;
+}
+
+bool RecordingBackend::play_sound_file(const std::string& path, std::function<void()> on_end) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::sound, MessageKind::info, path, {}, 0});
+    if (!sound_available_ || !sound_plays_) return false;
+    sound_end_ = std::move(on_end);
+    sound_playing_ = true;
+    return true;
+}
+
+void RecordingBackend::stop_sound() {
+    std::lock_guard lock(mutex_);
+    sound_playing_ = false;
+    sound_end_ = nullptr;
+}
+
+bool RecordingBackend::finish_sound() {
+    std::function<void()> end;
+    {
+        std::lock_guard lock(mutex_);
+        if (!sound_playing_) return false;
+        sound_playing_ = false;
+        end = std::move(sound_end_);
+        sound_end_ = nullptr;
+    }
+    if (end) end();
+    return true;
+}
+
+std::vector<std::string> RecordingBackend::installed_font_families() {
+    std::lock_guard lock(mutex_);
+    return fonts_;
+}
+
+std::unique_ptr<Surface> RecordingBackend::create_surface(int width, int height) {
+    return std::make_unique<RecordingSurface>(width, height);
+}
+
+bool RecordingBackend::load_image(const std::string& path, Image& image) {
+    std::string bytes;
+    if (!files::read_all(path, bytes)) return false;
+    return decode_bmp(bytes, image);
+}
+
+std::string RecordingBackend::clipboard_text() {
+    std::lock_guard lock(mutex_);
+    return clipboard_;
+}
+
+bool RecordingBackend::set_clipboard_text(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    clipboard_ = text;
+    return true;
+}
+
+std::optional<int> RecordingBackend::scripted_dialog(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    record({RecordedEvent::Type::dialog, MessageKind::info, name, {}, 0});
+    if (echo_) std::fprintf(stderr, "[dialog] %s\n", name.c_str());
+    if (dialog_results_.empty()) return 1;
+    int r = dialog_results_.front();
+    dialog_results_.pop_front();
+    return r;
+}
+
 void RecordingBackend::script_answers(std::vector<Answer> answers) {
     std::lock_guard lock(mutex_);
     answers_.assign(answers.begin(), answers.end());
+}
+
+void RecordingBackend::script_dialogs(std::vector<int> results) {
+    std::lock_guard lock(mutex_);
+    dialog_results_.assign(results.begin(), results.end());
+}
+
+void RecordingBackend::script_files(std::vector<std::string> paths) {
+    std::lock_guard lock(mutex_);
+    file_answers_.assign(paths.begin(), paths.end());
 }
 
 void RecordingBackend::set_monotonic_ms(std::int64_t ms) {
@@ -120,6 +301,11 @@ void RecordingBackend::set_folders(Folders f) {
     folders_ = std::move(f);
 }
 
+void RecordingBackend::set_screen_info(ScreenInfo s) {
+    std::lock_guard lock(mutex_);
+    screen_ = s;
+}
+
 void RecordingBackend::set_pump_hook(void (*hook)(void*), void* arg) {
     std::lock_guard lock(mutex_);
     pump_hook_ = hook;
@@ -129,6 +315,71 @@ void RecordingBackend::set_pump_hook(void (*hook)(void*), void* arg) {
 void RecordingBackend::set_echo_to_stderr(bool echo) {
     std::lock_guard lock(mutex_);
     echo_ = echo;
+}
+
+void RecordingBackend::set_timers_fail(bool fail) {
+    std::lock_guard lock(mutex_);
+    timers_fail_ = fail;
+}
+
+bool RecordingBackend::timer_running(int id) const {
+    std::lock_guard lock(mutex_);
+    return timers_.count(id) != 0;
+}
+
+int RecordingBackend::timer_interval(int id) const {
+    std::lock_guard lock(mutex_);
+    auto it = timers_.find(id);
+    return it == timers_.end() ? 0 : it->second.interval_ms;
+}
+
+bool RecordingBackend::fire_timer(int id) {
+    std::function<void()> tick;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = timers_.find(id);
+        if (it == timers_.end()) return false;
+        tick = it->second.on_tick;
+    }
+    // Called unlocked: a tick may stop or restart its own timer.
+    if (tick) tick();
+    return true;
+}
+
+void RecordingBackend::set_taken_instances(std::set<int> numbers) {
+    std::lock_guard lock(mutex_);
+    locked_instances_ = std::move(numbers);
+}
+
+std::map<std::pair<std::string, std::string>, std::string> RecordingBackend::profile() const {
+    std::lock_guard lock(mutex_);
+    return profile_;
+}
+
+void RecordingBackend::set_profile(std::map<std::pair<std::string, std::string>, std::string> v) {
+    std::lock_guard lock(mutex_);
+    profile_ = std::move(v);
+}
+
+void RecordingBackend::set_programs_fail(bool fail) {
+    std::lock_guard lock(mutex_);
+    programs_fail_ = fail;
+}
+
+void RecordingBackend::set_sound(bool available, bool plays) {
+    std::lock_guard lock(mutex_);
+    sound_available_ = available;
+    sound_plays_ = plays;
+}
+
+void RecordingBackend::set_installed_fonts(std::vector<std::string> families) {
+    std::lock_guard lock(mutex_);
+    fonts_ = std::move(families);
+}
+
+void RecordingBackend::set_clipboard(std::string text) {
+    std::lock_guard lock(mutex_);
+    clipboard_ = std::move(text);
 }
 
 std::vector<RecordedEvent> RecordingBackend::events() const {
@@ -141,6 +392,14 @@ std::vector<std::string> RecordingBackend::messages() const {
     std::vector<std::string> out;
     for (const auto& e : events_)
         if (e.type == RecordedEvent::Type::message_box) out.push_back(e.text);
+    return out;
+}
+
+std::vector<std::string> RecordingBackend::dialogs() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& e : events_)
+        if (e.type == RecordedEvent::Type::dialog) out.push_back(e.text);
     return out;
 }
 
@@ -162,6 +421,8 @@ void RecordingBackend::clear() {
     std::lock_guard lock(mutex_);
     events_.clear();
     answers_.clear();
+    dialog_results_.clear();
+    file_answers_.clear();
 }
 
 }  // namespace quendo::platform

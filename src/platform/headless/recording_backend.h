@@ -1,12 +1,18 @@
-// The recording backend: it shows nothing, records every message box, status text and beep
-// in order, answers questions from a script and has a settable clock. Tests install it to
-// run the real code paths without a person; quendo-cli installs it with echo_to_stderr set
-// so that messages reach the terminal.
+// The recording backend: it shows nothing, records every message box, status text, beep,
+// dialog, chooser, program start, document opening and sound in order, answers questions
+// and choosers from a script and has a settable clock, timers that tick when a test says
+// so, an in-memory profile and in-memory instance locks. Tests install it to run the real
+// code paths without a person; quendo-cli installs it with echo_to_stderr set so that
+// messages reach the terminal.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,16 +21,26 @@
 namespace quendo::platform {
 
 struct RecordedEvent {
-    enum class Type { message_box, status_text, beep };
+    enum class Type {
+        message_box,
+        status_text,
+        beep,
+        dialog,       // text: the dialog's name
+        file_dialog,  // text: the chooser's title; caption: "open", "save" or "folder"
+        program,      // text: the program; args: its arguments
+        document,     // text: the document opened with the desktop's application
+        sound,        // text: the sound file played
+    };
     Type type;
     MessageKind kind = MessageKind::info;
     std::string text;
     std::string caption;
     int column = 0;
+    std::vector<std::string> args = {};
 };
 
 class RecordingBackend : public Backend {
-public:
+  public:
     RecordingBackend();
 
     Answer message_box(MessageKind kind, Buttons buttons, const std::string& text,
@@ -37,10 +53,41 @@ public:
     std::uint64_t installed_memory() override;
     std::string os_name() override;
     Folders folders() override;
+    ScreenInfo screen_info() override;
+    bool start_timer(int id, int interval_ms, std::function<void()> on_tick) override;
+    void stop_timer(int id) override;
+    bool try_lock_instance(int number) override;
+    void unlock_instance(int number) override;
+    std::optional<std::string> profile_value(const std::string& section,
+                                             const std::string& key) override;
+    void set_profile_value(const std::string& section, const std::string& key,
+                           const std::string& value) override;
+    bool flush_profile() override;
+    bool ask_open_file(const FileDialogRequest& request, std::string& path) override;
+    bool ask_save_file(const FileDialogRequest& request, std::string& path) override;
+    bool ask_folder(const std::string& title, const std::string& start, std::string& path) override;
+    bool start_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& working_folder) override;
+    bool open_document(const std::string& path) override;
+    std::string find_program(const std::string& name) override;
+    bool sound_output_available() override;
+    bool play_sound_file(const std::string& path, std::function<void()> on_end) override;
+    void stop_sound() override;
+    std::vector<std::string> installed_font_families() override;
+    std::unique_ptr<Surface> create_surface(int width, int height) override;
+    bool load_image(const std::string& path, Image& image) override;
+    std::string clipboard_text() override;
+    bool set_clipboard_text(const std::string& text) override;
+    std::optional<int> scripted_dialog(const std::string& name) override;
 
     // Answers given to the next questions, in order. When the script is empty a question
     // gets the first button (ok or yes).
     void script_answers(std::vector<Answer> answers);
+    // Results of the next modal dialogs (1 OK, 2 cancel); default 1.
+    void script_dialogs(std::vector<int> results);
+    // Paths chosen by the next file and folder choosers; an empty path cancels. Without a
+    // script a chooser is cancelled.
+    void script_files(std::vector<std::string> paths);
     // The clock: monotonic time advances only when told (or by auto_advance_ms per read).
     void set_monotonic_ms(std::int64_t ms);
     void advance_ms(std::int64_t ms);
@@ -49,30 +96,69 @@ public:
     void set_installed_memory(std::uint64_t bytes);
     void set_os_name(std::string name);
     void set_folders(Folders f);
+    void set_screen_info(ScreenInfo s);
     // Called from pump_one_message, so a test can act "while the program waits".
     void set_pump_hook(void (*hook)(void*), void* arg);
     // When set, message boxes and status texts are also written to stderr.
     void set_echo_to_stderr(bool echo);
+    // Timers: whether start_timer succeeds, which run, and one tick of a running timer.
+    void set_timers_fail(bool fail);
+    bool timer_running(int id) const;
+    int timer_interval(int id) const;
+    bool fire_timer(int id);
+    // Instance numbers already taken by "other copies".
+    void set_taken_instances(std::set<int> numbers);
+    // Whole profile, for inspection and preparation.
+    std::map<std::pair<std::string, std::string>, std::string> profile() const;
+    void set_profile(std::map<std::pair<std::string, std::string>, std::string> values);
+    // Results of program starts and document openings (default: they succeed).
+    void set_programs_fail(bool fail);
+    void set_sound(bool available, bool plays);
+    // Ends the sound that plays, as if it had played to its end (calls its on_end).
+    bool finish_sound();
+    void set_installed_fonts(std::vector<std::string> families);
+    void set_clipboard(std::string text);
 
     std::vector<RecordedEvent> events() const;
     std::vector<std::string> messages() const;  // texts of message boxes only
+    std::vector<std::string> dialogs() const;   // names of the modal dialogs run
     std::string last_status() const;
     int beep_count() const;
     void clear();
 
-private:
+  private:
+    void record(RecordedEvent e);
+
     mutable std::mutex mutex_;
     std::vector<RecordedEvent> events_;
     std::deque<Answer> answers_;
+    std::deque<int> dialog_results_;
+    std::deque<std::string> file_answers_;
     std::int64_t now_ms_ = 0;
     std::int64_t auto_advance_ms_ = 0;
     std::time_t wall_ = 0;
     std::uint64_t memory_ = 0;
     std::string os_name_;
     Folders folders_;
+    ScreenInfo screen_;
     void (*pump_hook_)(void*) = nullptr;
     void* pump_arg_ = nullptr;
     bool echo_ = false;
+    struct Timer {
+        int interval_ms;
+        std::function<void()> on_tick;
+    };
+    std::map<int, Timer> timers_;
+    bool timers_fail_ = false;
+    std::set<int> locked_instances_;
+    std::map<std::pair<std::string, std::string>, std::string> profile_;
+    bool programs_fail_ = false;
+    bool sound_available_ = true;
+    bool sound_plays_ = true;
+    std::function<void()> sound_end_;
+    bool sound_playing_ = false;
+    std::vector<std::string> fonts_;
+    std::string clipboard_;
 };
 
 }  // namespace quendo::platform

@@ -1,13 +1,24 @@
 #include "platform/qt/qt_backend.h"
 
+#include <unistd.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QAudioDevice>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
-#include <unistd.h>
 
 namespace quendo::platform {
 
@@ -25,44 +36,24 @@ bool on_ui_thread() {
     return QCoreApplication::instance() &&
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
-}  // namespace
 
-QtBackend::QtBackend() { process_timer(); }
-
-Answer QtBackend::message_box(MessageKind kind, Buttons buttons, const std::string& text,
-                              const std::string& caption) {
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (kind) {
-        case MessageKind::error: icon = QMessageBox::Critical; break;
-        case MessageKind::warning: icon = QMessageBox::Warning; break;
-        case MessageKind::info: icon = QMessageBox::Information; break;
-        case MessageKind::question: icon = QMessageBox::Question; break;
-    }
-    QMessageBox::StandardButtons std_buttons = QMessageBox::Ok;
-    switch (buttons) {
-        case Buttons::ok: std_buttons = QMessageBox::Ok; break;
-        case Buttons::ok_cancel: std_buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case Buttons::yes_no: std_buttons = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::yes_no_cancel:
-            std_buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-            break;
-    }
-    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                    std_buttons, main_window_);
-    switch (box.exec()) {
-        case QMessageBox::Yes: return Answer::yes;
-        case QMessageBox::No: return Answer::no;
-        case QMessageBox::Cancel: return Answer::cancel;
-        default: return Answer::ok;
-    }
+QString filter_string(const FileDialogRequest& request, QString* selected) {
+    QStringList parts;
+    for (const auto& [description, patterns] : request.filters)
+        parts << QString::fromStdString(description) + " (" + QString::fromStdString(patterns) +
+                     ")";
+    if (selected && request.filter_index >= 0 && request.filter_index < parts.size())
+        *selected = parts[request.filter_index];
+    return parts.join(";;");
 }
 
-void QtBackend::set_status_text(int column, const std::string& text) {
-    std::function<void(int, const std::string&)> sink;
-    {
-        std::lock_guard lock(mutex_);
-        sink = status_sink_;
-    }
+QString start_path(const FileDialogRequest& request) {
+    return QString::fromStdString(request.folder) + QString::fromStdString(request.file_name);
+}
+}  // namespace
+
+void deliver_status(const std::function<void(int, const std::string&)>& sink, int column,
+                    const std::string& text) {
     if (!sink || !QCoreApplication::instance()) return;
     if (on_ui_thread()) {
         sink(column, text);
@@ -74,7 +65,73 @@ void QtBackend::set_status_text(int column, const std::string& text) {
     }
 }
 
-void QtBackend::warning_beep() { QApplication::beep(); }
+QtBackend::QtBackend() {
+    process_timer();
+}
+QtBackend::~QtBackend() = default;
+
+Answer QtBackend::message_box(MessageKind kind, Buttons buttons, const std::string& text,
+                              const std::string& caption) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (kind) {
+        case MessageKind::error:
+            icon = QMessageBox::Critical;
+            break;
+        case MessageKind::warning:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::info:
+            icon = QMessageBox::Information;
+            break;
+        case MessageKind::question:
+            icon = QMessageBox::Question;
+            break;
+    }
+    QMessageBox::StandardButtons std_buttons = QMessageBox::Ok;
+    switch (buttons) {
+        case Buttons::ok:
+            std_buttons = QMessageBox::Ok;
+            break;
+        case Buttons::ok_cancel:
+            std_buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case Buttons::yes_no:
+            std_buttons = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case Buttons::yes_no_cancel:
+            std_buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+    }
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                    std_buttons, main_window_);
+    if (QAbstractButton* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("はい(&Y)"));
+    if (QAbstractButton* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("いいえ(&N)"));
+    if (QAbstractButton* b = box.button(QMessageBox::Cancel))
+        b->setText(QStringLiteral("キャンセル"));
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::yes;
+        case QMessageBox::No:
+            return Answer::no;
+        case QMessageBox::Cancel:
+            return Answer::cancel;
+        default:
+            return Answer::ok;
+    }
+}
+
+void QtBackend::set_status_text(int column, const std::string& text) {
+    std::function<void(int, const std::string&)> sink;
+    {
+        std::lock_guard lock(mutex_);
+        sink = status_sink_;
+    }
+    deliver_status(sink, column, text);
+}
+
+void QtBackend::warning_beep() {
+    QApplication::beep();
+}
 
 void QtBackend::pump_one_message() {
     if (!on_ui_thread()) return;
@@ -86,9 +143,13 @@ void QtBackend::pump_one_message() {
     QCoreApplication::processEvents();
 }
 
-std::int64_t QtBackend::monotonic_ms() { return process_timer().elapsed(); }
+std::int64_t QtBackend::monotonic_ms() {
+    return process_timer().elapsed();
+}
 
-std::time_t QtBackend::wall_clock() { return std::time(nullptr); }
+std::time_t QtBackend::wall_clock() {
+    return std::time(nullptr);
+}
 
 std::uint64_t QtBackend::installed_memory() {
     long pages = sysconf(_SC_PHYS_PAGES);
@@ -97,14 +158,164 @@ std::uint64_t QtBackend::installed_memory() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
 }
 
-std::string QtBackend::os_name() { return QSysInfo::prettyProductName().toStdString(); }
+std::string QtBackend::os_name() {
+    return QSysInfo::prettyProductName().toStdString();
+}
+
+void QtBackend::ensure_folders() {
+    std::lock_guard lock(mutex_);
+    if (folders_known_) return;
+    folders_ = detect_folders();
+    folders_known_ = true;
+    profile_.open(profile_file(folders_));
+}
 
 Folders QtBackend::folders() {
+    ensure_folders();
     std::lock_guard lock(mutex_);
     return folders_;
 }
 
-void QtBackend::set_main_window(QWidget* window) { main_window_ = window; }
+ScreenInfo QtBackend::screen_info() {
+    return qt_screen_info();
+}
+
+bool QtBackend::start_timer(int id, int interval_ms, std::function<void()> on_tick) {
+    return timers_.start(id, interval_ms, std::move(on_tick));
+}
+
+void QtBackend::stop_timer(int id) {
+    timers_.stop(id);
+}
+
+bool QtBackend::try_lock_instance(int number) {
+    return locks_.try_lock(number);
+}
+void QtBackend::unlock_instance(int number) {
+    locks_.unlock(number);
+}
+
+std::optional<std::string> QtBackend::profile_value(const std::string& section,
+                                                    const std::string& key) {
+    ensure_folders();
+    return profile_.value(section, key);
+}
+
+void QtBackend::set_profile_value(const std::string& section, const std::string& key,
+                                  const std::string& value) {
+    ensure_folders();
+    profile_.set_value(section, key, value);
+}
+
+bool QtBackend::flush_profile() {
+    return profile_.flush();
+}
+
+bool QtBackend::ask_open_file(const FileDialogRequest& request, std::string& path) {
+    QString selected;
+    QString filters = filter_string(request, &selected);
+    QString chosen =
+        QFileDialog::getOpenFileName(main_window_, QString::fromStdString(request.title),
+                                     start_path(request), filters, &selected);
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+bool QtBackend::ask_save_file(const FileDialogRequest& request, std::string& path) {
+    QString selected;
+    QString filters = filter_string(request, &selected);
+    QString chosen =
+        QFileDialog::getSaveFileName(main_window_, QString::fromStdString(request.title),
+                                     start_path(request), filters, &selected);
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+bool QtBackend::ask_folder(const std::string& title, const std::string& start, std::string& path) {
+    QString chosen = QFileDialog::getExistingDirectory(main_window_, QString::fromStdString(title),
+                                                       QString::fromStdString(start));
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    if (path.back() != '/') path += '/';
+    return true;
+}
+
+bool QtBackend::start_program(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& working_folder) {
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    return QProcess::startDetached(QString::fromStdString(program), list,
+                                   QString::fromStdString(working_folder));
+}
+
+bool QtBackend::open_document(const std::string& path) {
+    if (!QFileInfo::exists(QString::fromStdString(path))) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+std::string QtBackend::find_program(const std::string& name) {
+    return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
+}
+
+bool QtBackend::sound_output_available() {
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+bool QtBackend::play_sound_file(const std::string& path, std::function<void()> on_end) {
+    QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file) || !sound_output_available()) return false;
+    stop_sound();
+    sound_ = std::make_unique<QSoundEffect>();
+    sound_->setSource(QUrl::fromLocalFile(file));
+    QSoundEffect* effect = sound_.get();
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [this, effect, on_end] {
+        // The end of playing, unless stop_sound ended it.
+        if (!effect->isPlaying() && !sound_stopping_ && effect->status() == QSoundEffect::Ready &&
+            on_end)
+            on_end();
+    });
+    sound_->play();
+    return sound_->status() != QSoundEffect::Error;
+}
+
+void QtBackend::stop_sound() {
+    if (!sound_) return;
+    sound_stopping_ = true;
+    sound_->stop();
+    sound_stopping_ = false;
+    sound_.release()->deleteLater();
+}
+
+std::vector<std::string> QtBackend::installed_font_families() {
+    return qt_font_families();
+}
+
+std::unique_ptr<Surface> QtBackend::create_surface(int width, int height) {
+    return make_qt_surface(width, height);
+}
+
+bool QtBackend::load_image(const std::string& path, Image& image) {
+    return qt_load_image(path, image);
+}
+
+std::string QtBackend::clipboard_text() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+bool QtBackend::set_clipboard_text(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
+}
+
+std::optional<int> QtBackend::scripted_dialog(const std::string&) {
+    return std::nullopt;
+}
+
+void QtBackend::set_main_window(QWidget* window) {
+    main_window_ = window;
+}
 
 void QtBackend::set_status_sink(std::function<void(int, const std::string&)> sink) {
     std::lock_guard lock(mutex_);
@@ -114,6 +325,8 @@ void QtBackend::set_status_sink(std::function<void(int, const std::string&)> sin
 void QtBackend::set_folders(Folders f) {
     std::lock_guard lock(mutex_);
     folders_ = std::move(f);
+    folders_known_ = true;
+    profile_.open(profile_file(folders_));
 }
 
 }  // namespace quendo::platform

@@ -1,0 +1,85 @@
+#include "platform/window_title.h"
+
+namespace quendo {
+
+namespace {
+const char* const kProduct = "Quendo";
+const char* const kNewRecord = "(新規棋譜)";
+const char* const kNewBook = "(新規定跡)";
+
+std::string product_text(const TitleState& s) {
+    if (!s.env_named) return kProduct;
+    return std::string(kProduct) + " 設定：" + s.env_name;
+}
+
+// N: the file name, marked " *" while a record other than the new one is modified.
+std::string record_text(const TitleState& s) {
+    std::string n = s.record_file_name;
+    if (n != kNewRecord && s.record_modified) n += " *";
+    return n;
+}
+
+std::string book_text(const TitleState& s) {
+    std::string name = s.book_path;
+    std::size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+    if (name != kNewBook && s.book_modified > 0) name += " *";
+    return name;
+}
+
+std::string idle_without_record(const TitleState& s, const std::string& t) {
+    switch (s.tournament_clock) {
+        case 1:
+            return t + "（25分切れ負け）";
+        case 2:
+            return t + "（30分切れ負け）";
+        case 3:
+            if (s.com_main_time <= 0)
+                return t + "（秒読み：" + std::to_string(s.think_seconds) + "秒）";
+            return t + "（秒読み：***設定エラー）";
+        default:
+            return t;
+    }
+}
+}  // namespace
+
+std::string frame_title(const TitleState& s) {
+    const std::string t = product_text(s);
+    const bool named = !s.record_name.empty();
+    const std::string with_n = record_text(s) + " - " + t;
+    // A row with a record-name form and a plain form.
+    auto pick = [&](const char* suffix, bool plain_has_name) {
+        return (named || plain_has_name ? with_n : t) + suffix;
+    };
+
+    if (s.solve_state == 1) return pick("（詰将棋解答中）", false);
+    if (s.solve_state == 2) return pick("（余詰検査中）", false);
+    switch (s.app_mode) {
+        case 4:
+            if (s.busy_state == 1) return pick("（思考中）", false);
+            if (s.busy_state == 2) return pick("（棋譜解析中）", false);
+            return named ? with_n : idle_without_record(s, t);
+        case 5:
+            return pick("（再現中）", true);
+        case 0:
+        case 1:
+            if (s.tournament_clock == 1) return pick("（25分切れ負け対局中）", true);
+            if (s.tournament_clock != 0) return pick("（30分切れ負け対局中）", true);
+            return pick("（対局中）", true);
+        case 11:
+        case 12:
+            return pick("（詰将棋対戦中）", true);
+        case 8:
+            return pick("（プレビュー）", false);
+        case 2:
+        case 3:
+            return t + (s.busy_state != 0 ? "（思考中）" : "（盤面編集中）");
+        case 9:
+        case 10:
+            return book_text(s) + " - " + t + "（定跡編集中）";
+        default:
+            return t;
+    }
+}
+
+}  // namespace quendo

@@ -1,0 +1,32 @@
+// The main window's title, chosen from the application's state by a fixed table of rows;
+// the first row that matches gives the form.
+#pragma once
+
+#include <string>
+
+namespace quendo {
+
+struct TitleState {
+    std::string env_name;    // the environment file's name
+    bool env_named = false;  // named on the command line: the product name shows it
+    int app_mode = 4;
+    int busy_state = 0;
+    int solve_state = 0;
+    // The record: its name without extension (empty: no record name) and its file name
+    // with the extension, and whether it is modified.
+    std::string record_name;
+    std::string record_file_name;
+    bool record_modified = false;
+    // 大会 (0 none, 1 25-minute games, 2 30-minute games, 3 byo-yomi only) with the
+    // computer's think limit and main time for form 3.
+    int tournament_clock = 0;
+    int think_seconds = 30;
+    int com_main_time = 0;
+    // The book being edited (path) and its modified count.
+    std::string book_path;
+    int book_modified = 0;
+};
+
+std::string frame_title(const TitleState& state);
+
+}  // namespace quendo
