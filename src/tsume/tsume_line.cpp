@@ -2,7 +2,7 @@
 
 namespace quendo {
 
-// tsume_root_ply is defined with the rest of the solver state (tsume_state.cpp).
 tsume_line_entry tsume_line[ply_count];
+int tsume_root_ply = 0;
 
 }  // namespace quendo
