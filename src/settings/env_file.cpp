@@ -104,6 +104,14 @@ void read_line(std::string_view line) {
     if (row) apply_line(*row, line, tokens, true);
 }
 
+// A text value as it can stand on one line: a line break inside it would end the value
+// early and let its tail be read as a line of its own, so breaks (and NULs) become blanks.
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\0') c = ' ';
+    return text;
+}
+
 // The text after "key : " as the row writes it: its placeholders filled from the variables.
 std::string written_value(const SettingRow& row) {
     std::string out;
@@ -115,7 +123,7 @@ std::string written_value(const SettingRow& row) {
         }
         char conversion = *++p;
         if (conversion == 's') {
-            out += row.text ? *row.text : row.font->face;
+            out += one_line(row.text ? *row.text : row.font->face);
             continue;
         }
         long long v = row.numbers.at(next++).get();

@@ -1,0 +1,197 @@
+// The environment file as a whole: the default file byte for byte, the round trip of every
+// setting, the file's one name, and writes that fail.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "settings/settings.h"
+#include "settings/settings_table.h"
+#include "settings_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+std::string expected_default_file() {
+    std::string bytes;
+    EXPECT_TRUE(files::read_all(data_dir() + "settings/default.env", bytes));
+    return bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::string bytes;
+    files::read_all(path, bytes);
+    return bytes;
+}
+
+using EnvFile = SettingsTest;
+
+TEST_F(EnvFile, DefaultFileIsByteExact) {
+    // The driver starts from the variables' initial values ...
+    std::string dir = make_temp_dir();
+    CliResult r = run_cli(
+        {"settings", "write-default", dir + "d.env", "--os", "TestOS 1.0", "--mem", "2048"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir + "d.env"), expected_default_file());
+
+    // ... and the table's defaults give the same file.
+    ASSERT_EQ(settings::write_env_file(dir + "t.env"), 0);
+    EXPECT_EQ(read_file(dir + "t.env"), expected_default_file());
+    std::filesystem::remove_all(dir);
+}
+
+// Gives every setting of the table a value other than its default, with the texts the
+// file format finds hard: empty, blanks, '%', '#', a long template, negative numbers.
+void change_every_setting() {
+    using namespace settings;
+    int i = 0;
+    for (const SettingRow& row : settings_table()) {
+        ++i;
+        for (const NumberRef& n : row.numbers) {
+            long long v = n.get();
+            n.set(v != n.max ? (n.max == INT_MAX ? v + 7 + i : n.max) : n.min);
+        }
+        if (row.text) {
+            std::string value = row.path ? "/home/利用者/フォルダ %d #1/" : "盤 %n # 手数  ";
+            if (!row.text->empty() && i % 3 == 0) value.clear();
+            *row.text = value;
+        }
+        if (row.font) row.font->face = i % 2 ? "IPA 明朝" : "";
+    }
+    short_mate_memory = 0x800000;
+    long_mate_memory = 0x10000;
+    kai_hash_memory = 0x5A0000;
+    com_main_time = -1;
+    time_control.human_main_time = 25;
+    think_seconds = -3;
+    print_sente_hand_offset = -40;
+    gaiji_first_code = 0xF040;
+    print_template[0] = std::string(980, 'x') + "%c%c【第%n手  %A  まで】%c%*";
+}
+
+TEST_F(EnvFile, EverySettingSurvivesTheRoundTrip) {
+    change_every_setting();
+    std::string written = settings::env_file_text();
+    ASSERT_NE(written, codec::crlf_to_lf(codec::from_cp932(expected_default_file())));
+
+    std::string dir = make_temp_dir();
+    ASSERT_EQ(settings::write_env_file(dir + "QUENDO7D.env"), 0);
+    settings::restore_default_settings();
+    ASSERT_EQ(settings::read_env_file(dir + "QUENDO7D.env"), 0);
+    EXPECT_EQ(settings::env_file_text(), written);
+    EXPECT_TRUE(backend.messages().empty());
+
+    // A few values checked directly as well.
+    EXPECT_EQ(short_mate_memory, 0x800000);
+    EXPECT_EQ(time_control.human_main_time, 25);
+    EXPECT_EQ(think_seconds, -3);
+    EXPECT_EQ(print_template[0].size(), 980 + std::string("%c%c【第%n手  %A  まで】%c%*").size());
+    EXPECT_EQ(record_folder, "/home/利用者/フォルダ %d #1/");
+
+    // The driver's round trip gives the same bytes.
+    CliResult r = run_cli({"settings", "roundtrip", dir + "QUENDO7D.env", dir + "out.env", "--os",
+                           "TestOS 1.0", "--mem", "2048"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir + "out.env"), read_file(dir + "QUENDO7D.env"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(EnvFile, ReadOnlyKeysAreReadButNeverWritten) {
+    read_text(
+        "大会             : 2\n"
+        "定跡パス         : \"D:\\book\\\"\n"
+        "余詰打非限定     : 1\n"
+        "コメント表示     : 1\n");
+    EXPECT_EQ(tournament_clock, 2);
+    EXPECT_EQ(book_folder, "D:/book/");
+    EXPECT_EQ(yozume_drop_free, 1);
+    EXPECT_EQ(comment_display, 1);
+    std::string text = settings::env_file_text();
+    for (const char* key : {"大会", "定跡パス", "余詰打非限定", "コメント表示", "学習パス",
+                            "定跡使用", "印刷持駒位置左X"})
+        EXPECT_EQ(text.find(std::string("\n") + key + " "), std::string::npos) << key;
+    // The comment display read from コメント表示 is written in its window line.
+    EXPECT_NE(text.find("コメントウィンドウ   : 1 10 540"), std::string::npos);
+}
+
+TEST_F(EnvFile, TheOneNameIsReadAndAnotherCaseOfTheExtensionIsAccepted) {
+    std::string dir = make_temp_dir();
+    EXPECT_EQ(settings::env_file_path(dir, "foo"), dir + "foo.env");
+    ASSERT_TRUE(files::write_atomic(dir + "foo.ENV", codec::to_cp932("警告音 : 0\r\n")));
+    EXPECT_EQ(settings::load_env_file(dir, "foo", true), 0);
+    EXPECT_EQ(warning_beep_enabled, 0);
+    // When both exist, the one name wins.
+    ASSERT_TRUE(files::write_atomic(dir + "foo.env", codec::to_cp932("警告音 : 1\r\n")));
+    EXPECT_EQ(settings::load_env_file(dir, "foo", false), 0);
+    EXPECT_EQ(warning_beep_enabled, 1);
+    EXPECT_TRUE(backend.messages().empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(EnvFile, MissingFileKeepsDefaultsAndWarnsOnlyWhenNamed) {
+    std::string dir = make_temp_dir();
+    EXPECT_EQ(settings::load_env_file(dir, default_env_name, false), -1);
+    EXPECT_TRUE(backend.messages().empty());
+    EXPECT_EQ(settings::load_env_file(dir, "foo", true), -1);
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0],
+              "環境ファイル(" + dir + "foo.env)が存在しませんので、標準設定で起動します。");
+    EXPECT_EQ(settings::env_file_text(),
+              codec::crlf_to_lf(codec::from_cp932(expected_default_file())));
+
+    CliResult r = run_cli({"settings", "roundtrip", dir + "none.env", dir + "out.env", "--os",
+                           "TestOS 1.0", "--mem", "2048"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("環境ファイル(" + dir + "none.env)が存在しません"), std::string::npos);
+    EXPECT_EQ(read_file(dir + "out.env"), expected_default_file());
+    std::filesystem::remove_all(dir);
+}
+
+// Runs the check without root's right to write anywhere (in a child when run as root).
+bool unprivileged(bool (*check)(const std::string&), const std::string& dir) {
+    if (geteuid() != 0) return check(dir);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(check(dir) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool write_fails_and_is_reported(const std::string& dir) {
+    platform::RecordingBackend local;
+    platform::set_backend(&local);
+    bool failed = settings::write_env_file(dir + "QUENDO7D.env") == -1;
+    bool reported = local.messages().size() == 1 &&
+                    local.messages()[0].find("環境ファイルが保存できません。") == 0;
+    return failed && reported;
+}
+
+TEST_F(EnvFile, WriteIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
+    std::string dir = make_temp_dir();
+    ASSERT_EQ(settings::write_env_file(dir + "QUENDO7D.env"), 0);
+    std::string old = read_file(dir + "QUENDO7D.env");
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    EXPECT_TRUE(unprivileged(write_fails_and_is_reported, dir));
+    platform::set_backend(&backend);
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(read_file(dir + "QUENDO7D.env"), old);
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1);
+
+    // A folder that is not there fails the same way, for root too.
+    EXPECT_TRUE(write_fails_and_is_reported(dir + "missing/"));
+    platform::set_backend(&backend);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quendo::test
