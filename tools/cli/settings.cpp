@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "command.h"
@@ -36,8 +37,14 @@ void set_machine(const Args& args) {
         backend.set_installed_memory(machine_memory_bytes());
     } else {
         std::size_t used = 0;
-        unsigned long long mb = std::stoull(mem, &used);
-        if (used != mem.size()) throw std::invalid_argument("--mem needs a number of megabytes");
+        unsigned long long mb = 0;
+        try {
+            mb = std::stoull(mem, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != mem.size() || mb > (1ull << 40))
+            throw std::invalid_argument("--mem needs a number of megabytes");
         backend.set_installed_memory(static_cast<std::uint64_t>(mb) << 20);
     }
 }
