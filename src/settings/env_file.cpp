@@ -28,8 +28,8 @@ std::string fit(const SettingRow& row, std::string text) {
     return codec::cp932_truncate(text, static_cast<std::size_t>(row.capacity - 1));
 }
 
-void report_mate_memory(Special special, long long read, int corrected) {
-    const char* kind = special == Special::short_mate_memory ? "短手数" : "長手数";
+void report_mate_memory(ExtraRule rule, long long read, int corrected) {
+    const char* kind = rule == ExtraRule::short_mate_memory ? "短手数" : "長手数";
     platform::show_error(std::string(kind) + "詰将棋メモリサイズの設定値(" + format_hex(read) +
                          ")が正しくありません。\n" + format_hex(corrected) + "に変更します。");
 }
@@ -38,11 +38,11 @@ void apply_hexadecimal(const SettingRow& row, std::string_view value, bool repor
     long long v = 0;
     if (!scan_hexadecimal(value, v)) return;
     const NumberRef& n = row.numbers.front();
-    if (row.special == Special::short_mate_memory || row.special == Special::long_mate_memory) {
+    if (row.rule == ExtraRule::short_mate_memory || row.rule == ExtraRule::long_mate_memory) {
         int entries = static_cast<int>(v);
         int changed = clamp_mate_memory(entries);
         n.set(entries);
-        if (changed && report) report_mate_memory(row.special, v, entries);
+        if (changed && report) report_mate_memory(row.rule, v, entries);
         return;
     }
     n.set(v);
@@ -53,7 +53,7 @@ void apply_numbers(const SettingRow& row, std::string_view line) {
     if (found.size() < static_cast<std::size_t>(row.min_numbers)) return;
     for (std::size_t i = 0; i < found.size(); ++i) row.numbers[i].set(found[i]);
     // An old record-window line without the form (or the height) shows the move times.
-    if (row.special == Special::record_window && found.size() < row.numbers.size())
+    if (row.rule == ExtraRule::record_window && found.size() < row.numbers.size())
         row.numbers.back().set(0);
 }
 
@@ -66,7 +66,7 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
         case ValueForm::integer: {
             if (!tokens.has_value) return;
             long long v = row.numbers.front().set(leading_decimal(tokens.value));
-            if (row.special == Special::record_length) record_pool_size = static_cast<int>(v);
+            if (row.rule == ExtraRule::record_length) record_pool_size = static_cast<int>(v);
             return;
         }
         case ValueForm::hexadecimal:

@@ -77,10 +77,10 @@ SettingRow flag(const char* key, const char* written, const char* def, T& v) {
 }
 
 SettingRow hexadecimal(const char* key, const char* written, const char* def, NumberRef n,
-                       Special special = Special::none) {
+                       ExtraRule rule = ExtraRule::none) {
     SettingRow r = integer(key, written, def, n);
     r.form = ValueForm::hexadecimal;
-    r.special = special;
+    r.rule = rule;
     return r;
 }
 
@@ -181,7 +181,7 @@ std::vector<SettingRow> build_table() {
                               "1 10 230 150 202 0", record_window_rect,
                               {num(record_window_shown, 0, 1)}, {num(record_window_format, 0, 1)});
         r.min_numbers = 4;
-        r.special = Special::record_window;
+        r.rule = ExtraRule::record_window;
         add(std::move(r));
     }
     add(window("分岐ウィンドウ", "%d %d %d %d %d # 表示 X,Y,W,H", "2 10 350 110 130",
@@ -320,7 +320,7 @@ std::vector<SettingRow> build_table() {
     add(section("# --- 棋譜 ---"));
     {
         SettingRow r = integer("棋譜最大サイズ", plain, "5000", num(max_record_length, 1, 16960));
-        r.special = Special::record_length;
+        r.rule = ExtraRule::record_length;
         add(std::move(r));
     }
     add(flag("棋譜追加モード", plain, "1", kifu_branching));
@@ -402,9 +402,9 @@ std::vector<SettingRow> build_table() {
     add(section("# --- 詰将棋 ---"));
     add(integer("詰将棋の方式", plain, "0", num(tsume_method, 0, 3)));
     add(hexadecimal("短詰メモリ", "%X\t# ", "40000", num(short_mate_memory),
-                    Special::short_mate_memory));
+                    ExtraRule::short_mate_memory));
     add(hexadecimal("長詰メモリ", "%X\t# ", "40000", num(long_mate_memory),
-                    Special::long_mate_memory));
+                    ExtraRule::long_mate_memory));
     add(hexadecimal("解メモリ", "%X\t# ", "80000",
                     num(kai_hash_memory, mate_memory_min, mate_memory_max)));
     add(integer("変別手数", plain, "17", num(variation_check_moves)));

@@ -47,7 +47,7 @@ NumberRef num(unsigned& v, long long min = 0, long long max = UINT_MAX);
 NumberRef num_repeated(int* v, int count, long long min, long long max);
 
 // What a few keys do beyond storing their numbers.
-enum class Special {
+enum class ExtraRule {
     none,
     record_window,  // 棋譜ウィンドウ: at least four numbers; with four or five the form is 0
     short_mate_memory,  // 短詰メモリ: clamped to a power of two, with a message
@@ -71,7 +71,7 @@ struct SettingRow {
     bool written_to_file = true;
     int blanks = 0;       // blanks after the key; 0: up to 17 bytes, at least one
     int min_numbers = 1;  // fewer numbers on the line: the line is ignored
-    Special special = Special::none;
+    ExtraRule rule = ExtraRule::none;
 };
 
 // Every row in file order; rows not written to the file (read-only keys) come last.
