@@ -1,0 +1,99 @@
+#include "tsume/defence_gen.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "position/types.h"
+#include "search/piece_values.h"
+#include "tsume/tsume_board.h"
+
+namespace quendo {
+
+void tsume_king_escapes(int K, int D, int, tsume_move_list& out) {
+    static const int sente_order[8] = {-1, -11, 9, -10, 10, 11, -9, 1};
+    refresh_cur_pointers();
+    const int attacker = opponent_of(D);
+    const std::uint8_t king = cur_board[K];
+    cur_board[K] = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int t = K + (D ? sente_order[i] : -sente_order[i]);
+        if (!is_board_square(t)) continue;
+        const int c = cur_board[t];
+        if (c && owner_of(c) != attacker) continue;
+        if (tsume_is_attacked(t, attacker)) continue;
+        out.add(K, t, 40 + piece_values.value[c & 15]);
+    }
+    cur_board[K] = king;
+}
+
+int tsume_takers_of(int S, int side, int x, tsume_move_list& out) {
+    out.n = 0;
+    tsume_build_pin_lists();
+    tsume_sq_list from;
+    tsume_attackers_of(S, side, 10, from);
+    for (int i = 0; i < from.n; ++i) {
+        const int f = from.sq[i];
+        if (f == x) continue;
+        const int code = cur_board[f];
+        if (is_king(code)) continue;
+        // A piece pinned against its own king may only move along the pin line.
+        if (const tsume_pin* pin = tsume_pin_of(side_index(side), f))
+            if (std::abs(step_between(f, S)) != pin->step) continue;
+        const int status = tsume_promotion_status(f, S, code);
+        if (status) out.add(f, S | 0x80, 6);
+        if (status != 2) out.add(f, S, 5);
+    }
+    return out.n;
+}
+
+int tsume_cannot_mate(int attacker) {
+    refresh_cur_pointers();
+    const int a = side_index(attacker), d = 1 - a;
+    int board_pieces = 0;
+    int only = 0;
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!is_board_square(s) || owner_of(cur_board[s]) != attacker) continue;
+        if (board_pieces >= 2 && slot >= 18) return 0;
+        ++board_pieces;
+        only = cur_board[s];
+    }
+    const auto held = [&](int side, int kind) { return hand_count(side, kind) > 0; };
+    const int non_pawns = hand_total(a) - hand_count(a, kind_pawn);
+    if (board_pieces == 0) {
+        if (!held(a, kind_lance) && !held(a, kind_knight) && !held(a, kind_bishop) &&
+            !held(a, kind_rook))
+            return 1;
+        // The defender blocks a lone long-range check next to its king, and the king then
+        // takes whatever captures there. That needs a piece it may drop on any square:
+        // a lance or knight may be barred from its last ranks.
+        const bool defender_blocks = held(d, kind_silver) || held(d, kind_gold) ||
+                                     held(d, kind_bishop) || held(d, kind_rook);
+        if (defender_blocks && !held(a, kind_knight) && non_pawns <= 1) return 4;
+        const int K = cur_piece_list[attacker ? 40 : 39];
+        if (hand_total(a) == 1 && held(a, kind_knight) && is_board_square(K)) {
+            for (int step : {-10, -11, -1, 9, 10, 11, 1, -9})
+                if (is_board_square(K + step) && !cur_board[K + step]) return 5;
+        }
+    }
+    if (non_pawns > 0) return 0;
+    if (board_pieces == 0) return 2;
+    bool all_pawns = true;
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (is_board_square(s) && owner_of(cur_board[s]) == attacker &&
+            (cur_board[s] & 15) != kind_pawn)
+            all_pawns = false;
+    }
+    if (all_pawns) return 2;
+    const int k = only & 15;
+    if (board_pieces == 1 && k != kind_lance && k != kind_knight && k != kind_bishop &&
+        k != kind_rook && k != kind_horse && k != kind_dragon)
+        return 3;
+    return 0;
+}
+
+}  // namespace quendo
