@@ -1,0 +1,55 @@
+// The KIF and KI2 reader: one line-driven reader for KIF, KI2 and board-diagram files. Each
+// line is classified by its first characters and handled by a small reader, so header,
+// diagram, hand, move, comment, bookmark, result and variation lines may come in any mix.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+// The last move that could not be read: "%d手目:\"%s\"" (or the reason a file was refused).
+extern std::string kifu_read_error;
+
+// Reading state of the current file.
+struct kif_read_state {
+    int board_row = 1;        // the number of the next diagram row
+    bool setup_done = false;  // the start position has been fixed
+    bool ended = false;       // a result closed the current line of moves
+    bool gote_hand_given = false;
+    bool failed = false;  // a line made the reading stop with a syntax error
+};
+extern kif_read_state kif_reading;
+
+// 0 read; -1 the file cannot be opened (nothing changed); -2 the record pool is full; 1 a
+// syntax error stopped the reading (what was read before stays). Ply 0 is the start position
+// of what was read afterwards in every case but -1.
+int kifu_read_file(const std::string& path);
+// The same from the file's bytes (CP932) in memory.
+int kifu_read_text(std::string_view bytes);
+
+// Line readers (text UTF-8, without its line end).
+int kifu_read_header_line(std::string_view line);
+int kifu_read_handicap_turn(std::string_view line);
+int kifu_read_names_hands(std::string_view line);
+// Adds the pieces of a hand text to ply 0's hand: 0, or -1 when they would not fit (more
+// than the hand slots or the piece set allow).
+int kifu_read_hand(std::string_view text, int side);
+int kifu_read_board_row(std::string_view line, int row);
+int kifu_read_kif_line(std::string_view line);
+int kifu_read_ki2_line(std::string_view line);
+int kifu_parse_move_text(int move_number, std::string_view text, int seconds);
+int kifu_apply_parsed_move(int move_number, int from, int to, int kind, int seconds,
+                           std::string_view rest);
+int kifu_find_origin(int target, int piece, std::string_view& rest);
+int kifu_parse_result(std::string_view text);
+bool is_side_mark(std::string_view text, std::size_t* length = nullptr);
+
+// Puts ply 0 at the record's start (the start position, move 0, the start node) and sets the
+// players from their names.
+void kifu_reset_to_start();
+void set_players_from_names();
+// Fixes the start position once, before the first move: 0, or 1 when it cannot be used.
+int kifu_read_setup();
+
+}  // namespace quendo
