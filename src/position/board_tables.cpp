@@ -109,6 +109,9 @@ void init_board_tables() {
     init_start_position();
     restore_start_position(0);
     for (int ply = 0; ply < ply_count; ++ply) {
+        // Every ply starts as a valid (empty-handed) position, so copying from a ply that no
+        // routine has filled yet never reads a hand end below the first hand slot.
+        if (ply != 0) hand_end[ply] = first_hand_slot;
         for (int index = 0; index <= 10; ++index) ply_board[ply][index] = wall_code;
         for (int index = 100; index <= 110; ++index) ply_board[ply][index] = wall_code;
     }
