@@ -1,6 +1,7 @@
 #include "record/rules_bridge.h"
 
 #include "position/board_tables.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 
@@ -45,22 +46,17 @@ std::vector<int> record_pieces_reaching(int target, int side) {
 }
 
 int record_promotion_status(int from, int to, int piece) {
-    if (from > 99 || (to & 0x80) || (piece & promoted_bit) || kind_of(piece) == kind_gold) return 0;
-    int side = owner_of(piece);
-    if (!in_promotion_zone(side, from) && !in_promotion_zone(side, to)) return 0;
-    int kind = kind_of(piece);
-    int rank = rank_of(to);
-    int last = side ? 1 : 9;
-    if (kind == kind_pawn || kind == kind_lance) return rank == last ? 2 : 1;
-    if (kind == kind_knight) return (side ? rank <= 2 : rank >= 8) ? 2 : 1;
-    return 1;
+    return promotion_status(from, to, piece);
 }
 
 int record_check_move(int from, int to, int side) {
-    (void)from;
-    (void)to;
-    (void)side;
-    return 0;
+    int saved = cur_ply;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    int code = check_move(from, to, side);
+    cur_ply = saved;
+    refresh_cur_pointers();
+    return code;
 }
 
 }  // namespace quendo

@@ -15,7 +15,7 @@ std::vector<int> record_pieces_reaching(int target, int side);
 // cannot; a move touching the side's zone may; a pawn or lance to the last rank, a knight to
 // the last two ranks must).
 int record_promotion_status(int from, int to, int piece);
-// The rule check of a move on cur_ply by the side (a move_check_result: 0 legal).
+// The rule check of a move on ply 0 by the side (a move_check_result: 0 legal).
 int record_check_move(int from, int to, int side);
 
 }  // namespace quendo
