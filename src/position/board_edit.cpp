@@ -118,6 +118,9 @@ int edit_cycle_piece(int square) {
 
 void edit_remove_piece(int square) {
     refresh_cur_pointers();
+    // The slot entry of an empty square is stale: following it would send another piece to
+    // the box while it still stands on the board.
+    if (!is_board_square(square) || !is_piece(cur_board[square])) return;
     const int slot = cur_slot_board[square];
     cur_slot_board[square] = 0;
     cur_board[square] = 0;

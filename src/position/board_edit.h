@@ -18,7 +18,7 @@ void edit_clear_board();
 // promoted; golds and kings only change side, and a king flip that would give both kings one
 // colour is refused. 1 when it changed, 0 when refused, empty or not a board square.
 int edit_cycle_piece(int square);
-// Takes the piece on the square into the piece box.
+// Takes the piece on the square into the piece box; nothing for an empty square.
 void edit_remove_piece(int square);
 
 struct piece_box_entry {

@@ -127,6 +127,7 @@ int push_move_fast(int from, int to) {
 }
 
 void pop_move(int from, int to, int piece, int captured) {
+    assert(cur_ply > 0 && "pop below the game position");
     --cur_ply;
     refresh_cur_pointers();
     if (to >= 11) {
@@ -136,6 +137,7 @@ void pop_move(int from, int to, int piece, int captured) {
 }
 
 void pop_move_fast(int from, int to, int /*piece*/, int captured) {
+    assert(cur_ply > 0 && "pop below the game position");
     --cur_ply;
     refresh_cur_pointers();
     if (to >= 11) unhash_popped_move(from, to, captured);

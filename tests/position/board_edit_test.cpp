@@ -177,6 +177,13 @@ TEST_F(PositionTest, RemovePieceIntoTheBox) {
     edit_remove_piece(28);
     EXPECT_EQ(ply_board[0][28], 0);
     EXPECT_EQ(piece_list[0][slot], 0);
+    // The square's slot entry is stale now; removing again must not follow it.
+    piece_list[0][slot] = 38;
+    ply_board[0][38] = sente | kind_rook;  // as if the rook stood on 38
+    edit_remove_piece(28);
+    EXPECT_EQ(piece_list[0][slot], 38);
+    piece_list[0][slot] = 0;
+    ply_board[0][38] = 0;
     ASSERT_EQ(classify_handicap(), 0);
     EXPECT_EQ(teai, 3);
 }
