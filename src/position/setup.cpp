@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "position/record_link.h"
@@ -243,39 +244,11 @@ int has_stuck_knight() {
     return 0;
 }
 
-namespace {
-
-// Whether the piece on from reaches the square in one move on the board of cur_ply.
-bool piece_reaches(const std::uint8_t* board, int from, int square) {
-    const int code = board[from];
-    const int kind = kind_of(code);
-    const int sign = is_sente_piece(code) ? -1 : 1;
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int step = sign * piece_steps[kind][i];
-        int at = from + step;
-        while (is_board_square(at)) {
-            if (at == square) return true;
-            if (!piece_slides[kind][i] || board[at] != 0) break;
-            at += step;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 int side_gives_check(int side) {
     refresh_cur_pointers();
-    const std::uint8_t* board = cur_board;
-    const std::uint8_t* list = cur_piece_list;
-    const int king = side == sente ? list[40] : list[39];
+    const int king = side == sente ? cur_piece_list[40] : cur_piece_list[39];
     if (!is_board_square(king)) return 0;
-    for (int slot = 1; slot <= 40; ++slot) {
-        const int from = list[slot];
-        if (!is_board_square(from) || owner_of(board[from]) != side) continue;
-        if (piece_reaches(board, from, king)) return 1;
-    }
-    return 0;
+    return list_attackers(king, side, 1) > 0 ? 1 : 0;
 }
 
 }  // namespace quendo

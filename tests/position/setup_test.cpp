@@ -237,6 +237,23 @@ TEST_F(PositionTest, SideGivesCheck) {
     slot_board[0][11] = 25;
     piece_list[0][25] = 11;
     EXPECT_EQ(side_gives_check(sente), 0);
+    // Nor does a knight on its far rank wrap round to the other edge of the board: gote's
+    // knight on 29 does not reach 21.
+    edit_clear_board();
+    auto place = [](int square, int code, int slot) {
+        ply_board[0][square] = static_cast<std::uint8_t>(code);
+        slot_board[0][square] = static_cast<std::uint8_t>(slot);
+        piece_list[0][slot] = static_cast<std::uint8_t>(square);
+    };
+    place(21, sente | kind_king, 39);
+    place(55, gote | kind_king, 40);
+    place(29, gote | kind_knight, 23);
+    EXPECT_EQ(side_gives_check(gote), 0);
+    place(33, gote | kind_knight, 24);
+    EXPECT_EQ(side_gives_check(gote), 0);
+    ply_board[0][21] = 0;
+    place(25, sente | kind_king, 39);  // 33 - 8 = 25: a real knight's jump
+    EXPECT_EQ(side_gives_check(gote), 1);
 }
 
 }  // namespace
