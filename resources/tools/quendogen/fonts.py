@@ -7,7 +7,8 @@ from PIL import ImageFont
 # name: (file, face index in a collection, Debian package)
 FONTS = {
     "serif_bold": ("/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0, "fonts-noto-cjk"),
-    "sans_bold": ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0, "fonts-noto-cjk"),
+    "rounded": ("/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf", 0,
+                "fonts-motoya-l-maruberi"),
     "brush": ("/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", 0,
               "fonts-kouzan-mouhitsu"),
     "retro": ("/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", 0,

@@ -36,10 +36,10 @@ PIECES = [
     ("龍王", "龍", True),
 ]
 
-# Size of each kind's piece (mask index: 0 king, 1 pawn, 2 lance, 3 knight, 4 silver, 5 gold,
-# 6 bishop, 7 rook) relative to the king. Gold and silver share one outline, and so do bishop
-# and rook, so that a promoted piece fits the mask of its unpromoted kind.
-KIND_SCALE = [1.00, 0.82, 0.85, 0.88, 0.92, 0.92, 0.96, 0.96]
+# Rank of each kind's piece size (mask index: 0 king, 1 pawn, 2 lance, 3 knight, 4 silver,
+# 5 gold, 6 bishop, 7 rook): 0 is the king, the largest. Gold and silver share one outline, and
+# so do bishop and rook, so that a promoted piece fits the mask of its unpromoted kind.
+KIND_RANK = [0, 5, 4, 3, 2, 2, 1, 1]
 
 
 class Style:
@@ -60,7 +60,7 @@ class Style:
 STYLES = [
     Style("ruva", "serif_bold", False, (250, 232, 178), (236, 208, 148), (204, 160, 98),
           (92, 58, 28), (24, 16, 10), (188, 24, 20)),
-    Style("dex", "sans_bold", False, (248, 238, 204), (230, 216, 172), (196, 168, 112),
+    Style("dex", "rounded", False, (248, 238, 204), (230, 216, 172), (196, 168, 112),
           (80, 62, 40), (18, 18, 22), (200, 30, 36)),
     Style("oska", "brush", False, (252, 226, 156), (234, 200, 124), (206, 150, 80),
           (104, 60, 24), (30, 14, 6), (176, 20, 12)),
@@ -77,11 +77,16 @@ def _oversample(cls):
 
 
 def piece_box(w, h, kind):
-    """Width, height and top-left corner of a kind's piece inside a cell of w x h."""
+    """Width, height and top-left corner of a kind's piece inside a cell of w x h.
+
+    Each rank is at least a pixel narrower than the one above it, so that even the smallest
+    set tells a pawn from a lance by its size, as on a real board."""
     full_w = w - 1 if w < 30 else w - 2
     full_h = h - 1 if h < 30 else h - 2
-    pw = max(6, round(full_w * KIND_SCALE[kind]))
-    ph = max(7, round(full_h * (0.5 + 0.5 * KIND_SCALE[kind])))
+    pw = full_w
+    for rank in range(1, KIND_RANK[kind] + 1):
+        pw = min(pw - 1, round(full_w * (1.0 - 0.036 * rank)))
+    ph = round(full_h * (1.0 - 0.02 * KIND_RANK[kind]))
     return pw, ph, (w - pw) // 2, (h - ph + 1) // 2
 
 
