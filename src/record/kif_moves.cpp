@@ -20,7 +20,7 @@ namespace quendo {
 namespace {
 
 std::string format(const char* fmt, int n) {
-    char buf[64];
+    char buf[128];
     std::snprintf(buf, sizeof buf, fmt, n);
     return buf;
 }

@@ -31,7 +31,7 @@ void header_line(std::string& out, std::string_view label, int field) {
 }
 
 std::string format_number(const char* format, int n) {
-    char buf[32];
+    char buf[128];
     std::snprintf(buf, sizeof buf, format, n);
     return buf;
 }

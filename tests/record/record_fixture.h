@@ -34,7 +34,7 @@ inline void reset_record_world() {
     ki2_halfwidth_per_line = 8;
     gaiji_in_files = 0;
     tournament_clock = 0;
-    player_type = {0, 1};
+    player_type = {0, 0};
     com_main_time = 0;
     think_seconds = 30;
     for (auto& l : user_key_labels) l.clear();
