@@ -7,7 +7,7 @@ dialog with a gap between them. The glyphs are those of a player's transport con
 
 from PIL import Image, ImageDraw
 
-from .toolbar import INDEX, PALETTE
+from .toolbar import INDEX
 
 BUTTON_W, BUTTON_H = 26, 24
 BUTTONS = ["BACKR", "BACK", "STOP", "NEXT", "NEXTR"]

@@ -11,7 +11,7 @@ buttons, pictures, icon). It reads the files under resources/, so it shows what 
 import os
 import sys
 
-from PIL import Image, ImageChops, ImageDraw, ImageFont, ImageMath
+from PIL import Image, ImageDraw, ImageFont, ImageMath
 
 from . import sheets
 

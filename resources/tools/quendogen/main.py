@@ -10,9 +10,6 @@ import sys
 
 from . import fonts
 
-GENERATED_FOLDERS = ("bitmaps", "icons")
-
-
 def _clear(folder):
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):

@@ -20,12 +20,14 @@ def bmp_info(data):
     return width, height, bits, entries
 
 
+# Only what the generator writes; other folders of resources/ have owners of their own.
+FOLDERS = ("bitmaps", "icons")
+
+
 def lines(root):
     out = []
-    for folder in sorted(os.listdir(root)):
+    for folder in FOLDERS:
         path = os.path.join(root, folder)
-        if folder == "tools" or not os.path.isdir(path) or folder == "help":
-            continue
         for name in sorted(os.listdir(path)):
             rel = folder + "/" + name
             with open(os.path.join(path, name), "rb") as f:

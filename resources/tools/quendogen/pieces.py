@@ -7,7 +7,7 @@ inverted image of gote is the upright one turned a half turn, so both sides matc
 
 import random
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
 from . import fonts
 
