@@ -60,6 +60,12 @@ TEST_F(PositionTest, PushAndPopRestoreEveryByteTallyAndKey) {
         f.move = push(s.from, s.to);
         frames.push_back(f);
         EXPECT_EQ(zobrist_key, key_from_scratch());
+        // hash_move gives the same change from the move's bytes alone.
+        const zobrist_words made = zobrist_key;
+        zobrist_key = f.key;
+        hash_move(f.move.from, f.move.to, f.move.piece, f.move.captured);
+        EXPECT_EQ(zobrist_key, made) << "hash_move";
+        zobrist_key = made;
         EXPECT_EQ(meaningful_tally(take_tally()), meaningful_tally(fresh_tally()));
     }
     EXPECT_EQ(cur_ply, static_cast<int>(script.size()));

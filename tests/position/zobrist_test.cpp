@@ -121,6 +121,11 @@ TEST_F(PositionTest, KeysOfStartHandicapAndAfterOneMove) {
     EXPECT_EQ(zobrist_key, reference_key_of(1)) << "from scratch after one move";
     pop_move(77, 76, sente | kind_pawn, 0);
     EXPECT_EQ(zobrist_key, start);
+    // The four-argument unhash ignores its piece and reads the parent's board.
+    push(77, 76);
+    --cur_ply;
+    unhash_move(77, 76, gote | kind_rook, 0);
+    EXPECT_EQ(zobrist_key, start);
 
     // hash_move gives the same change without a board.
     zobrist_words key = start;
