@@ -15,7 +15,7 @@ KING = 8
 
 
 def rgba(size, cls):
-    im, mask = pieces.render(cls, pieces.STYLE_RUVA, KING, one_char=True, size=(size, size))
+    im, mask = pieces.render(cls, pieces.STYLE_DEX, KING, one_char=True, size=(size, size))
     out = im.convert("RGBA")
     out.putalpha(mask)
     return out
