@@ -43,6 +43,7 @@ inline void reset_record_world() {
     kifu_clear_header();
     cur_ply = 0;
     refresh_cur_pointers();
+    teai = 0;
     setup_new_game(0);
     kifu_current = kifu_start_node();
     cur_move_no = 0;

@@ -1,0 +1,97 @@
+#include "record/csa_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "record/record_dump.h"
+#include "record_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class CsaReader : public RecordTest {
+  protected:
+    int read_csa(const std::string& utf8) { return kifu_read_csa_text(codec::to_cp932(utf8)); }
+};
+
+TEST_F(CsaReader, MovesTimesCommasAndResults) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* moves;
+        int result;
+    } cases[] = {
+        {"times and a comma", "N+先手\nN-後手\nPI\n+\n+2726FU\n-3334FU,T5\n%TORYO\n",
+         "+2726FU,T0\n-3334FU,T5\n%TORYO\n", 0},
+        {"T lines", "PI\n+\n+7776FU\nT12\n-3334FU\nT3\n", "+7776FU,T12\n-3334FU,T3\n", -1},
+        {"promotion by the piece code", "PI\n+\n+7776FU\n-3334FU\n+8822UM\n%CHUDAN\n",
+         "+7776FU\n-3334FU\n+8822UM\n%CHUDAN\n", 1},
+        {"entering king", "PI\n+\n+7776FU\n-3334FU\n%KACHI\n", "+7776FU\n-3334FU\n%KACHI\n", 10},
+        {"an unknown result ends the reading without one",
+         "PI\n+\n+7776FU\n%+ILLEGAL_ACTION\n-3334FU\n", "+7776FU\n", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_record_world();
+        ASSERT_EQ(read_csa(c.text), 0) << kifu_read_error;
+        EXPECT_EQ(record_main_line_csa(), c.moves);
+        const kifu_node* last = kifu_start_node();
+        while (last->child) last = last->child;
+        EXPECT_EQ(last->is_result() ? last->to : -1, c.result);
+    }
+    EXPECT_EQ(player_names[1], "");
+}
+
+TEST_F(CsaReader, LoneMinusGivesGoteTheFirstMove) {
+    ASSERT_EQ(read_csa("PI\n-\n-3334FU\n+7776FU\n"), 0) << kifu_read_error;
+    EXPECT_EQ(start_position.side_to_move, gote);
+    EXPECT_EQ(custom_start_flag, 1);
+    EXPECT_EQ(record_main_line_csa(), "-3334FU\n+7776FU\n");
+    EXPECT_EQ(kifu_start_node()->child->piece, gote | 1);
+}
+
+TEST_F(CsaReader, DiagramRowsAndHands) {
+    std::string text =
+        "P1 *  *  *  *  * -OU *  *  * \n"
+        "P2 *  *  *  *  *  *  *  *  * \n"
+        "P3 *  *  *  * +FU *  *  *  * \n"
+        "P+00KI00FU\n"
+        "P-00AL\n"
+        "+\n"
+        "+0042KI\n";
+    ASSERT_EQ(read_csa(text), 0) << kifu_read_error;
+    EXPECT_EQ(ply_board[0][41], gote | 8);
+    EXPECT_EQ(ply_board[0][53], sente | 1);
+    int gold = 0, pawn = 0;
+    for (int s = first_hand_slot; s < hand_end[0]; ++s) {
+        if (ply_board[0][s] == (sente | 5)) ++gold;
+        if (ply_board[0][s] == (sente | 1)) ++pawn;
+    }
+    EXPECT_EQ(gold, 1);
+    EXPECT_EQ(pawn, 1);
+    EXPECT_EQ(record_main_line_csa(), "+0042KI\n");
+}
+
+TEST_F(CsaReader, RefusedMovesStopWithAnError) {
+    struct Case {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"origin off the board", "PI\n+\n+1055RY\n"},
+        {"a drop of a piece not in hand", "PI\n+\n+0055KA\n"},
+        {"a piece code that does not fit the origin", "PI\n+\n+7776KI\n"},
+        {"an empty origin", "PI\n+\n+5554FU\n"},
+        {"the opponent's piece", "PI\n+\n+7776FU\n-7775FU\n"},
+        {"too many pieces in hand",
+         "P+00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_record_world();
+        EXPECT_EQ(read_csa(c.text), 1);
+        EXPECT_FALSE(kifu_read_error.empty());
+        EXPECT_EQ(cur_move_no, 0);
+    }
+}
+
+}  // namespace
+}  // namespace quendo::test
