@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
 #include "position/hand_tally.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/piece_values.h"
-#include "tsume/tsume_board.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {
@@ -26,13 +29,13 @@ int gain_of(int code) {
     return piece_values.promo_gain[code & 15];
 }
 int count_at(int sq, int index) {
-    return tsume_map.count[sq][index];
+    return attack_map.full.count(sq, index);
 }
 int first_at(int sq, int index) {
-    return tsume_map.list[sq][index][0];
+    return attack_map.full.first(sq, index);
 }
 int list_at(int sq, int index, int i) {
-    return tsume_map.list[sq][index][i];
+    return attack_map.full.attacker(sq, index, i);
 }
 int clamp_priority(int p) {
     return p < 1 ? 1 : p > 255 ? 255 : p;
@@ -91,7 +94,7 @@ int drop_priority(int kind, int m) {
         if (D > 50) D = 50;
     }
     if (kind == kind_lance || kind == kind_bishop || kind == kind_rook)
-        D += 5 - tsume_distance(m, K);
+        D += 5 - distance_table[m][K];
     return D;
 }
 
@@ -108,13 +111,13 @@ int gen_drops(int mode) {
             continue;
         const int slot = hand_slot(a, kind);
         const int code = oute_state.attacker | kind;
-        for (int i = 0; i < tsume_step_count(code); ++i) {
-            const int step = tsume_step_of(code, i);
+        for (int i = 0; i < piece_step_count[code & 15]; ++i) {
+            const int step = signed_step(code, i);
             for (int m = K - step; is_board_square(m) && !cur_board[m]; m -= step) {
                 if (kind == kind_knight && std::abs(m % 10 - K % 10) != 2) break;
                 if (mirror_cut(m)) break;
                 if (kind == kind_pawn) {
-                    if (tsume_has_pawn_in_file(m, oute_state.attacker)) break;
+                    if (has_pawn_in_file(m, oute_state.attacker)) break;
                     if (pawn_drop_mates(m)) {
                         ++tsume_path_dep;
                         pawn_mate_square = m;
@@ -127,7 +130,7 @@ int gen_drops(int mode) {
                     if (mode != 4) return 1;
                 }
                 if (check_list_add(slot, m, drop_priority(kind, m))) return 0;
-                if (!tsume_step_slides(code, i)) break;
+                if (!piece_slides[code & 15][i]) break;
             }
         }
     }
@@ -138,23 +141,22 @@ int gen_drops(int mode) {
 
 // The piece's one-square steps to squares that are empty or hold a defender piece and, unless
 // it is an unpromoted knight, lie next to the king.
-void king_near_targets(int from, tsume_sq_list& out) {
-    out.n = 0;
+void king_near_targets(int from, sq_list& out) {
+    out.clear();
     const int code = cur_board[from];
     const bool knight = (code & 15) == kind_knight;
-    for (int i = 0; i < tsume_step_count(code); ++i) {
-        const int t = from + tsume_step_of(code, i);
+    for (int i = 0; i < piece_step_count[code & 15]; ++i) {
+        const int t = step_from(from, signed_step(code, i));
         if (!is_board_square(t)) continue;
-        if (knight && std::abs(t % 10 - from % 10) != 2) continue;
         const int c = cur_board[t];
         if (c && owner_of(c) != oute_state.defender) continue;
-        if (!knight && tsume_distance(t, oute_state.king) > 1) continue;
-        out.sq[out.n++] = static_cast<std::uint8_t>(t);
+        if (!knight && distance_table[t][oute_state.king] > 1) continue;
+        out.push(t);
     }
 }
 
 bool checks_from(int code, int to) {
-    return tsume_code_attacks(code, to, oute_state.king);
+    return piece_code_attacks(code, to, oute_state.king);
 }
 
 bool on_king_line(int kind, int to) {
@@ -169,13 +171,13 @@ bool add_board_variants(int from, int to) {
     const int kind = code & 15;
     const int K = oute_state.king;
     const bool slider_piece = kind == kind_bishop || kind == kind_rook || kind >= kind_horse;
-    const int status = tsume_promotion_status(from, to, code);
+    const int status = promotion_status_nodrop(from, target_of(to), code);
     int e = -1;
     auto base = [&](bool promoted_form) {
         if (e < 0) {
             e = check_move_value(from, to, value_of(code));
             if (slider_piece && (promoted_form || is_promoted(code)))
-                e += 5 - tsume_distance(to, K);
+                e += 5 - distance_table[to][K];
         }
         return e;
     };
@@ -183,7 +185,7 @@ bool add_board_variants(int from, int to) {
         if (kind == kind_bishop || kind == kind_rook) return ev + gain_of(code);
         return ev < 50 ? ev + 1 : ev + gain_of(code);
     };
-    const bool near = tsume_distance(to, K) == 1;
+    const bool near = distance_table[to][K] == 1;
     if (kind == kind_pawn) {
         const int far = oute_state.attacker ? from % 10 : 10 - from % 10;
         const bool in_front = to == K - forward();
@@ -242,7 +244,7 @@ bool add_board_variants(int from, int to) {
 void gen_board(int) {
     const int K = oute_state.king;
     const int kf = K / 10, kr = K % 10;
-    tsume_sq_list targets;
+    sq_list targets;
     for (int slot = 1; slot <= 38; ++slot) {
         const int from = cur_piece_list[slot];
         if (!is_board_square(from)) continue;
@@ -259,15 +261,15 @@ void gen_board(int) {
             if (promoted)
                 king_near_targets(from, targets);
             else
-                tsume_move_targets(from, targets);
+                piece_targets(from, targets);
         } else if (slot <= 34) {
             if (df > 2 || (dr > 2 && kind != kind_knight)) continue;
             king_near_targets(from, targets);
         } else {
-            tsume_move_targets(from, targets);
+            piece_targets(from, targets);
         }
-        for (int i = 0; i < targets.n; ++i) {
-            const int to = targets.sq[i];
+        for (int i = 0; i < targets.count; ++i) {
+            const int to = targets.square[i];
             if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(from))) continue;
             if (!add_board_variants(from, to)) {
                 if (slot <= 18) continue;  // the pawn group simply stops adding
@@ -282,7 +284,7 @@ void gen_board(int) {
 void gen_discovered() {
     const int K = oute_state.king;
     const int d = oute_state.defender_index;
-    tsume_sq_list targets;
+    sq_list targets;
     for (int slot = 19; slot <= 38; ++slot) {
         if (slot >= 23 && slot <= 34) continue;
         const int sl = cur_piece_list[slot];
@@ -313,16 +315,16 @@ void gen_discovered() {
         int s = blocker + st;
         while (s != K && !cur_board[s]) s += st;
         if (s != K) continue;
-        tsume_move_targets(blocker, targets);
-        for (int i = 0; i < targets.n; ++i) {
-            const int to = targets.sq[i];
+        piece_targets(blocker, targets);
+        for (int i = 0; i < targets.count; ++i) {
+            const int to = targets.square[i];
             const int mv = step_between(blocker, to);
             if (mv == st || mv == -st) continue;
             if (is_king(bcode) && count_at(to, d)) continue;
             if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(blocker))) continue;
             int g = value_of(cur_board[to]) + 50;
             if (count_at(sl, d)) g -= value_of(scode);
-            const int status = tsume_promotion_status(blocker, to, bcode);
+            const int status = promotion_status_nodrop(blocker, to, bcode);
             if (status != 2) {
                 int p = g;
                 if (bk == kind_lance && oute_state.attacker && to % 10 == 2) --p;
@@ -370,7 +372,7 @@ int check_move_value(int from, int to, int a) {
     if (na > nd) return (nd != 0 && h < a) ? h - a + c + 50 : c + 50;
     if (na >= 2) {
         int other = 0;
-        for (int i = 0; i < na && i < tsume_map_list_size; ++i)
+        for (int i = 0; i < na; ++i)
             if (list_at(to, ai, i) != from) {
                 other = list_at(to, ai, i);
                 break;
@@ -405,9 +407,9 @@ bool pawn_drop_mates(int m) {
         return false;
     }
     const int nd = count_at(m, d);
-    for (int i = 0; i + 1 < nd && i < tsume_map_list_size; ++i) {
+    for (int i = 0; i + 1 < nd; ++i) {
         const int s = list_at(m, d, i);
-        const tsume_pin* pin = tsume_pin_of(d, s);
+        const pin_entry* pin = pin_list[d].find(s);
         if (!pin) return false;
         if (std::abs(step_between(s, m)) == pin->step) return false;
     }
@@ -419,7 +421,7 @@ bool pawn_drop_mates(int m) {
         if (!is_board_square(n) || n == m) continue;
         const int c = cur_board[n];
         if (c && owner_of(c) == oute_state.defender) continue;
-        if (!tsume_is_attacked(n, oute_state.attacker)) {
+        if (!is_attacked(n, oute_state.attacker)) {
             mate = false;
             break;
         }

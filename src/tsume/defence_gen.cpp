@@ -3,50 +3,54 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
 #include "position/hand_tally.h"
+#include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
 #include "search/piece_values.h"
-#include "tsume/tsume_board.h"
 
 namespace quendo {
 
-void tsume_king_escapes(int K, int D, int, tsume_move_list& out) {
+void tsume_king_escapes(int K, int D, int) {
     static const int sente_order[8] = {-1, -11, 9, -10, 10, 11, -9, 1};
     refresh_cur_pointers();
     const int attacker = opponent_of(D);
+    movlist_t& list = cur_movlist();
     const std::uint8_t king = cur_board[K];
+    // Lifted, the king no longer shields the squares behind it from a checking slider.
     cur_board[K] = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8 && !list.full(); ++i) {
         const int t = K + (D ? sente_order[i] : -sente_order[i]);
         if (!is_board_square(t)) continue;
         const int c = cur_board[t];
         if (c && owner_of(c) != attacker) continue;
-        if (tsume_is_attacked(t, attacker)) continue;
-        out.add(K, t, 40 + piece_values.value[c & 15]);
+        if (is_attacked(t, attacker)) continue;
+        list.entry[list.count++] =
+            movlist_entry{static_cast<std::uint8_t>(K),
+                          static_cast<std::uint8_t>(t),
+                          static_cast<std::uint8_t>(40 + piece_values.value[c & 15]),
+                          0,
+                          0,
+                          0};
     }
     cur_board[K] = king;
 }
 
-int tsume_takers_of(int S, int side, int x, tsume_move_list& out) {
-    out.n = 0;
-    tsume_build_pin_lists();
-    tsume_sq_list from;
-    tsume_attackers_of(S, side, 10, from);
-    for (int i = 0; i < from.n; ++i) {
-        const int f = from.sq[i];
-        if (f == x) continue;
-        const int code = cur_board[f];
-        if (is_king(code)) continue;
-        // A piece pinned against its own king may only move along the pin line.
-        if (const tsume_pin* pin = tsume_pin_of(side_index(side), f))
-            if (std::abs(step_between(f, S)) != pin->step) continue;
-        const int status = tsume_promotion_status(f, S, code);
-        if (status) out.add(f, S | 0x80, 6);
-        if (status != 2) out.add(f, S, 5);
+int movlist_add_takers_of(int S, int side, int x) {
+    refresh_cur_pointers();
+    cur_movlist().count = 0;
+    build_pin_lists();
+    sq_list from;
+    attackers_of(S, side, 10, from);
+    for (int i = 0; i < from.count; ++i) {
+        const int f = from.square[i];
+        if (f == x || is_king(cur_board[f])) continue;
+        movlist_add_promo(f, S, 5);
     }
-    return out.n;
+    return cur_movlist().count;
 }
 
 int tsume_cannot_mate(int attacker) {

@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "load_position.h"
+#include "position/attack_maps.h"
 #include "search/engine_flags.h"
 #include "tsume/check_gen.h"
-#include "tsume/tsume_board.h"
 
 namespace quendo {
 namespace {
@@ -85,7 +85,7 @@ struct Listed {
 
 std::map<MoveKey, Listed> generate(const ref::Pos& p, int mode) {
     test::load_ref_position(p);
-    tsume_build_attack_map();
+    build_attack_map_raw();
     const int king = p.stm ? cur_piece_list[40] : cur_piece_list[39];
     oute_gen_raw(king, p.stm, mode);
     std::map<MoveKey, Listed> out;

@@ -6,9 +6,11 @@
 #include <tuple>
 
 #include "load_position.h"
+#include "position/attack_maps.h"
+#include "position/movlist.h"
+#include "search/engine_flags.h"
 #include "search/piece_values.h"
 #include "tsume/defence_gen.h"
-#include "tsume/tsume_board.h"
 
 namespace quendo {
 namespace {
@@ -25,50 +27,54 @@ TEST(KingEscapes, CornerKingGetsItsOneFreeSquareWithTheCaptureValue) {
     // defends: taking it is the only escape.
     const ref::Pos p = parse("7Sk/9/9/6N1R/9/9/9/9/9 w - 1");
     test::load_ref_position(p);
-    tsume_move_list list;
-    tsume_king_escapes(11, gote, 14, list);
-    ASSERT_EQ(list.n, 1);
-    EXPECT_EQ(list.m[0].to, 21);
-    EXPECT_EQ(list.m[0].priority, 40 + piece_values.value[kind_silver]);
+    cur_movlist().count = 0;
+    tsume_king_escapes(11, gote, 14);
+    const movlist_t& list = cur_movlist();
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.entry[0].to, 21);
+    EXPECT_EQ(list.entry[0].priority, 40 + piece_values.value[kind_silver]);
 }
 
 TEST(KingEscapes, OrderFollowsTheKingsSide) {
     const ref::Pos gote_king = parse("9/9/9/9/4k4/9/9/9/9 w - 1");
     test::load_ref_position(gote_king);
-    tsume_move_list list;
-    tsume_king_escapes(55, gote, 0, list);
+    cur_movlist().count = 0;
+    tsume_king_escapes(55, gote, 0);
+    const movlist_t& list = cur_movlist();
     const int gote_order[8] = {56, 66, 46, 65, 45, 44, 64, 54};
-    ASSERT_EQ(list.n, 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.m[i].to, gote_order[i]) << i;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.m[i].priority, 40);
+    ASSERT_EQ(list.count, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.entry[i].to, gote_order[i]) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.entry[i].priority, 40);
     const ref::Pos sente_king = parse("9/9/9/9/4K4/9/9/9/9 b - 1");
     test::load_ref_position(sente_king);
-    list.n = 0;
-    tsume_king_escapes(55, sente, 0, list);
+    cur_movlist().count = 0;
+    tsume_king_escapes(55, sente, 0);
     const int sente_order[8] = {54, 44, 64, 45, 65, 66, 46, 56};
-    ASSERT_EQ(list.n, 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.m[i].to, sente_order[i]) << i;
+    ASSERT_EQ(list.count, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(list.entry[i].to, sente_order[i]) << i;
 }
 
 TEST(Takers, PinnedPieceStaysOnItsLineAndPromotionsComeTwice) {
     // Gote's king 51; gote's gold on 52 pinned by sente's rook on 59; a gote silver on 61.
     // Onto 62 the pinned gold may not go; the silver may (plainly: rank 2 is not in gote's
     // promotion zone).
+    normal_play = 0;
     const ref::Pos p = parse("3sk4/4g4/9/9/9/9/9/9/4R4 w - 1");
     test::load_ref_position(p);
-    tsume_move_list list;
-    tsume_takers_of(62, gote, 51, list);
-    ASSERT_EQ(list.n, 1);
-    EXPECT_EQ(list.m[0].from, 61);
-    EXPECT_EQ(list.m[0].to, 62);
+    build_attack_map_raw();
+    const movlist_t& list = cur_movlist();
+    ASSERT_EQ(movlist_add_takers_of(62, gote, 51), 1);
+    EXPECT_EQ(list.entry[0].from, 61);
+    EXPECT_EQ(list.entry[0].to, 62);
     // A sente silver entering the zone is listed promoting (6) and plain (5).
     const ref::Pos q = parse("9/9/9/4S4/9/9/9/9/9 b - 1");
     test::load_ref_position(q);
-    tsume_takers_of(43, sente, 0, list);
-    ASSERT_EQ(list.n, 2);
-    EXPECT_EQ(list.m[0].to, 0x80 | 43);
-    EXPECT_EQ(list.m[0].priority, 6);
-    EXPECT_EQ(list.m[1].to, 43);
+    build_attack_map_raw();
+    ASSERT_EQ(movlist_add_takers_of(43, sente, 0), 2);
+    EXPECT_EQ(list.entry[0].to, 0x80 | 43);
+    EXPECT_EQ(list.entry[0].priority, 6);
+    EXPECT_EQ(list.entry[1].to, 43);
+    normal_play = 1;
 }
 
 // A rook drop mates at once here: the defender's only piece in hand is a knight, which may
