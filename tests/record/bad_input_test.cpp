@@ -1,0 +1,134 @@
+// Broken and hostile files: each gets a defined result, and ply 0 is the start position of
+// what was read, never a half-made position.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "record/csa_reader.h"
+#include "record/record_dump.h"
+#include "record_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class BadInput : public RecordTest {
+  protected:
+    // Ply 0 holds the record's start position and the record stands at its start node.
+    void expect_at_start() {
+        EXPECT_EQ(cur_move_no, 0);
+        EXPECT_EQ(kifu_current, kifu_start_node());
+        for (int s = 11; s <= 99; ++s)
+            if (is_board_square(s)) EXPECT_EQ(ply_board[0][s], start_position.board[s]) << s;
+        EXPECT_EQ(compare_hands(), 0);
+    }
+    static int compare_hands() {
+        int counts[256] = {};
+        for (int s = first_hand_slot; s < hand_end[0]; ++s) ++counts[ply_board[0][s]];
+        for (int s = first_hand_slot; s < start_position.hand_end; ++s)
+            --counts[start_position.board[s]];
+        for (int c = 1; c < 256; ++c)
+            if (counts[c]) return c;
+        return 0;
+    }
+};
+
+const char* const kStart = "   1 ７六歩(77)   ( 0:00/00:00:00)\n";
+
+TEST_F(BadInput, KifSyntaxErrorsStopWithTheMoveNamed) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        int moves;  // moves kept from before the error
+    } cases[] = {
+        {"40 pawns in hand",
+         "先手の持駒：歩十八\n後手の持駒：歩十八\n持駒：歩四\n| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n", 1,
+         0},
+        {"同 as the first move", "   1 同　歩(77)   ( 0:00/00:00:00)\n", 1, 0},
+        {"同 after a result", "▲７六歩\n変化：1手\n▲同歩\n", 1, 1},
+        {"origin (10)", std::string(kStart) + "   2 ３四歩(10)   ( 0:00/00:00:00)\n", 1, 1},
+        {"origin (50)", std::string(kStart) + "   2 ３四歩(50)   ( 0:00/00:00:00)\n", 1, 1},
+        {"empty origin", std::string(kStart) + "   2 ３四歩(35)   ( 0:00/00:00:00)\n", 1, 1},
+        {"enemy origin", std::string(kStart) + "   2 ７五歩(76)   ( 0:00/00:00:00)\n", 1, 1},
+        {"wrong kind on the origin", "   1 ７六銀(77)   ( 0:00/00:00:00)\n", 1, 0},
+        {"rank 十", "   1 ７十歩(77)   ( 0:00/00:00:00)\n", 1, 0},
+        {"unknown handicap without a diagram", "手合割：左香落ち\n" + std::string(kStart), 1, 0},
+        {"a drop of a piece not in hand", "▲５五角打\n", 1, 0},
+        {"promoting a gold", "   1 ５八金成(49)   ( 0:00/00:00:00)\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_record_world();
+        EXPECT_EQ(read_kif(c.text), c.result);
+        EXPECT_FALSE(kifu_read_error.empty());
+        expect_at_start();
+        int moves = 0;
+        for (const kifu_node* x = kifu_start_node()->child; x; x = x->child) ++moves;
+        EXPECT_EQ(moves, c.moves);
+    }
+    reset_record_world();
+    read_kif("   1 同　歩(77)   ( 0:00/00:00:00)\n");
+    EXPECT_EQ(kifu_read_error, "1手目:\"同　歩(77)\"");
+}
+
+TEST_F(BadInput, RuleBreaksAreKeptWithAWarning) {
+    // Two pawns in one file: a real record may hold it; with the rule check on it is read
+    // and reported.
+    std::string text = "▲７六歩 △３四歩 ▲７五歩 △７四歩 ▲同歩 △８四歩 ▲７七歩打\n";
+    ASSERT_EQ(read_kif(text), 0) << kifu_read_error;
+    EXPECT_EQ(cur_move_no, 0);
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_NE(backend.messages().back().find("警告：ルールエラー："), std::string::npos);
+    int moves = 0;
+    for (const kifu_node* x = kifu_start_node()->child; x; x = x->child) ++moves;
+    EXPECT_EQ(moves, 7);
+}
+
+TEST_F(BadInput, LateSetupLinesChangeNothing) {
+    std::string text = std::string(kStart) +
+                       "| ・ ・ ・ ・ ・ ・ ・ ・ ・|一\n先手の持駒：飛\n手合割：角落ち\n後手番\n"
+                       "   2 ３四歩(33)   ( 0:00/00:00:00)\n";
+    ASSERT_EQ(read_kif(text), 0) << kifu_read_error;
+    EXPECT_EQ(teai, 0);
+    EXPECT_EQ(custom_start_flag, 0);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
+    expect_at_start();
+    EXPECT_EQ(ply_board[0][22], gote | 6);
+}
+
+TEST_F(BadInput, LongLinesBinaryAndUtf8Files) {
+    // A 20000-byte line is read whole (and here means nothing).
+    EXPECT_EQ(read_kif(std::string(20000, 'x') + "\n" + kStart), 0);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n");
+    // A line beyond the cap loses its tail; the tail is never a line of its own.
+    reset_record_world();
+    EXPECT_EQ(read_kif(std::string(70000, 'x') + kStart), 0);
+    EXPECT_EQ(record_main_line_csa(), "");
+    expect_at_start();
+
+    // Binary garbage: some defined result, ply 0 at the start of what was read.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        reset_record_world();
+        std::string bytes;
+        for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>(random()));
+        int r = kifu_read_text(bytes);
+        EXPECT_TRUE(r == 0 || r == 1) << r;
+        expect_at_start();
+        reset_record_world();
+        r = kifu_read_csa_text(bytes);
+        EXPECT_TRUE(r == 0 || r == 1) << r;
+        expect_at_start();
+    }
+
+    // A record saved in UTF-8 is not CP932: whatever is read, nothing breaks.
+    reset_record_world();
+    std::string utf8 =
+        "手合割：平手\n" + std::string(kStart) + "   2 ３四歩(33)   ( 0:00/00:00:00)\n";
+    int r = kifu_read_text(utf8);
+    EXPECT_TRUE(r == 0 || r == 1);
+    expect_at_start();
+}
+
+}  // namespace
+}  // namespace quendo::test
