@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
+#include "position/snapshot.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
@@ -117,6 +120,40 @@ inline bool set_sfen(const std::string& sfen) {
     return true;
 }
 
+// A piece on a square in SFEN letters ("K" sente king, "+r" gote dragon).
+struct placement {
+    int square;
+    const char* piece;
+};
+
+// The SFEN text of the pieces, hands ("-" or SFEN hand text) and side to move.
+inline std::string sfen_of(std::initializer_list<placement> pieces, const std::string& hands,
+                           int side) {
+    std::string cells[10][10];
+    for (const placement& p : pieces) cells[p.square / 10][p.square % 10] = p.piece;
+    std::string text;
+    for (int rank = 1; rank <= 9; ++rank) {
+        int gap = 0;
+        for (int file = 9; file >= 1; --file) {
+            if (cells[file][rank].empty()) {
+                ++gap;
+                continue;
+            }
+            if (gap) text += std::to_string(gap);
+            gap = 0;
+            text += cells[file][rank];
+        }
+        if (gap) text += std::to_string(gap);
+        if (rank < 9) text += '/';
+    }
+    return text + (side ? " b " : " w ") + (hands.empty() ? "-" : hands) + " 1";
+}
+
+inline bool set_position(std::initializer_list<placement> pieces, const std::string& hands = "",
+                         int side = sente) {
+    return set_sfen(sfen_of(pieces, hands, side));
+}
+
 // Makes a move on ply 0 (board, tallies, key, teban) without checking it.
 inline void play_on_ply0(int from, int to) {
     cur_ply = 0;
@@ -166,5 +203,46 @@ struct play_rng {
         return n > 0 ? static_cast<int>(next() % static_cast<std::uint32_t>(n)) : 0;
     }
 };
+
+// A position of a play-out: ply 0 as it stood, and its side to move.
+struct playout_position {
+    position_snapshot position;
+    int side;
+};
+
+// Loads a play-out position into ply 0 and makes it current (tallies and key recounted).
+inline void load_playout(const playout_position& p) {
+    load_snapshot(p.position, 0);
+    teban = p.side;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    count_hands();
+    compute_hash();
+}
+
+// Seeded random games from the even start: every position on the way (ply 0 after each move),
+// moves chosen uniformly among the legal moves check_move accepts.
+inline std::vector<playout_position> playout_positions(int games, int plies, std::uint32_t seed) {
+    std::vector<playout_position> out;
+    for (int g = 0; g < games; ++g) {
+        play_rng rng(seed + static_cast<std::uint32_t>(g) * 7919u);
+        set_sfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+        for (int ply = 0; ply < plies; ++ply) {
+            playout_position here;
+            save_position_snapshot(here.position);
+            here.side = teban;
+            out.push_back(here);
+            std::vector<std::pair<int, int>> moves;
+            for_each_candidate(teban, [&](int from, int to, int code) {
+                if (code == move_legal) moves.emplace_back(from, to);
+                return false;
+            });
+            if (moves.empty()) break;
+            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+            play_on_ply0(from, to);
+        }
+    }
+    return out;
+}
 
 }  // namespace quendo::test

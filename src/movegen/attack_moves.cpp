@@ -1,0 +1,417 @@
+#include "movegen/attack_moves.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "search/engine_flags.h"
+#include "search/piece_values.h"
+
+namespace quendo {
+
+attack_move_list_t attack_move_list;
+int pawn_drop_mate_refusals = 0;
+
+namespace {
+
+int V(int code) {
+    return piece_values.value[code & 0x0F];
+}
+int G(int code) {
+    return piece_values.promo_gain[code & 0x0F];
+}
+bool is_diagonal(int step) {
+    return step == 9 || step == -9 || step == 11 || step == -11;
+}
+bool is_orthogonal(int step) {
+    return step == 1 || step == -1 || step == 10 || step == -10;
+}
+
+// The generator's context, set at the start of every call.
+struct attack_context {
+    int target;
+    int side;  // side code of the attacking side
+    int si;    // its side index
+    int oi;    // the opponent's index
+    int other;
+    int own_king;
+    int file;
+    int rank;
+};
+
+class Generator {
+  public:
+    explicit Generator(const attack_context& c)
+        : c_(c), board_(cur_board), full_(attack_map.full), free_(attack_map.free) {}
+
+    // Each step returns false once the list is full: generation ends there.
+    bool board_moves();
+    bool drops();
+    bool lance_openings();
+    bool slider_openings(bool rooks_only);
+
+  private:
+    bool append(int from, int to, int score) { return attack_move_append(from, to, score) == 0; }
+    int F(int square, int index) const { return free_.count(square, index); }
+
+    int move_score(int from, int d, int mover_value) const;
+    int drop_score(int kind, int v) const;
+    bool line_test(int kind, int a1) const;
+    bool open_line(int slider, int step);
+
+    const attack_context& c_;
+    std::uint8_t* board_;
+    const attack_table& full_;
+    const attack_table& free_;
+};
+
+// What a move onto d is likely to cost: around 50 for an even exchange, less when the mover
+// is lost for a cheaper piece (the attacker lists run in slot order, cheapest kinds first).
+int Generator::move_score(int from, int d, int m) const {
+    const int captured = V(board_[d]);
+    const int own = F(d, c_.si), opp = F(d, c_.oi);
+    const int a1 = free_.first(d, c_.oi);
+    const int k1 = V(board_[a1]);
+    if (own > opp) {
+        if (opp == 0) return captured + 50;
+        return k1 < m ? captured + 50 + k1 - m : captured + 50;
+    }
+    if (own >= 2) {
+        int backer = 0;
+        for (int i = 0; i < own; ++i)
+            if (free_.attacker(d, c_.si, i) != from) {
+                backer = free_.attacker(d, c_.si, i);
+                break;
+            }
+        if (backer == 0) return captured + 50 - m;
+        return V(board_[backer]) + m > k1 ? captured + 50 - m : captured + 50;
+    }
+    if (opp == 1) {
+        // The recapturing piece would release one of our pinned defenders of d.
+        if (full_.count(d, c_.si) > 1) {
+            const pin_list_t& pins = pin_list[c_.si];
+            for (int i = 0; i < pins.count; ++i)
+                if (pins.entry[i].pinner == a1 &&
+                    (pins.entry[i].square == full_.attacker(d, c_.si, 0) ||
+                     pins.entry[i].square == full_.attacker(d, c_.si, 1)))
+                    return captured + 50;
+        }
+        // A king that recaptures steps off the piece behind it.
+        if (is_king(board_[a1])) {
+            const int q = 2 * a1 - d;
+            if (is_board_square(q) && is_side_piece(board_[q], c_.other) && F(q, c_.oi) == 1 &&
+                F(q, c_.si) != 0) {
+                const int traded = captured + 50 + V(board_[q]) - m;
+                return traded < captured + 50 ? traded : captured + 50;
+            }
+        }
+    }
+    return captured + 50 - m;
+}
+
+bool Generator::board_moves() {
+    const std::uint8_t* list = cur_piece_list;
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int from = list[slot];
+        if (!is_board_square(from) || from == c_.target) continue;
+        const int code = board_[from];
+        if (!is_side_piece(code, c_.side)) continue;
+        const int kind = kind_of(code);
+        const int fd = std::abs(file_of(from) - c_.file), rd = std::abs(rank_of(from) - c_.rank);
+        bool near = true;
+        if (slot >= 35 && slot <= 38)
+            near = true;
+        else if (kind == kind_pawn)
+            near = fd <= 1 && rd <= 2;
+        else if (kind == kind_lance)
+            near = fd <= 1;
+        else if (kind == kind_knight)
+            near = fd <= 2;
+        else
+            near = fd <= 2 && rd <= 2;
+        if (!near) continue;
+
+        const std::uint8_t saved = board_[c_.target];
+        board_[c_.target] = empty_code;
+        sq_list targets;
+        move_targets(from, c_.side, targets);
+        board_[c_.target] = saved;
+        if (targets.count == 0 || targets.contains(c_.target)) continue;
+
+        const int mover_value = V(unpromoted_kind(code));
+        const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
+                              kind == kind_king || (kind >= 9 && kind <= 13);
+        for (int i = 0; i < targets.count; ++i) {
+            const int d = targets.square[i];
+            if (one_step && distance_table[d][c_.target] > 1) continue;
+            if (kind == kind_king && full_.count(d, c_.oi) != 0) continue;
+            const int status = promotion_status_nodrop(from, d, code);
+            if (status == promo_never) {
+                bool on_line = true;
+                if (kind == kind_pawn || kind == kind_lance)
+                    on_line = file_of(d) == c_.file;
+                else if (kind == kind_rook)
+                    on_line = file_of(d) == c_.file || rank_of(d) == c_.rank;
+                else if (kind == kind_bishop)
+                    on_line = file_of(d) - rank_of(d) == c_.file - c_.rank ||
+                              file_of(d) + rank_of(d) == c_.file + c_.rank;
+                if (!on_line) continue;
+            }
+            int score = -1000;
+            for (int promoted = 1; promoted >= 0; --promoted) {
+                if (promoted && status == promo_never) continue;
+                if (!promoted && status == promo_must) continue;
+                const int placed = promoted ? promote_code(code) : code;
+                const std::uint8_t under = board_[d];
+                board_[d] = static_cast<std::uint8_t>(placed);
+                const bool hits = code_attacks_on(board_, placed, d, c_.target);
+                board_[d] = under;
+                if (!hits) continue;
+                if (score == -1000) score = move_score(from, d, mover_value);
+                const bool ok = promoted ? append(from, d | promote_flag,
+                                                  score < 50 ? score + 1 : score + G(code))
+                                         : append(from, d, score);
+                if (!ok) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The exchange on a drop square is worth entering when the dropped piece is backed along the
+// line of the opponent's first attacker there.
+bool Generator::line_test(int kind, int a1) const {
+    const int a = free_.first(a1, c_.si);
+    const int d = step_between(a1, a);
+    const int t = step_between(c_.target, a1);
+    const int attacker = kind_of(board_[a1]);
+    const int backer = kind_of(board_[a]);
+    if (attacker == kind_lance)
+        return kind <= kind_knight && (backer == kind_rook || backer == kind_dragon) &&
+               (d == 1 || d == -1);
+    if (attacker == kind_silver || attacker == kind_gold || is_promoted(board_[a1])) {
+        if ((backer == kind_bishop || backer == kind_horse) && is_diagonal(d) && t == d)
+            return true;
+        if ((backer == kind_rook || backer == kind_dragon) && is_orthogonal(d) && t == d)
+            return true;
+        return backer == kind_lance && d == (c_.side ? 1 : -1);
+    }
+    return false;
+}
+
+int Generator::drop_score(int kind, int v) const {
+    const int m = V(kind);
+    const int opp = F(v, c_.oi), own = F(v, c_.si);
+    const int own_full = full_.count(v, c_.si);
+    const int a1 = free_.first(v, c_.oi);
+    const int k1 = V(board_[a1]);
+    auto exchange = [&] {
+        if (m <= k1) return 50;
+        if (opp == 1 && threat_value(a1, v) > m) return 50;
+        return 50 + k1 - m;
+    };
+    int n;
+    if (opp == 0) {
+        n = 50;
+    } else if ((opp <= own) || (opp == 1 && own == 0 && own_full >= 1)) {
+        n = exchange();
+    } else if (opp == own + 1 && F(a1, c_.si) != 0 && line_test(kind, a1)) {
+        n = exchange();
+    } else if (own == 0) {
+        n = 50 - m;
+    } else {
+        // Outnumbered: estimate the exchange with the second attackers of both sides.
+        const int p1 = free_.first(v, c_.si);
+        n = 50 - m;
+        if (50 + k1 - V(board_[p1]) - m > n) n = 50 + k1 - V(board_[p1]) - m;
+        if (own >= 2) {
+            int s2 = free_.attacker(v, c_.si, 1);
+            if (s2 == p1) s2 = free_.first(p1, c_.si);
+            int t2 = free_.attacker(v, c_.oi, 1);
+            if (t2 == a1) t2 = free_.first(a1, c_.oi);
+            if (s2 != 0 && t2 != 0 && V(board_[s2]) < V(board_[t2]))
+                n += V(board_[t2]) - V(board_[s2]);
+        }
+        if (n > 50) n = 50;
+    }
+    if (kind == kind_rook) n += (c_.side ? rank_of(v) <= 3 : rank_of(v) >= 7) ? 5 : -1;
+    if ((kind == kind_silver || kind == kind_gold) && c_.own_king != 0 &&
+        distance_table[v][c_.own_king] <= 2)
+        n += 1;
+    return n;
+}
+
+bool Generator::drops() {
+    if (hand_total(c_.si) == 0) return true;
+    for (int kind = kind_pawn; kind <= kind_rook; ++kind) {
+        if (hand_count(c_.si, kind) == 0) continue;
+        const int slot = hand_slot(c_.si, kind);
+        if (kind == kind_knight && (c_.side ? c_.rank > 7 : c_.rank < 3)) continue;
+        for (int i = 0; i < piece_step_count[kind]; ++i) {
+            const int raw = piece_steps[kind][i];
+            const int step = c_.side ? -raw : raw;
+            const bool slides = piece_slides[kind][i] != 0;
+            int v = c_.target - step;
+            if (!is_board_square(v)) continue;
+            for (; board_[v] == empty_code; v -= step) {
+                if (kind == kind_pawn) {
+                    if (has_pawn_in_file(v, c_.side)) break;
+                    if (is_pawn_drop_mate(slot, v)) {
+                        ++pawn_drop_mate_refusals;
+                        break;
+                    }
+                }
+                if (kind == kind_lance && normal_play) {
+                    // A lance goes as far back as it safely can: while the square behind is
+                    // free, unattacked and not merely covered by the own king, try further.
+                    const int w = c_.side ? v + 1 : v - 1;
+                    const int guards = F(w, c_.si);
+                    if (board_[w] == empty_code && F(w, c_.oi) == 0 &&
+                        (guards == 0 || !is_king(board_[free_.attacker(w, c_.si, guards - 1)])))
+                        continue;
+                }
+                if (kind == kind_lance && rank_of(v) == (c_.side ? 2 : 8) &&
+                    hand_count(c_.si, kind_pawn) > 0 && !has_pawn_in_file(v, c_.side))
+                    continue;  // a pawn would do there
+                if (!append(slot, v, drop_score(kind, v))) return false;
+                if (!slides) break;
+            }
+        }
+    }
+    return true;
+}
+
+// The side's own piece B standing between a slider and the target opens the line by moving
+// off it; B scores by what it meets where it goes.
+bool Generator::open_line(int slider, int step) {
+    int b = slider + step;
+    while (b != c_.target && board_[b] == empty_code) b += step;
+    if (b == c_.target) return true;
+    const int blocker = board_[b];
+    if (!is_side_piece(blocker, c_.side)) return true;
+    const int sk = kind_of(board_[slider]);
+    const int bk = kind_of(blocker);
+    if (sk == kind_lance && (bk == kind_lance || bk == kind_rook || bk == kind_dragon)) return true;
+    if ((sk == kind_bishop || sk == kind_horse) && (bk == kind_bishop || bk == kind_horse))
+        return true;
+    if ((sk == kind_rook || sk == kind_dragon) && (bk == kind_rook || bk == kind_dragon))
+        return true;
+    for (int q = b + step; q != c_.target; q += step)
+        if (board_[q] != empty_code) return true;  // also ends at a wall
+    sq_list moves;
+    move_targets(b, c_.side, moves);
+    const int mb = V(blocker);
+    for (int i = 0; i < moves.count; ++i) {
+        const int e = moves.square[i];
+        const int dir = step_between(b, e);
+        if (dir == step || dir == -step) continue;
+        if (is_king(blocker) && full_.count(e, c_.oi) != 0) continue;
+        const int captured = V(board_[e]);
+        int g;
+        if (is_king(board_[c_.target])) {
+            g = captured + 50;
+        } else {
+            const int own = F(e, c_.si), opp = F(e, c_.oi);
+            const int a1 = V(board_[free_.first(e, c_.oi)]);
+            if (own <= opp)
+                g = captured + 50 - mb;
+            else if (opp == 0)
+                g = captured + 50;
+            else if (a1 < mb)
+                g = captured + 50 + a1 - mb;
+            else
+                g = captured + 50;
+        }
+        const int status = promotion_status_nodrop(b, e, blocker);
+        if (status < promo_must && !append(b, e, g)) return false;
+        if (status >= promo_may && !append(b, e | promote_flag, g + G(blocker))) return false;
+    }
+    return true;
+}
+
+bool Generator::lance_openings() {
+    for (int slot = 19; slot <= 22; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!is_board_square(s) || board_[s] != make_piece(c_.side, kind_lance)) continue;
+        if (file_of(s) != c_.file) continue;
+        if (!open_line(s, c_.side ? -1 : 1)) return false;
+    }
+    return true;
+}
+
+bool Generator::slider_openings(bool rooks_only) {
+    for (int slot = rooks_only ? 37 : 35; slot <= 38; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!is_board_square(s) || !is_side_piece(board_[s], c_.side)) continue;
+        const int t = step_between(s, c_.target);
+        if (slot <= 36) {
+            if (!is_diagonal(t)) continue;
+        } else {
+            if (file_of(s) != c_.file && rank_of(s) != c_.rank) continue;
+            if (!is_orthogonal(t)) continue;
+        }
+        if (!open_line(s, t)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int attack_move_append(int from, int to, int score) {
+    if (attack_move_list.count >= attack_move_capacity) return 1;
+    if (score < 1) score = 1;
+    if (score > 255) score = 255;
+    attack_move_entry& e = attack_move_list.entry[attack_move_list.count++];
+    e.from = static_cast<std::uint8_t>(from);
+    e.to = static_cast<std::uint8_t>(to);
+    e.score = static_cast<std::uint8_t>(score);
+    return 0;
+}
+
+void sort_attack_moves() {
+    attack_move_list_t& list = attack_move_list;
+    for (int i = 0; i + 1 < list.count; ++i)
+        for (int j = i + 1; j < list.count; ++j)
+            if (list.entry[j].score > list.entry[i].score) {
+                // from, to and score move together; the spare bytes stay where they are.
+                attack_move_entry& a = list.entry[i];
+                attack_move_entry& b = list.entry[j];
+                std::swap(a.from, b.from);
+                std::swap(a.to, b.to);
+                std::swap(a.score, b.score);
+            }
+}
+
+int gen_attack_moves(int square, int side, int mode) {
+    attack_move_list.count = 0;
+    refresh_cur_pointers();
+    if (square < 0 || square > 99 || cur_board[square] == wall_code) return 0;
+    side = side ? sente : gote;
+    const int own_king = cur_piece_list[side ? 39 : 40];
+    const attack_context context{square,
+                                 side,
+                                 side_index(side),
+                                 1 - side_index(side),
+                                 opponent_of(side),
+                                 is_board_square(own_king) ? own_king : 0,
+                                 file_of(square),
+                                 rank_of(square)};
+    Generator gen(context);
+    const bool moves_and_drops = mode != 5;
+    const bool lances = mode != 3 && mode != 5;
+    const bool sliders = mode != 3 && mode != 4;
+    bool open = true;
+    if (moves_and_drops) open = gen.board_moves() && gen.drops();
+    if (open && lances) open = gen.lance_openings();
+    if (open && sliders) gen.slider_openings(mode == 5);
+    return attack_move_list.count;
+}
+
+}  // namespace quendo

@@ -1,0 +1,55 @@
+// Material, safety and threat tests: static rules of thumb that judge a move without search
+// — what it wins or loses in the exchange on its target, whether a move or drop can be made
+// without losing the piece, and what the moving piece stops defending or uncovers when it
+// leaves its square (its threat value) — and small adders that put the safe or gaining moves
+// onto a square into the candidate list.
+//
+// All tests read the free attack map of cur_ply (the counts F(square, side) and the first
+// attacker), which must be current, and the values of the engine's piece-value set.
+#pragma once
+
+namespace quendo {
+
+// The square of the best threat found by the last threat test.
+extern int threat_square;
+
+// Material gain of the move (to + 0x80 promotes) by the free map and the values; negative is
+// a loss.
+int exchange_gain(int from, int to);
+// 1 when dropping the piece of the hand slot on the target does not lose it.
+int is_safe_drop(int hand_slot, int target);
+// For a drop is_safe_drop; otherwise 1 when the board move does not lose material.
+int is_safe_move(int from, int to);
+// 1 when the side (non-zero = sente) may drop a pawn on the square: the square empty, a pawn
+// in hand, the pawn may stand there without a second pawn in the file, and no pawn-drop mate.
+int can_drop_pawn(int side_flag, int square);
+
+// Adds at most one drop of a pawn, lance, knight, silver or gold onto the empty square (see
+// the rules in the source); returns the number added.
+int add_safe_drop(int side, int square, int priority);
+// The side's moves that attack the square (the attack-square generator's list, sorted) whose
+// threat value and exchange gain pass `minimum`, each with max(base + gain, 0), at most
+// `limit`; returns the number added.
+int add_gaining_moves_to(int square, int side, int base, int minimum, int limit);
+// Every move of the side that attacks the square, has threat value 0 and is safe.
+int add_all_safe_moves_to(int square, int side, int priority);
+// The same, at most `limit` moves; while search_depth is 3 or more at most two rook drops into
+// the side's own camp.
+int add_safe_moves_to(int square, int side, int priority, int limit);
+// As add_safe_moves_to, keeping only moves after which the moved piece reaches `second`.
+int add_safe_moves_to_attacking(int square, int second, int side, int priority, int limit);
+
+// What moving the piece on a to b (+0x80 promotes) gives the opponent: 0 when a is not a
+// board square or b lies past the board indexes; else the direct threat when positive,
+// otherwise the line threat.
+int threat_value(int a, int b);
+// The same without the range tests, with the attacker on square c left out.
+int threat_value_ex(int a, int b, int c);
+// What the piece on a stops defending when it goes to b.
+int threat_gain_direct(int a, int b, int c);
+// What the piece on a uncovers along an enemy slider's line when it goes to b.
+int threat_gain_line(int a, int b, int c);
+// The loss at square p once the piece P has gone from a to b (0 when P still defends p).
+int threat_loss(int a, int b, int p, int piece);
+
+}  // namespace quendo

@@ -1,0 +1,229 @@
+#include "position/movlist.h"
+
+#include "position/attack_maps.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+
+namespace quendo {
+
+movlist_t movlist[ply_count];
+
+movlist_t& cur_movlist() {
+    return movlist[cur_ply];
+}
+
+namespace {
+
+int clamp_priority(int v) {
+    return v < 0 ? 0 : v > 254 ? 254 : v;
+}
+
+std::uint8_t byte(int v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+bool is_pawn_bishop_or_rook(int code) {
+    const int kind = kind_of(code);
+    return kind == kind_pawn || kind == kind_bishop || kind == kind_rook;
+}
+
+movlist_entry* find_entry(movlist_t& list, int from, int to) {
+    for (int i = 0; i < list.count; ++i)
+        if (list.entry[i].from == from && list.entry[i].to == to) return &list.entry[i];
+    return nullptr;
+}
+
+// The replacing adders and their tagged forms share everything but the bytes they write.
+struct replace_bytes {
+    bool tagged;
+    int tag;
+    bool with_extra;
+    int extra;
+};
+
+int add_replacing(int from, int to, int v, const replace_bytes& bytes) {
+    refresh_cur_pointers();
+    movlist_t& list = cur_movlist();
+    if (from <= 99) {
+        const int piece = cur_board[from];
+        if (move_exposes_king(from, to, piece)) return 0;
+        // Where promotion is optional, a pawn, bishop or rook that stays unpromoted only gives
+        // up power; in normal play such a move is not worth a candidate slot.
+        if (normal_play && !promotes(to) && is_pawn_bishop_or_rook(piece) &&
+            promotion_status_nodrop(from, to, piece) == promo_may)
+            return 0;
+    }
+    if (movlist_entry* e = find_entry(list, from, to)) {
+        e->priority = byte(clamp_priority(e->priority + v));
+        if (bytes.tagged) e->tag = byte(bytes.tag);
+        if (bytes.with_extra) e->extra = byte(bytes.extra);
+        return 0;
+    }
+    const movlist_entry fresh{byte(from),
+                              byte(to),
+                              byte(clamp_priority(v)),
+                              byte(bytes.tagged ? bytes.tag : 0),
+                              byte(bytes.with_extra ? bytes.extra : 0),
+                              0};
+    if (list.full()) {
+        int weakest = 0;
+        for (int i = 1; i < list.count; ++i)
+            if (list.entry[i].priority < list.entry[weakest].priority) weakest = i;
+        if (v > list.entry[weakest].priority) list.entry[weakest] = fresh;
+        return 1;
+    }
+    list.entry[list.count++] = fresh;
+    return 0;
+}
+
+}  // namespace
+
+int move_exposes_king(int from, int to, int piece) {
+    const int index = side_index(owner_of(piece));
+    if (is_king(piece)) return attack_map.full.count(to, 1 - index) != 0 ? 1 : 0;
+    return pinned_off_line(pin_list[index], from, to) ? 1 : 0;
+}
+
+int movlist_add(int from, int to, int v) {
+    refresh_cur_pointers();
+    movlist_t& list = cur_movlist();
+    const bool board_move = from <= 99;
+    const int piece = board_move ? cur_board[from] : empty_code;
+    if (board_move && move_exposes_king(from, to, piece)) return 0;
+    if (v < 0) v = 0;
+    // The mate solvers search a pawn, bishop or rook that declines to promote only last.
+    if (!normal_play && board_move && !promotes(to) && v > 0 && is_pawn_bishop_or_rook(piece) &&
+        promotion_status(from, to, piece) != promo_never)
+        v = 1;
+    if (movlist_entry* e = find_entry(list, from, to)) {
+        e->priority = byte(clamp_priority(e->priority + v));
+        return 0;
+    }
+    if (list.full()) return 1;
+    if (is_king(cur_board[target_of(to)])) return 0;
+    list.entry[list.count++] =
+        movlist_entry{byte(from), byte(to), byte(clamp_priority(v)), 0, 0, 0};
+    return 0;
+}
+
+int movlist_add_promo(int from, int to, int v) {
+    refresh_cur_pointers();
+    const int status = from <= 99 ? promotion_status(from, to, cur_board[from]) : promo_never;
+    if (status != promo_never) {
+        const int result = movlist_add(from, to | promote_flag, v + 1);
+        if (status == promo_must) return result;
+    }
+    return movlist_add(from, to, v);
+}
+
+int movlist_add_replace(int from, int to, int v) {
+    return add_replacing(from, to, v, {false, 0, false, 0});
+}
+
+int movlist_add_promo_replace(int from, int to, int v) {
+    refresh_cur_pointers();
+    const int status = from <= 99 ? promotion_status(from, to, cur_board[from]) : promo_never;
+    if (status != promo_never) {
+        const int result = movlist_add_replace(from, to | promote_flag, v + 1);
+        if (status == promo_must) return result;
+    }
+    return movlist_add_replace(from, to, v);
+}
+
+int movlist_add_tagged(int from, int to, int v, int tag) {
+    return add_replacing(from, to, v, {true, tag, false, 0});
+}
+
+int movlist_add_tagged2(int from, int to, int v, int tag, int extra) {
+    return add_replacing(from, to, v, {true, tag, true, extra});
+}
+
+void movlist_remove(int i) {
+    movlist_t& list = cur_movlist();
+    if (i < 0 || i >= list.count) return;
+    --list.count;
+    if (i != list.count) list.entry[i] = list.entry[list.count];
+}
+
+void movlist_to_front(int i) {
+    movlist_t& list = cur_movlist();
+    if (i <= 0 || i >= list.count) return;
+    movlist_entry moved = list.entry[i];
+    for (int j = i; j > 0; --j) list.entry[j] = list.entry[j - 1];
+    moved.priority = 255;
+    list.entry[0] = moved;
+}
+
+void movlist_to_back(int i) {
+    movlist_t& list = cur_movlist();
+    if (i < 0 || i >= list.count) return;
+    const movlist_entry moved = list.entry[i];
+    for (int j = i; j + 1 < list.count; ++j) list.entry[j] = list.entry[j + 1];
+    list.entry[list.count - 1] = moved;
+}
+
+namespace {
+
+// Whether the filter removes the entry: a pawn-drop mate, or a move that declines an optional
+// promotion where that only gives up power. Knights, silvers and promoted pieces are kept (a
+// knight or silver may be better unpromoted); a lance only short of the last two ranks.
+bool filtered_out(const movlist_entry& e, int side) {
+    if (e.from >= board_bytes) return false;
+    const int piece = cur_board[e.from];
+    const int kind = kind_of(piece);
+    if (kind == kind_knight || kind == kind_silver || (piece & promoted_bit)) return false;
+    if (kind == kind_lance && !promotes(e.to)) {
+        const int rank = rank_of(target_of(e.to));
+        if (side ? rank >= 3 : rank <= 7) return false;
+        return promotion_status(e.from, e.to, piece) == promo_may;
+    }
+    if (e.from >= 100 && kind == kind_pawn && is_pawn_drop_mate(e.from, e.to)) return true;
+    return promotion_status(e.from, e.to, piece) == promo_may;
+}
+
+}  // namespace
+
+void movlist_filter_sort() {
+    refresh_cur_pointers();
+    movlist_t& list = cur_movlist();
+    if ((normal_play || engine_thinking) && list.count > 0) {
+        const int first =
+            list.entry[0].from >= 11 || list.count < 2 ? list.entry[0].from : list.entry[1].from;
+        const int side = first < board_bytes ? owner_of(cur_board[first]) : gote;
+        int i = 0;
+        while (i < list.count) {
+            const movlist_entry& e = list.entry[i];
+            if (e.to == 0 || !filtered_out(e, side)) {
+                ++i;
+                continue;
+            }
+            if (i == list.count - 1) {
+                --list.count;
+                break;
+            }
+            list.entry[i] = list.entry[list.count - 1];
+            --list.count;
+        }
+    }
+    movlist_sort();
+}
+
+// For each slot from the first, every later slot with a higher priority (or an equal one when
+// the ties are reversed) is exchanged with it. The search depends on the resulting order of
+// equal priorities, so this is not a stable sort and must not become one.
+void movlist_sort() {
+    movlist_t& list = cur_movlist();
+    const bool ties = sort_ties_reversed != 0;
+    for (int i = 0; i + 1 < list.count; ++i)
+        for (int j = i + 1; j < list.count; ++j) {
+            const int a = list.entry[i].priority, b = list.entry[j].priority;
+            if (b > a || (ties && b == a)) {
+                const movlist_entry t = list.entry[i];
+                list.entry[i] = list.entry[j];
+                list.entry[j] = t;
+            }
+        }
+}
+
+}  // namespace quendo

@@ -1,0 +1,308 @@
+// Threat values: what a piece gives the opponent by leaving its square, either because it
+// stops defending something (direct) or because it uncovers an enemy slider's line (line).
+#include <cstdlib>
+
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "search/engine_flags.h"
+#include "search/piece_values.h"
+
+namespace quendo {
+
+int threat_square = 0;
+
+namespace {
+
+int V(int code) {
+    return piece_values.value[code & 0x0F];
+}
+int G(int code) {
+    return piece_values.promo_gain[code & 0x0F];
+}
+const attack_table& free_map() {
+    return attack_map.free;
+}
+int F(int square, int index) {
+    return free_map().count(square, index);
+}
+
+int own_king_square(int side) {
+    const int k = cur_piece_list[side ? 39 : 40];
+    return is_board_square(k) ? k : 0;
+}
+
+// b lies strictly between g and p on the line from g to p.
+bool strictly_between(int g, int b, int p) {
+    const int line = step_between(g, p);
+    if (line == no_step || is_knight_step(line) || b == g) return false;
+    return step_between(g, b) == line && distance_table[g][b] < distance_table[g][p];
+}
+
+bool is_diagonal(int step) {
+    return step == 9 || step == -9 || step == 11 || step == -11;
+}
+bool is_orthogonal(int step) {
+    return step == 1 || step == -1 || step == 10 || step == -10;
+}
+
+// The defence of p by the piece on a matters (p is contested) when the opponent's count
+// there equals ours, or when it is the only guard against a cheap enough attacker.
+bool direct_threat_counts(int a, int b, int p, int piece, int g, int side) {
+    const int k = side_index(side);
+    const int o = 1 - k;
+    const int on_p = cur_board[p];
+    const int attacker = cur_board[g];
+    const int h = F(p, k), e = F(p, o);
+    const bool contested = e == h || (e > 1 && h == 1 && V(piece) + V(on_p) < V(attacker));
+    if (contested) {
+        if (on_p == empty_code) {
+            // An empty square matters only as a promotion square of one of its attackers
+            // (in the endgame not for a bishop or rook already in its zone).
+            for (int i = 0; i < e; ++i) {
+                const int x = free_map().attacker(p, o, i);
+                const int xc = cur_board[x];
+                if (promotion_status_nodrop(x, p, xc) == promo_never) continue;
+                const int xk = kind_of(xc);
+                if (game_stage == 3 && (xk == kind_bishop || xk == kind_rook) &&
+                    in_promotion_zone(owner_of(xc), x))
+                    continue;
+                return true;
+            }
+            return false;
+        }
+        if (h > 0) {
+            const int d1 = free_map().first(p, k);
+            const int other = d1 != a ? d1 : (h > 1 ? free_map().attacker(p, k, 1) : 0);
+            if (other != 0 && V(cur_board[other]) + V(on_p) < V(attacker)) return false;
+        }
+        return true;
+    }
+    // One attacker against two entries of ours that are one front piece recorded twice (an
+    // own slider behind it): the square counts when b is among that piece's own guards.
+    if (e != 1 || h != 2) return false;
+    const int l = free_map().attacker(p, k, 0);
+    if (l != free_map().attacker(p, k, 1)) return false;
+    for (int i = 0; i < F(l, k); ++i)
+        if (free_map().attacker(l, k, i) == b) return true;
+    return false;
+}
+
+}  // namespace
+
+int threat_loss(int a, int b, int p, int piece) {
+    refresh_cur_pointers();
+    b = target_of(b);
+    if (!is_board_square(a) || !is_board_square(b) || !is_board_square(p)) return 0;
+    std::uint8_t* board = cur_board;
+    const int side = owner_of(piece);
+    const int k = side_index(side);
+    const int o = 1 - k;
+    const int saved_a = board[a], saved_b = board[b];
+    board[b] = static_cast<std::uint8_t>(piece);
+    board[a] = empty_code;
+    sq_list still;
+    piece_control(b, still);
+    board[a] = static_cast<std::uint8_t>(saved_a);
+    board[b] = static_cast<std::uint8_t>(saved_b);
+    if (still.contains(p)) return 0;
+    const int g = free_map().first(p, o);
+    if (g == 0 || g == b) return 0;
+    const int gc = board[g];
+    const int king = own_king_square(side);
+    int loss = V(board[p]);
+    if (promotion_status_nodrop(g, p, gc) != promo_never) {
+        loss += G(gc);
+        const int gk = kind_of(gc);
+        if (game_stage == 3 && (gk == kind_pawn || gk == kind_lance || gk == kind_knight) && king) {
+            const int d = distance_table[p][king];
+            if (d <= 2)
+                loss += 5;
+            else if (d == 3)
+                loss += 2;
+        }
+    } else {
+        if (board[p] == empty_code) return 0;
+        if (king && distance_table[p][king] <= 1) loss += 5;
+    }
+    return loss;
+}
+
+int threat_gain_direct(int a, int b, int c) {
+    refresh_cur_pointers();
+    if (!is_board_square(a)) return 0;
+    const int piece = cur_board[a];
+    if (kind_of(piece) <= kind_lance) return 0;
+    b = target_of(b);
+    if (!is_board_square(b)) return 0;
+    const int side = owner_of(piece);
+    const int k = side_index(side);
+    const int o = 1 - k;
+    sq_list control;
+    piece_control(a, control);
+    int best = 0;
+    for (int i = 0; i < control.count; ++i) {
+        const int p = control.square[i];
+        const int on_p = cur_board[p];
+        if (p == b || is_enemy_piece(on_p, side) || F(p, o) == 0) continue;
+        if (on_p == make_piece(side, kind_king)) continue;
+        const int g = free_map().first(p, o);
+        const int attacker = cur_board[g];
+        if (g == c || attacker == empty_code) continue;
+        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
+        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
+        // Moving to b in between blocks the slider's attack on p.
+        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
+        const int loss = threat_loss(a, b, p, piece);
+        if (loss > best) {
+            best = loss;
+            threat_square = p;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+struct line_context {
+    int a, b, piece, moved, side, k, o;
+};
+
+// Evaluates the square y behind the piece on a (its own piece T there, or an empty square
+// before the board's edge): the value the uncovered slider x wins there, or -1 for none.
+int line_value(const line_context& m, int x, int y, int target_code) {
+    const int X = cur_board[x];
+    const int xk = kind_of(X);
+    const int e = F(y, m.o);
+    int d_count = F(y, m.k);
+    int defender = free_map().first(y, m.k);
+    const int vt = V(target_code);
+    enum { at_b, at_c, at_d } step = at_b;
+    if (d_count == 1 && e == 0) {
+        if (defender == m.a) {
+            d_count = 0;
+            step = at_c;
+        } else {
+            bool backed = false;
+            for (int i = 0; i < F(x, m.o) && !backed; ++i) {
+                const int w = kind_of(cur_board[free_map().attacker(x, m.o, i)]);
+                if ((xk == kind_rook || xk == kind_dragon) && (w == kind_rook || w == kind_dragon))
+                    backed = true;
+                if ((xk == kind_bishop || xk == kind_horse) &&
+                    (w == kind_bishop || w == kind_horse))
+                    backed = true;
+            }
+            if (backed) {
+                defender = x;
+                step = at_c;
+            }
+        }
+    }
+    if (step == at_b) {
+        if (d_count == e + 1) {
+            if (e > 0 && free_map().first(y, m.o) == m.b) return -1;
+            if (piece_can_reach(m.piece, m.a, y) && !piece_can_reach(m.piece, m.b, y)) {
+                step = at_d;
+            } else {
+                const int v = vt - V(X);
+                return v > 0 ? v : -1;
+            }
+        } else if (d_count == e) {
+            step = at_c;
+        } else {
+            return -1;
+        }
+    }
+    if (step == at_c) {
+        if (piece_can_reach(m.moved, m.b, y)) {
+            if (xk == kind_lance && kind_of(target_code) > kind_lance)
+                return vt - piece_values.value[kind_lance];
+            return -1;
+        }
+        step = at_d;
+    }
+    // With no other attacker of y, the uncovered slider itself is the one that takes there.
+    const int taker = e > 0 ? cur_board[free_map().first(y, m.o)] : X;
+    if (d_count > 0 && V(taker) >= V(cur_board[defender]) + vt) return -1;
+    return vt + (promotion_status_at(x, y) != promo_never ? G(X) : 0);
+}
+
+}  // namespace
+
+int threat_gain_line(int a, int b, int c) {
+    refresh_cur_pointers();
+    if (!is_board_square(a)) return 0;
+    const int piece = cur_board[a];
+    if (!is_piece(piece)) return 0;
+    const int side = owner_of(piece);
+    line_context m{a,
+                   target_of(b),
+                   piece,
+                   promotes(b) ? promote_code(piece) : piece,
+                   side,
+                   side_index(side),
+                   1 - side_index(side)};
+    if (F(a, m.o) == 0 || !is_board_square(m.b)) return 0;
+    int best = 0;
+    for (int i = 0; i < F(a, m.o); ++i) {
+        const int x = free_map().attacker(a, m.o, i);
+        if (x == c) continue;
+        const int X = cur_board[x];
+        if (!is_slider_code(X)) continue;
+        const int h = step_between(x, a);
+        if (h == no_step || is_knight_step(h)) continue;
+        const int xk = kind_of(X);
+        if (xk == kind_horse && !is_diagonal(h)) continue;
+        if (xk == kind_dragon && !is_orthogonal(h)) continue;
+        const int leaving = step_between(a, m.b);
+        if (leaving == h || leaving == -h) continue;
+        int z = a + h;
+        while (cur_board[z] == empty_code) z += h;
+        int value = -1, square = 0;
+        if (cur_board[z] == wall_code) {
+            // Towards the edge only an unpromoted rook or bishop gains: it may now promote on
+            // a square we do not guard and the moved piece will not cover.
+            if (xk != kind_rook && xk != kind_bishop) continue;
+            for (int y = z - h; y != a; y -= h) {
+                if (F(y, m.k) != 0 || promotion_status_at(x, y) == promo_never ||
+                    piece_can_reach(m.moved, m.b, y))
+                    continue;
+                value = line_value(m, x, y, empty_code);
+                square = y;
+                break;
+            }
+        } else if (is_enemy_piece(cur_board[z], side)) {
+            const int pk = kind_of(piece);
+            if (pk != kind_king && pk != kind_horse && pk != kind_dragon &&
+                promotion_status_at(x, a + h) != promo_never) {
+                value = G(X);
+                square = z;
+            }
+        } else {
+            value = line_value(m, x, z, cur_board[z]);
+            square = z;
+        }
+        if (value > best) {
+            best = value;
+            threat_square = square;
+        }
+    }
+    return best;
+}
+
+int threat_value_ex(int a, int b, int c) {
+    const int direct = threat_gain_direct(a, b, c);
+    if (direct > 0) return direct;
+    return threat_gain_line(a, b, c);
+}
+
+int threat_value(int a, int b) {
+    if (!is_board_square(a) || target_of(b) >= 100) return 0;
+    return threat_value_ex(a, b, 0);
+}
+
+}  // namespace quendo
