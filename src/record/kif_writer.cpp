@@ -200,13 +200,34 @@ void kifu_write_kif_moves(std::string& out, const kifu_node* node, int n) {
     // Variations wait on a stack: the latest one found (the deepest) is written first, after
     // the whole continuation of the move it replaces, as the recursive form of this walk would.
     std::vector<std::pair<const kifu_node*, int>> pending;
+    // Per move number along the line being written: the move's target and its side's running
+    // total of seconds. A variation shares every entry before its own number with the line it
+    // branches from, and the deeper lines written in between only touch later entries.
+    std::vector<int> targets, totals;
+    auto entry = [](std::vector<int>& v, int index) -> int& {
+        if (v.size() <= static_cast<std::size_t>(index))
+            v.resize(static_cast<std::size_t>(index) + 1);
+        return v[static_cast<std::size_t>(index)];
+    };
+    if (n > 1) {
+        // Writing from inside the tree: take what lies before from the tree itself.
+        const kifu_node* parent = kifu_parent(node);
+        entry(targets, n - 1) = parent ? parent->to : 0;
+        entry(totals, n - 1) = kifu_side_time_of_node(parent);
+        const kifu_node* grand = parent ? kifu_parent(parent) : nullptr;
+        entry(totals, n - 2) = kifu_side_time_of_node(grand);
+    }
     const kifu_node* x = node;
     int k = n;
     for (;;) {
         while (x) {
+            int previous = k >= 2 ? entry(targets, k - 1) : 0;
+            entry(targets, k) = x->to;
+            int total = x->seconds + (k >= 2 ? entry(totals, k - 2) : 0);
+            entry(totals, k) = total;
             out += format_number("%4d ", k);
-            out += kif_move_text_of_node(0, 0, x, 12);
-            out += " (" + move_time_text(x) + ")";
+            out += pad_to_width(kif_move_text(x->from, x->to, x->piece, previous, 1), 12);
+            out += " (" + move_time_text_of(x->seconds, total) + ")";
             out += x->sibling ? "+\n" : "\n";
             kifu_write_comment_and_bookmark(out, x);
             if (x->sibling) pending.emplace_back(x->sibling, k);

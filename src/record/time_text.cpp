@@ -14,11 +14,14 @@ std::string format_hms(int seconds) {
     return buf;
 }
 
-std::string move_time_text(const kifu_node* node) {
-    int own = node ? node->seconds : 0;
+std::string move_time_text_of(int seconds, int total) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%2d:%02d/", own / 60, own % 60);
-    return buf + format_hms(kifu_side_time_of_node(node));
+    std::snprintf(buf, sizeof buf, "%2d:%02d/", seconds / 60, seconds % 60);
+    return buf + format_hms(total);
+}
+
+std::string move_time_text(const kifu_node* node) {
+    return move_time_text_of(node ? node->seconds : 0, kifu_side_time_of_node(node));
 }
 
 std::string move_time_text_at(int move_number) {

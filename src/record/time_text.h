@@ -13,5 +13,7 @@ std::string format_hms(int seconds);
 // the total of the side that made it as format_hms: 「 0:03/00:00:03」.
 std::string move_time_text(const kifu_node* node);
 std::string move_time_text_at(int move_number);
+// The same from a move's seconds and its side's running total.
+std::string move_time_text_of(int seconds, int total);
 
 }  // namespace quendo
