@@ -1,0 +1,222 @@
+// The candidate list: merging, the priority cap, a full list, the replacing and tagged
+// adders, the legality filter, the final filter and the exact order of the exchange sort.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "position/attack_maps.h"
+#include "position/movlist.h"
+#include "rules_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class Movlist : public RulesTest {
+  protected:
+    // Sente: pawn 34, silver 44, rook 28, lance 15, gold 58 pinned by the rook on 51, king 59;
+    // gote's king 11 (kept off every line used); golds in sente's hand (slots 111, 112).
+    void SetUp() override {
+        RulesTest::SetUp();
+        ASSERT_TRUE(set_position({{59, "K"},
+                                  {58, "G"},
+                                  {51, "r"},
+                                  {34, "P"},
+                                  {44, "S"},
+                                  {28, "R"},
+                                  {15, "L"},
+                                  {91, "k"},
+                                  {81, "p"}},
+                                 "2G", sente));
+        build_attack_maps();
+        cur_movlist().count = 0;
+    }
+    movlist_t& list() { return cur_movlist(); }
+    std::string order() {
+        std::string s;
+        for (int i = 0; i < list().count; ++i) s += static_cast<char>(list().entry[i].tag);
+        return s;
+    }
+    // Entries with tags 'A', 'B', ... and the given priorities (drops of the gold in hand).
+    void fill(std::initializer_list<int> priorities) {
+        list().count = 0;
+        int n = 0;
+        for (int p : priorities) {
+            movlist_add_tagged(111, 21 + n, p, 'A' + n);
+            ++n;
+        }
+    }
+};
+
+TEST_F(Movlist, MergesAndCapsPriorities) {
+    EXPECT_EQ(movlist_add(34, 33, 200), 0);
+    EXPECT_EQ(movlist_add(34, 33, 100), 0);
+    ASSERT_EQ(list().count, 1);
+    EXPECT_EQ(list().entry[0].priority, 254);
+    // The promotion mark makes another move.
+    movlist_add(34, 33 | promote_flag, 7);
+    EXPECT_EQ(list().count, 2);
+    // A negative priority adds with 0; merged by the replacing adder it lowers, not below 0.
+    movlist_add(44, 35, -20);
+    EXPECT_EQ(list().entry[2].priority, 0);
+    movlist_add(44, 45, 30);
+    movlist_add_replace(44, 45, -10);
+    EXPECT_EQ(list().entry[3].priority, 20);
+    movlist_add_replace(44, 45, -100);
+    EXPECT_EQ(list().entry[3].priority, 0);
+}
+
+TEST_F(Movlist, FullListRefusesOrReplacesTheFirstWeakest) {
+    int added = 0;
+    for (int slot : {111, 112})
+        for (int to = 12; to <= 99 && added < movlist_capacity; ++to) {
+            if (!is_board_square(to) || cur_board[to] != empty_code) continue;
+            ASSERT_EQ(movlist_add(slot, to, 10 + added % 3), 0);
+            ++added;
+        }
+    ASSERT_EQ(list().count, movlist_capacity);
+    const movlist_t before = list();
+    EXPECT_EQ(movlist_add(44, 45, 200), 1);
+    EXPECT_EQ(std::memcmp(&before, &list(), sizeof before), 0);
+    // Equal to the weakest: nothing replaced, still reported full.
+    EXPECT_EQ(movlist_add_replace(44, 45, 10), 1);
+    EXPECT_EQ(std::memcmp(&before, &list(), sizeof before), 0);
+    // Stronger: the first entry of the lowest priority (10, at slot 0) is overwritten.
+    EXPECT_EQ(movlist_add_replace(44, 45, 11), 1);
+    EXPECT_EQ(list().entry[0].from, 44);
+    EXPECT_EQ(list().entry[0].priority, 11);
+    EXPECT_EQ(list().entry[3].from, before.entry[3].from);
+    // A merge still works on a full list.
+    EXPECT_EQ(movlist_add(44, 45, 5), 0);
+    EXPECT_EQ(list().entry[0].priority, 16);
+}
+
+TEST_F(Movlist, LegalityFilterOfTheAdders) {
+    // The pinned gold may move along its line only; the king not into an attacked square.
+    movlist_add(58, 48, 10);
+    movlist_add(58, 57, 10);
+    movlist_add(59, 49, 10);
+    movlist_add(59, 69, 10);
+    EXPECT_EQ(list().count, 3);
+    EXPECT_EQ(move_exposes_king(58, 48, sente | kind_gold), 1);
+    EXPECT_EQ(move_exposes_king(58, 57, sente | kind_gold), 0);
+    EXPECT_EQ(move_exposes_king(59, 69, sente | kind_king), 0);
+    EXPECT_EQ(move_exposes_king(59, 49, sente | kind_king), 0);
+    // A capture of a king is never added by movlist_add; the replacing adder has no such test.
+    list().count = 0;
+    movlist_add(111, 91, 10);
+    EXPECT_EQ(list().count, 0);
+    movlist_add_replace(111, 91, 10);
+    EXPECT_EQ(list().count, 1);
+}
+
+TEST_F(Movlist, PromotionRulesOfTheAddersAndTheFilter) {
+    // Normal play: the replacing adder refuses a pawn that declines an optional promotion;
+    // a silver doing the same is kept, and so is the promoting pawn.
+    EXPECT_EQ(movlist_add_replace(34, 33, 10), 0);
+    EXPECT_EQ(list().count, 0);
+    movlist_add_replace(44, 33, 10);
+    movlist_add_replace(34, 33 | promote_flag, 10);
+    EXPECT_EQ(list().count, 2);
+    // The plain adder takes the pawn; the filter then drops it, and the lance to rank 2.
+    list().count = 0;
+    movlist_add(34, 33, 10);
+    movlist_add(44, 33, 10);
+    movlist_add(15, 13, 10);
+    movlist_add(15, 12, 10);
+    movlist_add(28, 23, 10);
+    movlist_filter_sort();
+    std::string kept;
+    for (int i = 0; i < list().count; ++i)
+        kept +=
+            std::to_string(list().entry[i].from) + "-" + std::to_string(list().entry[i].to) + " ";
+    // Each removal moves the last entry into the freed slot: 34-33 gives its slot to 28-23,
+    // which gives it to 15-12, which gives it to 15-13; the sort keeps equal priorities.
+    EXPECT_EQ(kept, "15-13 44-33 ");
+    // While a mate solver runs the filter only sorts, and a pawn, bishop or rook declining to
+    // promote is added with priority 1.
+    normal_play = 0;
+    list().count = 0;
+    movlist_add(28, 23, 40);
+    movlist_add(28, 23 | promote_flag, 40);
+    movlist_add(34, 33, 0);
+    movlist_filter_sort();
+    ASSERT_EQ(list().count, 3);
+    EXPECT_EQ(list().entry[0].priority, 40);
+    EXPECT_EQ(list().entry[1].priority, 1);
+    EXPECT_EQ(list().entry[2].priority, 0);
+    // promo adder: both forms where optional, the promoting one with priority + 1.
+    normal_play = 1;
+    list().count = 0;
+    EXPECT_EQ(movlist_add_promo(44, 33, 10), 0);
+    ASSERT_EQ(list().count, 2);
+    EXPECT_EQ(list().entry[0].to, 33 | promote_flag);
+    EXPECT_EQ(list().entry[0].priority, 11);
+    EXPECT_EQ(list().entry[1].priority, 10);
+}
+
+TEST_F(Movlist, FilterRemovesPawnDropMate) {
+    ASSERT_TRUE(set_position({{11, "k"}, {19, "L"}, {32, "G"}, {59, "K"}}, "P", sente));
+    build_attack_maps();
+    list().count = 0;
+    movlist_add(111, 12, 30);
+    movlist_add(111, 13, 10);
+    movlist_filter_sort();
+    ASSERT_EQ(list().count, 1);
+    EXPECT_EQ(list().entry[0].to, 13);
+}
+
+TEST_F(Movlist, TaggedAddersWriteTheirBytes) {
+    movlist_add_tagged(44, 33, 10, 7);
+    movlist_add_tagged2(44, 35, 10, 8, 99);
+    EXPECT_EQ(list().entry[0].tag, 7);
+    EXPECT_EQ(list().entry[0].extra, 0);
+    EXPECT_EQ(list().entry[1].extra, 99);
+    movlist_add_tagged(44, 33, 5, 9);  // a merge overwrites the tag
+    EXPECT_EQ(list().entry[0].tag, 9);
+    EXPECT_EQ(list().entry[0].priority, 15);
+    movlist_add(44, 33, 5);  // the plain adder leaves it
+    EXPECT_EQ(list().entry[0].tag, 9);
+}
+
+TEST_F(Movlist, MovesWithinTheList) {
+    fill({10, 20, 30, 40, 50, 60, 70});
+    movlist_to_front(5);
+    EXPECT_EQ(order(), "FABCDEG");
+    EXPECT_EQ(list().entry[0].priority, 255);
+    movlist_to_front(0);
+    EXPECT_EQ(order(), "FABCDEG");
+    EXPECT_EQ(list().entry[0].priority, 255);
+    fill({10, 20, 30});
+    movlist_to_front(0);
+    EXPECT_EQ(list().entry[0].priority, 10);  // entry 0 keeps even its priority
+    fill({10, 20, 30, 40});
+    movlist_to_back(1);
+    EXPECT_EQ(order(), "ACDB");
+    movlist_remove(0);
+    EXPECT_EQ(order(), "BCD");
+    movlist_remove(2);
+    EXPECT_EQ(order(), "BC");
+}
+
+// The exchange sort, with the tie orders where a stable sort would differ.
+TEST_F(Movlist, SortsByTheExchangePattern) {
+    fill({5, 5, 9, 7, 9, 5});
+    movlist_sort();
+    EXPECT_EQ(order(), "CEDBAF");  // a stable sort would give CEDABF
+    fill({5, 5, 9, 7, 9, 5});
+    sort_ties_reversed = 1;
+    movlist_sort();
+    EXPECT_EQ(order(), "ECDFBA");
+    sort_ties_reversed = 0;
+    // The filter moves the last entry into a removed slot before sorting equal priorities.
+    list().count = 4;
+    list().entry[0] = movlist_entry{34, 33, 10, 'X', 0, 0};  // a pawn declining to promote
+    list().entry[1] = movlist_entry{44, 33, 10, 'B', 0, 0};
+    list().entry[2] = movlist_entry{44, 35, 10, 'C', 0, 0};
+    list().entry[3] = movlist_entry{44, 45, 10, 'D', 0, 0};
+    movlist_filter_sort();
+    EXPECT_EQ(order(), "DBC");
+}
+
+}  // namespace
+}  // namespace quendo::test
