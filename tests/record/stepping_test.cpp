@@ -58,6 +58,22 @@ TEST_F(Stepping, ForwardAndBackRestorePly0ByteForByte) {
     EXPECT_EQ(cur_move_no, last);
 }
 
+TEST_F(Stepping, AStepBackThatDoesNotFitThePositionIsReportedAndRepaired) {
+    ASSERT_EQ(play("+7776FU"), 0);
+    ASSERT_EQ(play("-3334FU"), 0);
+    std::vector<int> before_capture = ply0_bytes();
+    ASSERT_EQ(play("+8822UM"), 0);
+    // Someone took the captured bishop out of sente's hand behind the record's back.
+    for (int s = first_hand_slot; s < hand_end[0]; ++s)
+        if (ply_board[0][s] == (sente | 6)) ply_board[0][s] = 0;
+    EXPECT_EQ(kifu_modosu(), -1);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(teban, sente);
+    EXPECT_EQ(ply0_bytes(), before_capture);  // rebuilt from the start along the record
+    EXPECT_EQ(kifu_modosu(), 0);
+    EXPECT_EQ(cur_move_no, 1);
+}
+
 TEST_F(Stepping, GoToNodeReplaysTheVariation) {
     ASSERT_EQ(play("+7776FU"), 0);
     ASSERT_EQ(play("-3334FU"), 0);
