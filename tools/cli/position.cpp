@@ -9,6 +9,7 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
+#include "record_file.h"
 
 namespace quendo::cli {
 namespace {
@@ -95,11 +96,14 @@ int run_key(const Args& args) {
     int code = teai_even;
     if (!parse_int(option_value(args, "--teai", "0"), 0, 9, code))
         return fail("--teai takes a handicap code 0-9");
-    if (!positional(args, {"--teai", "--moves"}).empty()) return fail("key takes only options");
+    if (!positional(args, {"--teai", "--moves", "--file"}).empty())
+        return fail("key takes only options");
     init_board_tables();
     cur_ply = 0;
     setup_handicap(code, 0);
     cur_move_no = 0;
+    std::string file_error;
+    if (!set_up_from_record_file(args, file_error)) return fail(file_error);
     compute_hash();
     const std::string moves = option_value(args, "--moves", "");
     if (!moves.empty()) {
@@ -137,13 +141,15 @@ int run_zobrist(const Args& args) {
 
 }  // namespace
 
-QUENDO_CLI_COMMAND("key",
-                   "  key [--teai N] [--moves M1,M2,...]\n"
-                   "      sets up handicap N (0-9, default 0 the even game), makes the CSA moves\n"
-                   "      (+7776FU, -3334FU, a drop +0055KA) and prints the stored word and the\n"
-                   "      index word of the position key as two 8-digit hexadecimal numbers;\n"
-                   "      an illegal move is refused with exit status 1",
-                   run_key);
+QUENDO_CLI_COMMAND(
+    "key",
+    "  key [--teai N | --file FILE] [--moves M1,M2,...]\n"
+    "      sets up handicap N (0-9, default 0 the even game) or the position at the\n"
+    "      end of FILE's main line, makes the CSA moves\n"
+    "      (+7776FU, -3334FU, a drop +0055KA) and prints the stored word and the\n"
+    "      index word of the position key as two 8-digit hexadecimal numbers;\n"
+    "      an illegal move is refused with exit status 1",
+    run_key);
 QUENDO_CLI_COMMAND("zobrist",
                    "  zobrist SIDE CODE SQUARE\n"
                    "      prints the key table entry (stored word, index word) of SIDE (0 gote,\n"
