@@ -1,5 +1,10 @@
 #include "platform/window_title.h"
 
+#include <vector>
+
+#include "platform/shell_state.h"
+#include "settings/settings.h"
+
 namespace quendo {
 
 namespace {
@@ -80,6 +85,42 @@ std::string frame_title(const TitleState& s) {
         default:
             return t;
     }
+}
+
+namespace {
+std::vector<std::function<void(TitleState&)>>& title_sources() {
+    static std::vector<std::function<void(TitleState&)>> sources;
+    return sources;
+}
+std::function<void(const std::string&)>& title_sink() {
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+}  // namespace
+
+TitleState current_title_state() {
+    TitleState s;
+    s.env_name = env_name;
+    s.env_named = env_named != 0;
+    s.app_mode = app_mode;
+    s.busy_state = busy_state;
+    s.tournament_clock = tournament_clock;
+    s.think_seconds = think_seconds;
+    s.com_main_time = com_main_time;
+    for (const auto& source : title_sources()) source(s);
+    return s;
+}
+
+void add_title_source(std::function<void(TitleState&)> source) {
+    title_sources().push_back(std::move(source));
+}
+
+void update_frame_title() {
+    if (title_sink()) title_sink()(frame_title(current_title_state()));
+}
+
+void set_frame_title_sink(std::function<void(const std::string&)> sink) {
+    title_sink() = std::move(sink);
 }
 
 }  // namespace quendo

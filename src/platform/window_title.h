@@ -2,6 +2,7 @@
 // the first row that matches gives the form.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace quendo {
@@ -28,5 +29,15 @@ struct TitleState {
 };
 
 std::string frame_title(const TitleState& state);
+
+// The title state of this moment: the shell's mode and busy state, the environment name and
+// the clock settings, completed by the sources that the record, book and mate subsystems
+// add (their names, modified marks and the solving state).
+TitleState current_title_state();
+void add_title_source(std::function<void(TitleState&)> source);
+// Sets the main window's title from the current state (called after every change of mode
+// or record); the main frame installs where the text goes.
+void update_frame_title();
+void set_frame_title_sink(std::function<void(const std::string&)> sink);
 
 }  // namespace quendo

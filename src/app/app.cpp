@@ -1,0 +1,482 @@
+#include "app/app.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/commands.h"
+#include "app/dialogs.h"
+#include "app/document.h"
+#include "app/main_frame.h"
+#include "app/screenshots.h"
+#include "platform/command_ids.h"
+#include "platform/files.h"
+#include "platform/font_substitution.h"
+#include "platform/platform.h"
+#include "platform/qt/headless_test_backend.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/recent_list.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "platform/startup_rules.h"
+#include "platform/window_title.h"
+#include "position/board_tables.h"
+#include "record/kifu_tree.h"
+#include "settings/env_file.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+CTanzaApp* the_app = nullptr;
+
+namespace {
+
+bool path_exists(const std::string& path) {
+    return files::exists(path);
+}
+
+bool is_relative(const std::string& path) {
+    return !path.empty() && path.front() != '/';
+}
+
+void make_absolute(std::string& path) {
+    if (is_relative(path)) path = program_folder + path;
+}
+
+std::string extension_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+void not_built(const char* what) {
+    platform::set_status_text(std::string(what) + "は、まだ組み込まれていません。");
+}
+
+}  // namespace
+
+CTanzaApp::CTanzaApp() {
+    the_app = this;
+}
+
+CTanzaApp::~CTanzaApp() {
+    frame_.reset();
+    if (the_app == this) the_app = nullptr;
+}
+
+int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
+    // 1. The operating system, as reports name it.
+    os_name = platform::os_name();
+    // 2. This copy's instance number.
+    instance_number = platform::claim_instance_number(32);
+    held_instance_ = instance_number <= 32 ? instance_number : 0;
+    // 3. The recent files of the profile.
+    recent_list.Load();
+    // 4, 5. The folders.
+    platform::Folders folders = platform::folders();
+    program_folder = folders.program;
+    settings_folder = folders.settings;
+    env_folder = folders.settings;
+    user_record_folder = folders.records;
+    // 6. The command line.
+    command_line_ = parse_command_line(args, path_exists);
+    env_name = command_line_.env_name;
+    env_named = command_line_.env_named ? 1 : 0;
+    print_on_start = command_line_.print ? 1 : 0;
+    if (command_line_.cd_mode) {
+        cd_mode = 1;
+        settings_not_loaded = 1;
+    }
+    // 7, 8. The environment file and the profile values.
+    ReadSettings();
+    // 9. Window positions from the command line.
+    if (command_line_.main_x) main_window_rect.x = *command_line_.main_x;
+    if (command_line_.main_y) main_window_rect.y = *command_line_.main_y;
+    if (command_line_.record_x) record_window_rect.x = *command_line_.record_x;
+    if (command_line_.record_y) record_window_rect.y = *command_line_.record_y;
+    cmdline_action = command_line_.action ? 1 : 0;
+    // 10. Configured paths become absolute.
+    MakePathsAbsolute();
+    // 11. The text editor.
+    FindTextEditor();
+    // 12. Sound, screen and memory.
+    CheckSoundAndScreen();
+    // 13. CD mode is entered only by the option: there are no CD-ROM drives to detect.
+    // 14. The record folder.
+    if (record_folder.empty()) record_folder = user_record_folder;
+    platform::set_warning_sound_enabled(warning_beep_enabled != 0);
+
+    // 15. The document and the main frame (its creation shows the opening screens).
+    document_ = std::make_unique<CTanzaDoc>();
+    main_document = document_.get();
+    frame_ = std::make_unique<CMainFrame>(document_.get());
+    if (auto* qt = dynamic_cast<platform::QtBackend*>(&platform::backend())) {
+        qt->set_main_window(frame_.get());
+        qt->set_status_sink(
+            [frame = frame_.get()](int, const std::string& text) { frame->set_status_text(text); });
+    }
+    InstallCommands();
+    if (!frame_->OnCreate()) {
+        platform::show_error("メインウィンドウが作成できません。");
+        return 1;
+    }
+
+    // 16. The tables every subsystem reads.
+    init_board_tables();
+    if (kifu_alloc_pool() != 0) platform::show_error("メモリ不足です。");
+    app_mode = 4;
+    drag_state = 0;
+    // 17, 18. Fonts, bitmaps, palette and the comment box belong to the view.
+    if (shell_hooks.load_view_resources) shell_hooks.load_view_resources();
+    update_frame_title();
+    frame_->ActivateFrame();
+    // 19.
+    startup_done = 1;
+    // 20. The command line's actions.
+    RunCommandLineActions();
+    // 21. Sockets need no start-up here.
+    return 1;
+}
+
+void CTanzaApp::ReadSettings() {
+    if (!cd_mode) {
+        if (settings::load_env_file(env_folder, env_name, env_named != 0) != 0)
+            settings_not_loaded = 1;
+        piece_set = static_cast<std::uint8_t>(
+            std::clamp(platform::profile_int("Piece", "type", 255), 0, 255));
+        startup_piece_style = std::clamp(platform::profile_int("Piece", "font", 0), 0, 4);
+        toolbar_text_shown =
+            std::clamp(platform::profile_int("toolbar", "text", toolbar_text_shown), 0, 1);
+    } else {
+        startup_piece_style = 0;
+    }
+}
+
+void CTanzaApp::MakePathsAbsolute() {
+    make_absolute(book_folder);
+    for (int i = 0; i < 10; ++i) make_absolute(book_file_table[static_cast<std::size_t>(i)]);
+    make_absolute(opening_wave_path);
+    make_absolute(tsume_folder);
+    make_absolute(record_database_path);
+    make_absolute(tsume_database_path);
+    learn_folder = settings_folder;
+    book_hash_folder = program_folder;
+}
+
+void CTanzaApp::FindTextEditor() {
+    if (!editor_path.empty()) return;
+    // Graphical editors first: the list files are opened from the menus, not a terminal.
+    static const char* const editors[] = {
+        "gnome-text-editor", "gedit", "kate", "mousepad", "pluma", "xed", "featherpad", "leafpad"};
+    for (const char* name : editors) {
+        std::string found = platform::find_program(name);
+        if (!found.empty()) {
+            editor_path = found;
+            return;
+        }
+    }
+}
+
+void CTanzaApp::CheckSoundAndScreen() {
+    const bool device = platform::sound_output_available();
+    // A desktop's sound output plays 22 kHz 16-bit: the format mask is that of a usable one.
+    sound_capability = static_cast<std::uint8_t>(
+        sound_capability_of(device, true, device ? 0x40 : 0, accept_formatless_wave_device != 0));
+    const bool voices =
+        byoyomi_voice || move_reading_voice || replay_reading_voice || message_voice;
+    std::string warning = sound_warning(sound_capability, device, voices);
+    if (!warning.empty()) platform::show_warning(warning);
+    if (sound_capability < 2) {
+        byoyomi_voice = move_reading_voice = replay_reading_voice = message_voice = 0;
+    }
+
+    const platform::ScreenInfo screen = platform::screen_info();
+    if (screen.bits_per_pixel >= 24) {
+        screen_colours = 16777216;
+        screen_bpp = 24;
+    } else {
+        screen_bpp = std::max(1, screen.bits_per_pixel);
+        screen_colours = 1u << std::min(screen_bpp, 24);
+    }
+    if (screen_colours < 256) {
+        board_grain = 4;
+        stand_grain = 4;
+        palette_display = 0;
+    }
+    const int chosen = choose_piece_set(piece_set, screen_bpp, screen_colours, screen.height);
+    if (chosen != piece_set) {
+        piece_set = static_cast<std::uint8_t>(chosen);
+        CellSize cell = cell_size_of_class(size_class_of_piece_set(chosen, screen_bpp));
+        CellSize natural = default_main_size(cell, 22, 0, 22);
+        main_window_rect.width = natural.width;
+        main_window_rect.height = natural.height;
+        const int my = cell.width <= 31 ? 12 : cell.width <= 36 ? 14 : cell.width <= 40 ? 18 : 20;
+        record_window_rect.x = main_window_rect.x + 8;
+        record_window_rect.y = main_window_rect.y + 2 * my + 4 * cell.height + 168;
+        record_window_rect.width = 3 * cell.width + 15;
+        record_window_rect.height = my + 5 * cell.height - 93;
+    }
+    if (board_grain == 255) board_grain = screen_colours < 256 ? 4 : 0;
+    if (stand_grain == 255) stand_grain = screen_colours < 256 ? 4 : 3;
+    installed_memory_mb = static_cast<int>(platform::installed_memory() >> 20);
+}
+
+void CTanzaApp::RunCommandLineActions() {
+    const CommandLine& line = command_line_;
+    bool opened = false;
+    for (StartupAction action : startup_actions(line)) {
+        switch (action) {
+            case StartupAction::open_file:
+                if (extension_of(line.file) == "qj2") {
+                    if (shell_hooks.open_book)
+                        shell_hooks.open_book(line.file);
+                    else
+                        not_built("定跡ファイルの読込み");
+                    return;
+                }
+                if (shell_hooks.open_record)
+                    opened = shell_hooks.open_record(line.file);
+                else
+                    not_built("棋譜ファイルの読込み");
+                break;
+            case StartupAction::paste:
+                if (shell_hooks.paste_record)
+                    opened = shell_hooks.paste_record();
+                else
+                    not_built("棋譜の貼り付け");
+                break;
+            case StartupAction::go_to_move:
+                if (opened && shell_hooks.go_to_move) shell_hooks.go_to_move(*line.goto_move);
+                break;
+            case StartupAction::replay:
+                if (opened && old_replay && kifu_length() > 0 && shell_hooks.start_replay)
+                    shell_hooks.start_replay();
+                break;
+            case StartupAction::resume:
+                if (opened && shell_hooks.resume_game) shell_hooks.resume_game();
+                break;
+            case StartupAction::board_edit:
+                if (shell_hooks.begin_board_edit)
+                    shell_hooks.begin_board_edit();
+                else
+                    not_built("盤面編集");
+                break;
+            case StartupAction::print: {
+                if (!opened) break;
+                const std::string ext = extension_of(line.file);
+                const bool listing = ext == "kif" || ext == "ki2" || ext == "csa";
+                if (!shell_hooks.print) {
+                    not_built("印刷");
+                    break;
+                }
+                if (shell_hooks.print(listing)) frame_->close();
+                break;
+            }
+        }
+    }
+}
+
+int CTanzaApp::ExitInstance() {
+    platform::write_profile_int("Piece", "type", piece_set);
+    platform::write_profile_int("Piece", "font", startup_piece_style);
+    platform::write_profile_int("toolbar", "text", toolbar_text_shown);
+    if (held_instance_ != 0) platform::release_instance_number(held_instance_);
+    held_instance_ = 0;
+    recent_list.Save();
+    if (shell_hooks.free_view_resources) shell_hooks.free_view_resources();
+    kifu_free_pool();
+    platform::flush_profile();
+    return 0;
+}
+
+void CTanzaApp::OnHelpFinder() {
+    const std::string path = program_folder + "help/index.html";
+    if (!platform::open_document(path))
+        platform::show_warning("ヘルプファイル(" + path + ")が開けません。");
+}
+
+void CTanzaApp::OnAppAbout() {
+    CAboutDlg about(frame_.get());
+    run_modal(about, "Quendoについて");
+}
+
+void CTanzaApp::OnOpenRecentFile(int id) {
+    const std::string path = recent_list.GetAt(id - cmd::recent_first);
+    if (path.empty()) return;
+    if (save_confirm && !kifu_pool.empty() && kifu_modified() && extension_of(path) != "qj2") {
+        platform::Answer a =
+            shell_hooks.ask_save_record ? shell_hooks.ask_save_record() : platform::Answer::cancel;
+        if (a == platform::Answer::cancel) return;
+    }
+    if (shell_hooks.open_recent_file)
+        shell_hooks.open_recent_file(path);
+    else
+        platform::set_status_text("棋譜ファイルの読込みは、まだ組み込まれていません。(" + path +
+                                  ")");
+}
+
+void CTanzaApp::InstallCommands() {
+    set_command_handler(cmd::help, [this] { OnHelpFinder(); });
+    set_command_handler(cmd::about, [this] { OnAppAbout(); });
+    set_command_handler(cmd::exit, [this] { frame_->close(); });
+    for (int id = cmd::recent_first; id <= cmd::recent_last; ++id)
+        set_command_handler(id, [this, id] { OnOpenRecentFile(id); });
+    set_command_handler(cmd::main_toolbar, [this] {
+        frame_->main_toolbar()->setVisible(!frame_->main_toolbar()->isVisible());
+    });
+    set_command_handler(cmd::replay_toolbar, [this] {
+        frame_->replay_toolbar()->setVisible(!frame_->replay_toolbar()->isVisible());
+    });
+    set_command_handler(cmd::status_bar, [this] {
+        frame_->statusBar()->setVisible(!frame_->statusBar()->isVisible());
+    });
+    set_command_handler(cmd::toolbar_text, [this] {
+        if (toolbar_text_shown)
+            frame_->HideToolbarText();
+        else
+            frame_->ShowToolbarText();
+    });
+    set_command_handler(cmd::status_font, [this] {
+        QFont current(QString::fromStdString(platform::font_family_for(status_font.face)));
+        if (status_font.height != 0) current.setPixelSize(std::abs(status_font.height));
+        if (std::optional<int> scripted = platform::scripted_dialog("メッセージフォント")) {
+            if (*scripted != 1) return;
+        } else {
+            bool ok = false;
+            const int saved = platform::modal_dialog_open;
+            platform::modal_dialog_open = 1;
+            QFont chosen = QFontDialog::getFont(&ok, current, frame_.get());
+            platform::modal_dialog_open = saved;
+            if (!ok) return;
+            status_font.face = chosen.family().toStdString();
+            status_font.height =
+                -(chosen.pixelSize() > 0 ? chosen.pixelSize() : chosen.pointSize() * 4 / 3);
+            status_font.weight = chosen.weight();
+            status_font.italic = chosen.italic() ? 1 : 0;
+        }
+        frame_->ApplyStatusFont();
+    });
+}
+
+std::string dump_state() {
+    std::ostringstream out;
+    out << "instance: " << instance_number << "\n";
+    out << "program_folder: " << program_folder << "\n";
+    out << "settings_folder: " << settings_folder << "\n";
+    out << "record_folder: " << user_record_folder << "\n";
+    out << "env_file: " << settings::env_file_path(env_folder, env_name) << "\n";
+    out << "settings_loaded: " << (settings_not_loaded ? 0 : 1) << "\n";
+    out << "cd_mode: " << cd_mode << "\n";
+    out << "app_mode: " << app_mode << "\n";
+    if (main_frame) {
+        out << "title: " << main_frame->windowTitle().toStdString() << "\n";
+        QRect r = main_frame->normal_rect();
+        out << "main_window: " << r.left() << " " << r.top() << " " << r.left() + r.width() << " "
+            << r.top() + r.height() << "\n";
+    }
+    if (the_app) out << "command_line: " << describe(the_app->command_line()) << "\n";
+    if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend())) {
+        for (const auto& e : recording->events()) {
+            using T = platform::RecordedEvent::Type;
+            if (e.type == T::message_box) out << "message: " << e.text << "\n";
+            if (e.type == T::dialog) out << "dialog: " << e.text << "\n";
+        }
+    }
+    return out.str();
+}
+
+namespace {
+void print_usage() {
+    std::printf(
+        "使い方: quendo [オプション] [ファイル [+手数]]\n"
+        "  ファイル      棋譜 (kif, ki2, csa, bod ...) または定跡 (qj2) を開く\n"
+        "  +N            開いた棋譜の N 手目へ\n"
+        "  /E名前        環境ファイル 名前.env を使う\n"
+        "  /CD           CD モード (設定を書き込まない)\n"
+        "  /X数 /Y数     メインウィンドウの位置\n"
+        "  /KX数 /KY数   棋譜ウィンドウの位置\n"
+        "  /G ファイル   棋譜の終わりから対局を再開する\n"
+        "  /R ファイル   棋譜を再現する\n"
+        "  /B            盤面編集を始める\n"
+        "  /C            クリップボードの棋譜を貼り付ける\n"
+        "  /P ファイル   印刷して終了する\n"
+        "オプションは - でも / でも始められ、大文字小文字を区別しません。\n");
+}
+}  // namespace
+
+int run_application(int argc, char** argv) {
+    bool headless = false, dump = false, help = false;
+    int hold_ms = 0;
+    std::string screenshot_folder;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless-test") {
+            headless = true;
+        } else if (a == "--dump-state") {
+            dump = true;
+        } else if (a == "--hold-ms" && i + 1 < argc) {
+            hold_ms = std::atoi(argv[++i]);
+        } else if (a == "--screenshots" && i + 1 < argc) {
+            screenshot_folder = argv[++i];
+        } else {
+            if (a == "--help" || a == "-h" || a == "/?") help = true;
+            args.push_back(std::move(a));
+        }
+    }
+    if (help) {
+        print_usage();
+        return 0;
+    }
+    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication qt_app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quendo"));
+    std::unique_ptr<platform::Backend> backend;
+    // Screenshots are taken on the real display, with the recording backend answering
+    // the opening screens so that start-up does not wait for a person.
+    if (headless || !screenshot_folder.empty())
+        backend = std::make_unique<platform::HeadlessTestBackend>();
+    else
+        backend = std::make_unique<platform::QtBackend>();
+    platform::set_backend(backend.get());
+
+    int code = 0;
+    {
+        CTanzaApp app;
+        app.InitInstance(args);
+        CMainFrame* frame = app.frame();
+        if (frame) {
+            QObject::connect(&qt_app, &QApplication::lastWindowClosed, &qt_app,
+                             &QApplication::quit);
+            if (!screenshot_folder.empty()) {
+                QTimer::singleShot(300, frame, [frame, screenshot_folder, &code] {
+                    if (!take_screenshots(frame, screenshot_folder)) code = 1;
+                    frame->close();
+                });
+            }
+            if (dump) {
+                QTimer::singleShot(0, frame, [frame, hold_ms] {
+                    std::cout << dump_state() << std::flush;
+                    QTimer::singleShot(hold_ms, frame, [frame] { frame->close(); });
+                });
+            }
+            const int loop = qt_app.exec();
+            if (code == 0) code = loop;
+        }
+        app.ExitInstance();
+    }
+    platform::set_backend(nullptr);
+    return code;
+}
+
+}  // namespace quendo::app

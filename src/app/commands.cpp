@@ -1,0 +1,131 @@
+#include "app/commands.h"
+
+#include <QApplication>
+#include <map>
+
+#include "app/menus.h"
+#include "platform/command_ids.h"
+#include "platform/platform.h"
+#include "platform/recent_list.h"
+#include "platform/shell_state.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "record/bookmarks.h"
+#include "record/kifu_tree.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+namespace {
+std::map<int, CommandHandler>& handlers() {
+    static std::map<int, CommandHandler> table;
+    return table;
+}
+
+// The toolbar and key-only commands that have no menu text of their own.
+std::string extra_name(int id) {
+    switch (id) {
+        case cmd::info_toolbar:
+            return "情報";
+        case cmd::stop_thinking:
+            return "思考の中止";
+        case cmd::stop_solving:
+            return "詰将棋の中止";
+        case cmd::back_one:
+            return "１手戻す";
+        case cmd::book_reference_run:
+            return "定跡参照し、外れるまで進める";
+        case cmd::sennichite:
+            return "千日手";
+        default:
+            return "";
+    }
+}
+}  // namespace
+
+void set_command_handler(int id, CommandHandler handler) {
+    handlers()[id] = std::move(handler);
+}
+
+bool has_command_handler(int id) {
+    return handlers().count(id) != 0;
+}
+
+CommandState current_command_state() {
+    CommandState s;
+    s.app_mode = app_mode;
+    s.busy_state = busy_state;
+    s.drag_state = drag_state;
+    s.player_type = {player_type[0], player_type[1]};
+    s.sente_to_move = teban == 0x80;
+    s.cur_move_no = cur_move_no;
+    // The position is read only while nothing else works on the stack.
+    if (busy_state == 0) s.kings_on_board = count_kings();
+    if (!kifu_pool.empty() && kifu_current) {
+        s.kifu_length = kifu_length();
+        s.has_other_lines = kifu_has_other_lines() != 0;
+        s.board_move_follows = kifu_has_next_move() != 0;
+        s.has_comments = kifu_has_comments() != 0;
+    }
+    s.has_bookmarks = bookmark_count() > 0;
+    s.shift_held = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+    s.board_grain = board_grain;
+    s.stand_grain = stand_grain;
+    s.side_to_move_emphasis = side_to_move_emphasis != 0;
+    s.show_last_piece = show_last_piece != 0;
+    s.thinking_display = thinking_display;
+    s.record_window_shown = record_window_shown != 0;
+    s.record_window_format = record_window_format;
+    s.branch_display = branch_display;
+    s.comment_display = comment_display;
+    s.kifu_branching = kifu_branching != 0;
+    s.toolbar_text_shown = toolbar_text_shown != 0;
+    s.user_key_labels = user_key_labels;
+    s.recent_count = recent_list.GetCount();
+    return s;
+}
+
+CommandUi command_ui(int id) {
+    CommandState s = current_command_state();
+    return command_update(id, s);
+}
+
+bool run_command(int id) {
+    if (!command_ui(id).enabled) return false;
+    auto it = handlers().find(id);
+    if (it == handlers().end() || !it->second) {
+        platform::set_status_text(not_available_text(id));
+        return true;
+    }
+    // The handler may replace itself: run a copy.
+    CommandHandler handler = it->second;
+    handler();
+    return true;
+}
+
+std::string command_name(int id) {
+    for (const MenuEntry& e : main_menu_table()) {
+        if (e.id != id) continue;
+        std::string text = e.text;
+        text = text.substr(0, text.find('\t'));
+        std::size_t amp = text.find('&');
+        if (amp != std::string::npos && amp + 1 < text.size()) {
+            // "名前(&A)..." loses "(&A)"; "KI&F形式" loses only the '&'.
+            if (amp > 0 && text[amp - 1] == '(' && amp + 2 < text.size() && text[amp + 2] == ')')
+                text.erase(amp - 1, 4);
+            else
+                text.erase(amp, 1);
+        }
+        while (text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0)
+            text.resize(text.size() - 3);
+        return text;
+    }
+    std::string extra = extra_name(id);
+    return extra.empty() ? std::to_string(id) : extra;
+}
+
+std::string not_available_text(int id) {
+    return "「" + command_name(id) + "」は、まだ組み込まれていません。";
+}
+
+}  // namespace quendo::app

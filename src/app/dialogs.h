@@ -1,0 +1,89 @@
+// The shell's small dialogs: the about box, the splash screen, the opening screen and the
+// go-to-move dialog; and run_modal, through which every modal dialog of the program runs.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <string>
+
+class QSpinBox;
+
+namespace quendo::app {
+
+// Runs a dialog modally with the modal flag set. A backend that runs without a person
+// answers from its script instead (the dialog is then not shown); name identifies the
+// dialog there.
+int run_modal(QDialog& dialog, const std::string& name);
+
+// A dialog that shows one picture of the program's resources at a fixed place.
+class CPictureDialog : public QDialog {
+    Q_OBJECT
+  public:
+    CPictureDialog(QWidget* parent, const char* bitmap, QPoint at, QSize size);
+    // False when the picture could not be loaded (the message was shown).
+    bool picture_loaded() const { return !picture_.isNull(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage picture_;
+    QPoint at_;
+    QSize size_;
+};
+
+class CAboutDlg : public CPictureDialog {
+    Q_OBJECT
+  public:
+    explicit CAboutDlg(QWidget* frame);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The splash closes itself at the second tick of timer 3 (about two seconds).
+class CSplashDlg : public CPictureDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kTimerId = 3;
+    explicit CSplashDlg(QWidget* parent = nullptr);
+    ~CSplashDlg() override;
+    void OnTimer();
+    int ticks() const { return ticks_; }
+
+  private:
+    int ticks_ = 0;
+};
+
+// The opening picture, with its music when enabled: setting 1 closes it when the music
+// ends, 2 plays the music again until OK.
+class COpeningDlg : public CPictureDialog {
+    Q_OBJECT
+  public:
+    explicit COpeningDlg(QWidget* parent = nullptr);
+    ~COpeningDlg() override;
+    bool music_playing() const { return playing_; }
+    void OnMusicEnd();
+
+  private:
+    void start_music();
+    bool playing_ = false;
+};
+
+class CGoToMoveDlg : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CGoToMoveDlg(QWidget* parent = nullptr);
+    unsigned move_number = 0;
+    QSpinBox* spin() const { return spin_; }
+    // Puts move_number into the field before the dialog runs and reads it back on OK.
+    int run();
+
+  private:
+    QSpinBox* spin_;
+};
+
+// The splash, then the opening screen, as the main frame's creation shows them.
+void show_opening_screens(QWidget* frame);
+
+}  // namespace quendo::app

@@ -1,0 +1,76 @@
+#include "app/document.h"
+
+#include "app/commands.h"
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "platform/startup_rules.h"
+#include "platform/window_title.h"
+#include "record/kifu_tree.h"
+
+namespace quendo::app {
+
+CTanzaDoc* main_document = nullptr;
+
+namespace {
+const char* const kCloseCaption = "終了確認";
+
+bool ask(const char* question) {
+    return platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                  question, kCloseCaption) == platform::Answer::yes;
+}
+
+// Until the file commands exist a modified record cannot be saved here: the question is
+// still asked, and "yes" keeps the program open rather than lose the record.
+platform::Answer ask_save_record() {
+    if (shell_hooks.ask_save_record) return shell_hooks.ask_save_record();
+    platform::Answer a =
+        platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
+                               "棋譜を保存しますか？", "棋譜保存");
+    if (a == platform::Answer::yes) {
+        platform::set_status_text("棋譜の保存は、まだ組み込まれていません。");
+        return platform::Answer::cancel;
+    }
+    return a;
+}
+}  // namespace
+
+int CTanzaDoc::SaveModified() {
+    switch (close_step(app_mode, busy_state, replay_is_running())) {
+        case CloseStep::refuse:
+            platform::play_warning_beep();
+            return 0;
+        case CloseStep::ask_interrupt_game:
+            if (!ask("対局を中断しますか？")) return 0;
+            if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
+            if (shell_hooks.interrupt_game) {
+                shell_hooks.interrupt_game();
+            } else {
+                app_mode = 4;
+                update_frame_title();
+            }
+            // The game's end offered its own save; no second question.
+            if (!kifu_pool.empty()) kifu_clear_modified();
+            modified_ = false;
+            break;
+        case CloseStep::put_back_and_ask:
+            if (shell_hooks.put_back_piece) {
+                shell_hooks.put_back_piece();
+            } else {
+                drag_state = 0;
+                app_mode = 2;
+            }
+            [[fallthrough]];
+        case CloseStep::ask_quit_editing:
+            if (!ask("プログラムを終了しますか？")) return 0;
+            break;
+        case CloseStep::go_on:
+            break;
+    }
+    if (!kifu_pool.empty() && kifu_modified()) {
+        if (ask_save_record() == platform::Answer::cancel) return 0;
+    }
+    return 1;
+}
+
+}  // namespace quendo::app

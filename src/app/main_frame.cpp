@@ -1,0 +1,671 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMoveEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/commands.h"
+#include "app/dialogs.h"
+#include "app/document.h"
+#include "app/main_view.h"
+#include "app/menus.h"
+#include "app/resources.h"
+#include "platform/command_ids.h"
+#include "platform/font_substitution.h"
+#include "platform/platform.h"
+#include "platform/recent_list.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "platform/startup_rules.h"
+#include "platform/window_title.h"
+#include "record/kifu_tree.h"
+#include "settings/env_file.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+CMainFrame* main_frame = nullptr;
+
+namespace {
+
+struct Button {
+    int id;  // 0: separator
+    const char* label;
+    int image;
+};
+
+// The main toolbar's 18 positions and the replay toolbar's ten.
+const Button kMainButtons[] = {
+    {cmd::open, "開く", 0},
+    {cmd::save, "保存", 1},
+    {cmd::print_board, "印刷", 2},
+    {0, "", -1},
+    {cmd::copy_board, "コピー", 3},
+    {cmd::paste, "貼付け", 4},
+    {cmd::settings, "設定", 5},
+    {cmd::info_toolbar, "情報", 6},
+    {0, "", -1},
+    {cmd::new_game, "新規", 7},
+    {cmd::continue_game, "継続", 8},
+    {cmd::hint, "ヒント", 9},
+    {cmd::solve, "詰将棋", 10},
+    {cmd::resign, "投了", 11},
+    {cmd::interrupt, "中断", 12},
+    {cmd::take_back, "待った", 13},
+    {0, "", -1},
+    {cmd::help, "ヘルプ", 14},
+};
+const Button kReplayButtons[] = {
+    {cmd::replay_start, "開始", 0},   {cmd::replay_back_run, "連続", 1},
+    {cmd::replay_back, "１手", 2},    {cmd::replay_stop, "停止", 3},
+    {cmd::replay_forward, "１手", 4}, {cmd::replay_forward_run, "連続", 5},
+    {cmd::replay_end, "最終", 6},     {0, "", -1},
+    {cmd::back_to_branch, "", 7},     {cmd::forward_to_branch, "", 8},
+};
+constexpr int kHintPosition = 11;
+constexpr int kMatePosition = 12;
+
+// The preview bar's commands.
+constexpr int kPreviewPrint = 1057, kPreviewFont = 1058, kPreviewClose = 1059;
+
+const char* const kBarSection = "ToolBar";
+
+bool is_accepted_extension(const std::string& ext) {
+    static const char* const accepted[] = {"kif", "ki2", "bod", "csa", "rsk",
+                                           "txt", "mal", "ma2", "qj2"};
+    for (const char* a : accepted)
+        if (ext == a) return true;
+    return false;
+}
+
+std::string to_lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTanzaDoc* document, QWidget* parent)
+    : QMainWindow(parent), document_(document) {
+    main_frame = this;
+    setWindowTitle(QStringLiteral("Quendo"));
+    setWindowIcon(program_icon());
+    setCentralWidget(create_main_view(this));
+    set_frame_title_sink(
+        [this](const std::string& title) { setWindowTitle(QString::fromStdString(title)); });
+}
+
+CMainFrame::~CMainFrame() {
+    set_frame_title_sink(nullptr);
+    if (main_frame == this) main_frame = nullptr;
+}
+
+bool CMainFrame::OnCreate() {
+    BuildMenus();
+    main_toolbar_ = BuildToolbar("メイン", "MainToolBar", "toolbar128", 0);
+    if (!main_toolbar_) return false;
+
+    status_label_ = new QLabel(QStringLiteral("レディ"), this);
+    status_label_->setTextFormat(Qt::PlainText);
+    status_label_->setMinimumWidth(1);
+    statusBar()->addWidget(status_label_, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    if (!toolbar_shown) main_toolbar_->hide();
+    if (!status_bar_shown) statusBar()->hide();
+    ApplyStatusFont();
+    setAcceptDrops(true);
+
+    preview_bar_ = new QToolBar(QStringLiteral("プレビュー"), this);
+    preview_bar_->setObjectName(QStringLiteral("PreviewBar"));
+    preview_bar_->setMovable(false);
+    for (auto [id, text] :
+         {std::pair{kPreviewPrint, "印刷する"}, std::pair{kPreviewFont, "印刷フォントの設定"},
+          std::pair{kPreviewClose, "プレビューを終了する"}}) {
+        QAction* a = preview_bar_->addAction(QString::fromUtf8(text));
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (id == kPreviewClose)
+                OnClosePreview();
+            else
+                platform::set_status_text(id == kPreviewPrint
+                                              ? "印刷は、まだ組み込まれていません。"
+                                              : "印刷の設定は、まだ組み込まれていません。");
+        });
+    }
+    addToolBar(Qt::TopToolBarArea, preview_bar_);
+    preview_bar_->hide();
+
+    last_pos_ = pos();
+    if (!cmdline_action && opening_mode != 0 && !print_on_start) show_opening_screens(this);
+
+    replay_toolbar_ = BuildToolbar("再現", "ReplayToolBar", "toolbar199", 1);
+    if (!replay_toolbar_) return false;
+
+    if (cd_mode) learning_enabled = 0;
+
+    // Without the old-style replay the game menu has no "棋譜の再現" and no line after it.
+    if (!old_replay) {
+        for (auto [it, end] = menu_actions_.equal_range(cmd::old_replay); it != end; ++it) {
+            QAction* item = it->second;
+            QMenu* menu = qobject_cast<QMenu*>(item->parent());
+            if (!menu) continue;
+            QList<QAction*> actions = menu->actions();
+            int at = actions.indexOf(item);
+            if (at + 1 < actions.size() && actions[at + 1]->isSeparator())
+                menu->removeAction(actions[at + 1]);
+            menu->removeAction(item);
+        }
+        menu_actions_.erase(cmd::old_replay);
+    }
+    if (toolbar_text_enabled) {
+        ApplyToolbarLabels();
+    } else {
+        for (auto [it, end] = menu_actions_.equal_range(cmd::toolbar_text); it != end; ++it) {
+            QAction* item = it->second;
+            QMenu* menu = qobject_cast<QMenu*>(item->parent());
+            if (!menu) continue;
+            QList<QAction*> actions = menu->actions();
+            int at = actions.indexOf(item);
+            if (at > 0 && actions[at - 1]->isSeparator()) menu->removeAction(actions[at - 1]);
+            menu->removeAction(item);
+        }
+        menu_actions_.erase(cmd::toolbar_text);
+    }
+
+    std::string state = platform::profile_string(kBarSection, "State");
+    if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    preview_bar_->hide();
+    if (!toolbar_shown) main_toolbar_->hide();
+
+    // Menus and buttons follow the program's state while it is idle.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
+    idle->start(250);
+    UpdateCommandUi();
+    return true;
+}
+
+void CMainFrame::BuildMenus() {
+    QMenu* top = nullptr;
+    QMenu* sub = nullptr;
+    std::map<QMenu*, QActionGroup*> radio_groups;
+    for (const MenuEntry& e : main_menu_table()) {
+        const QString text = QString::fromUtf8(e.text);
+        if (e.level == 0) {
+            top = menuBar()->addMenu(text);
+            sub = nullptr;
+            if (!file_menu_) file_menu_ = top;
+            connect(top, &QMenu::aboutToShow, this, [this] {
+                RebuildRecentMenu();
+                UpdateCommandUi();
+            });
+            continue;
+        }
+        QMenu* menu = e.level == 1 ? top : sub;
+        if (!menu) continue;
+        if (e.id == kSubmenu) {
+            sub = menu->addMenu(text);
+            continue;
+        }
+        if (e.id == kSeparator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (e.id == kRecentFiles) {
+            recent_anchor_ = menu->addAction(QStringLiteral("最近使ったファイル"));
+            recent_anchor_->setEnabled(false);
+            continue;
+        }
+        QAction* a = menu->addAction(text);
+        a->setData(e.id);
+        a->setStatusTip(QString::fromStdString(command_name(e.id)));
+        const int id = e.id;
+        connect(a, &QAction::triggered, this, [this, a] { OnCommand(a->data().toInt()); });
+        CommandUi ui = command_update(id, CommandState{});
+        if (ui.check >= 0) {
+            a->setCheckable(true);
+            if (ui.radio) {
+                QActionGroup*& group = radio_groups[menu];
+                if (!group) group = new QActionGroup(menu);
+                group->addAction(a);
+            }
+        }
+        menu_actions_.emplace(id, a);
+    }
+    // Keys: on the menu item when there is one, else on an action of the window itself.
+    for (const Accelerator& acc : accelerator_table()) {
+        QKeySequence keys(QString::fromLatin1(acc.keys));
+        auto it = menu_actions_.find(acc.id);
+        if (it != menu_actions_.end()) {
+            it->second->setShortcut(keys);
+            continue;
+        }
+        auto* a = new QAction(this);
+        a->setShortcut(keys);
+        const int id = acc.id;
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        addAction(a);
+    }
+}
+
+QToolBar* CMainFrame::BuildToolbar(const char* title, const char* object_name, const QString& strip,
+                                   int which) {
+    auto* bar = new QToolBar(QString::fromUtf8(title), this);
+    bar->setObjectName(QString::fromLatin1(object_name));
+    bar->setIconSize(QSize(16, 15));
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    const Button* buttons = which == 0 ? kMainButtons : kReplayButtons;
+    const int count = which == 0 ? std::size(kMainButtons) : std::size(kReplayButtons);
+    for (int i = 0; i < count; ++i) {
+        const Button& b = buttons[i];
+        if (b.id == 0) {
+            QAction* sep = bar->addSeparator();
+            if (which == 0) main_buttons_.push_back(sep);
+            continue;
+        }
+        QIcon icon = toolbar_icon(strip, b.image);
+        QString label = QString::fromUtf8(b.label);
+        QString tip = QString::fromStdString(command_name(b.id));
+        QAction* a = bar->addAction(icon, label.isEmpty() ? tip : label);
+        // Without its picture the button shows its label instead.
+        if (icon.isNull() && label.isEmpty()) a->setText(tip);
+        a->setToolTip(tip);
+        a->setStatusTip(tip);
+        a->setData(b.id);
+        connect(a, &QAction::triggered, this, [this, a] { OnCommand(a->data().toInt()); });
+        toolbar_actions_.emplace(b.id, a);
+        if (which == 0) main_buttons_.push_back(a);
+    }
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+void CMainFrame::ApplyToolbarLabels() {
+    const Qt::ToolButtonStyle style = toolbar_text_enabled && toolbar_text_shown
+                                          ? Qt::ToolButtonTextUnderIcon
+                                          : Qt::ToolButtonIconOnly;
+    for (QToolBar* bar : {main_toolbar_, replay_toolbar_})
+        if (bar) bar->setToolButtonStyle(style);
+}
+
+void CMainFrame::ShowToolbarText() {
+    toolbar_text_shown = 1;
+    ApplyToolbarLabels();
+}
+
+void CMainFrame::HideToolbarText() {
+    toolbar_text_shown = 0;
+    ApplyToolbarLabels();
+}
+
+void CMainFrame::ApplyStatusFont() {
+    QFont font(QString::fromStdString(platform::font_family_for(status_font.face)));
+    if (status_font.height != 0) font.setPixelSize(std::abs(status_font.height));
+    if (status_font.weight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(status_font.weight, 100, 900)));
+    font.setItalic(status_font.italic != 0);
+    statusBar()->setFont(font);
+    if (status_label_) status_label_->setFont(font);
+}
+
+void CMainFrame::UpdateCommandUi() {
+    const CommandState state = current_command_state();
+    auto apply = [&state](QAction* a, bool is_menu) {
+        const int id = a->data().toInt();
+        CommandUi ui = command_update(id, state);
+        a->setEnabled(ui.enabled);
+        if (a->isCheckable() && ui.check >= 0) a->setChecked(ui.check == 1);
+        if (is_menu && !ui.text.empty()) a->setText(QString::fromStdString(ui.text));
+    };
+    for (auto& [id, a] : menu_actions_) apply(a, true);
+    for (auto& [id, a] : toolbar_actions_) apply(a, false);
+    for (QAction* a : recent_actions_) apply(a, true);
+    if (recent_anchor_) recent_anchor_->setEnabled(false);
+    for (auto [it, end] = menu_actions_.equal_range(cmd::main_toolbar); it != end; ++it)
+        it->second->setChecked(main_toolbar_ && main_toolbar_->isVisible());
+    for (auto [it, end] = menu_actions_.equal_range(cmd::replay_toolbar); it != end; ++it)
+        it->second->setChecked(replay_toolbar_ && replay_toolbar_->isVisible());
+    for (auto [it, end] = menu_actions_.equal_range(cmd::status_bar); it != end; ++it)
+        it->second->setChecked(statusBar()->isVisible());
+}
+
+void CMainFrame::RebuildRecentMenu() {
+    if (!file_menu_ || !recent_anchor_ || !recent_list.changed) return;
+    for (QAction* a : recent_actions_) {
+        file_menu_->removeAction(a);
+        a->deleteLater();
+    }
+    recent_actions_.clear();
+    recent_anchor_->setVisible(recent_list.GetCount() == 0);
+    for (int i = 0; i < recent_list.GetCount(); ++i) {
+        auto* a = new QAction(QString::fromStdString(recent_list.GetMenuText(i)), file_menu_);
+        const int id = cmd::recent_first + i;
+        a->setData(id);
+        a->setStatusTip(QString::fromStdString(recent_list.GetAt(i)));
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        file_menu_->insertAction(recent_anchor_, a);
+        recent_actions_.push_back(a);
+    }
+    recent_list.changed = false;
+}
+
+QAction* CMainFrame::menu_action(int id) const {
+    auto it = menu_actions_.find(id);
+    return it == menu_actions_.end() ? nullptr : it->second;
+}
+
+QAction* CMainFrame::toolbar_action(int id) const {
+    auto it = toolbar_actions_.find(id);
+    return it == toolbar_actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::OnCommand(int id) {
+    run_command(id);
+    UpdateCommandUi();
+}
+
+void CMainFrame::set_status_text(const std::string& text) {
+    if (status_label_) status_label_->setText(QString::fromStdString(text));
+}
+
+QString CMainFrame::status_text() const {
+    return status_label_ ? status_label_->text() : QString();
+}
+
+void CMainFrame::SetButton(int position, int id, int image) {
+    if (position < 0 || position >= static_cast<int>(main_buttons_.size())) return;
+    QAction* a = main_buttons_[static_cast<std::size_t>(position)];
+    for (auto it = toolbar_actions_.begin(); it != toolbar_actions_.end(); ++it) {
+        if (it->second == a) {
+            toolbar_actions_.erase(it);
+            break;
+        }
+    }
+    a->setData(id);
+    QIcon icon = toolbar_icon(QStringLiteral("toolbar128"), image);
+    if (!icon.isNull()) a->setIcon(icon);
+    a->setToolTip(QString::fromStdString(command_name(id)));
+    toolbar_actions_.emplace(id, a);
+}
+
+void CMainFrame::SetMenuCommand(int old_id, int new_id, const QString& text) {
+    std::vector<QAction*> moved;
+    for (auto [it, end] = menu_actions_.equal_range(old_id); it != end; ++it)
+        moved.push_back(it->second);
+    menu_actions_.erase(old_id);
+    for (QAction* a : moved) {
+        a->setData(new_id);
+        if (!text.isEmpty()) a->setText(text);
+        menu_actions_.emplace(new_id, a);
+    }
+}
+
+void CMainFrame::SetStopMateButton() {
+    SetButton(kMatePosition, cmd::stop_solving, 18);
+    SetMenuCommand(cmd::solve, cmd::stop_solving, QStringLiteral("詰将棋の中止(&Q)"));
+    UpdateToolbar();
+}
+
+void CMainFrame::SetStopThinkingButton() {
+    SetButton(kHintPosition, cmd::stop_thinking, 17);
+    SetMenuCommand(cmd::hint, cmd::stop_thinking, QString());
+    UpdateToolbar();
+}
+
+void CMainFrame::SetStopReceivingButton() {
+    SetButton(kHintPosition, cmd::stop_thinking, 19);
+    SetMenuCommand(cmd::hint, cmd::stop_thinking, QString());
+    UpdateToolbar();
+}
+
+void CMainFrame::RestoreHintMateButtons() {
+    SetButton(kHintPosition, cmd::hint, 9);
+    SetButton(kMatePosition, cmd::solve, 10);
+    SetMenuCommand(cmd::stop_thinking, cmd::hint, QStringLiteral("ヒント(&H)\tCtrl+H"));
+    SetMenuCommand(cmd::stop_solving, cmd::solve, QStringLiteral("詰将棋を解く(&M)\tCtrl+W"));
+    ApplyToolbarLabels();
+    UpdateToolbar();
+}
+
+void CMainFrame::EnterPreview(int) {
+    if (app_mode == 8) return;
+    SaveBarState();
+    main_toolbar_was_visible_ = main_toolbar_->isVisible();
+    replay_toolbar_was_visible_ = replay_toolbar_->isVisible();
+    main_toolbar_->hide();
+    replay_toolbar_->hide();
+    preview_bar_->show();
+}
+
+void CMainFrame::OnClosePreview() {
+    std::string state = platform::profile_string(kBarSection, "State");
+    if (!state.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    preview_bar_->hide();
+    main_toolbar_->setVisible(main_toolbar_was_visible_);
+    replay_toolbar_->setVisible(replay_toolbar_was_visible_);
+    if (shell_hooks.end_preview) {
+        shell_hooks.end_preview();
+    } else if (app_mode == 8) {
+        app_mode = 4;
+        update_frame_title();
+    }
+}
+
+void CMainFrame::RestoreFromMaximized(int left, int top, int right, int bottom) {
+    if (!isMaximized()) return;
+    showNormal();
+    setGeometry(left, top, right - left, bottom - top);
+}
+
+QRect CMainFrame::normal_rect() const {
+    return isMaximized() || isMinimized() ? normalGeometry() : geometry();
+}
+
+void CMainFrame::ActivateFrame() {
+    if (activated_) return;
+    activated_ = true;
+    platform::ScreenInfo screen = platform::screen_info();
+    int size_class = size_class_of_piece_set(piece_set, screen_bpp);
+    CellSize cell = cell_size_of_class(size_class < 0 ? 3 : size_class);
+    CellSize natural = default_main_size(cell, menuBar()->sizeHint().height(), 0,
+                                         statusBar()->sizeHint().height());
+
+    PlacementInput in;
+    in.profile_rect = platform::profile_string("Window size", "Rect");
+    in.icon = platform::profile_int("Window size", "icon", 0);
+    in.max = platform::profile_int("Window size", "max", 0);
+    in.setting_x = main_window_rect.x;
+    in.setting_y = main_window_rect.y;
+    in.settings_not_loaded = settings_not_loaded != 0;
+    in.offset = instance_offset();
+    in.desktop_width = screen.width;
+    in.desktop_height = screen.height;
+    in.default_width = natural.width;
+    in.default_height = natural.height;
+    Placement p = initial_placement(in);
+    setGeometry(p.normal.left, p.normal.top, p.normal.width(), p.normal.height());
+    last_pos_ = pos();
+    switch (p.show) {
+        case ShowState::minimized:
+            if (p.restore_maximized) setWindowState(Qt::WindowMaximized);
+            showMinimized();
+            break;
+        case ShowState::maximized:
+            showMaximized();
+            break;
+        case ShowState::normal:
+            show();
+            break;
+    }
+}
+
+void CMainFrame::SaveBarState() {
+    const std::string state = saveState().toBase64().toStdString();
+    platform::write_profile_string(kBarSection, "State", state);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
+    if (app_mode == 8) {
+        OnClosePreview();
+        event->ignore();
+        return;
+    }
+    toolbar_shown = main_toolbar_->isVisible() ? 1 : 0;
+    toolbar_style = 0;
+    toolbar_x = 0;
+    toolbar_y = 0;
+    if (toolbar_shown && main_toolbar_->isFloating()) {
+        QPoint at = mapFromGlobal(main_toolbar_->mapToGlobal(QPoint(0, 0)));
+        toolbar_x = at.x();
+        toolbar_y = at.y();
+    }
+    SaveBarState();
+    if (!document_ || !document_->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    OnDestroy();
+    event->accept();
+}
+
+void CMainFrame::OnDestroy() {
+    destroyed_ = true;
+    setAcceptDrops(false);
+    status_bar_shown = statusBar()->isVisible() ? 1 : 0;
+    const bool minimized = isMinimized();
+    const bool maximized = isMaximized() || (minimized && (windowState() & Qt::WindowMaximized));
+    main_window_maximized = maximized ? 1 : 0;
+
+    // The placement is stored without this copy's offset, so that the next first copy
+    // opens where this one would have without it.
+    QRect r = normal_rect();
+    const int offset = instance_offset();
+    Rect stored{r.left() - offset, r.top() - offset, r.left() - offset + r.width(),
+                r.top() - offset + r.height()};
+    platform::write_profile_string("Window size", "Rect", format_profile_rect(stored));
+    platform::write_profile_int("Window size", "icon", minimized ? 1 : 0);
+    platform::write_profile_int("Window size", "max", maximized ? 1 : 0);
+    platform::write_profile_string("Quendo", "ToolBar", saveState().toBase64().toStdString());
+
+    main_window_rect.x = std::max(0, stored.left);
+    main_window_rect.y = std::max(0, stored.top);
+    main_window_rect.width = r.width();
+    main_window_rect.height = r.height();
+    if (!cd_mode) settings::write_env_file(settings::env_file_path(env_folder, env_name));
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    const QPoint now = pos();
+    if (!startup_done) {
+        last_pos_ = now;
+        return;
+    }
+    const QPoint delta = now - last_pos_;
+    last_pos_ = now;
+    if (delta.isNull()) return;
+    // With Shift held the floating windows stay where they are.
+    if ((QApplication::keyboardModifiers() & Qt::ShiftModifier) == 0 && shell_hooks.frame_moved)
+        shell_hooks.frame_moved(delta.x(), delta.y());
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (app_mode == 8) {
+        const QString ch = event->text().toLower();
+        if (ch == "c" || ch == "e") {
+            OnClosePreview();
+            return;
+        }
+        if (ch == "f" || ch == "p") {
+            platform::set_status_text(ch == "p" ? "印刷は、まだ組み込まれていません。"
+                                                : "印刷の設定は、まだ組み込まれていません。");
+            return;
+        }
+        if (!ch.isEmpty()) return;  // every other character is dropped in preview
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    // Only the first dropped file counts.
+    OnDropFiles(urls.first().toLocalFile().toStdString());
+}
+
+void CMainFrame::OnDropFiles(const std::string& path) {
+    if (busy_state != 0) {
+        platform::play_warning_beep();
+        return;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool has_dot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string ext = has_dot ? to_lower(path.substr(dot + 1)) : std::string();
+    if (has_dot && !is_accepted_extension(ext)) {
+        platform::play_warning_beep();
+        return;
+    }
+    switch (app_mode) {
+        case 0:
+        case 1:
+            platform::show_warning("対局中は、ドロップできません。");
+            return;
+        case 8:
+            platform::show_warning("プレビュー中は、ドロップできません。");
+            return;
+        case 9:
+        case 10:
+            platform::show_warning("定跡編集中は、ドロップできません。");
+            return;
+        default:
+            break;
+    }
+    if (ext == "qj2") {
+        platform::play_warning_beep();
+        if (shell_hooks.open_book)
+            shell_hooks.open_book(path);
+        else
+            platform::set_status_text("定跡ファイルの読込みは、まだ組み込まれていません。");
+        return;
+    }
+    if (!kifu_pool.empty() && kifu_modified()) {
+        platform::play_warning_beep();
+        platform::Answer a =
+            shell_hooks.ask_save_record ? shell_hooks.ask_save_record() : platform::Answer::cancel;
+        if (a == platform::Answer::cancel) return;
+    }
+    if (!shell_hooks.open_record) {
+        platform::set_status_text("棋譜ファイルの読込みは、まだ組み込まれていません。(" + path +
+                                  ")");
+        return;
+    }
+    shell_hooks.open_record(path);
+    platform::set_status_text(path + " がドロップされました。");
+    platform::play_warning_beep();
+}
+
+}  // namespace quendo::app

@@ -1,0 +1,54 @@
+// The points where the application shell hands over to the subsystems that do the work:
+// the game flow, the file commands, board editing, printing, the floating windows. Each
+// subsystem installs its functions at start-up; a hook left empty means the subsystem is
+// not there, and the shell then says so instead of pretending.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quendo {
+
+struct ShellHooks {
+    // A continuous replay of the record or the book runs.
+    std::function<bool()> replay_running;
+    // Stops the pondering search (many commands and the exit call it first).
+    std::function<void()> stop_pondering;
+    // Closing during a game: records 中断, tells the peer and ends the game.
+    std::function<void()> interrupt_game;
+    // Board editing with a piece held: the piece goes back where it came from.
+    std::function<void()> put_back_piece;
+    // The question whether to save a modified record: yes, no or cancel.
+    std::function<platform::Answer()> ask_save_record;
+    // Leaves print preview (mode 8).
+    std::function<void()> end_preview;
+
+    // The command line's actions after start-up.
+    std::function<bool(const std::string& path)> open_record;  // false: not read
+    std::function<bool(const std::string& path)> open_book;
+    std::function<bool()> paste_record;
+    std::function<void(int move_number)> go_to_move;
+    std::function<void()> start_replay;
+    std::function<void()> resume_game;
+    std::function<void()> begin_board_edit;
+    // Prints the open record (listing) or board diagram; false when nothing was printed.
+    std::function<bool(bool record_listing)> print;
+    // A recent file chosen from the file menu.
+    std::function<void(const std::string& path)> open_recent_file;
+
+    // The main frame moved by (dx, dy): the floating windows follow.
+    std::function<void(int dx, int dy)> frame_moved;
+    // Start-up's last loads (fonts, piece bitmaps, palette, comment box) and the exit's
+    // frees, by the view.
+    std::function<void()> load_view_resources;
+    std::function<void()> free_view_resources;
+};
+
+extern ShellHooks shell_hooks;
+
+// Whether a continuous replay runs (false while no replay exists).
+bool replay_is_running();
+
+}  // namespace quendo
