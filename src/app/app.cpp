@@ -69,7 +69,9 @@ CTanzaApp::CTanzaApp() {
 }
 
 CTanzaApp::~CTanzaApp() {
+    clear_command_handlers();
     frame_.reset();
+    if (main_document == document_.get()) main_document = nullptr;
     if (the_app == this) the_app = nullptr;
 }
 
@@ -92,10 +94,8 @@ int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
     env_name = command_line_.env_name;
     env_named = command_line_.env_named ? 1 : 0;
     print_on_start = command_line_.print ? 1 : 0;
-    if (command_line_.cd_mode) {
-        cd_mode = 1;
-        settings_not_loaded = 1;
-    }
+    cd_mode = command_line_.cd_mode ? 1 : 0;
+    settings_not_loaded = cd_mode;
     // 7, 8. The environment file and the profile values.
     ReadSettings();
     // 9. Window positions from the command line.

@@ -51,6 +51,10 @@ bool has_command_handler(int id) {
     return handlers().count(id) != 0;
 }
 
+void clear_command_handlers() {
+    handlers().clear();
+}
+
 CommandState current_command_state() {
     CommandState s;
     s.app_mode = app_mode;

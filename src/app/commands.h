@@ -15,6 +15,8 @@ using CommandHandler = std::function<void()>;
 
 void set_command_handler(int id, CommandHandler handler);
 bool has_command_handler(int id);
+// Forgets every handler (when the application object that installed them ends).
+void clear_command_handlers();
 
 // The state the enable rules read, gathered from the process-wide values.
 CommandState current_command_state();

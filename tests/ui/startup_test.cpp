@@ -1,0 +1,158 @@
+#include <cstdio>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/commands.h"
+#include "app/document.h"
+#include "platform/command_ids.h"
+#include "record/kifu_tree.h"
+#include "ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+using Startup = ShellTest;
+
+TEST_F(Startup, MissingNamedEnvironmentFileWarnsAndKeepsTheDefaults) {
+    start({"/Efoo"});
+    const std::vector<std::string> messages = backend.messages();
+    ASSERT_FALSE(messages.empty());
+    // The file has one name for reading and writing: the message names it as it is.
+    EXPECT_EQ(messages[0],
+              "環境ファイル(" + settings + "foo.env)が存在しませんので、標準設定で起動します。");
+    EXPECT_EQ(settings_not_loaded, 1);
+    EXPECT_EQ(max_record_length, 5000);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(application->frame()->windowTitle().toStdString(), "Quendo 設定：foo");
+}
+
+TEST_F(Startup, MissingStandardEnvironmentFileIsSilent) {
+    start();
+    EXPECT_TRUE(backend.messages().empty());
+    EXPECT_EQ(settings_not_loaded, 1);
+    EXPECT_EQ(application->frame()->windowTitle().toStdString(), "Quendo");
+    // The main window opens at its default place.
+    EXPECT_EQ(application->frame()->normal_rect().topLeft(), QPoint(5, 5));
+}
+
+TEST_F(Startup, EnvironmentFileWrittenAtExitIsReadAtTheNextStart) {
+    start();
+    max_record_length = 7000;
+    ASSERT_TRUE(close_frame());
+    application->ExitInstance();
+    application.reset();
+    EXPECT_TRUE(files::exists(settings + "QUENDO7D.env"));
+    max_record_length = 5000;
+    start();
+    EXPECT_EQ(settings_not_loaded, 0);
+    EXPECT_EQ(max_record_length, 7000);
+}
+
+TEST_F(Startup, CdModeNeitherReadsNorWritesTheEnvironmentFile) {
+    start({"/cd"});
+    EXPECT_EQ(cd_mode, 1);
+    EXPECT_EQ(learning_enabled, 0);
+    ASSERT_TRUE(close_frame());
+    EXPECT_FALSE(files::exists(settings + "QUENDO7D.env"));
+}
+
+TEST_F(Startup, OpeningScreensShowUnlessACommandLineActionOrTheSettingSaysNo) {
+    start();
+    EXPECT_EQ(backend.dialogs(), (std::vector<std::string>{"splash", "Quendo"}));
+}
+
+TEST_F(Startup, NoOpeningScreensWithAFileOnTheCommandLine) {
+    start({"/tmp/does-not-matter.kif"});
+    EXPECT_TRUE(backend.dialogs().empty());
+    EXPECT_EQ(cmdline_action, 1);
+    // The file reader is not there yet: the program says so and pretends nothing.
+    EXPECT_EQ(backend.last_status(), "棋譜ファイルの読込みは、まだ組み込まれていません。");
+}
+
+TEST_F(Startup, CommandLineWindowPositionOverridesTheSetting) {
+    start({"/X40", "/Y60"});
+    EXPECT_EQ(main_window_rect.x, 40);
+    EXPECT_EQ(main_window_rect.y, 60);
+}
+
+TEST_F(Startup, SecondCopyIsShiftedAndStoresItsPlaceWithoutTheShift) {
+    backend.set_taken_instances({1});
+    start();
+    EXPECT_EQ(instance_number, 2);
+    EXPECT_EQ(application->frame()->normal_rect().topLeft(), QPoint(25, 25));
+    ASSERT_TRUE(close_frame());
+    const std::string rect = platform::profile_string("Window size", "Rect");
+    EXPECT_EQ(rect.substr(0, 9), "0005 0005");
+    EXPECT_EQ(main_window_rect.x, 5);
+    application->ExitInstance();
+    application.reset();
+    // The number is free again for the next copy.
+    EXPECT_EQ(platform::claim_instance_number(), 2);
+}
+
+TEST_F(Startup, DamagedProfileRectangleFallsBackToAPlaceOnTheDesktop) {
+    backend.set_profile_value("Window size", "Rect", "-9999 abc 3 4");
+    start();
+    QRect r = application->frame()->normal_rect();
+    EXPECT_GE(r.left(), 0);
+    EXPECT_GE(r.top(), 0);
+    EXPECT_GT(r.width(), 100);
+}
+
+TEST_F(Startup, ProfileValuesAreWrittenAtExit) {
+    backend.set_profile_value("Piece", "type", "12");
+    backend.set_profile_value("toolbar", "text", "0");
+    start();
+    EXPECT_EQ(piece_set, 12);
+    EXPECT_EQ(toolbar_text_shown, 0);
+    recent_list.Add("/r/a.kif");
+    ASSERT_TRUE(close_frame());
+    application->ExitInstance();
+    application.reset();
+    EXPECT_EQ(platform::profile_string("Piece", "type"), "12");
+    EXPECT_EQ(platform::profile_string("toolbar", "text"), "0");
+    EXPECT_EQ(platform::profile_string("MRU", "file0"), "/r/a.kif");
+}
+
+TEST_F(Startup, MenusFollowTheOldReplayAndToolbarTextSettings) {
+    start();
+    auto texts_of = [this](const char* menu_title) {
+        std::vector<std::string> out;
+        for (QAction* top : application->frame()->menuBar()->actions()) {
+            if (top->text() != QString::fromUtf8(menu_title)) continue;
+            for (QAction* a : top->menu()->actions()) out.push_back(a->text().toStdString());
+        }
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    EXPECT_FALSE(has(texts_of("対局(&G)"), "棋譜の再現(&S)\tCtrl+K"));
+    EXPECT_TRUE(has(texts_of("対局(&G)"), "ヒント(&H)\tCtrl+H"));
+    ASSERT_TRUE(close_frame());
+    application->ExitInstance();
+    application.reset();
+
+    std::remove((settings + "QUENDO7D.env").c_str());
+    old_replay = 1;
+    toolbar_text_enabled = 1;
+    backend.set_profile_value("toolbar", "text", "1");
+    start();
+    EXPECT_TRUE(has(texts_of("対局(&G)"), "棋譜の再現(&S)\tCtrl+K"));
+    EXPECT_EQ(application->frame()->main_toolbar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
+
+TEST_F(Startup, RecordPoolAndBoardTablesAreReady) {
+    start();
+    EXPECT_FALSE(kifu_pool.empty());
+    EXPECT_EQ(startup_done, 1);
+    application->ExitInstance();
+    EXPECT_TRUE(kifu_pool.empty());
+    application.reset();
+}
+
+}  // namespace
+}  // namespace quendo::test
