@@ -1,0 +1,120 @@
+#include "app/document.h"
+#include "record/kifu_tree.h"
+#include "ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+using platform::Answer;
+using platform::RecordedEvent;
+
+class Closing : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start({"/cd"});
+        backend.clear();
+    }
+    // Closes in the mode with the scripted answers: whether the window closed, what the
+    // person was asked and how many beeps were heard.
+    struct Outcome {
+        bool closed;
+        std::vector<std::string> asked;
+        int beeps;
+    };
+    Outcome close_in(int mode, int busy, std::vector<Answer> answers = {}) {
+        app_mode = mode;
+        busy_state = busy;
+        backend.clear();
+        backend.script_answers(std::move(answers));
+        Outcome o;
+        o.closed = close_frame();
+        for (const RecordedEvent& e : backend.events())
+            if (e.type == RecordedEvent::Type::message_box)
+                o.asked.push_back(e.caption + ":" + e.text);
+        o.beeps = backend.beep_count();
+        return o;
+    }
+};
+
+TEST_F(Closing, NormalModeClosesWithoutAQuestion) {
+    Outcome o = close_in(4, 0);
+    EXPECT_TRUE(o.closed);
+    EXPECT_TRUE(o.asked.empty());
+    EXPECT_EQ(o.beeps, 0);
+}
+
+TEST_F(Closing, BusyRefusesWithTheBeepInEveryMode) {
+    for (int busy : {1, 2}) {
+        Outcome o = close_in(4, busy);
+        EXPECT_FALSE(o.closed) << busy;
+        EXPECT_TRUE(o.asked.empty());
+        EXPECT_EQ(o.beeps, 1);
+    }
+    shell_hooks.replay_running = [] { return true; };
+    Outcome o = close_in(5, 0);
+    EXPECT_FALSE(o.closed);
+    EXPECT_EQ(o.beeps, 1);
+}
+
+TEST_F(Closing, GameAsksToInterruptAndRefusesOnNo) {
+    Outcome no = close_in(0, 0, {Answer::no});
+    EXPECT_FALSE(no.closed);
+    EXPECT_EQ(no.asked, (std::vector<std::string>{"終了確認:対局を中断しますか？"}));
+    int interrupted = 0;
+    shell_hooks.interrupt_game = [&] { ++interrupted; };
+    kifu_set_modified(1);
+    Outcome yes = close_in(1, 0, {Answer::yes});
+    EXPECT_TRUE(yes.closed);
+    EXPECT_EQ(interrupted, 1);
+    // The game's end offered the save; the exit does not ask again.
+    EXPECT_EQ(yes.asked.size(), 1u);
+    EXPECT_EQ(kifu_modified(), 0);
+}
+
+TEST_F(Closing, BoardEditingAsksWhetherToQuit) {
+    Outcome no = close_in(2, 0, {Answer::no});
+    EXPECT_FALSE(no.closed);
+    EXPECT_EQ(no.asked, (std::vector<std::string>{"終了確認:プログラムを終了しますか？"}));
+    Outcome yes = close_in(2, 0, {Answer::yes});
+    EXPECT_TRUE(yes.closed);
+}
+
+TEST_F(Closing, PieceHeldInBoardEditingGoesBackThenTheQuestion) {
+    drag_state = 1;
+    Outcome no = close_in(3, 0, {Answer::no});
+    EXPECT_FALSE(no.closed);
+    EXPECT_EQ(no.asked, (std::vector<std::string>{"終了確認:プログラムを終了しますか？"}));
+    EXPECT_EQ(app_mode, 2);
+    EXPECT_EQ(drag_state, 0);
+}
+
+TEST_F(Closing, BookEditingRefusesWithOrWithoutAPieceHeld) {
+    for (int mode : {9, 10}) {
+        Outcome o = close_in(mode, 0);
+        EXPECT_FALSE(o.closed) << mode;
+        EXPECT_TRUE(o.asked.empty());
+        EXPECT_EQ(o.beeps, 1);
+    }
+}
+
+TEST_F(Closing, PrintPreviewOnlyEndsThePreview) {
+    Outcome o = close_in(8, 0);
+    EXPECT_FALSE(o.closed);
+    EXPECT_EQ(app_mode, 4);
+}
+
+TEST_F(Closing, ModifiedRecordIsOfferedForSavingAndCancelKeepsTheProgram) {
+    kifu_set_modified(1);
+    Outcome cancel = close_in(4, 0, {Answer::cancel});
+    EXPECT_FALSE(cancel.closed);
+    EXPECT_EQ(cancel.asked, (std::vector<std::string>{"棋譜保存:棋譜を保存しますか？"}));
+    // Saving is not built yet: "yes" must not lose the record by closing.
+    Outcome yes = close_in(4, 0, {Answer::yes});
+    EXPECT_FALSE(yes.closed);
+    Outcome no = close_in(4, 0, {Answer::no});
+    EXPECT_TRUE(no.closed);
+}
+
+}  // namespace
+}  // namespace quendo::test

@@ -1,0 +1,222 @@
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolBar>
+#include <thread>
+
+#include "app/commands.h"
+#include "app/dialogs.h"
+#include "platform/command_ids.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/window_title.h"
+#include "ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class Frame : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start({"/cd"});
+        backend.clear();
+    }
+    app::CMainFrame& frame() { return *application->frame(); }
+};
+
+TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
+    EXPECT_TRUE(app::run_command(cmd::open));
+    EXPECT_EQ(backend.last_status(), "「開く」は、まだ組み込まれていません。");
+    EXPECT_TRUE(app::run_command(cmd::copy_kif));
+    EXPECT_EQ(backend.last_status(), "「KIF形式」は、まだ組み込まれていません。");
+    backend.clear();
+    EXPECT_FALSE(app::run_command(cmd::resign));  // no game
+    EXPECT_TRUE(backend.events().empty());
+    EXPECT_FALSE(frame().menu_action(cmd::resign)->isEnabled());
+    busy_state = 1;
+    frame().UpdateCommandUi();
+    EXPECT_FALSE(frame().menu_action(cmd::open)->isEnabled());
+    EXPECT_FALSE(frame().toolbar_action(cmd::open)->isEnabled());
+    EXPECT_FALSE(app::run_command(cmd::about));
+    busy_state = 0;
+}
+
+TEST_F(Frame, AboutAndHelpRun) {
+    app::run_command(cmd::about);
+    EXPECT_EQ(backend.dialogs(), (std::vector<std::string>{"Quendoについて"}));
+    app::run_command(cmd::help);
+    auto events = backend.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, platform::RecordedEvent::Type::document);
+    EXPECT_EQ(events.back().text, source_dir() + "resources/help/index.html");
+}
+
+TEST_F(Frame, ToolbarAndStatusBarToggles) {
+    frame().show();
+    ASSERT_TRUE(frame().replay_toolbar()->isVisible());
+    app::run_command(cmd::replay_toolbar);
+    EXPECT_FALSE(frame().replay_toolbar()->isVisible());
+    frame().UpdateCommandUi();
+    EXPECT_FALSE(frame().menu_action(cmd::replay_toolbar)->isChecked());
+    EXPECT_TRUE(frame().menu_action(cmd::main_toolbar)->isChecked());
+}
+
+TEST_F(Frame, RecentFilesMenuListsEscapedNamesAndAPlaceholderWhenEmpty) {
+    frame().RebuildRecentMenu();
+    auto recent_texts = [this] {
+        std::vector<std::string> out;
+        for (QAction* a : frame().file_menu()->actions()) {
+            int id = a->data().toInt();
+            if (id >= cmd::recent_first && id <= cmd::recent_last)
+                out.push_back(a->text().toStdString());
+        }
+        return out;
+    };
+    EXPECT_TRUE(recent_texts().empty());
+    recent_list.Add("/r/a.kif");
+    recent_list.Add("/r/R&D.kif");
+    frame().RebuildRecentMenu();
+    EXPECT_EQ(recent_texts(), (std::vector<std::string>{"&1 /r/R&&D.kif", "&2 /r/a.kif"}));
+    app::run_command(cmd::recent_first + 1);
+    EXPECT_EQ(backend.last_status(),
+              "棋譜ファイルの読込みは、まだ組み込まれていません。(/r/a.kif)");
+    std::string opened;
+    shell_hooks.open_recent_file = [&](const std::string& p) { opened = p; };
+    app::run_command(cmd::recent_first);
+    EXPECT_EQ(opened, "/r/R&D.kif");
+    app_mode = 0;  // a game: the list cannot be used
+    EXPECT_FALSE(app::run_command(cmd::recent_first));
+}
+
+TEST_F(Frame, StopButtonsReplaceHintAndMateAndComeBack) {
+    frame().SetStopThinkingButton();
+    EXPECT_NE(frame().toolbar_action(cmd::stop_thinking), nullptr);
+    EXPECT_EQ(frame().toolbar_action(cmd::hint), nullptr);
+    EXPECT_NE(frame().menu_action(cmd::stop_thinking), nullptr);
+    frame().SetStopMateButton();
+    EXPECT_EQ(frame().menu_action(cmd::stop_solving)->text().toStdString(), "詰将棋の中止(&Q)");
+    frame().RestoreHintMateButtons();
+    EXPECT_NE(frame().toolbar_action(cmd::hint), nullptr);
+    EXPECT_NE(frame().toolbar_action(cmd::solve), nullptr);
+    EXPECT_EQ(frame().menu_action(cmd::stop_solving), nullptr);
+    EXPECT_EQ(frame().menu_action(cmd::hint)->text().toStdString(), "ヒント(&H)\tCtrl+H");
+}
+
+TEST_F(Frame, DroppedFilesByExtensionAndMode) {
+    frame().OnDropFiles("/x/program.exe");
+    EXPECT_EQ(backend.beep_count(), 1);
+    EXPECT_TRUE(backend.messages().empty());
+    std::string opened;
+    shell_hooks.open_record = [&](const std::string& p) {
+        opened = p;
+        return true;
+    };
+    frame().OnDropFiles("/x/A.TXT");  // the extension is compared in lower case
+    EXPECT_EQ(opened, "/x/A.TXT");
+    EXPECT_EQ(backend.last_status(), "/x/A.TXT がドロップされました。");
+    app_mode = 0;
+    frame().OnDropFiles("/x/b.kif");
+    EXPECT_EQ(backend.messages().back(), "対局中は、ドロップできません。");
+    app_mode = 9;
+    frame().OnDropFiles("/x/b.kif");
+    EXPECT_EQ(backend.messages().back(), "定跡編集中は、ドロップできません。");
+    app_mode = 4;
+    busy_state = 1;
+    const int beeps = backend.beep_count();
+    frame().OnDropFiles("/x/c.kif");
+    EXPECT_EQ(backend.beep_count(), beeps + 1);
+    busy_state = 0;
+}
+
+TEST_F(Frame, TitleFollowsTheMode) {
+    app_mode = 2;
+    update_frame_title();
+    EXPECT_EQ(frame().windowTitle().toStdString(), "Quendo（盤面編集中）");
+    add_title_source([](TitleState& s) {
+        s.record_name = "対局";
+        s.record_file_name = "対局.kif";
+    });
+    app_mode = 4;
+    update_frame_title();
+    EXPECT_EQ(frame().windowTitle().toStdString(), "対局.kif - Quendo");
+}
+
+TEST_F(Frame, StatusTextFromAWorkerThreadReachesTheBarOnTheUiThread) {
+    platform::QtBackend qt;
+    qt.set_folders({dir, settings, dir});
+    qt.set_status_sink([this](int, const std::string& t) { frame().set_status_text(t); });
+    platform::set_backend(&qt);
+    std::thread worker([] { platform::set_status_right("読み筋"); });
+    worker.join();
+    EXPECT_NE(frame().status_text().toStdString(), std::string(40, ' ') + "   読み筋");
+    QApplication::processEvents();
+    EXPECT_EQ(frame().status_text().toStdString(), std::string(40, ' ') + "   読み筋");
+    platform::set_backend(&backend);
+}
+
+TEST(Dialogs, SplashClosesAtTheSecondTickAndBeepsWithoutATimer) {
+    platform::RecordingBackend backend;
+    platform::set_backend(&backend);
+    {
+        app::CSplashDlg splash;
+        ASSERT_TRUE(backend.timer_running(app::CSplashDlg::kTimerId));
+        EXPECT_EQ(backend.timer_interval(app::CSplashDlg::kTimerId), 1000);
+        backend.fire_timer(app::CSplashDlg::kTimerId);
+        EXPECT_NE(splash.result(), QDialog::Accepted);
+        backend.fire_timer(app::CSplashDlg::kTimerId);
+        EXPECT_EQ(splash.result(), QDialog::Accepted);
+        EXPECT_FALSE(backend.timer_running(app::CSplashDlg::kTimerId));
+    }
+    backend.set_timers_fail(true);
+    { app::CSplashDlg splash; }
+    EXPECT_EQ(backend.beep_count(), 1);
+    platform::set_backend(nullptr);
+}
+
+TEST(Dialogs, OpeningMusicEndsTheScreenOrRepeats) {
+    platform::RecordingBackend backend;
+    platform::set_backend(&backend);
+    sound_capability = 2;
+    opening_music = 1;
+    opening_wave_path = "/music/opening4.wav";
+    opening_mode = 1;
+    {
+        app::COpeningDlg opening;
+        EXPECT_TRUE(opening.music_playing());
+        backend.finish_sound();
+        EXPECT_EQ(opening.result(), QDialog::Accepted);
+    }
+    opening_mode = 2;
+    {
+        app::COpeningDlg opening;
+        backend.finish_sound();
+        EXPECT_NE(opening.result(), QDialog::Accepted);
+        EXPECT_TRUE(opening.music_playing());
+    }
+    int plays = 0;
+    for (const auto& e : backend.events()) plays += e.type == platform::RecordedEvent::Type::sound;
+    EXPECT_EQ(plays, 3);
+    opening_music = 0;
+    {
+        app::COpeningDlg opening;
+        EXPECT_FALSE(opening.music_playing());
+    }
+    platform::set_backend(nullptr);
+}
+
+TEST(Dialogs, GoToMoveStaysBetweenZeroAnd1600) {
+    platform::RecordingBackend backend;
+    platform::set_backend(&backend);
+    app::CGoToMoveDlg dialog;
+    EXPECT_EQ(dialog.spin()->minimum(), 0);
+    EXPECT_EQ(dialog.spin()->maximum(), 1600);
+    dialog.spin()->setValue(5000);
+    EXPECT_EQ(dialog.spin()->value(), 1600);
+    dialog.move_number = 25;
+    EXPECT_EQ(dialog.run(), QDialog::Accepted);
+    EXPECT_EQ(dialog.move_number, 25u);
+    EXPECT_EQ(backend.dialogs(), (std::vector<std::string>{"指定手数へ"}));
+    platform::set_backend(nullptr);
+}
+
+}  // namespace
+}  // namespace quendo::test
