@@ -145,8 +145,11 @@ CGoToMoveDlg::CGoToMoveDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(14);
     layout->addLayout(row);
     layout->addWidget(buttons);
+    setMinimumWidth(260);
 }
 
 int CGoToMoveDlg::run() {
