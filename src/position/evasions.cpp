@@ -132,12 +132,15 @@ void interposing_drops(int p, int i, int n, int h, int base, int side, bool pawn
     }
 }
 
-// Step 2 of a square next to the king that only the king covers against two attackers: when
-// an attacker standing there would check with the king unable to step away, a drop there is
-// lost for nothing.
+// A square next to the king that only the king covers against two attackers: when an
+// attacker standing there would check with the king unable to step away, a drop there is lost
+// for nothing. The attacker is moved there with its piece-list entry, so that the attacker
+// lists of the king's escape test see it on its new square.
 bool drop_next_to_king_hopeless(int king, int side, int p) {
     const int other = opponent_of(side);
     std::uint8_t* board = cur_board;
+    std::uint8_t* list = cur_piece_list;
+    std::uint8_t* slots = cur_slot_board;
     sq_list attackers;
     attackers_of(p, other, 2, attackers);
     for (int j = 0; j < attackers.count; ++j) {
@@ -148,8 +151,14 @@ bool drop_next_to_king_hopeless(int king, int side, int p) {
         board[p] = static_cast<std::uint8_t>(placed);
         bool hopeless = false;
         if (is_attacked(king, other)) {
+            const int slot = slots[x];
+            const int saved_slot = slots[p];
             board[x] = empty_code;
+            list[slot] = static_cast<std::uint8_t>(p);
+            slots[p] = static_cast<std::uint8_t>(slot);
             hopeless = !king_has_escape(king, side);
+            list[slot] = static_cast<std::uint8_t>(x);
+            slots[p] = static_cast<std::uint8_t>(saved_slot);
             board[x] = static_cast<std::uint8_t>(code);
         }
         board[p] = empty_code;

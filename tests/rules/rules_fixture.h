@@ -127,8 +127,8 @@ struct placement {
 };
 
 // The SFEN text of the pieces, hands ("-" or SFEN hand text) and side to move.
-inline std::string sfen_of(std::initializer_list<placement> pieces, const std::string& hands,
-                           int side) {
+inline std::string sfen_of(std::initializer_list<placement> pieces, const std::string& hands = "",
+                           int side = sente) {
     std::string cells[10][10];
     for (const placement& p : pieces) cells[p.square / 10][p.square % 10] = p.piece;
     std::string text;

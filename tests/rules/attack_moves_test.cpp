@@ -1,0 +1,134 @@
+// The attack-square generator: its list, the sort, the scores of the cases the rules name,
+// the modes, and the pawn-drop refusals it counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "movegen/attack_moves.h"
+#include "position/attack_maps.h"
+#include "rules_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class AttackMoves : public RulesTest {
+  protected:
+    int generate(int square, int side, int mode) {
+        build_attack_maps();
+        return gen_attack_moves(square, side, mode);
+    }
+    // The entries from the square, in list order, as "to:score".
+    std::vector<std::string> from(int square) {
+        std::vector<std::string> out;
+        for (int i = 0; i < attack_move_list.count; ++i) {
+            const attack_move_entry& e = attack_move_list.entry[i];
+            if (e.from == square)
+                out.push_back(std::to_string(e.to) + ":" + std::to_string(e.score));
+        }
+        return out;
+    }
+};
+
+TEST_F(AttackMoves, NoSquareGivesAnEmptyListAndTheSpareByteIsNeverWritten) {
+    ASSERT_TRUE(set_position({{59, "K"}, {51, "k"}, {44, "S"}}, "GR"));
+    for (auto& e : attack_move_list.entry) e.spare = 0xAB;
+    attack_move_list.count = 5;
+    for (int square : {20, 100, 150, -5, 5}) {
+        EXPECT_EQ(generate(square, sente, 0), 0) << square;
+        EXPECT_EQ(attack_move_list.count, 0) << square;
+    }
+    EXPECT_GT(generate(32, sente, 0), 0);
+    for (const auto& e : attack_move_list.entry) EXPECT_EQ(e.spare, 0xAB);
+}
+
+TEST_F(AttackMoves, SilverThatMayPromoteGivesTwoEntries) {
+    ASSERT_TRUE(set_position({{59, "K"}, {91, "k"}, {44, "S"}}));
+    generate(32, sente, 0);
+    // Onto 33 with 32 straight ahead: promoted first (50 + the silver's gain), then plain.
+    const std::vector<std::string> silver = from(44);
+    const std::string promoted = std::to_string(33 | promote_flag) + ":51";
+    const auto at = std::find(silver.begin(), silver.end(), promoted);
+    ASSERT_NE(at, silver.end());
+    ASSERT_NE(at + 1, silver.end());
+    EXPECT_EQ(*(at + 1), "33:50");
+}
+
+TEST_F(AttackMoves, PieceAlreadyAttackingIsNotListed) {
+    ASSERT_TRUE(set_position({{59, "K"}, {91, "k"}, {56, "G"}, {55, "p"}}));
+    generate(55, sente, 0);
+    EXPECT_TRUE(from(56).empty());
+}
+
+TEST_F(AttackMoves, DropOntoASquareOnlyTheOpponentAttacks) {
+    // The gold dropped on 56 attacks the pawn on 55, which attacks 56; no sente piece covers
+    // 56 in either map: 50 - 20. The drop squares come in the order of the gold's steps.
+    ASSERT_TRUE(set_position({{59, "K"}, {91, "k"}, {55, "p"}}, "G"));
+    generate(55, sente, 0);
+    EXPECT_EQ(from(hand_slot_of(sente, kind_gold)),
+              (std::vector<std::string>{"56:30", "66:50", "46:50", "45:50", "54:50", "65:50"}));
+}
+
+TEST_F(AttackMoves, LanceDropGoesBackAsFarAsItSafelyCan) {
+    ASSERT_TRUE(set_position({{59, "K"}, {91, "k"}, {53, "p"}, {58, "P"}}, "L"));
+    const int lance = hand_slot_of(sente, kind_lance);
+    generate(53, sente, 0);
+    EXPECT_EQ(from(lance), (std::vector<std::string>{"57:50"}));
+    normal_play = 0;  // a mate solver wants every square; on 54 the pawn takes it: 50 - 12
+    generate(53, sente, 0);
+    EXPECT_EQ(from(lance), (std::vector<std::string>{"54:38", "55:50", "56:50", "57:50"}));
+}
+
+TEST_F(AttackMoves, PawnDropMateIsRefusedAndCounted) {
+    ASSERT_TRUE(set_position({{11, "k"}, {19, "L"}, {32, "G"}, {59, "K"}}, "P"));
+    const int before = pawn_drop_mate_refusals;
+    generate(11, sente, 0);
+    EXPECT_TRUE(from(hand_slot_of(sente, kind_pawn)).empty());
+    EXPECT_EQ(pawn_drop_mate_refusals, before + 1);
+}
+
+TEST_F(AttackMoves, ModeFiveOpensOnlyRookLines) {
+    // The silver on 26 stands between the rook on 28 and the target 23.
+    ASSERT_TRUE(
+        set_position({{59, "K"}, {91, "k"}, {28, "R"}, {26, "S"}, {34, "G"}, {23, "p"}}, "G"));
+    generate(23, sente, 5);
+    EXPECT_EQ(attack_move_list.count, 4);
+    EXPECT_EQ(from(26), (std::vector<std::string>{"15:50", "35:50", "37:50", "17:50"}));
+    // Mode 3 has no line openings: the silver is too far to attack 23 itself.
+    ASSERT_GT(generate(23, sente, 3), 0);
+    EXPECT_TRUE(from(26).empty());
+}
+
+TEST_F(AttackMoves, SortExchangesOnlyStrictlyHigherScores) {
+    attack_move_list.count = 0;
+    const int scores[] = {5, 9, 5, 9, 7};
+    for (int i = 0; i < 5; ++i) attack_move_append(11 + i, 50 + i, scores[i]);
+    for (int i = 0; i < 5; ++i) attack_move_list.entry[i].spare = static_cast<std::uint8_t>(i);
+    sort_attack_moves();
+    std::string order;
+    for (int i = 0; i < 5; ++i) {
+        order += static_cast<char>('A' + attack_move_list.entry[i].from - 11);
+        EXPECT_EQ(attack_move_list.entry[i].spare, i);  // the spare bytes stay in place
+    }
+    EXPECT_EQ(order, "BDEAC");
+    attack_move_list.count = 0;
+    for (int i = 0; i < 4; ++i) attack_move_append(11 + i, 50, i == 3 ? 8 : 4);
+    sort_attack_moves();
+    order.clear();
+    for (int i = 0; i < 4; ++i)
+        order += static_cast<char>('A' + attack_move_list.entry[i].from - 11);
+    EXPECT_EQ(order, "DBCA");  // the exchange carries A to the back; stable would be DABC
+}
+
+TEST_F(AttackMoves, AppendLimitsAndScores) {
+    attack_move_list.count = 0;
+    EXPECT_EQ(attack_move_append(11, 12, -7), 0);
+    EXPECT_EQ(attack_move_list.entry[0].score, 1);
+    for (int i = 1; i < attack_move_capacity; ++i) ASSERT_EQ(attack_move_append(11, 12, 50), 0);
+    EXPECT_EQ(attack_move_append(11, 12, 50), 1);
+    EXPECT_EQ(attack_move_list.count, attack_move_capacity);
+}
+
+}  // namespace
+}  // namespace quendo::test

@@ -1,0 +1,153 @@
+// The escape tests of the mate-problem conventions: one position per branch of
+// can_escape_check, the checker taken from the solvers' move line, and the interposition
+// tests' simulated captures.
+#include <gtest/gtest.h>
+
+#include "position/attack_maps.h"
+#include "position/check_escape.h"
+#include "reference_shogi.h"
+#include "rules_fixture.h"
+#include "tsume/tsume_line.h"
+
+namespace quendo::test {
+namespace {
+
+class CheckEscape : public RulesTest {
+  protected:
+    void TearDown() override {
+        cur_ply = 0;
+        tsume_root_ply = 0;
+    }
+    // Copies ply 0 to `ply` with the move that led there in the solvers' line.
+    void at_ply(int ply, int from, int to, int check) {
+        copy_ply(0, ply);
+        cur_ply = ply;
+        refresh_cur_pointers();
+        count_hands();
+        tsume_line[ply - 1].from = static_cast<std::uint8_t>(from);
+        tsume_line[ply - 1].to = static_cast<std::uint8_t>(to);
+        tsume_line[ply - 1].check = static_cast<std::uint8_t>(check);
+    }
+    bool escape_is(int from, int to) const { return cur_move.from == from && cur_move.to == to; }
+};
+
+TEST_F(CheckEscape, DoubleCheckOnlyByAKingStep) {
+    // Rook on 19 and knight on 23 check the king on 11; the pawn on 22 could take the knight.
+    ASSERT_TRUE(
+        set_position({{11, "k"}, {22, "p"}, {19, "R"}, {23, "N"}, {32, "G"}, {59, "K"}}, "", gote));
+    EXPECT_EQ(can_escape_check(gote), 0);
+    EXPECT_EQ(is_checkmated(gote), 1);
+    ASSERT_TRUE(set_position({{11, "k"}, {22, "p"}, {19, "R"}, {23, "N"}, {59, "K"}}, "", gote));
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_TRUE(escape_is(11, 21));
+}
+
+TEST_F(CheckEscape, CaptureOfTheCheckerAndPinnedCapturers) {
+    // The gold on 52 checks, defended by the pawn on 53; the silver on 41 takes it.
+    ASSERT_TRUE(set_position({{51, "k"}, {41, "s"}, {52, "G"}, {53, "P"}, {99, "K"}}, "", gote));
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_TRUE(escape_is(41, 52));
+    // The same silver pinned along rank 1 by the rook on 21 is never used.
+    ASSERT_TRUE(
+        set_position({{51, "k"}, {41, "s"}, {21, "R"}, {52, "G"}, {53, "P"}, {99, "K"}}, "", gote));
+    EXPECT_EQ(can_escape_check(gote), 0);
+    EXPECT_EQ(is_checkmated(gote), 1);
+}
+
+TEST_F(CheckEscape, CheckerFromTheMoveLine) {
+    ASSERT_TRUE(set_position({{51, "k"}, {41, "s"}, {52, "G"}, {53, "P"}, {99, "K"}}, "", gote));
+    // A check given by a drop deep in a solve is taken as one that cannot be captured.
+    tsume_root_ply = 4;
+    at_ply(7, 115, 52, 0);
+    EXPECT_EQ(can_escape_check(gote), 0);
+    // Right after the root of the solve the capture is tried.
+    at_ply(5, 115, 52, 0);
+    EXPECT_EQ(can_escape_check(gote), 1);
+    // Check byte 3: the checkers are counted on the board.
+    at_ply(7, 115, 52, 3);
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_TRUE(escape_is(41, 52));
+    // A board move with check byte 0: the moved piece checks and may be taken.
+    at_ply(7, 62, 52, 0);
+    EXPECT_EQ(can_escape_check(gote), 1);
+    // Bit 7: a double check with the moved piece as one checker: only king steps count.
+    at_ply(7, 62, 52, 0x80 | 59);
+    EXPECT_EQ(can_escape_check(gote), 0);
+    // Any other byte names the checker's square (a discovered check).
+    at_ply(7, 62, 63, 52);
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_EQ(escape_state.checker, 52);
+}
+
+TEST_F(CheckEscape, KingStepLeavingOutTheChecker) {
+    // A knight checks from 63; nothing takes it; the first free step in the scan order is 41.
+    ASSERT_TRUE(set_position({{51, "k"}, {63, "N"}, {99, "K"}}, "", gote));
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_TRUE(escape_is(51, 41));
+}
+
+// Gote's king on 51 checked by the rook on 59; its own pawns on 41 and 61, the silver on 33
+// covering 42. Only interpositions on the file can answer.
+TEST_F(CheckEscape, LoneInterposerTakenWithARenewedCheckIsNoEscape) {
+    // The gold on 62 is the only interposer: the knight takes on 52 (promoting, checking),
+    // the rook on 53; either way the king is boxed in. Legal moves exist, but by the
+    // conventions of mate problems this is mate.
+    ASSERT_TRUE(set_position(
+        {{51, "k"}, {41, "p"}, {61, "p"}, {62, "g"}, {59, "R"}, {33, "S"}, {64, "N"}, {99, "K"}},
+        "", gote));
+    EXPECT_EQ(can_escape_check(gote), 0);
+    EXPECT_EQ(is_checkmated(gote), 0);
+    EXPECT_EQ(can_interpose_drop(gote, 1), 0);  // nothing in hand
+    // A second interposer on 52 (the gold on 42) makes it an escape at once.
+    ASSERT_TRUE(set_position(
+        {{51, "k"}, {41, "p"}, {61, "p"}, {62, "g"}, {42, "g"}, {59, "R"}, {64, "N"}, {99, "K"}},
+        "", gote));
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_EQ(cur_move.to, 52);
+}
+
+TEST_F(CheckEscape, InterposerOnlyTheAttackersKingCanTakeIsAnEscape) {
+    // The rook on 57 checks down the file but is pinned along rank 7 (king 47, gote rook 67);
+    // the gold on 66 interposes on 56, where only sente's king could take it.
+    ASSERT_TRUE(set_position({{51, "k"}, {57, "R"}, {47, "K"}, {67, "r"}, {66, "g"}}, "", gote));
+    EXPECT_EQ(can_escape_by_interposing(gote), 1);
+    EXPECT_TRUE(escape_is(66, 56));
+}
+
+TEST_F(CheckEscape, DropInterpositions) {
+    // A gold in hand dropped on 52: the rook takes it promoting, and the king takes back.
+    ASSERT_TRUE(set_position(
+        {{51, "k"}, {41, "p"}, {61, "p"}, {59, "R"}, {33, "S"}, {73, "S"}, {99, "K"}}, "g", gote));
+    EXPECT_EQ(can_escape_check(gote), 1);
+    EXPECT_TRUE(escape_is(hand_slot_of(gote, kind_gold), 52));
+}
+
+// A capture of the dropped piece that gives double check with the king boxed in refutes the
+// drop: nothing put on one line can meet two checkers.
+TEST_F(CheckEscape, DoubleCheckAfterTheCaptureRefutesTheDrop) {
+    // The lance on 53 checks; a gold dropped on 52 is taken by the rook from 42, which opens
+    // the bishop on 24 onto the king as well.
+    const std::string sfen = sfen_of(
+        {{51, "k"}, {41, "p"}, {61, "p"}, {62, "g"}, {53, "L"}, {42, "R"}, {24, "B"}, {99, "K"}},
+        "g", gote);
+    ASSERT_TRUE(set_sfen(sfen));
+    build_pin_lists();
+    escape_state = check_escape_state{51, 0, 1, sente, 53};
+    EXPECT_EQ(can_interpose_drop(gote, 1), 0);
+    // The reference generator agrees that after G*52 R42x52+ gote has no move.
+    ref::Pos p = ref::from_ply_bytes(cur_board, hand_end[0], gote);
+    ASSERT_TRUE(ref::play_csa(p, "-0052KI"));
+    ASSERT_TRUE(ref::play_csa(p, "+4252RY"));
+    EXPECT_TRUE(ref::legal_moves(p).empty());
+}
+
+TEST_F(CheckEscape, KingHasEscape) {
+    ASSERT_TRUE(set_position({{51, "k"}, {63, "N"}, {99, "K"}}, "", gote));
+    EXPECT_EQ(king_has_escape(51, gote), 1);
+    ASSERT_TRUE(
+        set_position({{11, "k"}, {22, "p"}, {19, "R"}, {23, "N"}, {32, "G"}, {59, "K"}}, "", gote));
+    EXPECT_EQ(king_has_escape(11, gote), 0);
+}
+
+}  // namespace
+}  // namespace quendo::test
