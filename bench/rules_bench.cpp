@@ -1,0 +1,104 @@
+// The rules' hot paths: building the attack maps, the move check, evasion generation and
+// perft nodes per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "position/attack_maps.h"
+#include "position/board_tables.h"
+#include "position/evasions.h"
+#include "position/hand_tally.h"
+#include "position/legal_moves.h"
+#include "position/move_rules.h"
+#include "position/perft.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "position/zobrist.h"
+
+namespace {
+
+using namespace quendo;
+
+std::vector<std::pair<int, int>> legal_moves_of(int side) {
+    std::vector<std::pair<int, int>> moves;
+    for_each_candidate(side, [&](int from, int to, int code) {
+        if (code == move_legal) moves.emplace_back(from, to);
+        return false;
+    });
+    return moves;
+}
+
+// The even start position, then a seeded random game of `plies` moves on ply 0 (stopping
+// early at the first position in check when `until_check`).
+void set_up(int plies, bool until_check) {
+    static bool ready = false;
+    if (!ready) {
+        init_board_tables();
+        ready = true;
+    }
+    setup_new_game(0);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    count_hands();
+    compute_hash();
+    std::uint32_t state = 12345;
+    for (int ply = 0; ply < plies; ++ply) {
+        if (until_check && ply > 10 && is_in_check(teban)) return;
+        const auto moves = legal_moves_of(teban);
+        if (moves.empty()) return;
+        state = state * 1664525u + 1013904223u;
+        const auto [from, to] = moves[(state >> 8) % moves.size()];
+        const int piece = cur_board[from], captured = cur_board[to & 0x7F];
+        make_move(move_word(from, to));
+        hand_tally_make(from, piece, captured);
+        teban = opponent_of(teban);
+    }
+}
+
+void BM_BuildAttackMaps(benchmark::State& state) {
+    set_up(60, false);
+    for (auto _ : state) {
+        build_attack_maps();
+        benchmark::DoNotOptimize(attack_map.full.cell[55][1].count);
+    }
+}
+BENCHMARK(BM_BuildAttackMaps);
+
+void BM_CheckMoveEveryCandidate(benchmark::State& state) {
+    set_up(60, false);
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        for_each_candidate(teban, [&](int, int, int code) {
+            benchmark::DoNotOptimize(code);
+            ++calls;
+            return false;
+        });
+    }
+    state.SetItemsProcessed(calls);
+}
+BENCHMARK(BM_CheckMoveEveryCandidate);
+
+void BM_GenEvasions(benchmark::State& state) {
+    set_up(400, true);
+    if (!is_in_check(teban)) {
+        state.SkipWithError("no position in check reached");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(gen_evasions(teban));
+}
+BENCHMARK(BM_GenEvasions);
+
+void BM_Perft(benchmark::State& state) {
+    set_up(0, false);
+    std::int64_t nodes = 0;
+    for (auto _ : state) {
+        const perft_result r = perft(static_cast<int>(state.range(0)), sente, false);
+        for (std::uint64_t n : r.counts) nodes += static_cast<std::int64_t>(n);
+    }
+    state.SetItemsProcessed(nodes);
+}
+BENCHMARK(BM_Perft)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
