@@ -15,6 +15,7 @@
 #include "app/document.h"
 #include "app/main_frame.h"
 #include "app/screenshots.h"
+#include "app/shell_commands.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
 #include "platform/font_substitution.h"
@@ -325,6 +326,7 @@ void CTanzaApp::OnOpenRecentFile(int id) {
 }
 
 void CTanzaApp::InstallCommands() {
+    install_shell_commands();
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });

@@ -190,6 +190,12 @@ bool CMainFrame::OnCreate() {
     preview_bar_->hide();
     if (!toolbar_shown) main_toolbar_->hide();
 
+    // The end of the desktop session keeps the bars' state.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        SaveBarState();
+        platform::flush_profile();
+    });
+
     // Menus and buttons follow the program's state while it is idle.
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);

@@ -87,6 +87,37 @@ TEST_F(Frame, RecentFilesMenuListsEscapedNamesAndAPlaceholderWhenEmpty) {
     EXPECT_FALSE(app::run_command(cmd::recent_first));
 }
 
+TEST_F(Frame, DatabaseProgramsStartByPathOrReportTheFailure) {
+    record_database_path = dir + "Orvistel.exe";
+    app::run_command(cmd::db_start);
+    EXPECT_EQ(backend.messages(),
+              (std::vector<std::string>{"起動に失敗しました。(" + dir + "Orvistel.exe)"}));
+    EXPECT_EQ(backend.beep_count(), 1);
+    backend.clear();
+    tsume_database_path = "/bin/true";
+    app::run_command(cmd::tsume_db_start);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::program);
+    EXPECT_EQ(backend.events().back().text, "/bin/true");
+    EXPECT_TRUE(backend.messages().empty());
+}
+
+TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
+    app::run_command(cmd::text_kisen);
+    EXPECT_EQ(backend.messages(), (std::vector<std::string>{"テキストファイル(" + settings +
+                                                            "棋戦.txt)の編集に失敗しました。"}));
+    ASSERT_TRUE(files::write_atomic(settings + "kisen.txt", "x\r\n"));
+    backend.clear();
+    app::run_command(cmd::text_kisen);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, settings + "kisen.txt");
+    ASSERT_TRUE(files::write_atomic(settings + "棋戦.txt", "x\r\n"));
+    app::run_command(cmd::text_kisen);
+    EXPECT_EQ(backend.events().back().text, settings + "棋戦.txt");
+    // The user-defined lists are there only with a key name.
+    EXPECT_FALSE(app::run_command(cmd::text_user1));
+}
+
 TEST_F(Frame, StopButtonsReplaceHintAndMateAndComeBack) {
     frame().SetStopThinkingButton();
     EXPECT_NE(frame().toolbar_action(cmd::stop_thinking), nullptr);

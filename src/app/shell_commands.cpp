@@ -1,0 +1,70 @@
+#include "app/shell_commands.h"
+
+#include "app/commands.h"
+#include "platform/command_ids.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/shell_state.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+namespace {
+struct TextFile {
+    int id;
+    const char* name;
+    const char* second;
+};
+const TextFile kTextFiles[] = {
+    {cmd::text_player, "対局者", "player"}, {cmd::text_kisen, "棋戦", "kisen"},
+    {cmd::text_senkei, "戦型", "senkei"},   {cmd::text_title, "表題", "subj"},
+    {cmd::text_time, "持ち時間", ""},       {cmd::text_place, "場所", ""},
+    {cmd::text_source, "掲載", ""},         {cmd::text_user1, "ユーザ1", "user1"},
+    {cmd::text_user2, "ユーザ2", "user2"},  {cmd::text_user3, "ユーザ3", "user3"},
+    {cmd::text_user4, "ユーザ4", "user4"},  {cmd::text_user5, "ユーザ5", "user5"},
+};
+
+bool open_existing(const std::string& path) {
+    return files::exists(path) && platform::open_document(path);
+}
+}  // namespace
+
+bool launch_database(const std::string& path, const std::vector<std::string>& args) {
+    if (!path.empty() && files::exists(path) && platform::start_program(path, args, program_folder))
+        return true;
+    // The plain system beep, whatever the warning-sound setting.
+    platform::backend().warning_beep();
+    platform::show_error("起動に失敗しました。(" + path + ")");
+    return false;
+}
+
+bool edit_text_file(const std::string& name, const std::string& second_name) {
+    for (const std::string& stem : {name, second_name}) {
+        if (stem.empty()) continue;
+        for (const std::string& folder : {settings_folder, program_folder})
+            if (open_existing(folder + stem + ".txt")) return true;
+    }
+    platform::backend().warning_beep();
+    platform::show_error("テキストファイル(" + settings_folder + name +
+                         ".txt)の編集に失敗しました。");
+    return false;
+}
+
+void install_shell_commands() {
+    set_command_handler(cmd::db_start, [] { launch_database(record_database_path, {}); });
+    set_command_handler(cmd::tsume_db_start, [] { launch_database(tsume_database_path, {}); });
+    for (const TextFile& t : kTextFiles) {
+        const std::string name = t.name, second = t.second;
+        set_command_handler(t.id, [name, second] { edit_text_file(name, second); });
+    }
+    set_command_handler(cmd::branching, [] { kifu_branching = kifu_branching ? 0 : 1; });
+    for (auto [id, value] : {std::pair{cmd::thinking_none, 0}, std::pair{cmd::thinking_one, 1},
+                             std::pair{cmd::thinking_three, 2}}) {
+        set_command_handler(id, [value = value] {
+            thinking_display = static_cast<std::uint8_t>(value);
+            if (value == 0) platform::set_status_text("");
+        });
+    }
+}
+
+}  // namespace quendo::app
