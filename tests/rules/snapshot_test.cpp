@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "position/attack_maps.h"
+#include "position/evasions.h"
 #include "position/root_snapshot.h"
 #include "rules_fixture.h"
 
@@ -109,6 +110,9 @@ TEST_F(Snapshot, RoutinesRunBesideAThreadWorkingOnTheStack) {
                 push_move(from, to, piece, captured);
                 build_attack_maps();
                 count_legal_moves(side);
+                // The stack's own square lists, pin lists and candidate list.
+                if (is_in_check(side)) gen_evasions(side);
+                list_move_targets(to & 0x7F, opponent_of(side));
                 pop_move(from, to, piece, captured);
                 ++worker_nodes;
             }
