@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QStatusBar>
@@ -418,6 +419,7 @@ void print_usage() {
 int run_application(int argc, char** argv) {
     bool headless = false, dump = false, help = false;
     int hold_ms = 0;
+    std::string hold_file;
     std::string screenshot_folder;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
@@ -428,6 +430,8 @@ int run_application(int argc, char** argv) {
             dump = true;
         } else if (a == "--hold-ms" && i + 1 < argc) {
             hold_ms = std::atoi(argv[++i]);
+        } else if (a == "--hold-file" && i + 1 < argc) {
+            hold_file = argv[++i];
         } else if (a == "--screenshots" && i + 1 < argc) {
             screenshot_folder = argv[++i];
         } else {
@@ -467,9 +471,25 @@ int run_application(int argc, char** argv) {
                 });
             }
             if (dump) {
-                QTimer::singleShot(0, frame, [frame, hold_ms] {
+                QTimer::singleShot(0, frame, [frame, hold_ms, hold_file] {
                     std::cout << dump_state() << std::flush;
-                    QTimer::singleShot(hold_ms, frame, [frame] { frame->close(); });
+                    if (hold_file.empty()) {
+                        QTimer::singleShot(hold_ms, frame, [frame] { frame->close(); });
+                        return;
+                    }
+                    // Open until the file appears (a test's signal), a minute at most.
+                    auto* poll = new QTimer(frame);
+                    auto* waited = new QElapsedTimer;
+                    waited->start();
+                    QObject::connect(poll, &QTimer::timeout, frame,
+                                     [frame, poll, waited, hold_file] {
+                                         if (!files::exists(hold_file) && waited->elapsed() < 60000)
+                                             return;
+                                         poll->stop();
+                                         delete waited;
+                                         frame->close();
+                                     });
+                    poll->start(50);
                 });
             }
             const int loop = qt_app.exec();

@@ -50,7 +50,8 @@ extern CTanzaApp* the_app;
 
 // The program: arguments as main gets them. Test-only options: --headless-test runs on
 // the offscreen platform with the recording backend; --dump-state prints the state after
-// start-up and closes the window (after --hold-ms milliseconds when given).
+// start-up and closes the window (after --hold-ms milliseconds, or once the file named by
+// --hold-file exists, when given).
 int run_application(int argc, char** argv);
 
 // The state --dump-state prints.

@@ -61,7 +61,8 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, SecondCopyGetsInstanceTwoAndStoresThePlaceWithoutItsShift) {
     QProcess first;
-    prepare(first, {"--hold-ms", "4000"});
+    const QString go_on = QString::fromStdString(home + "second-done");
+    prepare(first, {"--hold-file", go_on});
     first.start();
     ASSERT_TRUE(first.waitForStarted(10000));
     QByteArray first_out;
@@ -85,6 +86,7 @@ TEST_F(Program, SecondCopyGetsInstanceTwoAndStoresThePlaceWithoutItsShift) {
     EXPECT_EQ(t2, t1 + 20);
     EXPECT_EQ(r2 - l2, r1 - l1);
 
+    ASSERT_TRUE(files::write_atomic(go_on.toStdString(), ""));
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0);
     char expected[64];
