@@ -72,7 +72,10 @@ class Walker {
             const int piece = cur_board[from];
             const int captured = cur_board[target_of(to)];
             push_move(from, to, piece, captured);
-            if (verify_) check_key();
+            if (verify_) {
+                check_key();
+                check_unmake(before, from, to, piece, captured);
+            }
             if (!leaf) node(opponent_of(side), level + 1);
             pop_move(from, to, piece, captured);
             if (verify_) {
@@ -84,6 +87,35 @@ class Walker {
     }
 
   private:
+    // Unmaking the move in place (on a scratch copy one ply up) must give back the parent's
+    // position: the same squares, the same pieces in hand (their slots may differ), and a
+    // piece list and slot board that agree with the board.
+    void check_unmake(const ply_image& parent, int from, int to, int piece, int captured) {
+        if (cur_ply >= max_ply || !out_.fault.empty()) return;
+        const int child = cur_ply;
+        copy_ply(child, child + 1);
+        cur_ply = child + 1;
+        refresh_cur_pointers();
+        const int result = unmake_move(from, to, piece, captured);
+        const char* what = nullptr;
+        int in_hand[256] = {};
+        if (result != 0) what = "unmake_move reported a missing captured piece";
+        for (int s = 11; s <= 99 && !what; ++s)
+            if (cur_board[s] != parent.board[s]) what = "unmake_move left a different board";
+        for (int i = first_hand_slot; i < parent.end; ++i) ++in_hand[parent.board[i]];
+        for (int i = first_hand_slot; i < hand_end[cur_ply]; ++i) --in_hand[cur_board[i]];
+        for (int code = 1; code < 256 && !what; ++code)
+            if (in_hand[code] != 0) what = "unmake_move left different hands";
+        for (int slot = 1; slot < piece_slots && !what; ++slot) {
+            const int at = cur_piece_list[slot];
+            if (at != 0 && (!is_piece(cur_board[at]) || cur_slot_board[at] != slot))
+                what = "unmake_move left the piece list out of step with the board";
+        }
+        if (what && out_.fault.empty()) out_.fault = what;
+        cur_ply = child;
+        refresh_cur_pointers();
+    }
+
     void check_key() {
         const zobrist_words incremental = zobrist_key;
         compute_hash();

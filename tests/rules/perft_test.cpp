@@ -141,6 +141,22 @@ TEST_F(Perft, PlayoutLegalMovesEqualTheReferenceSet) {
     EXPECT_GT(in_check, 50);
 }
 
+TEST_F(Perft, PlayoutPositionsWithVerifiedTakeBacks) {
+    // Middle-game positions with promoted pieces and full hands: counts agree with the
+    // reference generator, and every take-back and unmake restores the position.
+    const auto positions = playout_positions(6, 140, 909);
+    int checked = 0;
+    for (std::size_t n = 20; n < positions.size(); n += 23) {
+        load_playout(positions[n]);
+        const ref::Pos mirror = ref::from_ply_bytes(cur_board, hand_end[0], positions[n].side);
+        const perft_result r = perft(2, positions[n].side, true);
+        ASSERT_EQ(r.fault, "") << "position " << n;
+        ASSERT_EQ(r.counts, ref::perft(mirror, 2)) << "position " << n;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 std::string joined(const std::vector<std::uint64_t>& counts) {
     std::string s;
     for (auto n : counts) s += (s.empty() ? "" : " ") + std::to_string(n);
