@@ -113,6 +113,44 @@ TEST(ReasonCodes, EveryCodeInItsOrder) {
     }
 }
 
+TEST(ReasonCodes, PromotionAndPlacement) {
+    const int S = sente;
+    struct {
+        int from, to, piece, expected;
+    } promotions[] = {
+        {33, 44, S | kind_silver, promo_may},  // leaving the zone
+        {44, 33, S | kind_silver, promo_may},
+        {46, 45, S | kind_silver, promo_never},
+        {24, 23, S | kind_pawn, promo_may},
+        {22, 21, S | kind_pawn, promo_must},
+        {22, 21, S | kind_lance, promo_must},
+        {45, 33, S | kind_knight, promo_may},
+        {34, 22, S | kind_knight, promo_must},
+        {27, 28, kind_pawn, promo_may},
+        {28, 29, kind_pawn, promo_must},
+        {24, 23, S | kind_gold, promo_never},
+        {24, 23, S | kind_tokin, promo_never},
+        {24, 23, S | kind_king, promo_never},
+        {111, 23, S | kind_pawn, promo_never},                // a drop
+        {24, 23 | promote_flag, S | kind_pawn, promo_never},  // already marked
+    };
+    for (const auto& c : promotions)
+        EXPECT_EQ(promotion_status(c.from, c.to, c.piece), c.expected) << c.from << "-" << c.to;
+    // Without the drop and mark tests the target's rank decides.
+    EXPECT_EQ(promotion_status_nodrop(24, 23 | promote_flag, S | kind_pawn), promo_may);
+    EXPECT_EQ(promotion_status_nodrop(130, 56, S | kind_pawn), promo_never);
+    struct {
+        int piece, square, side, expected;
+    } stands[] = {
+        {kind_pawn, 11, S, 0},      {kind_pawn, 12, S, 1},      {kind_lance, 91, S, 0},
+        {kind_knight, 12, S, 0},    {kind_knight, 13, S, 1},    {kind_pawn, 19, gote, 0},
+        {kind_knight, 18, gote, 0}, {kind_knight, 17, gote, 1}, {kind_gold, 11, S, 1},
+        {kind_gold, 20, S, 0},      {kind_gold, 100, S, 0},
+    };
+    for (const auto& c : stands)
+        EXPECT_EQ(can_stand_on(c.piece, c.square, c.side), c.expected) << c.square;
+}
+
 TEST(ReasonCodes, EmptyHandSlotBelowTheHandEnd) {
     // A hand slot freed by a drop stays below the hand end: its byte is 0, the source empty.
     ASSERT_TRUE(set_sfen(sfen_of({{51, "k"}, {59, "K"}}, "GS", sente)));
