@@ -8,8 +8,8 @@
 #include "platform/platform.h"
 #include "platform/recent_list.h"
 #include "platform/shell_state.h"
-#include "position/move_rules.h"
 #include "position/position_stack.h"
+#include "position/types.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
@@ -63,8 +63,11 @@ CommandState current_command_state() {
     s.player_type = {player_type[0], player_type[1]};
     s.sente_to_move = teban == 0x80;
     s.cur_move_no = cur_move_no;
-    // The position is read only while nothing else works on the stack.
-    if (busy_state == 0) s.kings_on_board = count_kings();
+    // Kings of the game position (ply 0): the pondering worker owns the plies above it and
+    // the stack's current-ply pointers, so they are not touched here.
+    s.kings_on_board =
+        (is_board_square(piece_list[0][39]) ? 1 : 0) + (is_board_square(piece_list[0][40]) ? 1 : 0);
+    s.side_to_move_has_king = is_board_square(piece_list[0][s.sente_to_move ? 39 : 40]);
     if (!kifu_pool.empty() && kifu_current) {
         s.kifu_length = kifu_length();
         s.has_other_lines = kifu_has_other_lines() != 0;
