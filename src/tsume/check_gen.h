@@ -45,4 +45,11 @@ int check_move_value(int from, int to, int value);
 bool pawn_drop_mates(int m);
 bool is_mirror_position(int king);
 
+// Adds to the candidate list of cur_ply the side's checks that land on S (typically where the
+// defender just interposed): direct checks through movlist_add_tagged with tag 0, and marks
+// those that also uncover an own slider as double checks. Rebuilds the pin lists first.
+void oute_to_square(int S, int side);
+// Sets the tag of the listed move (from, to) to slider + 0x80; false when it is not listed.
+bool movlist_mark_double(int from, int to, int slider);
+
 }  // namespace quendo

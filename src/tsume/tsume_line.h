@@ -13,9 +13,12 @@ struct tsume_line_entry {
     std::uint8_t to = 0;  // + 0x80 promote
     std::uint8_t piece = 0;
     std::uint8_t captured = 0;
-    std::uint8_t check = 0;  // the check tag of the move (0 direct, a square for discovered)
+    // The check tag of an attacker's move: 0 the moved piece alone checks; a square 11..99
+    // the only checker is that other piece (a discovered check); 3 the checkers must be
+    // counted again; bit 7 set a double check (the moved piece is one of the two).
+    std::uint8_t check = 0;
 };
-// Entry p holds the move that leads to ply p.
+// Entry p holds the move tried at ply p, the one that leads from ply p to ply p + 1.
 extern tsume_line_entry tsume_line[ply_count];
 extern int tsume_root_ply;
 

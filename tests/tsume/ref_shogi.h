@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -141,7 +142,7 @@ inline Pos make(const Pos& p, const Move& m) {
     return q;
 }
 
-// Every move by the piece rules, own king safety not yet tested.
+// Every move by the piece rules, own king safety not yet tested: each piece walks its steps.
 inline std::vector<Move> pseudo_moves(const Pos& p) {
     std::vector<Move> out;
     const int side = p.stm;
@@ -149,15 +150,20 @@ inline std::vector<Move> pseudo_moves(const Pos& p) {
         if (!on_board(from) || !p.b[from] || (p.b[from] & S) != side) continue;
         const int code = p.b[from];
         const int kind = code & 15;
-        for (int to = 11; to <= 99; ++to) {
-            if (!on_board(to) || to == from) continue;
-            if (p.b[to] && (p.b[to] & S) == side) continue;
-            if (!attacks(p, from, to)) continue;
-            const bool zone = far_rank(side, from) <= 3 || far_rank(side, to) <= 3;
-            const bool promotable = kind <= 7 && kind != 5;
-            if (promotable && zone) out.push_back({from, 0, to, true});
-            if (!promotable || !zone || can_stand(side, kind, to))
-                out.push_back({from, 0, to, false});
+        const Steps& st = steps_of(kind);
+        const int sign = side ? -1 : 1;
+        for (int i = 0; i < st.n; ++i) {
+            const int d = st.d[i] * sign;
+            for (int to = from + d; on_board(to); to += d) {
+                if (kind == 3 && std::abs(rank(to) - rank(from)) != 2) break;
+                if (p.b[to] && (p.b[to] & S) == side) break;
+                const bool zone = far_rank(side, from) <= 3 || far_rank(side, to) <= 3;
+                const bool promotable = kind <= 7 && kind != 5;
+                if (promotable && zone) out.push_back({from, 0, to, true});
+                if (!promotable || !zone || can_stand(side, kind, to))
+                    out.push_back({from, 0, to, false});
+                if (p.b[to] || !st.slide[i]) break;
+            }
         }
     }
     for (int kind = 1; kind <= 7; ++kind) {
@@ -228,7 +234,7 @@ class Prover {
         Entry& e = table_[pos_key(p)];
         if (e.mate_within && e.mate_within <= depth) return true;
         if (e.no_mate_within >= depth) return false;
-        ++nodes;
+        if (++nodes > node_limit) throw std::length_error("prover node limit");
         bool found = false;
         for (const Move& m : checking_moves(p)) {
             if (and_node(make(p, m), depth - 1)) {
@@ -247,7 +253,7 @@ class Prover {
     bool and_node(const Pos& p, int depth) {
         const auto moves = legal_moves(p);
         if (moves.empty()) return true;
-        if (depth < 3) return false;
+        if (depth < 2) return false;
         for (const Move& m : moves)
             if (!or_node(make(p, m), depth - 1)) return false;
         return true;
@@ -272,6 +278,8 @@ class Prover {
         return worst;
     }
     long nodes = 0;
+    // Generators give up on positions that would take too long.
+    long node_limit = 1L << 62;
 
   private:
     struct Entry {

@@ -1,0 +1,39 @@
+// Helpers of the defender's interpositions, shared by the short mate search and the quick
+// mate search: the attacker's checks onto a square, the tests whether an interposition there
+// can help at all (無駄合: the attacker simply takes the piece and mates as before), and the
+// hinted drop defence that a related position proved.
+#pragma once
+
+namespace quendo {
+
+// Fills the candidate list of cur_ply with the attacker's checks landing on S, sorted;
+// nothing when the attacker's own king stands attacked.
+void quick_checks_onto(int attacker, int S);
+// S is empty: 0 when one of the attacker's checks onto S mates within bound + 2 plies as if a
+// piece dropped there had been taken (drops on S cannot help), else 1.
+int quick_drops_may_help(int S, int defender, int attacker, int bound);
+// The board interposition in cur_move is played one ply deeper and judged the same way: 0 when
+// the attacker mates by a move onto S within bound + 2 (its move left in cur_move), else 1.
+int quick_interpose_may_help(int S, int defender, int attacker, int bound);
+// For a check given by a drop with at least two interposition squares (nearest the king
+// first): the mate hash's proven escape of the position with the checker moved next to the
+// last square; 1 with the drop in cur_move when the defender can make it.
+int quick_hint_drop_defence(int defender, int depth, int checker, const int* squares, int count);
+
+// The attacker's node a hinted drop is played against (the method's own OR node).
+using attack_node_fn = int (*)(int attacker, int depth, int mode);
+// Plays the hinted drop: 1 when there is nothing to learn from it (illegal, or useless
+// there) or the attacker mates after it; otherwise the drop is in cur_move and the attacker's
+// result (0 or -1) is returned.
+int quick_try_hint_drop(int from, int to, int defender, int bound, int depth, int attacker,
+                        int flag, attack_node_fn node);
+
+// Per kind 1..7: the number of the side's hand slots holding it and the last of them.
+struct quick_hand_counts {
+    int total = 0;
+    int count[8] = {};
+    int last_slot[8] = {};
+};
+void quick_hand_tally(int side, quick_hand_counts& out);
+
+}  // namespace quendo

@@ -1,0 +1,661 @@
+#include "tsume/short_search.h"
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "position/zobrist.h"
+#include "search/engine_flags.h"
+#include "tsume/check_order.h"
+#include "tsume/defence_captures.h"
+#include "tsume/defence_gen.h"
+#include "tsume/evasion_bridge.h"
+#include "tsume/order_search.h"
+#include "tsume/path_keys.h"
+#include "tsume/quick_helpers.h"
+#include "tsume/shorten.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_exclude.h"
+#include "tsume/tsume_line.h"
+#include "tsume/tsume_progress.h"
+#include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
+
+namespace quendo {
+
+namespace {
+
+struct move2 {
+    int from = 0;
+    int to = 0;
+    bool operator==(const move2&) const = default;
+};
+
+bool same_move_square(const move2& a, int from, int to) {
+    return a.from == from && target_of(a.to) == target_of(to);
+}
+
+move2 current_move() {
+    return {cur_move.from, cur_move.to};
+}
+
+void set_cur_move(int from, int to) {
+    cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+}
+
+// Writes the move tried at cur_ply into the line, with the check tag for an attacker's move.
+void write_line(int from, int to, int tag) {
+    refresh_cur_pointers();
+    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                           cur_board[from], cur_board[target_of(to)],
+                           static_cast<std::uint8_t>(tag)};
+}
+
+// Makes the move of the line entry at cur_ply on the next ply, runs the node and comes back.
+template <typename Node>
+int try_move(int from, int to, Node node) {
+    const tsume_line_entry e = tsume_line[cur_ply];
+    push_move(from, to, e.piece, e.captured);
+    const int r = node();
+    pop_move(from, to, e.piece, e.captured);
+    return r;
+}
+
+int mode_below(int m) {
+    return m == 2 ? 2 : 0;
+}
+
+bool is_pawn_drop(int from) {
+    return from >= 100 && (cur_board[from] & 7) == kind_pawn;
+}
+
+// The recorded defences of an AND node, kept beside the candidate list, which the
+// interposition steps overwrite.
+struct defence_record {
+    int count = 0;
+    move2 moves[160];
+    void restart(int from, int to) {
+        count = 0;
+        add(from, to);
+    }
+    void add(int from, int to) {
+        if (count < 160) moves[count++] = {from, to};
+    }
+    void store(int defender) const {
+        for (int i = 0; i < count; ++i) kai_hash_add_move(defender, moves[i].from, moves[i].to);
+    }
+};
+
+// The moves answered by a capture on their destination; their twins are not searched.
+struct move_memo {
+    int count = 0;
+    move2 moves[128];
+    void add(int from, int to) {
+        if (count < 128) moves[count++] = {from, to};
+    }
+    bool has(int from, int to) const {
+        for (int i = 0; i < count; ++i)
+            if (same_move_square(moves[i], from, to)) return true;
+        return false;
+    }
+};
+
+bool time_is_up() {
+    return tsume_time_limit > 0 && platform::monotonic_ms() - tsume_start_tick > tsume_time_limit;
+}
+
+void check_clocks() {
+    if (time_is_up()) tsume_jump_to(-3);
+    if (tsume_verify_state == 2 &&
+        platform::monotonic_ms() - tsume_verify_start_tick > tsume_verify_limit)
+        throw tsume_verify_jump{-6};
+}
+
+// In the game search a refuted pawn drop bars later drops onto its square but knight and
+// bishop drops, and a refuted lance drop bars rook drops.
+struct drop_bars {
+    int pawn_square = 0;
+    int lance_square = 0;
+    bool skips(int from, int to) const {
+        if (from < 100 || !normal_play) return false;
+        const int kind = cur_board[from] & 7;
+        const int t = target_of(to);
+        if (t == pawn_square && kind != kind_knight && kind != kind_bishop) return true;
+        return t == lance_square && kind == kind_rook;
+    }
+};
+
+}  // namespace
+
+void tsume_set_sides(int own_king, int attacker_index) {
+    tsume_own_king = own_king;
+    tsume_attacker = attacker_index;
+    tsume_defender = 1 - attacker_index;
+    tsume_time_limit = 0;
+}
+
+void tsume_set_sides_timed(int own_king, int attacker_index, long long limit_ms,
+                           long long start_tick) {
+    tsume_set_sides(own_king, attacker_index);
+    tsume_time_limit = limit_ms;
+    tsume_start_tick = start_tick;
+}
+
+void tsume_start_clock() {
+    tsume_start_tick = platform::monotonic_ms();
+}
+
+void tsume_hint_first() {
+    const tsume_hint_move h = tsume_hint[cur_ply];
+    if (!h.from) return;
+    movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i)
+        if (list.entry[i].from == h.from && list.entry[i].to == h.to) {
+            list.entry[i].priority = 255;
+            movlist_sort();
+            return;
+        }
+}
+
+void tsume_root_refuted_first() {
+    movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count && i < 128; ++i) {
+        const tsume_root_check& rc = tsume_root_checks[i];
+        if (!rc.from || !is_pawn_drop(rc.from) || target_of(rc.refute_to) != rc.to) continue;
+        bool changed = false;
+        for (int j = 0; j < list.count; ++j) {
+            movlist_entry& e = list.entry[j];
+            if (e.from >= 100 && (cur_board[e.from] & 7) != kind_pawn && e.to == rc.to &&
+                e.priority > 1) {
+                e.priority = 1;
+                changed = true;
+            }
+        }
+        if (changed) movlist_sort();
+        return;
+    }
+}
+
+int tsume_or_node(int A, int d, int m) {
+    const int p = cur_ply;
+    const int D = opponent_of(A);
+    if ((p % 4 == 0 || p % 4 == 1) && d != 1 && tsume_poll_abort()) tsume_jump_to(-1);
+    if (p >= max_ply || d < 1) return 0;
+
+    bool hash_entry = false;
+    move2 first{};  // a stored mate to verify by searching it first
+    if (mate_hash_on()) {
+        if (const mate_hash_entry* e = mate_hash_probe(A, d)) {
+            hash_entry = true;
+            if (e->result < 0) return e->result == mate_no_check ? -1 : 0;
+            const int w = e->result;
+            const move2 mv{move_from_of_table(A, e->from), e->to};
+            if (tsume_verify_state) {
+                if (w <= d) {
+                    set_cur_move(mv.from, mv.to);
+                    return p + w;
+                }
+            } else if (tsume_mode == 2 && w > d - 2 && w != 1 && tsume_want_solution == 2) {
+                first = mv;
+            } else {
+                set_cur_move(mv.from, mv.to);
+                return p + w;
+            }
+        }
+        if (tsume_want_solution == 2 && !tsume_verify_state && !first.from) {
+            if (const kai_node* n = kai_hash_lookup(A)) {
+                const move2 mv{move_from_of_table(A, n->from), n->to};
+                const bool usable = !(n->from >= 1 && n->from <= 7) || mv.from >= 100;
+                if (usable) {
+                    const int w = n->value;
+                    if (tsume_mode == 2 && !(w <= d - 2 || w == 1)) {
+                        first = mv;
+                    } else {
+                        set_cur_move(mv.from, mv.to);
+                        return p + w;
+                    }
+                }
+            }
+        }
+        if (path_is_repetition(A)) return 0;
+        path_push_key(A);
+    }
+
+    check_clocks();
+
+    if (!hash_entry && tsume_cannot_mate(A)) {
+        mate_hash_store(A, mate_no_check, 0, 0);
+        if (p == tsume_root_ply) cur_movlist().count = 0;
+        return -1;
+    }
+
+    const bool root = p == tsume_root_ply;
+    if (!(root && tsume_search_mode == 1 && d == 1 && !tsume_verify_state)) build_attack_map_raw();
+
+    const int dep_before_gen = tsume_path_dep;
+    int n;
+    if (root) {
+        if (d == 1 || normal_play || tsume_verify_state)
+            n = oute_gen_ordered(A, oute_all);
+        else
+            n = cur_movlist().count;
+    } else {
+        n = oute_gen_ordered(A, d == 1 ? oute_mate_in_1 : d == 3 ? oute_three : oute_all);
+    }
+    if (tsume_path_dep != dep_before_gen && mate_hash_on()) path_push_key_dep(A);
+
+    if (n > 0 && !tsume_verify_state && !tsume_hint[p].from) {
+        if (root && d > 13)
+            tsume_root_refuted_first();
+        else if ((d == 9 || d == 11 || d >= 13) && !hint_pawn_interpose(A))
+            tsume_order_checks(A, d, d == 9 ? 1 : d == 11 ? 3 : 5);
+    }
+
+    if (n <= 0 || cur_movlist().count == 0) {
+        mate_hash_store(A, mate_no_check, 0, 0);
+        return -1;
+    }
+
+    movlist_t& list = cur_movlist();
+    if (first.from) {
+        // A stored mate is searched again first, so that its line is recorded.
+        for (int i = 0; i < list.count; ++i)
+            if (list.entry[i].priority > 254) list.entry[i].priority = 254;
+        for (int i = 0; i < list.count; ++i)
+            if (list.entry[i].from == first.from && list.entry[i].to == first.to &&
+                list.entry[i].priority != 0) {
+                list.entry[i].priority = 255;
+                movlist_sort();
+                break;
+            }
+    } else if (!normal_play && tsume_mode == 0 && d >= 3) {
+        hint_skip_pair(A);
+    }
+    tsume_hint_first();
+    if (p + 1 <= tsume_max_ply) tsume_hint[p + 1] = {};
+
+    const int dep_start = tsume_path_dep;
+    int result = -1;
+    move_memo remembered;
+    drop_bars bars;
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry e = list.entry[i];
+        if (root && d == 1 && i < 128) {
+            tsume_root_checks[i].from = e.from;
+            tsume_root_checks[i].to = e.to;
+        }
+        if (e.priority == 0) {
+            result = 0;
+            continue;
+        }
+        if (remembered.has(e.from, e.to)) continue;
+        if (bars.skips(e.from, e.to)) continue;
+        const int kind = e.from >= 100 ? (cur_board[e.from] & 7) : 0;
+        if (root && tsume_exclude_on && tsume_excluded_match(e.from, e.to, kind)) continue;
+        if (root && tsume_root_only && !tsume_root_only_match(e.from, e.to, kind)) continue;
+        write_line(e.from, e.to, e.tag);
+        if (!normal_play && !tsume_verify_state) {
+            if (d <= 10 && root)
+                show_mate_search_progress(0, d, e.from, e.to, 1);
+            else if (d > 10 && p - tsume_root_ply <= 2)
+                show_mate_search_progress(0, root ? d : d + (p - tsume_root_ply), e.from, e.to, 3);
+        }
+        const int dep_before = tsume_path_dep;
+        const int r = try_move(e.from, e.to, [&] { return tsume_and_node(D, d, m, i); });
+        if (r > 0) {
+            set_cur_move(e.from, e.to);
+            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, r - p);
+            mate_hash_store(A, r - p, e.from, e.to);
+            if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
+            return r;
+        }
+        if (r == 0)
+            result = 0;
+        else if (root)
+            list.entry[i].priority = 0;
+        const move2 refutation = current_move();
+        if (root && i < 128) {
+            tsume_root_checks[i].refute_from = static_cast<std::uint8_t>(refutation.from);
+            tsume_root_checks[i].refute_to = static_cast<std::uint8_t>(refutation.to);
+        }
+        const int k = e.from >= 100 ? kind : (cur_board[e.from] & 15);
+        const bool lands = target_of(refutation.to) == target_of(e.to);
+        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) && e.from < 100 &&
+                                (k == kind_pawn || k == kind_bishop || k == kind_rook);
+        if (lands || twin_fails) remembered.add(e.from, e.to);
+        if (lands && e.from >= 100) {
+            if (kind == kind_pawn) bars.pawn_square = target_of(e.to);
+            if (kind == kind_lance) bars.lance_square = target_of(e.to);
+        }
+    }
+    if (!tsume_verify_state)
+        mate_hash_store(A, result == -1 ? mate_no_check : -d, 0,
+                        tsume_path_dep != dep_start ? 1 : 0);
+    return result;
+}
+
+namespace {
+
+// The interposition squares from the king towards a checker standing at a distance, nearest
+// the king first; none for a checker next to the king or a knight.
+int interposition_squares(int K, int C, int (&out)[8]) {
+    const int step = step_between(K, C);
+    if (step == no_step || std::abs(step) == 8 || std::abs(step) == 12) return 0;
+    int n = 0;
+    for (int s = K + step; s != C && n < 7 && is_board_square(s); s += step) out[n++] = s;
+    return n;
+}
+
+struct and_state {
+    int D, A, d, m, p, K;
+    int best;
+    int longest;
+    bool want;
+    defence_record record;
+
+    // A defence that lost: best, longest and the record of defences.
+    void lost(int r, int from, int to) {
+        if (r > best) best = r;
+        if (r - p - 1 > longest) {
+            longest = r - p - 1;
+            if (want) record.restart(from, to);
+        } else if (want) {
+            record.add(from, to);
+        }
+    }
+};
+
+bool drops_useless(and_state& st, int S, int kind, int r, const move2& reply, int checker) {
+    const int length = r - st.p - 1;
+    const bool attacker_kingless = !is_board_square(tsume_own_king);
+    const bool next_to_king = distance_table[S][st.K] == 1;
+    bool reply_elsewhere = reply.from >= 100 || reply.from != checker;
+    if (attacker_kingless && next_to_king && (st.d == 3 || length == 1) && reply_elsewhere)
+        return true;
+    if (target_of(reply.to) != S) return false;
+    if (length == 1) return true;
+    const int a = side_index(st.A);
+    return length <= 3 && (kind == kind_pawn || hand_count(a, kind) > 0);
+}
+
+}  // namespace
+
+int tsume_and_node(int D, int d, int m, int) {
+    const int p = cur_ply;
+    const int A = opponent_of(D);
+    const bool in_verification = tsume_verify_state != 0;
+    and_state st{D, A, d, m, p, 0, p, -1, tsume_want_solution == 2, {}};
+
+    move2 hash_escape{};
+    if (mate_hash_on()) {
+        if (const mate_hash_entry* e = mate_hash_probe_defence(D)) {
+            if (e->result > 0) {
+                const int w = e->result;
+                if (w < d || (m == 1 && !in_verification && w == d)) return p + w - 1;
+            } else {
+                const move2 esc{move_from_of_table(D, e->from), e->to};
+                const bool drop_ok = !(e->from >= 1 && e->from <= 7) || esc.from >= 100;
+                const tsume_hint_move h = tsume_hint[p];
+                const bool hint_ok =
+                    !(in_verification && h.from) || (h.from == esc.from && h.to == esc.to);
+                if (drop_ok && hint_ok) {
+                    if (-e->result >= d || e->result == mate_no_check) {
+                        set_cur_move(esc.from, esc.to);
+                        if (e->flags & 1) ++tsume_path_dep;
+                        return e->result == mate_no_check ? -1 : 0;
+                    }
+                    hash_escape = esc;
+                }
+            }
+        }
+    }
+    path_push_key(D);
+    if (p >= max_ply) return 0;
+
+    refresh_cur_pointers();
+    if (m == 2 && tsume_hint[p].from && d > 1) {
+        const tsume_hint_move h = tsume_hint[p];
+        if (check_move(h.from, h.to, D) == move_legal) {
+            write_line(h.from, h.to, 0);
+            const int r = try_move(h.from, h.to, [&] { return tsume_or_node(A, d - 2, 2); });
+            if (r <= 0) {
+                set_cur_move(h.from, h.to);
+                return 0;
+            }
+        }
+    }
+
+    if (d == 1 && m != 2) {
+        if (tsume_can_escape_check(D)) return 0;
+        if (st.want) kai_hash_add_move(D, 0, 0);
+        return p ? p : 1;
+    }
+    if (p >= max_ply) return 0;
+
+    refresh_cur_pointers();
+    if (hash_escape.from) {
+        const bool possible =
+            hash_escape.from >= 100
+                ? owner_of(cur_board[hash_escape.from]) == D && cur_board[hash_escape.from]
+                : is_piece(cur_board[hash_escape.from]) &&
+                      owner_of(cur_board[hash_escape.from]) == D;
+        if (possible && check_move(hash_escape.from, hash_escape.to, D) == move_legal) {
+            write_line(hash_escape.from, hash_escape.to, 0);
+            const int dep = tsume_path_dep;
+            const int r = try_move(hash_escape.from, hash_escape.to,
+                                   [&] { return tsume_or_node(A, d - 2, mode_below(m)); });
+            if (r <= 0) {
+                mate_hash_store_defence(D, -d, hash_escape.from, hash_escape.to,
+                                        tsume_path_dep != dep ? 1 : 0);
+                set_cur_move(hash_escape.from, hash_escape.to);
+                return r;
+            }
+            st.lost(r, hash_escape.from, hash_escape.to);
+        } else {
+            hash_escape = {};
+        }
+    }
+
+    // The checker, from the tag of the check that led here.
+    refresh_cur_pointers();
+    const int K = cur_piece_list[D ? 39 : 40];
+    st.K = K;
+    int C = 0;
+    bool double_check = false;
+    const tsume_line_entry* last = p > 0 ? &tsume_line[p - 1] : nullptr;
+    if (!last || last->check == 3 || p == tsume_root_ply) {
+        sq_list checkers;
+        attackers_of(K, A, 2, checkers);
+        C = checkers.count ? checkers.square[0] : 0;
+        double_check = checkers.count > 1;
+    } else if (last->from >= 100 || last->check == 0) {
+        C = target_of(last->to);
+    } else if (last->check & 0x80) {
+        double_check = true;
+        C = target_of(last->to);
+    } else {
+        C = last->check;
+    }
+
+    movlist_t& list = cur_movlist();
+    list.count = 0;
+    tsume_king_escapes(K, D, C);
+    if (!double_check && C) {
+        build_pin_lists();
+        movlist_add_captures_of(K, D, C);
+    }
+    movlist_filter_sort();
+    if (p + 1 <= tsume_max_ply) tsume_hint[p + 1] = {};
+
+    if (list.count == 0 && double_check) {
+        if (st.want) kai_hash_add_move(D, 0, 0);
+        mate_hash_store_defence(D, 1, 0, 0, 0);
+        return p;
+    }
+
+    move_memo remembered;
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry e = list.entry[i];
+        if (hash_escape.from && e.from == hash_escape.from && e.to == hash_escape.to) continue;
+        if (remembered.has(e.from, e.to)) {
+            if (st.want) list.entry[i].priority = 0;
+            continue;
+        }
+        write_line(e.from, e.to, 0);
+        const int dep = tsume_path_dep;
+        const int r =
+            try_move(e.from, e.to, [&] { return tsume_or_node(A, d - 2, mode_below(m)); });
+        if (r <= 0) {
+            mate_hash_store_defence(D, -d, e.from, e.to, tsume_path_dep != dep ? 1 : 0);
+            set_cur_move(e.from, e.to);
+            return r;
+        }
+        st.lost(r, e.from, e.to);
+        if (target_of(cur_move.to) == target_of(e.to)) remembered.add(e.from, e.to);
+    }
+
+    if (double_check) {
+        if (st.want) kai_hash_add_list(D);
+        mate_hash_store_defence(D, st.best - p + 1, 0, 0, 0);
+        return st.best;
+    }
+
+    // Interpositions against a single check from a distance.
+    if (p >= max_ply - 1) return 0;
+    int squares[8];
+    const int nsq = C ? interposition_squares(K, C, squares) : 0;
+    const int Di = side_index(D);
+    if (nsq > 0 && hand_total(Di) > 0 && quick_hint_drop_defence(D, d, C, squares, nsq)) {
+        const move2 h = current_move();
+        const int r =
+            quick_try_hint_drop(h.from, h.to, D, st.longest, d, A, mode_below(m), tsume_or_node);
+        if (r <= 0) return r;
+    }
+    for (int si = 0; si < nsq; ++si) {
+        const int S = squares[si];
+        refresh_cur_pointers();
+        if (cur_board[S] != empty_code) break;
+        // Drops.
+        if (hand_total(Di) > 0) {
+            const bool hash_drop_here = hash_escape.from >= 100 && target_of(hash_escape.to) == S;
+            bool useful = hash_drop_here || quick_drops_may_help(S, D, A, st.longest);
+            for (int kind = 1; kind <= 7 && useful; ++kind) {
+                refresh_cur_pointers();
+                if (!hand_count(Di, kind) || !can_place_piece(kind, S, D)) continue;
+                const int slot = hand_slot(Di, kind);
+                if (kind == kind_pawn) {
+                    build_pin_lists();
+                    if (is_pawn_drop_mate(slot, S)) continue;
+                }
+                if (hash_escape.from == slot && hash_escape.to == S) continue;
+                tsume_line[p] = {static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(S),
+                                 static_cast<std::uint8_t>(D | kind), 0, 0};
+                const int dep = tsume_path_dep;
+                const int r =
+                    try_move(slot, S, [&] { return tsume_or_node(A, d - 2, mode_below(m)); });
+                if (r <= 0) {
+                    mate_hash_store_defence(D, -d, slot, S, tsume_path_dep != dep ? 1 : 0);
+                    set_cur_move(slot, S);
+                    return r;
+                }
+                const move2 reply = current_move();
+                st.lost(r, slot, S);
+                if (drops_useless(st, S, kind, r, reply, C)) useful = false;
+                if (p + 1 <= tsume_max_ply &&
+                    (tsume_hint[p + 1].from != reply.from || tsume_hint[p + 1].to != reply.to))
+                    tsume_hint[p + 1] = {static_cast<std::uint8_t>(reply.from),
+                                         static_cast<std::uint8_t>(reply.to)};
+            }
+        }
+        // Board moves onto S.
+        movlist_add_takers_of(S, D, K);
+        const movlist_t takers = cur_movlist();
+        move2 previous{};
+        bool previous_searched = true;
+        for (int i = 0; i < takers.count; ++i) {
+            const movlist_entry e = takers.entry[i];
+            const bool twin = previous.from == e.from && target_of(previous.to) == S;
+            if (twin && !previous_searched) continue;
+            previous = {e.from, e.to};
+            previous_searched = false;
+            if (remembered.has(e.from, e.to)) continue;
+            if (hash_escape.from && e.from == hash_escape.from && e.to == hash_escape.to) continue;
+            set_cur_move(e.from, e.to);
+            if (!quick_interpose_may_help(S, D, A, st.longest)) continue;
+            previous_searched = true;
+            write_line(e.from, e.to, 0);
+            const int r =
+                try_move(e.from, e.to, [&] { return tsume_or_node(A, d - 2, mode_below(m)); });
+            if (r <= 0) {
+                set_cur_move(e.from, e.to);
+                return r;
+            }
+            st.lost(r, e.from, e.to);
+            if (target_of(cur_move.to) == S) remembered.add(e.from, e.to);
+        }
+    }
+
+    mate_hash_store_defence(D, st.best - p + 1, 0, 0, 0);
+    if (st.want) {
+        if (st.best == p)
+            kai_hash_add_move(D, 0, 0);
+        else
+            st.record.store(D);
+    }
+    return st.best;
+}
+
+int tsume_short_search(int A, int mode, int N, int T) {
+    const int start = cur_ply;
+    tsume_root_ply = tsume_base_ply = start;
+    tsume_search_mode = mode;
+    int r = 0;
+    try {
+        tsume_start_clock();
+        tsume_time_limit = T;
+        if (N >= 3) tsume_root_checks.fill({});
+        tsume_path_dep = 0;
+        tsume_attacker = side_index(A);
+        tsume_defender = 1 - tsume_attacker;
+        refresh_cur_pointers();
+        tsume_own_king = cur_piece_list[A ? 39 : 40];
+        if (!is_board_square(tsume_own_king)) tsume_own_king = 0;
+        tsume_want_solution = tsume_mode;
+        count_hands();
+        tsume_hint[start] = {};
+        int last_depth = 1;
+        for (int d = 1; d <= N; d += 2) {
+            last_depth = d;
+            r = tsume_or_node(A, d, 0);
+            if (r != 0) break;
+        }
+        if (r > 0) {
+            r -= cur_ply;
+            if (tsume_want_solution == 2 && r > 0) {
+                const move2 first = current_move();
+                const int s = tsume_shorten(A, r, first.from, first.to, last_depth);
+                if (s > 0) r = s;
+            }
+        }
+        if (r == -1) r = tsume_no_mate;
+    } catch (const tsume_jump& jump) {
+        cur_ply = start;
+        refresh_cur_pointers();
+        compute_hash();
+        count_hands();
+        tsume_verify_state = 0;
+        r = jump.code == -1 ? tsume_stopped : tsume_time_over;
+    }
+    cur_ply = start;
+    refresh_cur_pointers();
+    return r;
+}
+
+}  // namespace quendo

@@ -1,0 +1,31 @@
+// The short mate search (method 0): iterative deepening over odd depths, depth-first, over
+// checks only. The attacker's node (OR) needs one check after which every defence loses; the
+// defender's node (AND) tries king moves, captures of the checker and interpositions, with
+// useless interpositions (無駄合) pruned. The mate hash carries results across iterations and
+// transpositions; with a solution wanted every mate is also recorded in the solution table.
+#pragma once
+
+namespace quendo {
+
+// Mate length in plies from the start ply, 0 no mate up to N, -1 stop request, -6 time
+// limit, -8 proven that no mate exists. mode 1: the caller has built the root's attack map.
+int tsume_short_search(int attacker, int mode, int max_depth, int time_limit_ms);
+
+// The ply at which the defender is mated (> 0), 0 no mate within d plies, -1 no mate at any
+// depth; cur_move holds the mating move, or the escape that refuted the node.
+int tsume_or_node(int attacker, int d, int m);
+int tsume_and_node(int defender, int d, int m, int k);
+
+// Solver sides for nodes called from outside a solve: the attacker's own king square and the
+// attacker's side index; the time limit off, or set with its start tick.
+void tsume_set_sides(int own_king, int attacker_index);
+void tsume_set_sides_timed(int own_king, int attacker_index, long long limit_ms,
+                           long long start_tick);
+void tsume_start_clock();
+
+// Root-check bookkeeping and the refuted-drop rule of the root (depths above 13).
+void tsume_root_refuted_first();
+// Raises the hint of cur_ply to priority 255 in the list and sorts it again.
+void tsume_hint_first();
+
+}  // namespace quendo

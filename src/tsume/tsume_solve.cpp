@@ -1,0 +1,299 @@
+#include "tsume/tsume_solve.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "position/zobrist.h"
+#include "record/bookmarks.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "record/notation.h"
+#include "search/engine_flags.h"
+#include "settings/settings.h"
+#include "tsume/kai_hash.h"
+#include "tsume/mate_hash.h"
+#include "tsume/mate_result.h"
+#include "tsume/short_search.h"
+#include "tsume/table_alloc.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
+
+namespace quendo {
+
+namespace {
+
+// 1600 plies of nested attacker and defender nodes, with room for the sanitizers' larger
+// frames.
+constexpr std::size_t search_stack_bytes = std::size_t{1} << 29;
+
+struct worker_call {
+    void (*fn)(void*);
+    void* arg;
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+};
+
+void* worker_main(void* p) {
+    auto* call = static_cast<worker_call*>(p);
+    try {
+        call->fn(call->arg);
+    } catch (...) {
+        call->error = std::current_exception();
+    }
+    call->done.store(true);
+    return nullptr;
+}
+
+// Flags a solve changes, put back on every exit.
+class solve_flags_guard {
+  public:
+    solve_flags_guard() : normal_play_(normal_play) {
+        normal_play = 0;
+        sort_ties_reversed = 0;
+    }
+    ~solve_flags_guard() {
+        normal_play = 1;
+        tsume_mode = 0;
+        tsume_verify_state = 0;
+        (void)normal_play_;
+    }
+
+  private:
+    int normal_play_;
+};
+
+struct search_call {
+    int attacker;
+    int max_plies;
+    int time_limit_ms;
+    int result;
+};
+
+void run_search(void* p) {
+    auto* call = static_cast<search_call*>(p);
+    call->result = tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+}
+
+std::string format(const char* pattern, int a) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, a);
+    return buffer;
+}
+
+// The bookmark of the solution's last move: "%d手からの解", then "%d手からの解%d" for the
+// second to the 32nd try when the name belongs to another node; a node that already has a
+// bookmark of another name gets both names joined by "+" when they fit.
+void set_solution_bookmark(int start_number) {
+    const int index = kifu_node_index(kifu_current);
+    if (index < 0) return;
+    const std::string* old = bookmark_name_of_index(index);
+    const std::string old_name = old ? *old : std::string();
+    for (int n = 1; n <= 32; ++n) {
+        char buffer[64];
+        if (n == 1)
+            std::snprintf(buffer, sizeof buffer, "%d手からの解", start_number);
+        else
+            std::snprintf(buffer, sizeof buffer, "%d手からの解%d", start_number, n);
+        std::string name = buffer;
+        if (!old_name.empty() && old_name != name && old_name.size() + name.size() < 256)
+            name = old_name + "+" + name;
+        const int r = bookmark_set(index, name);
+        if (r == 0) return;
+        if (r == -1) {
+            platform::show_error("しおり登録数オーバ", tsume_product_name);
+            return;
+        }
+    }
+}
+
+bool is_mate_problem() {
+    refresh_cur_pointers();
+    return count_kings() < 2 || !kifu_header[hdr_author].empty();
+}
+
+}  // namespace
+
+void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
+    worker_call call{fn, arg, nullptr, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, search_stack_bytes);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attr, worker_main, &call) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) {
+        fn(arg);
+        return;
+    }
+    tsume_set_deferred_notices(true);
+    while (!call.done.load()) {
+        platform::pump_one_message();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pthread_join(thread, nullptr);
+    tsume_set_deferred_notices(false);
+    tsume_flush_notices();
+    if (call.error) std::rethrow_exception(call.error);
+}
+
+int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_seconds) {
+    attacker = attacker ? sente : gote;
+    if (elapsed_seconds) *elapsed_seconds = 0;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    const int king = cur_piece_list[attacker ? 40 : 39];
+    if (!is_board_square(king) || !is_king(cur_board[king])) return tsume_no_king;
+    if (is_attacked(king, attacker)) return tsume_in_check;
+
+    const std::time_t start = platform::wall_clock();
+    solve_flags_guard flags;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    compute_hash();
+
+    kai_requested_nodes = clamp_kai_nodes(kai_hash_memory);
+    mate_hash_requested_entries = clamp_table_entries(short_mate_memory);
+    if (kai_hash_alloc() != 0) return tsume_no_memory;
+    if (mate_hash_alloc() != 0) {
+        kai_hash_free();
+        return tsume_no_memory;
+    }
+    classify_handicap();
+    count_hands();
+    tsume_mode = 2;
+    mate_result_store_on = 0;
+    tsume_solution[0] = {};
+    // Only the short search is built; any other method number is served by it.
+    const int method = 0;
+
+    search_call call{attacker, max_plies, time_limit_ms, 0};
+    try {
+        tsume_run_with_large_stack(run_search, &call);
+    } catch (...) {
+        mate_hash_free();
+        kai_hash_free();
+        cur_ply = 0;
+        refresh_cur_pointers();
+        compute_hash();
+        count_hands();
+        throw;
+    }
+    const int result = call.result;
+    tsume_mode = 0;
+    mate_hash_free();
+    normal_play = 1;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    const std::time_t end = platform::wall_clock();
+    const int seconds = static_cast<int>(end - start);
+    if (elapsed_seconds) *elapsed_seconds = seconds;
+
+    if (result > 0) {
+        int from = cur_move.from;
+        const int to = cur_move.to;
+        // The solution's first move leaves the solver as a kind for a drop.
+        if (from >= 100) from = cur_board[from] & 7;
+        if (attacker == teban) tsume_write_solution(from, to, seconds, method);
+        count_hands();
+        if (from >= 1 && from <= 7) {
+            const int a = side_index(attacker);
+            from = hand_count(a, from) ? hand_slot(a, from) : from;
+        }
+        cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+    }
+    kai_hash_free();
+    return result;
+}
+
+int tsume_write_solution(int, int, int seconds, int method) {
+    tsume_leftover = 0;
+    tsume_solution_text.clear();
+    cur_ply = 0;
+    refresh_cur_pointers();
+    const int start_number = cur_move_no;
+    int result = 0;
+    int previous_to = 0;
+    bool wrote_any = false;
+    for (int i = 0; i < tsume_max_ply && tsume_solution[i].from; ++i) {
+        const tsume_solution_move& m = tsume_solution[i];
+        refresh_cur_pointers();
+        int from = m.from;
+        if (from >= 100) {
+            // The line keeps the dropped piece's code; its slot on ply 0 is found again.
+            from = 0;
+            for (int s = first_hand_slot; s < hand_end[0]; ++s)
+                if (cur_board[s] == m.piece) {
+                    from = s;
+                    break;
+                }
+            if (!from) break;
+        }
+        const int to = m.to;
+        if (i == 0) {
+            tsume_solution_text += move_text_on_board(3, 1, from, to, 0);
+        } else {
+            tsume_solution_text += move_text(from, to, cur_board[from], kifu_ki2_flags(from, to),
+                                             previous_to, 4, 1, 0, 0);
+        }
+        if (kifu_add_move(0, from, to, i == 0 ? (seconds & 0xFFFF) : 0) == -2) {
+            platform::show_error("棋譜サイズオーバです。", tsume_product_name);
+            result = -2;
+            break;
+        }
+        make_move(move_word(from, to));
+        teban ^= 0x80;
+        ++cur_move_no;
+        previous_to = to;
+        wrote_any = true;
+    }
+    kifu_node* last_move = kifu_current;
+    if (result == 0 && wrote_any) {
+        if (tsume_comment_record) {
+            char tag[64];
+            std::snprintf(tag, sizeof tag, method == 0 ? "%s %s(短)" : "%s %s(長)",
+                          tsume_product_name, tsume_product_version);
+            char comment[160];
+            if (start_number > 0)
+                std::snprintf(comment, sizeof comment, "%s %d手からの解 %d:%02d", tag, start_number,
+                              seconds / 60, seconds % 60);
+            else
+                std::snprintf(comment, sizeof comment, "%s 解 %d:%02d", tag, seconds / 60,
+                              seconds % 60);
+            kifu_add_comment_to(last_move, comment);
+            if (method != 0 && tsume_solve_error)
+                kifu_add_comment_to(last_move, "***求解エラー***");
+            count_hands();
+            const int attacker_index = side_index(opponent_of(teban));
+            if (hand_total(attacker_index) > 0) {
+                if (is_mate_problem()) kifu_add_comment_to(last_move, "駒余り");
+                tsume_leftover = hand_total(attacker_index);
+            }
+        }
+        if (tsume_bookmark_record) set_solution_bookmark(start_number);
+    }
+    if (wrote_any || result == -2) kifu_add_move(0, 0, kifu_mated, 0);
+    const int played = cur_move_no - start_number;
+    tsume_solution_text += format("まで%d手詰", played);
+    if (start_number > 0) tsume_solution_text += format("（計%d手詰）", cur_move_no);
+    kifu_modosu_to(start_number);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    // The record's own line goes on beyond the mate: the problem has a quicker solution.
+    if (kifu_length_moves() > start_number + played) tsume_solution_text += "*早詰";
+    return result;
+}
+
+}  // namespace quendo

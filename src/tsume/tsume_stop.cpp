@@ -1,0 +1,75 @@
+#include "tsume/tsume_stop.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+#include "search/engine_flags.h"
+
+namespace quendo {
+
+namespace {
+
+struct notice {
+    bool beep;
+    std::string text;
+};
+std::mutex notice_mutex;
+std::vector<notice> pending;
+bool deferred = false;
+
+}  // namespace
+
+void tsume_jump_to(int code) {
+    throw tsume_jump{code};
+}
+
+int tsume_poll_abort() {
+    if (!user_abort.load() && !ponder_abort.load()) platform::pump_one_message();
+    const int user = user_abort.exchange(0);
+    const int ponder = ponder_abort.exchange(0);
+    return (user || ponder) ? 1 : 0;
+}
+
+void tsume_notice_error(const std::string& text) {
+    {
+        std::lock_guard lock(notice_mutex);
+        if (deferred) {
+            pending.push_back({false, text});
+            return;
+        }
+    }
+    platform::show_error(text);
+}
+
+void tsume_notice_beep() {
+    {
+        std::lock_guard lock(notice_mutex);
+        if (deferred) {
+            pending.push_back({true, {}});
+            return;
+        }
+    }
+    platform::play_warning_beep();
+}
+
+void tsume_set_deferred_notices(bool on) {
+    std::lock_guard lock(notice_mutex);
+    deferred = on;
+}
+
+void tsume_flush_notices() {
+    std::vector<notice> out;
+    {
+        std::lock_guard lock(notice_mutex);
+        out.swap(pending);
+    }
+    for (const notice& n : out) {
+        if (n.beep)
+            platform::play_warning_beep();
+        else
+            platform::show_error(n.text);
+    }
+}
+
+}  // namespace quendo

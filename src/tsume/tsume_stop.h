@@ -1,0 +1,32 @@
+// How a mate search is left early. A stop request, a time-out or a verification time-out
+// unwinds the search as an exception to the frame that started it; that frame puts cur_ply,
+// the key and the hand tallies back and answers its code. Nothing else in the solver throws.
+#pragma once
+
+#include <string>
+
+namespace quendo {
+
+// Codes carried to the solver's frame: -1 stop request, -3 time limit (answered as -6).
+struct tsume_jump {
+    int code;
+};
+// The verification re-solve's own time limit, caught by tsume_verify_short (answered -6).
+struct tsume_verify_jump {
+    int code;
+};
+
+[[noreturn]] void tsume_jump_to(int code);
+
+// Dispatches at most one pending message, then reads and clears both stop requests
+// (user_abort and ponder_abort): 1 when either was set.
+int tsume_poll_abort();
+
+// Messages and beeps a search wants to give. The search may run on a worker thread with a
+// large stack; there they are kept and given by tsume_flush_notices on the calling thread.
+void tsume_notice_error(const std::string& text);
+void tsume_notice_beep();
+void tsume_set_deferred_notices(bool on);
+void tsume_flush_notices();
+
+}  // namespace quendo

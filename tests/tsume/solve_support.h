@@ -1,0 +1,134 @@
+// Setting up mate problems for the solver's tests: the record pool, an empty record with the
+// problem's position as its start, and the committed problem suite.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "load_position.h"
+#include "position/snapshot.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "support/paths.h"
+#include "tsume/tsume_state.h"
+
+namespace quendo::test {
+
+inline void set_up_problem(const ref::Pos& p) {
+    ensure_tables();
+    static bool pool = false;
+    if (!pool) {
+        kifu_alloc_pool_sized(4000);
+        kifu_install_record_link();
+        pool = true;
+    }
+    kifu_clear();
+    kifu_clear_header();
+    load_ref_position(p);
+    cur_move_no = 0;
+    save_start_position();
+}
+
+struct suite_problem {
+    int length = 0;
+    std::string first;
+    std::string sfen;
+};
+
+inline std::vector<suite_problem> read_suite(const std::string& name) {
+    std::ifstream in(data_dir() + "tsume/" + name);
+    std::vector<suite_problem> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        suite_problem p;
+        std::string board, side, hands, number;
+        words >> p.length >> p.first >> board >> side >> hands >> number;
+        p.sfen = board + " " + side + " " + hands + " " + number;
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace quendo::test
+
+namespace quendo::test {
+
+// The solver's line as moves of the independent engine, replayed from the problem.
+inline std::vector<ref::Move> solution_moves(const ref::Pos& start) {
+    std::vector<ref::Move> out;
+    ref::Pos p = start;
+    for (int i = 0; i < 1600 && tsume_solution[i].from; ++i) {
+        const auto& s = tsume_solution[i];
+        ref::Move m;
+        if (s.from >= 100) {
+            m.from = 0;
+            m.kind = s.piece & 7;
+        } else {
+            m.from = s.from;
+        }
+        m.to = s.to & 0x7F;
+        m.promote = (s.to & 0x80) != 0;
+        out.push_back(m);
+        p = ref::make(p, m);
+    }
+    return out;
+}
+
+inline std::string line_text(const ref::Pos& start, const std::vector<ref::Move>& line) {
+    std::string out;
+    ref::Pos p = start;
+    for (const auto& m : line) {
+        if (!out.empty()) out += ",";
+        out += ref::csa_text(p, m);
+        p = ref::make(p, m);
+    }
+    return out;
+}
+
+}  // namespace quendo::test
+
+namespace quendo::test {
+
+// The independent check of a solution line: every attacker move is a legal check, every
+// defence is legal, the last position is mate, the line is as long as stated, and at every
+// defender's move no other defence survives longer than the one played (each is mated within
+// the plies the line leaves). With `shortest` the attacker's moves are also checked to mate as
+// fast as possible, which costs a full proof at every attacker's position.
+inline std::string validate_line(const ref::Pos& start, const std::vector<ref::Move>& line,
+                                 int length, bool shortest) {
+    if (static_cast<int>(line.size()) != length)
+        return "line has " + std::to_string(line.size()) + " moves, not " + std::to_string(length);
+    ref::Pos p = start;
+    for (int i = 0; i < length; ++i) {
+        const ref::Move& m = line[static_cast<std::size_t>(i)];
+        const auto legal = ref::legal_moves(p);
+        bool found = false;
+        for (const auto& l : legal) found |= l == m;
+        const std::string where = "move " + std::to_string(i + 1) + " " + ref::csa_text(p, m);
+        if (!found) return where + " is not legal";
+        const int remaining = length - i;  // plies from here until the mate, this move included
+        if (i % 2 == 0) {
+            if (!ref::in_check(ref::make(p, m), p.stm ^ ref::S)) return where + " gives no check";
+            if (shortest && remaining > 2) {
+                ref::Prover prover;
+                if (prover.mate_length(p, remaining - 2)) return where + ": a quicker mate exists";
+            }
+        } else {
+            for (const auto& d : legal) {
+                if (d == m) continue;
+                ref::Prover prover;
+                if (!prover.mate_length(ref::make(p, d), remaining - 1))
+                    return where + ": " + ref::csa_text(p, d) + " holds out longer";
+            }
+        }
+        p = ref::make(p, m);
+    }
+    if (!ref::is_mate(p)) return "the last position is not mate";
+    return {};
+}
+
+}  // namespace quendo::test
