@@ -60,6 +60,10 @@ class CMainFrame : public QMainWindow {
     // Rebuilds the recent-file items of the file menu when the list changed.
     void RebuildRecentMenu();
 
+    // The profile section of the bars' state, and the preview bar's commands.
+    static constexpr const char* kBarSection = "ToolBar";
+    static constexpr int kPreviewPrint = 1057, kPreviewFont = 1058, kPreviewClose = 1059;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
