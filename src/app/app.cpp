@@ -1,27 +1,19 @@
 #include "app/app.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
-#include <cstdio>
-#include <iostream>
-#include <sstream>
 
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/document.h"
 #include "app/main_frame.h"
-#include "app/screenshots.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/recent_list.h"
 #include "platform/shell_hooks.h"
