@@ -111,6 +111,20 @@ TEST_F(Perft, LinesAgreeWithTheReferenceGenerator) {
     }
 }
 
+TEST_F(Perft, HandicapStartsAgreeWithTheReferenceGenerator) {
+    for (int code : {1, 2, 5, 9}) {
+        setup_new_game(code);
+        cur_ply = 0;
+        refresh_cur_pointers();
+        count_hands();
+        compute_hash();
+        const ref::Pos mirror = ref::from_ply_bytes(cur_board, hand_end[0], teban);
+        const perft_result r = perft(3, teban, true);
+        EXPECT_EQ(r.fault, "");
+        EXPECT_EQ(r.counts, ref::perft(mirror, 3)) << "handicap " << code;
+    }
+}
+
 TEST_F(Perft, PlayoutLegalMovesEqualTheReferenceSet) {
     // Seeded random games: every position's legal moves (check_move over all candidates)
     // must be exactly the reference generator's.
