@@ -125,6 +125,7 @@ int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
     }
 
     // 16. The tables every subsystem reads.
+    if (shell_hooks.stamp_date_time) shell_hooks.stamp_date_time();
     init_board_tables();
     if (kifu_alloc_pool() != 0) platform::show_error("メモリ不足です。");
     app_mode = 4;

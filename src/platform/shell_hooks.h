@@ -40,6 +40,8 @@ struct ShellHooks {
 
     // The main frame moved by (dx, dy): the floating windows follow.
     std::function<void(int dx, int dy)> frame_moved;
+    // Start-up stamps the current date and time for the record's header (開始日時).
+    std::function<void()> stamp_date_time;
     // Start-up's last loads (fonts, piece bitmaps, palette, comment box) and the exit's
     // frees, by the view.
     std::function<void()> load_view_resources;
