@@ -34,6 +34,6 @@ int fail(const std::string& message, int status = 1);
 
 #define QUENDO_CLI_CONCAT_(a, b) a##b
 #define QUENDO_CLI_CONCAT(a, b) QUENDO_CLI_CONCAT_(a, b)
-#define QUENDO_CLI_COMMAND(name, usage, fn)                                             \
-    static const bool QUENDO_CLI_CONCAT(quendo_cli_registered_, __LINE__) =            \
+#define QUENDO_CLI_COMMAND(name, usage, fn)                                 \
+    static const bool QUENDO_CLI_CONCAT(quendo_cli_registered_, __LINE__) = \
         ::quendo::cli::register_command({name, usage, fn})

@@ -23,7 +23,9 @@ bool register_command(const Command& command) {
     return true;
 }
 
-const std::vector<Command>& commands() { return registry(); }
+const std::vector<Command>& commands() {
+    return registry();
+}
 
 bool has_flag(const Args& args, const std::string& name) {
     for (const auto& a : args)
