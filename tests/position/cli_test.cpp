@@ -67,7 +67,7 @@ TEST_F(PositionTest, CliZobristPrintsATableEntry) {
     const CliResult king = run_cli({"zobrist", "1", "8", "59"});
     EXPECT_EQ(king.out, "8494027E 7544F402\n");
     const CliResult help = run_cli({"--help"});
-    EXPECT_NE(help.out.find("key [--teai N] [--moves M1,M2,...]"), std::string::npos);
+    EXPECT_NE(help.out.find("key [--teai N | --file FILE] [--moves M1,M2,...]"), std::string::npos);
     EXPECT_NE(help.out.find("zobrist SIDE CODE SQUARE"), std::string::npos);
 }
 
