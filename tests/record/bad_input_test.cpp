@@ -17,8 +17,11 @@ class BadInput : public RecordTest {
     void expect_at_start() {
         EXPECT_EQ(cur_move_no, 0);
         EXPECT_EQ(kifu_current, kifu_start_node());
-        for (int s = 11; s <= 99; ++s)
-            if (is_board_square(s)) EXPECT_EQ(ply_board[0][s], start_position.board[s]) << s;
+        for (int s = 11; s <= 99; ++s) {
+            if (is_board_square(s)) {
+                EXPECT_EQ(ply_board[0][s], start_position.board[s]) << s;
+            }
+        }
         EXPECT_EQ(compare_hands(), 0);
     }
     static int compare_hands() {
