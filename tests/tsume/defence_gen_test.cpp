@@ -7,9 +7,14 @@
 
 #include "load_position.h"
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/step_table.h"
 #include "search/engine_flags.h"
 #include "search/piece_values.h"
+#include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
 
 namespace quendo {
@@ -128,6 +133,148 @@ TEST(CannotMate, NeverDeniesAMateThatExists) {
     EXPECT_GT(claimed, 100);
     EXPECT_GT(codes[1], 0);
     EXPECT_GT(codes[2] + codes[3], 0);
+}
+
+}  // namespace
+}  // namespace quendo
+
+namespace quendo {
+namespace {
+
+using MoveKey = std::tuple<int, int, int, bool>;  // from (0 drop), kind of a drop, to, promote
+
+MoveKey key_of(const ref::Move& m) {
+    return {m.from, m.from ? 0 : m.kind, m.to, m.promote};
+}
+
+MoveKey key_of_entry(int from, int to) {
+    const bool drop = from >= 100;
+    return {drop ? 0 : from, drop ? (ply_board[cur_ply][from] & 7) : 0, to & 0x7F,
+            (to & 0x80) != 0};
+}
+
+// A random position with gote to move in check (single or double).
+bool random_check_position(std::mt19937& rng, ref::Pos& out) {
+    auto rnd = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const int limit[8] = {0, 18, 4, 4, 4, 4, 2, 2};
+    ref::Pos p;
+    int used[8] = {};
+    const int kf = 1 + rnd(9), kr = 1 + rnd(9);
+    p.b[kf * 10 + kr] = 8;
+    for (int i = 3 + rnd(10); i > 0; --i) {
+        const int kind = 1 + rnd(7);
+        if (used[kind] >= limit[kind]) continue;
+        const int side = rnd(2) ? ref::S : ref::G;
+        const int s = (kf + rnd(7) - 3) * 10 + kr + rnd(7) - 3;
+        if (!ref::on_board(s) || p.b[s]) continue;
+        int code = side | kind;
+        if (kind != 5 && rnd(4) == 0) code |= 8;
+        if (!(code & 8) && !ref::can_stand(side, kind, s)) continue;
+        if (kind == 1 && !(code & 8)) {
+            bool twice = false;
+            for (int r = 1; r <= 9; ++r) twice |= p.b[s / 10 * 10 + r] == (side | 1);
+            if (twice) continue;
+        }
+        p.b[s] = static_cast<std::uint8_t>(code);
+        ++used[kind];
+    }
+    for (int i = rnd(4); i > 0; --i) {
+        const int kind = 1 + rnd(7);
+        if (used[kind] >= limit[kind]) continue;
+        ++p.hand[0][kind];
+        ++used[kind];
+    }
+    p.stm = ref::G;
+    if (!ref::in_check(p, ref::G)) return false;
+    out = p;
+    return true;
+}
+
+// King escapes, captures of the checker and interpositions (drops, and board moves onto each
+// square between king and a distant checker) are together exactly the legal evasions.
+TEST(Evasions, EscapesCapturesAndInterpositionsEqualTheLegalEvasions) {
+    std::mt19937 rng(4242);
+    normal_play = 0;
+    int compared = 0, doubles = 0, interposed = 0;
+    while (compared < 1500) {
+        ref::Pos p;
+        if (!random_check_position(rng, p)) continue;
+        test::load_ref_position(p);
+        build_attack_map_raw();
+        const int K = cur_piece_list[40];
+        sq_list checkers;
+        attackers_of(K, sente, 2, checkers);
+        ASSERT_GE(checkers.count, 1);
+        const bool double_check = checkers.count == 2;
+        const int C = checkers.square[0];
+        std::set<MoveKey> generated;
+        const auto collect = [&] {
+            const movlist_t& list = cur_movlist();
+            for (int i = 0; i < list.count; ++i)
+                generated.insert(key_of_entry(list.entry[i].from, list.entry[i].to));
+        };
+        cur_movlist().count = 0;
+        tsume_king_escapes(K, gote, C);
+        if (!double_check) movlist_add_captures_of(K, gote, C);
+        collect();
+        const int step = step_between(K, C);
+        if (!double_check && step != no_step && std::abs(step) != 8 && std::abs(step) != 12) {
+            for (int s = K + step; s != C; s += step) {
+                ++interposed;
+                movlist_add_takers_of(s, gote, K);
+                collect();
+                for (int kind = 1; kind <= 7; ++kind) {
+                    if (!hand_count(0, kind) || !can_place_piece(kind, s, gote)) continue;
+                    const int slot = hand_slot(0, kind);
+                    build_pin_lists();
+                    if (kind == kind_pawn && is_pawn_drop_mate(slot, s)) continue;
+                    generated.insert({0, kind, s, false});
+                }
+            }
+        }
+        std::set<MoveKey> legal;
+        for (const auto& m : ref::legal_moves(p)) legal.insert(key_of(m));
+        EXPECT_EQ(generated, legal) << ref::to_sfen(p);
+        doubles += double_check;
+        ++compared;
+    }
+    EXPECT_GT(doubles, 20);
+    EXPECT_GT(interposed, 500);
+    normal_play = 1;
+}
+
+TEST(Evasions, CapturesCarryTheirPrioritiesAndAPinnedCapturerIsLeftOut) {
+    normal_play = 0;
+    // Gote's king 51, checked by a sente gold on 52 (supported by a pawn on 53). A gote silver
+    // on 61 can take it (50 + the gold's value, and a promoting form is impossible on rank
+    // 2 for gote); a gote gold on 41 is pinned by a sente rook on 11 along rank 1, so it may
+    // not take.
+    test::load_ref_position(parse("3sk1g1R/4G4/4P4/9/9/9/9/9/9 w - 1"));
+    build_attack_map_raw();
+    cur_movlist().count = 0;
+    movlist_add_captures_of(51, gote, 52);
+    const movlist_t& list = cur_movlist();
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.entry[0].from, 61);
+    EXPECT_EQ(list.entry[0].priority, 50 + piece_values.value[kind_gold]);
+    // Gote's king on 59 in sente's camp, checked by a sente gold on 69. A gote pawn on 68
+    // takes it onto its last rank: promoting only. A gote silver on 78 takes it into the
+    // zone: promoting (51 + v) and plain (50 + v).
+    test::load_ref_position(parse("9/9/9/9/9/9/9/2sp5/3Gk4 w - 1"));
+    build_attack_map_raw();
+    cur_movlist().count = 0;
+    movlist_add_captures_of(59, gote, 69);
+    const int v = piece_values.value[kind_gold];
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.entry[0].from, 68);
+    EXPECT_EQ(list.entry[0].to, 0x80 | 69);
+    EXPECT_EQ(list.entry[0].priority, 51 + v);
+    EXPECT_EQ(list.entry[1].from, 78);
+    EXPECT_EQ(list.entry[1].to, 0x80 | 69);
+    EXPECT_EQ(list.entry[1].priority, 51 + v);
+    EXPECT_EQ(list.entry[2].to, 69);
+    EXPECT_EQ(list.entry[2].priority, 50 + v);
+    normal_play = 1;
 }
 
 }  // namespace

@@ -131,5 +131,155 @@ TEST(ProblemGenerator, DISABLED_GenerateProblems) {
     }
 }
 
+// ---- Growing long problems ---------------------------------------------------------------
+
+bool valid_problem(const ref::Pos& p) {
+    static const int limit[9] = {0, 18, 4, 4, 4, 4, 2, 2, 2};
+    int count[9] = {};
+    int kings = 0;
+    for (int s = 11; s <= 99; ++s) {
+        if (!ref::on_board(s) || !p.b[s]) continue;
+        const int code = p.b[s];
+        const int kind = (code & 15) == 8 ? 8 : (code & 7);
+        ++count[kind];
+        if (kind == 8) ++kings;
+        const int side = code & ref::S;
+        if (!(code & 8) && !ref::can_stand(side, kind, s)) return false;
+        if (kind == 1 && !(code & 8))
+            for (int r = 1; r <= 9; ++r)
+                if (r != s % 10 && p.b[s / 10 * 10 + r] == code) return false;
+    }
+    for (int side = 0; side < 2; ++side)
+        for (int kind = 1; kind <= 7; ++kind) count[kind] += p.hand[side][kind];
+    for (int kind = 1; kind <= 8; ++kind)
+        if (count[kind] > limit[kind]) return false;
+    if (kings != 1 || !ref::king_square(p, ref::G)) return false;
+    return !ref::in_check(p, ref::G);
+}
+
+void mutate(std::mt19937& rng, ref::Pos& p) {
+    auto rnd = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int k = ref::king_square(p, ref::G);
+    const auto near = [&](int range) {
+        return (k / 10 + rnd(2 * range + 1) - range) * 10 + k % 10 + rnd(2 * range + 1) - range;
+    };
+    const auto random_piece_square = [&] {
+        for (int tries = 0; tries < 50; ++tries) {
+            const int s = (1 + rnd(9)) * 10 + 1 + rnd(9);
+            if (p.b[s] && (p.b[s] & 15) != 8) return s;
+        }
+        return 0;
+    };
+    switch (rnd(8)) {
+        case 0:
+        case 1: {  // a piece near the king, of either side
+            const int s = near(2);
+            if (!ref::on_board(s) || p.b[s]) break;
+            int code = (rnd(3) ? ref::G : ref::S) | (1 + rnd(7));
+            if ((code & 7) != 5 && rnd(4) == 0) code |= 8;
+            p.b[s] = static_cast<std::uint8_t>(code);
+            break;
+        }
+        case 2: {  // remove a piece
+            if (const int s = random_piece_square()) p.b[s] = 0;
+            break;
+        }
+        case 3:
+        case 4: {  // move a piece to a nearby empty square (the king too)
+            const int from = rnd(4) ? random_piece_square() : k;
+            const int to = from + (rnd(3) - 1) * 10 + rnd(3) - 1;
+            if (!from || !ref::on_board(to) || p.b[to]) break;
+            p.b[to] = p.b[from];
+            p.b[from] = 0;
+            break;
+        }
+        case 5: {  // the attacker's hand
+            const int kind = 1 + rnd(7);
+            if (rnd(2) && p.hand[1][kind])
+                --p.hand[1][kind];
+            else
+                ++p.hand[1][kind];
+            break;
+        }
+        case 6: {  // promote or demote
+            const int s = random_piece_square();
+            if (s && (p.b[s] & 7) != 5) p.b[s] ^= 8;
+            break;
+        }
+        default: {  // a board piece of the attacker into its hand or back
+            const int s = random_piece_square();
+            if (s && (p.b[s] & ref::S)) {
+                ++p.hand[1][p.b[s] & 7];
+                p.b[s] = 0;
+            }
+            break;
+        }
+    }
+}
+
+// The solver's mate length and first move within a node budget; 0 when none was found.
+int solver_length(const ref::Pos& p, int max_plies, std::string& first) {
+    test::set_up_problem(p);
+    int seconds = 0;
+    const int r = tsume_solve(sente, max_plies, 200000, &seconds);
+    if (r <= 0) return 0;
+    first = first_move_text(p);
+    return r;
+}
+
+// True when no other first move mates within the same length: the solver runs again with the
+// first move excluded at the root.
+bool unique_first(const ref::Pos& p, int length) {
+    test::set_up_problem(p);
+    int seconds = 0;
+    if (tsume_solve(sente, length, 200000, &seconds) != length) return false;
+    const move_pair first = cur_move;
+    yozume_excluded[0] = {
+        static_cast<std::uint8_t>(first.from >= 100 ? (ply_board[0][first.from] & 7) : first.from),
+        first.to};
+    yozume_excluded_count = 1;
+    tsume_exclude_on = 1;
+    test::set_up_problem(p);
+    const int r = tsume_solve(sente, length, 200000, &seconds);
+    tsume_exclude_on = 0;
+    yozume_excluded_count = 0;
+    return r <= 0 || r > length;
+}
+
+TEST(ProblemGenerator, DISABLED_GrowProblems) {
+    platform::RecordingBackend backend;
+    backend.set_auto_advance_ms(1);
+    platform::set_backend(&backend);
+    std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
+    const int target = env_int("GEN_MIN", 15);
+    const int rounds = env_int("GEN_ROUNDS", 3000);
+    const int wanted = env_int("GEN_COUNT", 5);
+    int found = 0;
+    while (found < wanted) {
+        ref::Pos best;
+        if (!random_problem(rng, best)) continue;
+        std::string first;
+        int length = solver_length(best, 9, first);
+        if (length < 3) continue;
+        for (int round = 0; round < rounds; ++round) {
+            ref::Pos q = best;
+            for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) mutate(rng, q);
+            if (!valid_problem(q)) continue;
+            std::string f;
+            const int l = solver_length(q, 31, f);
+            if (l < length || (l == length && rng() % 3)) continue;
+            if (!unique_first(q, l)) continue;
+            best = q;
+            length = l;
+            first = f;
+            if (length >= target) break;
+        }
+        if (length < target) continue;
+        std::printf("%d %s %s\n", length, first.c_str(), ref::to_sfen(best).c_str());
+        std::fflush(stdout);
+        ++found;
+    }
+}
+
 }  // namespace
 }  // namespace quendo
