@@ -64,6 +64,21 @@ TEST_F(KifWriter, Ki2ColumnsBreakAfterACommentedMove) {
     expect_file(kifu_ki2_text(), "expected_columns.ki2");
 }
 
+TEST_F(KifWriter, Ki2HalfWidthColumnsAndTexts) {
+    // Half-width form: columns of 8 bytes, its own moves-per-line setting, single-byte squares,
+    // 同 without a space, the relative word, and no 打 where no board bishop could go.
+    ki2_halfwidth = 1;
+    ki2_halfwidth_per_line = 2;
+    ki2_moves_per_line = 6;
+    for (const char* m : {"+7776FU", "-3334FU", "+8822UM"}) ASSERT_EQ(play(m), 0) << m;
+    kifu_add_comment(3, "角交換");
+    for (const char* m : {"-3122GI", "+0045KA", "-6152KI"}) ASSERT_EQ(play(m), 0) << m;
+    ASSERT_EQ(play_result(kifu_resign), 0);
+    kifu_modosu_to(4);
+    ASSERT_EQ(play("+2726FU"), 0);
+    expect_file(kifu_ki2_text(), "expected_halfwidth.ki2");
+}
+
 TEST_F(KifWriter, MateProblemDiagramInBothFormats) {
     std::string input = "作者：詰将棋作者\n先手の持駒：金\n";
     const char* rows[] = {"| ・ ・ ・ ・v玉 ・ ・ ・ ・|一", "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二",

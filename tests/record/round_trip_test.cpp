@@ -14,14 +14,32 @@ namespace {
 
 class RoundTrip : public RecordTest {};
 
-const char* const kFixtures[] = {"game.kif", "handicap.kif", "game.ki2",   "tsume.bod",
-                                 "game.csa", "nyugyoku.kif", "silvers.kif"};
+const char* const kFixtures[] = {"game.kif",
+                                 "handicap.kif",
+                                 "game.ki2",
+                                 "tsume.bod",
+                                 "game.csa",
+                                 "nyugyoku.kif",
+                                 "silvers.kif",
+                                 "expected_even.kif",
+                                 "expected_tsume.kif",
+                                 "expected_columns.ki2",
+                                 "expected_halfwidth.ki2"};
 
 // KI2 carries no times and no comments on result moves.
 std::string without_times_and_result_comments(const std::string& dump) {
     std::string out = std::regex_replace(dump, std::regex(" T[0-9]+"), " T0");
     return std::regex_replace(out, std::regex("(%[A-Z_0-9]+ T0) comment:\"[^\"]*\""), "$1");
 }
+
+// The KI2 forms the writer has: full-width or half-width moves with relative words, and the
+// KIF move texts (with origins) that the marks setting 4 asks for, again in both widths.
+struct Ki2Form {
+    const char* file;
+    int halfwidth;
+    int marks;
+} const kKi2Forms[] = {
+    {"full.ki2", 0, 2}, {"half.ki2", 1, 2}, {"kif_full.ki2", 0, 4}, {"kif_half.ki2", 1, 4}};
 
 TEST_F(RoundTrip, FixturesThroughKifAndKi2) {
     std::string dir = make_temp_dir();
@@ -31,16 +49,23 @@ TEST_F(RoundTrip, FixturesThroughKifAndKi2) {
         ASSERT_EQ(kifu_read_any(record_data(name)), 0) << kifu_read_error;
         const std::string original = record_dump();
         ASSERT_EQ(kifu_write_kif(dir + "a.kif"), 0);
-        ASSERT_EQ(kifu_write_ki2(dir + "a.ki2"), 0);
+        for (const auto& form : kKi2Forms) {
+            ki2_halfwidth = form.halfwidth;
+            ki2_marks_setting = form.marks;
+            ASSERT_EQ(kifu_write_ki2(dir + form.file), 0) << form.file;
+        }
 
         reset_record_world();
         ASSERT_EQ(kifu_read_any(dir + "a.kif"), 0) << kifu_read_error;
         EXPECT_EQ(record_dump(), original);
 
-        reset_record_world();
-        ASSERT_EQ(kifu_read_any(dir + "a.ki2"), 0) << kifu_read_error;
-        EXPECT_EQ(without_times_and_result_comments(record_dump()),
-                  without_times_and_result_comments(original));
+        for (const auto& form : kKi2Forms) {
+            SCOPED_TRACE(form.file);
+            reset_record_world();
+            ASSERT_EQ(kifu_read_any(dir + form.file), 0) << kifu_read_error;
+            EXPECT_EQ(without_times_and_result_comments(record_dump()),
+                      without_times_and_result_comments(original));
+        }
     }
 }
 
@@ -76,9 +101,15 @@ TEST_F(RoundTrip, ThousandsOfMovesKeepTheirNumbersAndTimes) {
     ASSERT_EQ(kifu_write_kif(dir + "long.kif"), 0);
     std::string text = read_cp932_file(dir + "long.kif");
     EXPECT_NE(text.find("1000 ８二飛(72)   ( 0:49/"), std::string::npos);
+    ki2_halfwidth = 1;
+    ASSERT_EQ(kifu_write_ki2(dir + "long.ki2"), 0);
     reset_record_world();
     ASSERT_EQ(kifu_read_any(dir + "long.kif"), 0) << kifu_read_error;
     EXPECT_EQ(record_dump(), original);
+    reset_record_world();
+    ASSERT_EQ(kifu_read_any(dir + "long.ki2"), 0) << kifu_read_error;
+    EXPECT_EQ(without_times_and_result_comments(record_dump()),
+              without_times_and_result_comments(original));
 }
 
 TEST_F(RoundTrip, ConvertWritesWhatSaveAsWrites) {
