@@ -207,6 +207,9 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
         // The solution's first move leaves the solver as a kind for a drop.
         if (from >= 100) from = cur_board[from] & 7;
         if (attacker == teban) tsume_write_solution(from, to, seconds, method);
+        cur_ply = 0;
+        refresh_cur_pointers();
+        compute_hash();
         count_hands();
         if (from >= 1 && from <= 7) {
             const int a = side_index(attacker);

@@ -16,19 +16,22 @@
 
 namespace quendo::test {
 
-inline void set_up_problem(const ref::Pos& p) {
+// An empty record whose start is the problem. pool_nodes > 0 sizes the record pool anew (the
+// default pool holds 4000 nodes).
+inline void set_up_problem(const ref::Pos& p, int pool_nodes = 0) {
     ensure_tables();
-    static bool pool = false;
-    if (!pool) {
-        kifu_alloc_pool_sized(4000);
+    static int pool = 0;
+    if (pool_nodes > 0 || pool == 0) {
+        pool = pool_nodes > 0 ? pool_nodes : 4000;
+        kifu_alloc_pool_sized(pool);
         kifu_install_record_link();
-        pool = true;
     }
     kifu_clear();
     kifu_clear_header();
     load_ref_position(p);
     cur_move_no = 0;
     save_start_position();
+    custom_start_flag = 1;
 }
 
 struct suite_problem {
