@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "position/board_edit.h"
+#include "record/kif_reader.h"
 #include "record_fixture.h"
 
 namespace quendo::test {
@@ -41,6 +42,8 @@ TEST_F(Notation, RelativeWords) {
         {"gold from the left", {{69, S | 5}, {49, S | 5}}, 69, 58, "左"},
         {"gold sideways against one from behind", {{69, S | 5}, {58, S | 5}}, 69, 59, "寄"},
         {"gold back against one sideways", {{69, S | 5}, {58, S | 5}}, 58, 59, "引"},
+        {"gold diagonally up against one sideways", {{69, S | 5}, {48, S | 5}}, 69, 58, "上"},
+        {"gold sideways against one diagonally up", {{69, S | 5}, {48, S | 5}}, 48, 58, "寄"},
         {"silver straight up", {{57, S | 4}, {67, S | 4}}, 57, 56, "直"},
         {"silver diagonally against one straight", {{57, S | 4}, {67, S | 4}}, 67, 56, "左"},
         {"rook straight up is 行, never 直", {{28, S | 7}, {54, S | 7}}, 28, 24, "行"},
@@ -62,6 +65,10 @@ TEST_F(Notation, RelativeWords) {
         int flags = kifu_ki2_flags(c.from, c.to);
         EXPECT_EQ(std::string(relative_words[static_cast<std::size_t>(flags & ki2_word_mask)]),
                   c.word);
+        // The reader goes the other way: the word leads back to the same origin.
+        std::string_view rest = c.word;
+        EXPECT_EQ(kifu_find_origin(c.to, ply_board[0][c.from], rest), c.from);
+        EXPECT_TRUE(rest.empty());
     }
 }
 
