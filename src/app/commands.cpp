@@ -7,11 +7,14 @@
 #include "platform/command_ids.h"
 #include "platform/platform.h"
 #include "platform/recent_list.h"
+#include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
 #include "position/position_stack.h"
+#include "position/setup.h"
 #include "position/types.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
+#include "record/record_state.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
@@ -60,6 +63,9 @@ CommandState current_command_state() {
     s.app_mode = app_mode;
     s.busy_state = busy_state;
     s.drag_state = drag_state;
+    s.replay_running = replay_is_running();
+    s.teai = teai;
+    s.rotated_board = rotated_board != 0;
     s.player_type = {player_type[0], player_type[1]};
     s.sente_to_move = teban == 0x80;
     s.cur_move_no = cur_move_no;
@@ -73,6 +79,8 @@ CommandState current_command_state() {
         s.has_other_lines = kifu_has_other_lines() != 0;
         s.board_move_follows = kifu_has_next_move() != 0;
         s.has_comments = kifu_has_comments() != 0;
+        if (const std::string* mark = bookmark_name_of_node(kifu_current))
+            s.current_bookmark = *mark;
     }
     s.has_bookmarks = bookmark_count() > 0;
     s.shift_held = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;

@@ -8,6 +8,8 @@
 #include "platform/command_ids.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window_title.h"
+#include "position/setup.h"
+#include "record/record_state.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -38,6 +40,27 @@ TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
     EXPECT_FALSE(frame().toolbar_action(cmd::open)->isEnabled());
     EXPECT_FALSE(app::run_command(cmd::about));
     busy_state = 0;
+}
+
+TEST_F(Frame, RulesReadTheReplayHandicapAndBoardStateOfTheOtherSubsystems) {
+    frame().UpdateCommandUi();
+    ASSERT_TRUE(frame().menu_action(cmd::exit)->isEnabled());
+    ASSERT_TRUE(frame().menu_action(cmd::book_reference)->isEnabled());
+    // A continuous replay blocks the exit item and the file commands.
+    shell_hooks.replay_running = [] { return true; };
+    frame().UpdateCommandUi();
+    EXPECT_FALSE(frame().menu_action(cmd::exit)->isEnabled());
+    EXPECT_FALSE(frame().menu_action(cmd::open)->isEnabled());
+    EXPECT_FALSE(app::run_command(cmd::exit));
+    shell_hooks.replay_running = nullptr;
+    // The book has no handicap "other"; the rotation shows as the check mark.
+    teai = 10;
+    rotated_board = 1;
+    frame().UpdateCommandUi();
+    EXPECT_FALSE(frame().menu_action(cmd::book_reference)->isEnabled());
+    EXPECT_TRUE(frame().menu_action(cmd::rotate)->isChecked());
+    teai = 0;
+    rotated_board = 0;
 }
 
 TEST_F(Frame, AboutAndHelpRun) {
