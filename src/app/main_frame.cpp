@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/app.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/document.h"
@@ -307,6 +308,11 @@ void CMainFrame::ActivateFrame() {
     in.max = platform::profile_int("Window size", "max", 0);
     in.setting_x = main_window_rect.x;
     in.setting_y = main_window_rect.y;
+    // /X and /Y on the command line hold even where the profile's corner is used.
+    if (the_app) {
+        in.command_x = the_app->command_line().main_x;
+        in.command_y = the_app->command_line().main_y;
+    }
     in.settings_not_loaded = settings_not_loaded != 0;
     in.offset = instance_offset();
     in.desktop_width = screen.width;

@@ -78,6 +78,17 @@ TEST_F(Startup, CommandLineWindowPositionOverridesTheSetting) {
     EXPECT_EQ(main_window_rect.y, 60);
 }
 
+TEST_F(Startup, CommandLineXHoldsWhereTheMaximisedWindowKeepsItsOwnCorner) {
+    start();  // writes the environment file, so the next start reads the profile's place
+    ASSERT_TRUE(close_frame());
+    application->ExitInstance();
+    application.reset();
+    backend.set_profile_value("Window size", "Rect", "0100 0120 0740 0580");
+    backend.set_profile_value("Window size", "max", "1");
+    start({"/X40"});
+    EXPECT_EQ(application->frame()->normal_rect().topLeft(), QPoint(40, 120));
+}
+
 TEST_F(Startup, SecondCopyIsShiftedAndStoresItsPlaceWithoutTheShift) {
     backend.set_taken_instances({1});
     start();
