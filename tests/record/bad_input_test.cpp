@@ -59,15 +59,19 @@ TEST_F(BadInput, KifSyntaxErrorsStopWithTheMoveNamed) {
         {"a drop of a piece not in hand", "▲５五角打\n", 1, 0},
         {"promoting a gold", "   1 ５八金成(49)   ( 0:00/00:00:00)\n", 1, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        reset_record_world();
-        EXPECT_EQ(read_kif(c.text), c.result);
-        EXPECT_FALSE(kifu_read_error.empty());
-        expect_at_start();
-        int moves = 0;
-        for (const kifu_node* x = kifu_start_node()->child; x; x = x->child) ++moves;
-        EXPECT_EQ(moves, c.moves);
+    // The rule-check setting decides only about rule breaks, never about these.
+    for (int checking : {1, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (checking ? "" : ", no rule check"));
+            reset_record_world();
+            rule_check = checking;
+            EXPECT_EQ(read_kif(c.text), c.result);
+            EXPECT_FALSE(kifu_read_error.empty());
+            expect_at_start();
+            int moves = 0;
+            for (const kifu_node* x = kifu_start_node()->child; x; x = x->child) ++moves;
+            EXPECT_EQ(moves, c.moves);
+        }
     }
     reset_record_world();
     read_kif("   1 同　歩(77)   ( 0:00/00:00:00)\n");

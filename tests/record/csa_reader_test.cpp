@@ -84,13 +84,22 @@ TEST_F(CsaReader, RefusedMovesStopWithAnError) {
         {"too many pieces in hand",
          "P+00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        reset_record_world();
-        EXPECT_EQ(read_csa(c.text), 1);
-        EXPECT_FALSE(kifu_read_error.empty());
-        EXPECT_EQ(cur_move_no, 0);
+    for (int checking : {1, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (checking ? "" : ", no rule check"));
+            reset_record_world();
+            rule_check = checking;
+            EXPECT_EQ(read_csa(c.text), 1);
+            EXPECT_FALSE(kifu_read_error.empty());
+            EXPECT_EQ(cur_move_no, 0);
+            EXPECT_EQ(kifu_current, kifu_start_node());
+        }
     }
+    // The error names the move by its number, counted from the first move.
+    reset_record_world();
+    EXPECT_EQ(read_csa("PI\n+\n+7776FU\n-3334FU\n+1055RY\n"), 1);
+    EXPECT_EQ(kifu_read_error, "3手目:\"+1055RY\"");
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
 }
 
 }  // namespace
