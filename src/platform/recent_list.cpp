@@ -72,6 +72,10 @@ void CRecentList::Load() {
     // A count out of range (negative, huge or not a number) is clamped; the entries
     // themselves decide how many are kept.
     int listed = std::clamp(platform::profile_int(kSection, "No.", 0), 0, kCapacity);
+    // A count of digits too large for an int is still a count: it asks for every entry.
+    const std::string text = platform::profile_string(kSection, "No.");
+    if (listed == 0 && text.size() > 9 && text.find_first_not_of("0123456789") == std::string::npos)
+        listed = kCapacity;
     for (int i = 0; i < listed && count_ < kCapacity; ++i) {
         std::string path = platform::profile_string(kSection, "file" + std::to_string(i));
         if (path.empty() || codec::cp932_width(path) > kMaxPathBytes) continue;

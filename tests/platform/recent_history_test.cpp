@@ -63,12 +63,15 @@ TEST_F(RecentList, ProfileRoundTripAndBadCounts) {
     EXPECT_EQ(again.GetCount(), 2);
     EXPECT_EQ(again.GetAt(1), "/r/a.kif");
 
-    for (const char* bad : {"-5", "2147483647", "many", ""}) {
+    // Negative or unreadable counts list nothing; counts beyond the list, even beyond an
+    // int, list what is there.
+    const std::pair<const char*, int> counts[] = {
+        {"-5", 0}, {"many", 0}, {"", 0}, {"2147483647", 2}, {"99999999999999999999", 2}};
+    for (auto [bad, expected] : counts) {
         backend.set_profile_value("MRU", "No.", bad);
         CRecentList l;
         l.Load();
-        EXPECT_LE(l.GetCount(), 2) << bad;
-        EXPECT_GE(l.GetCount(), 0) << bad;
+        EXPECT_EQ(l.GetCount(), expected) << bad;
     }
     backend.set_profile_value("MRU", "No.", "99999999");
     for (int i = 0; i < 12; ++i)
