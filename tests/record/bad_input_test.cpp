@@ -103,6 +103,21 @@ TEST_F(BadInput, LateSetupLinesChangeNothing) {
     EXPECT_EQ(ply_board[0][22], gote | 6);
 }
 
+TEST_F(BadInput, DoubledCarriageReturnsEndTheLineToo) {
+    // A file that went through two line-end conversions: CR CR LF. No CR belongs to a value.
+    std::string kif = "開始日時：2022/01/01\r\r\n*前\r\r\n   1 ７六歩(77)   ( 0:01/00:00:01)\r\r\n";
+    ASSERT_EQ(kifu_read_text(codec::to_cp932(kif)), 0) << kifu_read_error;
+    EXPECT_EQ(kifu_header[hdr_start_time], "2022/01/01");
+    ASSERT_NE(kifu_comment_at(0), nullptr);
+    EXPECT_EQ(*kifu_comment_at(0), "前\n");
+    EXPECT_EQ(record_main_line_csa(), "+7776FU,T1\n");
+
+    reset_record_world();
+    ASSERT_EQ(kifu_read_csa_text("PI\r\r\n-\r\r\n-3334FU\r\r\n%TORYO\r\r\n"), 0) << kifu_read_error;
+    EXPECT_EQ(start_position.side_to_move, gote);
+    EXPECT_EQ(record_main_line_csa(), "-3334FU\n%TORYO\n");
+}
+
 TEST_F(BadInput, LongLinesBinaryAndUtf8Files) {
     // A 20000-byte line is read whole (and here means nothing).
     EXPECT_EQ(read_kif(std::string(20000, 'x') + "\n" + kStart), 0);
