@@ -5,6 +5,8 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
+#include "position/check_escape.h"
+#include "position/evasions.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
@@ -14,7 +16,6 @@
 #include "search/piece_values.h"
 #include "tsume/check_bonus.h"
 #include "tsume/check_gen.h"
-#include "tsume/evasion_bridge.h"
 #include "tsume/tsume_line.h"
 
 namespace quendo {
@@ -292,8 +293,16 @@ bool is_hopeless_sacrifice(int side, int from, int to) {
     return balance - v < -3 * value_of(kind_rook);
 }
 
+int gen_evasions_keeping_tallies(int side) {
+    const int saved = evasion_keep_tallies;
+    evasion_keep_tallies = 1;
+    const int n = gen_evasions(side);
+    evasion_keep_tallies = saved;
+    return n;
+}
+
 int oute_gen_in_check(int side) {
-    tsume_gen_evasions(side);
+    gen_evasions_keeping_tallies(side);
     const int K = oute_state.king;
     oute_gen_raw(K, side, 0);
     movlist_t& list = cur_movlist();

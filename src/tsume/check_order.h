@@ -30,6 +30,10 @@ int count_king_escapes(int defender);
 // The attacker in check: its evasions that also check, tagged 3; -1 when none.
 int oute_gen_in_check(int side);
 
+// The rules library's evasions of the side in check (gen_evasions); the solvers keep the hand
+// tallies current themselves, so the generator is told not to recount them.
+int gen_evasions_keeping_tallies(int side);
+
 // The filters, exposed for the tests.
 bool is_escape_line_drop(int side, int from, int to);
 bool is_promising_check(int side, int from, int to, int g, int tag);

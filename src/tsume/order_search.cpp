@@ -5,13 +5,14 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
+#include "position/check_escape.h"
+#include "position/evasions.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "tsume/check_order.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
-#include "tsume/evasion_bridge.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
@@ -98,7 +99,7 @@ int order_or_node(const order_context& c, int s, int bound) {
 int order_and_node(const order_context& c, int s, int alpha, bool first) {
     if (s <= 0) return order_leaf_score(c.D);
     if (cur_ply >= max_ply - 1) return 0;
-    tsume_gen_evasions(c.D);
+    gen_evasions_keeping_tallies(c.D);
     movlist_t& list = cur_movlist();
     const movlist_t evasions = list;
     int least = 255;

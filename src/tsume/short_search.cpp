@@ -6,6 +6,8 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
+#include "position/check_escape.h"
+#include "position/evasions.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
@@ -16,7 +18,6 @@
 #include "tsume/check_order.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
-#include "tsume/evasion_bridge.h"
 #include "tsume/order_search.h"
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"
@@ -433,7 +434,7 @@ int tsume_and_node(int D, int d, int m, int) {
     }
 
     if (d == 1 && m != 2) {
-        if (tsume_can_escape_check(D)) return 0;
+        if (can_escape_check(D)) return 0;
         if (st.want) kai_hash_add_move(D, 0, 0);
         return p ? p : 1;
     }

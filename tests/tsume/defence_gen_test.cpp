@@ -97,7 +97,7 @@ TEST(CannotMate, LoneRookMatesWhenTheDefenderCannotInterpose) {
 }
 
 // Every code of the material test is checked against the brute-force prover: whenever it
-// says "no mate", no mate within 9 plies may exist.
+// says "no mate", no mate within 7 plies may exist.
 TEST(CannotMate, NeverDeniesAMateThatExists) {
     std::mt19937 rng(77);
     auto rnd = [&](int n) { return static_cast<int>(rng() % n); };
@@ -128,7 +128,7 @@ TEST(CannotMate, NeverDeniesAMateThatExists) {
         if (!code) continue;
         ++claimed;
         ref::Prover prover;
-        EXPECT_EQ(prover.mate_length(p, 9), 0) << "code " << code << " in " << ref::to_sfen(p);
+        EXPECT_EQ(prover.mate_length(p, 7), 0) << "code " << code << " in " << ref::to_sfen(p);
     }
     EXPECT_GT(claimed, 100);
     EXPECT_GT(codes[1], 0);

@@ -1,0 +1,207 @@
+// Method 0 on its own: depths, the useless-interposition rule, the checks onto a square, the
+// root-move tests and the path records.
+#include <gtest/gtest.h>
+
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/movlist.h"
+#include "position/zobrist.h"
+#include "search/engine_flags.h"
+#include "settings/settings.h"
+#include "solve_support.h"
+#include "tsume/check_order.h"
+#include "tsume/path_keys.h"
+#include "tsume/quick_helpers.h"
+#include "tsume/short_search.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_exclude.h"
+#include "tsume/tsume_line.h"
+
+namespace quendo {
+namespace {
+
+class ShortSearch : public test::BackendFixture {
+  protected:
+    void SetUp() override {
+        test::BackendFixture::SetUp();
+        test::ensure_tables();
+        normal_play = 0;
+        tsume_mode = 0;
+    }
+    void TearDown() override {
+        mate_hash_free();
+        kai_hash_free();
+        normal_play = 1;
+        test::BackendFixture::TearDown();
+    }
+    void load(const char* sfen) {
+        ref::Pos p;
+        ASSERT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
+        start = p;
+        test::set_up_problem(p);
+        ASSERT_EQ(kai_hash_alloc(), 0);
+        ASSERT_EQ(mate_hash_alloc(), 0);
+    }
+    ref::Pos start;
+};
+
+TEST_F(ShortSearch, DepthsAndLimits) {
+    // A mate in 1 by a drop: cur_move holds the hand slot.
+    load("6+N1k/7ln/9/9/9/9/9/7R1/9 b BGL 1");
+    EXPECT_EQ(tsume_short_search(sente, 0, 9, 0), 1);
+    EXPECT_EQ(ply_board[0][cur_move.from], sente | kind_gold);
+    EXPECT_EQ(cur_move.to, 21);
+    // A mate in 7 is not found with 5 plies.
+    load("9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1");
+    EXPECT_EQ(tsume_short_search(sente, 0, 5, 0), 0);
+    load("9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1");
+    EXPECT_EQ(tsume_short_search(sente, 0, 7, 0), 7);
+    // No check at all: proven that no mate exists.
+    load("4k4/9/9/9/9/9/9/9/9 b - 1");
+    EXPECT_EQ(tsume_short_search(sente, 0, 9, 0), tsume_no_mate);
+    EXPECT_EQ(cur_ply, 0);
+}
+
+// The rook comes down the file; every gold the defender could drop between is simply taken
+// by the rook, and that is mate. Such drops change nothing (無駄合): the rook move itself is
+// the mate, in one.
+TEST_F(ShortSearch, UselessInterpositionsAreNotCounted) {
+    load("7lk/7p1/9/7N1/6R2/9/9/9/9 b g 1");
+    tsume_mode = 2;
+    EXPECT_EQ(tsume_short_search(sente, 0, 9, 0), 1);
+    EXPECT_EQ(cur_move.from, 35);
+    EXPECT_EQ(cur_move.to, 15);
+    ASSERT_EQ(test::solution_moves(start).size(), 1u);
+    // The brute-force prover, which counts every interposition, needs three plies.
+    ref::Prover prover;
+    EXPECT_EQ(prover.mate_length(start, 5), 3);
+    tsume_mode = 0;
+}
+
+TEST_F(ShortSearch, ChecksOntoASquare) {
+    // With the rook on 15, the checks onto 12: the rook coming along the line towards the king
+    // (250), promoting first (250 + 10, kept at 254); the knight jumping in must promote and
+    // checks as a gold (50 + its gain 2).
+    load("7lk/7p1/9/7N1/8R/9/9/9/9 b g 1");
+    quick_checks_onto(sente, 12);
+    const movlist_t& list = cur_movlist();
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.entry[0].from, 15);
+    EXPECT_EQ(list.entry[0].to, 0x80 | 12);
+    EXPECT_EQ(list.entry[0].priority, 254);
+    EXPECT_EQ(list.entry[1].to, 12);
+    EXPECT_EQ(list.entry[1].priority, 250);
+    EXPECT_EQ(list.entry[2].from, 24);
+    EXPECT_EQ(list.entry[2].to, 0x80 | 12);
+    EXPECT_EQ(list.entry[2].priority, 52);
+    // Drops onto 12 cannot help: the rook takes and mates.
+    EXPECT_EQ(quick_drops_may_help(12, gote, sente, -1), 0);
+    // Onto 14 they cannot either (the rook takes on 14 and mates along the file).
+    EXPECT_EQ(quick_drops_may_help(14, gote, sente, -1), 0);
+}
+
+TEST_F(ShortSearch, HintGoesFirst) {
+    load("4k4/9/4P4/9/9/9/9/9/9 b G 1");
+    build_attack_map_raw();
+    ASSERT_GT(oute_gen_ordered(sente, 0), 1);
+    const movlist_t& list = cur_movlist();
+    const movlist_entry last = list.entry[list.count - 1];
+    ASSERT_LT(last.priority, 255);
+    tsume_hint[0] = {last.from, last.to};
+    tsume_hint_first();
+    EXPECT_EQ(list.entry[0].from, last.from);
+    EXPECT_EQ(list.entry[0].to, last.to);
+    EXPECT_EQ(list.entry[0].priority, 255);
+    tsume_hint[0] = {};
+}
+
+TEST(RootMoves, ExcludedAndRootOnlyMatches) {
+    test::ensure_tables();
+    struct match_case {
+        const char* what;
+        int pair_from, pair_to;
+        int promo_free, drop_free, all;
+        int from, to, kind;
+        int expected;
+    };
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen("4k4/9/9/9/9/9/9/9/9 b RB 1", p));
+    test::load_ref_position(p);
+    tsume_defender = 0;
+    const match_case cases[] = {
+        {"same board move", 33, 32, 0, 0, 0, 33, 32, 0, 1},
+        {"other promotion", 33, 32 | 0x80, 0, 0, 0, 33, 32, 0, 0},
+        {"promotion ignored", 33, 32 | 0x80, 1, 0, 0, 33, 32, 0, 1},
+        {"same drop", 7, 55, 0, 0, 0, 111, 55, 7, 1},
+        {"drop of another kind", 6, 55, 0, 0, 0, 111, 55, 7, 0},
+        {"board move against a drop pair", 7, 55, 0, 0, 0, 57, 55, 0, 0},
+        {"rook drop on the same line", 7, 55, 0, 0, 0, 111, 57, 7, 0},
+        {"same line, drop place free", 7, 55, 0, 1, 0, 111, 57, 7, 1},
+        {"other line, drop place free", 7, 55, 0, 1, 0, 111, 41, 7, 0},
+    };
+    for (const auto& c : cases) {
+        yozume_excluded[0] = {static_cast<std::uint8_t>(c.pair_from),
+                              static_cast<std::uint8_t>(c.pair_to)};
+        yozume_excluded_count = 1;
+        yozume_promo_free = c.promo_free;
+        yozume_drop_free = c.drop_free;
+        yozume_check_all = c.all;
+        EXPECT_EQ(tsume_excluded_match(c.from, c.to, c.kind), c.expected) << c.what;
+    }
+    // Only the first pair counts unless every alternative is collected.
+    yozume_promo_free = yozume_drop_free = 0;
+    yozume_excluded[0] = {33, 32};
+    yozume_excluded[1] = {44, 43};
+    yozume_excluded_count = 2;
+    yozume_check_all = 0;
+    EXPECT_EQ(tsume_excluded_match(44, 43, 0), 0);
+    yozume_check_all = 1;
+    EXPECT_EQ(tsume_excluded_match(44, 43, 0), 1);
+    yozume_excluded_count = 0;
+    // The analysis' single move: a board square needs from and to, a kind a drop of it.
+    tsume_root_only_from = 33;
+    tsume_root_only_to = 32;
+    EXPECT_EQ(tsume_root_only_match(33, 32, 0), 1);
+    EXPECT_EQ(tsume_root_only_match(33, 32 | 0x80, 0), 0);
+    tsume_root_only_from = 7;
+    tsume_root_only_to = 55;
+    EXPECT_EQ(tsume_root_only_match(112, 55, 7), 1);
+    EXPECT_EQ(tsume_root_only_match(112, 55, 6), 0);
+    EXPECT_EQ(tsume_root_only_match(112, 54, 7), 0);
+}
+
+TEST(PathRecords, RepetitionNeedsTheSameSideAndNoStrongerHand) {
+    test::ensure_tables();
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen("4k4/9/9/9/9/9/9/9/9 b G 1", p));
+    test::load_ref_position(p);
+    tsume_root_ply = 0;
+    tsume_path_dep = 0;
+    // Ply 0 recorded with a gold in hand, as path-dependent.
+    path_push_key_dep(sente);
+    // Ply 2 holds the same position: a repetition, and it leaned on a dependent record.
+    copy_ply(0, 2);
+    cur_ply = 2;
+    refresh_cur_pointers();
+    count_hands();
+    EXPECT_EQ(path_is_repetition(sente), 1);
+    EXPECT_EQ(tsume_path_dep, 1);
+    // With one more gold than recorded it is not a repetition (the attacker gained).
+    tsume_path_keys[0].hand = make_hand_word(0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(path_is_repetition(sente), 0);
+    // Ply 1 has the other side to move: never compared.
+    tsume_path_keys[0].key = 0;
+    tsume_path_keys[1] = {zobrist_key.stored, make_hand_word(0, 0, 0, 0, 1, 0, 0), false};
+    EXPECT_EQ(path_is_repetition(sente), 0);
+    // Three plies back is what the interposition test compares.
+    cur_ply = 4;
+    copy_ply(0, 4);
+    refresh_cur_pointers();
+    count_hands();
+    EXPECT_EQ(path_is_repetition_all(sente), 1);
+    cur_ply = 0;
+    refresh_cur_pointers();
+}
+
+}  // namespace
+}  // namespace quendo
