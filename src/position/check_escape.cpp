@@ -45,6 +45,13 @@ void set_cur_move(int from, int to) {
     cur_move.to = static_cast<std::uint8_t>(to);
 }
 
+// A board move left as the escape: a pawn, lance or knight that lands where it could never
+// move again must promote, so the move carries the mark; anything else stays unmarked.
+void set_board_escape(int from, int to) {
+    const int forced = promotion_status(from, to, cur_board[from]) == promo_must;
+    set_cur_move(from, forced ? to | promote_flag : to);
+}
+
 bool pinned_to(int index, int square, int to) {
     return pinned_off_line(pin_list[index], square, to);
 }
@@ -73,12 +80,17 @@ verdict move_capture_verdict(int side, int n, int x, int p, bool promote) {
     const int x_code = board[x];
     const int n_code = board[n];
     const int x_slot = slots[x];
+    // n's slot, when the slot board names it (0 otherwise: nothing to take out).
+    const int n_slot = slots[n] >= 1 && slots[n] <= 40 && list[slots[n]] == n ? slots[n] : 0;
     const int saved_slot_p = slots[p];
     board[p] = static_cast<std::uint8_t>(promote ? promote_code(x_code) : x_code);
     board[n] = empty_code;
     board[x] = empty_code;
     list[x_slot] = static_cast<std::uint8_t>(p);
     slots[p] = static_cast<std::uint8_t>(x_slot);
+    // The captured interposer leaves the piece list too: a nested test that puts a piece on
+    // its old square must not find it listed there a second time under n's slot.
+    if (n_slot) list[n_slot] = 0;
     build_pin_lists();
 
     verdict result = verdict::refuted;
@@ -101,6 +113,7 @@ verdict move_capture_verdict(int side, int n, int x, int p, bool promote) {
     board[n] = static_cast<std::uint8_t>(n_code);
     board[x] = static_cast<std::uint8_t>(x_code);
     list[x_slot] = static_cast<std::uint8_t>(x);
+    if (n_slot) list[n_slot] = static_cast<std::uint8_t>(n);
     slots[p] = static_cast<std::uint8_t>(saved_slot_p);
     build_pin_lists();
     return result;
@@ -247,7 +260,7 @@ int can_capture_checker(int side) {
             }
         } else if (!pin_list[side_index(side)].find(a)) {
             // A pinned piece is never used, whatever its line.
-            set_cur_move(a, checker);
+            set_board_escape(a, checker);
             return 1;
         }
     }
@@ -278,7 +291,7 @@ int can_interpose_move(int side) {
         if (unpinned == 0) continue;
         // Two interposers: whichever is taken, the other can come again.
         if (unpinned >= 2) {
-            set_cur_move(first, p);
+            set_board_escape(first, p);
             return 1;
         }
         sq_list capturers;
@@ -294,7 +307,7 @@ int can_interpose_move(int side) {
             refuted = v == verdict::refuted;
         }
         if (!refuted) {
-            set_cur_move(first, p);
+            set_board_escape(first, p);
             return 1;
         }
     }

@@ -21,7 +21,8 @@ struct check_escape_state {
 };
 extern check_escape_state escape_state;
 
-// 1 when the side (side code) in check can escape, the escape in cur_move; 0 when it cannot.
+// 1 when the side (side code) in check can escape, the escape in cur_move (a board move that
+// must promote carries the mark); 0 when it cannot.
 // A side without a king, or whose king nobody attacks, has nothing to escape from: 1 with the
 // null move in cur_move. Rebuilds the pin lists of cur_ply.
 int can_escape_check(int side);

@@ -151,3 +151,65 @@ TEST_F(CheckEscape, KingHasEscape) {
 
 }  // namespace
 }  // namespace quendo::test
+
+namespace quendo::test {
+namespace {
+
+// The escape left in cur_move is a move the rules accept as it stands: a pawn or knight that
+// answers the check on a square where it could never move again carries the promotion mark.
+TEST_F(CheckEscape, EscapeIsAPlayableMove) {
+    // The knight on 93 is the only piece that can come between the king on 91 and the rook on
+    // 11; it lands on rank 1 and must promote.
+    ASSERT_TRUE(set_position({{91, "K"}, {92, "P"}, {82, "B"}, {93, "N"}, {11, "r"}, {59, "k"}}, "",
+                             sente));
+    EXPECT_EQ(can_escape_check(sente), 1);
+    EXPECT_TRUE(escape_is(93, 81 | promote_flag));
+    EXPECT_EQ(check_move(cur_move.from, cur_move.to, sente), move_legal);
+    // The pawn on 52 takes the checking gold on its last rank.
+    ASSERT_TRUE(set_position({{62, "K"}, {52, "P"}, {51, "g"}, {19, "k"}}, "", sente));
+    EXPECT_EQ(can_escape_check(sente), 1);
+    EXPECT_TRUE(escape_is(52, 51 | promote_flag));
+    EXPECT_EQ(check_move(cur_move.from, cur_move.to, sente), move_legal);
+}
+
+// On every position in check of seeded play-outs: an escape that is found is a legal move,
+// none is found where no legal move exists, and a legal king move or capture of a single
+// checker is never overlooked.
+TEST_F(CheckEscape, PlayoutEscapesAgreeWithTheLegalMoves) {
+    const auto positions = playout_positions(300, 150, 4242);
+    int checks = 0, escapes = 0;
+    for (const auto& pos : positions) {
+        load_playout(pos);
+        const int side = pos.side;
+        if (!is_in_check(side)) continue;
+        ++checks;
+        const int king = cur_piece_list[side ? 39 : 40];
+        sq_list checkers;
+        attackers_of(king, opponent_of(side), 2, checkers);
+        bool simple = false;
+        for_each_candidate(side, [&](int from, int to, int code) {
+            if (code == move_legal &&
+                (from == king || (checkers.count == 1 && target_of(to) == checkers.square[0])))
+                simple = true;
+            return false;
+        });
+        const int mated = is_checkmated(side);
+        const int escape = can_escape_check(side);
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (escape) {
+            ++escapes;
+            EXPECT_EQ(check_move(cur_move.from, cur_move.to, side), move_legal)
+                << "escape " << int{cur_move.from} << "-" << int{cur_move.to};
+            EXPECT_EQ(mated, 0);
+        } else {
+            EXPECT_FALSE(simple) << "a king move or capture of the checker was overlooked";
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(checks, 500);
+    EXPECT_GT(escapes, 400);
+}
+
+}  // namespace
+}  // namespace quendo::test
