@@ -194,6 +194,12 @@ TEST(PerftDriver, PrintsCountsPerDepth) {
     const CliResult bad = run_cli({"perft", "2", "--moves", "+7776FU,+3334FU"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("3334FU"), std::string::npos);
+    // A depth that is not a plain number 1..20 gets the driver's own message.
+    for (const char* depth : {"abc", "2x", "0", "21", "99999999999", ""}) {
+        const CliResult r = run_cli({"perft", depth});
+        EXPECT_EQ(r.status, 1) << depth;
+        EXPECT_NE(r.err.find("DEPTH must be 1..20"), std::string::npos) << depth << ": " << r.err;
+    }
 }
 
 }  // namespace

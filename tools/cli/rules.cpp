@@ -21,7 +21,12 @@ int run_perft(const Args& args) {
     const Args rest = positional(args, position_options);
     if (rest.size() != 1)
         return fail("usage: perft DEPTH [--teai N | --file FILE] [--moves M1,M2,...]");
-    const int depth = std::stoi(rest[0]);
+    // Digits only: "abc", "2x" or a number past int are refused with the same message.
+    int depth = 0;
+    for (char c : rest[0]) {
+        if (c < '0' || c > '9' || depth > 20) return fail("DEPTH must be 1..20");
+        depth = depth * 10 + (c - '0');
+    }
     if (depth < 1 || depth > 20) return fail("DEPTH must be 1..20");
     std::string error;
     if (!set_up_position(args, error)) return fail(error);
