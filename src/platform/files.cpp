@@ -53,7 +53,13 @@ bool write_atomic(const std::string& path, std::string_view bytes, std::string* 
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // The descriptor is closed whether or not the flush worked, so a failing disk does not
+    // leak one descriptor per save; the first error is the one reported.
+    const bool synced = ::fsync(fd) == 0;
+    const int sync_errno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        if (!synced) errno = sync_errno;
         set_error(error, path, "");
         ::unlink(temp.c_str());
         return false;
