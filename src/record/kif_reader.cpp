@@ -253,12 +253,7 @@ int kifu_read_text(std::string_view bytes) {
     int result = 0;
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        // Every carriage return before the line end goes (files that passed through two
-        // line-end conversions end their lines in CR CR LF); none is part of a value.
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view line = next_text_line(rest);
         if (line.size() > kMaxLine) {
             std::size_t cut = kMaxLine;
             while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;

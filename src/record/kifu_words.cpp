@@ -208,4 +208,17 @@ bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string_view next_text_line(std::string_view& rest) {
+    std::size_t end = rest.find_first_of("\r\n");
+    std::string_view line = rest.substr(0, end);
+    if (end == std::string_view::npos) {
+        rest = std::string_view();
+    } else {
+        std::size_t after = end + 1;
+        if (rest[end] == '\r' && after < rest.size() && rest[after] == '\n') ++after;
+        rest.remove_prefix(after);
+    }
+    return line;
+}
+
 }  // namespace quendo

@@ -50,5 +50,8 @@ std::string_view skip_blanks(std::string_view text);
 // The text with leading full-width spaces removed (ASCII blanks stay).
 std::string_view skip_fullwidth_spaces(std::string_view text);
 bool starts_with(std::string_view text, std::string_view prefix);
+// Takes the next line off the text: a line ends at LF, CR LF or a lone CR (so files from any
+// system read alike and no CR is ever part of a line's text).
+std::string_view next_text_line(std::string_view& rest);
 
 }  // namespace quendo

@@ -103,19 +103,32 @@ TEST_F(BadInput, LateSetupLinesChangeNothing) {
     EXPECT_EQ(ply_board[0][22], gote | 6);
 }
 
-TEST_F(BadInput, DoubledCarriageReturnsEndTheLineToo) {
-    // A file that went through two line-end conversions: CR CR LF. No CR belongs to a value.
-    std::string kif = "開始日時：2022/01/01\r\r\n*前\r\r\n   1 ７六歩(77)   ( 0:01/00:00:01)\r\r\n";
-    ASSERT_EQ(kifu_read_text(codec::to_cp932(kif)), 0) << kifu_read_error;
-    EXPECT_EQ(kifu_header[hdr_start_time], "2022/01/01");
-    ASSERT_NE(kifu_comment_at(0), nullptr);
-    EXPECT_EQ(*kifu_comment_at(0), "前\n");
-    EXPECT_EQ(record_main_line_csa(), "+7776FU,T1\n");
+TEST_F(BadInput, CarriageReturnsEndLines) {
+    // Files that went through two line-end conversions (CR CR LF), and files with lone CRs:
+    // a CR always ends a line and is never part of a value.
+    for (const char* end : {"\r\r\n", "\r"}) {
+        SCOPED_TRACE(end == std::string("\r") ? "CR" : "CR CR LF");
+        reset_record_world();
+        std::string kif = std::string("開始日時：2022/01/01") + end + "*前" + end +
+                          "   1 ７六歩(77)   ( 0:01/00:00:01)" + end;
+        ASSERT_EQ(kifu_read_text(codec::to_cp932(kif)), 0) << kifu_read_error;
+        EXPECT_EQ(kifu_header[hdr_start_time], "2022/01/01");
+        ASSERT_NE(kifu_comment_at(0), nullptr);
+        EXPECT_EQ(*kifu_comment_at(0), "前\n");
+        EXPECT_EQ(record_main_line_csa(), "+7776FU,T1\n");
 
+        reset_record_world();
+        std::string csa = std::string("PI") + end + "-" + end + "-3334FU" + end + "%TORYO" + end;
+        ASSERT_EQ(kifu_read_csa_text(csa), 0) << kifu_read_error;
+        EXPECT_EQ(start_position.side_to_move, gote);
+        EXPECT_EQ(record_main_line_csa(), "-3334FU\n%TORYO\n");
+    }
+    // A header value cut in the middle of a run of CRs keeps no CR either.
     reset_record_world();
-    ASSERT_EQ(kifu_read_csa_text("PI\r\r\n-\r\r\n-3334FU\r\r\n%TORYO\r\r\n"), 0) << kifu_read_error;
-    EXPECT_EQ(start_position.side_to_move, gote);
-    EXPECT_EQ(record_main_line_csa(), "-3334FU\n%TORYO\n");
+    ASSERT_EQ(kifu_read_text("\x8aJ\x8en\x93\xfa\x8e\x9e\x81\x46"
+                             "20\r\r\r\r9\n"),
+              0);
+    EXPECT_EQ(kifu_header[hdr_start_time], "20");
 }
 
 TEST_F(BadInput, LongLinesBinaryAndUtf8Files) {
