@@ -4,8 +4,13 @@
 
 #include <set>
 
+#include "movegen/attack_moves.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/check_escape.h"
+#include "position/evasions.h"
+#include "position/material_tests.h"
+#include "position/movlist.h"
 #include "rules_fixture.h"
 
 namespace quendo::test {
@@ -165,6 +170,29 @@ TEST_F(AttackMaps, KnightsOnDeadSquaresStayOnTheBoard) {
     EXPECT_EQ(check_move(91, 79 | promote_flag, sente), move_unreachable);
     EXPECT_EQ(check_move(19, 31 | promote_flag, gote), move_unreachable);
     EXPECT_EQ(check_move(19, 11 | promote_flag, gote), move_unreachable);
+    // The generators and the exchange and threat tests walk the same jumps: on the same
+    // knights, with gote's king checked by a rook, nothing reads past the board or the maps.
+    ASSERT_TRUE(set_position(
+        {{19, "n"}, {99, "n"}, {11, "N"}, {91, "N"}, {51, "K"}, {59, "k"}, {41, "r"}, {69, "R"}},
+        "PLSG", gote));
+    for (int side : {sente, gote}) {
+        gen_evasions(side);
+        can_escape_check(side);
+        build_attack_maps();
+        for (int square = 0; square < 128; ++square) {
+            gen_attack_moves(square, side, 0);
+            cur_movlist().count = 0;
+            add_gaining_moves_to(square, side, 10, -100, 20);
+            add_safe_drop(side, square, 5);
+        }
+    }
+    build_attack_maps();
+    for (int a : {19, 99, 11, 91})
+        for (int b = 0; b < 256; ++b) {
+            EXPECT_GE(threat_value(a, b), 0);
+            exchange_gain(a, b);
+            is_safe_move(a, b);
+        }
 }
 
 TEST_F(AttackMaps, PrimitivesEdgeCases) {
