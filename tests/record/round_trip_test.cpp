@@ -32,14 +32,16 @@ std::string without_times_and_result_comments(const std::string& dump) {
     return std::regex_replace(out, std::regex("(%[A-Z_0-9]+ T0) comment:\"[^\"]*\""), "$1");
 }
 
-// The KI2 forms the writer has: full-width or half-width moves with relative words, and the
-// KIF move texts (with origins) that the marks setting 4 asks for, again in both widths.
+// The KI2 forms the writer has: full-width or half-width moves with relative words, the KIF
+// move texts (with origins) that the marks setting 4 asks for, and the user-font side marks.
 struct Ki2Form {
     const char* file;
     int halfwidth;
     int marks;
-} const kKi2Forms[] = {
-    {"full.ki2", 0, 2}, {"half.ki2", 1, 2}, {"kif_full.ki2", 0, 4}, {"kif_half.ki2", 1, 4}};
+    int gaiji;
+} const kKi2Forms[] = {{"full.ki2", 0, 2, 0},     {"half.ki2", 1, 2, 0},
+                       {"kif_full.ki2", 0, 4, 0}, {"kif_half.ki2", 1, 4, 0},
+                       {"gaiji.ki2", 0, 1, 1},    {"gaiji_kif.ki2", 1, 4, 1}};
 
 TEST_F(RoundTrip, FixturesThroughKifAndKi2) {
     std::string dir = make_temp_dir();
@@ -52,6 +54,7 @@ TEST_F(RoundTrip, FixturesThroughKifAndKi2) {
         for (const auto& form : kKi2Forms) {
             ki2_halfwidth = form.halfwidth;
             ki2_marks_setting = form.marks;
+            gaiji_in_files = form.gaiji;
             ASSERT_EQ(kifu_write_ki2(dir + form.file), 0) << form.file;
         }
 
