@@ -32,6 +32,14 @@ TEST_F(KifuTree, SameMoveDescendsWhateverTheBranchingMode) {
         EXPECT_EQ(first->seconds, 9);      // the seconds are rewritten
         ASSERT_NE(first->child, nullptr);  // the rest of the record stays
         EXPECT_EQ(kifu_modified_count, before + 1);
+        // A replay step (mode 1) and a silent positioning move (mode 4) keep the stored time.
+        back_to(0);
+        for (int mode : {1, 4}) {
+            kifu_current = kifu_start_node();
+            ASSERT_EQ(kifu_add_move(mode, 77, 76, 30), 0);
+            EXPECT_EQ(kifu_current, first);
+            EXPECT_EQ(first->seconds, 9);
+        }
     }
 }
 
