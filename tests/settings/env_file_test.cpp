@@ -119,6 +119,19 @@ TEST_F(EnvFile, ReadOnlyKeysAreReadButNeverWritten) {
     EXPECT_NE(text.find("コメントウィンドウ   : 1 10 540"), std::string::npos);
 }
 
+TEST_F(EnvFile, BookFileOfTheOtherHandicapLivesOnlyInMemory) {
+    // Slot 10 (その他) is set by the thinking page for this run only: never written, and a
+    // "定跡ファイル10" line sets neither it nor slot 1.
+    book_file_table[10] = "/tmp/その他.QJ2";
+    std::string text = settings::env_file_text();
+    EXPECT_EQ(text.find("その他"), std::string::npos);
+    EXPECT_EQ(text.find("定跡ファイル10"), std::string::npos);
+    read_text("定跡ファイル10   : \"/tmp/x.QJ2\"\n定跡ファイル9    : \"/tmp/9.QJ2\"\n");
+    EXPECT_EQ(book_file_table[10], "/tmp/その他.QJ2");
+    EXPECT_EQ(book_file_table[1], "定跡/香落ち.QJ2");
+    EXPECT_EQ(book_file_table[9], "/tmp/9.QJ2");
+}
+
 TEST_F(EnvFile, TheOneNameIsReadAndAnotherCaseOfTheExtensionIsAccepted) {
     std::string dir = make_temp_dir();
     EXPECT_EQ(settings::env_file_path(dir, "foo"), dir + "foo.env");
