@@ -103,6 +103,17 @@ TEST_F(BadInput, LateSetupLinesChangeNothing) {
     EXPECT_EQ(ply_board[0][22], gote | 6);
 }
 
+TEST_F(BadInput, AFullPoolStopsTheReadingWithWhatFitted) {
+    kifu_alloc_pool_sized(3);  // the start node and two moves
+    EXPECT_EQ(read_kif("▲７六歩 △３四歩 ▲２六歩 △８四歩\n"), -2);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
+    expect_at_start();
+    kifu_alloc_pool_sized(3);
+    EXPECT_EQ(kifu_read_csa_text("PI\n+\n+7776FU\n-3334FU\n+2726FU\n"), -2);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
+    expect_at_start();
+}
+
 TEST_F(BadInput, CarriageReturnsEndLines) {
     // Files that went through two line-end conversions (CR CR LF), and files with lone CRs:
     // a CR always ends a line and is never part of a value.
