@@ -99,6 +99,42 @@ TEST_F(KifReader, ExplicitOriginWinsOverTheRelativeSearch) {
     EXPECT_EQ(kifu_start_node()->child->flags & 0x40, 0x40);
 }
 
+TEST_F(KifReader, Ki2MoveWithoutPromotionWordIntoTheZone) {
+    // With the rule check on, a move that may promote and names neither 成 nor 不成 is
+    // reported; a pawn, bishop or rook promotes, any other piece stays as it is. Without the
+    // rule check the text is taken as written.
+    std::string diagram =
+        "後手の持駒：なし\n"
+        "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n"
+        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
+        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|三\n"
+        "| ・ ・ ・ ・ 歩 銀 ・ ・ ・|四\n";
+    for (int i = 5; i <= 8; ++i) diagram += "| ・ ・ ・ ・ ・ ・ ・ ・ ・|\n";
+    diagram += "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n先手の持駒：なし\n";
+    struct Case {
+        int checking;
+        const char* moves;
+        const char* expected;
+        std::size_t warnings;
+    } cases[] = {
+        {1, "▲５三歩 △６一玉 ▲３三銀", "+5453TO\n-5161OU\n+4433GI\n", 2},
+        {1, "▲５三歩不成 △６一玉 ▲３三銀成", "+5453FU\n-5161OU\n+4433NG\n", 0},
+        {0, "▲５三歩 △６一玉 ▲３三銀", "+5453FU\n-5161OU\n+4433GI\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moves);
+        reset_record_world();
+        backend.clear();
+        rule_check = c.checking;
+        ASSERT_EQ(read_kif(diagram + c.moves + "\n"), 0) << kifu_read_error;
+        EXPECT_EQ(record_main_line_csa(), c.expected);
+        std::size_t warnings = 0;
+        for (const auto& m : backend.messages())
+            if (m.find("成・不成指定なし") != std::string::npos) ++warnings;
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
 TEST_F(KifReader, VariationsCommentsBookmarksAndResults) {
     std::string text =
         "*開始局面のコメント\n"
