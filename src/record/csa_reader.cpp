@@ -177,59 +177,64 @@ int read_result(std::string_view line) {
     return stop_ok;
 }
 
-// One statement; the text after a comma of a move or time statement is a statement too.
+// One statement; the text after a comma of a move or time statement is a statement too. The
+// statements of a line are read in a loop: a long line of them must not deepen the stack.
 int read_statement(std::string_view line) {
-    if (line.empty()) return go_on;
-    char c = line[0];
-    if (c == '\'') return go_on;
-    if (c == 'N' && line.size() >= 2 && (line[1] == '+' || line[1] == '-')) {
-        player_names[line[1] == '+' ? 1 : 0] = codec::cp932_truncate(line.substr(2), kNameBytes);
-        return go_on;
-    }
-    if (c == 'P') {
-        // The start position is fixed once moves begin; later diagram lines change nothing.
-        if (csa.setup_done) return go_on;
-        if (line.size() >= 2 && line[1] == 'I') {
-            setup_new_game(0);
-            custom_start_flag = 0;
+    for (;;) {
+        if (line.empty()) return go_on;
+        char c = line[0];
+        if (c == '\'') return go_on;
+        if (c == 'N' && line.size() >= 2 && (line[1] == '+' || line[1] == '-')) {
+            player_names[line[1] == '+' ? 1 : 0] =
+                codec::cp932_truncate(line.substr(2), kNameBytes);
             return go_on;
         }
-        if (csa_read_position_line(line) != 0) {
-            kifu_read_error = "持駒が多すぎます。";
-            return 1;
+        if (c == 'P') {
+            // The start position is fixed once moves begin; later diagram lines change nothing.
+            if (csa.setup_done) return go_on;
+            if (line.size() >= 2 && line[1] == 'I') {
+                setup_new_game(0);
+                custom_start_flag = 0;
+                return go_on;
+            }
+            if (csa_read_position_line(line) != 0) {
+                kifu_read_error = "持駒が多すぎます。";
+                return 1;
+            }
+            custom_start_flag = 1;
+            return go_on;
         }
-        custom_start_flag = 1;
-        return go_on;
-    }
-    if (line == "+" || line == "-") {
-        if (!csa.setup_done) set_side(line == "+" ? sente : gote);
-        if (line == "-" && setup() != 0) return 1;
-        return go_on;
-    }
-    std::size_t comma = line.find(',');
-    std::string_view head = line.substr(0, comma);
-    std::string_view tail =
-        comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
-    int r = go_on;
-    if (c == '+' || c == '-') {
-        r = read_move(head);
-    } else if (c == '%') {
-        return read_result(line);
-    } else if (c == 'T') {
-        int seconds = 0;
-        std::size_t i = 1;
-        while (i < head.size() && is_digit(head[i]) && seconds < 100000)
-            seconds = seconds * 10 + (head[i++] - '0');
-        if (i > 1 && csa.moves > 0) {
-            kifu_node* node = kifu_node_at(csa.moves);
-            if (node)
-                node->seconds = static_cast<std::uint16_t>(seconds > 0xFFFF ? 0xFFFF : seconds);
+        if (line == "+" || line == "-") {
+            if (!csa.setup_done) set_side(line == "+" ? sente : gote);
+            if (line == "-" && setup() != 0) return 1;
+            return go_on;
         }
-    } else {
-        return go_on;
+        std::size_t comma = line.find(',');
+        std::string_view head = line.substr(0, comma);
+        std::string_view tail =
+            comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+        int r = go_on;
+        if (c == '+' || c == '-') {
+            r = read_move(head);
+        } else if (c == '%') {
+            return read_result(line);
+        } else if (c == 'T') {
+            int seconds = 0;
+            std::size_t i = 1;
+            while (i < head.size() && is_digit(head[i]) && seconds < 100000)
+                seconds = seconds * 10 + (head[i++] - '0');
+            if (i > 1 && csa.moves > 0) {
+                kifu_node* node = kifu_node_at(csa.moves);
+                if (node)
+                    node->seconds = static_cast<std::uint16_t>(seconds > 0xFFFF ? 0xFFFF : seconds);
+            }
+        } else {
+            return go_on;
+        }
+        if (r != go_on) return r;
+        if (tail.empty()) return go_on;
+        line = tail;
     }
-    if (r != go_on) return r;
-    return tail.empty() ? go_on : read_statement(tail);
 }
 
 }  // namespace

@@ -152,6 +152,14 @@ TEST_F(BadInput, LongLinesBinaryAndUtf8Files) {
     EXPECT_EQ(record_main_line_csa(), "");
     expect_at_start();
 
+    // A CSA line of thousands of comma-separated statements is read without deepening the
+    // stack for each one.
+    reset_record_world();
+    std::string statements;
+    for (int i = 0; i < 30000; ++i) statements += "T5,";
+    EXPECT_EQ(kifu_read_csa_text("PI\n+\n+7776FU\n" + statements + "\n-3334FU\n"), 0);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU,T5\n-3334FU,T0\n");
+
     // Binary garbage: some defined result, ply 0 at the start of what was read.
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {
