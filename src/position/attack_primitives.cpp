@@ -320,6 +320,9 @@ int piece_can_reach(int code, int from, int to) {
     if (line == no_step) return 0;
     const int kind = code & 0x0F;
     const bool adjacent = from + line == to;
+    // The step table pairs a knight on its last rank with the square its jump would wrap
+    // round to: no jump, as in every walk.
+    if (adjacent && step_from(from, line) != to) return 0;
     for (int i = 0; i < piece_step_count[kind]; ++i) {
         if (signed_step(code, i) != line) continue;
         if (adjacent || is_sliding_step(code, i)) return 1;

@@ -170,6 +170,10 @@ TEST_F(AttackMaps, KnightsOnDeadSquaresStayOnTheBoard) {
     EXPECT_EQ(check_move(91, 79 | promote_flag, sente), move_unreachable);
     EXPECT_EQ(check_move(19, 31 | promote_flag, gote), move_unreachable);
     EXPECT_EQ(check_move(19, 11 | promote_flag, gote), move_unreachable);
+    // Nor can a knight there reach those squares on an empty board.
+    EXPECT_EQ(piece_can_reach(kind_knight, 19, 31), 0);
+    EXPECT_EQ(piece_can_reach(sente | kind_knight, 91, 79), 0);
+    EXPECT_EQ(piece_can_reach(kind_knight, 17, 29), 1);
     // The generators and the exchange and threat tests walk the same jumps: on the same
     // knights, with gote's king checked by a rook, nothing reads past the board or the maps.
     ASSERT_TRUE(set_position(
