@@ -252,6 +252,12 @@ TEST_F(Material, ThreatGainLineBranches) {
          sfen_of({{52, "r"}, {56, "S"}, {58, "p"}, {11, "k"}, {99, "K"}}), 0, 56, 45, 10, 58},
         {"open to the edge: the rook promotes on the far square",
          sfen_of({{52, "r"}, {55, "S"}, {11, "k"}, {99, "K"}}), 0, 55, 44, 10, 59},
+        // The target carries the promotion mark: a promoted silver no longer guards backwards.
+        {"the mover still guards the gold unpromoted",
+         sfen_of({{93, "r"}, {53, "S"}, {33, "G"}, {11, "k"}, {99, "K"}}), 0, 53, 42, 0, 0},
+        {"promoting, it leaves the gold to the rook (outside the rook's zone: no gain)",
+         sfen_of({{93, "r"}, {53, "S"}, {33, "G"}, {11, "k"}, {99, "K"}}), 0, 53, 42 | promote_flag,
+         20, 33},
         {"a dragon counts only along its lines",
          sfen_of({{46, "+r"}, {55, "S"}, {11, "k"}, {99, "K"}}), 0, 55, 44, 0, 0},
     };
