@@ -21,7 +21,6 @@ namespace quendo {
 
 namespace {
 
-constexpr std::size_t kMaxLine = 65536;
 constexpr std::size_t kNameBytes = 39;
 
 struct CsaState {
@@ -307,8 +306,7 @@ int kifu_read_csa_text(std::string_view bytes) {
     std::string_view rest = text;
     int result = 0;
     while (!rest.empty()) {
-        std::string_view line = next_text_line(rest);
-        if (line.size() > kMaxLine) line = line.substr(0, kMaxLine);
+        std::string_view line = next_record_line(rest);
         int r = read_statement(line);
         if (r == stop_ok) break;
         if (r != go_on) {

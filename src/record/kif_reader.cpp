@@ -26,10 +26,6 @@ kif_read_state kif_reading;
 
 namespace {
 
-// Lines are read whole up to this length; anything beyond is dropped with the line it
-// belongs to, never read as a line of its own.
-constexpr std::size_t kMaxLine = 65536;
-
 enum LineResult { line_ok = 0, line_syntax_error = 1, line_pool_full = -2 };
 
 bool looks_like_move_line(std::string_view line) {
@@ -253,12 +249,7 @@ int kifu_read_text(std::string_view bytes) {
     int result = 0;
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::string_view line = next_text_line(rest);
-        if (line.size() > kMaxLine) {
-            std::size_t cut = kMaxLine;
-            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-            line = line.substr(0, cut);
-        }
+        std::string_view line = next_record_line(rest);
         int r = read_line(line);
         if (r != line_ok) {
             result = r;

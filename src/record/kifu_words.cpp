@@ -221,4 +221,12 @@ std::string_view next_text_line(std::string_view& rest) {
     return line;
 }
 
+std::string_view next_record_line(std::string_view& rest) {
+    std::string_view line = next_text_line(rest);
+    if (line.size() <= max_record_line) return line;
+    std::size_t cut = max_record_line;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return line.substr(0, cut);
+}
+
 }  // namespace quendo

@@ -53,5 +53,10 @@ bool starts_with(std::string_view text, std::string_view prefix);
 // Takes the next line off the text: a line ends at LF, CR LF or a lone CR (so files from any
 // system read alike and no CR is ever part of a line's text).
 std::string_view next_text_line(std::string_view& rest);
+// The readers' longest line in bytes: a longer line keeps its head, cut on a character
+// boundary, and its tail is dropped (never read as a line of its own).
+inline constexpr std::size_t max_record_line = 65536;
+// next_text_line, cut to max_record_line.
+std::string_view next_record_line(std::string_view& rest);
 
 }  // namespace quendo
