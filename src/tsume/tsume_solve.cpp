@@ -2,12 +2,12 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
 #include "position/attack_primitives.h"
@@ -43,7 +43,9 @@ struct worker_call {
     void (*fn)(void*);
     void* arg;
     std::exception_ptr error;
-    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
 };
 
 void* worker_main(void* p) {
@@ -53,7 +55,11 @@ void* worker_main(void* p) {
     } catch (...) {
         call->error = std::current_exception();
     }
-    call->done.store(true);
+    {
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+    }
+    call->finished.notify_one();
     return nullptr;
 }
 
@@ -127,7 +133,7 @@ bool is_mate_problem() {
 }  // namespace
 
 void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
-    worker_call call{fn, arg, nullptr, {}};
+    worker_call call{fn, arg, nullptr, {}, {}, false};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, search_stack_bytes);
@@ -139,9 +145,13 @@ void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
         return;
     }
     tsume_set_deferred_notices(true);
-    while (!call.done.load()) {
+    // Messages are dispatched every few milliseconds while the search runs; its end wakes
+    // the wait at once.
+    for (;;) {
         platform::pump_one_message();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::unique_lock lock(call.mutex);
+        if (call.finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return call.done; }))
+            break;
     }
     pthread_join(thread, nullptr);
     tsume_set_deferred_notices(false);
