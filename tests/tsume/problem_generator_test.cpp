@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "solve_support.h"
 #include "tsume/tsume_solve.h"
@@ -246,38 +248,138 @@ bool unique_first(const ref::Pos& p, int length) {
     return r <= 0 || r > length;
 }
 
+int hand_size(const ref::Pos& p, int side) {
+    int n = 0;
+    for (int kind = 1; kind <= 7; ++kind) n += p.hand[side][kind];
+    return n;
+}
+
+// Grows problems by mutation: a change is kept when the solver still finds a mate with a single
+// first move, at least as long as before (equal ones now and then, so the search drifts).
+// Every new length of at least GEN_MIN is printed.
 TEST(ProblemGenerator, DISABLED_GrowProblems) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
     platform::set_backend(&backend);
     std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
     const int target = env_int("GEN_MIN", 15);
+    const int top = env_int("GEN_MAX", 29);
     const int rounds = env_int("GEN_ROUNDS", 3000);
-    const int wanted = env_int("GEN_COUNT", 5);
-    int found = 0;
-    while (found < wanted) {
+    const int max_hand = env_int("GEN_HAND", 3);
+    const int lineages = env_int("GEN_COUNT", 5);
+    for (int lineage = 0; lineage < lineages; ++lineage) {
         ref::Pos best;
-        if (!random_problem(rng, best)) continue;
+        // GEN_START grows one given problem further instead of random ones.
+        if (const char* start = std::getenv("GEN_START")) {
+            ASSERT_TRUE(ref::parse_sfen(start, best)) << start;
+        } else if (!random_problem(rng, best) || hand_size(best, 1) > max_hand) {
+            --lineage;
+            continue;
+        }
         std::string first;
-        int length = solver_length(best, 9, first);
-        if (length < 3) continue;
-        for (int round = 0; round < rounds; ++round) {
+        int length = solver_length(best, std::getenv("GEN_START") ? top : 9, first);
+        if (length < 3) {
+            --lineage;
+            continue;
+        }
+        int printed = 0;
+        for (int round = 0; round < rounds && length < top; ++round) {
             ref::Pos q = best;
             for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) mutate(rng, q);
-            if (!valid_problem(q)) continue;
+            if (!valid_problem(q) || hand_size(q, 1) > max_hand) continue;
             std::string f;
-            const int l = solver_length(q, 31, f);
+            const int l = solver_length(q, top, f);
             if (l < length || (l == length && rng() % 3)) continue;
             if (!unique_first(q, l)) continue;
             best = q;
             length = l;
             first = f;
-            if (length >= target) break;
+            if (length >= target && length > printed) {
+                std::printf("%d %s %s\n", length, first.c_str(), ref::to_sfen(best).c_str());
+                std::fflush(stdout);
+                printed = length;
+            }
         }
-        if (length < target) continue;
-        std::printf("%d %s %s\n", length, first.c_str(), ref::to_sfen(best).c_str());
+    }
+}
+
+// Looks for a mate in 3 whose first move leaves exactly two defences, both mated at once,
+// one only by drops and the other only by board moves that capture nothing: the line should
+// take the first (the attacker ends with fewer pieces).
+TEST(ProblemGenerator, DISABLED_FindEqualLengthDefences) {
+    std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
+    for (int found = 0; found < env_int("GEN_COUNT", 3);) {
+        ref::Pos p;
+        if (!random_problem(rng, p)) continue;
+        ref::Prover prover;
+        prover.node_limit = 20000;
+        try {
+            if (prover.mate_length(p, 3) != 3) continue;
+        } catch (const std::length_error&) {
+            continue;
+        }
+        for (const auto& m : ref::checking_moves(p)) {
+            const ref::Pos q = ref::make(p, m);
+            if (!prover.and_node(q, 2)) continue;
+            const auto defences = ref::legal_moves(q);
+            if (defences.size() != 2) continue;
+            int kinds[2] = {0, 0};  // 1 only drops, 2 only quiet board moves, 3 mixed
+            for (int i = 0; i < 2; ++i) {
+                const ref::Pos r = ref::make(q, defences[static_cast<std::size_t>(i)]);
+                for (const auto& mate : ref::checking_moves(r)) {
+                    if (!ref::is_mate(ref::make(r, mate))) continue;
+                    const int k = mate.from == 0 ? 1 : (r.b[mate.to] ? 3 : 2);
+                    kinds[i] = kinds[i] ? (kinds[i] == k ? k : 3) : k;
+                }
+            }
+            if (!((kinds[0] == 1 && kinds[1] == 2) || (kinds[0] == 2 && kinds[1] == 1))) continue;
+            std::printf("%s first %s drop-mated %s\n", ref::to_sfen(p).c_str(),
+                        ref::csa_text(p, m).c_str(),
+                        ref::csa_text(q, defences[kinds[0] == 1 ? 0 : 1]).c_str());
+            std::fflush(stdout);
+            ++found;
+            break;
+        }
+    }
+}
+
+// Proves candidate problems by brute force (PROVE_FILE: an absolute path to lines in the
+// suite's format) and checks the solver's line with the validator; prints each verdict.
+TEST(ProblemGenerator, DISABLED_ProveCandidates) {
+    platform::RecordingBackend backend;
+    platform::set_backend(&backend);
+    std::ifstream in(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        int length = 0;
+        std::string first, board, side, hands, number;
+        words >> length >> first >> board >> side >> hands >> number;
+        const std::string sfen = board + " " + side + " " + hands + " " + number;
+        ref::Pos p;
+        if (!ref::parse_sfen(sfen, p)) continue;
+        test::set_up_problem(p);
+        int seconds = 0;
+        const int r = tsume_solve(sente, 1599, 0, &seconds);
+        const std::string got = r > 0 ? first_move_text(p) : "-";
+        const std::string why =
+            r > 0 ? test::validate_line_guided(p, test::solution_moves(p), r) : "no mate";
+        ref::Prover prover;
+        const int proved = prover.mate_length(p, length);
+        int firsts = 0;
+        std::string ref_first;
+        for (const auto& m : ref::checking_moves(p))
+            if (proved && prover.and_node(ref::make(p, m), proved - 1)) {
+                ++firsts;
+                ref_first = ref::csa_text(p, m);
+            }
+        const bool ok = r == length && got == first && why.empty() && proved == length &&
+                        firsts == 1 && ref_first == first;
+        std::printf("%s %d %s %s # solver %d %s, prover %d %s (%d firsts)%s%s\n",
+                    ok ? "PROVED" : "FAILED", length, first.c_str(), sfen.c_str(), r, got.c_str(),
+                    proved, ref_first.c_str(), firsts, why.empty() ? "" : ", ", why.c_str());
         std::fflush(stdout);
-        ++found;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -207,10 +208,16 @@ inline std::vector<Move> legal_moves(const Pos& p) {
     return out;
 }
 
+// The legal moves that check: a move is first tested for check, then for legality (the
+// costlier pawn-drop-mate test last).
 inline std::vector<Move> checking_moves(const Pos& p) {
     std::vector<Move> out;
-    for (const Move& m : legal_moves(p))
-        if (in_check(make(p, m), p.stm ^ S)) out.push_back(m);
+    for (const Move& m : pseudo_moves(p)) {
+        const Pos q = make(p, m);
+        if (!in_check(q, p.stm ^ S) || in_check(q, p.stm)) continue;
+        if (is_pawn_drop_mate(p, m)) continue;
+        out.push_back(m);
+    }
     return out;
 }
 
@@ -218,12 +225,19 @@ inline bool is_mate(const Pos& p) {
     return in_check(p, p.stm) && legal_moves(p).empty();
 }
 
-inline std::string pos_key(const Pos& p) {
-    std::string k(p.b.begin(), p.b.end());
+// A 64-bit FNV-1a hash of board, hands and side to move identifies a position in the
+// prover's table.
+inline std::uint64_t pos_key(const Pos& p) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&](int byte) {
+        h ^= static_cast<std::uint8_t>(byte);
+        h *= 1099511628211ull;
+    };
+    for (int s = 11; s <= 99; ++s) mix(p.b[s]);
     for (int s = 0; s < 2; ++s)
-        for (int kind = 1; kind <= 7; ++kind) k.push_back(static_cast<char>(p.hand[s][kind]));
-    k.push_back(static_cast<char>(p.stm));
-    return k;
+        for (int kind = 1; kind <= 7; ++kind) mix(p.hand[s][kind]);
+    mix(p.stm);
+    return h;
 }
 
 // Exact mate prover: whether the side to move forces mate within `depth` plies by checks.
@@ -236,11 +250,16 @@ class Prover {
         if (e.no_mate_within >= depth) return false;
         if (++nodes > node_limit) throw std::length_error("prover node limit");
         bool found = false;
-        for (const Move& m : checking_moves(p)) {
-            if (and_node(make(p, m), depth - 1)) {
-                found = true;
-                break;
-            }
+        // A suggested move is only tried first; whether it mates is proved here all the same.
+        Move suggested;
+        const bool has_hint = hint && hint(p, depth, suggested);
+        const auto checks = checking_moves(p);
+        if (has_hint && std::find(checks.begin(), checks.end(), suggested) != checks.end())
+            found = and_node(make(p, suggested), depth - 1);
+        for (const Move& m : checks) {
+            if (found) break;
+            if (has_hint && m == suggested) continue;
+            if (and_node(make(p, m), depth - 1)) found = true;
         }
         Entry& e2 = table_[pos_key(p)];
         if (found)
@@ -278,6 +297,8 @@ class Prover {
         return worst;
     }
     long nodes = 0;
+    // An optional oracle that suggests a mating move to try first (it orders, never decides).
+    std::function<bool(const Pos&, int depth, Move& out)> hint;
     // Generators give up on positions that would take too long.
     long node_limit = 1L << 62;
 
@@ -286,7 +307,7 @@ class Prover {
         int mate_within = 0;
         int no_mate_within = 0;
     };
-    std::unordered_map<std::string, Entry> table_;
+    std::unordered_map<std::uint64_t, Entry> table_;
 };
 
 }  // namespace quendo::ref

@@ -11,7 +11,10 @@
 #include "position/snapshot.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "search/engine_flags.h"
 #include "support/paths.h"
+#include "tsume/mate_hash.h"
+#include "tsume/short_search.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo::test {
@@ -121,10 +124,79 @@ inline std::string validate_line(const ref::Pos& start, const std::vector<ref::M
                 if (prover.mate_length(p, remaining - 2)) return where + ": a quicker mate exists";
             }
         } else {
+            ref::Prover prover;
             for (const auto& d : legal) {
                 if (d == m) continue;
-                ref::Prover prover;
-                if (!prover.mate_length(ref::make(p, d), remaining - 1))
+                if (!prover.or_node(ref::make(p, d), remaining - 1))
+                    return where + ": " + ref::csa_text(p, d) + " holds out longer";
+            }
+        }
+        p = ref::make(p, m);
+    }
+    if (!ref::is_mate(p)) return "the last position is not mate";
+    return {};
+}
+
+}  // namespace quendo::test
+
+namespace quendo::test {
+
+// The solver as a source of suggestions for the independent prover: for a position with the
+// attacker to move it proposes the first move of the short search's mate within the depth.
+// The prover still proves every suggestion itself, so a wrong one costs time, never a wrong
+// verdict.
+class solver_oracle {
+  public:
+    solver_oracle() {
+        ensure_tables();
+        mate_hash_alloc_for({});
+    }
+    ~solver_oracle() { mate_hash_free(); }
+    bool operator()(const ref::Pos& p, int depth, ref::Move& out) {
+        load_ref_position(p);
+        normal_play = 0;
+        tsume_mode = 0;
+        mate_hash_key0 = {zobrist_key.stored, zobrist_key.index};
+        const int r = tsume_short_search(p.stm, 0, depth, 0);
+        normal_play = 1;
+        if (r <= 0) return false;
+        out = {};
+        if (cur_move.from >= 100) {
+            out.kind = ply_board[0][cur_move.from] & 7;
+        } else {
+            out.from = cur_move.from;
+        }
+        out.to = cur_move.to & 0x7F;
+        out.promote = (cur_move.to & 0x80) != 0;
+        return true;
+    }
+};
+
+// validate_line with the solver's suggestions ordering the independent proofs.
+inline std::string validate_line_guided(const ref::Pos& start, const std::vector<ref::Move>& line,
+                                        int length) {
+    if (static_cast<int>(line.size()) != length)
+        return "line has " + std::to_string(line.size()) + " moves, not " + std::to_string(length);
+    solver_oracle oracle;
+    ref::Pos p = start;
+    for (int i = 0; i < length; ++i) {
+        const ref::Move& m = line[static_cast<std::size_t>(i)];
+        const auto legal = ref::legal_moves(p);
+        bool found = false;
+        for (const auto& l : legal) found |= l == m;
+        const std::string where = "move " + std::to_string(i + 1) + " " + ref::csa_text(p, m);
+        if (!found) return where + " is not legal";
+        const int remaining = length - i;
+        if (i % 2 == 0) {
+            if (!ref::in_check(ref::make(p, m), p.stm ^ ref::S)) return where + " gives no check";
+        } else {
+            ref::Prover prover;
+            prover.hint = [&](const ref::Pos& q, int depth, ref::Move& out) {
+                return oracle(q, depth, out);
+            };
+            for (const auto& d : legal) {
+                if (d == m) continue;
+                if (!prover.or_node(ref::make(p, d), remaining - 1))
                     return where + ": " + ref::csa_text(p, d) + " holds out longer";
             }
         }
