@@ -135,6 +135,15 @@ struct drop_bars {
 
 }  // namespace
 
+namespace {
+// The ply whose list the running search made at its root (-1: none yet).
+int root_list_ply = -1;
+}  // namespace
+
+void tsume_forget_root_list() {
+    root_list_ply = -1;
+}
+
 void tsume_set_sides(int own_king, int attacker_index) {
     tsume_own_king = own_king;
     tsume_attacker = attacker_index;
@@ -243,10 +252,15 @@ int tsume_or_node(int A, int d, int m) {
     const int dep_before_gen = tsume_path_dep;
     int n;
     if (root) {
-        if (d == 1 || normal_play || tsume_verify_state)
+        // The root keeps its list (with the refuted checks at priority 0) from one depth to
+        // the next, but only a list made for this search: when the table answered the first
+        // depth, the list still belongs to another position.
+        if (d == 1 || normal_play || tsume_verify_state || root_list_ply != p) {
             n = oute_gen_ordered(A, oute_all);
-        else
+            root_list_ply = p;
+        } else {
             n = cur_movlist().count;
+        }
     } else {
         n = oute_gen_ordered(A, d == 1 ? oute_mate_in_1 : d == 3 ? oute_three : oute_all);
     }
@@ -617,6 +631,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
     const int start = cur_ply;
     tsume_root_ply = tsume_base_ply = start;
     tsume_search_mode = mode;
+    tsume_forget_root_list();
     int r = 0;
     try {
         tsume_start_clock();

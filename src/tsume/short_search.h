@@ -23,6 +23,9 @@ void tsume_set_sides_timed(int own_king, int attacker_index, long long limit_ms,
                            long long start_tick);
 void tsume_start_clock();
 
+// A search starting at a new root makes its root list anew (a verification re-solve calls it).
+void tsume_forget_root_list();
+
 // Root-check bookkeeping and the refuted-drop rule of the root (depths above 13).
 void tsume_root_refuted_first();
 // Raises the hint of cur_ply to priority 255 in the list and sorts it again.

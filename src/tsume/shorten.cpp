@@ -211,6 +211,7 @@ int tsume_verify_short(int A, int N, int m) {
         count_hands();
         tsume_verify_limit = m == 3 ? 1000 : 30000;
         tsume_root_ply = cur_ply;
+        tsume_forget_root_list();
         for (int d = 1; d <= N; d += 2) {
             tsume_verify_start_tick = platform::monotonic_ms();
             const int r = tsume_or_node(A, d, m);
