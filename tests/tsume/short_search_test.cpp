@@ -100,6 +100,18 @@ TEST_F(ShortSearch, ChecksOntoASquare) {
     EXPECT_EQ(quick_drops_may_help(14, gote, sente, -1), 0);
 }
 
+// A hinted drop the defender cannot make is no defence: the node goes on with its own moves.
+TEST_F(ShortSearch, IllegalHintedDropIsNoDefence) {
+    load("7lk/7p1/9/7N1/8R/9/9/9/9 b g 1");
+    refresh_cur_pointers();
+    const int empty_slot = hand_end[0];  // no piece stands there
+    EXPECT_EQ(quick_try_hint_drop(empty_slot, 13, gote, -1, 3, sente, 0, tsume_or_node), 1);
+    // The gold it holds could go there, but the rook takes it and mates: useless, nothing to
+    // learn either.
+    const int gold = hand_slot(0, kind_gold);
+    EXPECT_EQ(quick_try_hint_drop(gold, 13, gote, -1, 3, sente, 0, tsume_or_node), 1);
+}
+
 TEST_F(ShortSearch, HintGoesFirst) {
     load("4k4/9/4P4/9/9/9/9/9/9 b G 1");
     build_attack_map_raw();
