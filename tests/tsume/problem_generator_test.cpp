@@ -361,8 +361,13 @@ TEST(ProblemGenerator, DISABLED_ProveCandidates) {
         if (!ref::parse_sfen(sfen, p)) continue;
         test::set_up_problem(p);
         int seconds = 0;
-        const int r = tsume_solve(sente, 1599, 0, &seconds);
+        const int r = tsume_solve(sente, length, 0, &seconds);
         const std::string got = r > 0 ? first_move_text(p) : "-";
+        if (std::getenv("PROVE_SOLVER_ONLY")) {
+            std::printf("SOLVER %d %s %s\n", r, got.c_str(), sfen.c_str());
+            std::fflush(stdout);
+            continue;
+        }
         const std::string why =
             r > 0 ? test::validate_line_guided(p, test::solution_moves(p), r) : "no mate";
         ref::Prover prover;
