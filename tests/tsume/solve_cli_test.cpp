@@ -36,6 +36,14 @@ TEST_F(SolveCli, SolvePrintsResultFirstMoveAndLine) {
     EXPECT_NE(moves.out.find("+3414HI"), std::string::npos) << moves.out;
 }
 
+TEST_F(SolveCli, TimeLimitUsesTheRealClock) {
+    // 21 plies: far more than 20 ms of work even in a release build.
+    const std::string path = save_problem("b+np6/9/k8/5+S3/9/9/9/9/+b8 b 2RP 1", "long.kif");
+    const auto r = test::run_cli({"solve", path, "--time-ms", "20"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "result=-6 len=0 first=-\nline=\n");
+}
+
 TEST_F(SolveCli, RefusalsAndBadOptions) {
     const std::string none = save_problem("4k4/9/9/9/9/9/9/9/9 b - 1", "none.kif");
     const auto r = test::run_cli({"solve", none});
