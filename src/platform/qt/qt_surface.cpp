@@ -16,11 +16,11 @@
 namespace quendo::platform {
 
 namespace {
-QFont to_qfont(const FontSpec& spec) {
-    QFont font(QString::fromStdString(font_family_for(spec.face)));
-    font.setPixelSize(std::max(1, std::abs(spec.height)));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 100, 900)));
-    font.setItalic(spec.italic);
+QFont to_qfont(const FontSpec& font_spec) {
+    QFont font(QString::fromStdString(font_family_for(font_spec.face)));
+    font.setPixelSize(std::max(1, std::abs(font_spec.height)));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(font_spec.weight, 100, 900)));
+    font.setItalic(font_spec.italic);
     return font;
 }
 
