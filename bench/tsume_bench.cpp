@@ -30,7 +30,7 @@ struct bench_problem {
 const bench_problem problems[] = {
     {"8k/9/6N2/6R2/9/9/9/8S/9 b RBG 1", 3},        {"9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1", 7},
     {"9/2R6/kL7/9/9/9/9/9/9 b BG 1", 9},           {"b+n7/9/k8/3S5/9/9/9/9/b8 b 2RP 1", 13},
-    {"6+r2/6lk1/5+Pn2/8+N/9/9/9/9/9 b 2NL 1", 17}, {"b+np6/9/k8/5+S3/9/9/9/9/+b8 b 2RP 1", 21},
+    {"6+r2/6lk1/5+Pn2/8+N/9/9/9/9/9 b 2NL 1", 17}, {"9/6k2/8l/9/8n/9/9/9/9 b R2L 1", 21},
 };
 
 // Puts a position in the common SFEN form on ply 0 as the start of an empty record.

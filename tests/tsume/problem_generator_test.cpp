@@ -291,6 +291,15 @@ TEST(ProblemGenerator, DISABLED_GrowProblems) {
             const int l = solver_length(q, top, f);
             if (l < length || (l == length && rng() % 3)) continue;
             if (!unique_first(q, l)) continue;
+            // With GEN_VALIDATE the line must also hold under the plain rules, where every
+            // interposition counts.
+            if (std::getenv("GEN_VALIDATE")) {
+                test::set_up_problem(q);
+                int seconds = 0;
+                if (tsume_solve(sente, l, 200000, &seconds) != l) continue;
+                if (!test::validate_line_guided(q, test::solution_moves(q), l, 200000).empty())
+                    continue;
+            }
             best = q;
             length = l;
             first = f;

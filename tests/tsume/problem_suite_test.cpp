@@ -1,61 +1,114 @@
-// The committed mate problems re-proved by the independent brute-force prover: each has a
-// shortest mate of exactly its stated length, and its stated first move is the only first
-// move that mates that fast. The solver's own tests read the same file.
+// The committed mate problems (tests/data/tsume/problems.txt: length, first move in CSA text,
+// position in SFEN). The independent brute-force prover re-proves the short ones in every run
+// and the long ones on demand (a few hours in all; best on a build without sanitizers):
+//   quendo_test_tsume --gtest_also_run_disabled_tests --gtest_filter='ProblemSuite.*'
+// The solver must find every stated length and first move, with a line the independent
+// validator accepts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <chrono>
+#include <set>
 
-#include "ref_shogi.h"
-#include "support/paths.h"
+#include "solve_support.h"
+#include "tsume/tsume_solve.h"
 
 namespace quendo {
 namespace {
 
-struct Problem {
-    int length;
-    std::string first;
-    std::string sfen;
-};
+// Re-proved by brute force in every run up to this length, on demand beyond it.
+constexpr int proved_every_run = 7;
+// Solved in two groups, so that the two can run side by side.
+constexpr int short_group = 17;
 
-std::vector<Problem> read_problems() {
-    std::ifstream in(test::data_dir() + "tsume/generated_problems.txt");
-    std::vector<Problem> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        Problem p;
-        std::string board, side, hands, number;
-        words >> p.length >> p.first >> board >> side >> hands >> number;
-        p.sfen = board + " " + side + " " + hands + " " + number;
-        out.push_back(p);
-    }
-    return out;
+std::vector<test::suite_problem> problems() {
+    return test::read_suite("problems.txt");
 }
 
-TEST(ProblemSuite, LengthsAndFirstMovesHoldUnderBruteForce) {
-    const auto problems = read_problems();
-    ASSERT_GE(problems.size(), 30u);
-    for (const auto& pr : problems) {
-        ref::Pos p;
-        ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
-        ref::Prover prover;
-        EXPECT_EQ(prover.mate_length(p, pr.length), pr.length) << pr.sfen;
-        // The uniqueness of the first move is proven once at generation; re-proving it for
-        // the long ones would cost a minute under the sanitizers.
-        if (pr.length > 9) continue;
-        int mating_firsts = 0;
-        std::string first;
-        for (const auto& m : ref::checking_moves(p)) {
-            if (prover.and_node(ref::make(p, m), pr.length - 1)) {
-                ++mating_firsts;
-                first = ref::csa_text(p, m);
-            }
-        }
-        EXPECT_EQ(mating_firsts, 1) << pr.sfen;
-        EXPECT_EQ(first, pr.first) << pr.sfen;
+std::string first_move_text(const ref::Pos& p) {
+    ref::Move m;
+    if (cur_move.from >= 100) {
+        m.kind = ply_board[0][cur_move.from] & 7;
+    } else {
+        m.from = cur_move.from;
     }
+    m.to = cur_move.to & 0x7F;
+    m.promote = (cur_move.to & 0x80) != 0;
+    return ref::csa_text(p, m);
+}
+
+// The shortest mate has the stated length, and the stated first move is the only first move
+// that mates that fast.
+void prove_by_brute_force(const test::suite_problem& pr) {
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
+    ref::Prover prover;
+    ASSERT_EQ(prover.mate_length(p, pr.length), pr.length) << pr.sfen;
+    int mating_firsts = 0;
+    std::string first;
+    for (const auto& m : ref::checking_moves(p)) {
+        if (prover.and_node(ref::make(p, m), pr.length - 1)) {
+            ++mating_firsts;
+            first = ref::csa_text(p, m);
+        }
+    }
+    EXPECT_EQ(mating_firsts, 1) << pr.sfen;
+    EXPECT_EQ(first, pr.first) << pr.sfen;
+}
+
+void solve_and_validate(const test::suite_problem& pr) {
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
+    test::set_up_problem(p);
+    int seconds = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int r = tsume_solve(sente, 1599, 0, &seconds);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    ASSERT_EQ(r, pr.length) << pr.sfen;
+    EXPECT_EQ(first_move_text(p), pr.first) << pr.sfen;
+    const auto line = test::solution_moves(p);
+    EXPECT_EQ(test::validate_line_guided(p, line, pr.length), "")
+        << pr.sfen << " " << test::line_text(p, line);
+    // Problems up to 17 plies take well under a second in a release build.
+    if (pr.length <= short_group) {
+        EXPECT_LT(ms, 10000) << pr.sfen;
+    }
+}
+
+class ProblemSuite : public test::BackendFixture {};
+
+TEST_F(ProblemSuite, CoversOneToTwentyNinePlies) {
+    const auto all = problems();
+    ASSERT_GE(all.size(), 60u);
+    std::set<int> lengths;
+    std::set<std::string> positions;
+    for (const auto& pr : all) {
+        lengths.insert(pr.length);
+        EXPECT_TRUE(positions.insert(pr.sfen).second) << "twice: " << pr.sfen;
+    }
+    for (int length = 1; length <= 29; length += 2)
+        EXPECT_TRUE(lengths.count(length)) << "no problem of " << length << " plies";
+}
+
+TEST_F(ProblemSuite, ShortProblemsHoldUnderBruteForce) {
+    for (const auto& pr : problems())
+        if (pr.length <= proved_every_run) prove_by_brute_force(pr);
+}
+
+TEST_F(ProblemSuite, DISABLED_LongProblemsHoldUnderBruteForce) {
+    for (const auto& pr : problems())
+        if (pr.length > proved_every_run) prove_by_brute_force(pr);
+}
+
+TEST_F(ProblemSuite, SolverFindsTheShortMates) {
+    for (const auto& pr : problems())
+        if (pr.length <= short_group) solve_and_validate(pr);
+}
+
+TEST_F(ProblemSuite, SolverFindsTheLongMates) {
+    for (const auto& pr : problems())
+        if (pr.length > short_group) solve_and_validate(pr);
 }
 
 }  // namespace

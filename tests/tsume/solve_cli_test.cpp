@@ -38,7 +38,7 @@ TEST_F(SolveCli, SolvePrintsResultFirstMoveAndLine) {
 
 TEST_F(SolveCli, TimeLimitUsesTheRealClock) {
     // 21 plies: far more than 20 ms of work even in a release build.
-    const std::string path = save_problem("b+np6/9/k8/5+S3/9/9/9/9/+b8 b 2RP 1", "long.kif");
+    const std::string path = save_problem("9/6k2/8l/9/8n/9/9/9/9 b R2L 1", "long.kif");
     const auto r = test::run_cli({"solve", path, "--time-ms", "20"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "result=-6 len=0 first=-\nline=\n");

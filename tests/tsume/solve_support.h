@@ -174,7 +174,7 @@ class solver_oracle {
 
 // validate_line with the solver's suggestions ordering the independent proofs.
 inline std::string validate_line_guided(const ref::Pos& start, const std::vector<ref::Move>& line,
-                                        int length) {
+                                        int length, long node_limit = 1L << 62) {
     if (static_cast<int>(line.size()) != length)
         return "line has " + std::to_string(line.size()) + " moves, not " + std::to_string(length);
     solver_oracle oracle;
@@ -191,13 +191,18 @@ inline std::string validate_line_guided(const ref::Pos& start, const std::vector
             if (!ref::in_check(ref::make(p, m), p.stm ^ ref::S)) return where + " gives no check";
         } else {
             ref::Prover prover;
+            prover.node_limit = node_limit;
             prover.hint = [&](const ref::Pos& q, int depth, ref::Move& out) {
                 return oracle(q, depth, out);
             };
             for (const auto& d : legal) {
                 if (d == m) continue;
-                if (!prover.or_node(ref::make(p, d), remaining - 1))
-                    return where + ": " + ref::csa_text(p, d) + " holds out longer";
+                try {
+                    if (!prover.or_node(ref::make(p, d), remaining - 1))
+                        return where + ": " + ref::csa_text(p, d) + " holds out longer";
+                } catch (const std::length_error&) {
+                    return where + ": " + ref::csa_text(p, d) + " takes too long to prove";
+                }
             }
         }
         p = ref::make(p, m);
