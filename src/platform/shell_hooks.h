@@ -38,6 +38,18 @@ struct ShellHooks {
     // A recent file chosen from the file menu.
     std::function<void(const std::string& path)> open_recent_file;
 
+    // The record or the game position changed as a whole (a file was read, the record was
+    // cleared): board, piece stands, comments, information panel, record window (back to
+    // its top) and branch window are drawn anew.
+    std::function<void()> record_changed;
+    // The document's own modified flag, kept in step with the record's counter.
+    std::function<void(bool modified)> set_document_modified;
+    // Leaves board editing (the file commands that read a new position call it first).
+    std::function<void()> end_board_edit;
+    // The English notation writers: a record (.gam) or a board (.txt); 0 written.
+    std::function<int(const std::string& path)> write_english_record;
+    std::function<int(const std::string& path)> write_english_board;
+
     // The main frame moved by (dx, dy): the floating windows follow.
     std::function<void(int dx, int dy)> frame_moved;
     // Start-up stamps the current date and time for the record's header (開始日時).
