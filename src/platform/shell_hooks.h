@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -58,11 +59,26 @@ struct ShellHooks {
     // frees, by the view.
     std::function<void()> load_view_resources;
     std::function<void()> free_view_resources;
+
+    // Plays a continuation of the record's current node (engine form from, to) as a move
+    // made on the board: with its sound and the book reference, and in a game the next turn
+    // follows. Without it the floating windows only step the record to that move.
+    std::function<void(int from, int to)> play_record_move;
+    // Sends a comment line to the TCP/IP opponent: false when the send failed. Ends the
+    // game after such a failure.
+    std::function<bool(const std::string& line)> net_send_message;
+    std::function<void()> end_game;
+    // Told after the current position of the record changed (a move, a jump, a record
+    // edit, a new or loaded record), so that the view and the floating windows follow.
+    std::vector<std::function<void()>> position_listeners;
 };
 
 extern ShellHooks shell_hooks;
 
 // Whether a continuous replay runs (false while no replay exists).
 bool replay_is_running();
+
+// Runs every position listener, in the order they were added.
+void notify_position_changed();
 
 }  // namespace quendo
