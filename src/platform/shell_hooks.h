@@ -68,6 +68,11 @@ struct ShellHooks {
     // game after such a failure.
     std::function<bool(const std::string& line)> net_send_message;
     std::function<void()> end_game;
+    // The game flow's handling of a piece the human dropped at a view point (the centre of
+    // the dragged image). Empty: the view plays it as a move between two people at the board.
+    std::function<void(int x, int y, bool shift, bool ctrl)> human_move;
+    // The sound of a piece put down on the board.
+    std::function<void()> play_piece_sound;
     // Told after the current position of the record changed (a move, a jump, a record
     // edit, a new or loaded record), so that the view and the floating windows follow.
     std::vector<std::function<void()>> position_listeners;
