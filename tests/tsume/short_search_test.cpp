@@ -2,6 +2,7 @@
 // root-move tests and the path records.
 #include <gtest/gtest.h>
 
+#include "platform/shell_state.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
@@ -16,6 +17,8 @@
 #include "tsume/table_ops.h"
 #include "tsume/tsume_exclude.h"
 #include "tsume/tsume_line.h"
+#include "tsume/tsume_progress.h"
+#include "tsume/tsume_solve.h"
 
 namespace quendo {
 namespace {
@@ -213,6 +216,61 @@ TEST(PathRecords, RepetitionNeedsTheSameSideAndNoStrongerHand) {
     EXPECT_EQ(path_is_repetition_all(sente), 1);
     cur_ply = 0;
     refresh_cur_pointers();
+}
+
+// The short form of a line's following moves: the source square goes where no other piece of
+// that name could have come, 打 where only a drop could put the piece there.
+TEST(ProgressText, LineMovesInShortForm) {
+    struct text_case {
+        int from, to, piece, previous_to;
+        const char* expected;
+    };
+    const int s = sente, g = gote;
+    const text_case cases[] = {
+        {24, 23, s | kind_pawn, 23, "同歩"},
+        {24, 23, s | kind_pawn, 0, "２三歩"},
+        {24, 23 | 0x80, s | kind_pawn, 0, "２三歩成"},
+        {65, 53, s | kind_knight, 0, "５三桂(65)"},
+        {25, 13, s | kind_knight, 0, "１三桂"},
+        {25, 13 | 0x80, s | kind_knight, 0, "１三桂成"},
+        {55, 11 | 0x80, s | kind_bishop, 0, "１一角成"},
+        {88, 22 | 0x80, s | kind_bishop, 0, "２二角成(88)"},
+        {59, 58, s | kind_king, 0, "５八玉"},
+        {52, 51, s | kind_gold, 51, "同金(52)"},
+        {112, 55, s | kind_pawn, 0, "５五歩"},
+        {112, 59, s | kind_lance, 0, "５九香"},
+        {112, 51, s | kind_lance, 0, "５一香打"},
+        {112, 51, g | kind_lance, 0, "５一香"},
+        {112, 58, s | kind_knight, 0, "５八桂"},
+        {112, 57, s | kind_knight, 0, "５七桂打"},
+        {112, 55, s | kind_gold, 0, "５五金打"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(line_move_text(c.from, c.to, c.piece, c.previous_to), c.expected) << c.expected;
+}
+
+// The solver shows the length it tries and the checking move in the left status column,
+// except during a mate-problem match.
+TEST_F(ShortSearch, ProgressTextOfTheSolve) {
+    const auto saved_display = thinking_display;
+    const auto saved_style = notation_style;
+    thinking_display = 1;
+    notation_style = 0;
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen("6+N1k/7ln/9/9/9/9/9/7R1/9 b G 1", p));
+    test::set_up_problem(p);
+    int seconds = 0;
+    ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
+    EXPECT_EQ(backend.last_status().rfind(" 1手詰、▲２一金打を読んでいます...", 0), 0u)
+        << backend.last_status();
+    backend.clear();
+    app_mode = 11;
+    test::set_up_problem(p);
+    ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
+    EXPECT_EQ(backend.last_status(), "");
+    app_mode = 4;
+    thinking_display = saved_display;
+    notation_style = saved_style;
 }
 
 }  // namespace
