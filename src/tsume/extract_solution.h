@@ -1,0 +1,17 @@
+// The solution of the proof-number searches: the line extracted from the solution table is
+// walked and checked against fresh short searches, the table corrected where the line is
+// wrong, and the extraction repeated until the line holds (or time or passes run out).
+#pragma once
+
+namespace quendo {
+
+// At the root (cur_ply) for the attacker (side code): the final length (also after a
+// verification failure, which sets tsume_solve_error), or 0 when no line could be
+// extracted. length is updated as the line changes; tsume_solution holds the line.
+int tsume_extract_solution(int attacker, int& length, int first_from, int first_to);
+
+// The proof-number search from cur_ply with the move (from, to) excluded at the root and
+// mates up to N - 2 plies: its result, or -6 when its own time ran out.
+int tsume_verify_pn(int attacker, int N, int from, int to);
+
+}  // namespace quendo
