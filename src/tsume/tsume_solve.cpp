@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/codec.h"
 #include "platform/platform.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -114,7 +115,9 @@ void set_solution_bookmark(int start_number) {
         else
             std::snprintf(buffer, sizeof buffer, "%d手からの解%d", start_number, n);
         std::string name = buffer;
-        if (!old_name.empty() && old_name != name && old_name.size() + name.size() < 256)
+        // Bookmark names are limited in CP932 bytes, the form they are saved in.
+        if (!old_name.empty() && old_name != name &&
+            codec::cp932_width(old_name) + codec::cp932_width(name) < 256)
             name = old_name + "+" + name;
         const int r = bookmark_set(index, name);
         if (r == 0) return;

@@ -190,6 +190,42 @@ TEST_F(SolveDriver, FromMoveTwelveWithBookmarkCollisionAndQuickerMate) {
     EXPECT_NE(tsume_solution_text.find("*早詰"), std::string::npos);
 }
 
+// The mate's node already stands in the record with a bookmark of its own: both names are
+// kept, joined by "+", as long as they fit 256 bytes together (counted as saved, in CP932).
+TEST_F(SolveDriver, ExistingBookmarkIsJoinedWhenItFits) {
+    tsume_bookmark_record = 1;
+    struct join_case {
+        std::string old_name;
+        std::string expected;
+    };
+    const std::string long_name(120, 'x');
+    // 84 kana: 252 bytes in UTF-8, 168 in CP932; with "0手からの解" (11 bytes) it still fits.
+    std::string kana;
+    for (int i = 0; i < 84; ++i) kana += "あ";
+    const join_case cases[] = {
+        {"印", "印+0手からの解"},
+        {kana, kana + "+0手からの解"},
+        {long_name + long_name + "xxxxxx", "0手からの解"},
+    };
+    for (const auto& c : cases) {
+        test::set_up_problem(parse(drop_mate));
+        bookmark_clear();
+        refresh_cur_pointers();
+        count_hands();
+        play(hand_slot(side_index(sente), kind_gold), 21);
+        ASSERT_EQ(bookmark_set(kifu_node_index(kifu_current), c.old_name), 0);
+        kifu_modosu_to(0);
+        int seconds = 0;
+        ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
+        const kifu_node* mate = kifu_start_node()->child;
+        ASSERT_NE(mate, nullptr);
+        EXPECT_EQ(mate->sibling, nullptr) << "the solution follows the existing move";
+        const std::string* name = bookmark_name_of_node(mate);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(*name, c.expected);
+    }
+}
+
 TEST_F(SolveDriver, DefenderToMoveGetsTheAnswerButNoRecord) {
     test::set_up_problem(parse(drop_mate));
     teban = gote;
