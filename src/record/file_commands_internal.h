@@ -1,0 +1,16 @@
+// Helpers shared by the files of the file commands.
+#pragma once
+
+#include <string>
+
+namespace quendo::file_commands_detail {
+
+// The folder part of a path with its trailing '/', and the file name.
+std::string folder_of(const std::string& path);
+std::string name_of(const std::string& path);
+std::string with_slash(const std::string& folder);
+void set_document_modified(bool modified);
+// Board, comments, information panel, record and branch windows drawn anew.
+void redraw_record();
+
+}  // namespace quendo::file_commands_detail

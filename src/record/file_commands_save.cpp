@@ -1,0 +1,274 @@
+// Saving records: File > Save as in every writable format, File > 上書き保存, and the save
+// questions asked before a record is replaced or the program ends.
+#include <cstdio>
+#include <functional>
+#include <iterator>
+
+#include "platform/files.h"
+#include "platform/recent_list.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "platform/window_title.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "record/bookmarks.h"
+#include "record/diagram.h"
+#include "record/file_commands.h"
+#include "record/file_commands_internal.h"
+#include "record/file_commands_stamps.h"
+#include "record/kif_writer.h"
+#include "record/kifu_tree.h"
+#include "record/record_files.h"
+#include "settings/settings.h"
+
+namespace quendo {
+
+using namespace file_commands_detail;
+
+namespace {
+
+constexpr const char* kOnLoadBookmark = "読み込み時表示";
+
+// The filters of Save as, by index from 1; what each writes.
+enum class SaveKind { kif, ki2, bod, gbd, gam, txt, csa };
+struct SaveFilter {
+    const char* description;
+    const char* pattern;
+    const char* extension;
+    SaveKind kind;
+    bool board;
+};
+constexpr SaveFilter kSaveFilters[] = {
+    {"棋譜(*.kif)", "*.kif", "kif", SaveKind::kif, false},
+    {"棋譜(*.ki2)", "*.ki2", "ki2", SaveKind::ki2, false},
+    {"盤面(*.bod)", "*.bod", "bod", SaveKind::bod, true},
+    {"外字盤面(*.gbd)", "*.gbd", "gbd", SaveKind::gbd, true},
+    {"英語表記棋譜(*.gam)", "*.gam", "gam", SaveKind::gam, false},
+    {"英語表記盤面(*.txt)", "*.txt", "txt", SaveKind::txt, true},
+    {"CSA棋譜(*.csa)", "*.csa", "csa", SaveKind::csa, false},
+};
+constexpr int kFilterCount = static_cast<int>(std::size(kSaveFilters));
+
+const SaveFilter& filter_at(int index) {
+    return kSaveFilters[index - 1];
+}
+
+// The filter a name's extension stands for; 0 when it names none of them.
+int filter_of_extension(const std::string& ext) {
+    for (int i = 1; i <= kFilterCount; ++i)
+        if (ext == filter_at(i).extension) return i;
+    return 0;
+}
+
+// Moves the on-load bookmark to the current node, so that the file opens at this position.
+void move_on_load_bookmark() {
+    if (on_load_display != 3 || kifu_pool.empty()) return;
+    bookmark_delete_name(kOnLoadBookmark);
+    bookmark_set(kifu_node_index(kifu_current), kOnLoadBookmark);
+}
+
+int write_english(const std::function<int(const std::string&)>& writer, const std::string& path) {
+    if (!writer) {
+        platform::set_status_text("英語表記の保存は、まだ組み込まれていません。");
+        return -1;
+    }
+    return writer(path);
+}
+
+void saved(bool document_clean) {
+    if (document_clean) set_document_modified(false);
+    record_read_partly = false;
+    update_frame_title();
+}
+
+// Writes a board filter's file; true when written.
+bool write_board(const SaveFilter& filter, const std::string& path) {
+    int r = 0;
+    if (filter.kind == SaveKind::txt) {
+        r = write_english(shell_hooks.write_english_board, path);
+        if (r < 0) return false;
+    } else {
+        r = write_diagram_file(path, filter.kind == SaveKind::gbd ? 1 : 0);
+    }
+    if (r != 0) {
+        platform::show_error("盤面保存エラー(" + path + ")");
+        return false;
+    }
+    record_folder = folder_of(path);
+    platform::set_status_text("盤面ファイル(" + path + ")を出力しました。");
+    if (filter.kind == SaveKind::bod) recent_list.Add(path);
+    // A board without moves is the whole record: the file becomes the current one.
+    if (kifu_pool.empty() || kifu_length() == 0) {
+        set_current_file_name(path);
+        kifu_modified_count = 0;
+        saved(true);
+    }
+    return true;
+}
+
+bool write_record(const SaveFilter& filter, const std::string& path) {
+    int r = 0;
+    switch (filter.kind) {
+        case SaveKind::ki2:
+            r = save_ki2_file(path);
+            break;
+        case SaveKind::csa:
+            r = save_csa_file(path);
+            break;
+        case SaveKind::gam:
+            r = write_english(shell_hooks.write_english_record, path);
+            if (r < 0) return false;
+            break;
+        default:
+            r = save_kif_file(path);
+            break;
+    }
+    if (r != 0) {
+        platform::show_error("棋譜保存エラー(" + path + ")");
+        return false;
+    }
+    platform::set_status_text("棋譜ファイル(" + path + ")を保存しました。");
+    if (filter.kind != SaveKind::gam) recent_list.Add(path);
+    set_current_file_name(path);
+    record_folder = folder_of(path);
+    saved(true);
+    return true;
+}
+
+// Restores the modal flag however Save as ends.
+struct ModalFlag {
+    int saved = platform::modal_dialog_open;
+    ModalFlag() { platform::modal_dialog_open = 1; }
+    ~ModalFlag() { platform::modal_dialog_open = saved; }
+};
+
+std::string default_extension() {
+    return default_record_format == 1 ? "KI2" : "KIF";
+}
+
+bool has_usable_name() {
+    return !record_name.empty() && record_name != new_record_name;
+}
+
+}  // namespace
+
+int save_kif_file(const std::string& path) {
+    move_on_load_bookmark();
+    return kifu_write_kif(path);
+}
+
+int save_ki2_file(const std::string& path) {
+    move_on_load_bookmark();
+    return kifu_write_ki2(path);
+}
+
+bool save_record_as() {
+    ModalFlag modal;
+    int initial = app_mode == 2 ? 3 : save_filter_index;
+    if (initial < 1 || initial > kFilterCount) initial = default_record_format == 1 ? 2 : 1;
+    platform::FileDialogRequest request;
+    request.title = "棋譜・盤面・定跡ファイルの保存";
+    request.folder = with_slash(record_folder);
+    for (const SaveFilter& f : kSaveFilters) request.filters.emplace_back(f.description, f.pattern);
+    request.filter_index = initial;
+    request.file_name = has_usable_name()
+                            ? record_name
+                            : make_unique_record_name(request.folder, filter_at(initial).extension);
+    if (app_mode == 2 || app_mode == 3) {
+        // The edited position becomes the record's start before it is written.
+        int r = commit_edited_position(teban);
+        if (r == two_kings_of_one_side) {
+            platform::show_error(setup_error_text(r));
+            return false;
+        }
+    }
+    for (;;) {
+        std::string path;
+        if (!platform::ask_save_file(request, path)) return false;
+        // The chooser tells the name, not the filter: a known extension picks the format,
+        // any other name gets the extension of the filter the dialog opened with.
+        int index = filter_of_extension(file_extension(path));
+        if (index == 0) {
+            index = initial;
+            path += std::string(".") + filter_at(index).extension;
+        }
+        const SaveFilter& filter = filter_at(index);
+        if (files::exists(path)) {
+            std::string question = filter.board
+                                       ? "同名の盤面(" + path + ")があります。書き換えますか？"
+                                       : "同名の棋譜(" + path + ")があります。書き換えますか？";
+            if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                       question, filter.board ? "盤面保存" : "棋譜保存") !=
+                platform::Answer::yes) {
+                request.file_name = file_commands_detail::name_of(path);
+                continue;
+            }
+        }
+        save_filter_index = index;
+        return filter.board ? write_board(filter, path) : write_record(filter, path);
+    }
+}
+
+bool save_record_overwrite() {
+    const bool usable = has_usable_name() && record_name != "(定跡)" && !record_file_name.empty() &&
+                        record_file_name != new_record_name && current_file_type() >= 0 &&
+                        !record_file_path.empty() && !record_read_partly;
+    if (!usable) return save_record_as();
+    const std::string& path = record_file_path;
+    if (current_file_type() == 2) {
+        if (write_diagram_file(path, 0) != 0) {
+            platform::show_error("盤面保存エラー(" + path + ")");
+            return false;
+        }
+        platform::set_status_text("盤面ファイル(" + path + ")を出力しました。");
+        kifu_modified_count = 0;
+    } else {
+        int r = current_file_type() == 1 ? save_ki2_file(path) : save_kif_file(path);
+        if (r != 0) {
+            platform::show_error("棋譜保存エラー(" + path + ")");
+            return false;
+        }
+        platform::set_status_text("棋譜ファイル(" + path + ")を保存しました。");
+    }
+    saved(true);
+    return true;
+}
+
+platform::Answer ask_save_record() {
+    std::string name = has_usable_name()
+                           ? record_name
+                           : make_unique_record_name(with_slash(record_folder),
+                                                     default_record_format == 1 ? "ki2" : "kif");
+    std::string shown = with_slash(record_folder) + name + "." + default_extension();
+    platform::Answer a =
+        platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
+                               "棋譜(" + shown + ")を保存しますか？", "棋譜保存");
+    // "Yes" that did not end in a saved file must not let the caller drop the record.
+    if (a == platform::Answer::yes && !save_record_as()) return platform::Answer::cancel;
+    return a;
+}
+
+platform::Answer ask_save_record_direct() {
+    if (!has_usable_name()) {
+        platform::Answer a = platform::show_message(platform::MessageKind::question,
+                                                    platform::Buttons::yes_no_cancel,
+                                                    "棋譜を保存しますか？", "棋譜保存");
+        if (a == platform::Answer::yes && !save_record_as()) return platform::Answer::cancel;
+        return a;
+    }
+    std::string path = with_slash(record_folder) + record_name + "." + default_extension();
+    platform::Answer a =
+        platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
+                               "棋譜(" + path + ")を保存しますか？", "棋譜保存");
+    if (a != platform::Answer::yes) return a;
+    int r = default_record_format == 1 ? save_ki2_file(path) : save_kif_file(path);
+    if (r != 0) {
+        platform::show_error("棋譜保存エラー(" + path + ")");
+        return platform::Answer::cancel;
+    }
+    platform::set_status_text("棋譜ファイル(" + path + ")を出力しました。");
+    saved(true);
+    return a;
+}
+
+}  // namespace quendo

@@ -1,0 +1,306 @@
+// The file commands run as the menus run them, with the recording backend answering the
+// questions and the file choosers.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/recent_list.h"
+#include "platform/shell_state.h"
+#include "platform/window_title.h"
+#include "record/autosave.h"
+#include "record/file_commands.h"
+#include "record/file_commands_stamps.h"
+#include "record/record_dump.h"
+#include "record_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+using platform::Answer;
+
+class FileCommandsTest : public RecordTest {
+  protected:
+    void SetUp() override {
+        RecordTest::SetUp();
+        dir = make_temp_dir();
+        record_folder = dir;
+        tsume_folder = dir;
+        settings_folder = dir;
+        program_folder = dir;
+        save_confirm = 1;
+        on_load_display = 0;
+        default_record_format = 0;
+        autosave_enabled = 0;
+        cd_mode = 0;
+        app_mode = 4;
+        save_filter_index = open_filter_index = 0;
+        record_file_path.clear();
+        record_file_name.clear();
+        record_name = new_record_name;
+        record_read_partly = false;
+        install_file_command_hooks();
+    }
+
+    // A short game with names, a header field, a comment and times.
+    void make_game() {
+        player_names[1] = "先手太郎";
+        player_names[0] = "後手花子";
+        kifu_set_header(hdr_kisen, "練習対局");
+        ASSERT_EQ(play("+7776FU", 3), 0);
+        ASSERT_EQ(play("-3334FU", 5), 0);
+        ASSERT_EQ(play("+8822UM", 7), 0);
+        kifu_add_comment(3, "角交換\n");
+        kifu_modified_count = 1;
+    }
+
+    std::string dir;
+};
+
+// Each writable record format goes out through Save as and comes back through Open with
+// the same record; CSA keeps the main line, names and times.
+TEST_F(FileCommandsTest, SaveAsAndOpenRoundTripEveryRecordFormat) {
+    for (const char* ext : {"kif", "ki2", "csa"}) {
+        SCOPED_TRACE(ext);
+        reset_record_world();
+        make_game();
+        const bool csa = std::string(ext) == "csa";
+        // KI2 has no times; CSA keeps neither header fields nor comments.
+        if (std::string(ext) == "ki2") kifu_clear_times();
+        if (csa) {
+            kifu_clear_header();
+            kifu_delete_comments_from(0);
+        }
+        const std::string before = csa ? record_main_line_csa() : record_dump();
+        const std::string path = dir + "game." + ext;
+        backend.script_files({path});
+        ASSERT_TRUE(save_record_as());
+        EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + path + ")を保存しました。");
+        EXPECT_EQ(kifu_modified_count, 0);
+        EXPECT_EQ(record_file_path, path);
+        EXPECT_EQ(recent_list.GetAt(0), path);
+
+        new_record();
+        EXPECT_EQ(record_name, new_record_name);
+        backend.script_files({path});
+        ASSERT_EQ(open_record_or_book(), 1);
+        EXPECT_EQ(csa ? record_main_line_csa() : record_dump(), before);
+        EXPECT_EQ(player_names[1], "先手太郎");
+        EXPECT_EQ(record_name, csa ? "game.csa" : "game");
+        EXPECT_EQ(record_folder, dir);
+    }
+    // The bytes on disk are CP932 with CR LF.
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(dir + "game.kif", bytes));
+    EXPECT_NE(bytes.find("\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, SaveAsAddsTheFilterExtensionAndAsksBeforeReplacing) {
+    make_game();
+    default_record_format = 1;  // the KI2 filter is the initial one
+    backend.script_files({dir + "plain"});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_TRUE(files::exists(dir + "plain.ki2"));
+    EXPECT_EQ(record_name, "plain");
+
+    // An existing file: "no" returns to the chooser, which is then cancelled.
+    kifu_modified_count = 1;
+    backend.clear();
+    backend.script_files({dir + "plain.ki2", ""});
+    backend.script_answers({Answer::no});
+    EXPECT_FALSE(save_record_as());
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0],
+              "同名の棋譜(" + dir + "plain.ki2)があります。書き換えますか？");
+    EXPECT_EQ(kifu_modified_count, 1);
+}
+
+TEST_F(FileCommandsTest, OverwriteWritesTheCurrentFileOrFallsBackToSaveAs) {
+    make_game();
+    // No file yet: overwrite is Save as.
+    backend.script_files({dir + "first.kif"});
+    ASSERT_TRUE(save_record_overwrite());
+    ASSERT_EQ(record_file_path, dir + "first.kif");
+    ASSERT_EQ(play("-3122GI"), 0);
+    kifu_modified_count = 1;
+    backend.clear();
+    ASSERT_TRUE(save_record_overwrite());
+    EXPECT_TRUE(backend.dialogs().empty());
+    EXPECT_EQ(kifu_modified_count, 0);
+    EXPECT_NE(read_cp932_file(dir + "first.kif").find("同　銀(31)"), std::string::npos);
+}
+
+// Yes saves (through Save as), no leaves the record as it is, cancel keeps everything; a yes
+// whose chooser is cancelled counts as cancel, so the caller does not drop the record.
+TEST_F(FileCommandsTest, SaveQuestionYesNoCancel) {
+    make_game();
+    struct Case {
+        Answer answer;
+        std::string chosen;
+        Answer expected;
+        bool written;
+    };
+    const Case cases[] = {{Answer::yes, dir + "asked.kif", Answer::yes, true},
+                          {Answer::no, "", Answer::no, false},
+                          {Answer::cancel, "", Answer::cancel, false},
+                          {Answer::yes, "", Answer::cancel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        std::filesystem::remove(dir + "asked.kif");
+        kifu_modified_count = 1;
+        backend.clear();
+        backend.script_answers({c.answer});
+        if (!c.chosen.empty()) backend.script_files({c.chosen});
+        EXPECT_EQ(ask_save_record(), c.expected);
+        ASSERT_FALSE(backend.messages().empty());
+        EXPECT_EQ(backend.messages()[0].rfind("棋譜(" + dir, 0), 0u);
+        EXPECT_EQ(files::exists(dir + "asked.kif"), c.written);
+        EXPECT_EQ(kifu_modified_count, c.written ? 0 : 1);
+        EXPECT_EQ(kifu_length(), 3);
+    }
+}
+
+TEST_F(FileCommandsTest, DirectSaveQuestionWritesIntoTheRecordFolder) {
+    make_game();
+    set_current_file_name("/elsewhere/named.kif");
+    backend.script_answers({Answer::yes});
+    EXPECT_EQ(ask_save_record_direct(), Answer::yes);
+    EXPECT_TRUE(files::exists(dir + "named.KIF"));
+    EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "named.KIF)を出力しました。");
+}
+
+// The target cannot be replaced (a folder holding a file stands there): the failure is
+// reported, what stood there stays whole, and the record stays unsaved under its old name.
+TEST_F(FileCommandsTest, FailedWriteReportsAndKeepsTheOldFile) {
+    make_game();
+    const std::string target = dir + "blocked.kif";
+    std::filesystem::create_directory(target);
+    ASSERT_TRUE(files::write_atomic(target + "/keep", "old"));
+    backend.script_files({target});
+    backend.script_answers({Answer::yes});
+    EXPECT_FALSE(save_record_as());
+    ASSERT_EQ(backend.messages().size(), 2u);
+    EXPECT_EQ(backend.messages()[1], "棋譜保存エラー(" + target + ")");
+    EXPECT_EQ(kifu_modified_count, 1);
+    EXPECT_EQ(record_name, new_record_name);
+    std::string kept;
+    ASSERT_TRUE(files::read_all(target + "/keep", kept));
+    EXPECT_EQ(kept, "old");
+
+    // The question on exit does not let the record go when the save failed.
+    backend.script_answers({Answer::yes, Answer::yes});
+    backend.script_files({target});
+    EXPECT_EQ(ask_save_record(), Answer::cancel);
+}
+
+// A broken file: the reader's message; a file that cannot be read at all changes nothing; a
+// file read in part keeps its name but is never overwritten with the part.
+TEST_F(FileCommandsTest, BadFilesReportAndLoseNothing) {
+    make_game();
+    const std::string dump = record_dump();
+    EXPECT_EQ(load_record_file(dir + "missing.kif"), -1);
+    EXPECT_EQ(backend.messages().back(), "ファイルがありません。(" + dir + "missing.kif)");
+    EXPECT_EQ(load_record_file(dir + "picture.png"), -1);
+    EXPECT_EQ(backend.messages().back(), "ファイル(" + dir + "picture.png)は、読めません。");
+    EXPECT_EQ(record_dump(), dump);
+
+    const std::string bad = dir + "bad.kif";
+    const std::string text =
+        "手数----指手---------消費時間--\n1 ７六歩(77)\n2 ５五龍(11)\n3 ２六歩(27)\n";
+    ASSERT_TRUE(files::write_atomic(bad, codec::to_cp932(text)));
+    EXPECT_EQ(load_record_file(bad), -1);
+    EXPECT_EQ(backend.messages().back().rfind("棋譜読込みエラー(" + bad + ")\n", 0), 0u);
+    EXPECT_EQ(record_name, "bad");
+    EXPECT_EQ(kifu_length(), 1);
+    backend.clear();
+    EXPECT_FALSE(save_record_overwrite());  // asks for a name; the chooser is cancelled
+    ASSERT_EQ(backend.events().size(), 1u);
+    EXPECT_EQ(backend.events()[0].caption, "save");
+    EXPECT_EQ(read_cp932_file(bad), text);
+}
+
+TEST_F(FileCommandsTest, OpenAsksFirstAndCancelKeepsTheRecord) {
+    make_game();
+    backend.script_answers({Answer::cancel});
+    EXPECT_EQ(open_record_or_book(), 0);
+    EXPECT_EQ(kifu_length(), 3);
+    EXPECT_EQ(backend.dialogs().size(), 0u);
+}
+
+TEST_F(FileCommandsTest, TitleShowsTheFileAndItsModifiedMark) {
+    make_game();
+    backend.script_files({dir + "titled.kif"});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_EQ(frame_title(current_title_state()).rfind("titled.kif - Quendo", 0), 0u);
+    kifu_modified_count = 1;
+    EXPECT_EQ(frame_title(current_title_state()).rfind("titled.kif * - Quendo", 0), 0u);
+}
+
+// Next and previous walk the folder's files of the same extension in byte order of their
+// names; the current file is found without regard to case.
+TEST_F(FileCommandsTest, SiblingFilesInByteOrder) {
+    for (const char* name : {"b.kif", "Z.kif", "a.KIF", "c.ki2"})
+        ASSERT_TRUE(files::write_atomic(dir + name, ""));
+    set_current_file_name(dir + "A.kif");
+    std::string path;
+    ASSERT_EQ(find_sibling_file(0, path), 1);
+    EXPECT_EQ(path, dir + "b.kif");
+    ASSERT_EQ(find_sibling_file(1, path), 1);
+    EXPECT_EQ(path, dir + "Z.kif");
+    set_current_file_name(dir + "b.kif");
+    EXPECT_EQ(find_sibling_file(0, path), 0);
+    open_next_file();
+    EXPECT_EQ(backend.beep_count(), 1);
+}
+
+TEST_F(FileCommandsTest, AutosaveWritesWhenOnAndKeepsTheRecordUnsaved) {
+    make_game();
+    EXPECT_EQ(kifu_autosave(), 0);
+    EXPECT_FALSE(files::exists(autosave_path()));
+    autosave_enabled = 1;
+    cd_mode = 1;
+    EXPECT_EQ(kifu_autosave(), 0);
+    EXPECT_FALSE(files::exists(autosave_path()));
+    cd_mode = 0;
+    EXPECT_EQ(kifu_autosave(), 0);
+    EXPECT_EQ(autosave_path(), dir + "autosave.kif");
+    EXPECT_NE(read_cp932_file(autosave_path()).find("２二角成(88)"), std::string::npos);
+    EXPECT_EQ(kifu_modified_count, 1);
+    // After the next move the file holds that move too.
+    ASSERT_EQ(play("-3122GI"), 0);
+    EXPECT_EQ(kifu_autosave(), 0);
+    EXPECT_NE(read_cp932_file(autosave_path()).find("同　銀(31)"), std::string::npos);
+    settings_folder = dir + "missing/";
+    EXPECT_EQ(kifu_autosave(), -1);
+}
+
+TEST_F(FileCommandsTest, AutomaticNamesTakeTheFirstFreeOfTheDay) {
+    backend.set_wall_clock(1418515200);  // 2014-12-14 00:00 UTC
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(make_unique_record_name(dir, "kif"), "14Dec14a");
+    for (char c = 'a'; c <= 'z'; ++c)
+        ASSERT_TRUE(files::write_atomic(dir + "14Dec14" + c + ".kif", ""));
+    EXPECT_EQ(make_unique_record_name(dir, "kif"), "14Dec14aa");
+    EXPECT_EQ(make_unique_record_name(dir, "ki2"), "14Dec14a");
+    stamp_date_time();
+    EXPECT_EQ(date_stamp_text, "2014/12/14(日)");
+    EXPECT_EQ(time_stamp_text, "00:00:00");
+}
+
+TEST_F(FileCommandsTest, FutureDates) {
+    backend.set_wall_clock(1418515200);  // 2014-12-14
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    struct Case {
+        const char* text;
+        int future;
+    };
+    const Case cases[] = {{"2030/01/01", 1}, {"2014/12/15", 1}, {"2014/12/14", 0}, {"02/11/12", 0},
+                          {"11/12/99", 0},   {"20/01/01", 0},   {"2002年11月", 0}, {"2015年1月", 1},
+                          {"", 0},           {"85/1/1", 0},     {"2014/12", 0},    {"2015", 1}};
+    for (const Case& c : cases) EXPECT_EQ(is_future_date(c.text), c.future) << c.text;
+}
+
+}  // namespace
+}  // namespace quendo::test
