@@ -1,0 +1,166 @@
+#include "search/related_probe.h"
+
+#include "position/attack_primitives.h"
+#include "position/move_rules.h"
+#include "position/types.h"
+#include "tsume/mate_result.h"
+#include "tsume/path_keys.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_line.h"
+
+namespace quendo {
+
+zobrist_words related_root_key;
+zobrist_words related_key;
+
+namespace {
+
+// Move k of the line (k from 1).
+const tsume_line_entry& line_move(int k) {
+    return tsume_line[k - 1];
+}
+
+// Whether move k gave check: the king of the side to move at ply k stands attacked there.
+bool gave_check(int k) {
+    const tsume_line_entry& m = line_move(k);
+    if (target_of(m.to) <= 10 || !is_piece(m.piece)) return false;
+    const int mover = owner_of(m.piece);
+    const int king = piece_list[k][mover == sente ? 40 : 39];
+    return is_board_square(king) && is_attacked_on(ply_board[k], king, mover);
+}
+
+bool same_target(int a, int b) {
+    return target_of(line_move(a).to) == target_of(line_move(b).to);
+}
+
+// The moves a member leaves out (bit k for move k) and the move whose piece it follows when
+// the stored move starts where that piece stood (0: none).
+struct probe_shape {
+    unsigned left_out;
+    int retry;
+};
+
+void build_related_key(unsigned left_out) {
+    related_key = related_root_key;
+    for (int k = 1; k <= cur_ply; ++k) {
+        if (k < 32 && (left_out >> k & 1u)) continue;
+        const tsume_line_entry& m = line_move(k);
+        related_key_apply(m.from, m.to, m.piece, m.captured);
+    }
+}
+
+bool legal(int side, int from, int to) {
+    return check_move(from, to, side) == move_legal;
+}
+
+// The common steps: key, probe, the stored move made playable here, the legality test and
+// the retry from the followed piece's new square.
+int probe(int side, const probe_shape& shape, move_pair& out) {
+    build_related_key(shape.left_out);
+    refresh_cur_pointers();
+    const table_key key{related_key.stored, related_key.index};
+    const mate_result_entry* e =
+        mate_result_probe_related_at(key, side == sente, tsume_hand_recounted(side));
+    if (!e) return 0;
+    int from = e->from;
+    int to = e->to;
+    if (from <= 10 && target_of(to) > 10) from = tsume_find_hand_slot(side, from);
+    if (!legal(side, from, to)) {
+        if (!shape.retry) return 0;
+        const tsume_line_entry& r = line_move(shape.retry);
+        if (from != r.from || r.from < 11 || r.from > 99) return 0;
+        from = target_of(r.to);
+        if (promotes(r.to)) to = target_of(to);
+        if (!legal(side, from, to)) return 0;
+    }
+    out = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+    return 1;
+}
+
+bool odd_ply() {
+    return (cur_ply & 1) != 0;
+}
+
+}  // namespace
+
+void related_probe_set_root() {
+    related_key = {};
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int square = piece_list[0][slot];
+        if (!is_board_square(square)) continue;
+        const int code = ply_board[0][square];
+        if (is_piece(code)) related_key_xor(side_index(owner_of(code)), code, square, 0);
+    }
+    related_root_key = related_key;
+}
+
+void related_key_xor(int index, int code, int square1, int square2) {
+    for (int s : {square1, square2}) {
+        if (!is_board_square(s)) continue;
+        const zobrist_words& w = zobrist_table[index][code & 15][s];
+        related_key.stored ^= w.stored;
+        related_key.index ^= w.index;
+    }
+}
+
+void related_key_apply(int from, int to, int piece, int taken) {
+    const int t = target_of(to);
+    if (t <= 10) return;
+    const int mover = side_index(owner_of(piece));
+    if (is_board_square(from)) related_key_xor(mover, piece, from, 0);
+    if (taken) related_key_xor(side_index(owner_of(taken)), taken, t, 0);
+    related_key_xor(mover, promotes(to) ? promote_code(piece) : piece, t, 0);
+}
+
+int related_mate_probe_skip1(int side, move_pair& out) {
+    if (!odd_ply()) return 0;
+    return probe(side, {1u << 1, 0}, out);
+}
+
+int related_mate_probe_skip2(int side, move_pair& out) {
+    if (cur_ply < 2) return 0;
+    if (!gave_check(1) && !same_target(1, 2)) return 0;
+    return probe(side, {1u << 1 | 1u << 2, 2}, out);
+}
+
+int related_mate_probe_skip3(int side, move_pair& out) {
+    if (!odd_ply() || cur_ply < 3) return 0;
+    if (!gave_check(1) || gave_check(3)) return 0;
+    return probe(side, {0xEu, 2}, out);
+}
+
+int related_mate_probe_skip4(int side, move_pair& out) {
+    if (cur_ply < 4 || !gave_check(1) || !gave_check(3)) return 0;
+    return probe(side, {0x1Eu, 2}, out);
+}
+
+int related_mate_probe_skip6(int side, move_pair& out) {
+    if (cur_ply < 6 || !gave_check(1) || !gave_check(3) || !gave_check(5)) return 0;
+    return probe(side, {0x7Eu, 2}, out);
+}
+
+int related_mate_probe_skip_reply(int side, move_pair& out) {
+    if (!odd_ply() || cur_ply < 3) return 0;
+    return probe(side, {1u << 2 | 1u << 3, 3}, out);
+}
+
+int related_mate_probe_skip_defence(int side, move_pair& out) {
+    if (odd_ply() || cur_ply < 2) return 0;
+    if (gave_check(2) || same_target(1, 2)) return 0;
+    move_pair found;
+    if (!probe(side, {1u << 2, 0}, found)) return 0;
+    // At ply 2 after a drop: moving the dropped piece back onto the square the reply left is
+    // no move of the related position when the replying piece can simply return there.
+    if (cur_ply == 2) {
+        const tsume_line_entry& m1 = line_move(1);
+        const tsume_line_entry& m2 = line_move(2);
+        refresh_cur_pointers();
+        if (m1.from >= 100 && found.from == target_of(m1.to) && target_of(found.to) == m2.from &&
+            piece_can_reach(cur_board[target_of(m2.to)], target_of(m2.to), m2.from))
+            return 0;
+    }
+    out = found;
+    return 1;
+}
+
+}  // namespace quendo

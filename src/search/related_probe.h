@@ -1,0 +1,42 @@
+// The related-position probes of the mate searches. A mate found a few moves ago often still
+// works after moves that did not touch it (a check and its answer, a move and the capture of
+// the piece moved). A probe rebuilds the key of the position the current line would have
+// reached without some of its early moves, asks the mate-result table for the mate stored
+// there, and offers its move when it is legal here.
+//
+// Moves are numbered from 1 at ply 0: move k is the one that led to ply k, kept in
+// tsume_line[k - 1], and the positions of the line are the plies 0..cur_ply of the stack.
+#pragma once
+
+#include "position/position_stack.h"
+#include "position/zobrist.h"
+
+namespace quendo {
+
+// The key of ply 0 the probes start from, and the key they build (read by the mate-result
+// probe for related positions).
+extern zobrist_words related_root_key;
+extern zobrist_words related_key;
+
+// Sets related_root_key from the board of ply 0 (the key of cur_ply is left as it is).
+void related_probe_set_root();
+
+// One move applied to related_key: the piece leaves a board origin (a drop leaves nothing),
+// a taken piece leaves the target with its own side, the piece (promoted when to carries
+// 0x80) arrives. A to of 10 or below changes nothing.
+void related_key_apply(int from, int to, int piece, int taken);
+// XORs the entries of code (side index 1 sente, 0 gote) at the two squares that lie on the
+// board.
+void related_key_xor(int side_index, int code, int square1, int square2);
+
+// Each member: 1 with the stored mating move of the related position in `out` when
+// check_move accepts it for `side` at cur_ply, else 0. The related position leaves out:
+int related_mate_probe_skip1(int side, move_pair& out);         // move 1 (odd plies)
+int related_mate_probe_skip2(int side, move_pair& out);         // moves 1 and 2
+int related_mate_probe_skip3(int side, move_pair& out);         // moves 1 to 3 (odd plies)
+int related_mate_probe_skip4(int side, move_pair& out);         // moves 1 to 4
+int related_mate_probe_skip6(int side, move_pair& out);         // moves 1 to 6
+int related_mate_probe_skip_reply(int side, move_pair& out);    // moves 2 and 3 (odd plies)
+int related_mate_probe_skip_defence(int side, move_pair& out);  // move 2 (even plies)
+
+}  // namespace quendo
