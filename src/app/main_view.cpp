@@ -1,36 +1,228 @@
 #include "app/main_view.h"
 
-#include <QFrame>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 
+#include "app/board_draw.h"
+#include "app/board_edit_ops.h"
+#include "app/board_geometry.h"
+#include "app/board_mouse.h"
+#include "app/board_pieces.h"
+#include "app/commands.h"
+#include "app/comment_box.h"
+#include "app/info_panel.h"
+#include "platform/command_ids.h"
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "record/record_state.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
 
 namespace {
-// A sunken client edge around the background colour, as the board view has.
-class CBackgroundView : public QFrame {
+QPointer<QWidget> g_view;
+
+view_keys keys_of(Qt::KeyboardModifiers m) {
+    return {(m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0};
+}
+
+// Windows virtual-key codes of the keys the view reads.
+int virtual_key(const QKeyEvent* e) {
+    const int k = e->key();
+    const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+    if (keypad && k >= Qt::Key_1 && k <= Qt::Key_9) return vk_numpad0 + (k - Qt::Key_0);
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return k;
+    switch (k) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return vk_return;
+        case Qt::Key_Escape:
+            return vk_escape;
+        case Qt::Key_Space:
+            return vk_space;
+        case Qt::Key_End:
+            return vk_end;
+        case Qt::Key_Home:
+            return vk_home;
+        case Qt::Key_Left:
+            return vk_left;
+        case Qt::Key_Up:
+            return vk_up;
+        case Qt::Key_Right:
+            return vk_right;
+        case Qt::Key_Down:
+            return vk_down;
+        default:
+            return 0;
+    }
+}
+
+class CTanzaView : public QWidget {
   public:
-    explicit CBackgroundView(QWidget* parent) : QFrame(parent) {
-        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    explicit CTanzaView(QWidget* parent) : QWidget(parent) {
         setMinimumSize(200, 150);
         setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
   protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            const RgbColour& c = display_colours.background;
-            p.fillRect(contentsRect(), QColor(c.red, c.green, c.blue));
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        draw_main_view(p, width(), height());
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        const QPoint pt = e->position().toPoint();
+        const view_keys keys = keys_of(e->modifiers());
+        if (e->button() == Qt::LeftButton) {
+            view_left_down(pt.x(), pt.y(), keys);
+        } else if (e->button() == Qt::RightButton) {
+            const std::vector<view_menu_item> items = view_right_down(pt.x(), pt.y(), keys);
+            update();
+            if (!items.empty()) show_menu(items, e->globalPosition().toPoint());
         }
-        QFrame::paintEvent(event);
+        update();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const QPoint pt = e->position().toPoint();
+        if (e->button() == Qt::LeftButton)
+            view_left_up(pt.x(), pt.y(), keys_of(e->modifiers()));
+        else if (e->button() == Qt::RightButton)
+            view_right_up();
+        update();
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!drag_state) return;
+        const QPoint pt = e->position().toPoint();
+        view_mouse_move(pt.x(), pt.y());
+        update();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        const int key = virtual_key(e);
+        if (!key) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        const QPoint pointer = mapFromGlobal(QCursor::pos());
+        const key_action action =
+            view_key_down(key, keys_of(e->modifiers()), {pointer.x(), pointer.y()});
+        if (action.move_pointer) QCursor::setPos(mapToGlobal(QPoint(action.to.x, action.to.y)));
+        if (action.click) {
+            const QPoint at = action.move_pointer ? QPoint(action.to.x, action.to.y) : pointer;
+            const Qt::MouseButton button = action.click == 1 ? Qt::LeftButton : Qt::RightButton;
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(mapToGlobal(at)),
+                              button, button, Qt::NoModifier);
+            mousePressEvent(&press);
+        }
+        update();
+    }
+
+    void keyReleaseEvent(QKeyEvent* e) override {
+        view_key_up(virtual_key(e));
+        update();
+    }
+
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (!startup_done || external_pieces) return;
+        if (QApplication::keyboardModifiers() & Qt::ShiftModifier) return;
+        if (width() == 0 && height() == 0) return;
+        if (fit_piece_set_to_window(width(), height())) init_info_font();
+        const view_rect box = piece_box_rect();
+        place_comment_box(QRect(box.left, box.top, box.width(), box.height()));
+    }
+
+  private:
+    void show_menu(const std::vector<view_menu_item>& items, const QPoint& at) {
+        QMenu menu(this);
+        for (const view_menu_item& item : items) {
+            if (item.id == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setData(item.id);
+            action->setEnabled(command_ui(item.id).enabled);
+        }
+        QAction* chosen = menu.exec(at);
+        if (chosen) run_command(chosen->data().toInt());
+        update();
     }
 };
+
+void repaint_view() {
+    if (g_view) g_view->update();
+}
+
+void install_handler(int id, std::function<void()> fn) {
+    if (has_command_handler(id)) return;
+    set_command_handler(id, [fn] {
+        fn();
+        repaint_view();
+    });
+}
+
+void install_view_hooks() {
+    shell_hooks.load_view_resources = [] { load_view_resources(); };
+    shell_hooks.free_view_resources = [] { free_piece_bitmaps(); };
+    shell_hooks.begin_board_edit = [] {
+        begin_board_edit();
+        repaint_view();
+    };
+    shell_hooks.end_board_edit = [] {
+        end_board_edit();
+        repaint_view();
+    };
+    shell_hooks.put_back_piece = [] {
+        if (app_mode == 3 || app_mode == 1) {
+            --app_mode;
+            stop_drag();
+        }
+        repaint_view();
+    };
+    shell_hooks.record_changed = [] { repaint_view(); };
+    shell_hooks.position_listeners.push_back([] { repaint_view(); });
+
+    install_handler(cmd::board_edit, [] { begin_board_edit(); });
+    install_handler(cmd::edit_even, [] { edit_even_start(); });
+    install_handler(cmd::edit_tsume, [] { edit_tsume_layout(); });
+    install_handler(cmd::edit_all_to_box, [] { edit_all_to_box(); });
+    install_handler(cmd::edit_box_to_gote, [] { edit_box_to_gote_hand(); });
+    install_handler(cmd::edit_swap, [] { edit_swap_sides_op(); });
+    install_handler(cmd::edit_side, [] { edit_change_turn(); });
+    install_handler(cmd::rotate, [] { rotated_board = rotated_board ? 0 : 1; });
+}
 }  // namespace
 
+void load_view_resources() {
+    load_piece_bitmaps();
+    load_grains();
+    init_info_font();
+}
+
+QWidget* main_view() {
+    return g_view;
+}
+
 QWidget* create_main_view(QWidget* parent) {
-    return new CBackgroundView(parent);
+    auto* view = new CTanzaView(parent);
+    g_view = view;
+    create_comment_box(view);
+    install_view_hooks();
+    return view;
 }
 
 }  // namespace quendo::app

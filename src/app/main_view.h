@@ -1,6 +1,6 @@
-// The main view in the middle of the frame. The board, the piece stands and the
-// information panel are drawn by the view of the board renderer; until it is there the
-// middle shows the background colour.
+// The main view in the middle of the frame: the board, the piece stands, the piece box or
+// the comment box and the information panel, with the mouse and the keys that play and
+// edit on it.
 #pragma once
 
 class QWidget;
@@ -8,5 +8,9 @@ class QWidget;
 namespace quendo::app {
 
 QWidget* create_main_view(QWidget* parent);
+// The one view (null before it is made).
+QWidget* main_view();
+// Loads the piece set, the textures and the panel font (start-up and the view's hook).
+void load_view_resources();
 
 }  // namespace quendo::app

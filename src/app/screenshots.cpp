@@ -10,8 +10,14 @@
 #include <QSpinBox>
 #include <QThread>
 
+#include "app/board_edit_ops.h"
+#include "app/board_play.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
+#include "app/main_view.h"
+#include "platform/shell_state.h"
+#include "position/board_edit.h"
+#include "position/setup.h"
 
 namespace quendo::app {
 
@@ -30,6 +36,28 @@ bool save(QWidget* widget, const QString& path) {
     return widget->grab().save(path, "PNG");
 }
 }  // namespace
+
+// The board in the start position, after a few moves with a bishop in each hand, and in
+// board editing with pieces in the box.
+bool take_board_screenshots(CMainFrame* frame, const QDir& dir) {
+    QWidget* view = main_view();
+    if (!view) return false;
+    bool ok = save(frame, dir.filePath("board-start.png"));
+    static const int moves[][2] = {{77, 76}, {33, 34}, {88, 22 | 0x80}, {31, 22}, {27, 26}};
+    for (const auto& m : moves) play_board_move(m[0], m[1]);
+    view->update();
+    ok = save(frame, dir.filePath("board-moves.png")) && ok;
+    begin_board_edit();
+    edit_remove_piece(19);
+    edit_remove_piece(11);
+    edit_remove_piece(28);
+    commit_edited_position(teban);
+    view->update();
+    ok = save(frame, dir.filePath("board-edit.png")) && ok;
+    end_board_edit();
+    view->update();
+    return ok;
+}
 
 bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     QDir dir(QString::fromStdString(folder));
@@ -73,6 +101,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
         box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
         ok = save(&box, dir.filePath("question.png")) && ok;
     }
+    ok = take_board_screenshots(frame, dir) && ok;
     return ok;
 }
 

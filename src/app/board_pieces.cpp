@@ -1,0 +1,145 @@
+#include "app/board_pieces.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/board_geometry.h"
+#include "app/resources.h"
+#include "platform/platform.h"
+#include "platform/startup_rules.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+namespace {
+std::array<std::array<QImage, 16>, 2> g_pieces;
+QImage g_board_texture;
+QImage g_stand_texture;
+const QImage g_null;
+
+// True-colour sheets by set number; set 2's images are the cells of "S_2".
+const char* const kSheets[26] = {
+    "SSS",       "SS",       "S_2",       "S_1",        "S_2",       "",           "M_RUVA24",
+    "M_DEX24",   "M_OSKA24", "M_KINKI24", "M_1-24",     "L_RUVA24",  "L_DEX24",    "L_OSKA24",
+    "L_KINKI24", "L_1-24",   "LL_RUVA24", "LL_DEX24",   "LL_OSKA24", "LL_KINKI24", "LL_1-24",
+    "SL_RUVA24", "SL_DEX24", "SL_OSKA24", "SL_KINKI24", "SL_124"};
+
+// Columns of a wide sheet (24 x 2): images by piece index, masks by mask index.
+constexpr int kWideImage[16] = {0, 14, 12, 10, 8, 6, 4, 2, 1, 15, 13, 11, 9, 7, 5, 3};
+constexpr int kWideMask[8] = {16, 23, 22, 21, 20, 19, 18, 17};
+
+int tall_column(int index) {
+    const int i = index % 8;
+    return i == 0 ? 0 : 8 - i;
+}
+
+// One piece image with the mask's black as the opaque part.
+QImage cut_piece(const QImage& sheet, int w, int h, int ix, int iy, int mx, int my) {
+    QImage out(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb m = sheet.pixel(mx * w + x, my * h + y);
+            const bool opaque = qGray(m) < 128;
+            const QRgb p = sheet.pixel(ix * w + x, iy * h + y);
+            out.setPixel(x, y, opaque ? (p | 0xFF000000u) : 0u);
+        }
+    return out;
+}
+}  // namespace
+
+QString piece_sheet_name(int set) {
+    if (set < 0 || set > 25) return {};
+    return QString::fromLatin1(kSheets[set]);
+}
+
+int piece_set_for_class(int size_class, int style) {
+    style = std::clamp(style, 0, 4);
+    switch (size_class) {
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return style == 4 ? 3 : 4;
+        default:
+            return 6 + (std::clamp(size_class, 3, 6) - 3) * 5 + style;
+    }
+}
+
+int piece_style_of_set(int set) {
+    if (set == 3) return 4;
+    if (set < 6) return 0;
+    return (set - 6) % 5;
+}
+
+bool load_piece_bitmaps() {
+    free_piece_bitmaps();
+    const QString name = piece_sheet_name(piece_set);
+    if (name.isEmpty()) return false;
+    QImage sheet = load_bitmap_resource(name);
+    if (sheet.isNull()) {
+        platform::show_error("駒リソース" + name.toStdString() + "がロードできません。");
+        return false;
+    }
+    sheet = sheet.convertToFormat(QImage::Format_RGB32);
+    const bool wide = sheet.height() * 10 < sheet.width();
+    const int w = sheet.width() / (wide ? 24 : 8);
+    const int h = sheet.height() / (wide ? 2 : 6);
+    for (int o = 0; o < 2; ++o)
+        for (int i = 0; i < 16; ++i) {
+            if (wide)
+                g_pieces[o][i] = cut_piece(sheet, w, h, kWideImage[i], o, kWideMask[i % 8], o);
+            else
+                g_pieces[o][i] = cut_piece(sheet, w, h, tall_column(i), o * 3 + i / 8,
+                                           tall_column(i % 8), o * 3 + 2);
+        }
+    cell_w = w;
+    cell_h = h;
+    piece_size_class =
+        static_cast<std::uint8_t>(std::max(0, size_class_of_piece_set(piece_set, 24)));
+    return true;
+}
+
+void free_piece_bitmaps() {
+    for (auto& row : g_pieces)
+        for (QImage& image : row) image = QImage();
+}
+
+const QImage& piece_image(int orientation, int index) {
+    if (orientation < 0 || orientation > 1 || index < 0 || index > 15) return g_null;
+    return g_pieces[orientation][index];
+}
+
+namespace {
+QImage load_grain(int value) {
+    static const char* const names[4] = {"Mokume01", "Mokume02", "Mokume04", "Mokume03"};
+    if (value < 0 || value > 3) return {};
+    QImage image = load_bitmap_resource(QString::fromLatin1(names[value]));
+    if (image.isNull()) platform::show_error("木目リソースがロードできません。");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
+void load_grains() {
+    g_board_texture = load_grain(board_grain);
+    g_stand_texture = load_grain(stand_grain);
+}
+
+const QImage& board_texture() {
+    return g_board_texture;
+}
+const QImage& stand_texture() {
+    return g_stand_texture;
+}
+
+bool fit_piece_set_to_window(int width, int height) {
+    const int size_class = fitting_size_class(width, height);
+    if (size_class == piece_size_class && !piece_image(0, 1).isNull()) return false;
+    const int set = piece_set_for_class(size_class, piece_style_of_set(piece_set));
+    if (set == piece_set && !piece_image(0, 1).isNull()) return false;
+    piece_set = static_cast<std::uint8_t>(set);
+    load_piece_bitmaps();
+    return true;
+}
+
+}  // namespace quendo::app

@@ -1,0 +1,123 @@
+#include "app/board_play.h"
+
+#include <string>
+
+#include "app/board_geometry.h"
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "position/move_rules.h"
+#include "position/root_snapshot.h"
+#include "record/kifu_tree.h"
+#include "record/notation.h"
+#include "settings/settings.h"
+
+namespace quendo {
+
+move_pair game_move;
+
+const char* refused_move_text(int reason) {
+    if (reason == move_double_pawn) return "二歩です。";
+    if (reason == move_pawn_drop_mate) return "打歩詰です。";
+    return "動きが正しくありません。";
+}
+
+bool pick_up_piece(int side, int x, int y) {
+    const int location = hit_test_board(app_mode, side, x, y, 0);
+    if (location <= 0) return false;
+    game_move.from = static_cast<std::uint8_t>(location);
+    game_move.to = 0;
+    ++app_mode;
+    return true;
+}
+
+int play_board_move(int from, int to) {
+    // The rules and the record read the position of cur_ply; the UI works on ply 0.
+    cur_ply = 0;
+    refresh_cur_pointers();
+    if (kifu_add_move(0, from, to, 0) == -2) return -2;
+    make_move(move_word(from, to));
+    ++cur_move_no;
+    teban ^= sente_bit;
+    take_root_snapshot();
+    if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
+    notify_position_changed();
+    return 0;
+}
+
+namespace {
+// Even with the rule check off, some moves cannot be made at all: a piece that is not the
+// mover's, a target holding the mover's own piece, a drop onto a piece, or the capture of a
+// king (which would put a king into a hand the stands and the rules have no place for).
+bool breaks_the_position(int reason, int target) {
+    switch (reason) {
+        case move_no_source:
+        case move_source_empty:
+        case move_not_own_piece:
+        case move_onto_own_piece:
+        case move_drop_occupied:
+        case move_bad_hand_index:
+        case move_off_board:
+            return true;
+        default:
+            return is_king(ply_board[0][target_of(target)]);
+    }
+}
+
+void put_back() {
+    --app_mode;
+}
+}  // namespace
+
+int human_move(int x, int y, drop_keys keys) {
+    const int from = game_move.from;
+    const int side = teban;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    int target = hit_test_board(app_mode, side, x, y, from);
+    if (target <= 0) {
+        platform::play_warning_beep();
+        put_back();
+        return 0;
+    }
+    // Dropped back where it was lifted: no move, no sound.
+    if (target == from) {
+        put_back();
+        return 0;
+    }
+    const int piece = ply_board[0][from];
+    const int promotion = promotion_status(from, target, piece);
+    if (promotion == promo_must) target |= promote_flag;
+    const int reason = check_move(from, target, side);
+    if ((rule_check || breaks_the_position(reason, target)) && reason != move_legal) {
+        platform::set_status_text(refused_move_text(reason));
+        platform::play_warning_beep();
+        put_back();
+        return 0;
+    }
+    if (promotion == promo_may) {
+        bool promote = false;
+        if (keys.shift) {
+            promote = true;
+        } else if (!keys.ctrl) {
+            std::string text = (is_sente_piece(piece) ? "▲" : "△") +
+                               kif_move_text_board(from, target) + "：成りますか？";
+            promote =
+                platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                       text, "成／不成選択") == platform::Answer::yes;
+        }
+        if (promote) target |= promote_flag;
+    }
+    platform::set_status_text("");
+    game_move.to = static_cast<std::uint8_t>(target);
+    if (play_board_move(from, target) == -2) {
+        platform::show_error("棋譜の大きさが限界(" + std::to_string(max_record_length - 1) +
+                             "手)に達しましたので、対局を中止します。");
+        put_back();
+        return 0;
+    }
+    put_back();
+    return 1;
+}
+
+}  // namespace quendo

@@ -1,0 +1,170 @@
+// Two people play at the board by mouse: click-and-click and dragged moves, a capture, a
+// promotion question, a drop from the stand, an illegal move refused, and a piece put back
+// with the right button. Every move lands in the record and on ply 0.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "app/board_geometry.h"
+#include "app/board_mouse.h"
+#include "app/main_view.h"
+#include "position/position_stack.h"
+#include "record/kifu_tree.h"
+#include "ui/ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+using platform::Answer;
+using platform::RecordedEvent;
+
+class BoardPlay : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start();
+        view = app::main_view();
+        ASSERT_NE(view, nullptr);
+        // A human's turn in a game, as the game flow leaves it.
+        app_mode = 0;
+    }
+
+    void send(QEvent::Type type, view_point p, Qt::MouseButton button,
+              Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+        QMouseEvent e(type, QPointF(p.x, p.y), view->mapToGlobal(QPointF(p.x, p.y)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
+        QApplication::sendEvent(view, &e);
+    }
+    void click(view_point p, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        send(QEvent::MouseButtonPress, p, button, mods);
+        send(QEvent::MouseButtonRelease, p, button, mods);
+    }
+    // Click on the piece, click on the target.
+    void click_move(int from, int to) {
+        click(square_centre(from));
+        click(square_centre(to));
+    }
+    // Press on the piece, drag it and release over the target.
+    void drag_move(view_point from, view_point to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, {(from.x + to.x) / 2, (from.y + to.y) / 2}, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+    }
+    static view_point square_centre(int square) {
+        const view_point p = square_image_pos(square);
+        return {p.x + cell_w / 2, p.y + cell_h / 2};
+    }
+    static view_point stand_centre(int side, int kind) {
+        const view_point p = stand_cell_pos(side, kind);
+        return {p.x + cell_w / 2, p.y + cell_h / 2};
+    }
+    int beeps() const {
+        int n = 0;
+        for (const RecordedEvent& e : backend.events())
+            if (e.type == RecordedEvent::Type::beep) ++n;
+        return n;
+    }
+
+    QWidget* view = nullptr;
+};
+
+TEST_F(BoardPlay, AGameByMouseGoesIntoTheRecord) {
+    click_move(77, 76);
+    EXPECT_EQ(ply_board[0][76], 0x81);
+    EXPECT_EQ(ply_board[0][77], 0);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(teban, gote);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(drag_state, 0);
+
+    drag_move(square_centre(33), square_centre(34));
+    EXPECT_EQ(ply_board[0][34], 0x01);
+
+    // The bishop takes the bishop in the zone: the person is asked and says yes.
+    backend.script_answers({Answer::yes});
+    click_move(88, 22);
+    EXPECT_EQ(ply_board[0][22], 0x80 | kind_horse);
+    ASSERT_NE(kifu_get_node(3), nullptr);
+    EXPECT_EQ(kifu_get_node(3)->to, 22 | 0x80);
+    EXPECT_EQ(kifu_get_node(3)->captured, 0x06);
+    bool asked = false;
+    for (const std::string& m : backend.messages())
+        asked = asked || m == "▲２二角(88)：成りますか？" ||
+                m.find("成りますか？") != std::string::npos;
+    EXPECT_TRUE(asked);
+
+    // The silver takes the horse back; each side now holds a bishop.
+    click_move(31, 22);
+    EXPECT_EQ(ply_board[0][22], 0x04);
+    EXPECT_EQ(stand_count(sente, kind_bishop), 1);
+    EXPECT_EQ(stand_count(gote, kind_bishop), 1);
+
+    // Sente drops the bishop from the stand, by dragging.
+    drag_move(stand_centre(sente, kind_bishop), square_centre(55));
+    EXPECT_EQ(ply_board[0][55], 0x86);
+    EXPECT_EQ(stand_count(sente, kind_bishop), 0);
+    EXPECT_EQ(cur_move_no, 5);
+    EXPECT_EQ(kifu_length(), 5);
+    EXPECT_EQ(teban, gote);
+}
+
+TEST_F(BoardPlay, AnIllegalMoveIsRefusedAndChangesNothing) {
+    click_move(77, 76);
+    std::uint8_t before[board_bytes];
+    std::copy(ply_board[0], ply_board[0] + board_bytes, before);
+    const int beeps_before = beeps();
+    // Gote's lance cannot jump over its own pawn.
+    click_move(11, 15);
+    EXPECT_EQ(backend.last_status(), "動きが正しくありません。");
+    EXPECT_EQ(beeps(), beeps_before + 1);
+    EXPECT_TRUE(std::equal(before, before + board_bytes, ply_board[0]));
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(kifu_length(), 1);
+    EXPECT_EQ(teban, gote);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(drag_state, 0);
+    // The other side's piece cannot even be lifted.
+    click(square_centre(27));
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(drag_state, 0);
+}
+
+TEST_F(BoardPlay, DeclinedPromotionAndModifierKeys) {
+    // 76 pawn, 34 pawn, then the bishop goes to 33 (in the zone) without promoting.
+    click_move(77, 76);
+    click_move(33, 34);
+    backend.script_answers({Answer::no});
+    click_move(88, 33);
+    EXPECT_EQ(ply_board[0][33], 0x86);
+    // The gold blocks the check on the king; then Shift promotes without a question.
+    click_move(41, 42);
+    EXPECT_EQ(cur_move_no, 4);
+    const auto asked = backend.messages().size();
+    click(square_centre(33));
+    click(square_centre(22), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(ply_board[0][22], 0x80 | kind_horse);
+    EXPECT_EQ(backend.messages().size(), asked);
+}
+
+TEST_F(BoardPlay, RightButtonPutsAHeldPieceBack) {
+    click(square_centre(77));
+    EXPECT_EQ(app_mode, 1);
+    EXPECT_EQ(drag_state, 2);
+    click(square_centre(77), Qt::RightButton);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(drag_state, 0);
+    EXPECT_EQ(ply_board[0][77], 0x81);
+    EXPECT_EQ(cur_move_no, 0);
+    // The right button on an own piece shows its targets while held.
+    send(QEvent::MouseButtonPress, square_centre(77), Qt::RightButton);
+    EXPECT_EQ(move_hint_targets, std::vector<int>{76});
+    send(QEvent::MouseButtonRelease, square_centre(77), Qt::RightButton);
+    EXPECT_TRUE(move_hint_targets.empty());
+}
+
+}  // namespace
+}  // namespace quendo::test
