@@ -441,6 +441,11 @@ bool is_mirror_position(int king) {
 
 int oute_gen_raw(int king, int attacker, int mode) {
     refresh_cur_pointers();
+    // No king on the board, nothing to check: the rules below index tables by its square.
+    if (!is_board_square(king)) {
+        check_list.count = 0;
+        return 0;
+    }
     oute_state.king = king;
     oute_state.king_file = king / 10;
     oute_state.king_rank = king % 10;

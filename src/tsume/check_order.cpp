@@ -329,6 +329,13 @@ int oute_gen_in_check(int side) {
 int oute_gen_ordered(int side, int mode) {
     refresh_cur_pointers();
     const int K = cur_piece_list[side ? 40 : 39];
+    if (!is_board_square(K)) {
+        // Without the defender's king there is no check; the bonus rules read squares
+        // around it.
+        cur_movlist().count = 0;
+        check_list.count = 0;
+        return -1;
+    }
     oute_state.king = K;
     oute_state.king_file = K / 10;
     oute_state.king_rank = K % 10;

@@ -629,6 +629,9 @@ int tsume_and_node(int D, int d, int m, int) {
 
 int tsume_short_search(int A, int mode, int N, int T) {
     const int start = cur_ply;
+    refresh_cur_pointers();
+    // A position without the defender's king is refused before anything is generated.
+    if (!is_board_square(cur_piece_list[A ? 40 : 39])) return tsume_no_king;
     tsume_root_ply = tsume_base_ply = start;
     tsume_search_mode = mode;
     tsume_forget_root_list();

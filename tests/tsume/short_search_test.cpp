@@ -65,6 +65,17 @@ TEST_F(ShortSearch, DepthsAndLimits) {
     EXPECT_EQ(cur_ply, 0);
 }
 
+// Without the defender's king there is nothing to check: the generator lists nothing and the
+// search refuses the position before it generates anything.
+TEST_F(ShortSearch, NoDefendersKingIsRefused) {
+    load("9/9/9/9/9/9/9/4R4/4K4 b GS 1");
+    build_attack_map_raw();
+    EXPECT_EQ(oute_gen_ordered(sente, 0), -1);
+    EXPECT_EQ(cur_movlist().count, 0);
+    EXPECT_EQ(tsume_short_search(sente, 0, 9, 0), tsume_no_king);
+    EXPECT_EQ(cur_ply, 0);
+}
+
 // The rook comes down the file; every gold the defender could drop between is simply taken
 // by the rook, and that is mate. Such drops change nothing (無駄合): the rook move itself is
 // the mate, in one.
