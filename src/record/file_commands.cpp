@@ -55,6 +55,7 @@ void set_document_modified(bool modified) {
 
 void redraw_record() {
     if (shell_hooks.record_changed) shell_hooks.record_changed();
+    notify_position_changed();
 }
 
 }  // namespace file_commands_detail
@@ -337,6 +338,11 @@ void open_prev_file() {
 }
 
 void install_file_command_hooks() {
+    // Start-up: no file yet, until the command line opens one.
+    record_file_path.clear();
+    record_file_name.clear();
+    record_name = new_record_name;
+    record_read_partly = false;
     shell_hooks.open_record = [](const std::string& path) { return load_record_file(path) == 0; };
     shell_hooks.open_recent_file = [](const std::string& path) { open_recent_file(path); };
     shell_hooks.ask_save_record = [] { return ask_save_record(); };

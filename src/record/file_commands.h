@@ -67,6 +67,10 @@ int save_csa_file(const std::string& path);
 // The CSA text of the main line (UTF-8, LF line ends).
 std::string kifu_csa_text();
 
+// Lets the user choose a folder, starting at the given one: 0 and the folder (with its
+// trailing '/') on OK, -1 on cancel (the text unchanged).
+int select_folder(std::string& folder);
+
 // Installs the file commands into the shell's hooks and the title.
 void install_file_command_hooks();
 
