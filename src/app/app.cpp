@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/document.h"
+#include "app/file_menu.h"
 #include "app/main_frame.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
@@ -321,6 +322,7 @@ void CTanzaApp::OnOpenRecentFile(int id) {
 
 void CTanzaApp::InstallCommands() {
     install_shell_commands();
+    install_file_menu_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });

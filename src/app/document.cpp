@@ -6,6 +6,7 @@
 #include "platform/shell_state.h"
 #include "platform/startup_rules.h"
 #include "platform/window_title.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
 
 namespace quendo::app {
@@ -20,18 +21,11 @@ bool ask(const char* question) {
                                   question, kCloseCaption) == platform::Answer::yes;
 }
 
-// Until the file commands exist a modified record cannot be saved here: the question is
-// still asked, and "yes" keeps the program open rather than lose the record.
+// The save question of the file commands: "yes" saves through Save as, and a save that did
+// not happen answers cancel, so the program stays open rather than lose the record.
 platform::Answer ask_save_record() {
     if (shell_hooks.ask_save_record) return shell_hooks.ask_save_record();
-    platform::Answer a =
-        platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
-                               "棋譜を保存しますか？", "棋譜保存");
-    if (a == platform::Answer::yes) {
-        platform::set_status_text("棋譜の保存は、まだ組み込まれていません。");
-        return platform::Answer::cancel;
-    }
-    return a;
+    return quendo::ask_save_record();
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "app/document.h"
+#include "platform/files.h"
 #include "record/kifu_tree.h"
 #include "ui_fixture.h"
 
@@ -108,12 +109,27 @@ TEST_F(Closing, ModifiedRecordIsOfferedForSavingAndCancelKeepsTheProgram) {
     kifu_set_modified(1);
     Outcome cancel = close_in(4, 0, {Answer::cancel});
     EXPECT_FALSE(cancel.closed);
-    EXPECT_EQ(cancel.asked, (std::vector<std::string>{"棋譜保存:棋譜を保存しますか？"}));
-    // Saving is not built yet: "yes" must not lose the record by closing.
+    ASSERT_EQ(cancel.asked.size(), 1u);
+    EXPECT_EQ(cancel.asked[0].rfind("棋譜保存:棋譜(", 0), 0u) << cancel.asked[0];
+    // "Yes" whose file chooser is cancelled saved nothing: the program stays.
     Outcome yes = close_in(4, 0, {Answer::yes});
     EXPECT_FALSE(yes.closed);
+    EXPECT_EQ(kifu_modified(), 1);
     Outcome no = close_in(4, 0, {Answer::no});
     EXPECT_TRUE(no.closed);
+}
+
+TEST_F(Closing, YesToTheSaveQuestionSavesThenCloses) {
+    kifu_set_modified(1);
+    const std::string path = make_temp_dir() + "exit.kif";
+    app_mode = 4;
+    busy_state = 0;
+    backend.clear();
+    backend.script_answers({Answer::yes});
+    backend.script_files({path});
+    EXPECT_TRUE(close_frame());
+    EXPECT_TRUE(files::exists(path));
+    EXPECT_EQ(kifu_modified(), 0);
 }
 
 }  // namespace

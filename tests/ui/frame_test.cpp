@@ -26,8 +26,8 @@ class Frame : public ShellTest {
 };
 
 TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
-    EXPECT_TRUE(app::run_command(cmd::open));
-    EXPECT_EQ(backend.last_status(), "「開く」は、まだ組み込まれていません。");
+    EXPECT_TRUE(app::run_command(cmd::batch_header));
+    EXPECT_EQ(backend.last_status(), "「棋譜情報の一括設定」は、まだ組み込まれていません。");
     EXPECT_TRUE(app::run_command(cmd::copy_kif));
     EXPECT_EQ(backend.last_status(), "「KIF形式」は、まだ組み込まれていません。");
     backend.clear();
@@ -100,8 +100,8 @@ TEST_F(Frame, RecentFilesMenuListsEscapedNamesAndAPlaceholderWhenEmpty) {
     frame().RebuildRecentMenu();
     EXPECT_EQ(recent_texts(), (std::vector<std::string>{"&1 /r/R&&D.kif", "&2 /r/a.kif"}));
     app::run_command(cmd::recent_first + 1);
-    EXPECT_EQ(backend.last_status(),
-              "棋譜ファイルの読込みは、まだ組み込まれていません。(/r/a.kif)");
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages().back(), "ファイルがありません。(/r/a.kif)");
     std::string opened;
     shell_hooks.open_recent_file = [&](const std::string& p) { opened = p; };
     app::run_command(cmd::recent_first);

@@ -8,6 +8,10 @@
 #include "app/commands.h"
 #include "app/document.h"
 #include "platform/command_ids.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/recent_list.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "ui_fixture.h"
 
@@ -68,8 +72,21 @@ TEST_F(Startup, NoOpeningScreensWithAFileOnTheCommandLine) {
     start({"/tmp/does-not-matter.kif"});
     EXPECT_TRUE(backend.dialogs().empty());
     EXPECT_EQ(cmdline_action, 1);
-    // The file reader is not there yet: the program says so and pretends nothing.
-    EXPECT_EQ(backend.last_status(), "棋譜ファイルの読込みは、まだ組み込まれていません。");
+    // A missing file is reported in the reader's words.
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages().back(), "ファイルがありません。(/tmp/does-not-matter.kif)");
+}
+
+TEST_F(Startup, FileOnTheCommandLineIsReadAndNamesTheRecord) {
+    const std::string path = make_temp_dir() + "opened.kif";
+    ASSERT_TRUE(files::write_atomic(
+        path, codec::to_cp932("先手：甲\n後手：乙\n手数----指手---------消費時間--\n"
+                              "1 ７六歩(77)\n2 ３四歩(33)\n")));
+    start({path});
+    EXPECT_TRUE(backend.messages().empty());
+    EXPECT_EQ(kifu_length(), 2);
+    EXPECT_EQ(record_name, "opened");
+    EXPECT_EQ(recent_list.GetAt(0), path);
 }
 
 TEST_F(Startup, CommandLineWindowPositionOverridesTheSetting) {
