@@ -1,0 +1,204 @@
+#include "tsume/long_hash.h"
+
+#include "position/position_stack.h"
+#include "position/zobrist.h"
+#include "tsume/table_alloc.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_state.h"
+
+namespace quendo {
+
+tsume_long_hash_entry* tsume_long_hash = nullptr;
+std::uint32_t tsume_long_hash_entries = 0;
+std::uint32_t tsume_long_requested_entries = 0x40000;
+
+namespace {
+
+// The walk of probes and stores: the home slot, then two slots back at a time (the side bit
+// of the index stays), at most long_walk_steps slots, ending after slot 0 or 1. The visitor
+// returns true to end the walk; the slot last examined is returned.
+template <typename Visit>
+std::uint32_t walk(std::uint32_t home, Visit visit) {
+    std::uint32_t i = home;
+    for (int step = 1;; ++step) {
+        if (visit(tsume_long_hash[i])) return i;
+        if (step == long_walk_steps || i < 2) return i;
+        i -= 2;
+    }
+}
+
+bool is_free(const tsume_long_hash_entry& e) {
+    return e.pn == long_pn_empty || e.pn == long_pn_deleted;
+}
+
+void write_entry(tsume_long_hash_entry& e, std::uint32_t key, hand_word hand, int pn, int from,
+                 int to, int word) {
+    e.key = key;
+    e.hand = hand;
+    e.distance = static_cast<std::int16_t>(word);
+    e.pn = static_cast<std::int8_t>(pn > long_pn_disproven ? long_pn_disproven : pn);
+    e.from = static_cast<std::uint8_t>(from);
+    e.to = static_cast<std::uint8_t>(to);
+}
+
+}  // namespace
+
+int tsume_long_hash_alloc() {
+    tsume_long_hash_free();
+    const std::uint32_t n = clamp_table_entries(tsume_long_requested_entries);
+    auto* block =
+        static_cast<tsume_long_hash_entry*>(tsume_table_alloc(sizeof(tsume_long_hash_entry) * n));
+    if (!block) return -1;
+    tsume_long_hash = block;
+    tsume_long_hash_entries = n;
+    tsume_long_hash_clear();
+    compute_hash();
+    return 0;
+}
+
+void tsume_long_hash_clear() {
+    for (std::uint32_t i = 0; i < tsume_long_hash_entries; ++i) {
+        tsume_long_hash[i] = {};
+        tsume_long_hash[i].pn = long_pn_empty;
+    }
+}
+
+void tsume_long_hash_free() {
+    if (tsume_long_hash) tsume_table_free(tsume_long_hash);
+    tsume_long_hash = nullptr;
+    tsume_long_hash_entries = 0;
+}
+
+std::uint32_t tsume_long_home(std::uint32_t index_word, bool sente) {
+    const std::uint32_t i = sente ? (index_word & ~1u) : (index_word | 1u);
+    return i & (tsume_long_hash_entries - 1);
+}
+
+const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool sente, hand_word hand,
+                                                 bool attacker_probe) {
+    if (!tsume_long_hash) return nullptr;
+    const tsume_long_hash_entry* found = nullptr;
+    walk(tsume_long_home(key.index, sente), [&](const tsume_long_hash_entry& e) {
+        if (e.pn == long_pn_empty) return true;
+        if (e.pn == long_pn_deleted || e.key != key.stored) return false;
+        // A mate holds for any hand with at least the stored pieces; a failure for any hand
+        // with at most them.
+        if (e.pn == 0) {
+            if (hand_covers(hand, e.hand)) found = &e;
+            return found != nullptr;
+        }
+        if (attacker_probe && e.pn == 1) return true;
+        if (hand_covers(e.hand, hand)) found = &e;
+        return found != nullptr;
+    });
+    return found;
+}
+
+const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, bool sente,
+                                                          hand_word hand) {
+    if (!tsume_long_hash) return nullptr;
+    const tsume_long_hash_entry* found = nullptr;
+    walk(tsume_long_home(key.index, sente), [&](const tsume_long_hash_entry& e) {
+        if (e.pn == long_pn_empty) return true;
+        if (e.pn == 0 && e.key == key.stored && hand_covers(hand, e.hand)) found = &e;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void tsume_long_store_at(const table_key& key, bool sente, hand_word hand, int pn, int from, int to,
+                         int word) {
+    if (!tsume_long_hash) return;
+    tsume_long_hash_entry* target = nullptr;
+    bool abandoned = false;
+    const std::uint32_t last =
+        walk(tsume_long_home(key.index, sente), [&](tsume_long_hash_entry& e) {
+            if (is_free(e)) {
+                target = &e;
+                return true;
+            }
+            if (e.key != key.stored) return false;
+            if (pn == 0) {
+                // A mate in one is the best there is; otherwise the entry goes only when the
+                // stored hand is no smaller, so no mate of a smaller hand is lost.
+                if ((e.pn == 0 && word == 1) || hand_covers(e.hand, hand))
+                    target = &e;
+                else
+                    abandoned = true;
+                return true;
+            }
+            if (e.pn == 0 || e.pn < pn) {
+                target = &e;
+                return true;
+            }
+            if (hand_covers(e.hand, hand)) {
+                abandoned = true;
+                return true;
+            }
+            return false;
+        });
+    if (abandoned) return;
+    if (!target) {
+        tsume_long_hash_entry& e = tsume_long_hash[last];
+        if (e.pn > 0 && e.pn < pn) target = &e;
+    }
+    if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
+}
+
+void tsume_long_store_defence_at(const table_key& key, bool sente, hand_word hand, int pn, int from,
+                                 int to, int word) {
+    if (!tsume_long_hash) return;
+    tsume_long_hash_entry* target = nullptr;
+    bool abandoned = false;
+    const std::uint32_t last =
+        walk(tsume_long_home(key.index, sente), [&](tsume_long_hash_entry& e) {
+            if (is_free(e)) {
+                target = &e;
+                return true;
+            }
+            if (e.key != key.stored) return false;
+            if (pn > 0) {
+                if (e.pn < pn)
+                    target = &e;
+                else
+                    abandoned = true;
+                return true;
+            }
+            if (word == 1 || e.pn != 0 || hand_covers(e.hand, hand)) {
+                target = &e;
+                return true;
+            }
+            return false;
+        });
+    if (abandoned) return;
+    if (!target) {
+        tsume_long_hash_entry& e = tsume_long_hash[last];
+        if (e.pn > 0 && (pn == 0 || e.pn < pn)) target = &e;
+    }
+    if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
+}
+
+const tsume_long_hash_entry* tsume_long_probe(int attacker) {
+    const tsume_long_hash_entry* e =
+        tsume_long_probe_at(tsume_current_key(), attacker != 0, tsume_hand_of(attacker), true);
+    if (e && e->pn > 0 && (e->to & 1)) ++tsume_path_dep;
+    return e;
+}
+
+const tsume_long_hash_entry* tsume_long_probe_defence(int defender) {
+    return tsume_long_probe_at(tsume_current_key(), defender != 0,
+                               tsume_hand_of(opponent_of(defender)), false);
+}
+
+void tsume_long_store(int attacker, int pn, int from, int to, int distance) {
+    tsume_long_store_at(tsume_current_key(), attacker != 0, tsume_hand_of(attacker), pn,
+                        table_from_of(from), to, distance);
+}
+
+void tsume_long_store_defence(int defender, int pn, int from, int to, int word) {
+    tsume_long_store_defence_at(tsume_current_key(), defender != 0,
+                                tsume_hand_of(opponent_of(defender)), pn, table_from_of(from), to,
+                                word);
+}
+
+}  // namespace quendo
