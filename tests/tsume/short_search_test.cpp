@@ -274,6 +274,13 @@ TEST_F(ShortSearch, ProgressTextOfTheSolve) {
     ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
     EXPECT_EQ(backend.last_status().rfind(" 1手詰、▲２一金打を読んでいます...", 0), 0u)
         << backend.last_status();
+    // The traditional notation: no 打 where no board piece could go, and an 8-byte text gets an
+    // ideographic blank when only the checking move is shown.
+    notation_style = 2;
+    test::set_up_problem(p);
+    ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
+    EXPECT_EQ(backend.last_status().rfind(" 1手詰、▲２一金　を読んでいます...", 0), 0u)
+        << backend.last_status();
     backend.clear();
     app_mode = 11;
     test::set_up_problem(p);
