@@ -1,0 +1,86 @@
+#include "app/record_window_setup.h"
+
+#include <QWidget>
+
+#include "app/appearance_dialog.h"
+#include "app/branch_window.h"
+#include "app/commands.h"
+#include "app/comment_box.h"
+#include "app/comment_dialogs.h"
+#include "app/comment_window.h"
+#include "app/record_window.h"
+#include "platform/command_ids.h"
+#include "platform/shell_hooks.h"
+#include "position/position_stack.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+namespace {
+
+void follow_position() {
+    refresh_record_window();
+    refresh_branch_window();
+    refresh_comments();
+}
+
+void set_comment_display(int value) {
+    comment_display = static_cast<std::uint8_t>(value);
+    refresh_comments();
+}
+
+void set_branch_display(int value) {
+    branch_display = value;
+    if (value == 0) show_branch_window(false);
+    refresh_branch_window();
+}
+
+void install_window_commands() {
+    set_command_handler(cmd::record_window, [] { show_record_window(!record_window_shown); });
+    set_command_handler(cmd::record_times, [] {
+        record_window_format = 0;
+        invalidate_record_window();
+    });
+    set_command_handler(cmd::record_branches, [] {
+        record_window_format = 1;
+        invalidate_record_window();
+    });
+    set_command_handler(cmd::branch_never, [] { set_branch_display(0); });
+    set_command_handler(cmd::branch_always, [] { set_branch_display(1); });
+    set_command_handler(cmd::branch_when, [] { set_branch_display(2); });
+    set_command_handler(cmd::comment_none, [] { set_comment_display(0); });
+    set_command_handler(cmd::comment_main, [] { set_comment_display(1); });
+    set_command_handler(cmd::comment_window, [] { set_comment_display(2); });
+    set_command_handler(cmd::comment_when, [] { set_comment_display(3); });
+    set_command_handler(cmd::edit_comment, [] { edit_move_comment(comment_move_number()); });
+    set_command_handler(cmd::delete_comments, [] { delete_comments_dialog(); });
+    set_command_handler(cmd::edit_time, [] { edit_move_time(cur_move_no); });
+}
+
+}  // namespace
+
+void create_floating_windows(QWidget* frame) {
+    create_record_window(frame);
+    create_branch_window(frame);
+    create_comment_window(frame);
+    shell_hooks.position_listeners.push_back(follow_position);
+    // A new or loaded record starts its list at the top.
+    auto previous_record_hook = shell_hooks.record_changed;
+    shell_hooks.record_changed = [previous_record_hook] {
+        if (previous_record_hook) previous_record_hook();
+        if (record_window) record_window->ResetScroll();
+        follow_position();
+    };
+    auto previous_move_hook = shell_hooks.frame_moved;
+    shell_hooks.frame_moved = [previous_move_hook](int dx, int dy) {
+        if (previous_move_hook) previous_move_hook(dx, dy);
+        for (QWidget* w :
+             {static_cast<QWidget*>(record_window), static_cast<QWidget*>(branch_window),
+              static_cast<QWidget*>(comment_window)})
+            if (w) w->move(w->pos() + QPoint(dx, dy));
+    };
+    install_window_commands();
+    install_appearance_commands();
+}
+
+}  // namespace quendo::app

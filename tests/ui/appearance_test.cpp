@@ -1,0 +1,80 @@
+// The board and piece dialog's rules: the set a choice names on either kind of display, the
+// item that shows a set, the selection after a size change; and cancelling keeps the set.
+#include "app/appearance_rules.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "app/appearance_dialog.h"
+#include "settings/env_file.h"
+#include "settings/settings.h"
+#include "support/paths.h"
+
+namespace quendo::test {
+namespace {
+
+TEST(AppearanceRules, ChoicesNameSetsAndSetsShowTheirItem) {
+    struct Case {
+        bool true_colour;
+        int size_class, item, set;
+    } cases[] = {
+        {true, 0, 0, 0},  {true, 1, 0, 1},   {true, 2, 0, 3},   {true, 2, 1, 4},  {true, 2, 2, 2},
+        {true, 3, 0, 6},  {true, 3, 3, 9},   {true, 3, 4, 10},  {true, 5, 1, 17}, {true, 6, 4, 25},
+        {false, 3, 3, 9}, {false, 4, 0, 10}, {false, 6, 3, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        EXPECT_EQ(set_of_choice(c.size_class, c.item, c.true_colour), c.set);
+        EXPECT_EQ(appearance_size_class(c.set, c.true_colour), c.size_class);
+        EXPECT_EQ(typeface_item_of_set(c.set, c.true_colour), c.size_class <= 1 ? 0 : c.item);
+    }
+    EXPECT_EQ(typeface_items(3, true).size(), 5u);
+    EXPECT_EQ(typeface_items(3, false).back(), "１字");
+}
+
+TEST(AppearanceRules, SelectionAfterASizeChange) {
+    struct Case {
+        int from_class, item, to_class;
+        bool true_colour;
+        int expected;
+    } cases[] = {
+        {4, 2, 2, true, 1},  // a sheet typeface becomes ルヴァ
+        {4, 4, 2, true, 0},  // one-character pieces stay so
+        {2, 1, 0, true, 0}, {2, 0, 3, true, 4}, {2, 0, 3, false, 3},
+        {2, 1, 5, true, 0}, {3, 2, 6, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to_class);
+        EXPECT_EQ(typeface_item_after_size_change(c.from_class, c.item, c.to_class, c.true_colour),
+                  c.expected);
+    }
+}
+
+class AppearanceDialog : public BackendFixture {
+  protected:
+    void TearDown() override {
+        settings::restore_default_settings();
+        BackendFixture::TearDown();
+    }
+};
+
+TEST_F(AppearanceDialog, SizeChangeRefillsTheTypefacesAndTheChoiceNamesTheSet) {
+    app::CPieceStyleDlg dialog(nullptr);
+    dialog.board_grain_index = 0;
+    dialog.stand_grain_index = 3;
+    dialog.size_class = 2;
+    dialog.typeface_item = 0;
+    dialog.Load();
+    EXPECT_EQ(dialog.typeface->count(), 3);
+    dialog.size->setCurrentIndex(5);
+    EXPECT_EQ(dialog.typeface->currentText().toStdString(), "１字");
+    EXPECT_EQ(dialog.ChosenSet(), set_of_choice(5, dialog.typeface->currentIndex(), true));
+    dialog.external_box->setChecked(true);
+    EXPECT_FALSE(dialog.size->isEnabled());
+    EXPECT_TRUE(dialog.path_edit->isEnabled());
+}
+
+}  // namespace
+}  // namespace quendo::test
