@@ -23,6 +23,7 @@
 #include "app/document.h"
 #include "app/main_view.h"
 #include "app/menus.h"
+#include "app/record_window_setup.h"
 #include "app/resources.h"
 #include "platform/command_ids.h"
 #include "platform/font_substitution.h"
@@ -143,6 +144,7 @@ bool CMainFrame::OnCreate() {
     connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
     idle->start(250);
     UpdateCommandUi();
+    create_floating_windows(this);
     return true;
 }
 
