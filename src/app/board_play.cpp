@@ -45,6 +45,26 @@ int play_board_move(int from, int to) {
     return 0;
 }
 
+void begin_two_player_game() {
+    if (app_mode != 4) return;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    // A game goes on from the move shown: what followed it in the record is replaced by the
+    // moves now played (or kept as a variation when branching is on).
+    take_root_snapshot();
+    app_mode = 0;
+    notify_position_changed();
+}
+
+void end_two_player_game(int result) {
+    if (app_mode != 0 && app_mode != 1) return;
+    app_mode = 0;
+    drag_state = 0;
+    kifu_add_move(0, result == kifu_resign ? 1 : 0, result, 0);
+    app_mode = 4;
+    notify_position_changed();
+}
+
 namespace {
 // Even with the rule check off, some moves cannot be made at all: a piece that is not the
 // mover's, a target holding the mover's own piece, a drop onto a piece, or the capture of a

@@ -33,4 +33,10 @@ int human_move(int x, int y, drop_keys keys);
 // Plays a move (engine form) on ply 0 and into the record: 0, or -2 when the record is full.
 int play_board_move(int from, int to);
 
+// Until the game flow is plugged in: two people play on from the position shown (app_mode
+// 0), and a game between them ends with a result move (kifu_resign, kifu_interrupt) and
+// app_mode 4.
+void begin_two_player_game();
+void end_two_player_game(int result);
+
 }  // namespace quendo

@@ -14,6 +14,7 @@
 #include "app/board_geometry.h"
 #include "app/board_mouse.h"
 #include "app/board_pieces.h"
+#include "app/board_play.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/info_panel.h"
@@ -21,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 
@@ -204,6 +206,10 @@ void install_view_hooks() {
     install_handler(cmd::edit_swap, [] { edit_swap_sides_op(); });
     install_handler(cmd::edit_side, [] { edit_change_turn(); });
     install_handler(cmd::rotate, [] { rotated_board = rotated_board ? 0 : 1; });
+    // Stand-ins for the game flow: two people at the board.
+    install_handler(cmd::continue_game, [] { begin_two_player_game(); });
+    install_handler(cmd::resign, [] { end_two_player_game(kifu_resign); });
+    install_handler(cmd::interrupt, [] { end_two_player_game(kifu_interrupt); });
 }
 }  // namespace
 

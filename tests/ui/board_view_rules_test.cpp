@@ -1,0 +1,117 @@
+// The view's rules that need no drawing: the panel's texts, the right button's menus, the
+// record keys and the last-move mark.
+#include <gtest/gtest.h>
+
+#include "app/board_mouse.h"
+#include "app/board_play.h"
+#include "app/info_panel_text.h"
+#include "platform/command_ids.h"
+#include "platform/shell_state.h"
+#include "position/board_tables.h"
+#include "position/position_stack.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "settings/env_file.h"
+#include "settings/settings.h"
+#include "support/paths.h"
+
+namespace quendo::test {
+namespace {
+
+class BoardViewRules : public BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        settings::restore_default_settings();
+        init_board_tables();
+        kifu_alloc_pool_sized(100);
+        kifu_clear();
+        kifu_clear_header();
+        app_mode = 4;
+        busy_state = 0;
+        drag_state = 0;
+    }
+    static void play(std::initializer_list<std::pair<int, int>> moves) {
+        for (auto [from, to] : moves) ASSERT_EQ(play_board_move(from, to), 0);
+    }
+    static std::vector<int> ids(const std::vector<view_menu_item>& items) {
+        std::vector<int> out;
+        for (const view_menu_item& item : items) out.push_back(item.id);
+        return out;
+    }
+};
+
+TEST_F(BoardViewRules, PanelTexts) {
+    EXPECT_EQ(pad_to_20("abc"), "abc                 ");
+    EXPECT_EQ(pad_to_20(std::string(25, 'x')), std::string(25, 'x'));
+    EXPECT_EQ(format_ms(0), "00:00");
+    EXPECT_EQ(format_ms(6125), "02:05");  // minutes modulo 100
+    EXPECT_EQ(panel_last_move_line(), "　　　　　　まで　");
+    EXPECT_EQ(panel_move_number_line(), "手　数：  0 ");
+    EXPECT_EQ(panel_side_to_move_line(), "先手番");
+    play({{77, 76}});
+    EXPECT_EQ(panel_side_to_move_line(), "後手番");
+    EXPECT_EQ(panel_move_number_line(), "手　数：  1 ");
+    EXPECT_NE(panel_last_move_line().find("７六歩"), std::string::npos);
+}
+
+TEST_F(BoardViewRules, TemplateExpansion) {
+    kifu_set_header(hdr_end_time, "2026/12/14(月) 19:31:34");
+    kifu_set_header(hdr_kisen, "名人戦");
+    struct Case {
+        const char* format;
+        const char* expected;
+        char bad;
+    };
+    const Case cases[] = {
+        {"%e", "2026/12/14", 0}, {"棋戦：%i%%", "棋戦：名人戦%", 0},
+        {"%n手", "0手", 0},      {"a%zb", "ab", 'z'},
+        {"%/9%/x", "", 0},
+    };
+    for (const Case& c : cases) {
+        char bad = 1;
+        EXPECT_EQ(expand_info_format(c.format, bad), pad_to_20(c.expected)) << c.format;
+        EXPECT_EQ(bad, c.bad) << c.format;
+    }
+}
+
+TEST_F(BoardViewRules, RightButtonMenus) {
+    // Between two people with the rule check off there is no move display: the game menu
+    // comes, without 待った at move 0.
+    rule_check = 0;
+    app_mode = 0;
+    EXPECT_EQ(ids(view_right_down(1, 1, {})),
+              (std::vector<int>{cmd::resign, cmd::interrupt, cmd::mated, 0, cmd::solve}));
+    play({{77, 76}});
+    const std::vector<int> later = ids(view_right_down(1, 1, {true, false}));
+    EXPECT_EQ(later[2], cmd::take_back);
+    EXPECT_NE(std::find(later.begin(), later.end(), cmd::sennichite), later.end());
+    // Normal mode offers board editing.
+    app_mode = 4;
+    EXPECT_EQ(ids(view_right_down(1, 1, {}))[0], cmd::board_edit);
+}
+
+TEST_F(BoardViewRules, RecordKeysAndLastMoveMark) {
+    play({{77, 76}, {33, 34}, {27, 26}});
+    EXPECT_EQ(last_move_target(), 26);
+    view_key_down(vk_left, {}, {});
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(ply_board[0][27], 0x81);
+    view_key_down(vk_home, {}, {});
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(last_move_target(), 0);
+    view_key_down('D', {}, {});
+    EXPECT_EQ(cur_move_no, 1);
+    view_key_down(vk_right, {false, true}, {});
+    EXPECT_EQ(cur_move_no, 3);
+    // After a resignation the mark stays on the move before it.
+    app_mode = 0;
+    end_two_player_game(kifu_resign);
+    EXPECT_EQ(app_mode, 4);
+    view_key_down(vk_end, {}, {});
+    EXPECT_EQ(cur_move_no, 4);
+    EXPECT_EQ(last_move_target(), 26);
+}
+
+}  // namespace
+}  // namespace quendo::test
