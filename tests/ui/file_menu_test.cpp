@@ -1,0 +1,83 @@
+// The file menu and the information commands through the main window's command routing.
+#include <QComboBox>
+
+#include "app/commands.h"
+#include "app/document.h"
+#include "app/game_info_dialog.h"
+#include "platform/codec.h"
+#include "platform/command_ids.h"
+#include "platform/files.h"
+#include "record/file_commands.h"
+#include "record/kifu_tree.h"
+#include "settings/settings.h"
+#include "ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+using platform::Answer;
+
+class FileMenu : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start({"/cd"});
+        backend.clear();
+    }
+};
+
+TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
+    const std::string path = dir + "records/menu.kif";
+    ASSERT_TRUE(files::write_atomic(
+        path, codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n")));
+    backend.script_files({path});
+    EXPECT_TRUE(app::run_command(cmd::open));
+    EXPECT_EQ(kifu_length(), 1);
+    EXPECT_EQ(record_name, "menu");
+    EXPECT_EQ(application->frame()->windowTitle().toStdString(), "menu.kif - Quendo");
+    EXPECT_FALSE(app::main_document->IsModified());
+
+    backend.script_files({dir + "records/copy.ki2"});
+    EXPECT_TRUE(app::run_command(cmd::save_as));
+    EXPECT_TRUE(files::exists(dir + "records/copy.ki2"));
+    kifu_set_modified(1);
+    EXPECT_TRUE(app::run_command(cmd::save));
+    EXPECT_EQ(kifu_modified(), 0);
+    EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "records/copy.ki2)を保存しました。");
+}
+
+TEST_F(FileMenu, InformationDialogCancelChangesNothingAndOkMarksTheRecord) {
+    kifu_set_header(hdr_kisen, "名人戦");
+    backend.script_dialogs({2});
+    EXPECT_TRUE(app::run_command(cmd::record_info));
+    EXPECT_EQ(backend.dialogs(), (std::vector<std::string>{"棋譜情報"}));
+    EXPECT_EQ(kifu_modified(), 0);
+    EXPECT_EQ(kifu_header[hdr_kisen], "名人戦");
+
+    backend.script_dialogs({1});
+    EXPECT_TRUE(app::run_command(cmd::record_info));
+    EXPECT_EQ(kifu_header[hdr_kisen], "名人戦");
+    EXPECT_EQ(kifu_modified(), 1);
+
+    // The toolbar's information button picks the mate-problem dialog for a problem.
+    kifu_set_header(hdr_author, "作者");
+    backend.clear();
+    backend.script_dialogs({2});
+    EXPECT_TRUE(app::run_command(cmd::info_toolbar));
+    EXPECT_EQ(backend.dialogs(), (std::vector<std::string>{"詰将棋情報"}));
+}
+
+// The dialog's controls carry the texts: an edited field reaches the header.
+TEST_F(FileMenu, DialogControlsCarryTheTexts) {
+    app::CInfoDialog dialog(application->frame(), InfoDialogKind::tsume);
+    ASSERT_EQ(dialog.model().fields.size(), 11u);
+    auto* combo = dialog.findChildren<QComboBox*>().at(2);  // 作者
+    combo->setEditText("新しい作者");
+    dialog.TakeTexts();
+    accept_info_dialog(dialog.model());
+    apply_info_dialog(dialog.model());
+    EXPECT_EQ(kifu_header[hdr_author], "新しい作者");
+}
+
+}  // namespace
+}  // namespace quendo::test
