@@ -8,6 +8,7 @@
 #include "platform/shell_state.h"
 #include "platform/window_title.h"
 #include "record/autosave.h"
+#include "record/diagram.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/record_dump.h"
@@ -31,6 +32,7 @@ class FileCommandsTest : public RecordTest {
         on_load_display = 0;
         default_record_format = 0;
         autosave_enabled = 0;
+        diagram_template = "%d手数＝%n  %A  まで%c%*";
         cd_mode = 0;
         app_mode = 4;
         save_filter_index = open_filter_index = 0;
@@ -300,6 +302,55 @@ TEST_F(FileCommandsTest, FutureDates) {
                           {"11/12/99", 0},   {"20/01/01", 0},   {"2002年11月", 0}, {"2015年1月", 1},
                           {"", 0},           {"85/1/1", 0},     {"2014/12", 0},    {"2015", 1}};
     for (const Case& c : cases) EXPECT_EQ(is_future_date(c.text), c.future) << c.text;
+}
+
+// A board file of a record without moves becomes the current file and is overwritten as a
+// board; with moves the record keeps its own name.
+TEST_F(FileCommandsTest, BoardFilesFromSaveAs) {
+    backend.script_files({dir + "start"});
+    app_mode = 2;  // board editing: the board filter is the initial one
+    ASSERT_TRUE(save_record_as());
+    app_mode = 4;
+    EXPECT_EQ(backend.last_status(), "盤面ファイル(" + dir + "start.bod)を出力しました。");
+    EXPECT_EQ(record_name, "start");
+    EXPECT_EQ(current_file_type(), 2);
+    ASSERT_TRUE(save_record_overwrite());
+    EXPECT_EQ(read_cp932_file(dir + "start.bod").find("後手の持駒：なし\r\n"), 0u);
+
+    make_game();
+    backend.script_files({dir + "pos.gbd"});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_TRUE(files::exists(dir + "pos.gbd"));
+    EXPECT_EQ(record_name, "start");
+    EXPECT_EQ(kifu_modified_count, 1);
+}
+
+TEST_F(FileCommandsTest, LoadGoesToTheLastMoveWhenAsked) {
+    make_game();
+    backend.script_files({dir + "last.kif"});
+    ASSERT_TRUE(save_record_as());
+    on_load_display = 1;
+    ASSERT_EQ(load_record_file(dir + "last.kif"), 0);
+    EXPECT_EQ(cur_move_no, 3);
+    on_load_display = 0;
+    ASSERT_EQ(load_record_file(dir + "last.kif"), 0);
+    EXPECT_EQ(cur_move_no, 0);
+    // The on-load bookmark: missing, the command ends with -1 at the start.
+    on_load_display = 3;
+    EXPECT_EQ(load_record_file(dir + "last.kif"), -1);
+}
+
+TEST_F(FileCommandsTest, OpenMateProblemReadsBoardFilesIntoTheProblemFolder) {
+    const std::string folder = make_temp_dir();
+    diagram_template = "%d";
+    ASSERT_EQ(write_diagram_file(folder + "p1.bod", 0), 0);
+    backend.script_files({folder + "p1.bod"});
+    EXPECT_EQ(open_mate_problem(true), 1);
+    EXPECT_EQ(tsume_folder, folder);
+    EXPECT_EQ(record_name, "p1");
+    backend.script_files({folder + "book.qj2"});
+    EXPECT_EQ(open_mate_problem(false), 0);
+    EXPECT_EQ(backend.beep_count(), 1);
 }
 
 }  // namespace
