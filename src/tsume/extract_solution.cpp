@@ -1,13 +1,258 @@
 #include "tsume/extract_solution.h"
 
+#include <array>
+
+#include "platform/platform.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+#include "position/zobrist.h"
+#include "settings/settings.h"
+#include "tsume/path_keys.h"
+#include "tsume/pn_search.h"
+#include "tsume/short_search.h"
+#include "tsume/shorten.h"
+#include "tsume/solution_extract.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_line.h"
+#include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
+
 namespace quendo {
 
-int tsume_extract_solution(int, int& length, int, int) {
-    return length;
+int tsume_extract_quiet = 0;
+
+namespace {
+
+// Passes at most; a line that keeps changing after that stays as it is.
+constexpr int max_passes = 100;
+
+using solution_copy = std::array<tsume_solution_move, tsume_max_ply + 1>;
+
+void back_to(int root) {
+    cur_ply = root;
+    refresh_cur_pointers();
+    compute_hash();
+    count_hands();
 }
 
-int tsume_verify_pn(int, int, int, int) {
-    return -6;
+void set_cur_move(int from, int to) {
+    cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+}
+
+// Writes a line move at cur_ply into the solution and tsume_line and makes it on the next
+// ply; a drop's origin is found again by its piece code.
+void play_line_move(int index, const tsume_solution_move& m, int check) {
+    refresh_cur_pointers();
+    int from = m.from;
+    if (from >= 100) {
+        const int slot = hand_slot_of_piece(m.piece);
+        if (slot) from = slot;
+    }
+    const int piece = cur_board[from];
+    const int captured = cur_board[m.to & 0x7F];
+    tsume_solution[index] = {static_cast<std::uint8_t>(from), m.to,
+                             static_cast<std::uint8_t>(piece)};
+    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), m.to, static_cast<std::uint8_t>(piece),
+                           static_cast<std::uint8_t>(captured), static_cast<std::uint8_t>(check)};
+    push_move(from, m.to, piece, captured);
+    if (cur_ply < tsume_max_ply) tsume_hint[cur_ply] = {};
+    count_hands();
+}
+
+// Two lines are the same move for move; drops are compared by the dropped piece.
+bool same_line(const solution_copy& a, int length) {
+    for (int i = 0; i < length; ++i) {
+        const tsume_solution_move& x = a[i];
+        const tsume_solution_move& y = tsume_solution[i];
+        if (x.to != y.to) return false;
+        if (x.from >= 100 || y.from >= 100) {
+            if (!(x.from >= 100 && y.from >= 100 && x.piece == y.piece)) return false;
+        } else if (x.from != y.from) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The move found by a verification search is the line's move at cur_ply.
+bool is_line_move(const tsume_solution_move& m) {
+    tsume_line_entry line{};
+    refresh_cur_pointers();
+    int from = m.from;
+    if (from >= 100) {
+        const int slot = hand_slot_of_piece(m.piece);
+        if (slot) from = slot;
+    }
+    line.from = static_cast<std::uint8_t>(from);
+    line.to = m.to;
+    line.piece = m.piece;
+    return solution_move_equal(cur_move.from, cur_move.to, line) != 0;
+}
+
+enum class walk_result { done, new_pass, failed };
+
+// The attacker's position at cur_ply, with p plies of the line left and `next` the line's
+// move here: the attacker must not mate sooner, and where the rest is short enough to search
+// in full, not with another first move either.
+walk_result check_attacker(int A, int p, const tsume_solution_move& next) {
+    const int here = cur_ply;
+    if (!tsume_exclude_on && p > variation_check_moves && tsume_method == 3) {
+        const int r = tsume_verify_pn(A, p, next.from, next.to);
+        if (r > 0 && r < p) return walk_result::new_pass;
+    }
+    if (p > variation_check_moves) {
+        if (p <= 35) {
+            const int r = tsume_verify_short(A, 11, 3);
+            if (r > 0 && r - here < p) return walk_result::new_pass;
+        }
+        return walk_result::done;
+    }
+    const int r = tsume_verify_short(A, p, 2);
+    if (r == -6) return walk_result::done;
+    if (r <= 0) return walk_result::failed;
+    if (r - here < p || !is_line_move(next)) return walk_result::new_pass;
+    return walk_result::done;
+}
+
+// Walks the line from the root: at every defender's position the defender must not be mated
+// sooner than the line says, at every attacker's position check_attacker holds.
+walk_result walk_line(int A, int L) {
+    const int D = opponent_of(A);
+    const int root = cur_ply;
+    solution_copy line;
+    for (int i = 0; i <= L && i <= tsume_max_ply; ++i) line[i] = tsume_solution[i];
+    // The root too: a proof-number search proves a mate, not the shortest one.
+    walk_result w = tsume_exclude_on ? walk_result::done : check_attacker(A, L, line[0]);
+    back_to(root);
+    if (w != walk_result::done) return w;
+    for (int i = 0, R = L; R - 2 >= 1; i += 2, R -= 2) {
+        const int p = R - 2;
+        play_line_move(i, line[i], 3);
+        // Beyond the cut-off length a full search of the defences would cost more than the
+        // whole solve; there the attacker's checks below shorten the line instead.
+        if (p <= variation_check_moves && tsume_and_node(D, p, 2, 0) > 0) {
+            back_to(root);
+            return walk_result::new_pass;
+        }
+        play_line_move(i + 1, line[i + 1], 0);
+        path_push_key(D);
+        w = check_attacker(A, p, line[i + 2]);
+        if (w != walk_result::done) {
+            back_to(root);
+            return w;
+        }
+    }
+    back_to(root);
+    return walk_result::done;
+}
+
+class verify_state_guard {
+  public:
+    verify_state_guard() { tsume_verify_state = 2; }
+    ~verify_state_guard() { tsume_verify_state = 0; }
+};
+
+}  // namespace
+
+int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
+    const int root = cur_ply;
+    tsume_solve_error = 0;
+    platform::set_status_text("求解中...");
+    verify_state_guard guard;
+    refresh_cur_pointers();
+    int own_king = cur_piece_list[A ? 39 : 40];
+    if (!is_board_square(own_king)) own_king = 0;
+    tsume_set_sides(own_king, side_index(A));
+    const std::int64_t start = platform::monotonic_ms();
+    const std::int64_t budget = static_cast<std::int64_t>(tsume_solve_time_limit) * 60000;
+
+    solution_copy previous{};
+    int previous_length = 0;
+    for (int pass = 0;; ++pass) {
+        const int l = kai_extract(A, L);
+        tsume_verify_state = 2;
+        if (l == 0) {
+            set_cur_move(first_from, first_to);
+            refresh_cur_pointers();
+            tsume_solution[0] = {static_cast<std::uint8_t>(first_from),
+                                 static_cast<std::uint8_t>(first_to), cur_board[first_from]};
+            tsume_solve_error = 1;
+            if (!tsume_extract_quiet) tsume_notice_error("メモリ不足で、解が得られませんでした。");
+            return 0;
+        }
+        if (l == -2) {
+            if (pass == 0) tsume_jump_to(-1);
+            break;
+        }
+        L = l;
+        if (pass >= 1 && l == previous_length && same_line(previous, l)) return L;
+        if (pass >= max_passes ||
+            (pass >= 1 && budget > 0 && platform::monotonic_ms() - start > budget))
+            break;
+        for (int i = 0; i <= L && i <= tsume_max_ply; ++i) previous[i] = tsume_solution[i];
+        previous_length = L;
+        set_cur_move(first_from, first_to);
+
+        walk_result w;
+        w = walk_line(A, L);
+        tsume_verify_state = 2;
+        // The walk rewrites the solution as it goes; the saved line is the one it checked.
+        for (int i = 0; i <= L && i <= tsume_max_ply; ++i) tsume_solution[i] = previous[i];
+        if (w == walk_result::done) {
+            cur_move = {tsume_solution[0].from, tsume_solution[0].to};
+            return L;
+        }
+        if (w == walk_result::failed) {
+            tsume_solve_error = 1;
+            if (!tsume_extract_quiet)
+                tsume_notice_error("求解エラーがありました。解は正しくないと思われます。");
+            cur_move = {tsume_solution[0].from, tsume_solution[0].to};
+            return L;
+        }
+    }
+    tsume_notice_beep();
+    back_to(root);
+    return L;
+}
+
+int tsume_verify_pn(int A, int N, int from, int to) {
+    if (tsume_poll_abort()) tsume_jump_to(-1);
+    const int start = cur_ply;
+    const int saved_count = yozume_excluded_count;
+    const tsume_excluded_move saved_first = yozume_excluded[0];
+    const int saved_check_all = yozume_check_all;
+    const int saved_mode = tsume_mode;
+    refresh_cur_pointers();
+    yozume_excluded_count = 1;
+    yozume_excluded[0] = {static_cast<std::uint8_t>(from >= 100 ? (cur_board[from] & 7) : from),
+                          static_cast<std::uint8_t>(to)};
+    yozume_check_all = 0;
+    tsume_exclude_on = 1;
+    pn_nested = 1;
+    tsume_mode = 2;
+    int r = 0;
+    auto put_back = [&] {
+        yozume_excluded_count = saved_count;
+        yozume_excluded[0] = saved_first;
+        yozume_check_all = saved_check_all;
+        tsume_exclude_on = 0;
+        pn_nested = 0;
+        tsume_mode = saved_mode;
+        tsume_verify_state = 2;
+    };
+    try {
+        r = tsume_pn_search(A, 50, N - 2, 2047);
+    } catch (const tsume_verify_jump&) {
+        back_to(start);
+        r = -6;
+    } catch (...) {
+        back_to(start);
+        put_back();
+        throw;
+    }
+    put_back();
+    return r;
 }
 
 }  // namespace quendo

@@ -5,9 +5,15 @@
 
 namespace quendo {
 
+// Set while a batch run solves problems one after another: the extraction then shows no
+// message boxes (the failure still sets tsume_solve_error).
+extern int tsume_extract_quiet;
+
 // At the root (cur_ply) for the attacker (side code): the final length (also after a
 // verification failure, which sets tsume_solve_error), or 0 when no line could be
 // extracted. length is updated as the line changes; tsume_solution holds the line.
+// The short search's tables (mate hash and solution table) must be allocated: the
+// verification runs short searches.
 int tsume_extract_solution(int attacker, int& length, int first_from, int first_to);
 
 // The proof-number search from cur_ply with the move (from, to) excluded at the root and
