@@ -241,6 +241,18 @@ void delete_comments_in_bulk(int choice, int n) {
         kifu_delete_comments_from(n);
 }
 
+std::unique_ptr<QDialog> make_comment_editor(int n) {
+    const std::string* current = kifu_comment_at(n);
+    return std::make_unique<CCommentDlg>(dialog_owner(), move_description(n, "のコメント"),
+                                         current ? *current : std::string());
+}
+
+std::unique_ptr<QDialog> make_move_time_editor(int n) {
+    const kifu_node* node = kifu_node_at(n);
+    return std::make_unique<CMoveTimeDlg>(dialog_owner(), move_description(n, "の消費時間"),
+                                          node ? node->seconds : 0);
+}
+
 void edit_move_comment(int n) {
     if (n < 0 || (n > 0 && !kifu_node_at(n))) return;
     const std::string description = move_description(n, "のコメント");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QDialog;
@@ -35,6 +36,10 @@ void edit_move_comment(int n);
 void delete_current_comment();
 void delete_comments_dialog();
 void edit_move_time(int n);
+
+// The editors as they would open for move n, without running them (for screenshots).
+std::unique_ptr<QDialog> make_comment_editor(int n);
+std::unique_ptr<QDialog> make_move_time_editor(int n);
 
 // Called with each dialog of this file before it runs, so that tests can fill it in the
 // way a person would (the recording backend does not show dialogs).
