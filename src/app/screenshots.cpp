@@ -15,6 +15,7 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
+#include "app/record_window_shots.h"
 #include "platform/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
@@ -102,6 +103,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
         ok = save(&box, dir.filePath("question.png")) && ok;
     }
     ok = take_board_screenshots(frame, dir) && ok;
+    ok = take_window_screenshots(frame, dir) && ok;
     return ok;
 }
 
