@@ -76,8 +76,12 @@ void write(std::uint32_t i, const table_key& key, hand_word hand, int pn, int dn
         if (pn_hash_free_entries <= pn_hash_count * 15 / 100) pn_hash_collect();
     }
     // A disproof stays a disproof; only proof numbers in between are capped by the limit.
-    if (pn > 0 && pn < pn_disproven) pn = std::min(pn, std::max(1, pn_progress_limit));
-    if (pn >= pn_disproven) pn = pn_disproven;
+    // A disproof (dn 0) stays a disproof; any other proof number is capped below it and by
+    // the progress limit, so that a large sum never reads as "disproven".
+    if (pn >= pn_disproven && dn == 0)
+        pn = pn_disproven;
+    else if (pn > 0)
+        pn = std::min({pn, pn_disproven - 1, std::max(1, pn_progress_limit)});
     if (cap_dn) dn = std::min(dn, pn_infinite_dn);
     pn_hash_entry& e = pn_hash[i];
     e.key = key.stored;

@@ -3,6 +3,11 @@
 // the table with its garbage collection.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "position/zobrist.h"
@@ -76,6 +81,206 @@ TEST_F(PnSearch, ProvesTheShortSuiteProblemsWithAValidLine) {
         EXPECT_EQ(test::validate_line_guided(p, line, pr.length), "")
             << pr.sfen << " " << test::line_text(p, line);
     }
+}
+
+void set_up(const char* sfen) {
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
+    test::set_up_problem(p);
+}
+
+// A rook and a gold against a king in the open: every check is met and the chase can go on
+// for ever, so only the progress limit ends the search.
+constexpr const char* endless_chase = "9/9/9/9/4k4/9/9/9/9 b RG 1";
+
+TEST_F(PnSearch, AnswersNoMateWhenDisprovenOrWithoutCheck) {
+    struct disproof_case {
+        const char* sfen;
+        const char* why;
+    };
+    const disproof_case cases[] = {
+        {"4k4/9/9/9/9/9/9/9/4G4 b - 1", "no check at all"},
+        {"4k4/9/9/9/9/9/9/9/9 b - 1", "nothing to mate with"},
+        {"4k4/9/9/9/9/9/9/9/9 b P 1", "the one check is taken, then nothing is left"},
+    };
+    for (const auto& c : cases) {
+        set_up(c.sfen);
+        EXPECT_EQ(solve_pn(2), tsume_no_mate) << c.why;
+        EXPECT_EQ(cur_ply, 0) << c.why;
+    }
+}
+
+TEST_F(PnSearch, ExhaustedProgressLimitAnswersByItsSize) {
+    struct limit_case {
+        int limit;
+        int expected;
+    };
+    // The limit of 2047 and more reports "no mate"; a smaller one says the search gave up.
+    const limit_case cases[] = {
+        {40, tsume_progress_over}, {2000, tsume_progress_over}, {2047, tsume_no_mate}};
+    for (const auto& c : cases) {
+        set_up(endless_chase);
+        EXPECT_EQ(solve_pn(0, c.limit), c.expected) << c.limit;
+    }
+}
+
+TEST_F(PnSearch, MateInOneIsProvenAtTheFirstThreshold) {
+    // Gold dropped on the head of a king in the corner, guarded by a pawn.
+    set_up("8k/9/8P/9/9/9/9/9/9 b G 1");
+    EXPECT_EQ(solve_pn(2), 1);
+    EXPECT_EQ(cur_move.to, 12);
+}
+
+TEST_F(PnSearch, StopRequestLeavesPlyZeroAsItWas) {
+    set_up(endless_chase);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    compute_hash();
+    count_hands();
+    const zobrist_words key = zobrist_key;
+    std::uint8_t board[sizeof ply_board[0]];
+    std::memcpy(board, ply_board[0], sizeof board);
+    std::uint8_t tallies[sizeof hand_tally];
+    std::memcpy(tallies, hand_tally, sizeof tallies);
+
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        user_abort = 1;
+        done = true;
+    });
+    const int r = solve_pn(0, 4000);
+    stopper.join();
+    user_abort = 0;
+    EXPECT_EQ(r, tsume_stopped);
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_TRUE(zobrist_key == key);
+    EXPECT_EQ(std::memcmp(board, ply_board[0], sizeof board), 0);
+    // The counts (the slot bytes of kinds not in hand mean nothing).
+    for (int side = 0; side < 2; ++side)
+        for (int kind = 0; kind <= 7; ++kind)
+            EXPECT_EQ(tallies[side * 16 + 2 * kind], hand_tally[side][2 * kind]) << kind;
+}
+
+TEST_F(PnSearch, TimeLimitEndsTheSearch) {
+    set_up(endless_chase);
+    backend.set_auto_advance_ms(1);
+    EXPECT_EQ(solve_pn(0, 4000, 50), tsume_time_over);
+    EXPECT_EQ(cur_ply, 0);
+}
+
+// The table alone, on explicit keys.
+class PnHash : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pn_hash_requested_entries = 0x10000;
+        ASSERT_EQ(pn_hash_alloc(), 0);
+        pn_progress_limit = 4000;
+        tsume_path_dep = 0;
+    }
+    void TearDown() override { pn_hash_free(); }
+    static table_key key(std::uint32_t n) { return {n * 7919u + 1u, n * 2u}; }
+};
+
+TEST_F(PnHash, ProbeAppliesByHandDominance) {
+    const hand_word two_pawns = make_hand_word(2, 0, 0, 0, 0, 0, 0);
+    const hand_word one_pawn = make_hand_word(1, 0, 0, 0, 0, 0, 0);
+    const hand_word pawn_gold = make_hand_word(2, 0, 0, 0, 1, 0, 0);
+    struct probe_case {
+        int pn;
+        hand_word stored;
+        hand_word asked;
+        bool applies;
+    };
+    // A proof holds for any hand at least as large; a failure for any hand at most as large.
+    const probe_case cases[] = {
+        {0, two_pawns, pawn_gold, true},    {0, two_pawns, one_pawn, false},
+        {5, two_pawns, one_pawn, true},     {5, two_pawns, pawn_gold, false},
+        {4095, two_pawns, two_pawns, true}, {4095, one_pawn, two_pawns, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const table_key k = key(++n);
+        pn_hash_store_at(k, sente, c.stored, c.pn, c.pn == 4095 ? 0 : 3, 55, 54, 7);
+        int dep = 0;
+        const pn_hash_entry* e = pn_hash_probe_at(k, sente, c.asked, dep);
+        EXPECT_EQ(e != nullptr, c.applies) << "case " << n;
+        // Attacker's and defender's positions of one key live on slots of other parity.
+        EXPECT_EQ(pn_hash_probe_at(k, gote, c.asked, dep), nullptr) << "case " << n;
+    }
+}
+
+TEST_F(PnHash, StoreKeepsDisproofsAndCapsProofNumbers) {
+    const hand_word h = make_hand_word(1, 0, 0, 0, 0, 0, 0);
+    struct cap_case {
+        int pn;
+        int dn;
+        int limit;
+        int stored;
+    };
+    const cap_case cases[] = {
+        {4095, 0, 4000, 4095},                     // a disproof stays a disproof under any limit
+        {4095, 0, 30, 4095},   {3000, 2, 40, 40},  // unsettled numbers are capped by the limit
+        {9000, 2, 4000, 4000}, {12, 2, 4000, 12},
+    };
+    int n = 100;
+    for (const auto& c : cases) {
+        pn_progress_limit = c.limit;
+        const table_key k = key(++n);
+        pn_hash_store_defence_at(k, gote, h, c.pn, c.dn, 0, 0, 0);
+        int dep = 0;
+        const pn_hash_entry* e = pn_hash_probe_defence_at(k, gote, h, dep);
+        ASSERT_NE(e, nullptr) << c.pn << " " << c.limit;
+        EXPECT_EQ(e->pn, c.stored) << c.pn << " " << c.limit;
+    }
+}
+
+TEST_F(PnHash, PathDependentFailureIsCountedWhenUsed) {
+    const table_key k = key(3);
+    pn_hash_store_at(k, sente, 0, 6, 2, 0, 0, pn_flag_path | 9);
+    int dep = 0;
+    ASSERT_NE(pn_hash_probe_at(k, sente, 0, dep), nullptr);
+    EXPECT_EQ(dep, 1);
+}
+
+TEST_F(PnHash, CollectionFreesTheCheapestEntriesFirst) {
+    // Fill every slot directly: pn 0, 1, 4095 (never collected) and 2..6.
+    const int values[] = {0, 1, 4095, 2, 3, 4, 5, 6};
+    for (std::uint32_t i = 0; i < pn_hash_count; ++i)
+        pn_hash[i] = {i, 0, 0, static_cast<std::int16_t>(values[i % 8]), 1, 0, 0};
+    pn_hash_free_entries = 0;
+    pn_hash_collect();
+    int left[4096] = {};
+    for (std::uint32_t i = 0; i < pn_hash_count; ++i)
+        if (pn_hash[i].pn >= 0) ++left[pn_hash[i].pn];
+    const int per_value = static_cast<int>(pn_hash_count / 8);
+    EXPECT_EQ(left[0], per_value);
+    EXPECT_EQ(left[1], per_value);
+    EXPECT_EQ(left[4095], per_value);
+    // pn 2 goes first, then pn 3, then pn 4 as far as needed.
+    EXPECT_EQ(left[2], 0);
+    EXPECT_EQ(left[3], 0);
+    EXPECT_GT(left[4], 0);
+    EXPECT_LT(left[4], per_value);
+    EXPECT_EQ(left[5], per_value);
+    EXPECT_GE(pn_hash_free_count(), pn_hash_count * 3 / 10);
+    EXPECT_EQ(pn_hash_free_count(), pn_hash_count * 3 / 10);
+}
+
+TEST_F(PnHash, StoreCollectsWhenFreeEntriesRunShort) {
+    // Slots full of pn-2 entries but for a few: the next store into an empty slot brings
+    // the free count back to 30 %.
+    for (std::uint32_t i = 0; i < pn_hash_count; ++i) pn_hash[i] = {i, 0, 0, 2, 1, 0, 0};
+    const table_key k = key(77);
+    const std::uint32_t home = k.index & (pn_hash_count - 1) & ~1u;
+    pn_hash[home].pn = pn_empty;
+    pn_hash_free_entries = 1;
+    pn_hash_store_at(k, sente, 0, 9, 1, 0, 0, 0);
+    EXPECT_GE(pn_hash_free_count(), pn_hash_count * 3 / 10 - 1);
+    int dep = 0;
+    const pn_hash_entry* e = pn_hash_probe_at(k, sente, 0, dep);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pn, 9);
 }
 
 }  // namespace
