@@ -48,7 +48,7 @@ bool text_fits(const QString& text, const QRect& box) {
 }
 
 void set_edit_shown(bool on) {
-    if (box_edit && box_edit->isVisible() != on) box_edit->setVisible(on);
+    if (box_edit && box_edit->isHidden() == on) box_edit->setVisible(on);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // CP932), the bulk deletion, the comment window's display rules.
 #include <gtest/gtest.h>
 #include <QDialog>
+#include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include "app/comment_box.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
 #include "platform/shell_hooks.h"
@@ -175,6 +178,40 @@ TEST_F(Comments, CommentWindowFollowsTheDisplaySetting) {
     EXPECT_FALSE(app::comment_window->isVisible());
     delete app::comment_window;
     EXPECT_EQ(app::comment_window, nullptr);
+}
+
+TEST_F(Comments, BoxDrawsAShortCommentAndLeavesALongOneToItsEdit) {
+    QWidget view;
+    view.resize(400, 400);
+    app::create_comment_box(&view);
+    auto* edit = view.findChild<app::CCommentEdit*>(QStringLiteral("CommentBoxEdit"));
+    ASSERT_NE(edit, nullptr);
+    const QRect box(1, 200, 150, 90);
+    QImage image(400, 400, QImage::Format_RGB32);
+    auto paint = [&] {
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        app::refresh_comments_dc(painter, box);
+    };
+    comment_display = 1;
+    kifu_add_comment(3, "一行目\n二行目\n三行目");
+    paint();
+    EXPECT_FALSE(edit->isVisibleTo(&view));
+    EXPECT_EQ(image.pixelColor(box.center() + QPoint(60, 30)), QColor(Qt::white));
+    std::string long_text;
+    for (int i = 0; i < 40; ++i) long_text += "長い行\n";
+    app::store_move_comment(3, long_text);
+    paint();
+    EXPECT_TRUE(edit->isVisibleTo(&view));
+    EXPECT_EQ(edit->geometry(), box);
+    // Other displays clear the area to the background and hide the edit.
+    comment_display = 3;
+    paint();
+    EXPECT_FALSE(edit->isVisibleTo(&view));
+    const RgbColour& bg = display_colours.background;
+    EXPECT_EQ(image.pixelColor(box.center()), QColor(bg.red, bg.green, bg.blue));
+    EXPECT_TRUE(app::comment_box_hit(box.left() + 1, box.top() + 1));
+    EXPECT_FALSE(app::comment_box_hit(box.left() - 1, box.top()));
 }
 
 }  // namespace
