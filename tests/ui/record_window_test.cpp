@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/branch_window.h"
+#include "app/comment_dialogs.h"
 #include "app/record_window_lines.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
@@ -96,6 +97,22 @@ TEST_F(RecordWindow, ClickGoesToTheMoveAndShadesFollow) {
     window->LeftClick(5, y_of(2), false);
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(backend.beep_count(), 1);
+}
+
+TEST_F(RecordWindow, ShiftClickEditsTheCommentEvenInAGame) {
+    app_mode = 0;
+    player_type = {0, 1};
+    window->LeftClick(5, y_of(2), false);  // a game against the computer: no jump
+    EXPECT_EQ(cur_move_no, 0);
+    window->LeftClick(5, y_of(2), true);
+    ASSERT_FALSE(backend.dialogs().empty());
+    EXPECT_EQ(backend.dialogs().back(), "棋譜コメントの編集");
+    // While an editor is open the window takes no clicks.
+    backend.clear();
+    app::comment_dialog_open = 1;
+    window->LeftClick(5, y_of(2), true);
+    EXPECT_TRUE(backend.dialogs().empty());
+    app::comment_dialog_open = 0;
 }
 
 TEST_F(RecordWindow, BranchesFormatClickTakesTheAlternativeOfItsColumn) {
