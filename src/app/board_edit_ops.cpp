@@ -10,9 +10,11 @@
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
 #include "position/setup.h"
+#include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
+#include "settings/settings.h"
 
 namespace quendo {
 
@@ -137,6 +139,10 @@ void begin_board_edit() {
         return;
     }
     if (app_mode != 4) return;
+    // Editing discards the record's moves: a modified record may be saved first.
+    if (save_confirm && kifu_modified() && shell_hooks.ask_save_record &&
+        shell_hooks.ask_save_record() == platform::Answer::cancel)
+        return;
     board_edit_on = 1;
     app_mode = 2;
     on_ply0();
@@ -157,6 +163,10 @@ void begin_board_edit() {
     if (commit_edited_position(teban) == two_kings_of_one_side)
         platform::show_warning(setup_error_text(two_kings_of_one_side));
     kifu_clear_modified();
+    // The edited position is a new record without a file.
+    record_name = new_record_name;
+    record_file_name = new_record_name;
+    record_file_path = record_folder + new_record_name;
     if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(false);
     update_frame_title();
     changed_view();

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include "app/board_draw.h"
@@ -142,6 +143,8 @@ class CTanzaView : public QWidget {
         if (!startup_done || external_pieces) return;
         if (QApplication::keyboardModifiers() & Qt::ShiftModifier) return;
         if (width() == 0 && height() == 0) return;
+        // A view as wide as the desktop is a maximised window on its way: no refit.
+        if (screen() && width() >= screen()->geometry().width()) return;
         if (fit_piece_set_to_window(width(), height())) init_info_font();
         const view_rect box = piece_box_rect();
         place_comment_box(QRect(box.left, box.top, box.width(), box.height()));
@@ -182,10 +185,12 @@ void install_view_hooks() {
     shell_hooks.free_view_resources = [] { free_piece_bitmaps(); };
     shell_hooks.begin_board_edit = [] {
         begin_board_edit();
+        if (board_edit_on) hide_comment_edit();
         repaint_view();
     };
     shell_hooks.end_board_edit = [] {
         end_board_edit();
+        refresh_comments();
         repaint_view();
     };
     shell_hooks.put_back_piece = [] {
@@ -198,7 +203,14 @@ void install_view_hooks() {
     shell_hooks.record_changed = [] { repaint_view(); };
     shell_hooks.position_listeners.push_back([] { repaint_view(); });
 
-    install_handler(cmd::board_edit, [] { begin_board_edit(); });
+    install_handler(cmd::board_edit, [] {
+        begin_board_edit();
+        // The piece box takes the comment box's place while editing.
+        if (board_edit_on)
+            hide_comment_edit();
+        else
+            refresh_comments();
+    });
     install_handler(cmd::edit_even, [] { edit_even_start(); });
     install_handler(cmd::edit_tsume, [] { edit_tsume_layout(); });
     install_handler(cmd::edit_all_to_box, [] { edit_all_to_box(); });

@@ -14,6 +14,7 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "ui/ui_fixture.h"
 
@@ -28,6 +29,7 @@ class BoardEdit : public ShellTest {
         start();
         view = app::main_view();
         ASSERT_NE(view, nullptr);
+        kifu_clear_modified();
     }
 
     void click(view_point p, Qt::MouseButton button = Qt::LeftButton) {
@@ -63,6 +65,13 @@ TEST_F(BoardEdit, EnteringKeepsTheShownPositionAsTheNewStart) {
     ASSERT_EQ(cur_move_no, 2);
     app_mode = 4;
     kifu_add_comment(2, "kept\n");
+    // Cancelling the save question leaves the record alone.
+    backend.script_answers({platform::Answer::cancel});
+    ASSERT_TRUE(app::run_command(cmd::board_edit));
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(kifu_length(), 2);
+    // The moves are not saved: editing discards them.
+    backend.script_answers({platform::Answer::no});
     ASSERT_TRUE(app::run_command(cmd::board_edit));
     EXPECT_EQ(app_mode, 2);
     EXPECT_EQ(cur_move_no, 0);
@@ -71,6 +80,7 @@ TEST_F(BoardEdit, EnteringKeepsTheShownPositionAsTheNewStart) {
     EXPECT_TRUE(ply0_is_start_position());
     ASSERT_NE(kifu_comment_at(0), nullptr);
     EXPECT_EQ(*kifu_comment_at(0), "kept\n");
+    EXPECT_EQ(record_name, "(新規棋譜)");
 }
 
 TEST_F(BoardEdit, MovesBetweenSquaresBoxAndStandsAreCommitted) {

@@ -166,5 +166,20 @@ TEST_F(BoardPlay, RightButtonPutsAHeldPieceBack) {
     EXPECT_TRUE(move_hint_targets.empty());
 }
 
+TEST_F(BoardPlay, TheBoardScalesWithTheWindow) {
+    QWidget* frame = application->frame();
+    frame->resize(480, 380);
+    QApplication::processEvents();
+    const int small = cell_w;
+    EXPECT_EQ(piece_size_class, fitting_size_class(view->width(), view->height()));
+    frame->resize(790, 590);
+    QApplication::processEvents();
+    EXPECT_GT(cell_w, small);
+    EXPECT_EQ(piece_size_class, fitting_size_class(view->width(), view->height()));
+    // The hit test follows the new size.
+    click_move(77, 76);
+    EXPECT_EQ(ply_board[0][76], 0x81);
+}
+
 }  // namespace
 }  // namespace quendo::test
