@@ -69,7 +69,7 @@ std::vector<int> hint_targets(int square) {
 }
 
 bool both_sides_human() {
-    return true;  // only people play until the game flow is plugged in
+    return player_type[0] == 0 && player_type[1] == 0;
 }
 
 void step_forward() {
@@ -240,9 +240,14 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
             }
         }
         menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
-        if (cur_move_no > 0) menu.push_back({cmd::take_back, "待った(&R)"});
-        menu.push_back({cmd::mated, "詰み(&T)"});
-        if (keys.shift) menu.push_back({cmd::sennichite, "千日手(&S)"});
+        if (!both_sides_human()) {
+            // Taking back against the computer takes back its reply as well.
+            if (cur_move_no > 1) menu.push_back({cmd::take_back, "待った(&R)"});
+        } else {
+            if (cur_move_no > 0) menu.push_back({cmd::take_back, "待った(&R)"});
+            menu.push_back({cmd::mated, "詰み(&T)"});
+            if (keys.shift) menu.push_back({cmd::sennichite, "千日手(&S)"});
+        }
         menu.push_back({0, ""});
         menu.push_back({cmd::solve, "詰将棋を解く(&M)"});
         return menu;

@@ -109,7 +109,9 @@ int human_move(int x, int y, drop_keys keys) {
     const int promotion = promotion_status(from, target, piece);
     if (promotion == promo_must) target |= promote_flag;
     const int reason = check_move(from, target, side);
-    if ((rule_check || breaks_the_position(reason, target)) && reason != move_legal) {
+    const bool computer_plays = player_type[0] != 0 || player_type[1] != 0;
+    if ((rule_check || computer_plays || breaks_the_position(reason, target)) &&
+        reason != move_legal) {
         platform::set_status_text(refused_move_text(reason));
         platform::play_warning_beep();
         put_back();

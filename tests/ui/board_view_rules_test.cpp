@@ -34,6 +34,8 @@ class BoardViewRules : public BackendFixture {
     static void play(std::initializer_list<std::pair<int, int>> moves) {
         for (auto [from, to] : moves) ASSERT_EQ(play_board_move(from, to), 0);
     }
+    static int square_centre_x(int square) { return square_image_pos(square).x + cell_w / 2; }
+    static int square_centre_y(int square) { return square_image_pos(square).y + cell_h / 2; }
     static std::vector<int> ids(const std::vector<view_menu_item>& items) {
         std::vector<int> out;
         for (const view_menu_item& item : items) out.push_back(item.id);
@@ -79,6 +81,7 @@ TEST_F(BoardViewRules, RightButtonMenus) {
     // Between two people with the rule check off there is no move display: the game menu
     // comes, without 待った at move 0.
     rule_check = 0;
+    player_type = {0, 0};
     app_mode = 0;
     EXPECT_EQ(ids(view_right_down(1, 1, {})),
               (std::vector<int>{cmd::resign, cmd::interrupt, cmd::mated, 0, cmd::solve}));
@@ -86,6 +89,11 @@ TEST_F(BoardViewRules, RightButtonMenus) {
     const std::vector<int> later = ids(view_right_down(1, 1, {true, false}));
     EXPECT_EQ(later[2], cmd::take_back);
     EXPECT_NE(std::find(later.begin(), later.end(), cmd::sennichite), later.end());
+    // Against the computer the move display is always offered.
+    player_type = {0, 1};
+    view_right_down(square_centre_x(33), square_centre_y(33), {});
+    EXPECT_EQ(move_hints_shown, 1);
+    view_right_up();
     // Normal mode offers board editing.
     app_mode = 4;
     EXPECT_EQ(ids(view_right_down(1, 1, {}))[0], cmd::board_edit);
