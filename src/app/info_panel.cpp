@@ -7,13 +7,16 @@
 #include <set>
 #include <string>
 
+#include <QWidget>
 #include "app/board_draw.h"
 #include "app/board_geometry.h"
 #include "app/info_panel_text.h"
+#include "app/main_view.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
 #include "platform/shell_state.h"
 #include "position/position_stack.h"
+#include "record/kifu_tree.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
@@ -25,6 +28,12 @@ QFont g_font;
 bool g_font_ready = false;
 // Templates already reported for an unknown escape.
 std::set<std::string> g_reported;
+// The running clock shown over the mover's time row.
+struct {
+    bool shown = false;
+    int row = 1;
+    running_clock_view view;
+} g_clock;
 
 void draw_row(QPainter& p, int row, const std::string& text, const QColor& colour = Qt::black) {
     if (app_mode == 8) return;
@@ -62,6 +71,22 @@ void init_info_font() {
     g_font_ready = true;
 }
 
+running_clock_view show_running_clock(int seconds, const clock_rules& rules) {
+    const int mover = teban;
+    // The mover's total up to its previous move.
+    const int m = cur_move_no + 1;
+    const int before = m - 2 > 0 ? kifu_side_time_at(m - 2) : 0;
+    g_clock.shown = true;
+    g_clock.row = mover == sente ? 1 : 3;
+    g_clock.view = running_clock(before, seconds, rules);
+    if (main_view()) main_view()->update();
+    return g_clock.view;
+}
+
+void clear_running_clock() {
+    g_clock.shown = false;
+}
+
 void draw_info_panel_frame(QPainter& p) {
     const view_rect r = info_panel_rect();
     p.fillRect(r.left, r.top, r.width(), r.height(), Qt::white);
@@ -74,6 +99,10 @@ void draw_info_panel(QPainter& p) {
     draw_row(p, 0, panel_player_line(sente));
     draw_row(p, 2, panel_player_line(gote));
     for (int m : {n, n - 1}) draw_row(p, move_made_by_sente(m) ? 1 : 3, panel_move_time_text(m));
+    if (g_clock.shown) {
+        static const QColor colours[3] = {Qt::black, QColor(0, 0, 255), QColor(255, 0, 0)};
+        draw_row(p, g_clock.row, g_clock.view.text, colours[g_clock.view.colour]);
+    }
     draw_row(p, 4, panel_handicap_line());
     draw_row(p, 5, panel_move_number_line());
     draw_row(p, 6, panel_last_move_line());

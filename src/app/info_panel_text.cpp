@@ -263,4 +263,42 @@ std::string expand_info_format(const std::string& format, char& bad_escape) {
     return pad_to_20(out);
 }
 
+running_clock_view running_clock(int e, int s, const clock_rules& rules) {
+    running_clock_view view;
+    const int g = e + s;
+    const int main_seconds = rules.main_minutes * 60;
+    const int r = rules.byoyomi;
+    view.text = format_ms(s) + " / " + format_hms(g);
+    // Warnings and voices only for a person under a time limit, and not while the computer
+    // thinks on the person's time.
+    if (!rules.human || !rules.clock_applies || rules.main_minutes < 0 || busy_state != 0)
+        return view;
+    const bool last_ten = e < main_seconds ? g >= main_seconds + r - 9 : s >= r - 9;
+    view.colour = last_ten ? clock_red : clock_blue;
+    // The count of the last ten seconds starts at 1; a five-second byo-yomi counts from 6.
+    auto count = [&](int value) {
+        view.call = call_count;
+        view.call_value = value - (r == 5 ? 5 : 0);
+    };
+    auto tens = [&](int value) {
+        if (r <= 60 && value >= 10 && value < 60 && value % 10 == 0) {
+            view.call = call_seconds;
+            view.call_value = value;
+        }
+    };
+    if (e < main_seconds) {
+        if (g < main_seconds) return view;
+        const int d = g - main_seconds;
+        if (g < main_seconds + r - 9)
+            tens(d);
+        else
+            count(d - r + 10);
+    } else if (s >= r - 9 && s > 0) {
+        count(s - r + 10);
+    } else {
+        tens(s);
+    }
+    return view;
+}
+
 }  // namespace quendo

@@ -30,4 +30,22 @@ std::string expand_info_format(const std::string& format, char& bad_escape);
 // The template of user line 1..3 (the mate-problem set for a mate-problem record).
 const std::string& info_line_format(int line);
 
+// The running clock of the side to move, shown once a second while it thinks.
+struct clock_rules {
+    bool human = true;           // the side is played by a person at this board
+    bool clock_applies = false;  // the game is timed
+    int main_minutes = -1;       // -1 unlimited
+    int byoyomi = 0;             // seconds per move once the main time is used up
+};
+enum clock_colour : int { clock_black = 0, clock_blue = 1, clock_red = 2 };
+enum byoyomi_call : int { call_none = 0, call_seconds = 1, call_count = 2 };
+struct running_clock_view {
+    std::string text;
+    int colour = clock_black;
+    int call = call_none;  // which byo-yomi voice is due this second, with call_value
+    int call_value = 0;
+};
+// total_before: the mover's total before this move; seconds: the running move's seconds.
+running_clock_view running_clock(int total_before, int seconds, const clock_rules& rules);
+
 }  // namespace quendo

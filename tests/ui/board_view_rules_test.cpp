@@ -121,5 +121,35 @@ TEST_F(BoardViewRules, RecordKeysAndLastMoveMark) {
     EXPECT_EQ(last_move_target(), 26);
 }
 
+TEST_F(BoardViewRules, RunningClockWarnsAndCallsTheByoyomi) {
+    const clock_rules rules{true, true, 10, 30};
+    struct Case {
+        int total_before, seconds;
+        int colour, call, value;
+    };
+    // Main time used up before the move: pure byo-yomi of 30 seconds.
+    const Case cases[] = {
+        {600, 9, clock_blue, call_none, 0},
+        {600, 10, clock_blue, call_seconds, 10},
+        {600, 20, clock_blue, call_seconds, 20},
+        {600, 21, clock_red, call_count, 1},
+        {600, 29, clock_red, call_count, 9},
+        // The move began in main time: the byo-yomi starts when the main time runs out.
+        {590, 5, clock_blue, call_none, 0},
+        {590, 20, clock_blue, call_seconds, 10},
+        {590, 31, clock_red, call_count, 1},
+    };
+    for (const Case& c : cases) {
+        const running_clock_view v = running_clock(c.total_before, c.seconds, rules);
+        EXPECT_EQ(v.colour, c.colour) << c.total_before << "+" << c.seconds;
+        EXPECT_EQ(v.call, c.call) << c.total_before << "+" << c.seconds;
+        EXPECT_EQ(v.call_value, c.value) << c.total_before << "+" << c.seconds;
+    }
+    EXPECT_EQ(running_clock(600, 21, rules).text, "00:21 / 00:10:21");
+    // No warning for the computer's side or an untimed game.
+    EXPECT_EQ(running_clock(600, 25, {false, true, 10, 30}).colour, clock_black);
+    EXPECT_EQ(running_clock(600, 25, {true, true, -1, 30}).call, call_none);
+}
+
 }  // namespace
 }  // namespace quendo::test
