@@ -73,6 +73,9 @@ struct ShellHooks {
     std::function<void(int x, int y, bool shift, bool ctrl)> human_move;
     // The sound of a piece put down on the board.
     std::function<void()> play_piece_sound;
+    // Slides the piece of a move (engine form) across the board before it is made, or back
+    // from its target when reverse is set (a take-back); returns when the slide is over.
+    std::function<void(int from, int to, bool reverse)> animate_move;
     // Told after the current position of the record changed (a move, a jump, a record
     // edit, a new or loaded record), so that the view and the floating windows follow.
     std::vector<std::function<void()>> position_listeners;
