@@ -1,0 +1,205 @@
+// The ordered mate search (method 3): the suite's short problems solved to their stated
+// length with a line the independent prover accepts, the table switched off or missing, and
+// a stop that leaves the root position as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/zobrist.h"
+#include "search/engine_flags.h"
+#include "solve_support.h"
+#include "tsume/mate_hash.h"
+#include "tsume/ordered_hash.h"
+#include "tsume/ordered_nodes.h"
+#include "tsume/ordered_search.h"
+#include "tsume/table_alloc.h"
+#include "tsume/table_ops.h"
+
+namespace quendo {
+namespace {
+
+// Problems up to this length are solved in every run.
+constexpr int longest = 11;
+
+// The validator of solve_support.h, with the one rule it does not know: a defence that holds
+// out longer only by an interposition the attacker simply takes, then mating as quickly as
+// the line does (無駄合), is no defence. The prover checks the capture and the mate after it:
+// the interposition and its capture add their two plies and no more.
+bool useless_interposition(const ref::Pos& p, const ref::Move& d, int remaining,
+                           ref::Prover& prover) {
+    if (p.b[d.to] || (d.from != 0 && (p.b[d.from] & 15) == 8)) return false;
+    const ref::Pos after = ref::make(p, d);
+    for (const auto& x : ref::checking_moves(after))
+        if (x.to == d.to && prover.and_node(ref::make(after, x), remaining + 1)) return true;
+    return false;
+}
+
+std::string validate_line_allowing_useless_interpositions(const ref::Pos& start,
+                                                          const std::vector<ref::Move>& line,
+                                                          int length) {
+    if (static_cast<int>(line.size()) != length) return "line has the wrong length";
+    test::solver_oracle oracle;
+    ref::Pos p = start;
+    for (int i = 0; i < length; ++i) {
+        const ref::Move& m = line[static_cast<std::size_t>(i)];
+        const auto legal = ref::legal_moves(p);
+        const std::string where = "move " + std::to_string(i + 1) + " " + ref::csa_text(p, m);
+        if (std::find(legal.begin(), legal.end(), m) == legal.end()) return where + " is not legal";
+        const int remaining = length - i;
+        if (i % 2 == 0) {
+            if (!ref::in_check(ref::make(p, m), p.stm ^ ref::S)) return where + " gives no check";
+        } else {
+            ref::Prover prover;
+            prover.hint = [&](const ref::Pos& q, int depth, ref::Move& out) {
+                return oracle(q, depth, out);
+            };
+            for (const auto& d : legal) {
+                if (d == m) continue;
+                if (prover.or_node(ref::make(p, d), remaining - 1)) continue;
+                if (!useless_interposition(p, d, remaining, prover))
+                    return where + ": " + ref::csa_text(p, d) + " holds out longer";
+            }
+        }
+        p = ref::make(p, m);
+    }
+    // The last position is mate, or every move left is such an interposition.
+    if (!ref::in_check(p, p.stm)) return "the last position is not mate";
+    ref::Prover prover;
+    for (const auto& d : ref::legal_moves(p))
+        if (!useless_interposition(p, d, 0, prover)) return "the last position is not mate";
+    return {};
+}
+
+class OrderedSearch : public test::BackendFixture {
+  protected:
+    void SetUp() override {
+        test::BackendFixture::SetUp();
+        test::ensure_tables();
+    }
+    void TearDown() override {
+        ordered_hash_free();
+        mate_hash_free();
+        kai_hash_free();
+        table_enable_flags = 3;
+        tsume_inject_alloc_failure(-1);
+        normal_play = 1;
+        tsume_mode = 0;
+        user_abort = 0;
+        test::BackendFixture::TearDown();
+    }
+    // The tables as the driver sets them up for a solve with a solution wanted.
+    void load(const std::string& sfen) {
+        ASSERT_TRUE(ref::parse_sfen(sfen, start)) << sfen;
+        test::set_up_problem(start);
+        ASSERT_EQ(kai_hash_alloc(), 0);
+        ASSERT_EQ(mate_hash_alloc(), 0);
+        ASSERT_EQ(ordered_hash_alloc(), 0);
+        normal_play = 0;
+        tsume_mode = 2;
+        tsume_solution[0] = {};
+    }
+    std::string first_move_text() const {
+        const auto line = test::solution_moves(start);
+        return line.empty() ? std::string() : ref::csa_text(start, line.front());
+    }
+    ref::Pos start;
+};
+
+TEST_F(OrderedSearch, SolvesTheShortProblems) {
+    int solved = 0;
+    for (const auto& pr : test::read_suite("problems.txt")) {
+        if (pr.length > longest) continue;
+        SCOPED_TRACE(pr.sfen);
+        load(pr.sfen);
+        const int r = tsume_ordered_search(sente, 0, 1599, 0);
+        ASSERT_EQ(r, pr.length);
+        EXPECT_EQ(cur_ply, 0);
+        EXPECT_EQ(first_move_text(), pr.first);
+        const auto line = test::solution_moves(start);
+        tsume_mode = 0;
+        normal_play = 1;
+        EXPECT_EQ(validate_line_allowing_useless_interpositions(start, line, pr.length), "")
+            << test::line_text(start, line);
+        ++solved;
+    }
+    EXPECT_GE(solved, 30);
+}
+
+TEST_F(OrderedSearch, NoMateIsProven) {
+    // A lone king and a gold in hand against a king in the open: every check is refuted.
+    load("9/9/9/4k4/9/9/9/9/9 b G 1");
+    EXPECT_EQ(tsume_ordered_search(sente, 0, 9, 0), tsume_no_mate);
+    // Within too few plies the mate in 7 is not there.
+    load("9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1");
+    EXPECT_EQ(tsume_ordered_search(sente, 0, 5, 0), 0);
+}
+
+TEST_F(OrderedSearch, WithoutItsTableItStillSolves) {
+    table_enable_flags = 2;
+    load("9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1");
+    EXPECT_EQ(tsume_ordered_hash, nullptr);
+    EXPECT_EQ(tsume_ordered_search(sente, 0, 1599, 0), 7);
+    EXPECT_EQ(first_move_text(), "+0024HI");
+}
+
+TEST_F(OrderedSearch, AFailedAllocationSwitchesTheTableOff) {
+    test::set_up_problem(ref::Pos{});
+    tsume_inject_alloc_failure(0);
+    EXPECT_EQ(ordered_hash_alloc(), -1);
+    EXPECT_EQ(table_enable_flags & 1, 0);
+    EXPECT_EQ(tsume_ordered_hash, nullptr);
+}
+
+TEST_F(OrderedSearch, AKnownMateOfAChildEndsTheCountPass) {
+    // The root was searched before without result (its entry is not deep enough), and the
+    // table knows the defender is mated after the gold drop: the node answers that mate from
+    // the counts, without making a move.
+    load("2g1+b4/1Glk5/9/N3G4/9/4P4/9/9/9 b GN 1");
+    tsume_mode = 0;
+    tsume_want_solution = 0;
+    tsume_root_ply = tsume_base_ply = -1;  // an inner node: the root keeps lists of its own
+    tsume_set_sides(0, side_index(sente));
+    tsume_hint[0] = {};
+    ordered_store_or(sente, -1, 0, 0, 1, 1);
+    const int drop = find_hand_slot(sente, kind_gold);
+    {
+        ordered::key_move made(drop, 63);
+        ordered_store_and(gote, 3, 0, 0, 0, 0, 255);
+    }
+    const std::uint32_t nodes = node_count;
+    mate_counts counts;
+    EXPECT_EQ(ordered_or_node(sente, 3, 0, counts), 3);
+    EXPECT_EQ(counts.p, 0);
+    EXPECT_EQ(counts.q, 254);
+    EXPECT_EQ(cur_move.from, drop);
+    EXPECT_EQ(cur_move.to, 63);
+    EXPECT_EQ(node_count, nodes);
+    // The node stored its mate: asked again it answers from its own entry.
+    EXPECT_EQ(ordered_or_node(sente, 3, 0, counts), 3);
+    EXPECT_EQ(counts.q, 255);
+}
+
+TEST_F(OrderedSearch, AStopRestoresTheRoot) {
+    load("9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1");
+    std::uint8_t board[board_bytes], pieces[piece_slots], tallies[2][16];
+    std::memcpy(board, ply_board[0], sizeof board);
+    std::memcpy(pieces, piece_list[0], sizeof pieces);
+    std::memcpy(tallies, hand_tally, sizeof tallies);
+    const zobrist_words key = zobrist_key;
+    user_abort = 1;
+    EXPECT_EQ(tsume_ordered_search(sente, 0, 1599, 0), tsume_stopped);
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_EQ(ordered_search_running, 0);
+    EXPECT_EQ(std::memcmp(board, ply_board[0], sizeof board), 0);
+    EXPECT_EQ(std::memcmp(pieces, piece_list[0], sizeof pieces), 0);
+    EXPECT_EQ(std::memcmp(tallies, hand_tally, sizeof tallies), 0);
+    EXPECT_EQ(zobrist_key, key);
+}
+
+}  // namespace
+}  // namespace quendo
