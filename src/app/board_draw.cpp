@@ -37,6 +37,7 @@ QColor rgb(const RgbColour& c) {
 
 // The location whose piece follows the mouse (drawn there one piece short), 0 when none.
 int lifted_location() {
+    if (animating_from) return animating_from;
     const bool holding = app_mode == 1 || app_mode == 3 || app_mode == 10 || app_mode == 12;
     return holding && drag_state ? game_move.from : 0;
 }

@@ -1,5 +1,7 @@
 #include "app/board_mouse.h"
 
+#include <cmath>
+
 #include "app/board_edit_ops.h"
 #include "app/board_play.h"
 #include "platform/command_ids.h"
@@ -24,6 +26,7 @@ int last_move_square = 0;
 int move_hints_shown = 0;
 int move_hint_square = 0;
 std::vector<int> move_hint_targets;
+int animating_from = 0;
 
 namespace {
 int cw() {
@@ -95,6 +98,35 @@ void into_variation(int k) {
     if (kifu_go_to_node(kifu_node_index(child)) == 0) notify_position_changed();
 }
 }  // namespace
+
+slide_path move_slide(int from, int to, bool reverse, int speed) {
+    slide_path path;
+    if (speed == 3) return path;
+    const int divisor = speed == 2 ? 2 : 3;
+    const int target = target_of(to);
+    int piece = ply_board[0][reverse ? target : from];
+    if (promotes(to)) piece = unpromote_code(piece);
+    path.piece = piece;
+    view_point a = is_hand_slot(from) ? stand_cell_pos(owner_of(piece), unpromoted_kind(piece))
+                                      : square_image_pos(from);
+    view_point b = square_image_pos(target);
+    if (reverse) std::swap(a, b);
+    path.start = a;
+    path.end = b;
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int dist = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy));
+    int steps = dist / divisor;
+    const int cells = dist / (cw() + 3);
+    // Long slides take proportionally fewer steps, so that no move drags on.
+    if (cells > 4)
+        steps /= 3;
+    else if (cells >= 3)
+        steps /= 2;
+    else if (cells == 2)
+        steps = steps * 2 / 3;
+    path.steps = steps;
+    return path;
+}
 
 int last_move_target() {
     const int n = cur_move_no;

@@ -58,6 +58,19 @@ void view_right_up();
 // the current move is a result), 0 when none.
 int last_move_target();
 
+// A move's slide across the board: the location whose piece is hidden while it slides (0
+// none), and the path: the points the image passes, start and end excluded.
+extern int animating_from;
+struct slide_path {
+    view_point start;
+    view_point end;
+    int steps = 0;  // the image is drawn at start + i * (end - start) / steps for 0 < i < steps
+    int piece = 0;
+};
+// The path of the piece of a move (engine form from, to) for the animation speed; no steps
+// at speed 3.
+slide_path move_slide(int from, int to, bool reverse, int speed);
+
 // Virtual-key codes of the keys the view handles.
 enum view_key_code : int {
     vk_return = 0x0D,

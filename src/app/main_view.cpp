@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 
 #include "app/board_draw.h"
@@ -201,6 +202,9 @@ void install_view_hooks() {
         repaint_view();
     };
     shell_hooks.record_changed = [] { repaint_view(); };
+    shell_hooks.animate_move = [](int from, int to, bool reverse) {
+        animate_move(from, to, reverse);
+    };
     shell_hooks.position_listeners.push_back([] { repaint_view(); });
 
     install_handler(cmd::board_edit, [] {
@@ -224,6 +228,23 @@ void install_view_hooks() {
     install_handler(cmd::interrupt, [] { end_two_player_game(kifu_interrupt); });
 }
 }  // namespace
+
+void animate_move(int from, int to, bool reverse) {
+    const slide_path path = move_slide(from, to, reverse, anim_speed);
+    if (!g_view || path.steps <= 1) return;
+    animating_from = reverse ? target_of(to) : from;
+    drag_state = 1;
+    drag_piece = path.piece;
+    const int dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
+    for (int i = 1; i < path.steps; ++i) {
+        drag_image_pos = {path.start.x + i * dx / path.steps, path.start.y + i * dy / path.steps};
+        g_view->repaint();
+        if (anim_speed != 2) QThread::msleep(1);
+    }
+    drag_state = 0;
+    animating_from = 0;
+    g_view->update();
+}
 
 void load_view_resources() {
     load_piece_bitmaps();

@@ -13,4 +13,7 @@ QWidget* main_view();
 // Loads the piece set, the textures and the panel font (start-up and the view's hook).
 void load_view_resources();
 
+// Slides the piece of a move (engine form) before it is made, or back when reverse is set.
+void animate_move(int from, int to, bool reverse);
+
 }  // namespace quendo::app

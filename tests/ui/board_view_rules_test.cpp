@@ -151,5 +151,24 @@ TEST_F(BoardViewRules, RunningClockWarnsAndCallsTheByoyomi) {
     EXPECT_EQ(running_clock(600, 25, {true, true, -1, 30}).call, call_none);
 }
 
+TEST_F(BoardViewRules, MoveSlides) {
+    cell_w = 31;
+    cell_h = 32;
+    // One square sideways at the slow speed: 34 pixels in steps of 3.
+    const slide_path one = move_slide(59, 49, false, 1);
+    EXPECT_EQ(one.steps, 11);
+    EXPECT_EQ(one.piece, 0x88);
+    EXPECT_EQ(move_slide(59, 49, false, 3).steps, 0);
+    // A long slide takes a third of the steps; a take-back slides from the target.
+    const slide_path rook = move_slide(28, 22, false, 2);
+    EXPECT_EQ(rook.steps, (6 * 35) / 2 / 3);
+    ply_board[0][22] = ply_board[0][28];
+    ply_board[0][28] = 0;
+    const slide_path back = move_slide(28, 22, true, 2);
+    EXPECT_EQ(back.start, square_image_pos(22));
+    EXPECT_EQ(back.end, square_image_pos(28));
+    EXPECT_EQ(back.piece, 0x87);
+}
+
 }  // namespace
 }  // namespace quendo::test
