@@ -11,6 +11,7 @@
 #include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
+#include "record/bookmarks.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
@@ -237,7 +238,15 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
     std::vector<view_menu_item> menu;
     if (replay_is_running()) return menu;
     if (busy_state) {
-        menu.push_back({cmd::hint, "思考の中止(&Q)"});
+        if (busy_state == 2) {
+            menu.push_back({cmd::analyze, "棋譜の解析の中止(&Q)"});
+        } else {
+            menu.push_back({cmd::hint, "思考の中止(&Q)"});
+            const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
+            if (player_type[static_cast<std::size_t>(mover)] == 1 && cur_move_no > 0 &&
+                (player_type[0] == 0 || player_type[1] == 0))
+                menu.push_back({cmd::take_back, "待った(&R)"});
+        }
         return menu;
     }
     if (app_mode == 2) {
@@ -285,7 +294,19 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
         return menu;
     }
     if (app_mode == 4 || app_mode == 5) {
-        menu = {{cmd::board_edit, "盤面編集の開始(&B)"}, {cmd::solve, "詰将棋を解く(&M)"}};
+        menu = {{cmd::board_edit, "盤面編集の開始(&B)"}, {cmd::book_edit, "定跡編集の開始(&J)..."}};
+        if (bookmark_count() > 0) menu.push_back({cmd::bookmark_go, "しおりへ移動(&G)..."});
+        if (cur_move_no > 0 && !bookmark_name_at_move(cur_move_no))
+            menu.push_back({cmd::bookmark_add, "しおりの登録(&R)"});
+        menu.push_back({cmd::solve, "詰将棋を解く(&M)"});
+        // A mate problem has an author; a game record can follow the book from here.
+        if (kifu_header[hdr_author].empty() && kifu_has_next_move())
+            menu.push_back({cmd::book_reference_run, "定跡参照し、外れるまで進める(&J)"});
+        return menu;
+    }
+    if (app_mode == 9) {
+        menu = {{cmd::book_edit, "定跡編集の終了(&E)"}, {0, ""}};
+        if (cur_move_no > 0) menu.push_back({cmd::back_one, "１手戻す(&B)"});
         return menu;
     }
     if (app_mode == 11) menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
