@@ -32,10 +32,11 @@ class BoardEdit : public ShellTest {
         kifu_clear_modified();
     }
 
-    void click(view_point p, Qt::MouseButton button = Qt::LeftButton) {
+    void click(view_point p, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, QPointF(p.x, p.y), view->mapToGlobal(QPointF(p.x, p.y)), button,
-                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, mods);
             QApplication::sendEvent(view, &e);
         }
     }
@@ -149,6 +150,34 @@ TEST_F(BoardEdit, ImpossiblePositionsAreRefusedAndChangeNothing) {
     EXPECT_EQ(backend.messages().back(), setup_error_text(two_kings_of_one_side));
     EXPECT_EQ(ply_board[0][51], kind_king);
     EXPECT_TRUE(ply0_is_start_position());
+}
+
+TEST_F(BoardEdit, CtrlAndShiftMoveWholeGroups) {
+    begin_board_edit();
+    const view_rect upper = upper_stand_rect();
+    const view_point on_upper{upper.left + 10, upper.top + 10};
+    // Ctrl alone: every sente pawn goes to gote's hand.
+    click(square_centre(77));
+    click(on_upper, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(stand_count(gote, kind_pawn), 9);
+    EXPECT_EQ(ply_board[0][17], 0);
+    EXPECT_EQ(ply_board[0][13], 0x01);
+    // Ctrl and Shift: every sente piece but the king.
+    click(square_centre(39));
+    click(on_upper, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int sq = 11; sq <= 99; ++sq) {
+        if (is_board_square(sq) && is_sente_piece(ply_board[0][sq])) {
+            EXPECT_EQ(ply_board[0][sq], 0x80 | kind_king) << sq;
+        }
+    }
+    EXPECT_EQ(stand_count(gote, kind_rook), 1);
+    EXPECT_EQ(stand_count(gote, kind_gold), 2);
+    EXPECT_TRUE(ply0_is_start_position());
+    // A king cannot go onto a stand: the beep, and nothing changes.
+    click(square_centre(59));
+    click(on_upper);
+    EXPECT_EQ(ply_board[0][59], 0x80 | kind_king);
+    EXPECT_EQ(app_mode, 2);
 }
 
 TEST_F(BoardEdit, MenuOperations) {
