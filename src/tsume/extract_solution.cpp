@@ -147,6 +147,32 @@ walk_result walk_line(int A, int L) {
     return walk_result::done;
 }
 
+// Lines up to this length are built by searches alone when the table keeps a line that is
+// too long; beyond it such searches would cost more than the solve.
+constexpr int rebuild_limit = 35;
+
+// The line by searches alone from the shortest mate at the root: its length, or L with the
+// line as it was when even that fails.
+int rebuild(int A, int& L, int root) {
+    solution_copy saved;
+    for (int i = 0; i <= L && i <= tsume_max_ply; ++i) saved[i] = tsume_solution[i];
+    const int r = tsume_verify_short(A, L, 2);
+    back_to(root);
+    if (r > 0) {
+        int length = r - root;
+        const move_pair first = cur_move;
+        if (tsume_rebuild_line(A, length, first.from, first.to) > 0) {
+            L = length;
+            cur_move = {tsume_solution[0].from, tsume_solution[0].to};
+            return L;
+        }
+        back_to(root);
+    }
+    for (int i = 0; i <= L && i <= tsume_max_ply; ++i) tsume_solution[i] = saved[i];
+    cur_move = {tsume_solution[0].from, tsume_solution[0].to};
+    return L;
+}
+
 class verify_state_guard {
   public:
     verify_state_guard() { tsume_verify_state = 2; }
@@ -169,6 +195,7 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
 
     solution_copy previous{};
     int previous_length = 0;
+    walk_result last = walk_result::done;
     for (int pass = 0;; ++pass) {
         const int l = kai_extract(A, L);
         tsume_verify_state = 2;
@@ -186,7 +213,12 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             break;
         }
         L = l;
-        if (pass >= 1 && l == previous_length && same_line(previous, l)) return L;
+        if (pass >= 1 && l == previous_length && same_line(previous, l)) {
+            // The table gives the same line although the last walk found it too long: the
+            // proof's longer mates deeper down outweigh the shorter ones the checks found.
+            if (last != walk_result::done && L <= rebuild_limit) return rebuild(A, L, root);
+            return L;
+        }
         if (pass >= max_passes ||
             (pass >= 1 && budget > 0 && platform::monotonic_ms() - start > budget))
             break;
@@ -196,6 +228,7 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
 
         walk_result w;
         w = walk_line(A, L);
+        last = w;
         tsume_verify_state = 2;
         // The walk rewrites the solution as it goes; the saved line is the one it checked.
         for (int i = 0; i <= L && i <= tsume_max_ply; ++i) tsume_solution[i] = previous[i];
