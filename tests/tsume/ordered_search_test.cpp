@@ -184,6 +184,38 @@ TEST_F(OrderedSearch, AKnownMateOfAChildEndsTheCountPass) {
     EXPECT_EQ(counts.q, 255);
 }
 
+TEST_F(OrderedSearch, AnEscapeProvenInTheCountPassIsTheMoveThatProvedIt) {
+    // Gote's king on 5a in check from the rook on 5i, with four king moves. The node was met
+    // before (its stored escape is too shallow and can no longer be played); the table holds
+    // "no mate at any depth" after exactly one king move. The node answers -1 with that move
+    // as the escape, and stores it, whichever place it has in the list.
+    for (int target : {41, 61, 42, 62}) {
+        SCOPED_TRACE(target);
+        load("4k4/9/9/9/9/9/9/9/4R3K w - 1");
+        tsume_mode = 0;
+        tsume_want_solution = 0;
+        tsume_root_ply = tsume_base_ply = 0;
+        tsume_set_sides(19, side_index(sente));
+        ordered_store_and(gote, -1, 11, 12, 0, 1, 1);
+        {
+            ordered::key_move made(51, target);
+            ordered_store_or(sente, ordered_no_mate, 0, 0, 255, 0);
+        }
+        const std::uint32_t nodes = node_count;
+        mate_counts counts;
+        EXPECT_EQ(ordered_and_node(gote, 5, 0, 0, counts), -1);
+        EXPECT_EQ(counts.p, 255);
+        EXPECT_EQ(counts.q, 0);
+        EXPECT_EQ(cur_move.from, 51);
+        EXPECT_EQ(cur_move.to, target);
+        EXPECT_EQ(node_count, nodes);
+        const ordered_hash_entry* e = ordered_probe_and(gote);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->result, ordered_no_mate);
+        EXPECT_EQ(e->to, target);
+    }
+}
+
 TEST_F(OrderedSearch, AStopRestoresTheRoot) {
     load("9/5B3/6SkN/8r/9/9/9/9/9 b RSP 1");
     std::uint8_t board[board_bytes], pieces[piece_slots], tallies[2][16];
