@@ -290,8 +290,8 @@ int tsume_long_search(int side, int mode, int time_ms, int ply_limit) {
             const int x = tsume_extract_solution(side, length, first.from, first.to);
             tsume_root_ply = saved_root;
             cur_ply = start;
+            // The extraction leaves the line's first move in cur_move.
             r = x > 0 ? x : tsume_no_line;
-            if (x > 0) cur_move = first;
         }
         if (r == -1) r = tsume_no_mate;
     } catch (const tsume_jump& jump) {

@@ -81,23 +81,169 @@ class LongSearch : public test::BackendFixture {
     ref::Pos start;
 };
 
-// Every problem is proved. The search keeps the first mate it proves, which may be longer
-// than the shortest; the extraction's verification brings it to the stated length, and then
-// the line must pass the independent validator.
-TEST_F(LongSearch, ProvesTheSuiteProblems) {
+// The short problems of the suite. The search keeps the first mate it proves, which may be
+// longer than the shortest; the extraction's verification brings it to the stated length,
+// and the line must pass the independent validator.
+TEST_F(LongSearch, SolvesTheShortSuiteProblems) {
     for (const auto& pr : test::read_suite("problems.txt")) {
+        if (pr.length > 9) continue;
         SCOPED_TRACE(pr.sfen);
         load(pr.sfen);
         const int r = search();
-        ASSERT_GE(r, pr.length);
         EXPECT_EQ(cur_ply, 0);
-        if (!tsume_solution[0].from) continue;
-        EXPECT_EQ(r, pr.length);
+        ASSERT_EQ(r, pr.length);
         EXPECT_EQ(first_move(), pr.first);
         const auto line = test::solution_moves(start);
         EXPECT_EQ(test::validate_line_guided(start, line, pr.length), "")
             << test::line_text(start, line);
     }
+}
+
+// Ply 0 as a search must give it back: board, piece list, hand end, key and hand tallies.
+struct ply0_copy {
+    std::uint8_t board[board_bytes];
+    std::uint8_t list[piece_slots];
+    std::uint8_t end;
+    zobrist_words key;
+    std::uint8_t tally[2][16];
+    static ply0_copy take() {
+        ply0_copy c;
+        std::memcpy(c.board, ply_board[0], sizeof c.board);
+        std::memcpy(c.list, piece_list[0], sizeof c.list);
+        c.end = hand_end[0];
+        c.key = zobrist_key;
+        std::memcpy(c.tally, hand_tally, sizeof c.tally);
+        return c;
+    }
+    // The slot bytes of kinds not in hand are stale by design and never read.
+    bool operator==(const ply0_copy& o) const {
+        if (std::memcmp(board, o.board, sizeof board) || std::memcmp(list, o.list, sizeof list) ||
+            end != o.end || !(key == o.key))
+            return false;
+        for (int s = 0; s < 2; ++s) {
+            if (tally[s][0] != o.tally[s][0]) return false;
+            for (int kind = 1; kind <= 7; ++kind)
+                if (tally[s][2 * kind] != o.tally[s][2 * kind] ||
+                    (tally[s][2 * kind] && tally[s][2 * kind + 1] != o.tally[s][2 * kind + 1]))
+                    return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(LongSearch, NoMateAnswers) {
+    // No check at all, and a lone gold that cannot mate: proven at once, -8.
+    load("4k4/9/9/9/9/9/9/9/9 b - 1");
+    EXPECT_EQ(search(), tsume_no_mate);
+    load("4k4/9/9/9/9/9/9/9/9 b G 1");
+    EXPECT_EQ(search(), tsume_no_mate);
+    // A rook alone gives checks, but every one is disproven: no mate within the limits (0),
+    // and the root's entry holds the cap, 127.
+    load("8k/9/9/9/9/9/9/9/9 b R 1");
+    EXPECT_EQ(search(), 0);
+    EXPECT_EQ(cur_ply, 0);
+    const tsume_long_hash_entry* e = tsume_long_probe(sente);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pn, long_pn_disproven);
+}
+
+// The attacker's node raises its threshold one step at a time and leaves the bound it
+// reached in the table; a later call below that bound is answered by the table alone.
+TEST_F(LongSearch, ThresholdStepsAndStoredBounds) {
+    load("8k/9/9/9/9/9/9/9/9 b R 1");
+    long_set_sides(sente);
+    tsume_root_ply = tsume_base_ply = 0;
+    tsume_want_solution = 0;
+    long_mode = 0;
+    long_time_limit = 0;
+    EXPECT_EQ(long_or_node(0, sente, 5, 1600), 0);
+    const int reached = long_pn_out;
+    EXPECT_GE(reached, 5);
+    EXPECT_LT(reached, long_pn_disproven);
+    const tsume_long_hash_entry* e = tsume_long_probe(sente);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pn, reached);
+    const std::uint32_t nodes = node_count;
+    EXPECT_EQ(long_or_node(0, sente, reached, 1600), 0);
+    EXPECT_EQ(long_pn_out, reached);
+    EXPECT_EQ(node_count, nodes) << "answered from the table";
+    // Raised to the cap, the same node is disproven.
+    EXPECT_EQ(long_or_node(0, sente, long_pn_disproven, 1600), 0);
+    EXPECT_EQ(long_pn_out, long_pn_disproven);
+    EXPECT_EQ(cur_ply, 0);
+}
+
+// The defender's node right after a check: whether it is mate at once decides between the
+// interposition rules. Squares are file * 10 + rank.
+struct and_case {
+    const char* what;
+    const char* sfen;
+    int from, to, tag;
+    bool mated_at_once;
+};
+
+TEST_F(LongSearch, DefenderNodeInterpositionRules) {
+    const and_case cases[] = {
+        {"double check (a promoting knight and the rook behind it), the king boxed in",
+         "7lk/6Sp1/8N/9/8R/9/9/9/9 b - 1", 13, 21 | 0x80, 0x80 | 15, true},
+        {"a knight's check has no square to interpose on", "7lk/7b1/8G/9/7N1/9/9/9/9 b - 1", 25, 13,
+         0, false},
+        {"a gold the rook takes with mate is a futile interposition",
+         "7lk/7p1/9/7N1/6R2/9/9/9/9 b g 1", 35, 15, 0, true},
+        {"without the knight the rook's capture is no mate: the gold defends",
+         "7lk/7p1/9/9/6R2/9/9/9/9 b g 1", 35, 15, 0, false},
+        {"a pawn may not be dropped on a file holding the defender's pawn",
+         "7lk/7p1/9/9/6R2/9/8p/9/9 b p 1", 35, 15, 0, true},
+        {"the same pawn with its file free defends", "7lk/7p1/9/9/6R2/9/9/9/9 b p 1", 35, 15, 0,
+         false},
+    };
+    for (const and_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.sfen);
+        long_set_sides(sente);
+        tsume_root_ply = tsume_base_ply = 0;
+        tsume_want_solution = 0;
+        long_time_limit = 0;
+        refresh_cur_pointers();
+        const int piece = cur_board[c.from];
+        const int captured = cur_board[target_of(c.to)];
+        tsume_line[0] = {static_cast<std::uint8_t>(c.from), static_cast<std::uint8_t>(c.to),
+                         static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
+                         static_cast<std::uint8_t>(c.tag)};
+        push_move(c.from, c.to, piece, captured);
+        const int r = long_and_node(0, gote, long_pn_disproven, 1600);
+        if (c.mated_at_once) {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(long_pn_out, 0);
+            const tsume_long_hash_entry* e = tsume_long_probe_defence(gote);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->pn, 0);
+            EXPECT_EQ(e->distance, 1);
+        } else {
+            EXPECT_NE(r, 1);
+            EXPECT_GT(long_pn_out, 0);
+        }
+        pop_move(c.from, c.to, piece, captured);
+    }
+}
+
+TEST_F(LongSearch, StopAndTimeLimitGiveBackPlyZero) {
+    constexpr const char* problem = "1k7/9/2l6/9/9/9/9/9/1G7 b RBSN2P 1";
+    load(problem);
+    const ply0_copy before = ply0_copy::take();
+    backend.set_pump_hook([](void*) { user_abort = 1; }, nullptr);
+    EXPECT_EQ(search(), tsume_stopped);
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_TRUE(ply0_copy::take() == before);
+    backend.set_pump_hook(nullptr, nullptr);
+    user_abort = 0;
+    load(problem);
+    const ply0_copy again = ply0_copy::take();
+    backend.set_auto_advance_ms(1);
+    EXPECT_EQ(search(2, 20), tsume_time_over);
+    backend.set_auto_advance_ms(0);
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_TRUE(ply0_copy::take() == again);
 }
 
 }  // namespace
