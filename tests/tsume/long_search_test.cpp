@@ -54,6 +54,7 @@ class LongSearch : public test::BackendFixture {
     }
     // The search as the driver runs it: on a thread with a large stack.
     int search(int mode = 2, int time_ms = 0) {
+        normal_play = 0;
         tsume_mode = mode;
         struct call_t {
             int time_ms;
@@ -96,6 +97,18 @@ TEST_F(LongSearch, SolvesTheShortSuiteProblems) {
         const auto line = test::solution_moves(start);
         EXPECT_EQ(test::validate_line_guided(start, line, pr.length), "")
             << test::line_text(start, line);
+    }
+}
+
+// The longer problems are proved without a line: the first mate proved is never shorter
+// than the stated shortest.
+TEST_F(LongSearch, ProvesTheLongSuiteProblems) {
+    for (const auto& pr : test::read_suite("problems.txt")) {
+        if (pr.length <= 9) continue;
+        SCOPED_TRACE(pr.sfen);
+        load(pr.sfen);
+        EXPECT_GE(search(0), pr.length);
+        EXPECT_EQ(cur_ply, 0);
     }
 }
 
