@@ -42,6 +42,26 @@ void run_pn(void* p) {
     call->result = tsume_pn_search(call->attacker, call->time_ms, 1600, call->progress_limit);
 }
 
+void set_up_problem_tables() {
+    cur_ply = 0;
+    refresh_cur_pointers();
+    compute_hash();
+    count_hands();
+    normal_play = 0;
+    kai_requested_nodes = clamp_kai_nodes(0x100000);
+    EXPECT_EQ(kai_hash_alloc(), 0);
+    EXPECT_EQ(mate_hash_alloc(), 0);
+    pn_hash_requested_entries = 0x40000;
+    EXPECT_EQ(pn_hash_alloc(), 0);
+}
+
+void free_problem_tables() {
+    pn_hash_free();
+    mate_hash_free();
+    kai_hash_free();
+    normal_play = 1;
+}
+
 int solve_pn(int want_solution, int progress_limit = 4000, int time_ms = 0) {
     cur_ply = 0;
     refresh_cur_pointers();
@@ -173,6 +193,60 @@ TEST_F(PnSearch, TimeLimitEndsTheSearch) {
     backend.set_auto_advance_ms(1);
     EXPECT_EQ(solve_pn(0, 4000, 50), tsume_time_over);
     EXPECT_EQ(cur_ply, 0);
+}
+
+struct verify_call {
+    int length = 0;
+    int from = 0;
+    int to = 0;
+    int result = 0;
+};
+
+void run_verify(void* p) {
+    auto* call = static_cast<verify_call*>(p);
+    tsume_verify_state = 2;
+    call->result = tsume_verify_pn(sente, call->length + 2, call->from, call->to);
+}
+
+TEST_F(PnSearch, VerificationSearchExcludesTheMoveAndPutsEverythingBack) {
+    // The suite's first moves are the only ones that mate that fast.
+    int tried = 0;
+    for (const auto& pr : test::read_suite("problems.txt")) {
+        if (pr.length < 3 || pr.length > 7) continue;
+        ref::Pos p;
+        ASSERT_TRUE(ref::parse_sfen(pr.sfen, p));
+        test::set_up_problem(p);
+        ASSERT_EQ(solve_pn(2), pr.length) << pr.sfen;
+        const move_pair first = cur_move;
+        set_up_problem_tables();
+        verify_call call{pr.length, first.from, first.to, 0};
+        // Its own 50 ms run on a clock that moves with every reading.
+        backend.set_auto_advance_ms(1);
+        tsume_run_with_large_stack(run_verify, &call);
+        backend.set_auto_advance_ms(0);
+        free_problem_tables();
+        EXPECT_TRUE(call.result < 0 || call.result > pr.length) << pr.sfen << " " << call.result;
+        EXPECT_EQ(cur_ply, 0);
+        EXPECT_EQ(tsume_exclude_on, 0);
+        EXPECT_EQ(pn_nested, 0);
+        ++tried;
+    }
+    EXPECT_GT(tried, 5);
+}
+
+TEST_F(PnSearch, ExcludedRootMoveIsNeverTheAnswer) {
+    // The gold drop on the king's head is the only mate in one; with it excluded the search
+    // must answer something else (a longer mate, or no mate within the progress limit).
+    set_up("8k/9/8P/9/9/9/9/9/9 b G 1");
+    yozume_excluded_count = 1;
+    yozume_excluded[0] = {5, 12};
+    yozume_check_all = 0;
+    tsume_exclude_on = 1;
+    const int r = solve_pn(0, 40);
+    tsume_exclude_on = 0;
+    yozume_excluded_count = 0;
+    EXPECT_NE(r, 1);
+    EXPECT_TRUE(r > 1 || r == tsume_progress_over || r == tsume_no_mate) << r;
 }
 
 // The table alone, on explicit keys.
