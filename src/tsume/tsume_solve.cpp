@@ -24,8 +24,14 @@
 #include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "tsume/kai_hash.h"
+#include "tsume/long_hash.h"
+#include "tsume/long_search.h"
 #include "tsume/mate_hash.h"
 #include "tsume/mate_result.h"
+#include "tsume/ordered_hash.h"
+#include "tsume/ordered_search.h"
+#include "tsume/pn_hash.h"
+#include "tsume/pn_search.h"
 #include "tsume/short_search.h"
 #include "tsume/table_alloc.h"
 #include "tsume/table_ops.h"
@@ -83,15 +89,66 @@ class solve_flags_guard {
 };
 
 struct search_call {
+    int method;
     int attacker;
     int max_plies;
     int time_limit_ms;
     int result;
 };
 
+// Methods 0 and 3 deepen over the odd lengths up to max plies; methods 1 and 2 run to the
+// end of the stack and ignore it.
 void run_search(void* p) {
     auto* call = static_cast<search_call*>(p);
-    call->result = tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+    switch (call->method) {
+    case 1:
+        call->result = tsume_long_search(call->attacker, 0, call->time_limit_ms, 1600);
+        break;
+    case 2:
+        call->result = tsume_pn_search(call->attacker, call->time_limit_ms, 1600, 4000);
+        break;
+    case 3:
+        call->result =
+            tsume_ordered_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+        break;
+    default:
+        call->result =
+            tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+        break;
+    }
+}
+
+// The method's own table: method 1 its position table, method 2 its proof-number table,
+// method 3 its ordered table (sized like the mate hash). 0, or -1 when it cannot be had.
+int alloc_method_table(int method) {
+    switch (method) {
+    case 1:
+        tsume_long_requested_entries = clamp_table_entries(long_mate_memory);
+        return tsume_long_hash_alloc();
+    case 2:
+        pn_hash_requested_entries = clamp_table_entries(long_mate_memory);
+        return pn_hash_alloc();
+    case 3:
+        return ordered_hash_alloc();
+    default:
+        return 0;
+    }
+}
+
+void free_method_table(int method) {
+    switch (method) {
+    case 1:
+        tsume_long_hash_free();
+        break;
+    case 2:
+        pn_hash_free();
+        break;
+    case 3:
+        ordered_hash_free();
+        break;
+    default:
+        break;
+    }
 }
 
 std::string format(const char* pattern, int a) {
@@ -184,18 +241,25 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
         kai_hash_free();
         return tsume_no_memory;
     }
+    // An unknown method number is served by the short search.
+    const int method = tsume_method >= 0 && tsume_method <= 3 ? tsume_method : 0;
+    if (alloc_method_table(method) != 0) {
+        mate_hash_free();
+        kai_hash_free();
+        return tsume_no_memory;
+    }
     classify_handicap();
     count_hands();
     tsume_mode = 2;
     mate_result_store_on = 0;
     tsume_solution[0] = {};
-    // Only the short search is built; any other method number is served by it.
-    const int method = 0;
+    tsume_solve_error = 0;
 
-    search_call call{attacker, max_plies, time_limit_ms, 0};
+    search_call call{method, attacker, max_plies, time_limit_ms, 0};
     try {
         tsume_run_with_large_stack(run_search, &call);
     } catch (...) {
+        free_method_table(method);
         mate_hash_free();
         kai_hash_free();
         cur_ply = 0;
@@ -206,6 +270,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
     }
     const int result = call.result;
     tsume_mode = 0;
+    free_method_table(method);
     mate_hash_free();
     normal_play = 1;
     cur_ply = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "position/hand_tally.h"
 #include "position/zobrist.h"
@@ -267,6 +268,46 @@ TEST_F(SolveDriver, MemoryFailureAndOutOfRangeSettings) {
     EXPECT_EQ(solve(three_ply), 3);
     kai_hash_memory = saved_kai;
     short_mate_memory = saved_short;
+}
+
+
+// Every method runs through the driver with its own table: the same mate, a line the
+// independent validator accepts, the record written with the method's tag, a time limit that
+// gives ply 0 back, and the method's table failing to allocate answers -4.
+TEST_F(SolveDriver, EveryMethodSolvesThroughTheDriver) {
+    for (int method = 0; method <= 3; ++method) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        tsume_method = method;
+        ASSERT_EQ(solve(three_ply), 3);
+        const ref::Pos start = parse(three_ply);
+        EXPECT_EQ(test::validate_line(start, test::solution_moves(start), 3, true), "");
+        const kifu_node* first = kifu_start_node()->child;
+        ASSERT_NE(first, nullptr);
+        const kifu_node* last = first->child ? first->child->child : nullptr;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->comment.rfind(method == 0 ? "Quendo V7.00(短) 解 0:00"
+                                                  : "Quendo V7.00(長) 解 0:00",
+                                      0),
+                  0u)
+            << last->comment;
+        EXPECT_TRUE(ply0_state::take() == before);
+
+        backend.set_auto_advance_ms(1);
+        EXPECT_EQ(solve(long_problem, 1599, 200), tsume_time_over);
+        backend.set_auto_advance_ms(0);
+        EXPECT_TRUE(ply0_state::take() == before);
+        EXPECT_EQ(normal_play, 1);
+
+        if (method != 0) {
+            // The solution table (two blocks) and the mate hash are had; the method's own
+            // table is not.
+            tsume_inject_alloc_failure(3);
+            EXPECT_EQ(solve(drop_mate), tsume_no_memory);
+            tsume_inject_alloc_failure(-1);
+            table_enable_flags |= 1;
+            EXPECT_EQ(kifu_start_node()->child, nullptr);
+        }
+    }
 }
 
 }  // namespace
