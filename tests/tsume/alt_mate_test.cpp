@@ -1,0 +1,124 @@
+// The alternative-mate check: a second mating first move is found, counted, classified and
+// written as a variation; a unique solution gives nothing; a line ending in resignation is
+// refused. Every fixture's property is first proved by the independent prover.
+#include <gtest/gtest.h>
+
+#include "position/hand_tally.h"
+#include "position/zobrist.h"
+#include "record/kifu_step.h"
+#include "search/engine_flags.h"
+#include "settings/settings.h"
+#include "solve_support.h"
+#include "tsume/alt_mate.h"
+#include "tsume/tsume_state.h"
+
+namespace quendo {
+namespace {
+
+// Gote's king on 11, sente's pawn on 13 and knight on 33, two golds in hand: G*12 and G*21
+// both mate at once.
+constexpr const char* two_mates = "8k/9/6N1P/9/9/9/9/9/9 b 2G 1";
+// The same without the knight: only G*12 mates.
+constexpr const char* one_mate = "8k/9/8P/9/9/9/9/9/9 b G 1";
+
+ref::Pos parse(const char* sfen) {
+    ref::Pos p;
+    EXPECT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
+    return p;
+}
+
+// The first moves that mate within `plies`, by the independent prover.
+int mating_first_moves(const ref::Pos& p, int plies) {
+    ref::Prover prover;
+    int n = 0;
+    for (const ref::Move& m : ref::checking_moves(p))
+        if (prover.and_node(ref::make(p, m), plies - 1)) ++n;
+    return n;
+}
+
+class AltMate : public test::BackendFixture {
+  protected:
+    void SetUp() override {
+        test::BackendFixture::SetUp();
+        kifu_branching = 1;
+        yozume_check_all = 1;
+        tsume_comment_record = 1;
+        tsume_bookmark_record = 0;
+        yozume_progress_limit_on = 0;
+    }
+    void TearDown() override {
+        kifu_branching = 1;
+        test::BackendFixture::TearDown();
+    }
+    // The problem with the author's line G*12 and the result move `last`.
+    void set_up(const char* sfen, int last = kifu_mated) {
+        test::set_up_problem(parse(sfen));
+        refresh_cur_pointers();
+        count_hands();
+        ASSERT_EQ(kifu_add_move(0, hand_slot(side_index(sente), kind_gold), 12, 0), 0);
+        make_move(move_word(hand_slot(side_index(sente), kind_gold), 12));
+        teban ^= 0x80;
+        ++cur_move_no;
+        ASSERT_EQ(kifu_add_move(0, 0, last, 0), 0);
+        kifu_modosu_to(0);
+        kifu_current = kifu_start_node();
+        cur_ply = 0;
+        refresh_cur_pointers();
+        compute_hash();
+        count_hands();
+    }
+    int run(int order = 0) { return run_yozume_check(0, teban, 4, 0, 0, 0, order, 0); }
+};
+
+TEST_F(AltMate, SecondMatingDropIsFoundAndWrittenAsVariation) {
+    const ref::Pos p = parse(two_mates);
+    ASSERT_EQ(mating_first_moves(p, 7), 2) << "the fixture has exactly two mating first moves";
+    for (int order : {0, 1}) {
+        set_up(two_mates);
+        EXPECT_EQ(run(order), 1) << "order " << order;
+        EXPECT_EQ(yozume_count, 1);
+        EXPECT_EQ(higentei_count + tejun_zengo_count + ukai_count, 0);
+        EXPECT_EQ(cur_move_no, 0) << "the record is back where the check started";
+        const kifu_node* author = kifu_start_node()->child;
+        ASSERT_NE(author, nullptr);
+        EXPECT_EQ(author->to, 12) << "the author's line stays the main line";
+        ASSERT_NE(author->sibling, nullptr);
+        EXPECT_EQ(author->sibling->to, 21);
+        EXPECT_EQ(author->sibling->sibling, nullptr) << "nothing else mates";
+        ASSERT_NE(author->sibling->child, nullptr);
+        EXPECT_EQ(author->sibling->child->to, kifu_mated);
+        EXPECT_NE(kifu_start_node()->comment.find("余詰"), std::string::npos);
+    }
+}
+
+TEST_F(AltMate, WithoutVariationsTheFindIsOnlyCommented) {
+    kifu_branching = 0;
+    set_up(two_mates);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(kifu_start_node()->child->sibling, nullptr);
+    const std::string& comment = kifu_start_node()->comment;
+    EXPECT_EQ(comment.rfind("余詰", 0), 0u) << comment;
+    EXPECT_NE(comment.find("まで1手詰"), std::string::npos) << comment;
+}
+
+TEST_F(AltMate, UniqueSolutionFindsNothing) {
+    ASSERT_EQ(mating_first_moves(parse(one_mate), 7), 1);
+    set_up(one_mate);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(yozume_count + higentei_count + tejun_zengo_count + ukai_count, 0);
+    EXPECT_EQ(kifu_start_node()->child->sibling, nullptr);
+    EXPECT_TRUE(kifu_start_node()->comment.empty());
+}
+
+TEST_F(AltMate, RefusedLines) {
+    set_up(two_mates, kifu_resign);
+    EXPECT_EQ(run(), yozume_bad_line) << "a line ending in resignation is no solution";
+    EXPECT_EQ(kifu_start_node()->child->sibling, nullptr);
+    test::set_up_problem(parse("8k/8P/9/9/9/9/9/9/9 b G 1"));
+    EXPECT_EQ(run(), tsume_in_check);
+    test::set_up_problem(parse("9/9/8P/9/9/9/9/9/9 b G 1"));
+    EXPECT_EQ(run(), tsume_no_king);
+}
+
+}  // namespace
+}  // namespace quendo
