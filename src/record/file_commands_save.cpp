@@ -221,6 +221,12 @@ bool save_record_overwrite() {
             return false;
         }
         platform::set_status_text("盤面ファイル(" + path + ")を出力しました。");
+        // A board file holds the position, not the moves: with moves in the record it stays
+        // unsaved, so that they are not dropped later without the save question.
+        if (!kifu_pool.empty() && kifu_length() > 0) {
+            update_frame_title();
+            return true;
+        }
         kifu_modified_count = 0;
     } else {
         int r = current_file_type() == 1 ? save_ki2_file(path) : save_kif_file(path);

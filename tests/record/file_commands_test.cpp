@@ -323,6 +323,12 @@ TEST_F(FileCommandsTest, BoardFilesFromSaveAs) {
     EXPECT_TRUE(files::exists(dir + "pos.gbd"));
     EXPECT_EQ(record_name, "start");
     EXPECT_EQ(kifu_modified_count, 1);
+
+    // Overwriting the board file writes the position but cannot hold the moves: the record
+    // stays unsaved, so leaving still asks about them.
+    ASSERT_TRUE(save_record_overwrite());
+    EXPECT_EQ(kifu_modified_count, 1);
+    EXPECT_TRUE(kifu_modified());
 }
 
 TEST_F(FileCommandsTest, LoadGoesToTheLastMoveWhenAsked) {
