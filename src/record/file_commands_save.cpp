@@ -273,7 +273,11 @@ platform::Answer ask_save_record_direct() {
         return platform::Answer::cancel;
     }
     platform::set_status_text("棋譜ファイル(" + path + ")を出力しました。");
-    saved(true);
+    // The name is written in the record folder with an upper-case extension, which is not
+    // necessarily the current file: a file read only in part stays protected from overwrite.
+    set_document_modified(false);
+    if (path == record_file_path) record_read_partly = false;
+    update_frame_title();
     return a;
 }
 

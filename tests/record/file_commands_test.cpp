@@ -219,6 +219,14 @@ TEST_F(FileCommandsTest, BadFilesReportAndLoseNothing) {
     ASSERT_EQ(backend.events().size(), 1u);
     EXPECT_EQ(backend.events()[0].caption, "save");
     EXPECT_EQ(read_cp932_file(bad), text);
+
+    // The save question that writes at once puts the part under another name (bad.KIF);
+    // the file read in part is still not overwritten afterwards.
+    backend.script_answers({Answer::yes});
+    EXPECT_EQ(ask_save_record_direct(), Answer::yes);
+    EXPECT_TRUE(files::exists(dir + "bad.KIF"));
+    EXPECT_FALSE(save_record_overwrite());
+    EXPECT_EQ(read_cp932_file(bad), text);
 }
 
 TEST_F(FileCommandsTest, OpenAsksFirstAndCancelKeepsTheRecord) {
