@@ -267,6 +267,9 @@ platform::Answer ask_save_record_direct() {
         platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
                                "棋譜(" + path + ")を保存しますか？", "棋譜保存");
     if (a != platform::Answer::yes) return a;
+    // The current file read only in part would lose its unread rest: a name is asked for.
+    if (record_read_partly && path == record_file_path)
+        return save_record_as() ? a : platform::Answer::cancel;
     int r = default_record_format == 1 ? save_ki2_file(path) : save_kif_file(path);
     if (r != 0) {
         platform::show_error("棋譜保存エラー(" + path + ")");

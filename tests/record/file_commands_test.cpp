@@ -227,6 +227,15 @@ TEST_F(FileCommandsTest, BadFilesReportAndLoseNothing) {
     EXPECT_TRUE(files::exists(dir + "bad.KIF"));
     EXPECT_FALSE(save_record_overwrite());
     EXPECT_EQ(read_cp932_file(bad), text);
+
+    // When that name is the file read in part, a name is asked for instead.
+    const std::string upper = dir + "part.KIF";
+    ASSERT_TRUE(files::write_atomic(upper, codec::to_cp932(text)));
+    EXPECT_EQ(load_record_file(upper), -1);
+    backend.clear();
+    backend.script_answers({Answer::yes});
+    EXPECT_EQ(ask_save_record_direct(), Answer::cancel);  // the chooser is cancelled
+    EXPECT_EQ(read_cp932_file(upper), text);
 }
 
 TEST_F(FileCommandsTest, OpenAsksFirstAndCancelKeepsTheRecord) {
