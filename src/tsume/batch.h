@@ -1,0 +1,51 @@
+// The mate-problem batch run: every record file of one kind in a folder (and, when asked, its
+// subfolders) is read, solved as a mate problem and/or checked for alternative mates, and
+// written back as KIF or KI2, with a text report of the whole run beside the files.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quendo {
+
+// The choices of the batch dialog that the environment file does not keep (the target type,
+// output format and time limit are settings).
+extern int batch_solve;
+extern int batch_check;
+extern int batch_subfolders;
+extern std::string batch_folder;  // ends in '/'
+extern std::string batch_comment;
+
+// Run state.
+extern int batch_count;
+extern int batch_stop;
+extern int batch_running;
+extern std::string batch_report;
+
+// What the run asks of the user interface between files (each may be empty).
+struct batch_ui_hooks {
+    std::function<void(const std::string& title)> show_title;
+    // 1 while a problem is solved, 2 while it is checked, 0 between.
+    std::function<void(int state)> set_solve_state;
+    // The record and position changed: board, record and branch windows are drawn anew.
+    std::function<void()> record_changed;
+};
+extern batch_ui_hooks batch_ui;
+
+// The megabytes the report shows for the two mate-memory settings (entry counts).
+int tsume_short_mem_mb(int entries);
+int tsume_long_mem_mb(int entries);
+
+// The target files' extension: "kif", "ki2", "bod".
+const char* batch_target_extension(int type);
+
+// The run after the dialog: writes the report head, walks the folder, appends the end and
+// returns 0; 255 when the report cannot be created (the error was shown). The report's path
+// is left in batch_report; opening it is the caller's.
+int run_tsume_batch();
+// The walk of one folder: 0.
+int tsume_batch_folder(const std::string& folder, int type, int subfolders);
+// One file: 0 done or skipped, 1 the file could not be read, -1 stopped by the user.
+int tsume_batch_file(const std::string& name, int type, const std::string& folder);
+
+}  // namespace quendo
