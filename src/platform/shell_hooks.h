@@ -15,6 +15,13 @@ namespace quendo {
 struct ShellHooks {
     // A continuous replay of the record or the book runs.
     std::function<bool()> replay_running;
+    // Leaves replay mode (commands that start a game, board editing or print preview call
+    // it first): 1 refused while a run is active, 0 left.
+    std::function<int()> close_replay;
+    // The view's keys in normal and replay mode go to the replay first (key codes as the
+    // view's key handling gives them); key down answers true when the replay took the key.
+    std::function<bool(int key, bool shift, bool ctrl)> replay_key_down;
+    std::function<void(int key)> replay_key_up;
     // Stops the pondering search (many commands and the exit call it first).
     std::function<void()> stop_pondering;
     // Closing during a game: records 中断, tells the peer and ends the game.
