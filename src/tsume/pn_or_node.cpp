@@ -11,6 +11,7 @@
 #include "tsume/defence_gen.h"
 #include "tsume/extract_solution.h"
 #include "tsume/mate_hash.h"
+#include "tsume/pn_and_support.h"
 #include "tsume/pn_common.h"
 #include "tsume/pn_search.h"
 #include "tsume/pn_shared.h"
@@ -271,6 +272,7 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
             write_line(c.from, c.to, c.tag);
             const tsume_line_entry e = tsume_line[p];
             push_move(c.from, c.to, e.piece, e.captured);
+            pn_check_priority = c.priority;
             const int r = pn_and_node(futility, child_pn, child_dn, ply_limit);
             pop_move(c.from, c.to, e.piece, e.captured);
             if (r > 0) return or_proven(A, c, r, pn, dn, true, ply_limit);
