@@ -205,14 +205,25 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
 
     const int dep_start = tsume_path_dep;
     const int D = pn_defender;
+    std::array<bool, movlist_capacity> twin_numbers{};
+    auto plain_twin = [&](std::array<pn_child, movlist_capacity>&, int, const pn_child& of) {
+        for (int j = 0; j < n; ++j)
+            if (child[j].from == of.from && child[j].to == target_of(of.to) && &child[j] != &of) {
+                twin_numbers[j] = true;
+                return &child[j];
+            }
+        return static_cast<pn_child*>(nullptr);
+    };
     for (int i = 0; i < n; ++i) {
         pn_child& c = child[i];
         if (c.priority == 0 && ((root && tsume_exclude_on) || pn_nested)) continue;
         if (excluded_at_root(c.from, c.to)) continue;
+        if (twin_numbers[i]) continue;
         write_line(c.from, c.to, c.tag);
         const tsume_line_entry e = tsume_line[p];
         push_move(c.from, c.to, e.piece, e.captured);
         int mate = 0;
+        bool recaptured = false;
         if (const pn_hash_entry* h = pn_hash_probe_defence(D)) {
             const int distance = h->flags & pn_flag_distance;
             if (h->pn == pn_proven) {
@@ -220,10 +231,18 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
             } else {
                 c.pn = h->pn;
                 c.dn = h->pn >= pn_disproven ? 0 : h->dn;
+                recaptured = c.dn > 0 && h->to && target_of(h->to) == target_of(c.to);
             }
         }
         pop_move(c.from, c.to, e.piece, e.captured);
         if (mate > 0) return or_proven(A, c, mate, pn, dn, false, ply_limit);
+        // The piece is taken on its square whether it promoted or not: the plain move
+        // costs what the promotion costs.
+        if (recaptured && promotes(c.to))
+            if (pn_child* t = plain_twin(child, n, c)) {
+                t->pn = c.pn;
+                t->dn = 1;
+            }
     }
 
     auto numbers = [&](int& best) {
@@ -239,6 +258,29 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
         }
         pn = std::min(min_pn, pn_disproven);
         dn = cap_dn(sum);
+    };
+
+    // A move the defender answers by taking the piece on its square costs the same in its
+    // other form: a promotion's numbers go to the plain move, a pawn drop's to the next drop
+    // there. A promotion of a pawn, bishop or rook refuted elsewhere loses nothing against
+    // the plain move either.
+    auto pass_to_twin = [&](const pn_child& c, int index, int piece, bool no_dep) {
+        const bool lands = cur_move.from && target_of(cur_move.to) == target_of(c.to);
+        pn_child* t = nullptr;
+        if (lands && promotes(c.to)) {
+            t = plain_twin(child, n, c);
+        } else if (lands && c.from >= 100 && kind_of(piece) == kind_pawn && no_dep) {
+            for (int j = index + 1; j < n && !t; ++j)
+                if (child[j].from >= 100 && child[j].to == c.to) t = &child[j];
+        } else if (!lands && promotes(c.to) && c.from < 100 && no_dep) {
+            const int kind = kind_of(piece);
+            if (kind == kind_pawn || kind == kind_bishop || kind == kind_rook)
+                t = plain_twin(child, n, c);
+        }
+        if (t) {
+            t->pn = c.pn;
+            t->dn = c.dn;
+        }
     };
 
     int best = 0;
@@ -273,6 +315,7 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
             const tsume_line_entry e = tsume_line[p];
             push_move(c.from, c.to, e.piece, e.captured);
             pn_check_priority = c.priority;
+            const int dep_before = tsume_path_dep;
             const int r = pn_and_node(futility, child_pn, child_dn, ply_limit);
             pop_move(c.from, c.to, e.piece, e.captured);
             if (r > 0) return or_proven(A, c, r, pn, dn, true, ply_limit);
@@ -283,6 +326,7 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
                 c.pn = cap_pn(child_pn);
                 c.dn = child_dn;
             }
+            pass_to_twin(c, best, e.piece, tsume_path_dep == dep_before);
             if (root && best < 128) {
                 tsume_root_checks[best] = {c.from, c.to, cur_move.from, cur_move.to};
             }
