@@ -162,7 +162,9 @@ bool record_jump_to(int line) {
 
 bool record_jump_to_node(kifu_node* node) {
     const int index = kifu_node_index(node);
-    if (index < 0 || node == kifu_current) return false;
+    // A result move is no position: stepping onto one would send the record to its start.
+    if (index < 0 || node == kifu_current || (node->is_result() && node != kifu_start_node()))
+        return false;
     kifu_go_to_node(index);
     notify_position_changed();
     return true;

@@ -131,6 +131,22 @@ TEST_F(RecordWindow, BranchesFormatClickTakesTheAlternativeOfItsColumn) {
     EXPECT_EQ(record_line_count(), 2);
 }
 
+// A result line (投了 after move 3) is not a position to go to: in the branches format a
+// click on it leaves the game where it was, as the times format does.
+TEST_F(RecordWindow, BranchesFormatClickOnAResultLineStaysPut) {
+    kifu_susumeru();
+    kifu_susumeru();
+    kifu_susumeru();
+    ASSERT_EQ(play_result(kifu_resign), 0);
+    kifu_modosu_to(1);
+    record_window_format = 1;
+    window->Refresh();
+    ASSERT_EQ(record_line_count(), 4);
+    window->LeftClick(5, y_of(4), false);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(kifu_current, kifu_node_at(1));
+}
+
 TEST_F(RecordWindow, ContextMenuPromotesAndDeletesTheAlternativeAfterTheCurrentMove) {
     record_window_format = 1;
     window->Refresh();
