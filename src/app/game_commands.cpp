@@ -1,0 +1,124 @@
+#include "app/game_commands.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/commands.h"
+#include "app/info_panel.h"
+#include "app/main_frame.h"
+#include "app/new_game_dialog.h"
+#include "platform/command_ids.h"
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "play/game_clock.h"
+#include "play/game_flow.h"
+#include "play/game_start.h"
+#include "record/file_commands.h"
+#include "record/kifu_tree.h"
+#include "settings/settings.h"
+
+namespace quendo::app {
+
+namespace {
+
+// The top-level menus greyed while the computer thinks or a remote move is awaited: file,
+// edit, board editing, book and help. The game menu (with the stop commands) and the view
+// menu stay usable.
+void set_menu_bar(bool enabled) {
+    if (!main_frame) return;
+    const QList<QAction*> tops = main_frame->menuBar()->actions();
+    for (int index : {0, 1, 3, 4, 6})
+        if (index < tops.size()) tops[index]->setEnabled(enabled);
+}
+
+void set_wait_cursor(bool busy) {
+    if (busy) {
+        if (QApplication::activeWindow()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+}
+
+// The save question of a named record at the end of a game: save as (default), overwrite,
+// or do not save.
+int save_game_record_dialog() {
+    if (auto scripted = platform::scripted_dialog("棋譜の保存")) {
+        if (*scripted == 1) return save_record_as() ? 0 : -1;
+        return -1;
+    }
+    QMessageBox box(main_frame);
+    box.setWindowTitle(QStringLiteral("棋譜の保存"));
+    box.setText(QStringLiteral("棋譜を保存しますか？\n棋譜名：") +
+                QString::fromStdString(record_file_path));
+    QPushButton* as =
+        box.addButton(QStringLiteral("名前を付けて保存(&A)"), QMessageBox::AcceptRole);
+    QPushButton* over = box.addButton(QStringLiteral("上書き保存(&S)"), QMessageBox::ApplyRole);
+    box.addButton(QStringLiteral("保存しない(&N)"), QMessageBox::RejectRole);
+    box.setDefaultButton(as);
+    const int saved = platform::modal_dialog_open;
+    platform::modal_dialog_open = 1;
+    box.exec();
+    platform::modal_dialog_open = saved;
+    if (box.clickedButton() == as) {
+        save_record_as();
+        return 0;
+    }
+    if (box.clickedButton() == over) {
+        save_record_overwrite();
+        return 0;
+    }
+    return -1;
+}
+
+void show_clock(int total_before, int seconds) {
+    const bool human = player_type[static_cast<std::size_t>(player_index(teban))] == 0;
+    const clock_rules rules{human, clock_applies() != 0, time_control.human_main_time,
+                            time_control.human_byoyomi};
+    (void)total_before;
+    show_running_clock(seconds, rules);
+    if (main_frame) main_frame->update();
+}
+
+void command(int id, std::function<void()> fn) {
+    set_command_handler(id, [fn] {
+        fn();
+        notify_position_changed();
+    });
+}
+
+}  // namespace
+
+void install_game_commands() {
+    game_view.menu_bar = set_menu_bar;
+    game_view.wait_cursor = set_wait_cursor;
+    game_view.save_game_record_dialog = save_game_record_dialog;
+    show_running_clock_hook = show_clock;
+    shell_hooks.interrupt_game = [] { game_result_command(kifu_interrupt); };
+    shell_hooks.end_game = [] { end_game(); };
+    shell_hooks.resume_game = [] { resume_game(); };
+
+    command(cmd::new_game, [] {
+        if (app_mode == 0 || app_mode == 1 || app_mode == 8) return;
+        RunNewGame(main_frame);
+    });
+    command(cmd::continue_game, [] {
+        if (app_mode == 0 || app_mode == 1 || app_mode == 8) return;
+        RunContinueGame(main_frame);
+    });
+    command(cmd::resume_game, [] { resume_game(); });
+    command(cmd::change_players, [] { RunChangePlayers(main_frame); });
+    command(cmd::take_back, [] { game_take_back_command(); });
+    const std::pair<int, int> results[] = {
+        {cmd::resign, kifu_resign},     {cmd::interrupt, kifu_interrupt},
+        {cmd::jishogi, kifu_jishogi},   {cmd::sennichite, kifu_sennichite},
+        {cmd::foul_win, kifu_foul_win}, {cmd::mated, kifu_mated},
+        {cmd::no_mate, kifu_no_mate},   {cmd::time_loss, kifu_time_loss},
+    };
+    for (auto [id, code] : results) command(id, [code] { game_result_command(code); });
+}
+
+}  // namespace quendo::app

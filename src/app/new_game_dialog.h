@@ -1,0 +1,53 @@
+// The new-game dialog (handicap, players and the time settings) and the players dialog of
+// 継続対局 and 対局者変更. Each stores what was chosen only on OK, after the checks of
+// play/new_game_rules.h; a refused choice keeps the dialog open with the reason shown.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+
+namespace quendo::app {
+
+class CPlayerChangeDlg : public QDialog {
+    Q_OBJECT
+  public:
+    CPlayerChangeDlg(QWidget* parent, const QString& caption, int teai, bool with_time);
+    // The checks before OK; "" when the choice may be stored. The tab to show is set.
+    std::string Refusal();
+    // Stores players (types, levels, names) and, with the time page, the time settings.
+    void Store();
+    int Handicap() const;
+
+  private:
+    void accept() override;
+
+    QTabWidget* tabs_ = nullptr;
+    QComboBox* handicap_ = nullptr;
+    std::array<QComboBox*, 2> type_{};
+    std::array<QSpinBox*, 2> level_{};
+    std::array<QLineEdit*, 2> name_{};
+    QComboBox* human_time_ = nullptr;
+    QComboBox* byoyomi_ = nullptr;
+    QComboBox* com_time_ = nullptr;
+    QSpinBox* com_seconds_ = nullptr;
+    QCheckBox* human_clock_ = nullptr;
+    QCheckBox* free_rule_ = nullptr;
+    QCheckBox* check_warning_ = nullptr;
+    QCheckBox* mate_detection_ = nullptr;
+};
+
+// 新規対局: true when a game was started.
+bool RunNewGame(QWidget* parent);
+// 継続対局: true when play goes on from the position shown.
+bool RunContinueGame(QWidget* parent);
+// 対局者変更.
+void RunChangePlayers(QWidget* parent);
+
+}  // namespace quendo::app

@@ -1,0 +1,403 @@
+#include "play/game_flow.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "play/apply_move.h"
+#include "play/engine_link.h"
+#include "play/game_clock.h"
+#include "play/new_game_rules.h"
+#include "position/move_rules.h"
+#include "position/repetition.h"
+#include "position/root_snapshot.h"
+#include "position/setup.h"
+#include "record/autosave.h"
+#include "record/file_commands.h"
+#include "record/file_commands_stamps.h"
+#include "record/kifu_tree.h"
+#include "settings/settings.h"
+
+namespace quendo {
+
+move_pair game_move;
+int resumed_game = 0;
+int human_turn_setup = 0;
+GameView game_view;
+
+namespace {
+
+int type_to_move() {
+    return player_type[static_cast<std::size_t>(player_index(teban))];
+}
+
+bool a_side_is(int type) {
+    return player_type[0] == type || player_type[1] == type;
+}
+
+bool remote_plays() {
+    return player_type[0] >= 2 || player_type[1] >= 2;
+}
+
+void busy_begin() {
+    if (game_view.wait_cursor) game_view.wait_cursor(true);
+    busy_state = 1;
+}
+
+void busy_end() {
+    busy_state = 0;
+    if (game_view.wait_cursor) game_view.wait_cursor(false);
+}
+
+void menu_bar(bool enabled) {
+    if (game_view.menu_bar) game_view.menu_bar(enabled);
+}
+
+std::string stamped_now() {
+    stamp_date_time();
+    return date_stamp_text + " " + time_stamp_text;
+}
+
+// Sends the move just recorded (from, to, kind of the moving piece) to the peer.
+bool send_current_move() {
+    if (!remote_plays() || !game_links.send_to_peer) return true;
+    const kifu_node* node = kifu_current;
+    if (!node || node == kifu_start_node()) return true;
+    return game_links.send_to_peer(node->from, node->to, node->piece & 0x0F);
+}
+
+void show_send_error() {
+    platform::show_error(player_type[0] == 2 || player_type[1] == 2
+                             ? "通信回線への送信エラーです。対局を中止します。"
+                             : "TCP/IPへの送信エラーです。対局を中止します。");
+}
+
+// The computer resigned: against a person "負けました。", between two computers the winner,
+// the side that is not to move.
+void announce_computer_resigned() {
+    if (player_type[0] == 1 && player_type[1] == 1) {
+        const bool sente_wins = teban != sente;
+        speak_or_beep(teai == 0 ? (sente_wins ? "sente" : "gote")
+                                : (sente_wins ? "shitate" : "uwate"));
+        const char* text = teai == 0 ? (sente_wins ? "先手の勝ちです。" : "後手の勝ちです。")
+                                     : (sente_wins ? "下手の勝ちです。" : "上手の勝ちです。");
+        platform::show_info(text);
+    } else {
+        speak_or_beep("make");
+        platform::show_info("負けました。");
+    }
+}
+
+void save_at_end() {
+    if (!save_at_game_end || !kifu_modified()) return;
+    if (!record_name.empty() && record_name != new_record_name && record_name != "(定跡)") {
+        if (game_view.save_game_record_dialog)
+            game_view.save_game_record_dialog();
+        else
+            ask_save_record_direct();
+        return;
+    }
+    if (resumed_game && resume_overwrite) {
+        ask_save_record_direct();
+        return;
+    }
+    if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                               "棋譜を保存しますか？", "棋譜の保存") == platform::Answer::yes)
+        save_record_as();
+}
+
+}  // namespace
+
+void ui_lock() {
+    menu_bar(false);
+    busy_begin();
+}
+
+void ui_unlock() {
+    menu_bar(true);
+    busy_end();
+}
+
+bool record_nearly_full() {
+    return cur_move_no >= max_record_length - 1;
+}
+
+void warn_record_full() {
+    platform::show_warning("棋譜の大きさが限界(" + std::to_string(max_record_length - 1) +
+                           "手)に達しましたので、対局を中止します。");
+}
+
+void send_result_to_peer(move_pair move) {
+    if (!remote_plays() || !game_links.send_to_peer) return;
+    if (!game_links.send_to_peer(0, move.to, 0)) show_send_error();
+}
+
+void start_game() {
+    const std::string missing = missing_player_text(player_type[0], player_type[1]);
+    if (!missing.empty()) {
+        // The game cannot be played here: nothing starts and the board stays as it was.
+        platform::show_warning(missing);
+        app_mode = 4;
+        notify_position_changed();
+        return;
+    }
+    app_mode = 0;
+    if (cur_move_no == 0) {
+        const std::string now = stamped_now();
+        const std::string& start = kifu_header[hdr_start_time];
+        if (start.empty() || start == "（自動設定）") kifu_set_header(hdr_start_time, now);
+        if (record_name.empty()) {
+            record_name = new_record_name;
+            record_file_name = new_record_name;
+        }
+        if (kifu_header[hdr_time_limit].empty())
+            kifu_set_header(hdr_time_limit, time_limit_header(player_type[0], player_type[1]));
+    }
+    notify_position_changed();
+    stamp_move_time();
+    if (player_type[0] == 1 && player_type[1] == 1) {
+        computer_vs_computer();
+        return;
+    }
+    if (a_side_is(1) && a_side_is(0) && game_links.speak && voice_off == 0) {
+        game_links.speak("onegai");
+        stamp_move_time();
+    }
+    next_turn();
+}
+
+void next_turn() {
+    switch (type_to_move()) {
+        case 1:
+            computer_move(1);
+            break;
+        case 0:
+            begin_human_turn();
+            break;
+        default:
+            remote_move();
+            break;
+    }
+}
+
+int computer_move(int menus_flag) {
+    if (record_nearly_full()) {
+        warn_record_full();
+        end_game();
+        return 1;
+    }
+    if (menus_flag)
+        ui_lock();
+    else
+        busy_begin();
+    start_clock();
+    pondering = 0;
+    if (game_links.think) {
+        game_links.think(teban, game_move);
+    } else {
+        // No engine: the game cannot go on; it ends as interrupted.
+        platform::show_warning(missing_player_text(player_type[0], player_type[1]));
+        game_move = {0, kifu_interrupt};
+    }
+    if (undo_request) game_move.to = take_back_one;
+    int rc = apply_move(apply_game, game_move, sound_slide);
+    undo_request = 0;
+    stop_clock();
+    if (remote_plays()) {
+        const bool sent =
+            rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
+                    : send_current_move();
+        if (!sent) {
+            show_send_error();
+            game_move.to = kifu_interrupt;
+            rc = 0;
+        }
+    }
+    // The computer's own fourth repetition ends the game whatever the rule check says.
+    if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
+    if (menus_flag)
+        ui_unlock();
+    else
+        busy_end();
+    if (rc == 1) {
+        if (type_to_move() == 0) begin_human_turn();
+        return 0;
+    }
+    if (game_move.to == kifu_resign) {
+        announce_computer_resigned();
+    } else if (game_move.to == kifu_interrupt) {
+        platform::set_status_text("中断されました。");
+        platform::play_warning_beep();
+    }
+    end_game();
+    return 1;
+}
+
+int remote_move() {
+    for (;;) {
+        game_clock.remote_turn_start = platform::monotonic_ms();
+        take_root_snapshot();
+        ui_lock();
+        start_clock();
+        int received = -1;
+        if (game_links.receive_remote_move) {
+            received = game_links.receive_remote_move(game_move);
+        } else {
+            platform::show_warning(missing_player_text(player_type[0], player_type[1]));
+            game_move = {0, kifu_interrupt};
+        }
+        stamp_move_time();
+        stop_clock();
+        ui_unlock();
+        if (received < 0 && game_links.receive_remote_move)
+            platform::show_error(player_type[0] == 2 || player_type[1] == 2
+                                     ? "通信回線からの受信エラーです。対局を中止します。"
+                                     : "TCP/IPからの受信エラーです。対局を中止します。");
+        if (received < 0) game_move.to = kifu_interrupt;
+        pondering = 0;
+        set_move_time_stamp(game_clock.remote_turn_start);
+        const int rc = apply_move(apply_game, game_move, sound_slide);
+        if (rc == 1) {
+            const int next = type_to_move();
+            if (next == 0) {
+                begin_human_turn();
+                return 0;
+            }
+            if (next == 1) return 0;
+            continue;  // after a take-back the remote side is to move again
+        }
+        if (game_move.to == kifu_interrupt) {
+            platform::play_warning_beep();
+            platform::set_status_text("中断されました。");
+        }
+        end_game();
+        return 1;
+    }
+}
+
+void computer_vs_computer() {
+    ui_lock();
+    while (computer_move(0) == 0) {
+    }
+    menu_bar(true);
+    busy_end();
+}
+
+void begin_human_turn() {
+    app_mode = 1;
+    if (record_nearly_full()) {
+        warn_record_full();
+        end_game();
+        return;
+    }
+    cur_ply = 0;
+    refresh_cur_pointers();
+    const bool one_human = (player_type[0] == 0) != (player_type[1] == 0);
+    if (one_human) {
+        const int other = player_type[static_cast<std::size_t>(player_index(teban ^ sente_bit))];
+        if (other == 1 && human_mate_detection && tournament_clock == 0 && is_checkmated(teban)) {
+            platform::show_info("詰みです。");
+            app_mode = 0;
+            game_result_command(kifu_resign);
+            return;
+        }
+        if (check_warning && is_in_check(teban)) {
+            platform::set_status_text("王手です。");
+            if (voice_off == 0 && game_links.speak) game_links.speak("oute");
+        } else {
+            platform::set_status_text("あなたの手番です。");
+        }
+    }
+    human_turn_setup = 1;
+    start_clock();
+    app_mode = 1;
+    game_clock.human_turn_start = platform::monotonic_ms();
+    take_root_snapshot();
+    if (game_links.start_pondering) game_links.start_pondering();
+    human_turn_setup = 0;
+    app_mode = 0;
+}
+
+void play_human_move() {
+    int rc = apply_move(apply_game, game_move, sound_piece);
+    if (remote_plays()) {
+        bool sent = true;
+        if (rc == 1)
+            sent = send_current_move();
+        else if (rc == 0 && game_links.send_to_peer)
+            sent = game_links.send_to_peer(0, kifu_time_loss, 0);
+        if (!sent) {
+            show_send_error();
+            game_move = {0, kifu_interrupt};
+            apply_move(apply_game, game_move, sound_none);
+            rc = 0;
+        }
+    }
+    if (rc != 1) {
+        end_game();
+        return;
+    }
+    --app_mode;
+    next_turn();
+}
+
+void end_game() {
+    stop_clock();
+    notify_position_changed();
+    const std::string now = stamped_now();
+    if (kifu_header[hdr_end_time].empty() || end_date_rewrite == 0) {
+        kifu_set_header(hdr_end_time, now);
+    } else if (end_date_rewrite == 2 &&
+               platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                      "終了日時を書き換えますか？",
+                                      "終了日時書き換えの確認") == platform::Answer::yes) {
+        kifu_set_header(hdr_end_time, now);
+    }
+    busy_state = 0;
+    if (game_links.release_engine_game) game_links.release_engine_game();
+    platform::set_status_text("");
+    save_at_end();
+    kifu_autosave();
+    app_mode = 4;
+    notify_position_changed();
+}
+
+void game_result_command(int code) {
+    if (app_mode != 0 && app_mode != 1) return;
+    if (app_mode == 1 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
+    app_mode = 0;
+    if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
+    // A resignation is stored with from 1, the other results with from 0.
+    game_move = {static_cast<std::uint8_t>(code == kifu_resign ? 1 : 0),
+                 static_cast<std::uint8_t>(code)};
+    apply_move(apply_game, game_move, sound_piece);
+    if (code == kifu_resign || code == kifu_interrupt || code == kifu_jishogi ||
+        code == kifu_sennichite || code == kifu_time_loss)
+        send_result_to_peer(game_move);
+    end_game();
+    if (code == kifu_interrupt) {
+        platform::set_status_text("中断されました。");
+        platform::play_warning_beep();
+    }
+}
+
+void game_take_back_command() {
+    if (human_turn_setup) return;
+    if (busy_state == 1) {
+        // The computer is thinking: it takes back the human's last move instead of moving.
+        undo_request = 1;
+        return;
+    }
+    if (app_mode != 0 && app_mode != 1) return;
+    if (app_mode == 1 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
+    app_mode = 0;
+    if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
+    game_move = {0, static_cast<std::uint8_t>(take_back_two)};
+    apply_move(apply_game, game_move, sound_slide);
+    send_result_to_peer(game_move);
+    // Two plies back the human is to move again; anyone else takes the turn now.
+    if (type_to_move() != 0) next_turn();
+}
+
+}  // namespace quendo
