@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "play/game_flow.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
 #include "record/kifu_tree.h"
@@ -13,8 +14,6 @@
 #include "settings/settings.h"
 
 namespace quendo {
-
-move_pair game_move;
 
 const char* refused_move_text(int reason) {
     if (reason == move_double_pawn) return "二歩です。";
@@ -43,26 +42,6 @@ int play_board_move(int from, int to) {
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     notify_position_changed();
     return 0;
-}
-
-void begin_two_player_game() {
-    if (app_mode != 4) return;
-    cur_ply = 0;
-    refresh_cur_pointers();
-    // A game goes on from the move shown: what followed it in the record is replaced by the
-    // moves now played (or kept as a variation when branching is on).
-    take_root_snapshot();
-    app_mode = 0;
-    notify_position_changed();
-}
-
-void end_two_player_game(int result) {
-    if (app_mode != 0 && app_mode != 1) return;
-    app_mode = 0;
-    drag_state = 0;
-    kifu_add_move(0, result == kifu_resign ? 1 : 0, result, 0);
-    app_mode = 4;
-    notify_position_changed();
 }
 
 namespace {
@@ -132,13 +111,7 @@ int human_move(int x, int y, drop_keys keys) {
     }
     platform::set_status_text("");
     game_move.to = static_cast<std::uint8_t>(target);
-    if (play_board_move(from, target) == -2) {
-        platform::show_error("棋譜の大きさが限界(" + std::to_string(max_record_length - 1) +
-                             "手)に達しましたので、対局を中止します。");
-        put_back();
-        return 0;
-    }
-    put_back();
+    play_human_move();
     return 1;
 }
 

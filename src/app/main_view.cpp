@@ -19,6 +19,7 @@
 #include "app/board_play.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
+#include "app/game_commands.h"
 #include "app/info_panel.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
@@ -222,10 +223,7 @@ void install_view_hooks() {
     install_handler(cmd::edit_swap, [] { edit_swap_sides_op(); });
     install_handler(cmd::edit_side, [] { edit_change_turn(); });
     install_handler(cmd::rotate, [] { rotated_board = rotated_board ? 0 : 1; });
-    // Stand-ins for the game flow: two people at the board.
-    install_handler(cmd::continue_game, [] { begin_two_player_game(); });
-    install_handler(cmd::resign, [] { end_two_player_game(kifu_resign); });
-    install_handler(cmd::interrupt, [] { end_two_player_game(kifu_interrupt); });
+    install_game_commands();
 }
 }  // namespace
 

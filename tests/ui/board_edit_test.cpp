@@ -57,7 +57,9 @@ class BoardEdit : public ShellTest {
 };
 
 TEST_F(BoardEdit, EnteringKeepsTheShownPositionAsTheNewStart) {
-    // Two moves played, then editing starts at move 2.
+    // Two moves played by two people (against the computer the game would pass the turn
+    // to it), then editing starts at move 2.
+    player_type = {0, 0};
     app_mode = 0;
     for (auto [from, to] : {std::pair{77, 76}, std::pair{33, 34}}) {
         click(square_centre(from));

@@ -26,7 +26,9 @@ class BoardPlay : public ShellTest {
         start();
         view = app::main_view();
         ASSERT_NE(view, nullptr);
-        // A human's turn in a game, as the game flow leaves it.
+        // A human's turn in a game between two people, as the game flow leaves it (with the
+        // computer as gote the turn would pass to it after each move).
+        player_type = {0, 0};
         app_mode = 0;
     }
 

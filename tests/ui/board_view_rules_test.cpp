@@ -114,7 +114,7 @@ TEST_F(BoardViewRules, RecordKeysAndLastMoveMark) {
     EXPECT_EQ(cur_move_no, 3);
     // After a resignation the mark stays on the move before it.
     app_mode = 0;
-    end_two_player_game(kifu_resign);
+    game_result_command(kifu_resign);
     EXPECT_EQ(app_mode, 4);
     view_key_down(vk_end, {}, {});
     EXPECT_EQ(cur_move_no, 4);
