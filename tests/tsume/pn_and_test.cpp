@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "position/hand_tally.h"
+#include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
@@ -150,6 +151,45 @@ TEST_F(PnDefence, HorseShuffleNamesTheSquareItLeftFirst) {
     cur_ply = 4;
     EXPECT_EQ(pn_horse_shuffle_square(44), 0);
     cur_ply = 0;
+}
+
+// Two king steps that the stored reply and the stored king step bring to one position give
+// the same key (with the attacker's numbers there); another king step gives another key.
+TEST_F(PnDefence, TwoKingStepsMeetAgainThroughTheStoredMoves) {
+    set_up("9/9/9/9/4k4/9/9/9/8R w - 1");
+    const auto store_line = [](int king_to, int answer_to) {
+        pn_detail::guarded_play step(55, king_to, 0);
+        pn_hash_store(sente, 5, 1, 19, 18, 10);
+        pn_detail::guarded_play reply(19, 18, 0);
+        pn_hash_store_defence(gote, 3, 1, king_to, answer_to, 10);
+        pn_detail::guarded_play back(king_to, answer_to, 0);
+        pn_hash_store(sente, 7, 1, 0, 0, 10);
+    };
+    const auto list_steps = [] {
+        movlist_t& list = cur_movlist();
+        list.count = 2;
+        list.entry[0] = {};
+        list.entry[0].from = 55;
+        list.entry[0].to = 54;
+        list.entry[1] = list.entry[0];
+        list.entry[1].to = 56;
+    };
+    store_line(54, 45);
+    store_line(56, 45);
+    list_steps();
+    int pn0 = 0, pn1 = 0;
+    const std::uint32_t k0 = pn_transposition_key(0, pn0);
+    const std::uint32_t k1 = pn_transposition_key(1, pn1);
+    EXPECT_NE(k0, 0u);
+    EXPECT_EQ(k0, k1);
+    EXPECT_EQ(pn0, 7);
+    EXPECT_EQ(cur_ply, 0);
+
+    pn_hash_clear();
+    store_line(54, 45);
+    store_line(56, 46);
+    list_steps();
+    EXPECT_NE(pn_transposition_key(0, pn0), pn_transposition_key(1, pn1));
 }
 
 TEST(PnDefenceList, RemovingDropsToASquareKeepsEverythingElse) {
