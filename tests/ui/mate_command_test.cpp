@@ -1,0 +1,117 @@
+// The mate command from the menu: a mate problem is solved and its solution lands in the
+// record with the message of the result; the stop command, given while the solver runs,
+// stops it; the alternative-mate check and the hint answer through the same menu.
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "app/mate_commands.h"
+#include "platform/command_ids.h"
+#include "platform/shell_state.h"
+#include "position/position_stack.h"
+#include "position/snapshot.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "search/engine_flags.h"
+#include "settings/settings.h"
+#include "tsume/load_position.h"
+#include "tsume/tsume_state.h"
+#include "ui/ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class MateCommand : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start();
+        app_mode = 4;
+    }
+    void TearDown() override {
+        backend.set_pump_hook(nullptr, nullptr);
+        user_abort = 0;
+        ShellTest::TearDown();
+    }
+    void problem(const char* sfen) {
+        ref::Pos p;
+        ASSERT_TRUE(ref::parse_sfen(sfen, p));
+        kifu_clear();
+        load_ref_position(p);
+        cur_move_no = 0;
+        save_start_position();
+        custom_start_flag = 1;
+    }
+};
+
+TEST_F(MateCommand, SolutionLandsInTheRecord) {
+    tsume_method = 0;
+    problem("8k/9/8P/9/9/9/9/9/9 b G 1");
+    ASSERT_TRUE(app::run_command(cmd::solve));
+    const kifu_node* first = kifu_start_node()->child;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->to, 12);
+    ASSERT_NE(first->child, nullptr);
+    EXPECT_EQ(first->child->to, kifu_mated);
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages().back().rfind("1手で詰みました(", 0), 0u)
+        << backend.messages().back();
+    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(solve_state, 0);
+    EXPECT_TRUE(app::command_ui(cmd::solve).enabled);
+}
+
+TEST_F(MateCommand, StopCommandWhileSolving) {
+    tsume_method = 0;
+    problem("1k7/9/2l6/9/9/9/9/9/1G7 b RBSN2P 1");
+    // The user presses the stop button while the window is pumped during the solve.
+    backend.set_pump_hook([](void*) { app::run_command(cmd::stop_solving); }, nullptr);
+    ASSERT_TRUE(app::run_command(cmd::solve));
+    bool stopped = false;
+    for (const platform::RecordedEvent& e : backend.events())
+        if (e.type == platform::RecordedEvent::Type::status_text && e.text == "中断されました。")
+            stopped = true;
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(kifu_start_node()->child, nullptr);
+    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(solve_state, 0);
+}
+
+TEST_F(MateCommand, ProvenNoMate) {
+    problem("8k/9/9/9/9/9/9/9/9 b P 1");
+    ASSERT_TRUE(app::run_command(cmd::solve));
+    EXPECT_EQ(backend.messages().back(), "不詰です。0:00");
+    EXPECT_NE(kifu_start_node()->comment.find("不詰"), std::string::npos);
+    // Against one's own king the opponent attacks; it has nothing to check with.
+    problem("8k/9/8P/9/9/9/9/9/4K4 b G 1");
+    ASSERT_TRUE(app::run_command(cmd::own_mate));
+    EXPECT_EQ(backend.messages().back(), "不詰です。0:00");
+    EXPECT_TRUE(kifu_start_node()->comment.empty()) << "only the side to move's result is noted";
+}
+
+TEST_F(MateCommand, AlternativeMateCheckFromTheMenu) {
+    problem("8k/9/6N1P/9/9/9/9/9/9 b 2G 1");
+    refresh_cur_pointers();
+    count_hands();
+    const int slot = hand_slot(side_index(sente), kind_gold);
+    ASSERT_EQ(kifu_add_move(0, slot, 12, 0), 0);
+    make_move(move_word(slot, 12));
+    teban ^= 0x80;
+    ++cur_move_no;
+    ASSERT_EQ(kifu_add_move(0, 0, kifu_mated, 0), 0);
+    kifu_modosu_to(0);
+    ASSERT_TRUE(app::run_command(cmd::yozume));
+    EXPECT_EQ(backend.messages().back(),
+              "余詰：1、非限定：0、手順前後：0、迂回：0　検出しました。\n");
+    EXPECT_NE(kifu_start_node()->child->sibling, nullptr);
+}
+
+TEST_F(MateCommand, HintIsNotAvailableYet) {
+    ASSERT_TRUE(app::run_command(cmd::hint));
+    std::string last;
+    for (const platform::RecordedEvent& e : backend.events())
+        if (e.type == platform::RecordedEvent::Type::status_text) last = e.text;
+    EXPECT_EQ(last, app::not_available_text(cmd::hint));
+}
+
+}  // namespace
+}  // namespace quendo::test
