@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <map>
 
+#include "app/mate_commands.h"
 #include "app/menus.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
@@ -63,6 +64,7 @@ CommandState current_command_state() {
     s.app_mode = app_mode;
     s.busy_state = busy_state;
     s.drag_state = drag_state;
+    s.solve_state = solve_state;
     s.replay_running = replay_is_running();
     s.teai = teai;
     s.rotated_board = rotated_board != 0;
