@@ -1,0 +1,314 @@
+// Games played through the turn code with the recording backend: two people, or a person
+// against a scripted stand-in for the engine. Moves enter as the mouse code hands them over
+// (a lifted piece and its target); the clock is driven by the backend's settable time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/shell_state.h"
+#include "play/apply_move.h"
+#include "play/engine_link.h"
+#include "play/game_clock.h"
+#include "play/game_flow.h"
+#include "play/game_start.h"
+#include "position/board_edit.h"
+#include "position/setup.h"
+#include "record/file_commands.h"
+#include "record/kifu_step.h"
+#include "record/record_fixture.h"
+#include "settings/env_file.h"
+
+namespace quendo::test {
+namespace {
+
+using platform::Answer;
+
+class GameFlow : public BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        settings::restore_default_settings();
+        reset_record_world();
+        save_at_game_end = 0;
+        time_control = {};
+        game_links = {};
+        game_view = {};
+        app_mode = 4;
+        busy_state = 0;
+        drag_state = 0;
+        undo_request = 0;
+        pondering = 0;
+        record_name.clear();
+        record_file_path.clear();
+        record_file_name.clear();
+    }
+    void TearDown() override {
+        game_links = {};
+        stop_clock();
+        BackendFixture::TearDown();
+    }
+    // The human's move as the mouse code hands it over: a piece lifted, then dropped.
+    static void move(int from, int to) {
+        ASSERT_EQ(app_mode, 0) << from << "-" << to;
+        app_mode = 1;
+        game_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+        play_human_move();
+    }
+    // A stand-in engine: plays its list in order and resigns when the list is used up;
+    // `during` runs while it "thinks" (as commands arrive through the message pump).
+    void script_engine(std::vector<move_pair> moves, std::function<void()> during = {}) {
+        engine_moves = std::move(moves);
+        game_links.think = [this, during](int, move_pair& m) {
+            if (during) during();
+            m = next_engine < engine_moves.size() ? engine_moves[next_engine++]
+                                                  : move_pair{1, kifu_resign};
+        };
+    }
+    bool said(const std::string& text) const {
+        const auto m = backend.messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+    static int result_code() {
+        const kifu_node* n = kifu_current ? kifu_current->child : nullptr;
+        return n && n->is_result() ? n->to : -1;
+    }
+
+    std::vector<move_pair> engine_moves;
+    std::size_t next_engine = 0;
+};
+
+TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
+    player_type = {0, 0};
+    save_at_game_end = 1;
+    continue_game();
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(record_name, "(新規棋譜)");
+    EXPECT_FALSE(kifu_header[hdr_start_time].empty());
+    EXPECT_TRUE(kifu_header[hdr_time_limit].empty());  // two people without the clock
+    move(77, 76);
+    move(33, 34);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(teban, sente);
+    backend.script_answers({Answer::no});
+    game_result_command(kifu_resign);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(result_code(), kifu_resign);
+    EXPECT_EQ(kifu_current->child->from, 1);
+    EXPECT_FALSE(kifu_header[hdr_end_time].empty());
+    EXPECT_TRUE(said("棋譜を保存しますか？"));
+    EXPECT_FALSE(backend.timer_running(game_timer_id));
+}
+
+TEST_F(GameFlow, AComputerGameWithoutAnEngineDoesNotStart) {
+    player_type = {0, 1};
+    continue_game();
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_TRUE(
+        said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
+    EXPECT_EQ(kifu_length(), 0);
+}
+
+TEST_F(GameFlow, ComputerResignsAndTheMessageNamesLoserOrWinner) {
+    player_type = {0, 1};
+    script_engine({{33, 34}});
+    continue_game();
+    move(77, 76);  // the computer answers 34
+    EXPECT_EQ(ply_board[0][34], 0x01);
+    EXPECT_EQ(app_mode, 0);
+    move(27, 26);  // the computer has no more moves: it resigns
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_TRUE(said("負けました。"));
+    EXPECT_EQ(result_code(), kifu_resign);
+
+    // Between two computers in a handicap game the winner is named: 上手 (gote) moves
+    // first and resigns at once, so 下手 wins.
+    backend.clear();
+    player_type = {1, 1};
+    next_engine = 0;
+    script_engine({});
+    start_new_game(2);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(teban, gote);
+    EXPECT_TRUE(said("下手の勝ちです。"));
+}
+
+TEST_F(GameFlow, MatedHumanIsToldAndResignsAgainstTheComputer) {
+    // Gote's king in the corner; sente's gold goes to 12, guarded by the lance on 19.
+    edit_clear_board();
+    ply_board[0][11] = kind_king;
+    ply_board[0][13] = sente | kind_gold;
+    ply_board[0][19] = sente | kind_lance;
+    ply_board[0][59] = sente | kind_king;
+    hand_end[0] = first_hand_slot;
+    ASSERT_GE(commit_edited_position(sente), 0);
+    teban = sente;
+    kifu_clear();
+    kifu_current = kifu_start_node();
+    cur_move_no = 0;
+    player_type = {1, 0};
+    script_engine({{13, 12}});
+    continue_game();
+    EXPECT_TRUE(said("詰みです。"));
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(result_code(), kifu_resign);
+}
+
+TEST_F(GameFlow, FourthRepetitionEndsTheGameOnlyWithTheRuleCheck) {
+    player_type = {0, 0};
+    const int cycle[4][2] = {{28, 38}, {82, 72}, {38, 28}, {72, 82}};
+    for (int check : {0, 1}) {
+        SCOPED_TRACE(check);
+        reset_record_world();
+        rule_check = static_cast<std::uint8_t>(check);
+        app_mode = 4;
+        continue_game();
+        for (int round = 0; round < 3 && app_mode == 0; ++round)
+            for (const auto& m : cycle)
+                if (app_mode == 0) move(m[0], m[1]);
+        EXPECT_EQ(cur_move_no, 12);
+        if (check) {
+            EXPECT_EQ(app_mode, 4);
+            EXPECT_EQ(result_code(), kifu_sennichite);
+            EXPECT_TRUE(said("千日手です。"));
+        } else {
+            EXPECT_EQ(app_mode, 0);  // the game goes on
+            game_result_command(kifu_interrupt);
+        }
+    }
+}
+
+TEST_F(GameFlow, TheComputersOwnRepetitionEndsTheGameWhateverTheRuleCheck) {
+    rule_check = 0;
+    player_type = {0, 1};
+    script_engine({{82, 72}, {72, 82}, {82, 72}, {72, 82}, {82, 72}, {72, 82}});
+    continue_game();
+    for (int round = 0; round < 3 && app_mode == 0; ++round) {
+        move(28, 38);
+        if (app_mode == 0) move(38, 28);
+    }
+    EXPECT_EQ(cur_move_no, 12);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(result_code(), kifu_sennichite);
+}
+
+TEST_F(GameFlow, ByoyomiIsAnnouncedThenTheClockTimesOut) {
+    // Two people with the clock: 10 minutes, then 30 seconds a move.
+    player_type = {0, 0};
+    time_control = {10, 30, 1};
+    continue_game();
+    ASSERT_TRUE(backend.timer_running(game_timer_id));
+    backend.advance_ms(595'000);
+    backend.fire_timer(game_timer_id);
+    EXPECT_EQ(game_clock.byoyomi_announced, 0);
+    backend.advance_ms(5'000);
+    backend.fire_timer(game_timer_id);
+    EXPECT_EQ(backend.last_status(),
+              "持時間（10分）が切れました。これより、１手30秒の秒読みに入ります。");
+    backend.advance_ms(29'000);
+    backend.fire_timer(game_timer_id);
+    EXPECT_EQ(app_mode, 0);  // 629 seconds: still within the first period
+    backend.advance_ms(1'000);
+    backend.fire_timer(game_timer_id);
+    EXPECT_TRUE(said("時間が切れました。"));
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(result_code(), kifu_time_loss);
+    EXPECT_EQ(cur_move_no, 0);
+}
+
+TEST_F(GameFlow, ALateMoveLosesOnTimeEvenWhenTheTimerDidNotFire) {
+    player_type = {0, 0};
+    time_control = {0, 30, 1};  // no main time: byo-yomi from the first move
+    continue_game();
+    EXPECT_EQ(game_clock.byoyomi_announced, 1);
+    backend.advance_ms(20'000);
+    move(77, 76);  // in time
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(kifu_get_node(1)->seconds, 20);
+    backend.advance_ms(31'000);
+    move(33, 34);  // too late: the move becomes the loss on time
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(result_code(), kifu_time_loss);
+    EXPECT_TRUE(said("時間が切れました。"));
+    // Without the clock between two people the same delay is only measured.
+    reset_record_world();
+    time_control = {0, 30, 0};
+    app_mode = 4;
+    continue_game();
+    backend.advance_ms(40'000);
+    move(77, 76);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(kifu_get_node(1)->seconds, 40);
+}
+
+TEST_F(GameFlow, TakingBackMoves) {
+    // Two people at the end of the line: one ply, deleted.
+    player_type = {0, 0};
+    continue_game();
+    move(77, 76);
+    move(33, 34);
+    game_take_back_command();
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(kifu_length(), 1);
+    EXPECT_EQ(teban, gote);
+    EXPECT_EQ(app_mode, 0);
+    // In the middle of a record: one ply back, what follows is kept.
+    move(33, 34);
+    move(27, 26);
+    game_result_command(kifu_interrupt);
+    kifu_modosu();
+    kifu_modosu();
+    ASSERT_EQ(cur_move_no, 1);
+    continue_game();
+    game_take_back_command();
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(kifu_length_moves(), 3);
+    EXPECT_EQ(ply_board[0][77], 0x81);
+    game_result_command(kifu_interrupt);
+
+    // Against the computer: two plies, so the human moves again.
+    reset_record_world();
+    app_mode = 4;
+    player_type = {0, 1};
+    script_engine({{33, 34}, {83, 84}});
+    continue_game();
+    move(77, 76);
+    ASSERT_EQ(cur_move_no, 2);
+    game_take_back_command();
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(kifu_length(), 0);
+    EXPECT_EQ(teban, sente);
+    EXPECT_EQ(app_mode, 0);
+
+    // 待った while the computer thinks: it takes back the human's move instead of moving.
+    script_engine({{33, 34}}, [] { game_take_back_command(); });
+    next_engine = 0;
+    move(27, 26);
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(kifu_length(), 0);
+    EXPECT_EQ(teban, sente);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(undo_request, 0);
+    EXPECT_EQ(next_engine, 1u);
+}
+
+TEST_F(GameFlow, ResumeDropsAnInterruptionAndPlaysOn) {
+    player_type = {0, 0};
+    continue_game();
+    move(77, 76);
+    move(33, 34);
+    game_result_command(kifu_interrupt);
+    ASSERT_EQ(result_code(), kifu_interrupt);
+    kifu_go_to_start();
+    resume_game();
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(result_code(), -1);
+    EXPECT_EQ(resumed_game, 1);
+}
+
+}  // namespace
+}  // namespace quendo::test
