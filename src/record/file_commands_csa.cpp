@@ -8,6 +8,7 @@
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/types.h"
+#include "record/bookmarks.h"
 #include "record/file_commands.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
@@ -59,6 +60,19 @@ void position_lines(std::string& out) {
     out += (p.side_to_move & 0x80) ? "+\n" : "-\n";
 }
 
+// Whether a CSA file read back gives the whole record: the format keeps the names, the start
+// position and the main line's moves and times, but no variation, bookmark, comment or
+// header field (the "$" and "'" lines are skipped when read).
+bool csa_keeps_whole_record() {
+    if (bookmark_count() > 0) return false;
+    for (const std::string& field : kifu_header)
+        if (!field.empty()) return false;
+    // Every variation branches off the main line somewhere: a sibling of a main-line node.
+    for (const kifu_node* node = kifu_start_node(); node; node = node->child)
+        if (node->sibling || !node->comment.empty()) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string kifu_csa_text() {
@@ -95,7 +109,8 @@ std::string kifu_csa_text() {
 int save_csa_file(const std::string& path) {
     std::string bytes = kifu_file_bytes(kifu_csa_text());
     if (!files::write_atomic(path, bytes)) return 1;
-    kifu_modified_count = 0;
+    // What the file cannot hold stays unsaved, so leaving still asks about it.
+    if (csa_keeps_whole_record()) kifu_modified_count = 0;
     return 0;
 }
 

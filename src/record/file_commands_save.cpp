@@ -131,7 +131,8 @@ bool write_record(const SaveFilter& filter, const std::string& path) {
     if (filter.kind != SaveKind::gam) recent_list.Add(path);
     set_current_file_name(path);
     record_folder = folder_of(path);
-    saved(true);
+    // A CSA file keeps only part of a record with variations, comments or header fields.
+    saved(filter.kind != SaveKind::csa || kifu_modified_count == 0);
     return true;
 }
 

@@ -97,6 +97,18 @@ TEST_F(FileCommandsTest, SaveAsAndOpenRoundTripEveryRecordFormat) {
     EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
 }
 
+// A CSA file read back loses header fields, comments and variations: after saving a record
+// that has them, the record stays unsaved, so leaving still asks about it.
+TEST_F(FileCommandsTest, CsaSaveOfARecordItCannotHoldKeepsItUnsaved) {
+    make_game();
+    const std::string path = dir + "part.csa";
+    backend.script_files({path});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_TRUE(files::exists(path));
+    EXPECT_EQ(kifu_modified_count, 1);
+    EXPECT_TRUE(kifu_modified());
+}
+
 TEST_F(FileCommandsTest, SaveAsAddsTheFilterExtensionAndAsksBeforeReplacing) {
     make_game();
     default_record_format = 1;  // the KI2 filter is the initial one
