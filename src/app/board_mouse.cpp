@@ -319,6 +319,10 @@ void view_right_up() {
 
 key_action view_key_down(int key, view_keys keys, view_point pointer) {
     key_action action;
+    // Normal and replay mode: the record replay's keys first.
+    if ((app_mode == 4 || app_mode == 5) && shell_hooks.replay_key_down &&
+        shell_hooks.replay_key_down(key, keys.shift, keys.ctrl))
+        return action;
     if (app_mode == 4) {
         const bool right = key == vk_right || key == 'D';
         const bool left = key == vk_left || key == 'S';
@@ -389,7 +393,7 @@ key_action view_key_down(int key, view_keys keys, view_point pointer) {
 }
 
 void view_key_up(int key) {
-    (void)key;
+    if (shell_hooks.replay_key_up) shell_hooks.replay_key_up(key);
     if (move_hints_shown) view_right_up();
 }
 
