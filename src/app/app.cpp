@@ -10,6 +10,7 @@
 #include "app/document.h"
 #include "app/file_menu.h"
 #include "app/main_frame.h"
+#include "app/replay_commands.h"
 #include "app/mate_commands.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
@@ -325,6 +326,7 @@ void CTanzaApp::InstallCommands() {
     install_shell_commands();
     install_file_menu_commands(frame_.get());
     install_mate_commands(frame_.get());
+    install_replay_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });
