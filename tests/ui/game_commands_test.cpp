@@ -1,0 +1,67 @@
+// The game commands through the running program: the new-game dialog (answered by the
+// script) starts a game or refuses its settings, a game needing the missing engine does
+// not start, and resigning from the game menu ends the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/command_ids.h"
+#include "play/game_flow.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "record/kifu_tree.h"
+#include "ui/ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class GameCommands : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start();
+        save_at_game_end = 0;
+    }
+    bool said(const std::string& text) const {
+        const auto m = backend.messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+};
+
+TEST_F(GameCommands, NewGameBetweenTwoPeopleThenResign) {
+    player_type = {0, 0};
+    teai = 3;  // the dialog opens on the last handicap, rook (飛車落ち)
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(teai, 3);
+    EXPECT_EQ(teban, gote);          // the handicap giver moves first
+    EXPECT_EQ(ply_board[0][82], 0);  // 上手 gives up the rook
+    EXPECT_EQ(cur_move_no, 0);
+    app::run_command(cmd::resign);
+    EXPECT_EQ(app_mode, 4);
+    ASSERT_NE(kifu_current->child, nullptr);
+    EXPECT_EQ(kifu_current->child->to, kifu_resign);
+}
+
+TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
+    // No main time and no byo-yomi for the human cannot be set: no game.
+    player_type = {0, 0};
+    time_control.human_main_time = 0;
+    time_control.human_byoyomi = 0;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_TRUE(said("人の持ち時間０、切れ負けの設定にはできません。"));
+    EXPECT_EQ(app_mode, 4);
+    // Against the computer the game is refused while there is no engine.
+    time_control = {};
+    player_type = {0, 1};
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_TRUE(
+        said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
+}
+
+}  // namespace
+}  // namespace quendo::test
