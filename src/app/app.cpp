@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/document.h"
+#include "app/clipboard_commands.h"
 #include "app/file_menu.h"
 #include "app/main_frame.h"
 #include "app/replay_commands.h"
@@ -325,6 +326,7 @@ void CTanzaApp::OnOpenRecentFile(int id) {
 void CTanzaApp::InstallCommands() {
     install_shell_commands();
     install_file_menu_commands(frame_.get());
+    install_exchange_commands(frame_.get());
     install_mate_commands(frame_.get());
     install_replay_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
