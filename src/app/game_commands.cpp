@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/info_panel.h"
 #include "app/main_frame.h"
+#include "app/main_view.h"
 #include "app/new_game_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
@@ -74,13 +75,32 @@ int save_game_record_dialog() {
     return -1;
 }
 
-void show_clock(int total_before, int seconds) {
+void show_clock(int /*total_before*/, int seconds) {
     const bool human = player_type[static_cast<std::size_t>(player_index(teban))] == 0;
     const clock_rules rules{human, clock_applies() != 0, time_control.human_main_time,
                             time_control.human_byoyomi};
-    (void)total_before;
     show_running_clock(seconds, rules);
-    if (main_frame) main_frame->update();
+    if (QWidget* view = main_view()) view->update();
+}
+
+// 中断局面から再開: a record with timed moves may be played on at once (or another one
+// read first, when the setting asks); without timed moves a record is chosen first.
+void resume_command() {
+    if (player_type[0] == 3 || player_type[1] == 3) {
+        resume_game();  // refuses with its message
+        return;
+    }
+    if (app_mode != 4) return;
+    bool open_first = kifu_last_timed_move == 0;
+    if (!open_first && ask_load_record) {
+        const platform::Answer a = platform::show_message(platform::MessageKind::question,
+                                                          platform::Buttons::yes_no_cancel,
+                                                          "新しい棋譜を読み込みますか？", "再開");
+        if (a == platform::Answer::cancel) return;
+        open_first = a == platform::Answer::yes;
+    }
+    if (open_first && open_record_or_book() != 1) return;
+    resume_game();
 }
 
 void command(int id, std::function<void()> fn) {
@@ -96,6 +116,7 @@ void install_game_commands() {
     game_view.menu_bar = set_menu_bar;
     game_view.wait_cursor = set_wait_cursor;
     game_view.save_game_record_dialog = save_game_record_dialog;
+    game_view.game_ended = [] { clear_running_clock(); };
     show_running_clock_hook = show_clock;
     shell_hooks.interrupt_game = [] { game_result_command(kifu_interrupt); };
     shell_hooks.end_game = [] { end_game(); };
@@ -109,7 +130,7 @@ void install_game_commands() {
         if (app_mode == 0 || app_mode == 1 || app_mode == 8) return;
         RunContinueGame(main_frame);
     });
-    command(cmd::resume_game, [] { resume_game(); });
+    command(cmd::resume_game, [] { resume_command(); });
     command(cmd::change_players, [] { RunChangePlayers(main_frame); });
     command(cmd::take_back, [] { game_take_back_command(); });
     const std::pair<int, int> results[] = {

@@ -360,6 +360,7 @@ void end_game() {
     save_at_end();
     kifu_autosave();
     app_mode = 4;
+    if (game_view.game_ended) game_view.game_ended();
     notify_position_changed();
 }
 

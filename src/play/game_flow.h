@@ -27,6 +27,8 @@ struct GameView {
     std::function<void(bool enabled)> menu_bar;
     std::function<void(bool busy)> wait_cursor;
     std::function<int()> save_game_record_dialog;
+    // The game has ended: the running clock gives way to the recorded times.
+    std::function<void()> game_ended;
 };
 extern GameView game_view;
 
