@@ -118,7 +118,13 @@ void install_replay_commands(CMainFrame* frame) {
     shell_hooks.start_replay = [] { replay_start(); };
     shell_hooks.go_to_move = [](int n) { replay_jump_to(n); };
     shell_hooks.play_piece_sound = [] { play_piece_sound(); };
-    shell_hooks.play_record_move = play_continuation;
+    // In a game the game flow plays the chosen move, when it installed itself first.
+    shell_hooks.play_record_move = [game = shell_hooks.play_record_move](int from, int to) {
+        if (game && app_mode != 4 && app_mode != 5)
+            game(from, to);
+        else
+            play_continuation(from, to);
+    };
     shell_hooks.close_replay = [] { return replay_close(); };
     shell_hooks.replay_key_down = replay_key_down;
     shell_hooks.replay_key_up = replay_key_up;

@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/board_mouse.h"
+#include "app/replay_commands.h"
 #include "play/replay.h"
+#include "record/kifu_step.h"
+#include "record/record_fixture.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -71,6 +75,35 @@ TEST_F(ReplayDialog, ButtonsSpeedBarKeysAndClose) {
     EXPECT_EQ(app_mode, 4);
     EXPECT_EQ(replay_window_x, 120);
     EXPECT_EQ(replay_window_y, 130);
+}
+
+class ReplayKeys : public RecordTest {};
+
+TEST_F(ReplayKeys, ViewKeysStepJumpAndLeaveCtrlLettersAlone) {
+    for (const char* m : {"+7776FU", "-3334FU", "+2726FU", "-8384FU"}) ASSERT_EQ(play(m), 0);
+    kifu_go_to_start();
+    app_mode = 4;
+    busy_state = 0;
+    replay_running = 0;
+    struct Case {
+        int key;
+        bool shift, ctrl, taken;
+        int move_number;
+    };
+    const Case cases[] = {
+        {vk_right, false, false, true, 1}, {'D', false, false, true, 2},
+        {vk_left, false, false, true, 1},  {vk_end, false, false, true, 4},
+        {vk_home, false, false, true, 0},  {'1', false, false, true, 1},
+        {'D', false, true, false, 1},      {vk_right, false, true, true, 4},
+        {'S', false, true, false, 4},      {'A', true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::replay_key_down(c.key, c.shift, c.ctrl), c.taken) << c.key;
+        EXPECT_EQ(cur_move_no, c.move_number) << c.key << c.shift << c.ctrl;
+    }
+    app_mode = 0;  // a game: the view's own keys
+    EXPECT_FALSE(app::replay_key_down(vk_right, false, false));
+    app_mode = 4;
 }
 
 }  // namespace
