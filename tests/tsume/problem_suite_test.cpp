@@ -6,9 +6,10 @@
 // validator accepts.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <set>
 
+#include "position/position_stack.h"
 #include "solve_support.h"
 #include "tsume/tsume_solve.h"
 
@@ -60,19 +61,19 @@ void solve_and_validate(const test::suite_problem& pr) {
     ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
     test::set_up_problem(p);
     int seconds = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const std::uint32_t start = node_count;
     const int r = tsume_solve(sente, 1599, 0, &seconds);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
+    const std::uint32_t nodes = node_count - start;
     ASSERT_EQ(r, pr.length) << pr.sfen;
     EXPECT_EQ(first_move_text(p), pr.first) << pr.sfen;
     const auto line = test::solution_moves(p);
     EXPECT_EQ(test::validate_line_guided(p, line, pr.length), "")
         << pr.sfen << " " << test::line_text(p, line);
-    // Problems up to 17 plies take well under a second in a release build.
+    // Problems up to 17 plies finish within seconds: the longest of them needs about 0.7
+    // million nodes, which the benchmark solves at over a million nodes a second in a release
+    // build. A count, unlike a clock, does not depend on the machine's load.
     if (pr.length <= short_group) {
-        EXPECT_LT(ms, 10000) << pr.sfen;
+        EXPECT_LT(nodes, 3'000'000u) << pr.sfen;
     }
 }
 
