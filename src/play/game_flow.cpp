@@ -89,6 +89,13 @@ void announce_computer_resigned() {
     }
 }
 
+// Told after the end of the game, which clears the status bar: told before, the text would
+// be gone at once.
+void announce_interruption() {
+    platform::set_status_text("中断されました。");
+    platform::play_warning_beep();
+}
+
 void save_at_end() {
     if (!save_at_game_end || !kifu_modified()) return;
     if (!record_name.empty() && record_name != new_record_name && record_name != "(定跡)") {
@@ -224,13 +231,9 @@ int computer_move(int menus_flag) {
         if (type_to_move() == 0) begin_human_turn();
         return 0;
     }
-    if (game_move.to == kifu_resign) {
-        announce_computer_resigned();
-    } else if (game_move.to == kifu_interrupt) {
-        platform::set_status_text("中断されました。");
-        platform::play_warning_beep();
-    }
+    if (game_move.to == kifu_resign) announce_computer_resigned();
     end_game();
+    if (game_move.to == kifu_interrupt) announce_interruption();
     return 1;
 }
 
@@ -267,11 +270,8 @@ int remote_move() {
             if (next == 1) return 0;
             continue;  // after a take-back the remote side is to move again
         }
-        if (game_move.to == kifu_interrupt) {
-            platform::play_warning_beep();
-            platform::set_status_text("中断されました。");
-        }
         end_game();
+        if (game_move.to == kifu_interrupt) announce_interruption();
         return 1;
     }
 }
@@ -377,10 +377,7 @@ void game_result_command(int code) {
         code == kifu_sennichite || code == kifu_time_loss)
         send_result_to_peer(game_move);
     end_game();
-    if (code == kifu_interrupt) {
-        platform::set_status_text("中断されました。");
-        platform::play_warning_beep();
-    }
+    if (code == kifu_interrupt) announce_interruption();
 }
 
 void game_take_back_command() {

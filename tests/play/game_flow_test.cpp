@@ -176,6 +176,8 @@ TEST_F(GameFlow, FourthRepetitionEndsTheGameOnlyWithTheRuleCheck) {
         } else {
             EXPECT_EQ(app_mode, 0);  // the game goes on
             game_result_command(kifu_interrupt);
+            EXPECT_EQ(result_code(), kifu_interrupt);
+            EXPECT_EQ(backend.last_status(), "中断されました。");
         }
     }
 }
