@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/shell_state.h"
@@ -327,6 +328,60 @@ void speak_move() {
         if (step.pause) voice_pause();
         play_voice(step.name, false);
     }
+}
+
+std::vector<std::string> hint_clips(int piece, int to, bool drop, std::string_view text, int style,
+                                    int voice) {
+    std::vector<std::string> out;
+    auto add = [&](std::string_view name) { out.push_back(voiced(name, voice)); };
+    add("Z" + std::to_string(to & 0x7F));
+    add(std::string("K") + piece_names[kind_of(piece)]);
+    const bool promotes = (to & 0x80) != 0;
+    if (style >= 2) {
+        // The text is read as it stands in the files (CP932): after the square and a
+        // one-character piece name (6 bytes) comes the relative word, if any.
+        const std::string bytes = codec::to_cp932(std::string(text));
+        const std::string rest = bytes.size() > 6 ? bytes.substr(6) : std::string();
+        struct Word {
+            const char* text;
+            const char* clip;
+        };
+        // Two-character words before the one-character words they begin with.
+        static const Word words[] = {{"行", "YUKU"},     {"直", "SUGU"},    {"引", "HIKU"},
+                                     {"上", "AGARU"},    {"右引", "RHIKU"}, {"右寄", "RYORU"},
+                                     {"右上", "RAGARU"}, {"左引", "LHIKU"}, {"左寄", "LYORU"},
+                                     {"左上", "LAGARU"}, {"右", "MIGI"},    {"左", "HIDARI"},
+                                     {"寄", "YORU"}};
+        std::string after = rest;
+        for (const Word& w : words) {
+            const std::string word = codec::to_cp932(w.text);
+            if (rest.compare(0, word.size(), word) == 0) {
+                add(w.clip);
+                after = rest.substr(word.size());
+                break;
+            }
+        }
+        if (promotes)
+            add("NARU");
+        else if (drop && rest.compare(0, 2, codec::to_cp932("打")) == 0)
+            add("UTSU");
+        else if (after.compare(0, 2, codec::to_cp932("不")) == 0)
+            add("NARAZU");
+    } else {
+        if (drop) add("UTSU");
+        if (promotes) add("NARU");
+    }
+    add("saizen");
+    return out;
+}
+
+void speak_hint(int from, int to, std::string_view text) {
+    if (voice_muted(message_voice)) return;
+    const bool drop = from >= 100;
+    const int piece = from > 0 && from < board_bytes ? ply_board[0][from] : 0;
+    const std::vector<std::string> clips =
+        hint_clips(piece, to, drop, text, notation_style, message_voice);
+    for (std::size_t i = 0; i < clips.size(); ++i) play_voice(clips[i], i + 1 == clips.size());
 }
 
 }  // namespace quendo

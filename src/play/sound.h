@@ -87,4 +87,12 @@ std::vector<voice_step> spoken_move(const spoken_move_input& move, int voice);
 // Reads aloud the record move at cur_move_no (the move just played).
 void speak_move();
 
+// The clips of a hint: the piece code on the origin, the target (0x80 to promote), whether
+// it is a drop, the move text without its side mark (UTF-8) and the notation style; the
+// last clip, "saizen", is played without waiting.
+std::vector<std::string> hint_clips(int piece, int to, bool drop, std::string_view text, int style,
+                                    int voice);
+// Reads the hint move aloud (silent when 音声オフ is set or メッセージ音声 is 0).
+void speak_hint(int from, int to, std::string_view text);
+
 }  // namespace quendo

@@ -151,6 +151,28 @@ TEST_F(Sound, RelativeWordsAndDeclinedPromotion) {
     EXPECT_EQ(spoken_move(m, 1).size(), 3u);
 }
 
+TEST_F(Sound, HintsReadTheirWordsFromTheMoveText) {
+    struct Case {
+        int piece, to;
+        bool drop;
+        const char* text;
+        int style;
+        Clips clips;
+    };
+    const Case cases[] = {
+        {0x85, 58, false, "５八金右", 2, {"Z58", "KKI", "MIGI", "saizen"}},
+        {0x85, 58, false, "５八金右上", 2, {"Z58", "KKI", "RAGARU", "saizen"}},
+        {0x84, 23, false, "２三銀直不成", 2, {"Z23", "KGI", "SUGU", "NARAZU", "saizen"}},
+        {0x84, 23, false, "２三銀不成", 2, {"Z23", "KGI", "NARAZU", "saizen"}},
+        {0x84, 0x80 | 23, false, "２三銀成", 2, {"Z23", "KGI", "NARU", "saizen"}},
+        {0x81, 55, true, "５五歩打", 2, {"Z55", "KFU", "UTSU", "saizen"}},
+        {0x81, 55, true, "５五歩", 0, {"Z55", "KFU", "UTSU", "saizen"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hint_clips(c.piece, c.to, c.drop, c.text, c.style, 1), c.clips) << c.text;
+    EXPECT_EQ(hint_clips(0x81, 76, false, "７六歩", 2, 2), (Clips{"YZ76", "YKFU", "Ysaizen"}));
+}
+
 TEST_F(Sound, PieceClickAndPhrases) {
     load_komaoto();
     play_piece_sound();
