@@ -312,5 +312,42 @@ TEST_F(GameFlow, ResumeDropsAnInterruptionAndPlaysOn) {
     EXPECT_EQ(resumed_game, 1);
 }
 
+TEST_F(GameFlow, EndTimeIsKeptReplacedOrAskedFor) {
+    player_type = {0, 0};
+    backend.set_wall_clock(1'800'000'000);
+    struct Case {
+        int setting;
+        Answer answer;
+        bool replaced;
+    };
+    const Case cases[] = {{0, Answer::no, true},
+                          {1, Answer::yes, false},
+                          {2, Answer::no, false},
+                          {2, Answer::yes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        reset_record_world();
+        kifu_set_header(hdr_end_time, "old");
+        end_date_rewrite = c.setting;
+        app_mode = 4;
+        continue_game();
+        move(77, 76);
+        backend.script_answers({c.answer});
+        game_result_command(kifu_resign);
+        EXPECT_EQ(kifu_header[hdr_end_time] != "old", c.replaced);
+    }
+}
+
+TEST_F(GameFlow, AFullRecordEndsTheGameBeforeTheNextTurn) {
+    player_type = {0, 0};
+    max_record_length = 3;
+    continue_game();
+    move(77, 76);
+    move(33, 34);
+    EXPECT_TRUE(said("棋譜の大きさが限界(2手)に達しましたので、対局を中止します。"));
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(cur_move_no, 2);
+}
+
 }  // namespace
 }  // namespace quendo::test
