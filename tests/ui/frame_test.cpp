@@ -26,10 +26,8 @@ class Frame : public ShellTest {
 };
 
 TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
-    EXPECT_TRUE(app::run_command(cmd::batch_header));
-    EXPECT_EQ(backend.last_status(), "「棋譜情報の一括設定」は、まだ組み込まれていません。");
-    EXPECT_TRUE(app::run_command(cmd::copy_kif));
-    EXPECT_EQ(backend.last_status(), "「KIF形式」は、まだ組み込まれていません。");
+    EXPECT_TRUE(app::run_command(cmd::book_new));
+    EXPECT_EQ(backend.last_status(), "「新規定跡」は、まだ組み込まれていません。");
     backend.clear();
     EXPECT_FALSE(app::run_command(cmd::resign));  // no game
     EXPECT_TRUE(backend.events().empty());
