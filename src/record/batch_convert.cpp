@@ -135,6 +135,11 @@ int batch_convert_records() {
             "いけません。");
         return -1;
     }
+    // Without an existing folder the result file would land wherever the program runs.
+    if (s.folder.empty() || !files::is_directory(s.folder)) {
+        platform::show_warning("フォルダ(" + s.folder + ")がありません。");
+        return -1;
+    }
     const std::string folder = with_slash(s.folder);
     stamp_date_time();
     s.result_path = folder + make_unique_record_name(folder, "txt") + ".txt";

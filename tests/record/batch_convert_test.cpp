@@ -80,6 +80,17 @@ TEST_F(BatchConvert, RewritingInPlaceWithSubfoldersAndDeletions) {
     EXPECT_NE(get("b.kif").find("５五角(44)"), std::string::npos);  // the broken file as it was
 }
 
+TEST_F(BatchConvert, AFolderThatIsNotThereRunsNothing) {
+    for (const std::string folder : {std::string(), dir + "missing/"}) {
+        backend.clear();
+        batch_settings.folder = folder;
+        EXPECT_EQ(batch_convert_records(), -1);
+        ASSERT_EQ(backend.messages().size(), 1u);
+        EXPECT_EQ(backend.messages()[0], "フォルダ(" + folder + ")がありません。");
+    }
+    EXPECT_FALSE(files::exists(dir + "missing"));
+}
+
 TEST_F(BatchConvert, ATextRunNeverTakesItsOwnResultFile) {
     batch_settings.input_kind = batch_txt;
     batch_settings.output_format = batch_out_kif;
