@@ -105,6 +105,10 @@ void install_exchange_commands(CMainFrame* frame) {
     set_command_handler(cmd::copy_tsume, stopping(copy_record_ki2, clip_tsume));
     set_command_handler(cmd::copy_ki2_line, stopping(copy_record_ki2, clip_current));
     set_command_handler(cmd::copy_record_english, [] { copy_record_english(); });
+    set_command_handler(cmd::copy_csa, [] {
+        stop_pondering();
+        copy_record_csa();
+    });
     set_command_handler(cmd::copy_board, [] {
         stop_pondering();
         copy_board_text();

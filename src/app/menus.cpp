@@ -36,6 +36,7 @@ const std::vector<MenuEntry>& main_menu_table() {
         {1, kSubmenu, "棋譜のコピー(&K)"},
         {2, copy_kif, "KI&F形式"},
         {2, copy_ki2, "KI&2形式"},
+        {2, copy_csa, "&CSA形式"},
         {2, copy_kif_line, "現在の変化だけ(KIF形式)(&H)"},
         {2, copy_ki2_line, "現在の変化だけ(KI2形式)(&I)"},
         {2, copy_tsume, "詰将棋用(&T)"},

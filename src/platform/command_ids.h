@@ -14,6 +14,7 @@ constexpr int copy_kif = 32805, copy_ki2 = 32808, copy_kif_line = 32896, copy_ki
 constexpr int copy_tsume = 32966, copy_record_english = 40001, copy_board = 32806;
 constexpr int copy_board_gaiji = 32823, copy_board_english = 40002, copy_bitmap = 32923;
 constexpr int paste = 32807, merge = 32984, copy_variations = 32991;
+constexpr int copy_csa = 40003;
 constexpr int settings = 32803, think_settings = 32950, record_info = 32797;
 constexpr int tsume_info = 32967, info_toolbar = 32989, edit_comment = 32798;
 constexpr int delete_comments = 32826, edit_time = 32986, clear_times = 32987;

@@ -178,6 +178,7 @@ CommandUi command_update(int id, const CommandState& s) {
         case copy_ki2_line:
         case copy_tsume:
         case copy_record_english:
+        case copy_csa:
         case copy_board_gaiji:
         case copy_board_english:
         case copy_variations:
