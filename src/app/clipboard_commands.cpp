@@ -1,10 +1,14 @@
 #include "app/clipboard_commands.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -15,7 +19,9 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "platform/command_ids.h"
+#include "platform/platform.h"
 #include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
 #include "record/clipboard_export.h"
 #include "record/clipboard_import.h"
 #include "record/english.h"
@@ -39,6 +45,26 @@ void stop_pondering() {
 }
 
 }  // namespace
+
+void CopyBoardBitmap(QMainWindow* frame) {
+    QWidget* view = frame ? frame->centralWidget() : nullptr;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!view || !clipboard) {
+        platform::show_error("クリップボードが使用できません。");
+        return;
+    }
+    // Print preview keeps its button bar in the top 20 pixels; it is not part of the picture.
+    const bool preview = app_mode == 8;
+    const int top = preview ? 20 : 0;
+    QRect area(0, top, view->width() - 1, view->height() - 1 - top);
+    if (area.width() <= 0 || area.height() <= 0) return;
+    QImage image = view->grab(area).toImage();
+    if (image.isNull()) return;
+    if (preview && bitmap_monochrome)
+        image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    clipboard->setImage(image);
+    platform::set_status_text("クリップボードへビットマップを出力しました。");
+}
 
 CVariationDiagramDlg::CVariationDiagramDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("棋譜変化図の出力");
@@ -122,6 +148,7 @@ void install_exchange_commands(CMainFrame* frame) {
         stop_pondering();
         CopyVariationDiagram(frame);
     });
+    set_command_handler(cmd::copy_bitmap, [frame] { CopyBoardBitmap(frame); });
     set_command_handler(cmd::paste, [] { paste_record_from_clipboard(0); });
     set_command_handler(cmd::merge, [] { merge_record_from_clipboard(); });
     set_command_handler(cmd::batch_header, [frame] { BatchConvertRecords(frame); });

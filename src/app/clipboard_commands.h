@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QMainWindow;
 class QSpinBox;
 class QRadioButton;
 
@@ -35,6 +36,10 @@ class CVariationDiagramDlg : public QDialog {
     QSpinBox* full_column_;
     QSpinBox* half_column_;
 };
+
+// Copies the main view's picture (its client area less one pixel each way; in print preview
+// without the button bar, in two colours when ビットマップ２値 is on) as an image.
+void CopyBoardBitmap(QMainWindow* frame);
 
 // The variation-diagram command: the options, then the text on the clipboard.
 void CopyVariationDiagram(QWidget* parent);
