@@ -34,19 +34,7 @@ void position_lines(std::string& out) {
     if (!custom_start_flag && teai == 0) {
         out += "PI\n";
     } else {
-        for (int rank = 1; rank <= 9; ++rank) {
-            out += "P" + std::to_string(rank);
-            for (int file = 9; file >= 1; --file) {
-                int code = p.board[make_square(file, rank)];
-                if (!is_piece(code)) {
-                    out += " * ";
-                    continue;
-                }
-                out += is_sente_piece(code) ? "+" : "-";
-                out += csa_piece_code(kind_of(code));
-            }
-            out += "\n";
-        }
+        append_csa_board_rows(out, p.board);
         for (int side : {sente, gote}) {
             std::string hand;
             for (int s = first_hand_slot; s < p.hand_end && s < board_bytes; ++s) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/codec.h"
+#include "position/types.h"
 
 namespace quendo {
 
@@ -227,6 +228,22 @@ std::string_view next_record_line(std::string_view& rest) {
     std::size_t cut = max_record_line;
     while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
     return line.substr(0, cut);
+}
+
+void append_csa_board_rows(std::string& out, const std::uint8_t* board) {
+    for (int rank = 1; rank <= 9; ++rank) {
+        out += "P" + std::to_string(rank);
+        for (int file = 9; file >= 1; --file) {
+            const int code = board[make_square(file, rank)];
+            if (!is_piece(code)) {
+                out += " * ";
+                continue;
+            }
+            out += is_sente_piece(code) ? '+' : '-';
+            out += csa_piece_code(kind_of(code));
+        }
+        out += "\n";
+    }
 }
 
 }  // namespace quendo

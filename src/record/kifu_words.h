@@ -2,6 +2,7 @@
 // numerals, square texts, side marks and result words. All texts are UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string_view move_piece_name(int kind);
 std::string_view csa_piece_code(int kind);
 // Kind of a CSA two-letter code, 0 when it names no piece.
 int csa_piece_kind(std::string_view code);
+// Appends the nine board rows of a CSA position ("P1" .. "P9", each ended by LF) for a board
+// indexed like ply_board.
+void append_csa_board_rows(std::string& out, const std::uint8_t* board);
 
 // Kanji numeral 一..九 for 1-9, 十 for 10, 十一..十八 for 11-18 (hand counts).
 std::string kanji_number(int n);

@@ -38,19 +38,7 @@ const char* const kHeaderLabels[kifu_header_count] = {
 
 void dump_start(std::string& out) {
     const position_snapshot& p = start_position;
-    for (int rank = 1; rank <= 9; ++rank) {
-        out += "P" + std::to_string(rank);
-        for (int file = 9; file >= 1; --file) {
-            int code = p.board[make_square(file, rank)];
-            if (!is_piece(code)) {
-                out += " * ";
-                continue;
-            }
-            out += is_sente_piece(code) ? '+' : '-';
-            out += csa_piece_code(kind_of(code));
-        }
-        out += "\n";
-    }
+    append_csa_board_rows(out, p.board);
     for (int side : {sente, gote}) {
         out += side == sente ? "P+" : "P-";
         // Hands are listed by kind, so that the order of the hand slots does not matter.
