@@ -152,24 +152,7 @@ void write_diagram_board_single_byte(std::string& out) {
     const std::string& sente_name = player_names[1];
     if (!gote_name.empty()) out += (teai == 0 ? "後手：" : "上手：") + gote_name + "\n";
     hand_line(out, gote);
-    out += "  ９ ８ ７ ６ ５ ４ ３ ２ １\n";
-    out += "+---------------------------+\n";
-    for (int rank = 1; rank <= 9; ++rank) {
-        out += "|";
-        for (int file = 9; file >= 1; --file) {
-            int code = ply_board[0][make_square(file, rank)];
-            if (!is_piece(code)) {
-                out += " ・";
-                continue;
-            }
-            out += is_sente_piece(code) ? " " : "v";
-            out += piece_name(kind_of(code));
-        }
-        out += "|";
-        out += kanji_rank(rank);
-        out += "\n";
-    }
-    out += "+---------------------------+\n";
+    append_kif_board_rows(out, ply_board[0]);
     if (!sente_name.empty()) out += (teai == 0 ? "先手：" : "下手：") + sente_name + "\n";
     hand_line(out, sente);
 }

@@ -109,24 +109,7 @@ void kifu_write_hand(std::string& out, int side) {
 void kifu_write_diagram(std::string& out) {
     const position_snapshot& p = start_position;
     kifu_write_hand(out, gote);
-    out += "  ９ ８ ７ ６ ５ ４ ３ ２ １\n";
-    out += "+---------------------------+\n";
-    for (int rank = 1; rank <= 9; ++rank) {
-        out += "|";
-        for (int file = 9; file >= 1; --file) {
-            int code = p.board[make_square(file, rank)];
-            if (!is_piece(code)) {
-                out += " ・";
-                continue;
-            }
-            out += is_sente_piece(code) ? " " : "v";
-            out += piece_name(kind_of(code));
-        }
-        out += "|";
-        out += kanji_rank(rank);
-        out += "\n";
-    }
-    out += "+---------------------------+\n";
+    append_kif_board_rows(out, p.board);
     kifu_write_hand(out, sente);
     int side = p.side_to_move & 0x80;
     if (teai != 0 && side == sente) out += "下手番\n";

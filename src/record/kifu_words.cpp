@@ -246,4 +246,25 @@ void append_csa_board_rows(std::string& out, const std::uint8_t* board) {
     }
 }
 
+void append_kif_board_rows(std::string& out, const std::uint8_t* board) {
+    out += "  ９ ８ ７ ６ ５ ４ ３ ２ １\n";
+    out += "+---------------------------+\n";
+    for (int rank = 1; rank <= 9; ++rank) {
+        out += "|";
+        for (int file = 9; file >= 1; --file) {
+            const int code = board[make_square(file, rank)];
+            if (!is_piece(code)) {
+                out += " ・";
+                continue;
+            }
+            out += is_sente_piece(code) ? " " : "v";
+            out += piece_name(kind_of(code));
+        }
+        out += "|";
+        out += kanji_rank(rank);
+        out += "\n";
+    }
+    out += "+---------------------------+\n";
+}
+
 }  // namespace quendo

@@ -20,6 +20,9 @@ int csa_piece_kind(std::string_view code);
 // Appends the nine board rows of a CSA position ("P1" .. "P9", each ended by LF) for a board
 // indexed like ply_board.
 void append_csa_board_rows(std::string& out, const std::uint8_t* board);
+// Appends the KIF board diagram: the file numbers, the framed nine ranks (gote's pieces marked
+// "v", empty squares "・", the rank numeral after each row) and the closing frame line.
+void append_kif_board_rows(std::string& out, const std::uint8_t* board);
 
 // Kanji numeral 一..九 for 1-9, 十 for 10, 十一..十八 for 11-18 (hand counts).
 std::string kanji_number(int n);
