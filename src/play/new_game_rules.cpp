@@ -4,6 +4,7 @@
 #include <array>
 
 #include "settings/settings.h"
+#include "settings/sheet_conversions.h"
 
 namespace quendo {
 
@@ -12,13 +13,9 @@ constexpr std::array<int, 6> main_minutes{0, 10, 20, 30, 60, -1};
 constexpr std::array<int, 6> byoyomi_seconds{0, 5, 10, 20, 30, 60};
 }  // namespace
 
+// The same choices as the time page of the settings sheet.
 int main_time_index(int minutes) {
-    if (minutes < 0) return 5;
-    if (minutes == 0) return 0;
-    if (minutes <= 10) return 1;
-    if (minutes <= 20) return 2;
-    if (minutes <= 30) return 3;
-    return 4;
+    return settings::main_time_index(minutes);
 }
 
 int main_time_of_index(int index) {

@@ -20,6 +20,7 @@
 #include "record/bookmarks.h"
 #include "record/csa_reader.h"
 #include "record/file_commands.h"
+#include "record/file_commands_internal.h"
 #include "record/kif_reader.h"
 #include "record/kif_writer.h"
 #include "record/kifu_step.h"
@@ -118,16 +119,8 @@ void redraw() {
     notify_position_changed();
 }
 
-void go_to_last_move() {
-    for (int guard = 0; guard < ply_count && kifu_susumeru() == 0; ++guard) {
-    }
-}
-
-bool main_line_ends_interrupted() {
-    const kifu_node* node = kifu_start_node();
-    while (node && node->child) node = node->child;
-    return node && node != kifu_start_node() && node->is_result() && node->to == kifu_interrupt;
-}
+using file_commands_detail::go_to_last_move;
+using file_commands_detail::main_line_ends_interrupted;
 
 // The clipboard's text, or "" with the message shown.
 bool clipboard_record_text(std::string& text) {

@@ -58,15 +58,6 @@ void redraw_record() {
     notify_position_changed();
 }
 
-}  // namespace file_commands_detail
-
-using namespace file_commands_detail;
-
-namespace {
-
-constexpr const char* kOnLoadBookmark = "読み込み時表示";
-
-// Steps the game position to the last move of the current line.
 void go_to_last_move() {
     for (int guard = 0; guard < ply_count && kifu_susumeru() == 0; ++guard) {
     }
@@ -77,6 +68,14 @@ bool main_line_ends_interrupted() {
     while (node && node->child) node = node->child;
     return node && node != kifu_start_node() && node->is_result() && node->to == kifu_interrupt;
 }
+
+}  // namespace file_commands_detail
+
+using namespace file_commands_detail;
+
+namespace {
+
+constexpr const char* kOnLoadBookmark = "読み込み時表示";
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

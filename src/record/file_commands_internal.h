@@ -12,5 +12,9 @@ std::string with_slash(const std::string& folder);
 void set_document_modified(bool modified);
 // Board, comments, information panel, record and branch windows drawn anew.
 void redraw_record();
+// Steps the game position to the last move of the current line.
+void go_to_last_move();
+// Whether the main line ends with an interrupted game (中断), so it can be resumed.
+bool main_line_ends_interrupted();
 
 }  // namespace quendo::file_commands_detail
