@@ -157,27 +157,13 @@ int interpose_may_help(int S, int defender, int attacker, int bound) {
 }
 
 int hint_drop_defence(int defender, int depth, int checker, const int* squares, int count) {
-    if (!ordered_hash_on() || count < 2 || cur_ply < 1) return 0;
-    if (tsume_line[cur_ply - 1].from < 100) return 0;
-    refresh_cur_pointers();
-    const int far = squares[count - 1];
-    const int code = cur_board[checker];
-    const int slot = cur_slot_board[checker];
-    // Move the checker next to the far end of the line and ask what held there.
-    move_piece(checker, far);
-    hash_xor_piece(owner_of(code), code, checker, far);
-    const ordered_hash_entry* e = ordered_probe_and(defender);
-    const ordered_hash_entry entry = e ? *e : ordered_hash_entry{};
-    move_piece(far, checker);
-    hash_xor_piece(owner_of(code), code, far, checker);
-    cur_slot_board[checker] = static_cast<std::uint8_t>(slot);
-    if (!e || entry.result >= 0 || entry.from == 0) return 0;
-    if (-entry.result < depth && entry.result != ordered_no_mate) return 0;
-    if (entry.from < 1 || entry.from > 7) return 0;
-    const int from = tsume_find_hand_slot(defender, entry.from);
-    if (from < 100) return 0;
-    set_cur_move(from, entry.to);
-    return 1;
+    if (!ordered_hash_on()) return 0;
+    const escape_probe_fn probe = [](int d, hinted_escape& out) {
+        const ordered_hash_entry* e = ordered_probe_and(d);
+        if (e) out = {e->result, e->from, e->to};
+        return e != nullptr;
+    };
+    return hint_drop_defence_on(probe, ordered_no_mate, defender, depth, checker, squares, count);
 }
 
 void sort_by_count(int* key_counts, int* other_counts) {

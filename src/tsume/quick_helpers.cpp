@@ -146,28 +146,39 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
     return answer;
 }
 
-int quick_hint_drop_defence(int defender, int depth, int checker, const int* squares, int count) {
-    if (!mate_hash_on() || count < 2 || cur_ply < 1) return 0;
+int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int depth, int checker,
+                         const int* squares, int count) {
+    if (count < 2 || cur_ply < 1) return 0;
     if (tsume_line[cur_ply - 1].from < 100) return 0;
     refresh_cur_pointers();
     const int far = squares[count - 1];
     const int code = cur_board[checker];
     const int slot = cur_slot_board[checker];
-    // Move the checker next to the king's line end and ask what held there.
+    // Move the checker next to the far end of the line and ask what held there.
     move_piece(checker, far);
     hash_xor_piece(owner_of(code), code, checker, far);
-    const mate_hash_entry* e = mate_hash_probe_defence(defender);
-    const mate_hash_entry entry = e ? *e : mate_hash_entry{};
+    hinted_escape entry;
+    const bool found = probe(defender, entry);
     move_piece(far, checker);
     hash_xor_piece(owner_of(code), code, far, checker);
     cur_slot_board[checker] = static_cast<std::uint8_t>(slot);
-    if (!e || entry.result >= 0 || entry.from == 0) return 0;
-    if (-entry.result < depth && entry.result != mate_no_check) return 0;
+    if (!found || entry.result >= 0 || entry.from == 0) return 0;
+    if (-entry.result < depth && entry.result != no_mate) return 0;
     if (entry.from < 1 || entry.from > 7) return 0;
     const int from = tsume_find_hand_slot(defender, entry.from);
     if (from < 100) return 0;
-    cur_move = {static_cast<std::uint8_t>(from), entry.to};
+    cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(entry.to)};
     return 1;
+}
+
+int quick_hint_drop_defence(int defender, int depth, int checker, const int* squares, int count) {
+    if (!mate_hash_on()) return 0;
+    const escape_probe_fn probe = [](int d, hinted_escape& out) {
+        const mate_hash_entry* e = mate_hash_probe_defence(d);
+        if (e) out = {e->result, e->from, e->to};
+        return e != nullptr;
+    };
+    return hint_drop_defence_on(probe, mate_no_check, defender, depth, checker, squares, count);
 }
 
 int quick_try_hint_drop(int from, int to, int defender, int bound, int depth, int attacker,

@@ -20,6 +20,18 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound);
 // last square; 1 with the drop in cur_move when the defender can make it.
 int quick_hint_drop_defence(int defender, int depth, int checker, const int* squares, int count);
 
+// The same over any table: `probe` reads the defender's entry of the position as it stands
+// (false when none), `no_mate` is that table's failure at every depth. The caller checks
+// that its table is on.
+struct hinted_escape {
+    int result = 0;  // > 0 mate length; < 0 no mate within -result
+    int from = 0;    // 1..7 the dropped kind for a drop
+    int to = 0;
+};
+using escape_probe_fn = bool (*)(int defender, hinted_escape& out);
+int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int depth, int checker,
+                         const int* squares, int count);
+
 // The attacker's node a hinted drop is played against (the method's own OR node).
 using attack_node_fn = int (*)(int attacker, int depth, int mode);
 // Plays the hinted drop: 1 when there is nothing to learn from it (illegal, or useless
