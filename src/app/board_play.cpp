@@ -12,6 +12,7 @@
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "tsume/match.h"
 
 namespace quendo {
 
@@ -73,7 +74,8 @@ int human_move(int x, int y, drop_keys keys) {
     const int side = teban;
     cur_ply = 0;
     refresh_cur_pointers();
-    int target = hit_test_board(app_mode, side, x, y, from);
+    // The match's drop finds its target like a game's.
+    int target = hit_test_board(app_mode == 12 ? 1 : app_mode, side, x, y, from);
     if (target <= 0) {
         platform::play_warning_beep();
         put_back();
@@ -108,6 +110,12 @@ int human_move(int x, int y, drop_keys keys) {
                                        text, "成／不成選択") == platform::Answer::yes;
         }
         if (promote) target |= promote_flag;
+    }
+    if (app_mode == 12 && !tsume_match_accepts(from, target)) {
+        platform::set_status_text("王手でありません。");
+        platform::play_warning_beep();
+        put_back();
+        return 0;
     }
     platform::set_status_text("");
     game_move.to = static_cast<std::uint8_t>(target);

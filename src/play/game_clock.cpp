@@ -11,6 +11,7 @@
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "tsume/match.h"
 
 namespace quendo {
 
@@ -121,6 +122,8 @@ void time_out() {
     if (app_mode == 0 || app_mode == 1) {
         send_result_to_peer(game_move);
         end_game();
+    } else if (app_mode == 11 || app_mode == 12) {
+        tsume_match_end();
     }
 }
 

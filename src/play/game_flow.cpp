@@ -18,6 +18,7 @@
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "tsume/match.h"
 
 namespace quendo {
 
@@ -321,6 +322,11 @@ void begin_human_turn() {
 
 void play_human_move() {
     int rc = apply_move(apply_game, game_move, sound_piece);
+    // In the mate-problem match the computer answers the user's check itself.
+    if (app_mode == 12) {
+        tsume_match_check_played(rc);
+        return;
+    }
     if (remote_plays()) {
         bool sent = true;
         if (rc == 1)
@@ -365,6 +371,11 @@ void end_game() {
 }
 
 void game_result_command(int code) {
+    // Resigning or interrupting the mate-problem match ends the match, not a game.
+    if ((app_mode == 11 || app_mode == 12) && (code == kifu_resign || code == kifu_interrupt)) {
+        tsume_match_result(code);
+        return;
+    }
     if (app_mode != 0 && app_mode != 1) return;
     if (app_mode == 1 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
     app_mode = 0;
