@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/replay_commands.h"
 #include "app/mate_commands.h"
+#include "app/mate_match.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
@@ -328,6 +329,7 @@ void CTanzaApp::InstallCommands() {
     install_file_menu_commands(frame_.get());
     install_exchange_commands(frame_.get());
     install_mate_commands(frame_.get());
+    install_mate_match_command(frame_.get());
     install_replay_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });

@@ -1,0 +1,82 @@
+#include "app/mate_match.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/commands.h"
+#include "app/main_frame.h"
+#include "app/mate_commands.h"
+#include "platform/command_ids.h"
+#include "platform/platform.h"
+#include "platform/shell_state.h"
+#include "record/file_commands.h"
+#include "search/engine_flags.h"
+#include "tsume/match.h"
+
+namespace quendo::app {
+
+namespace {
+
+CMainFrame* frame_ = nullptr;
+
+// The wait box of the opening search: shown without a loop of its own while the search
+// pumps the messages; 中止 asks the search to stop.
+class CTumeMatchDlg : public QDialog {
+  public:
+    explicit CTumeMatchDlg(QWidget* parent) : QDialog(parent) {
+        setWindowTitle("詰将棋対戦");
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel("お待ちください...", this));
+        auto* stop = new QPushButton("中止", this);
+        layout->addWidget(stop);
+        connect(stop, &QPushButton::clicked, this, [] { user_abort = 1; });
+    }
+};
+
+// The opening search behind the wait box; its result (-1 when the user stopped it).
+int run_opening_search() {
+    CTumeMatchDlg dialog(frame_);
+    dialog.show();
+    // The stop command of the mate button reaches the search as well while it runs.
+    busy_state = 1;
+    solve_state = 1;
+    user_abort = 0;
+    const int result = tsume_match_opening_search();
+    user_abort = 0;
+    solve_state = 0;
+    busy_state = 0;
+    dialog.hide();
+    return result;
+}
+
+}  // namespace
+
+int start_tsume_match() {
+    if (tsume_match_is_problem()) {
+        const platform::Answer a = platform::show_message(
+            platform::MessageKind::question, platform::Buttons::yes_no_cancel,
+            "現在の局面で開始しますか？\r\n「いいえ」で問題を読み込みます。", "詰将棋対戦");
+        if (a == platform::Answer::cancel) return -1;
+        if (a == platform::Answer::no && open_mate_problem(true) != 1) return -1;
+    } else if (open_mate_problem(true) != 1) {
+        return -1;
+    }
+    const int prepared = tsume_match_prepare();
+    if (prepared != 0) return prepared;
+    if (run_opening_search() == -1) {
+        tsume_match_cancel();
+        return -1;
+    }
+    tsume_match_begin();
+    return 0;
+}
+
+void install_mate_match_command(CMainFrame* frame) {
+    frame_ = frame;
+    set_command_handler(cmd::tsume_match, [] { start_tsume_match(); });
+}
+
+}  // namespace quendo::app
