@@ -1,6 +1,7 @@
 #include "tsume/mate_hash.h"
 
 #include "tsume/table_alloc.h"
+#include "tsume/table_walk.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {
@@ -14,24 +15,9 @@ std::uint32_t mate_hash_requested_entries = 0x40000;
 
 namespace {
 
-// The probe walk: the home entry and at most eight more, two entries apart (so the side
-// bit of the index stays), ending after the first or second entry of the array.
 template <typename Visit>
 mate_hash_entry* walk(std::uint32_t home, Visit visit) {
-    std::uint32_t i = home;
-    for (int step = 0;; ++step) {
-        mate_hash_entry* e = &mate_hash[i];
-        if (visit(e)) return e;
-        if (step == 8 || i < 2) return nullptr;
-        i -= 2;
-    }
-}
-
-// The entry at which a walk that met only used entries of other positions ends.
-std::uint32_t last_of_walk(std::uint32_t home) {
-    std::uint32_t i = home;
-    for (int step = 0; step < 8 && i >= 2; ++step) i -= 2;
-    return i;
+    return table_walk::walk(mate_hash, home, visit);
 }
 
 void write_entry(mate_hash_entry* e, std::uint32_t key, hand_word hand, int r, int from, int to,
@@ -112,26 +98,8 @@ const mate_hash_entry* mate_hash_probe_at(const table_key& key, bool attacker_se
 const mate_hash_entry* mate_hash_probe_defence_at(const table_key& key, bool defender_sente,
                                                   hand_word attacker_hand) {
     if (!mate_hash_on()) return nullptr;
-    const mate_hash_entry* answer = nullptr;
-    walk(mate_hash_slot_of(key, defender_sente), [&](mate_hash_entry* e) {
-        if (e->result == 0) return true;
-        if (e->key != key.stored) return false;
-        if (e->result < 0) {
-            if (e->from == 0) return true;
-            if (hand_covers(e->hand, attacker_hand)) {
-                answer = e;
-                return true;
-            }
-            return false;
-        }
-        if (e->from != 0) return true;
-        if (hand_covers(attacker_hand, e->hand)) {
-            answer = e;
-            return true;
-        }
-        return false;
-    });
-    return answer;
+    return table_walk::probe_defence(mate_hash, mate_hash_slot_of(key, defender_sente), key.stored,
+                                     attacker_hand);
 }
 
 const mate_hash_entry* mate_hash_probe_exact_at(const table_key& key, bool sente) {
@@ -165,70 +133,16 @@ const mate_hash_entry* mate_hash_probe_replayed_at(const table_key& key, bool se
 void mate_hash_store_at(const table_key& key, bool attacker_sente, hand_word hand, int r, int from,
                         int to_or_mark) {
     if (!mate_hash_on()) return;
-    mate_hash_entry* target = nullptr;
-    bool decided = false;
-    walk(mate_hash_slot_of(key, attacker_sente), [&](mate_hash_entry* e) {
-        if (e->result == 0) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        if (e->key != key.stored) return false;
-        const int s = e->result;
-        if (r >= 0) {
-            // A longer stored mate is kept; a mate replaces what a weaker hand proved.
-            if (r >= s && hand_covers(e->hand, hand)) target = e;
-            decided = true;
-            return true;
-        }
-        if (r <= s) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        if (hand_covers(e->hand, hand)) {
-            decided = true;  // the stored failure already covers this one
-            return true;
-        }
-        return false;
-    });
-    if (!decided) {
-        // The walk ended on used entries: the last one gives way to a longer mate or a
-        // deeper failure, and to a failure over a mate, never a mate over a failure.
-        mate_hash_entry* e = &mate_hash[last_of_walk(mate_hash_slot_of(key, attacker_sente))];
-        const int s = e->result;
-        if ((s >= 0 && (r <= 0 || r > s)) || (s < 0 && r <= 0 && r < s)) target = e;
-    }
+    mate_hash_entry* target = table_walk::attack_store_target(
+        mate_hash, mate_hash_slot_of(key, attacker_sente), key.stored, hand, r);
     if (target) write_entry(target, key.stored, hand, r, from, to_or_mark, 0);
 }
 
 void mate_hash_store_defence_at(const table_key& key, bool defender_sente, hand_word attacker_hand,
                                 int r, int from, int to, int flags) {
     if (!mate_hash_on()) return;
-    mate_hash_entry* target = nullptr;
-    bool decided = false;
-    walk(mate_hash_slot_of(key, defender_sente), [&](mate_hash_entry* e) {
-        if (e->result == 0) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        if (e->key != key.stored) return false;
-        const int s = e->result;
-        if (r >= 0 || r < s || hand_covers(e->hand, attacker_hand)) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        return false;
-    });
-    if (!decided) {
-        mate_hash_entry* e = &mate_hash[last_of_walk(mate_hash_slot_of(key, defender_sente))];
-        const int s = e->result;
-        const int as = s < 0 ? -s : s;
-        const int ar = r < 0 ? -r : r;
-        if (s < 0 && as <= ar && (r > 0 || r < s)) target = e;
-    }
+    mate_hash_entry* target = table_walk::defence_store_target(
+        mate_hash, mate_hash_slot_of(key, defender_sente), key.stored, attacker_hand, r);
     if (target) write_entry(target, key.stored, attacker_hand, r, from, to, flags);
 }
 

@@ -4,6 +4,7 @@
 #include "tsume/mate_hash.h"
 #include "tsume/table_alloc.h"
 #include "tsume/table_ops.h"
+#include "tsume/table_walk.h"
 
 namespace quendo {
 
@@ -19,22 +20,9 @@ std::uint32_t slot_of(const table_key& key, bool sente) {
     return ((key.index & ~1u) | (sente ? 0u : 1u)) & ordered_hash_mask;
 }
 
-// The home entry and at most eight more, two apart so that the side bit stays, ending near
-// the start of the array.
 template <typename Visit>
 void walk(std::uint32_t home, Visit visit) {
-    std::uint32_t i = home;
-    for (int step = 0;; ++step) {
-        if (visit(&tsume_ordered_hash[i])) return;
-        if (step == 8 || i < 2) return;
-        i -= 2;
-    }
-}
-
-std::uint32_t last_of_walk(std::uint32_t home) {
-    std::uint32_t i = home;
-    for (int step = 0; step < 8 && i >= 2; ++step) i -= 2;
-    return i;
+    table_walk::walk(tsume_ordered_hash, home, visit);
 }
 
 std::uint8_t count_byte(int v) {
@@ -118,65 +106,16 @@ const ordered_hash_entry* ordered_probe_or(int attacker) {
 const ordered_hash_entry* ordered_probe_and(int defender) {
     if (!ordered_hash_on()) return nullptr;
     const table_key key = tsume_current_key();
-    const hand_word hand = tsume_hand_of(opponent_of(defender));
-    const ordered_hash_entry* answer = nullptr;
-    walk(slot_of(key, defender != 0), [&](ordered_hash_entry* e) {
-        if (e->result == 0) return true;
-        if (e->key != key.stored) return false;
-        if (e->result < 0) {
-            if (e->from == 0) return true;
-            if (hand_covers(e->hand, hand)) {
-                answer = e;
-                return true;
-            }
-            return false;
-        }
-        if (e->from != 0) return true;
-        if (hand_covers(hand, e->hand)) {
-            answer = e;
-            return true;
-        }
-        return false;
-    });
-    return answer;
+    return table_walk::probe_defence(tsume_ordered_hash, slot_of(key, defender != 0), key.stored,
+                                     tsume_hand_of(opponent_of(defender)));
 }
 
 void ordered_store_or(int attacker, int r, int from, int to, int p, int q) {
     if (!ordered_hash_on()) return;
     const table_key key = tsume_current_key();
     const hand_word hand = tsume_hand_of(attacker);
-    const std::uint32_t home = slot_of(key, attacker != 0);
-    ordered_hash_entry* target = nullptr;
-    bool decided = false;
-    walk(home, [&](ordered_hash_entry* e) {
-        if (e->result == 0) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        if (e->key != key.stored) return false;
-        const int s = e->result;
-        if (r >= 0) {
-            if (r >= s && hand_covers(e->hand, hand)) target = e;
-            decided = true;
-            return true;
-        }
-        if (r <= s) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        if (hand_covers(e->hand, hand)) {
-            decided = true;  // the stored failure already covers this one
-            return true;
-        }
-        return false;
-    });
-    if (!decided) {
-        ordered_hash_entry* e = &tsume_ordered_hash[last_of_walk(home)];
-        const int s = e->result;
-        if ((s >= 0 && (r <= 0 || r > s)) || (s < 0 && r <= 0 && r < s)) target = e;
-    }
+    ordered_hash_entry* target = table_walk::attack_store_target(
+        tsume_ordered_hash, slot_of(key, attacker != 0), key.stored, hand, r);
     if (target) write_entry(target, key.stored, hand, r, table_from_of(from), to, 0, p, q);
 }
 
@@ -184,30 +123,8 @@ void ordered_store_and(int defender, int r, int from, int to, int path, int p, i
     if (!ordered_hash_on()) return;
     const table_key key = tsume_current_key();
     const hand_word hand = tsume_hand_of(opponent_of(defender));
-    const std::uint32_t home = slot_of(key, defender != 0);
-    ordered_hash_entry* target = nullptr;
-    bool decided = false;
-    walk(home, [&](ordered_hash_entry* e) {
-        if (e->result == 0) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        if (e->key != key.stored) return false;
-        if (r >= 0 || r < e->result || hand_covers(e->hand, hand)) {
-            target = e;
-            decided = true;
-            return true;
-        }
-        return false;
-    });
-    if (!decided) {
-        ordered_hash_entry* e = &tsume_ordered_hash[last_of_walk(home)];
-        const int s = e->result;
-        const int as = s < 0 ? -s : s;
-        const int ar = r < 0 ? -r : r;
-        if (s < 0 && as <= ar && (r > 0 || r < s)) target = e;
-    }
+    ordered_hash_entry* target = table_walk::defence_store_target(
+        tsume_ordered_hash, slot_of(key, defender != 0), key.stored, hand, r);
     if (target)
         write_entry(target, key.stored, hand, r, from ? table_from_of(from) : 0, to, path, p, q);
 }
