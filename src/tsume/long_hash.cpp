@@ -41,6 +41,35 @@ void write_entry(tsume_long_hash_entry& e, std::uint32_t key, hand_word hand, in
     e.to = static_cast<std::uint8_t>(to);
 }
 
+// What a store does at a used slot of its own position.
+enum class slot_rule { walk_on, take, give_up };
+
+// The slot a store writes: the first free slot of the walk; at a slot of the same position
+// `rule` decides; when the walk ends on other positions' slots, the last one is taken when
+// `last_gives_way` says so. nullptr: the store is dropped.
+template <typename Rule, typename LastGivesWay>
+tsume_long_hash_entry* store_target(const table_key& key, bool sente, Rule rule,
+                                    LastGivesWay last_gives_way) {
+    tsume_long_hash_entry* target = nullptr;
+    bool decided = false;
+    const std::uint32_t last =
+        walk(tsume_long_home(key.index, sente), [&](tsume_long_hash_entry& e) {
+            if (is_free(e)) {
+                target = &e;
+                decided = true;
+                return true;
+            }
+            if (e.key != key.stored) return false;
+            const slot_rule step = rule(e);
+            if (step == slot_rule::walk_on) return false;
+            if (step == slot_rule::take) target = &e;
+            decided = true;
+            return true;
+        });
+    if (!decided && last_gives_way(tsume_long_hash[last])) target = &tsume_long_hash[last];
+    return target;
+}
+
 }  // namespace
 
 int tsume_long_hash_alloc() {
@@ -109,72 +138,34 @@ const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, 
 void tsume_long_store_at(const table_key& key, bool sente, hand_word hand, int pn, int from, int to,
                          int word) {
     if (!tsume_long_hash) return;
-    tsume_long_hash_entry* target = nullptr;
-    bool abandoned = false;
-    const std::uint32_t last =
-        walk(tsume_long_home(key.index, sente), [&](tsume_long_hash_entry& e) {
-            if (is_free(e)) {
-                target = &e;
-                return true;
-            }
-            if (e.key != key.stored) return false;
+    tsume_long_hash_entry* target = store_target(
+        key, sente,
+        [&](const tsume_long_hash_entry& e) {
             if (pn == 0) {
                 // A mate in one is the best there is; otherwise the entry goes only when the
                 // stored hand is no smaller, so no mate of a smaller hand is lost.
-                if ((e.pn == 0 && word == 1) || hand_covers(e.hand, hand))
-                    target = &e;
-                else
-                    abandoned = true;
-                return true;
+                if ((e.pn == 0 && word == 1) || hand_covers(e.hand, hand)) return slot_rule::take;
+                return slot_rule::give_up;
             }
-            if (e.pn == 0 || e.pn < pn) {
-                target = &e;
-                return true;
-            }
-            if (hand_covers(e.hand, hand)) {
-                abandoned = true;
-                return true;
-            }
-            return false;
-        });
-    if (abandoned) return;
-    if (!target) {
-        tsume_long_hash_entry& e = tsume_long_hash[last];
-        if (e.pn > 0 && e.pn < pn) target = &e;
-    }
+            if (e.pn == 0 || e.pn < pn) return slot_rule::take;
+            if (hand_covers(e.hand, hand)) return slot_rule::give_up;
+            return slot_rule::walk_on;
+        },
+        [&](const tsume_long_hash_entry& e) { return e.pn > 0 && e.pn < pn; });
     if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
 }
 
 void tsume_long_store_defence_at(const table_key& key, bool sente, hand_word hand, int pn, int from,
                                  int to, int word) {
     if (!tsume_long_hash) return;
-    tsume_long_hash_entry* target = nullptr;
-    bool abandoned = false;
-    const std::uint32_t last =
-        walk(tsume_long_home(key.index, sente), [&](tsume_long_hash_entry& e) {
-            if (is_free(e)) {
-                target = &e;
-                return true;
-            }
-            if (e.key != key.stored) return false;
-            if (pn > 0) {
-                if (e.pn < pn)
-                    target = &e;
-                else
-                    abandoned = true;
-                return true;
-            }
-            if (word == 1 || e.pn != 0 || hand_covers(e.hand, hand)) {
-                target = &e;
-                return true;
-            }
-            return false;
-        });
-    if (abandoned) return;
-    if (!target) {
-        tsume_long_hash_entry& e = tsume_long_hash[last];
-        if (e.pn > 0 && (pn == 0 || e.pn < pn)) target = &e;
-    }
+    tsume_long_hash_entry* target = store_target(
+        key, sente,
+        [&](const tsume_long_hash_entry& e) {
+            if (pn > 0) return e.pn < pn ? slot_rule::take : slot_rule::give_up;
+            if (word == 1 || e.pn != 0 || hand_covers(e.hand, hand)) return slot_rule::take;
+            return slot_rule::walk_on;
+        },
+        [&](const tsume_long_hash_entry& e) { return e.pn > 0 && (pn == 0 || e.pn < pn); });
     if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
 }
 
