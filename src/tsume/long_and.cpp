@@ -14,6 +14,7 @@
 #include "position/step_table.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
+#include "tsume/check_line.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/long_hash.h"
@@ -91,36 +92,6 @@ struct defence_list {
         for (int i = 0; i < count; ++i) kai_hash_add_move(defender, moves[i].from, moves[i].to);
     }
 };
-
-// The squares strictly between king and checker, nearest the king first; none for a knight
-// or a checker next to the king.
-int interposition_squares(int K, int C, int (&out)[8]) {
-    const int step = step_between(K, C);
-    if (step == no_step || std::abs(step) == 8 || std::abs(step) == 12) return 0;
-    int n = 0;
-    for (int s = K + step; s != C && n < 8 && is_board_square(s); s += step) out[n++] = s;
-    return n;
-}
-
-// The checker of the attacker's last move: its square (0 when none is found) and whether the
-// check is double.
-int find_checker(int K, int A, bool& double_check) {
-    const int p = cur_ply;
-    double_check = false;
-    const tsume_line_entry* last = p > 0 ? &tsume_line[p - 1] : nullptr;
-    if (!last || last->check == 3 || p == tsume_root_ply) {
-        sq_list checkers;
-        attackers_of(K, A, 2, checkers);
-        double_check = checkers.count > 1;
-        return checkers.count ? checkers.square[0] : 0;
-    }
-    if (last->from >= 100 || last->check == 0) return target_of(last->to);
-    if (last->check & 0x80) {
-        double_check = true;
-        return target_of(last->to);
-    }
-    return last->check;
-}
 
 // A mate of the attacker's counts in an interposition test when it is no more than two plies
 // longer than the longest the node has met (the interposition then only lengthens the line).
@@ -363,7 +334,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     const int K = cur_piece_list[D ? 39 : 40];
     st.K = K;
     bool double_check = false;
-    const int C = find_checker(K, A, double_check);
+    const int C = checker_of_line(K, A, double_check);
 
     movlist_t& list = cur_movlist();
     list.count = 0;

@@ -7,6 +7,7 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/step_table.h"
+#include "tsume/check_line.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/ordered_hash.h"
@@ -33,15 +34,6 @@ int mode_below(int m) {
 int answer(mate_counts& counts, int p, int q, int r) {
     counts = {p, q};
     return r;
-}
-
-// The interposition squares from the king towards a distant checker, nearest the king first.
-int interposition_squares(int K, int C, int (&out)[8]) {
-    const int step = step_between(K, C);
-    if (step == no_step || std::abs(step) == 8 || std::abs(step) == 12) return 0;
-    int n = 0;
-    for (int s = K + step; s != C && n < 7 && is_board_square(s); s += step) out[n++] = s;
-    return n;
 }
 
 struct move_memo {
@@ -160,22 +152,8 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
     refresh_cur_pointers();
     const int K = cur_piece_list[D ? 39 : 40];
     st.K = K;
-    int C = 0;
     bool double_check = false;
-    const tsume_line_entry* last = p > 0 ? &tsume_line[p - 1] : nullptr;
-    if (!last || last->check == 3 || p == tsume_root_ply) {
-        sq_list checkers;
-        attackers_of(K, A, 2, checkers);
-        C = checkers.count ? checkers.square[0] : 0;
-        double_check = checkers.count > 1;
-    } else if (last->from >= 100 || last->check == 0) {
-        C = target_of(last->to);
-    } else if (last->check & 0x80) {
-        double_check = true;
-        C = target_of(last->to);
-    } else {
-        C = last->check;
-    }
+    const int C = checker_of_line(K, A, double_check);
 
     movlist_t& list = cur_movlist();
     list.count = 0;

@@ -17,6 +17,7 @@
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "tsume/check_line.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/pn_and_support.h"
@@ -139,7 +140,7 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
     refresh_cur_pointers();
     const int K = cur_piece_list[D ? 39 : 40];
     bool double_check = false;
-    const int C = find_checker(K, A, double_check);
+    const int C = checker_of_line(K, A, double_check, pn_root_ply);
     const bool single = !double_check && C;
     int squares[8];
     const int k = single ? interposition_squares(K, C, squares) : 0;

@@ -12,6 +12,7 @@
 #include "position/step_table.h"
 #include "position/types.h"
 #include "position/zobrist.h"
+#include "tsume/check_line.h"
 #include "tsume/defence_gen.h"
 #include "tsume/pn_and_support.h"
 #include "tsume/pn_common.h"
@@ -28,32 +29,6 @@ using namespace pn_detail;
 namespace pn_detail {
 
 int pn_check_priority = 0;
-
-int find_checker(int K, int A, bool& double_check) {
-    const int p = cur_ply;
-    double_check = false;
-    const tsume_line_entry* last = p > 0 ? &tsume_line[p - 1] : nullptr;
-    if (!last || last->check == 3 || p == pn_root_ply || p == tsume_root_ply) {
-        sq_list checkers;
-        attackers_of(K, A, 2, checkers);
-        double_check = checkers.count > 1;
-        return checkers.count ? checkers.square[0] : 0;
-    }
-    if (last->from >= 100 || last->check == 0) return target_of(last->to);
-    if (last->check & 0x80) {
-        double_check = true;
-        return target_of(last->to);
-    }
-    return last->check;
-}
-
-int interposition_squares(int K, int C, int (&out)[8]) {
-    const int step = step_between(K, C);
-    if (step == no_step || std::abs(step) == 8 || std::abs(step) == 12) return 0;
-    int n = 0;
-    for (int s = K + step; s != C && n < 8 && is_board_square(s); s += step) out[n++] = s;
-    return n;
-}
 
 guarded_play::guarded_play(int from, int to, int tag) : from_(from), to_(to) {
     write_line(from, to, tag);

@@ -10,13 +10,6 @@ namespace quendo::pn_detail {
 // (254 and above: a hinted first move), set by the attacker's node before the call.
 extern int pn_check_priority;
 
-// The checker of the attacker's last move at cur_ply: its square (0 when none) and whether
-// the check is double. From the line's check byte, or counted on the board at the root.
-int find_checker(int K, int A, bool& double_check);
-// The squares strictly between king and checker, nearest the king first; none for a knight
-// or a checker next to the king.
-int interposition_squares(int K, int C, int (&out)[8]);
-
 // The move made one ply deeper (with its line entry) for the lifetime of the object.
 class guarded_play {
   public:

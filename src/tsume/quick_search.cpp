@@ -1,4 +1,5 @@
 #include "tsume/quick_search.h"
+#include "tsume/check_line.h"
 
 #include <cstdlib>
 
@@ -83,15 +84,6 @@ int try_line_move(Node node) {
 bool attacker_can_make(int attacker, const mate_hash_entry* e) {
     if (!e || e->result <= 0 || !e->from) return false;
     return check_move(move_from_of_table(attacker, e->from), e->to, attacker) == move_legal;
-}
-
-// The interposition squares from the king towards a distant checker, nearest the king first.
-int interposition_squares(int K, int C, int (&out)[8]) {
-    const int step = step_between(K, C);
-    if (step == no_step || std::abs(step) == 8 || std::abs(step) == 12) return 0;
-    int n = 0;
-    for (int s = K + step; s != C && n < 7 && is_board_square(s); s += step) out[n++] = s;
-    return n;
 }
 
 struct move2 {

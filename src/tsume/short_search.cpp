@@ -1,4 +1,5 @@
 #include "tsume/short_search.h"
+#include "tsume/check_line.h"
 
 #include <cstdlib>
 
@@ -358,16 +359,6 @@ int tsume_or_node(int A, int d, int m) {
 
 namespace {
 
-// The interposition squares from the king towards a checker standing at a distance, nearest
-// the king first; none for a checker next to the king or a knight.
-int interposition_squares(int K, int C, int (&out)[8]) {
-    const int step = step_between(K, C);
-    if (step == no_step || std::abs(step) == 8 || std::abs(step) == 12) return 0;
-    int n = 0;
-    for (int s = K + step; s != C && n < 7 && is_board_square(s); s += step) out[n++] = s;
-    return n;
-}
-
 struct and_state {
     int D, A, d, m, p, K;
     int best;
@@ -482,22 +473,8 @@ int tsume_and_node(int D, int d, int m, int) {
     refresh_cur_pointers();
     const int K = cur_piece_list[D ? 39 : 40];
     st.K = K;
-    int C = 0;
     bool double_check = false;
-    const tsume_line_entry* last = p > 0 ? &tsume_line[p - 1] : nullptr;
-    if (!last || last->check == 3 || p == tsume_root_ply) {
-        sq_list checkers;
-        attackers_of(K, A, 2, checkers);
-        C = checkers.count ? checkers.square[0] : 0;
-        double_check = checkers.count > 1;
-    } else if (last->from >= 100 || last->check == 0) {
-        C = target_of(last->to);
-    } else if (last->check & 0x80) {
-        double_check = true;
-        C = target_of(last->to);
-    } else {
-        C = last->check;
-    }
+    const int C = checker_of_line(K, A, double_check);
 
     movlist_t& list = cur_movlist();
     list.count = 0;
