@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 
+#include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
+#include "tsume/defence_captures.h"
+#include "tsume/defence_gen.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
@@ -36,6 +40,16 @@ int interposition_squares(int K, int C, int (&out)[8]) {
     // At most seven squares lie between two squares of a line on the board.
     for (int s = K + step; s != C && n < 8 && is_board_square(s); s += step) out[n++] = s;
     return n;
+}
+
+void king_moves_and_captures(int K, int D, int C, bool double_check) {
+    cur_movlist().count = 0;
+    tsume_king_escapes(K, D, C);
+    if (!double_check && C) {
+        build_pin_lists();
+        movlist_add_captures_of(K, D, C);
+    }
+    movlist_filter_sort();
 }
 
 }  // namespace quendo

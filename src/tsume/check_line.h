@@ -14,4 +14,8 @@ int checker_of_line(int K, int A, bool& double_check, int search_root = -1);
 // or a checker next to the king.
 int interposition_squares(int K, int C, int (&out)[8]);
 
+// Fills the list of cur_ply with the defender's first answers to a check, sorted: the king's
+// moves and, against a single checker (C not 0), the captures of the checker.
+void king_moves_and_captures(int K, int D, int C, bool double_check);
+
 }  // namespace quendo

@@ -337,13 +337,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     const int C = checker_of_line(K, A, double_check);
 
     movlist_t& list = cur_movlist();
-    list.count = 0;
-    tsume_king_escapes(K, D, C);
-    if (!double_check && C) {
-        build_pin_lists();
-        movlist_add_captures_of(K, D, C);
-    }
-    movlist_filter_sort();
+    king_moves_and_captures(K, D, C, double_check);
     const int n = list.count;
     movlist_entry defs[movlist_capacity];
     for (int i = 0; i < n; ++i) defs[i] = list.entry[i];

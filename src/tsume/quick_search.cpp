@@ -222,13 +222,7 @@ int quick_defence_node(int D, int depth, int, int) {
     const bool double_check = checkers.count > 1;
 
     movlist_t& list = cur_movlist();
-    list.count = 0;
-    tsume_king_escapes(K, D, C);
-    if (!double_check) {
-        build_pin_lists();
-        movlist_add_captures_of(K, D, C);
-    }
-    movlist_filter_sort();
+    king_moves_and_captures(K, D, C, double_check);
 
     defence_state st;
     st.p = p;

@@ -477,13 +477,7 @@ int tsume_and_node(int D, int d, int m, int) {
     const int C = checker_of_line(K, A, double_check);
 
     movlist_t& list = cur_movlist();
-    list.count = 0;
-    tsume_king_escapes(K, D, C);
-    if (!double_check && C) {
-        build_pin_lists();
-        movlist_add_captures_of(K, D, C);
-    }
-    movlist_filter_sort();
+    king_moves_and_captures(K, D, C, double_check);
     if (p + 1 <= tsume_max_ply) tsume_hint[p + 1] = {};
 
     if (list.count == 0 && double_check) {
