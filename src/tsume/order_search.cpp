@@ -30,13 +30,6 @@ struct order_context {
 
 int order_and_node(const order_context& c, int s, int alpha, bool first);
 
-void write_line(int from, int to, int tag) {
-    refresh_cur_pointers();
-    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                           cur_board[from], cur_board[target_of(to)],
-                           static_cast<std::uint8_t>(tag)};
-}
-
 bool declines_promotion(int from, int to) {
     if (from >= 100 || promotes(to)) return false;
     const int code = cur_board[from];

@@ -23,9 +23,6 @@ inline void set_cur_move(int from, int to) {
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
 }
 
-// Writes the move tried at cur_ply into the line (the check tag for an attacker's move).
-void write_line(int from, int to, int tag);
-
 // Makes the line entry of cur_ply one ply deeper, runs the node and comes back.
 template <typename Node>
 int try_line_move(Node node) {

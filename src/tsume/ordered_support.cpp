@@ -9,6 +9,7 @@
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
+#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 #include "tsume/tsume_stop.h"
 
@@ -72,13 +73,6 @@ bool some_check_mates(int defender, int depth, int and_mode, bool repeat_mates,
 }
 
 }  // namespace
-
-void write_line(int from, int to, int tag) {
-    refresh_cur_pointers();
-    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                           cur_board[from], cur_board[target_of(to)],
-                           static_cast<std::uint8_t>(tag)};
-}
 
 key_move::key_move(int from, int to) {
     key_ = zobrist_key;

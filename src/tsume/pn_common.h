@@ -34,8 +34,6 @@ inline void set_cur_move(int from, int to) {
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
 }
 
-// Writes the move tried at cur_ply into the solvers' line (tag: the check byte).
-void write_line(int from, int to, int tag);
 // The attacker's stored mate from the solution table at cur_ply usable here: the move (from as
 // a hand slot or square) and its distance; false when none. At the search's root excluded
 // moves are passed over.

@@ -39,13 +39,6 @@ int pn_root_ply = 0;
 
 namespace pn_detail {
 
-void write_line(int from, int to, int tag) {
-    refresh_cur_pointers();
-    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                           cur_board[from], cur_board[target_of(to)],
-                           static_cast<std::uint8_t>(tag)};
-}
-
 bool excluded_at_root(int from, int to) {
     if (cur_ply != pn_root_ply || !tsume_exclude_on) return false;
     refresh_cur_pointers();

@@ -29,13 +29,6 @@ class mode_off_guard {
     int saved_;
 };
 
-void write_line(int from, int to, int tag) {
-    refresh_cur_pointers();
-    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                           cur_board[from], cur_board[target_of(to)],
-                           static_cast<std::uint8_t>(tag)};
-}
-
 bool promotes_pawn_bishop_rook(int from, int to) {
     const int k = cur_board[from] & 15;
     return promotes(to) && (k == kind_pawn || k == kind_bishop || k == kind_rook);

@@ -64,13 +64,6 @@ void set_cur_move(int from, int to) {
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
 }
 
-void write_line(int from, int to, int tag) {
-    refresh_cur_pointers();
-    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                           cur_board[from], cur_board[target_of(to)],
-                           static_cast<std::uint8_t>(tag)};
-}
-
 // Plays the line entry of cur_ply one ply deeper, runs the node and comes back.
 template <typename Node>
 int try_line_move(Node node) {

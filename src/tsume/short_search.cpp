@@ -52,14 +52,6 @@ void set_cur_move(int from, int to) {
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
 }
 
-// Writes the move tried at cur_ply into the line, with the check tag for an attacker's move.
-void write_line(int from, int to, int tag) {
-    refresh_cur_pointers();
-    tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                           cur_board[from], cur_board[target_of(to)],
-                           static_cast<std::uint8_t>(tag)};
-}
-
 // Makes the move of the line entry at cur_ply on the next ply, runs the node and comes back.
 template <typename Node>
 int try_move(int from, int to, Node node) {

@@ -22,4 +22,8 @@ struct tsume_line_entry {
 extern tsume_line_entry tsume_line[ply_count];
 extern int tsume_root_ply;
 
+// Writes the move tried at cur_ply into the line: its piece and what it takes as they stand
+// now, with the check tag for an attacker's move (0 for the defender's).
+void write_line(int from, int to, int tag);
+
 }  // namespace quendo
