@@ -180,21 +180,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
     }
 
     movlist_t& list = cur_movlist();
-    if (first.from) {
-        for (int i = 0; i < list.count; ++i)
-            if (list.entry[i].priority > 254) list.entry[i].priority = 254;
-        for (int i = 0; i < list.count; ++i)
-            if (list.entry[i].from == first.from && list.entry[i].to == first.to &&
-                list.entry[i].priority != 0) {
-                list.entry[i].priority = 255;
-                movlist_sort();
-                break;
-            }
-    } else if (!normal_play && tsume_mode == 0 && d >= 3) {
-        hint_skip_pair(A);
-    }
-    tsume_hint_first();
-    if (p + 1 <= tsume_max_ply) tsume_hint[p + 1] = {};
+    tsume_order_checks(A, d, first.from, first.to);
 
     int cp[movlist_capacity], cq[movlist_capacity];
     for (int i = 0; i < list.count; ++i) cp[i] = cq[i] = 1;

@@ -167,6 +167,26 @@ void tsume_hint_first() {
         }
 }
 
+void tsume_order_checks(int A, int d, int first_from, int first_to) {
+    movlist_t& list = cur_movlist();
+    if (first_from) {
+        // A stored mate is searched again first, so that its line is recorded.
+        for (int i = 0; i < list.count; ++i)
+            if (list.entry[i].priority > 254) list.entry[i].priority = 254;
+        for (int i = 0; i < list.count; ++i)
+            if (list.entry[i].from == first_from && list.entry[i].to == first_to &&
+                list.entry[i].priority != 0) {
+                list.entry[i].priority = 255;
+                movlist_sort();
+                break;
+            }
+    } else if (!normal_play && tsume_mode == 0 && d >= 3) {
+        hint_skip_pair(A);
+    }
+    tsume_hint_first();
+    if (cur_ply + 1 <= tsume_max_ply) tsume_hint[cur_ply + 1] = {};
+}
+
 void tsume_root_refuted_first() {
     movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count && i < 128; ++i) {
@@ -272,22 +292,7 @@ int tsume_or_node(int A, int d, int m) {
     }
 
     movlist_t& list = cur_movlist();
-    if (first.from) {
-        // A stored mate is searched again first, so that its line is recorded.
-        for (int i = 0; i < list.count; ++i)
-            if (list.entry[i].priority > 254) list.entry[i].priority = 254;
-        for (int i = 0; i < list.count; ++i)
-            if (list.entry[i].from == first.from && list.entry[i].to == first.to &&
-                list.entry[i].priority != 0) {
-                list.entry[i].priority = 255;
-                movlist_sort();
-                break;
-            }
-    } else if (!normal_play && tsume_mode == 0 && d >= 3) {
-        hint_skip_pair(A);
-    }
-    tsume_hint_first();
-    if (p + 1 <= tsume_max_ply) tsume_hint[p + 1] = {};
+    tsume_order_checks(A, d, first.from, first.to);
 
     const int dep_start = tsume_path_dep;
     int result = -1;

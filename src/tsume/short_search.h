@@ -30,5 +30,9 @@ void tsume_forget_root_list();
 void tsume_root_refuted_first();
 // Raises the hint of cur_ply to priority 255 in the list and sorts it again.
 void tsume_hint_first();
+// Orders the attacker's checks of cur_ply at depth d: a stored mate's move (first_from 0: none)
+// to the front, else in a solve for any mate of depth 3 or more the related position's skip
+// hint; then the hint of cur_ply first, and the next ply's hint cleared.
+void tsume_order_checks(int A, int d, int first_from, int first_to);
 
 }  // namespace quendo
