@@ -103,7 +103,8 @@ TEST_F(Replay, NoTickNoSecondMoveAndAStopEndsTheRun) {
     EXPECT_EQ(replay_running, 0);
     EXPECT_EQ(replay_paused, 0);
 
-    driver = Driver{&backend};
+    driver = Driver{};
+    driver.backend = &backend;
     driver.stop_at = 3;
     replay_forward(true);
     EXPECT_EQ(cur_move_no, 3);

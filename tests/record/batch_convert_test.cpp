@@ -81,7 +81,7 @@ TEST_F(BatchConvert, RewritingInPlaceWithSubfoldersAndDeletions) {
 }
 
 TEST_F(BatchConvert, AFolderThatIsNotThereRunsNothing) {
-    for (const std::string folder : {std::string(), dir + "missing/"}) {
+    for (const std::string& folder : {std::string(), dir + "missing/"}) {
         backend.clear();
         batch_settings.folder = folder;
         EXPECT_EQ(batch_convert_records(), -1);
