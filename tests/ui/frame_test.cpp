@@ -183,13 +183,18 @@ TEST_F(Frame, TitleFollowsTheMode) {
     app_mode = 2;
     update_frame_title();
     EXPECT_EQ(frame().windowTitle().toStdString(), "Quendo（盤面編集中）");
+    // Title sources stay for the process: this one answers only during this test.
+    static bool named = false;
+    named = true;
     add_title_source([](TitleState& s) {
+        if (!named) return;
         s.record_name = "対局";
         s.record_file_name = "対局.kif";
     });
     app_mode = 4;
     update_frame_title();
     EXPECT_EQ(frame().windowTitle().toStdString(), "対局.kif - Quendo");
+    named = false;
 }
 
 TEST_F(Frame, StatusTextFromAWorkerThreadReachesTheBarOnTheUiThread) {

@@ -14,6 +14,7 @@
 #include "platform/recent_list.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "record/file_commands.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "support/paths.h"
@@ -59,6 +60,9 @@ inline void ShellTest::SetUp() {
     recent_list = CRecentList();
     shell_hooks = ShellHooks{};
     platform::modal_dialog_open = 0;
+    // A record, its file name and its modified mark left by an earlier test in the same
+    // process would show in the title and the save questions.
+    new_record();
 }
 
 inline void ShellTest::TearDown() {
