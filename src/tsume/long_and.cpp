@@ -28,11 +28,6 @@ namespace quendo {
 
 namespace {
 
-struct move2 {
-    int from = 0;
-    int to = 0;
-};
-
 void set_cur_move(int from, int to) {
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
 }

@@ -22,11 +22,6 @@ using namespace ordered;
 
 namespace {
 
-struct move2 {
-    int from = 0;
-    int to = 0;
-};
-
 int mode_below(int m) {
     return m == 2 ? 2 : 0;
 }
@@ -35,19 +30,6 @@ int answer(mate_counts& counts, int p, int q, int r) {
     counts = {p, q};
     return r;
 }
-
-struct move_memo {
-    int count = 0;
-    move2 moves[128];
-    void add(int f, int t) {
-        if (count < 128) moves[count++] = {f, t};
-    }
-    bool has(int f, int t) const {
-        for (int i = 0; i < count; ++i)
-            if (moves[i].from == f && target_of(moves[i].to) == target_of(t)) return true;
-        return false;
-    }
-};
 
 struct and_state {
     int D = 0, A = 0, d = 0, m = 0, p = 0, K = 0;
@@ -167,7 +149,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
 
     int cp[movlist_capacity], cq[movlist_capacity];
     for (int i = 0; i < list.count; ++i) cp[i] = cq[i] = 1;
-    move_memo remembered;
+    capture_memo remembered;
 
     if (visited) {
         // The count pass over the king moves and captures, read on the key alone. A mate

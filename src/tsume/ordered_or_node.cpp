@@ -25,11 +25,6 @@ namespace {
 // The ply whose list the running ordered search made at its root (-1: none yet).
 int root_list_ply = -1;
 
-struct move2 {
-    int from = 0;
-    int to = 0;
-};
-
 // Promoting checks whose defender's entry showed a refutation on their destination, with
 // the p of that entry: the plain form of the same move is no better.
 struct promo_memo {
@@ -46,19 +41,6 @@ struct promo_memo {
         for (int i = 0; i < count; ++i)
             if (from[i] == f && target[i] == target_of(to)) return i;
         return -1;
-    }
-};
-
-struct move_memo {
-    int count = 0;
-    move2 moves[128];
-    void add(int f, int t) {
-        if (count < 128) moves[count++] = {f, t};
-    }
-    bool has(int f, int t) const {
-        for (int i = 0; i < count; ++i)
-            if (moves[i].from == f && target_of(moves[i].to) == target_of(t)) return true;
-        return false;
     }
 };
 
@@ -231,7 +213,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
 
     const int dep_start = tsume_path_dep;
     int result = -1;
-    move_memo remembered;
+    capture_memo remembered;
     drop_bars bars;
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry e = list.entry[i];

@@ -79,26 +79,6 @@ bool attacker_can_make(int attacker, const mate_hash_entry* e) {
     return check_move(move_from_of_table(attacker, e->from), e->to, attacker) == move_legal;
 }
 
-struct move2 {
-    int from = 0;
-    int to = 0;
-};
-
-// Defences answered by a capture on their destination: the other promotion form of such a
-// move loses the same way and is not searched.
-struct twin_memo {
-    int count = 0;
-    move2 moves[128];
-    void add(int from, int to) {
-        if (count < 128) moves[count++] = {from, to};
-    }
-    bool has(int from, int to) const {
-        for (int i = 0; i < count; ++i)
-            if (moves[i].from == from && target_of(moves[i].to) == target_of(to)) return true;
-        return false;
-    }
-};
-
 // What a defender's node has learnt: the longest defence so far and, with a solution
 // wanted, the defences that lose in that many plies.
 struct defence_state {
@@ -227,7 +207,7 @@ int quick_defence_node(int D, int depth, int, int) {
         return p;
     }
 
-    twin_memo twins;
+    capture_memo twins;
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry e = list.entry[i];
         if (twins.has(e.from, e.to)) {

@@ -34,12 +34,6 @@ namespace quendo {
 
 namespace {
 
-struct move2 {
-    int from = 0;
-    int to = 0;
-    bool operator==(const move2&) const = default;
-};
-
 bool same_move_square(const move2& a, int from, int to) {
     return a.from == from && target_of(a.to) == target_of(to);
 }
