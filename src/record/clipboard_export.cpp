@@ -25,6 +25,12 @@
 
 namespace quendo {
 
+int ki2_mark_style_clip() {
+    int style = ki2_marks_setting == 2 ? 1 : 2;
+    if (gaiji_in_clipboard) style += 2;
+    return style;
+}
+
 namespace {
 
 std::string format_int(const char* format, int n) {
@@ -115,12 +121,6 @@ void kif_current_line(std::string& out) {
         out += "\n";
         out += clip_result_line(length, last);
     }
-}
-
-int ki2_mark_style_clip() {
-    int style = ki2_marks_setting == 2 ? 1 : 2;
-    if (gaiji_in_clipboard) style += 2;
-    return style;
 }
 
 void ki2_current_line(std::string& out) {

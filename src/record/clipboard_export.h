@@ -25,6 +25,9 @@ enum ClipRecordForm : int {
     clip_current = 3,  // the current line without alternatives
 };
 
+// The side-mark style of moves on the clipboard, by the KI2 mark and gaiji settings.
+int ki2_mark_style_clip();
+
 // The header lines of a clipboard record (LF line ends).
 void clip_record_header(std::string& out);
 // The result line of a line whose last node is at move n (LF line end); "" for a real move.
