@@ -63,17 +63,19 @@ bool open_book(const std::string& path, std::string& error) {
 
 // The position options after loading a book: the book's handicap unless --teai is given.
 bool set_up_book_position(const Args& args, std::string& error) {
-    Args with = args;
-    if (!has_flag(args, "--teai") && teai < teai_other) {
-        with.push_back("--teai");
-        with.push_back(std::to_string(teai));
-    }
     const int book_teai = teai;
-    if (!set_up_position(with, error)) return false;
-    if (teai != book_teai) {
+    const std::string given = option_value(args, "--teai", "");
+    if (!given.empty() && given != std::to_string(book_teai)) {
         error = "the position's handicap differs from the book's";
         return false;
     }
+    Args with = args;
+    if (given.empty()) {
+        with.push_back("--teai");
+        with.push_back(std::to_string(book_teai));
+    }
+    if (!set_up_position(with, error)) return false;
+    teai = book_teai;
     return true;
 }
 

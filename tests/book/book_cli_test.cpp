@@ -1,0 +1,54 @@
+// quendo-cli book from the outside: a book made, grown from records, counted, dumped,
+// searched, asked for the engine's move and drawn as a tree.
+#include <string>
+
+#include "platform/files.h"
+#include "support/paths.h"
+
+namespace quendo::test {
+namespace {
+
+TEST(BookCli, NewAddCountDumpFindChooseTree) {
+    const std::string dir = make_temp_dir();
+    const std::string book = dir + "平手.QJ2";
+    ASSERT_EQ(run_cli({"book", "new", "0", book}).status, 0);
+    CliResult r = run_cli({"book", "count", book});
+    EXPECT_EQ(r.out, "0\n");
+    const std::string game = data_dir() + "record/game.kif";
+    r = run_cli(
+        {"book", "add-records", book, "--moves", "4", game, data_dir() + "record/game.csa"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "7\n") << "the two games share their first move";
+    r = run_cli({"book", "dump", book});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "teai 0 nodes 8");
+    EXPECT_NE(r.out.find("\n0: 0=77-76>1/0 class 0 eval 0 flags 0\n"), std::string::npos) << r.out;
+    r = run_cli({"book", "find", book, "--moves", "+7776FU,-8384FU"});
+    EXPECT_EQ(r.out, "node 2 depth 2\n") << r.err;
+    r = run_cli({"book", "find", book, "--moves", "+2726FU"});
+    EXPECT_EQ(r.out, "not found\n");
+    r = run_cli({"book", "choose", book, "--moves", "+7776FU", "--choice", "1"});
+    EXPECT_EQ(r.out, "-8384FU eval 0\n") << r.err;
+    r = run_cli({"book", "choose", book, "--choice", "0"});
+    EXPECT_EQ(r.out, "none 1\n");
+    r = run_cli({"book", "tree", book, "--depth", "2", "--width", "8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\n▲76歩--△84歩\r\n"), std::string::npos) << r.out;
+    r = run_cli({"book", "save", book, dir + "copy.QJ2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(files::exists(dir + "copy.CMT"));
+    EXPECT_EQ(run_cli({"book", "count", dir + "copy.QJ2"}).out, "7\n");
+}
+
+TEST(BookCli, RefusesBadArguments) {
+    const std::string dir = make_temp_dir();
+    EXPECT_NE(run_cli({"book", "new", "10", dir + "x.QJ2"}).status, 0);
+    EXPECT_NE(run_cli({"book", "count", dir + "missing.QJ2"}).status, 0);
+    EXPECT_NE(run_cli({"book", "frobnicate"}).status, 0);
+    ASSERT_EQ(run_cli({"book", "new", "2", dir + "kaku.QJ2"}).status, 0);
+    EXPECT_NE(run_cli({"book", "find", dir + "kaku.QJ2", "--teai", "0"}).status, 0)
+        << "the position's handicap must be the book's";
+}
+
+}  // namespace
+}  // namespace quendo::test
