@@ -67,9 +67,17 @@ void book_comment_backup(const std::string& comment_path) {
 }
 
 int book_comment_read(const std::string& path) {
-    for (int i = book_bookmark_table.count - 1; i >= 0; --i) book_bookmark_delete_at(i);
     std::string bytes;
-    if (!files::read_all(path, bytes)) return -1;
+    if (!files::read_all(path, bytes)) {
+        book_comment_read_bytes({});
+        return -1;
+    }
+    book_comment_read_bytes(bytes);
+    return 0;
+}
+
+void book_comment_read_bytes(std::string_view bytes) {
+    for (int i = book_bookmark_table.count - 1; i >= 0; --i) book_bookmark_delete_at(i);
     const std::string text = codec::from_cp932(bytes);
     int current = 0;
     std::size_t start = 0;
@@ -105,7 +113,6 @@ int book_comment_read(const std::string& path) {
                 break;
         }
     }
-    return 0;
 }
 
 std::string book_comment_file_text() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quendo {
 
@@ -23,6 +24,8 @@ std::string book_comment_file_name(const std::string& book_path);
 void book_comment_backup(const std::string& comment_path);
 // 0, or -1 when the file is missing (the comments stay empty).
 int book_comment_read(const std::string& path);
+// The lines of a comment file's bytes (CP932): bookmarks and comments.
+void book_comment_read_bytes(std::string_view bytes);
 // 0, or -1 when the file cannot be written (the old file stays).
 int book_comment_write(const std::string& path);
 // The text of the comment file as written (UTF-8, LF line ends).

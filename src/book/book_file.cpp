@@ -133,11 +133,15 @@ std::string book_image(const std::vector<book_node>& nodes, int count, int teai_
 
 int book_read(int kind, const std::string& path) {
     std::string bytes;
+    if (path.empty() || !files::read_all(path, bytes)) return refuse(kind, path);
+    return book_read_bytes(kind, path, bytes);
+}
+
+int book_read_bytes(int kind, const std::string& path, std::string_view bytes) {
     book_file_header header;
     std::vector<book_node> nodes;
     try {
-        if (path.empty() || !files::read_all(path, bytes) || !book_parse(bytes, header, nodes))
-            return refuse(kind, path);
+        if (!book_parse(bytes, header, nodes)) return refuse(kind, path);
     } catch (const std::bad_alloc&) {
         return refuse(kind, path);
     }

@@ -46,6 +46,8 @@ std::string book_image(const std::vector<book_node>& nodes, int count, int teai,
 // Reads a book file into the store: 0, -1 unreadable (or the user went on without it, kind
 // 0), -2 the user declined to go on (kind 0), -4 too large for editing (kind 1).
 int book_read(int kind, const std::string& path);
+// book_read of a file image already in memory; path names it in the messages.
+int book_read_bytes(int kind, const std::string& path, std::string_view bytes);
 // The handicap of a book file from its header, or -1 with the message.
 int book_read_teai(const std::string& path);
 // The slots left after dropping the unused slots at the end.

@@ -39,7 +39,9 @@ bool book_move_makeable(int from, int to, int side) {
     if (!is_board_square(from)) return false;
     const int piece = cur_board[from];
     if (!is_piece(piece) || owner_of(piece) != side) return false;
-    if (on_target != empty_code && owner_of(on_target) == side) return false;
+    // Capturing a king is no move, and would put a 39th piece into the hands.
+    if (on_target != empty_code && (owner_of(on_target) == side || is_king(on_target)))
+        return false;
     if (promotes(to) && (is_promoted(piece) || !can_promote_kind(kind_of(piece)))) return false;
     return true;
 }
