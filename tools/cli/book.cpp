@@ -8,6 +8,7 @@
 #include "book/book_file.h"
 #include "book/book_graph.h"
 #include "book/book_load.h"
+#include "book/book_record_line.h"
 #include "book/book_search.h"
 #include "book/book_store.h"
 #include "book/book_tree_text.h"
@@ -106,25 +107,6 @@ int run_new(const Args& args) {
     return r == 0 ? 0 : 1;
 }
 
-// Registers the first moves of the record's main line (read into the record) from node 0.
-int add_record_moves(int moves) {
-    kifu_go_to_start();
-    cur_ply = 0;
-    refresh_cur_pointers();
-    book_node* node = book_root();
-    int added = 0;
-    for (int n = 0; n < moves && node; ++n) {
-        const kifu_node* next = kifu_current ? kifu_current->child : nullptr;
-        if (!next || next->is_result()) break;
-        int from = next->from;
-        if (next->is_drop()) from = find_hand_slot(teban, next->from & 0x07);
-        node = book_regist_move(node, move_word(from, next->to), book_good, 0, 0, 0);
-        if (kifu_susumeru() != 0) break;
-        ++added;
-    }
-    return added;
-}
-
 int run_add_records(const Args& args) {
     const Args rest = positional(args, {"--moves"});
     int moves = 0;
@@ -140,7 +122,7 @@ int run_add_records(const Args& args) {
         } else if (teai != book_teai || custom_start_flag) {
             std::fprintf(stderr, "%s: not from the book's start position\n", rest[i].c_str());
         } else {
-            add_record_moves(moves);
+            book_regist_record_line(moves);
         }
         teai = book_teai;
     }
