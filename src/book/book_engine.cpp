@@ -83,9 +83,11 @@ bool is_move(const book_move& m, int from, int to) {
     return m.from == from && m.to == to;
 }
 
+}  // namespace
+
 // The edge-pawn whitelists of a tolerant match: the lance one step up and the king into the
 // corner, for either side.
-bool tolerant_move_allowed(const book_node& node, const book_move& m) {
+bool book_tolerant_move_allowed(const book_node& node, const book_move& m) {
     const int file = file_of(target_of(m.to));
     if (file == 1 && (node.flags & book_flag_file1))
         return is_move(m, 11, 12) || is_move(m, 19, 18) || is_move(m, 22, 11) || is_move(m, 28, 19);
@@ -93,6 +95,8 @@ bool tolerant_move_allowed(const book_node& node, const book_move& m) {
         return is_move(m, 91, 92) || is_move(m, 99, 98) || is_move(m, 82, 91) || is_move(m, 88, 99);
     return true;
 }
+
+namespace {
 
 // Whether the child's opening class suits the side's book choice (even games only).
 bool class_suits(const book_node& child, const book_move& m, int side_to_move, int choice) {
@@ -193,7 +197,7 @@ int book_computer(int side, int random, move_pair& move, int keep) {
             book_node* child = book_child(&node, i);
             if (book_mark_of(&node, i) != book_good || !child || !book_is_move_to(node.moves[i].to))
                 continue;
-            if (tolerant && !tolerant_move_allowed(node, node.moves[i])) continue;
+            if (tolerant && !book_tolerant_move_allowed(node, node.moves[i])) continue;
             if (teai == teai_even && !class_suits(*child, node.moves[i], teban, choice_of(teban)))
                 continue;
             candidates.push_back(i);

@@ -53,6 +53,9 @@ int book_human(int move);
 // After a take-back: the engine's node goes back to its parent along the record.
 void book_modosu();
 book_node* book_engine_node_or_search();
+// After a tolerant match, whether the move may be played: with the node's file-1 (file-9)
+// flag a move to that file only when it is one of the four listed lance and king moves.
+bool book_tolerant_move_allowed(const book_node& node, const book_move& move);
 // 1 when sente's edge pawn of the file (1 or 9) has been pushed on ply 0.
 int book_edge_pawn_pushed(int file);
 

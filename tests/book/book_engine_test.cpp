@@ -143,6 +143,36 @@ TEST_F(BookEngineTest, TolerantMatchPlaysOnlyTheListedEdgeMoves) {
     EXPECT_EQ(choose(), "none");
 }
 
+TEST_F(BookEngineTest, TolerantWhitelistsOfBothEdges) {
+    const struct {
+        int flags, from, to;
+        bool allowed;
+    } cases[] = {
+        {book_flag_file1, 11, 12, true},
+        {book_flag_file1, 19, 18, true},
+        {book_flag_file1, 22, 11, true},
+        {book_flag_file1, 28, 19, true},
+        {book_flag_file1, 17, 16, false},
+        {book_flag_file1, 1, 15, false},
+        {book_flag_file1, 91, 92, true},
+        {book_flag_file1, 97, 96, true},
+        {book_flag_file9, 91, 92, true},
+        {book_flag_file9, 99, 98, true},
+        {book_flag_file9, 82, 91, true},
+        {book_flag_file9, 88, 99, true},
+        {book_flag_file9, 97, 96, false},
+        {book_flag_file9, 17, 16, true},
+        {0, 17, 16, true},
+    };
+    for (const auto& c : cases) {
+        book_node n;
+        n.flags = static_cast<std::uint8_t>(c.flags);
+        const book_move m{static_cast<std::uint8_t>(c.from), static_cast<std::uint8_t>(c.to)};
+        EXPECT_EQ(book_tolerant_move_allowed(n, m), c.allowed)
+            << c.flags << " " << c.from << "-" << c.to;
+    }
+}
+
 TEST_F(BookEngineTest, EdgePawnPushedTable) {
     const struct {
         std::vector<std::string> moves;

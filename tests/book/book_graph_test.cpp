@@ -60,6 +60,18 @@ TEST_F(BookGraphTest, SixteenMovesFillANodeAndADeletedEntryIsFreeAgain) {
     EXPECT_EQ(book_index_of(n), 4) << "the deleted slot is taken again";
 }
 
+TEST_F(BookGraphTest, FullBookRefusesNewPositions) {
+    book_max_positions = 3;
+    new_book(0);
+    book_node* n = line({"+7776FU", "-3334FU"});
+    ASSERT_NE(n, nullptr);
+    position_after({"+7776FU", "-3334FU"});
+    backend.clear();
+    EXPECT_EQ(book_regist_move(n, move_of("+2726FU"), 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(messages(), std::vector<std::string>{"定跡データの容量オーバーです。"});
+    EXPECT_FALSE(book_child(n, 0));
+}
+
 TEST_F(BookGraphTest, DeletingTheOnlyMoveLeavesTheNodeInUse) {
     new_book(0);
     book_node* n = line({"+7776FU"});
