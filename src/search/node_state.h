@@ -138,6 +138,9 @@ extern int exchange_rich;
 // The square where a just-traded bishop or rook can be taken back, 0 when none.
 extern int recapture_square;
 
+// plan_cache (the side's own plans and the opponent's, two copies of plan_list) is declared
+// with the plan list in src/plans, whose entry type it copies.
+
 // Per node, ordered by the side to move: own and enemy king squares, the enemy king's escape
 // measure, the pressure on each king and the attack weights; king_danger_code per king
 // (32, 16, 2, 1 or 0).
