@@ -28,6 +28,16 @@ bool is_pawn_bishop_or_rook(int code) {
     return kind == kind_pawn || kind == kind_bishop || kind == kind_rook;
 }
 
+// What every adder refuses before anything else: a target off the board, a board move whose
+// from holds no piece, a drop from a hand slot that holds none (or from no hand slot at all).
+// The piece found is the mover's by definition, so a stale candidate (its piece gone) and a
+// made-up byte never reach a list. cur_board must be current.
+bool adder_refuses(int from, int to) {
+    if (!is_board_square(target_of(to))) return true;
+    if (!is_board_square(from) && !is_hand_slot(from)) return true;
+    return !is_piece(cur_board[from]);
+}
+
 movlist_entry* find_entry(movlist_t& list, int from, int to) {
     for (int i = 0; i < list.count; ++i)
         if (list.entry[i].from == from && list.entry[i].to == to) return &list.entry[i];
@@ -44,6 +54,7 @@ struct replace_bytes {
 
 int add_replacing(int from, int to, int v, const replace_bytes& bytes) {
     refresh_cur_pointers();
+    if (adder_refuses(from, to)) return 0;
     movlist_t& list = cur_movlist();
     if (from <= 99) {
         const int piece = cur_board[from];
@@ -87,6 +98,7 @@ int move_exposes_king(int from, int to, int piece) {
 
 int movlist_add(int from, int to, int v) {
     refresh_cur_pointers();
+    if (adder_refuses(from, to)) return 0;
     movlist_t& list = cur_movlist();
     const bool board_move = from <= 99;
     const int piece = board_move ? cur_board[from] : empty_code;
@@ -109,6 +121,7 @@ int movlist_add(int from, int to, int v) {
 
 int movlist_add_promo(int from, int to, int v) {
     refresh_cur_pointers();
+    if (adder_refuses(from, to)) return 0;
     const int status = from <= 99 ? promotion_status(from, to, cur_board[from]) : promo_never;
     if (status != promo_never) {
         const int result = movlist_add(from, to | promote_flag, v + 1);
@@ -123,6 +136,7 @@ int movlist_add_replace(int from, int to, int v) {
 
 int movlist_add_promo_replace(int from, int to, int v) {
     refresh_cur_pointers();
+    if (adder_refuses(from, to)) return 0;
     const int status = from <= 99 ? promotion_status(from, to, cur_board[from]) : promo_never;
     if (status != promo_never) {
         const int result = movlist_add_replace(from, to | promote_flag, v + 1);

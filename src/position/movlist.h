@@ -37,6 +37,9 @@ extern movlist_t movlist[ply_count];
 // The list of cur_ply.
 movlist_t& cur_movlist();
 
+// Every adder first refuses (result 0, nothing changed) a target off the board, a board move
+// whose from holds no piece and a drop whose hand slot holds none.
+//
 // Adds the move: 0, or 1 when the list is full and the move is new. A board move that exposes
 // the own king or a move onto a king is dropped (result 0).
 int movlist_add(int from, int to, int priority);

@@ -14,8 +14,6 @@ int search_level = 0;
 int score_inf = 0;
 int search_scored = 0;
 int related_probe_on = 0;
-std::atomic<int> user_abort{0};
-std::atomic<int> ponder_abort{0};
 
 void engine_init() {
     normal_play = 1;

@@ -2,8 +2,9 @@
 // read, and engine_init, the engine's start-up routine.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "search/run_time.h"
 
 namespace quendo {
 
@@ -15,7 +16,8 @@ extern int engine_thinking;
 extern std::uint8_t sort_ties_reversed;
 // Game stage 0 (opening) .. 3 (endgame), set at each think.
 extern std::uint8_t game_stage;
-// Remaining depth of the current node and nominal level of the running iteration.
+// The effective depth of the current node: 0 at the game position, growing along the search
+// path (forcing moves add less), and the level of the running iteration (0..7).
 extern int search_depth;
 extern int search_level;
 // The score that means a forced win; 1 once the think main scores its root search.
@@ -23,10 +25,6 @@ extern int score_inf;
 extern int search_scored;
 // Set around the engine's related-position mate probes.
 extern int related_probe_on;
-// Stop requests read and cleared by the message pump: the user's (1 stop, 2 take back) and
-// the pondering search's. Shared between the UI thread and the pondering worker.
-extern std::atomic<int> user_abort;
-extern std::atomic<int> ponder_abort;
 
 // Engine start-up: normal_play = 1, piece-value set 0, the key tables.
 void engine_init();

@@ -9,8 +9,8 @@
 #include "record/kifu_words.h"
 #include "record/notation.h"
 #include "search/engine_flags.h"
+#include "search/pv_table.h"
 #include "settings/settings.h"
-#include "tsume/pv_table.h"
 #include "tsume/tsume_progress.h"
 
 namespace quendo {

@@ -14,7 +14,7 @@
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/path_keys.h"
-#include "tsume/pv_table.h"
+#include "search/pv_table.h"
 #include "tsume/table_alloc.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"

@@ -22,6 +22,7 @@
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "search/engine_flags.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
 #include "tsume/kai_hash.h"
 #include "tsume/long_hash.h"
@@ -57,6 +58,8 @@ struct worker_call {
 
 void* worker_main(void* p) {
     auto* call = static_cast<worker_call*>(p);
+    // The worker polls the solver's own flag, which the starting thread feeds.
+    const stop_consumer_scope consumer(stop_consumer::solver);
     try {
         call->fn(call->arg);
     } catch (...) {
@@ -101,20 +104,20 @@ struct search_call {
 void run_search(void* p) {
     auto* call = static_cast<search_call*>(p);
     switch (call->method) {
-    case 1:
-        call->result = tsume_long_search(call->attacker, 0, call->time_limit_ms, 1600);
-        break;
-    case 2:
-        call->result = tsume_pn_search(call->attacker, call->time_limit_ms, 1600, 4000);
-        break;
-    case 3:
-        call->result =
-            tsume_ordered_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
-        break;
-    default:
-        call->result =
-            tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
-        break;
+        case 1:
+            call->result = tsume_long_search(call->attacker, 0, call->time_limit_ms, 1600);
+            break;
+        case 2:
+            call->result = tsume_pn_search(call->attacker, call->time_limit_ms, 1600, 4000);
+            break;
+        case 3:
+            call->result =
+                tsume_ordered_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+            break;
+        default:
+            call->result =
+                tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+            break;
     }
 }
 
@@ -122,32 +125,32 @@ void run_search(void* p) {
 // method 3 its ordered table (sized like the mate hash). 0, or -1 when it cannot be had.
 int alloc_method_table(int method) {
     switch (method) {
-    case 1:
-        tsume_long_requested_entries = clamp_table_entries(long_mate_memory);
-        return tsume_long_hash_alloc();
-    case 2:
-        pn_hash_requested_entries = clamp_table_entries(long_mate_memory);
-        return pn_hash_alloc();
-    case 3:
-        return ordered_hash_alloc();
-    default:
-        return 0;
+        case 1:
+            tsume_long_requested_entries = clamp_table_entries(long_mate_memory);
+            return tsume_long_hash_alloc();
+        case 2:
+            pn_hash_requested_entries = clamp_table_entries(long_mate_memory);
+            return pn_hash_alloc();
+        case 3:
+            return ordered_hash_alloc();
+        default:
+            return 0;
     }
 }
 
 void free_method_table(int method) {
     switch (method) {
-    case 1:
-        tsume_long_hash_free();
-        break;
-    case 2:
-        pn_hash_free();
-        break;
-    case 3:
-        ordered_hash_free();
-        break;
-    default:
-        break;
+        case 1:
+            tsume_long_hash_free();
+            break;
+        case 2:
+            pn_hash_free();
+            break;
+        case 3:
+            ordered_hash_free();
+            break;
+        default:
+            break;
     }
 }
 
@@ -198,6 +201,7 @@ void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, search_stack_bytes);
     pthread_t thread;
+    if (current_stop_consumer() != stop_consumer::solver) solve_abort = 0;
     const bool started = pthread_create(&thread, &attr, worker_main, &call) == 0;
     pthread_attr_destroy(&attr);
     if (!started) {
@@ -206,9 +210,13 @@ void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
     }
     tsume_set_deferred_notices(true);
     // Messages are dispatched every few milliseconds while the search runs; its end wakes
-    // the wait at once.
+    // the wait at once. A stop request of this thread's consumer is handed on to the
+    // worker's own flag; the requests of other consumers stay where they are.
+    const stop_consumer caller = current_stop_consumer();
+    const bool forwards = caller != stop_consumer::solver;
     for (;;) {
         platform::pump_one_message();
+        if (forwards && stop_flag_of(caller).exchange(0) != 0) solve_abort = 1;
         std::unique_lock lock(call.mutex);
         if (call.finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return call.done; }))
             break;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "search/engine_flags.h"
+#include "search/run_time.h"
 
 namespace quendo {
 
@@ -25,10 +25,7 @@ void tsume_jump_to(int code) {
 }
 
 int tsume_poll_abort() {
-    if (!user_abort.load() && !ponder_abort.load()) platform::pump_one_message();
-    const int user = user_abort.exchange(0);
-    const int ponder = ponder_abort.exchange(0);
-    return (user || ponder) ? 1 : 0;
+    return poll_stop_requested();
 }
 
 void tsume_notice_error(const std::string& text) {

@@ -18,8 +18,8 @@ struct tsume_verify_jump {
 
 [[noreturn]] void tsume_jump_to(int code);
 
-// Dispatches at most one pending message, then reads and clears both stop requests
-// (user_abort and ponder_abort): 1 when either was set.
+// The solver's poll: 1 when the stop request of the consumer the calling thread polls for was
+// set (and clears it; see search/run_time.h). Another consumer's request is left alone.
 int tsume_poll_abort();
 
 // Messages and beeps a search wants to give. The search may run on a worker thread with a

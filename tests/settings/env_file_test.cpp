@@ -165,19 +165,6 @@ TEST_F(EnvFile, MissingFileKeepsDefaultsAndWarnsOnlyWhenNamed) {
     std::filesystem::remove_all(dir);
 }
 
-// Runs the check without root's right to write anywhere (in a child when run as root).
-bool unprivileged(bool (*check)(const std::string&), const std::string& dir) {
-    if (geteuid() != 0) return check(dir);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        _exit(check(dir) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool write_fails_and_is_reported(const std::string& dir) {
     platform::RecordingBackend local;
     platform::set_backend(&local);
@@ -192,7 +179,7 @@ TEST_F(EnvFile, WriteIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     ASSERT_EQ(settings::write_env_file(dir + "QUENDO7D.env"), 0);
     std::string old = read_file(dir + "QUENDO7D.env");
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    EXPECT_TRUE(unprivileged(write_fails_and_is_reported, dir));
+    EXPECT_TRUE(run_unprivileged(write_fails_and_is_reported, dir));
     platform::set_backend(&backend);
     chmod(dir.c_str(), 0755);
     EXPECT_EQ(read_file(dir + "QUENDO7D.env"), old);

@@ -9,8 +9,12 @@
 
 namespace quendo::test {
 
-std::string data_dir() { return std::string(QUENDO_TEST_DATA_DIR) + "/"; }
-std::string source_dir() { return std::string(QUENDO_SOURCE_DIR) + "/"; }
+std::string data_dir() {
+    return std::string(QUENDO_TEST_DATA_DIR) + "/";
+}
+std::string source_dir() {
+    return std::string(QUENDO_SOURCE_DIR) + "/";
+}
 
 std::string make_temp_dir() {
     const char* base = std::getenv("TMPDIR");
@@ -28,6 +32,18 @@ std::string read_fd(int fd) {
     return out;
 }
 }  // namespace
+
+bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir) {
+    if (geteuid() != 0) return check(dir);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(check(dir) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 CliResult run_cli(const std::vector<std::string>& args) {
     // Output goes through temporary files so that neither pipe can fill up and block.
@@ -67,7 +83,11 @@ CliResult run_cli(const std::vector<std::string>& args) {
     return r;
 }
 
-void BackendFixture::SetUp() { platform::set_backend(&backend); }
-void BackendFixture::TearDown() { platform::set_backend(nullptr); }
+void BackendFixture::SetUp() {
+    platform::set_backend(&backend);
+}
+void BackendFixture::TearDown() {
+    platform::set_backend(nullptr);
+}
 
 }  // namespace quendo::test

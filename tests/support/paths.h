@@ -21,12 +21,16 @@ struct CliResult {
     std::string out;
     std::string err;
 };
+// Runs the check without root's right to write anywhere: in a child process with another user
+// id when the tests run as root, else directly. True when the check answered true.
+bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir);
+
 // Runs the built quendo-cli with the arguments (no shell involved).
 CliResult run_cli(const std::vector<std::string>& args);
 
 // Installs a fresh recording backend for the test's duration.
 class BackendFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     platform::RecordingBackend backend;

@@ -7,7 +7,7 @@
 #include "record/record_fixture.h"
 #include "search/engine_flags.h"
 #include "settings/env_file.h"
-#include "tsume/pv_table.h"
+#include "search/pv_table.h"
 
 namespace quendo::test {
 namespace {

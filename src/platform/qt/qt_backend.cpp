@@ -135,10 +135,10 @@ void QtBackend::warning_beep() {
 
 void QtBackend::pump_one_message() {
     if (!on_ui_thread()) return;
-    // Throttled: a search calls this very often, and processing events costs far more than
-    // a node.
+    // At most one dispatch every 10 ms: a search polls very often, and processing events
+    // costs far more than a node.
     std::int64_t now = monotonic_ms();
-    if (now - last_pump_ms_ < 20) return;
+    if (now - last_pump_ms_ < 10) return;
     last_pump_ms_ = now;
     QCoreApplication::processEvents();
 }

@@ -1,0 +1,114 @@
+// What the engine calls of the move generators (src/movegen) and the plan rules (src/plans),
+// declared with the contract the engine relies on. Each is defined by the engine step that
+// builds its generator; until then nothing calls it. When a generator's own header exists,
+// its declaration moves there and this header includes it.
+//
+// Results are integers (counts, flags, values); every generator adds to cur_ply's movlist
+// through the adders of position/movlist.h.
+#pragma once
+
+#include <cstdint>
+
+namespace quendo {
+
+// ---- Positional, offence and defence generators ---------------------------------------------
+
+// Fills cur_ply's list with the side's answers to the opponent's last move and the threats
+// around its own king (the list is emptied first); returns the count.
+int gen_defence(int side);
+// Offence hub: checks, king attacks and attack proposals by depth and game stage.
+int gen_offence(int side);
+// Positional hub; at the root with an empty list every legal move and drop with priority 0.
+int gen_positional(int side);
+// Checking moves with priority 50 or their computed value, tag 2, scoring at least min_score.
+int gen_check_candidates(int side, int min_score);
+// Drops around contested empty squares, scored by the move-value estimate.
+int gen_tactical_drops(int side);
+// Moves that guard the own king, by depth and gain.
+int gen_king_guard(int side);
+// Moves of pieces on the king's side by file distance from the king (built as the king guard's
+// rules for the king's side only).
+int gen_king_side_moves(int side);
+// Early edge-pawn push on the king's side (priority 5).
+int gen_edge_pawn_push(int side);
+// gen_attack_moves: movegen/attack_moves.h.
+// Attacks on the enemy king's zone (also used by the brinkmate search).
+int gen_king_zone_attack(int side);
+
+// How far the side's pieces still are from their castle-plan targets (0 without a plan).
+int castle_plan_distance(int side);
+// The square the side's castle plan assigns to the piece slot, 0 if none.
+int castle_plan_target(int side, int piece_slot);
+// Chooses and installs the side's castle plan; its index.
+int choose_castle_plan(int side);
+// The opening class 0..49 of the position.
+int classify_senkei(int side);
+void reset_castle_plans();
+void reset_castle_template();
+void set_castle_plan_index(int side, int senkei_code);
+int is_yagura_plan(int plan_index);
+int is_yagura_senkei(int senkei_code);
+// The sum of the other side's free attack counts on the eight neighbours of the square.
+int sum_attacks_around(int square, int side);
+// Fills the side's hanging-target list from its capture_list.
+void list_hanging_pieces(int side);
+
+// Shape tests; each answers 1 when the shape holds.
+int drop_between_pawn_and_rook(int side, int from, int to);
+int edge_gold_attack_square(int side, int square);
+int is_back_rank_check_sound(int side, int king_square, int from, int to);
+// The threat replies skip a checking drop when it holds (the negation of the refutation of the
+// corner-king check).
+int is_corner_king_step_safe(int side, int to, int king_square);
+int is_opening_formation_move(int side, int from, int to);
+int is_threatened_drop_square(int square);
+int lance_to_third_rank_open(int side, int from, int to);
+int rook_side_pawn_capture_ok(int side, int from, int to);
+// In stages 0-1 with a Yagura plan: 1 when the edge pawn push from `from` is unsafe (an enemy
+// silver or knight near that edge); the look-ahead then does not add it.
+int yagura_edge_pawn_push_unsafe(int side, int from);
+
+// Move-history predicates over the search line and the record: 1 rejects the move.
+int hist_futile_drop_cycle(int from, int to);
+int hist_wasted_move(int from, int to);
+int hist_redrop_after_capture(int from, int to);
+int hist_futile_root_move(int from, int to);
+
+// ---- Plans and threats ------------------------------------------------------------------------
+
+// Answers the opponent plans of plan_list whose score reaches the threshold.
+int answer_threats(int side, int threshold);
+// 1..23: the first mating-attack shape of the side against the enemy king (its move in
+// cur_move), 0 none.
+int detect_king_attack_pattern(int side);
+// Promoting pawn pushes and captures of golds and silvers by big pieces at shallow depth.
+int gen_promotion_push_and_raid(int side);
+// 0, 1 or 2: the danger of the side's king. 0 when that king is not on the board.
+int king_danger_level(int side);
+// 0..3: presence of the other side's pieces on the 18 squares around the square.
+int king_zone_attack_level(int side, int square);
+// Nonzero when the piece moved (promoted with 0x80) attacks the enemy king from to.
+int move_gives_check(int from, int to);
+// Plan detection into plan_list: the king-position plans, the reduced detector and the full
+// detector; each returns the plan count.
+int plan_detect_king(int first_only, int side);
+int plan_detect_mid(int side, int quick);
+int plan_detect(int side, int quick, int answer_mode);
+
+// The target generators, called by the answers to the opponent's captures in this order; the
+// score is four times the net gain of the threat.
+int gen_target_exchange(int target, int priority, int side);
+int gen_target_escape(int attacker, int target, int priority, int side, int handled);
+int gen_counter_capture(int attacker, int target, int priority, int side);
+void gen_guarded_pawn_strike(int attacker, int target, int priority, int side);
+int gen_target_interpose(int target, int priority, int side, int escape_result, int handled);
+void gen_pin_attacker(int attacker, int target, int priority, int side);
+int gen_bishop_fork_drop(int attacker, int target, int priority, int side);
+int gen_target_guard(int attacker, int target, int priority, int side, int handled);
+int gen_major_target_reply(int target, int priority, int side);
+int gen_discovered_counter(int attacker, int target, int priority, int side);
+int gen_fork_reply(int attacker, int target, int priority, int side);
+int gen_knight_vs_pawn_push(int attacker, int target, int priority, int side);
+void gen_attack_attacker_defender(int attacker, int target, int priority, int side);
+
+}  // namespace quendo

@@ -1,0 +1,129 @@
+#include "search/node_state.h"
+
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+
+namespace quendo {
+
+int search_width = 0;
+const std::uint8_t full_width_depth[search_level_count] = {0, 0, 1, 2, 2, 3, 3, 4};
+const std::uint8_t rule_depth_table[search_level_count] = {1, 1, 2, 3, 4, 5, 6, 7};
+int random_mode = 0;
+int tseme_active = 0;
+
+search_line_entry search_line[ply_count];
+
+capture_list_t capture_list[2];
+int own_best_gain = 0;
+int opp_best_gain = 0;
+int best_gain = 0;
+int threat_max = 0;
+int exchange_rich = 0;
+int recapture_square = 0;
+king_danger_state_t king_danger_state;
+std::uint8_t king_danger_code[2] = {};
+int move_value_gives_check = 0;
+int move_value_best_target = 0;
+
+std::uint8_t current_senkei = 0;
+int fixed_opening_style = -1;
+
+namespace {
+
+const search_line_entry no_move{};
+
+// The owner of whatever stands on a board square or a hand slot of cur_ply, or -1 for empty
+// squares, walls and indexes outside the board and the hand.
+int owner_at(int index) {
+    if (!is_board_square(index) && !is_hand_slot(index)) return -1;
+    const int code = cur_board[index];
+    return is_piece(code) ? owner_of(code) : -1;
+}
+
+}  // namespace
+
+// 1 for the codes of one family of openings, 2 for their counterparts, 0 for the rest.
+const std::uint8_t senkei_side_class[senkei_code_count] = {
+    0, 0, 0, 0, 2, 0, 0, 1, 0, 2,  // 0..9
+    1, 0, 0, 2, 1, 0, 2, 1, 0, 2,  // 10..19
+    1, 2, 1, 2, 1, 0, 0, 0, 0, 2,  // 20..29
+    1, 0, 0, 0, 0, 2, 0, 0, 2, 1,  // 30..39
+    0, 0, 2, 1, 2, 1, 0, 2, 1, 0,  // 40..49
+};
+
+int rule_depth_limit() {
+    const int level = search_level < 0 ? 0 : search_level >= search_level_count ? 7 : search_level;
+    return rule_depth_table[level] + (game_stage <= 1 ? 1 : 0);
+}
+
+const search_line_entry& move_at(int p) {
+    return p >= 0 && p < ply_count ? search_line[p] : no_move;
+}
+
+const search_line_entry& move_into(int p) {
+    return move_at(p - 1);
+}
+
+int game_phase() {
+    refresh_cur_pointers();
+    count_hands();
+    int n = 0;
+    int camp_pawns = 0;
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square)) continue;
+        const int code = cur_board[square];
+        if (!is_piece(code)) continue;
+        const int kind = kind_of(code);
+        if (is_promoted(code)) {
+            // A dragon counts twice, every other promoted piece once.
+            n += kind == kind_dragon ? 2 : 1;
+            continue;
+        }
+        if (!in_promotion_zone(owner_of(code), square)) continue;
+        if (kind == kind_pawn)
+            ++camp_pawns;
+        else
+            n += kind == kind_rook ? 2 : 1;
+    }
+    n += camp_pawns / 2;
+
+    const int s = side_index(sente), g = side_index(gote);
+    const int hand_pawns = hand_count(s, kind_pawn) + hand_count(g, kind_pawn);
+    const int sente_others = hand_total(s) - hand_count(s, kind_pawn);
+    const int gote_others = hand_total(g) - hand_count(g, kind_pawn);
+    const int c = hand_pawns / 3 + sente_others + gote_others;
+
+    // The exchange of bishops with one pawn taken on each side is already a middle game.
+    if (n == 0 && hand_pawns == 2 && sente_others == 1 && hand_count(s, kind_bishop) == 1 &&
+        gote_others >= 1 && hand_count(g, kind_bishop) >= 1)
+        return 2;
+    if (n + c > 6) return 3;
+    if (n + c > 2) return 2;
+    if (n >= 2) return 2;
+    if (hand_total(s) == 0 && hand_total(g) == 0) return 0;
+    if (hand_pawns >= 5) return 2;
+    if (sente_others == 0 && gote_others == 0) return 1;
+    if (hand_count(s, kind_rook) > 0 || hand_count(g, kind_rook) > 0) return 2;
+    return 1;
+}
+
+int count_big_pieces(int side) {
+    refresh_cur_pointers();
+    int n = 0;
+    for (int slot = 35; slot <= 38; ++slot)
+        if (owner_at(cur_piece_list[slot]) == side) ++n;
+    return n;
+}
+
+int is_sente_piece_at(int square) {
+    refresh_cur_pointers();
+    return is_board_square(square) && owner_at(square) == sente ? 1 : 0;
+}
+
+int is_gote_piece_at(int square) {
+    refresh_cur_pointers();
+    return is_board_square(square) && owner_at(square) == gote ? 1 : 0;
+}
+
+}  // namespace quendo

@@ -1,0 +1,214 @@
+// The engine's node state: what the think main and the node move selection set before the
+// generators and plan rules run, and what those read (they write only where a line says so).
+// Every later part of the engine reads it through these names.
+//
+// Services marked "later" are declared here with their contract and defined by the engine
+// step that builds them; nothing calls them yet.
+#pragma once
+
+#include <cstdint>
+
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/piece_values.h"
+
+namespace quendo {
+
+// ---- Search state --------------------------------------------------------------------------
+// game_stage, search_level and search_depth are in engine_flags.h: search_depth is the
+// effective depth (0 at the game position, growing with each ply, less for forcing moves).
+
+inline constexpr int search_level_count = 8;
+
+// The width of the selective search at the current level (level_width_table at
+// search_level, set whenever the level changes).
+extern int search_width;
+// By search_level: the depth searched at full width.
+extern const std::uint8_t full_width_depth[search_level_count];
+// By search_level: the depth bound of the rule-based generators before the stage bonus.
+extern const std::uint8_t rule_depth_table[search_level_count];
+// rule_depth_table at search_level, plus 1 in game stages 0 and 1.
+int rule_depth_limit();
+
+// The think's randomness setting: 0 none, 1 in the book only, 3 in the book and in
+// thinking; bit 1 allows randomness in thinking.
+extern int random_mode;
+
+// Bit 0: the short-mate table (mate hash) is in use; bit 1: the node hash is in use.
+// Initially 3 (defined with the mate hash, which reads bit 0); saved by the think and restored
+// after it, so that a failed allocation switches the tables off for that think only.
+extern std::uint8_t table_enable_flags;
+inline constexpr std::uint8_t table_flag_mate_hash = 0x01;
+inline constexpr std::uint8_t table_flag_node_hash = 0x02;
+
+// 1 while the attack-line look-ahead searches; the node move selection then runs its
+// look-ahead variants.
+extern int tseme_active;
+
+// ---- Move tags -----------------------------------------------------------------------------
+
+// The tag byte of a candidate (movlist_entry::tag) and of a search-line entry. Bit 0x40 marks
+// a move that looks weak beside its gain (a sacrificing check, a check into a guarded square):
+// the root keeps its value 100 lower unless it is the best, and a child entry gets class 2.
+enum move_tag : std::uint8_t {
+    tag_none = 0,
+    tag_brinkmate = 1,         // brinkmate candidate
+    tag_check = 2,             // check or mating attack (also a move of the shallow mate search)
+    tag_king_plan = 3,         // king-position plan
+    tag_opening = 4,           // opening strategy, castle building
+    tag_capture = 5,           // capture from the capture list
+    tag_level1_droppable = 6,  // the level-1 cut may drop it
+    tag_pattern_step = 7,      // step of a built-in pattern sequence
+    tag_target_drop = 8,       // a drop aimed at a piece; the extra byte holds its square
+    tag_weak = 0x40,           // the bit described above
+    tag_weak_check = tag_weak | tag_check,  // 66
+    tag_pattern_first = 0xC0,               // 0xC0 + n: the first move of pattern sequence n
+};
+constexpr bool tag_is_weak(int tag) {
+    return (tag & tag_weak) != 0 && tag < tag_pattern_first;
+}
+constexpr bool tag_is_pattern_first(int tag) {
+    return tag >= tag_pattern_first;
+}
+constexpr int tag_pattern_number(int tag) {
+    return tag - tag_pattern_first;
+}
+
+// ---- The search line -----------------------------------------------------------------------
+
+// search_line[p] is the move made at ply p, leading to ply p + 1 (as tsume_line). Read it
+// through the helpers below, which say what a rule means, never by raw index.
+struct search_line_entry {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;  // + 0x80 promotes
+    std::uint8_t piece = 0;
+    std::uint8_t captured = 0;
+    std::uint8_t tag = 0;  // the movlist tag (2 for a move of the shallow mate search)
+    std::uint8_t cls = 0;  // class byte of the child
+    std::uint8_t extra = 0;
+    std::uint8_t spare = 0;
+};
+static_assert(sizeof(search_line_entry) == 8);
+extern search_line_entry search_line[ply_count];
+
+// The move that led to ply p (made at ply p - 1); an empty entry for p <= 0 or past the stack.
+const search_line_entry& move_into(int p);
+// The move made at ply p (the one leading to p + 1); an empty entry outside 0..1599.
+const search_line_entry& move_at(int p);
+// At the node of ply p: the opponent's last move (into p), the side's previous move (into
+// p - 1) and the move k plies back (k = 1 is the opponent's last move).
+inline const search_line_entry& opponent_last_move(int p) {
+    return move_into(p);
+}
+inline const search_line_entry& side_previous_move(int p) {
+    return move_into(p - 1);
+}
+inline const search_line_entry& move_plies_back(int p, int k) {
+    return move_into(p - k + 1);
+}
+
+// ---- Node values set by the node move selection ----------------------------------------------
+
+// What a side can win: entries sorted by net gain, best first.
+struct capture_entry {
+    std::uint8_t attacker = 0;
+    std::uint8_t target = 0;
+    std::int16_t net = 0;
+    std::int16_t gross = 0;
+};
+inline constexpr int capture_list_capacity = 19;
+struct capture_list_t {
+    std::uint8_t count = 0;
+    capture_entry entry[capture_list_capacity];
+};
+// [0] the side to move's list (what it can win), [1] the opponent's (its threats).
+extern capture_list_t capture_list[2];
+// Net gains of the first entries of the side's and the opponent's capture_list (0 when
+// empty); the defence generator sets both to 0 at its start.
+extern int own_best_gain;
+extern int opp_best_gain;
+// The larger of the two, possibly raised by the target loop and the opponent's plans; the
+// threshold handed to the threat answers.
+extern int best_gain;
+// Set to 0 before the node's target loop; the target generators raise it.
+extern int threat_max;
+// 1 when both capture lists hold five entries or more and the best net gains reach 30 (side
+// to move) and 20 (opponent).
+extern int exchange_rich;
+// The square where a just-traded bishop or rook can be taken back, 0 when none.
+extern int recapture_square;
+
+// plan_cache (the side's own plans and the opponent's, two copies of plan_list) is declared
+// with the plan list in src/plans, whose entry type it copies.
+
+// Per node, ordered by the side to move: own and enemy king squares, the enemy king's escape
+// measure, the pressure on each king and the attack weights; king_danger_code per king
+// (32, 16, 2, 1 or 0).
+struct king_danger_state_t {
+    std::uint8_t own_king = 0;
+    std::uint8_t enemy_king = 0;
+    std::int16_t enemy_escape = 0;
+    std::int16_t own_pressure = 0;
+    std::int16_t enemy_pressure = 0;
+    std::int16_t own_weight = 0;
+    std::int16_t enemy_weight = 0;
+};
+extern king_danger_state_t king_danger_state;
+extern std::uint8_t king_danger_code[2];
+
+// ---- Values and evaluation ------------------------------------------------------------------
+// piece_values, capture_value, promo_gain, base_value and hand_value: search/piece_values.h.
+
+// Game stage 0..3 of the position of cur_ply (recounts both hands first).
+int game_phase();
+
+// Later: the value of the move from the attack maps (material on the destination, the
+// exchange by attackers and defenders, pins); sets the two results below.
+int estimate_move_value(int from, int to, int side);
+// Side results of estimate_move_value: the moved piece would attack a king from its
+// destination; the square of the attacked piece with the best gain.
+extern int move_value_gives_check;
+extern int move_value_best_target;
+// Later: 0..3, the presence of the other side's pieces on the 18 near and knight squares of
+// the square, oriented by the side (3 a king or an enemy piece above a knight, 2 an enemy
+// lance or knight, 1 an enemy pawn). Not king_zone_attack_level, which is another rule.
+int zone_attack_level(int side, int square);
+// Later: 0..4, the largest kind of the other side's pieces on the six squares forward and
+// beside the square (0 none, 1 pawn, 2 lance, 3 knight, 4 anything above a knight).
+int near_enemy_max_kind(int side, int square);
+// Later: 1 when the lance, bishop or rook (promoted or not) on the square reaches target along
+// the line through via.
+int slider_line_through(int square, int via, int target);
+// The number of bishops and rooks the side owns, on the board or in hand (cur_ply).
+int count_big_pieces(int side);
+// 1 when the square of cur_ply holds a piece of that side (0 for empty squares, walls and
+// anything off the board).
+int is_sente_piece_at(int square);
+int is_gote_piece_at(int square);
+
+// ---- Search operations (later) ----------------------------------------------------------------
+
+// Positive when the side mates within the depth; a stop unwinds the search.
+int search_tsume_short(int side, int mode, int max_depth, int time_limit);
+// The square where the side can take back a just-traded bishop or rook, else 0.
+int recapture_big_trade_square(int side);
+// A square or 0: the last four moves were a drop, its capture, a second drop and its capture
+// by the same piece.
+int hist_drop_recaptured_twice();
+// Removes from cur_ply's movlist useless drops, back-and-forth moves and futile
+// interpositions by the history of the search line.
+void prune_by_history(int side);
+// Removes every drop onto the square from cur_ply's movlist.
+void movlist_remove_drops_to(int square);
+
+// ---- Opening state ---------------------------------------------------------------------------
+
+// The senkei_code of the current think (0 in game stage 3).
+extern std::uint8_t current_senkei;
+// -1 none, or 0 or 1: the built-in opening pattern table the position matches.
+extern int fixed_opening_style;
+// By senkei_code 0..49: 1 and 2 for the codes that belong to one side's family, 0 else.
+inline constexpr int senkei_code_count = 50;
+extern const std::uint8_t senkei_side_class[senkei_code_count];
+
+}  // namespace quendo

@@ -1,0 +1,27 @@
+#include "search/table_slot.h"
+
+#include "position/position_stack.h"
+
+namespace quendo {
+
+zobrist_words search_root_key;
+
+int table_from_byte(int from) {
+    if (from <= 99) return from;
+    refresh_cur_pointers();
+    return from < board_bytes ? cur_board[from] & 0x0F : 0;
+}
+
+void set_search_root_key() {
+    const int ply = cur_ply;
+    const zobrist_words key = zobrist_key;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    compute_hash();
+    search_root_key = zobrist_key;
+    zobrist_key = key;
+    cur_ply = ply;
+    refresh_cur_pointers();
+}
+
+}  // namespace quendo

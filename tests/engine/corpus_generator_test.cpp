@@ -1,0 +1,103 @@
+// Makes tests/data/engine/corpus.txt (run on demand: --gtest_also_run_disabled_tests
+// --gtest_filter=CorpusGenerator.*). Positions: every position of the main lines of our own
+// record files, seeded random legal walks of a few plies from each of them, and seeded random
+// games from the start position of every handicap. Each distinct position once.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "position/board_tables.h"
+#include "position/legal_moves.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "record/record_files.h"
+#include "support/board_text.h"
+#include "support/paths.h"
+
+namespace quendo {
+namespace {
+
+struct corpus_writer {
+    std::set<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> lines;  // position, origin
+    void add(int ply, const std::string& origin) {
+        const std::string text = test::board_text_of_ply(ply);
+        // The move number is not part of what makes a position distinct.
+        const std::string board = text.substr(0, text.rfind(' '));
+        if (seen.insert(board).second) lines.emplace_back(text, origin);
+    }
+};
+
+// A random legal walk of up to `plies` moves on the stack above ply 0, each position added.
+void random_walk(corpus_writer& out, test::play_rng& rng, int plies, const std::string& origin) {
+    for (int step = 0; step < plies; ++step) {
+        const int side = (cur_ply & 1) ? opponent_of(teban) : teban;
+        std::vector<std::pair<int, int>> moves;
+        for_each_candidate(side, [&](int from, int to, int code) {
+            if (code == move_legal) moves.emplace_back(from, to);
+            return false;
+        });
+        if (moves.empty()) break;
+        const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+        refresh_cur_pointers();
+        if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+        out.add(cur_ply, origin);
+    }
+    cur_ply = 0;
+    refresh_cur_pointers();
+    count_hands();
+    compute_hash();
+}
+
+TEST(CorpusGenerator, DISABLED_WriteCorpus) {
+    init_board_tables();
+    kifu_alloc_pool();
+    corpus_writer out;
+    test::play_rng rng(20261215);
+    std::vector<std::string> records;
+    for (const auto& entry : std::filesystem::directory_iterator(test::data_dir() + "record"))
+        records.push_back(entry.path().string());
+    std::sort(records.begin(), records.end());
+    for (const std::string& path : records) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (kifu_read_any(path) != 0) continue;
+        for (int move = 0;; ++move) {
+            cur_ply = 0;
+            refresh_cur_pointers();
+            out.add(0, name + " move " + std::to_string(move));
+            for (int walk = 0; walk < 3; ++walk)
+                random_walk(out, rng, 6, name + " move " + std::to_string(move) + " walk");
+            if (!kifu_current || !kifu_current->child || kifu_current->child->is_result()) break;
+            if (kifu_susumeru() != 0) break;
+        }
+    }
+    for (int code = 0; code <= 9; ++code)
+        for (int game = 0; game < 5; ++game) {
+            setup_new_game(code);
+            cur_ply = 0;
+            refresh_cur_pointers();
+            count_hands();
+            compute_hash();
+            out.add(0, "handicap " + std::to_string(code) + " start");
+            random_walk(out, rng, 40,
+                        "handicap " + std::to_string(code) + " game " + std::to_string(game));
+        }
+    std::ofstream file(test::corpus_path(), std::ios::binary);
+    file << "# Positions for the engine tests, one per line: SFEN (board, side to move, hands,\n"
+            "# number of the next move), then after '#' where it comes from. Written by\n"
+            "# tests/engine/corpus_generator_test.cpp; read with test::read_corpus.\n";
+    for (const auto& [text, origin] : out.lines) file << text << " # " << origin << "\n";
+    std::printf("%zu positions\n", out.lines.size());
+}
+
+}  // namespace
+}  // namespace quendo
