@@ -25,6 +25,7 @@
 #include "tsume/table_ops.h"
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 
@@ -323,7 +324,8 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     try {
         tsume_run_with_large_stack(run_search, &call);
     } catch (...) {
-        call.result = tsume_stopped;
+        call.result = tsume_caught_code();
+        tsume_solution[0] = {};
     }
     tsume_method = saved_method;
     tsume_exclude_on = 0;
@@ -334,7 +336,9 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     put_back_ply0();
     const int result = call.result;
 
-    if (result <= 0 && result != tsume_no_line) {
+    // A mate proven without a line is still an alternative first move; a line the
+    // verification refuted is none.
+    if (result <= 0 && (result != tsume_no_line || !tsume_solution[0].from)) {
         kai_hash_free();
         if (result == tsume_time_over) {
             kifu_add_comment_to(kifu_current,
@@ -427,7 +431,7 @@ bool ends_check(int r) {
 
 int final_answer(int last) {
     if (last >= 0 || last == tsume_time_over || last == tsume_no_mate ||
-        last == tsume_progress_over)
+        last == tsume_progress_over || last == tsume_no_line)
         return yozume_count;
     return last;
 }

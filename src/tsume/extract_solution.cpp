@@ -115,6 +115,22 @@ walk_result check_attacker(int A, int p, const tsume_solution_move& next) {
     return walk_result::done;
 }
 
+// The defender's side of the walk with p plies of the line left: true when the defender is
+// mated sooner than the line says. The search runs on a verification clock of its own; when
+// that runs out the position stays unchecked, as an attacker's position whose re-solve
+// times out does.
+bool defender_mated_sooner(int D, int p) {
+    const int here = cur_ply;
+    tsume_verify_limit = 30000;
+    tsume_verify_start_tick = platform::monotonic_ms();
+    try {
+        return tsume_and_node(D, p, 2, 0) > 0;
+    } catch (const tsume_verify_jump&) {
+        back_to(here);
+        return false;
+    }
+}
+
 // Walks the line from the root: at every defender's position the defender must not be mated
 // sooner than the line says, at every attacker's position check_attacker holds.
 walk_result walk_line(int A, int L) {
@@ -131,7 +147,7 @@ walk_result walk_line(int A, int L) {
         play_line_move(i, line[i], 3);
         // Beyond the cut-off length a full search of the defences would cost more than the
         // whole solve; there the attacker's checks below shorten the line instead.
-        if (p <= variation_check_moves && tsume_and_node(D, p, 2, 0) > 0) {
+        if (p <= variation_check_moves && defender_mated_sooner(D, p)) {
             back_to(root);
             return walk_result::new_pass;
         }
@@ -237,11 +253,13 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             return L;
         }
         if (w == walk_result::failed) {
+            // A line the re-solves refute is no mate: nothing of it is reported or written.
             tsume_solve_error = 1;
             if (!tsume_extract_quiet)
                 tsume_notice_error("求解エラーがありました。解は正しくないと思われます。");
-            cur_move = {tsume_solution[0].from, tsume_solution[0].to};
-            return L;
+            tsume_solution[0] = {};
+            back_to(root);
+            return 0;
         }
     }
     tsume_notice_beep();
