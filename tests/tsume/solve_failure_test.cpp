@@ -125,6 +125,18 @@ TEST_F(SolveFailure, RefutedLineIsNeverAMate) {
     }
 }
 
+// A suite problem of 21 plies on which the proof-number search's table gave a 19-ply line:
+// a king step near its end was taken as mated because the table held no line for it. The
+// re-solve that finds the line too short writes the real mate and the next pass gives the
+// full line.
+TEST_F(SolveFailure, LineTooShortForADefenceIsExtended) {
+    const char* problem = "9/1R7/k8/1pn6/2g6/9/9/9/9 b GSL 1";
+    ASSERT_EQ(solve(problem, 2, during_extraction::nothing), 21);
+    EXPECT_EQ(tsume_solve_error, 0);
+    const auto line = test::solution_moves(start);
+    EXPECT_EQ(test::validate_line_guided(start, line, 21), "") << test::line_text(start, line);
+}
+
 // Without interference the same problems are solved and written.
 TEST_F(SolveFailure, UndisturbedSolvesWriteTheirLines) {
     for (const int method : {1, 2}) {
