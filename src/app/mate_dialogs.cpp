@@ -91,7 +91,8 @@ CYozumeDlg::CYozumeDlg(QWidget* parent, const YozumeSettings& s, bool show_drop_
     auto* layout = new QVBoxLayout(this);
     relative_ = new QRadioButton(QStringLiteral("作意に対して"));
     absolute_ = new QRadioButton(QStringLiteral("常に"));
-    n_relative_ = spin(0, 1600, 2, s.n_relative);
+    // The even addition to the author's length goes up to 30 plies.
+    n_relative_ = spin(0, 30, 2, s.n_relative);
     n_absolute_ = spin(1, 1599, 2, s.n_absolute);
     (s.limit_mode == 1 ? absolute_ : relative_)->setChecked(true);
     layout->addWidget(row({relative_, new QLabel(QStringLiteral("＋")), n_relative_,

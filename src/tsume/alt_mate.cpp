@@ -25,6 +25,7 @@
 #include "tsume/table_ops.h"
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 
@@ -199,7 +200,12 @@ int classify_same_origin(const kifu_node* p, const kifu_node* v0) {
     return -1;
 }
 
-// Same first move but for the promotion: a mate that only differs in promoting or not.
+// What the promotion walk answers when it neither classifies nor reaches a line's end: the
+// position tests decide.
+constexpr int walk_stopped = -2;
+
+// Same first move but for the promotion: a mate that only differs in promoting or not. The end
+// of either line is final (-1, not found); another difference stops the walk (walk_stopped).
 int classify_promotion(const kifu_node* p, const kifu_node* v0) {
     const kifu_node* a = p->child;
     const kifu_node* v = v0->child;
@@ -221,7 +227,7 @@ int classify_promotion(const kifu_node* p, const kifu_node* v0) {
             noted = true;
             continue;
         }
-        return -1;
+        return walk_stopped;
     }
 }
 
@@ -242,7 +248,7 @@ int yozume_classify(int from, int to) {
         if (classify_same_origin(p, v) == 2) return 2;
         if ((p->to ^ v->to) == 0x80) {
             const int r = classify_promotion(p, v);
-            if (r >= 0) return r;
+            if (r != walk_stopped) return r;
         }
     }
     if (yozume_same_after(p, v, 0) == 1) return p->from != v->from ? 3 : 2;
@@ -250,6 +256,45 @@ int yozume_classify(int from, int to) {
         if (yozume_same_after(p, v, skip) == 1) return 4;
     return 0;
 }
+
+namespace {
+
+// The compact text of a solution move with what it needs no more: no origin for a pawn, lance
+// or king move, a knight move onto the far ranks, or the promotions of pawn, lance, knight (onto
+// the far ranks) and bishop (onto a corner); no 打 for a pawn drop, nor for drops no board
+// piece could make: a lance onto its owner's own back rank, a knight onto its own last two.
+std::string tidy_move_text(int from, int to, int piece, int previous_to) {
+    std::string text = short_move_text(from, to, piece, previous_to);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const int kind = kind_of(piece);
+    const int target = to & 0x7F;
+    const int rank = target % 10;
+    const bool far_rank = rank == 1 || rank == 9;
+    if (from >= 100) {
+        const bool own_sente = owner_of(piece) == sente;
+        const bool plain = kind == kind_pawn ||
+                           (kind == kind_lance && rank == (own_sente ? 9 : 1)) ||
+                           (kind == kind_knight && (own_sente ? rank >= 8 : rank <= 2));
+        const std::string drop = "打";
+        if (plain && text.size() >= drop.size() &&
+            text.compare(text.size() - drop.size(), drop.size(), drop) == 0)
+            text.erase(text.size() - drop.size());
+        return text;
+    }
+    const bool corner = target == 11 || target == 19 || target == 91 || target == 99;
+    bool plain = kind == kind_pawn || kind == kind_lance || kind == kind_king ||
+                 (kind == kind_knight && far_rank);
+    if (to & 0x80)
+        plain = kind == kind_pawn || kind == kind_lance || (kind == kind_knight && far_rank) ||
+                (kind == kind_bishop && corner);
+    if (plain && !text.empty() && text.back() == ')') {
+        const std::size_t open = text.rfind('(');
+        if (open != std::string::npos) text.erase(open);
+    }
+    return text;
+}
+
+}  // namespace
 
 std::string yozume_line_text() {
     cur_ply = 0;
@@ -274,7 +319,7 @@ std::string yozume_line_text() {
             refresh_cur_pointers();
         } else {
             text += side == sente ? "▲" : "△";
-            text += short_move_text(from, m.to, cur_board[from], previous_to);
+            text += tidy_move_text(from, m.to, cur_board[from], previous_to);
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         make_move(move_word(from, m.to));
@@ -323,7 +368,8 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     try {
         tsume_run_with_large_stack(run_search, &call);
     } catch (...) {
-        call.result = tsume_stopped;
+        call.result = tsume_caught_code();
+        tsume_solution[0] = {};
     }
     tsume_method = saved_method;
     tsume_exclude_on = 0;
@@ -334,7 +380,9 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     put_back_ply0();
     const int result = call.result;
 
-    if (result <= 0 && result != tsume_no_line) {
+    // A mate proven without a line is still an alternative first move; a line the
+    // verification refuted is none.
+    if (result <= 0 && (result != tsume_no_line || !tsume_solution[0].from)) {
         kai_hash_free();
         if (result == tsume_time_over) {
             kifu_add_comment_to(kifu_current,
@@ -427,7 +475,7 @@ bool ends_check(int r) {
 
 int final_answer(int last) {
     if (last >= 0 || last == tsume_time_over || last == tsume_no_mate ||
-        last == tsume_progress_over)
+        last == tsume_progress_over || last == tsume_no_line)
         return yozume_count;
     return last;
 }

@@ -90,7 +90,12 @@ bool is_line_move(const tsume_solution_move& m) {
     return solution_move_equal(cur_move.from, cur_move.to, line) != 0;
 }
 
-enum class walk_result { done, new_pass, failed };
+// too_short: the re-solve mates, but later than the line says; the table now holds that mate
+// and the next pass must give another line.
+enum class walk_result { done, new_pass, too_short, failed };
+
+// How much longer than the line a re-solve looks when the line's mate is not there.
+constexpr int deeper_plies = 6;
 
 // The attacker's position at cur_ply, with p plies of the line left and `next` the line's
 // move here: the attacker must not mate sooner, and where the rest is short enough to search
@@ -110,9 +115,31 @@ walk_result check_attacker(int A, int p, const tsume_solution_move& next) {
     }
     const int r = tsume_verify_short(A, p, 2);
     if (r == -6) return walk_result::done;
-    if (r <= 0) return walk_result::failed;
+    if (r <= 0) {
+        // No mate as short as the line: a defence below was taken as mated although the table
+        // held no line for it. A re-solve a little deeper writes the real mate into the table
+        // (its searches store their solutions) for the next pass to extract.
+        const int deeper = tsume_verify_short(A, p + deeper_plies, 2);
+        return deeper > 0 && deeper - here > p ? walk_result::too_short : walk_result::failed;
+    }
     if (r - here < p || !is_line_move(next)) return walk_result::new_pass;
     return walk_result::done;
+}
+
+// The defender's side of the walk with p plies of the line left: true when the defender is
+// mated sooner than the line says. The search runs on a verification clock of its own; when
+// that runs out the position stays unchecked, as an attacker's position whose re-solve
+// times out does.
+bool defender_mated_sooner(int D, int p) {
+    const int here = cur_ply;
+    tsume_verify_limit = 30000;
+    tsume_verify_start_tick = platform::monotonic_ms();
+    try {
+        return tsume_and_node(D, p, 2, 0) > 0;
+    } catch (const tsume_verify_jump&) {
+        back_to(here);
+        return false;
+    }
 }
 
 // Walks the line from the root: at every defender's position the defender must not be mated
@@ -131,7 +158,7 @@ walk_result walk_line(int A, int L) {
         play_line_move(i, line[i], 3);
         // Beyond the cut-off length a full search of the defences would cost more than the
         // whole solve; there the attacker's checks below shorten the line instead.
-        if (p <= variation_check_moves && tsume_and_node(D, p, 2, 0) > 0) {
+        if (p <= variation_check_moves && defender_mated_sooner(D, p)) {
             back_to(root);
             return walk_result::new_pass;
         }
@@ -196,6 +223,15 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
     solution_copy previous{};
     int previous_length = 0;
     walk_result last = walk_result::done;
+    // A line the re-solves refuted is no mate: nothing of it is reported or written.
+    const auto refuse = [&] {
+        tsume_solve_error = 1;
+        if (!tsume_extract_quiet)
+            tsume_notice_error("求解エラーがありました。解は正しくないと思われます。");
+        tsume_solution[0] = {};
+        back_to(root);
+        return 0;
+    };
     for (int pass = 0;; ++pass) {
         const int l = kai_extract(A, L);
         tsume_verify_state = 2;
@@ -214,14 +250,18 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
         }
         L = l;
         if (pass >= 1 && l == previous_length && same_line(previous, l)) {
+            // The same line after a walk that found it too short is still refuted.
+            if (last == walk_result::too_short) return refuse();
             // The table gives the same line although the last walk found it too long: the
             // proof's longer mates deeper down outweigh the shorter ones the checks found.
             if (last != walk_result::done && L <= rebuild_limit) return rebuild(A, L, root);
             return L;
         }
         if (pass >= max_passes ||
-            (pass >= 1 && budget > 0 && platform::monotonic_ms() - start > budget))
+            (pass >= 1 && budget > 0 && platform::monotonic_ms() - start > budget)) {
+            if (last == walk_result::too_short) return refuse();
             break;
+        }
         for (int i = 0; i <= L && i <= tsume_max_ply; ++i) previous[i] = tsume_solution[i];
         previous_length = L;
         set_cur_move(first_from, first_to);
@@ -236,13 +276,7 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             cur_move = {tsume_solution[0].from, tsume_solution[0].to};
             return L;
         }
-        if (w == walk_result::failed) {
-            tsume_solve_error = 1;
-            if (!tsume_extract_quiet)
-                tsume_notice_error("求解エラーがありました。解は正しくないと思われます。");
-            cur_move = {tsume_solution[0].from, tsume_solution[0].to};
-            return L;
-        }
+        if (w == walk_result::failed) return refuse();
     }
     tsume_notice_beep();
     back_to(root);

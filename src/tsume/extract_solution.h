@@ -9,9 +9,10 @@ namespace quendo {
 // message boxes (the failure still sets tsume_solve_error).
 extern int tsume_extract_quiet;
 
-// At the root (cur_ply) for the attacker (side code): the final length (also after a
-// verification failure, which sets tsume_solve_error), or 0 when no line could be
-// extracted. length is updated as the line changes; tsume_solution holds the line.
+// At the root (cur_ply) for the attacker (side code): the final length, or 0 when no line
+// could be extracted (tsume_solution then holds the proof's first move alone) or when a
+// re-solve refuted the line (tsume_solve_error set, tsume_solution empty). length is updated
+// as the line changes; tsume_solution holds the line.
 // The short search's tables (mate hash and solution table) must be allocated: the
 // verification runs short searches.
 int tsume_extract_solution(int attacker, int& length, int first_from, int first_to);

@@ -294,13 +294,15 @@ int tsume_long_search(int side, int mode, int time_ms, int ply_limit) {
             r = x > 0 ? x : tsume_no_line;
         }
         if (r == -1) r = tsume_no_mate;
-    } catch (const tsume_jump& jump) {
+    } catch (...) {
+        // Whatever leaves the search or the extraction (a verification time-out included)
+        // ends here as a result code, with ply 0 as it was.
+        r = tsume_caught_code();
         cur_ply = start;
         refresh_cur_pointers();
         compute_hash();
         count_hands();
         tsume_verify_state = 0;
-        r = jump.code == -1 ? tsume_stopped : jump.code == -2 ? 0 : tsume_time_over;
     }
     cur_ply = start;
     refresh_cur_pointers();

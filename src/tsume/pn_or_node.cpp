@@ -397,18 +397,18 @@ int tsume_pn_search(int side, int time_ms, int ply_limit, int progress_limit) {
                 }
             }
         }
-    } catch (const tsume_jump& jump) {
+    } catch (...) {
+        // A nested verification search leaves its exceptions to tsume_verify_pn; the outer
+        // one answers a result code for anything that leaves the search or the extraction.
         if (pn_nested) {
             pn_root_ply = outer_root;
             throw;
         }
+        const int code = tsume_caught_code();
         const move_pair keep = cur_move;
         restore();
         cur_move = keep;
-        return jump.code == -1 ? tsume_stopped : jump.code == -2 ? 0 : tsume_time_over;
-    } catch (const tsume_verify_jump&) {
-        pn_root_ply = outer_root;
-        throw;
+        return code;
     }
     const move_pair keep = cur_move;
     restore();

@@ -626,13 +626,13 @@ int tsume_short_search(int A, int mode, int N, int T) {
             }
         }
         if (r == -1) r = tsume_no_mate;
-    } catch (const tsume_jump& jump) {
+    } catch (...) {
+        r = tsume_caught_code();
         cur_ply = start;
         refresh_cur_pointers();
         compute_hash();
         count_hands();
         tsume_verify_state = 0;
-        r = jump.code == -1 ? tsume_stopped : tsume_time_over;
     }
     cur_ply = start;
     refresh_cur_pointers();

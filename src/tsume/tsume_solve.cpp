@@ -267,14 +267,11 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
     try {
         tsume_run_with_large_stack(run_search, &call);
     } catch (...) {
-        free_method_table(method);
-        mate_hash_free();
-        kai_hash_free();
-        cur_ply = 0;
-        refresh_cur_pointers();
+        // The methods answer codes for what leaves their searches; this is the last guard.
+        call.result = tsume_caught_code();
+        tsume_solution[0] = {};
         compute_hash();
         count_hands();
-        throw;
     }
     const int result = call.result;
     tsume_mode = 0;

@@ -1,10 +1,13 @@
 #include "tsume/tsume_stop.h"
 
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/platform.h"
+#include "search/engine_flags.h"
 #include "search/run_time.h"
+#include "tsume/tsume_state.h"
 
 namespace quendo {
 
@@ -22,6 +25,20 @@ bool deferred = false;
 
 void tsume_jump_to(int code) {
     throw tsume_jump{code};
+}
+
+int tsume_caught_code() noexcept {
+    try {
+        throw;
+    } catch (const tsume_jump& jump) {
+        return jump.code == -1 ? tsume_stopped : jump.code == -2 ? 0 : tsume_time_over;
+    } catch (const tsume_verify_jump&) {
+        return tsume_time_over;
+    } catch (const std::bad_alloc&) {
+        return tsume_no_memory;
+    } catch (...) {
+        return tsume_no_line;
+    }
 }
 
 int tsume_poll_abort() {

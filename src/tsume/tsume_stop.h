@@ -1,6 +1,8 @@
 // How a mate search is left early. A stop request, a time-out or a verification time-out
 // unwinds the search as an exception to the frame that started it; that frame puts cur_ply,
-// the key and the hand tallies back and answers its code. Nothing else in the solver throws.
+// the key and the hand tallies back and answers its code. A method's entry also answers a
+// code for anything else that leaves a search (tsume_caught_code), so no solve ends the
+// process.
 #pragma once
 
 #include <string>
@@ -17,6 +19,12 @@ struct tsume_verify_jump {
 };
 
 [[noreturn]] void tsume_jump_to(int code);
+
+// The result code of the exception being handled; only for use inside a catch block. A stop
+// request answers tsume_stopped, a stop inside the line's walk 0, a time limit and a
+// verification time-out that reached the entry tsume_time_over, a failed allocation
+// tsume_no_memory, anything else tsume_no_line.
+int tsume_caught_code() noexcept;
 
 // The solver's poll: 1 when the stop request of the consumer the calling thread polls for was
 // set (and clears it; see search/run_time.h). Another consumer's request is left alone.

@@ -101,6 +101,59 @@ TEST_F(AltMate, WithoutVariationsTheFindIsOnlyCommented) {
     EXPECT_NE(comment.find("まで1手詰"), std::string::npos) << comment;
 }
 
+// The find's line as a comment with variations off is the tidy text: no origin for the king
+// moves and the promoting pawn, no 打 for the pawn drop; a silver keeps its origin.
+TEST_F(AltMate, LineTextWithoutVariationsIsTidy) {
+    test::set_up_problem(parse("6k2/9/6P2/9/8S/9/9/9/9 b P 1"));
+    refresh_cur_pointers();
+    count_hands();
+    const int pawn_slot = hand_slot(side_index(sente), kind_pawn);
+    tsume_solution[0] = {33, 32 | 0x80, static_cast<std::uint8_t>(sente | kind_pawn)};
+    tsume_solution[1] = {31, 32, static_cast<std::uint8_t>(gote | kind_king)};
+    tsume_solution[2] = {static_cast<std::uint8_t>(pawn_slot), 33,
+                         static_cast<std::uint8_t>(sente | kind_pawn)};
+    tsume_solution[3] = {32, 42, static_cast<std::uint8_t>(gote | kind_king)};
+    tsume_solution[4] = {15, 24, static_cast<std::uint8_t>(sente | kind_silver)};
+    tsume_solution[5] = {};
+    const std::string text = yozume_line_text();
+    EXPECT_EQ(text.substr(text.find("△")), "△同玉▲33歩△42玉▲24銀(15)まで5手詰");
+    EXPECT_EQ(cur_ply, 0);
+}
+
+// Author and variation differ only in promoting the silver; after the king takes it the
+// positions are the same, but the promotion walk reaches the end of the lines first: not
+// found (-1), never a transposition.
+TEST_F(AltMate, PromotionWalkToTheEndIsNotFound) {
+    test::set_up_problem(parse("9/8k/9/7S1/9/9/9/9/9 b G 1"));
+    const auto line = [&](bool promote) {
+        kifu_modosu_to(0);
+        kifu_current = kifu_start_node();
+        cur_ply = 0;
+        refresh_cur_pointers();
+        count_hands();
+        const int gold = hand_slot(side_index(sente), kind_gold);
+        const int moves[5][2] = {
+            {24, promote ? 23 | 0x80 : 23}, {12, 11}, {23, 22}, {11, 22}, {gold, 32}};
+        for (const auto& m : moves) {
+            ASSERT_EQ(kifu_add_move(0, m[0], m[1], 0), 0);
+            make_move(move_word(m[0], m[1]));
+            teban ^= 0x80;
+            ++cur_move_no;
+            refresh_cur_pointers();
+        }
+        ASSERT_EQ(kifu_add_move(0, 0, kifu_mated, 0), 0);
+    };
+    line(true);
+    line(false);
+    kifu_modosu_to(0);
+    kifu_current = kifu_start_node();
+    cur_ply = 0;
+    refresh_cur_pointers();
+    compute_hash();
+    ASSERT_NE(kifu_start_node()->child->sibling, nullptr) << "the variation is a sibling";
+    EXPECT_EQ(yozume_classify(24, 23), -1);
+}
+
 TEST_F(AltMate, UniqueSolutionFindsNothing) {
     ASSERT_EQ(mating_first_moves(parse(one_mate), 7), 1);
     set_up(one_mate);

@@ -112,38 +112,6 @@ TEST_F(LongSearch, ProvesTheLongSuiteProblems) {
     }
 }
 
-// Ply 0 as a search must give it back: board, piece list, hand end, key and hand tallies.
-struct ply0_copy {
-    std::uint8_t board[board_bytes];
-    std::uint8_t list[piece_slots];
-    std::uint8_t end;
-    zobrist_words key;
-    std::uint8_t tally[2][16];
-    static ply0_copy take() {
-        ply0_copy c;
-        std::memcpy(c.board, ply_board[0], sizeof c.board);
-        std::memcpy(c.list, piece_list[0], sizeof c.list);
-        c.end = hand_end[0];
-        c.key = zobrist_key;
-        std::memcpy(c.tally, hand_tally, sizeof c.tally);
-        return c;
-    }
-    // The slot bytes of kinds not in hand are stale by design and never read.
-    bool operator==(const ply0_copy& o) const {
-        if (std::memcmp(board, o.board, sizeof board) || std::memcmp(list, o.list, sizeof list) ||
-            end != o.end || !(key == o.key))
-            return false;
-        for (int s = 0; s < 2; ++s) {
-            if (tally[s][0] != o.tally[s][0]) return false;
-            for (int kind = 1; kind <= 7; ++kind)
-                if (tally[s][2 * kind] != o.tally[s][2 * kind] ||
-                    (tally[s][2 * kind] && tally[s][2 * kind + 1] != o.tally[s][2 * kind + 1]))
-                    return false;
-        }
-        return true;
-    }
-};
-
 TEST_F(LongSearch, NoMateAnswers) {
     // No check at all, and a lone gold that cannot mate: proven at once, -8.
     load("4k4/9/9/9/9/9/9/9/9 b - 1");
@@ -243,20 +211,20 @@ TEST_F(LongSearch, DefenderNodeInterpositionRules) {
 TEST_F(LongSearch, StopAndTimeLimitGiveBackPlyZero) {
     constexpr const char* problem = "1k7/9/2l6/9/9/9/9/9/1G7 b RBSN2P 1";
     load(problem);
-    const ply0_copy before = ply0_copy::take();
+    const test::ply0_copy before = test::ply0_copy::take();
     backend.set_pump_hook([](void*) { user_abort = 1; }, nullptr);
     EXPECT_EQ(search(), tsume_stopped);
     EXPECT_EQ(cur_ply, 0);
-    EXPECT_TRUE(ply0_copy::take() == before);
+    EXPECT_TRUE(test::ply0_copy::take() == before);
     backend.set_pump_hook(nullptr, nullptr);
     user_abort = 0;
     load(problem);
-    const ply0_copy again = ply0_copy::take();
+    const test::ply0_copy again = test::ply0_copy::take();
     backend.set_auto_advance_ms(1);
     EXPECT_EQ(search(2, 20), tsume_time_over);
     backend.set_auto_advance_ms(0);
     EXPECT_EQ(cur_ply, 0);
-    EXPECT_TRUE(ply0_copy::take() == again);
+    EXPECT_TRUE(test::ply0_copy::take() == again);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // problem's position as its start, and the committed problem suite.
 #pragma once
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "load_position.h"
+#include "position/hand_tally.h"
 #include "position/snapshot.h"
+#include "position/zobrist.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
@@ -210,5 +213,41 @@ inline std::string validate_line_guided(const ref::Pos& start, const std::vector
     if (!ref::is_mate(p)) return "the last position is not mate";
     return {};
 }
+
+}  // namespace quendo::test
+
+namespace quendo::test {
+
+// Ply 0 as a search must give it back: board, piece list, hand end, key and hand tallies.
+struct ply0_copy {
+    std::uint8_t board[board_bytes];
+    std::uint8_t list[piece_slots];
+    std::uint8_t end;
+    zobrist_words key;
+    std::uint8_t tally[2][16];
+    static ply0_copy take() {
+        ply0_copy c;
+        std::memcpy(c.board, ply_board[0], sizeof c.board);
+        std::memcpy(c.list, piece_list[0], sizeof c.list);
+        c.end = hand_end[0];
+        c.key = zobrist_key;
+        std::memcpy(c.tally, hand_tally, sizeof c.tally);
+        return c;
+    }
+    // The slot bytes of kinds not in hand are stale by design and never read.
+    bool operator==(const ply0_copy& o) const {
+        if (std::memcmp(board, o.board, sizeof board) || std::memcmp(list, o.list, sizeof list) ||
+            end != o.end || !(key == o.key))
+            return false;
+        for (int s = 0; s < 2; ++s) {
+            if (tally[s][0] != o.tally[s][0]) return false;
+            for (int kind = 1; kind <= 7; ++kind)
+                if (tally[s][2 * kind] != o.tally[s][2 * kind] ||
+                    (tally[s][2 * kind] && tally[s][2 * kind + 1] != o.tally[s][2 * kind + 1]))
+                    return false;
+        }
+        return true;
+    }
+};
 
 }  // namespace quendo::test

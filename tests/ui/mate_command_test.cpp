@@ -3,8 +3,11 @@
 // stops it; the alternative-mate check and the hint answer through the same menu.
 #include <gtest/gtest.h>
 
+#include <QSpinBox>
+
 #include "app/commands.h"
 #include "app/mate_commands.h"
+#include "app/mate_dialogs.h"
 #include "platform/command_ids.h"
 #include "platform/shell_state.h"
 #include "position/position_stack.h"
@@ -103,6 +106,22 @@ TEST_F(MateCommand, AlternativeMateCheckFromTheMenu) {
     EXPECT_EQ(backend.messages().back(),
               "余詰：1、非限定：0、手順前後：0、迂回：0　検出しました。\n");
     EXPECT_NE(kifu_start_node()->child->sibling, nullptr);
+}
+
+// The alternative-mate dialog: the even addition runs 0..30 in steps of 2, the odd limit
+// 1..1599.
+TEST_F(MateCommand, AlternativeMateDialogRanges) {
+    app::YozumeSettings s;
+    s.n_relative = 40;
+    app::CYozumeDlg dialog(nullptr, s, false);
+    const auto spins = dialog.findChildren<QSpinBox*>();
+    ASSERT_GE(spins.size(), 2);
+    EXPECT_EQ(spins[0]->minimum(), 0);
+    EXPECT_EQ(spins[0]->maximum(), 30);
+    EXPECT_EQ(spins[0]->singleStep(), 2);
+    EXPECT_EQ(spins[0]->value(), 30) << "a stored addition beyond the range is clamped";
+    EXPECT_EQ(spins[1]->minimum(), 1);
+    EXPECT_EQ(spins[1]->maximum(), 1599);
 }
 
 TEST_F(MateCommand, HintIsNotAvailableYet) {

@@ -141,6 +141,9 @@ int run_solve(const Args& args) {
     }
     std::printf("result=%d len=%d first=%s\n", result, result > 0 ? result : 0, first.c_str());
     std::printf("line=%s\n", line.c_str());
+    // A proof whose line the re-solves refuted is no mate: the reason goes to the error stream.
+    if (result <= 0 && tsume_solve_error)
+        std::fprintf(stderr, "求解エラーがありました。解は正しくないと思われます。\n");
     if (!out.empty() && result > 0 && kifu_write_any(out) != 0)
         return fail("棋譜保存エラー(" + out + ")");
     return result > 0 ? 0 : 1;
@@ -160,7 +163,7 @@ QUENDO_CLI_COMMAND(
     "  solve FILE [--method N] [--time-ms T] [--max-plies N] [--write OUT.kif]\n"
     "      solves the mate problem at the end of FILE's main line (the side to move\n"
     "      attacks): 'result=R len=L first=MOVE' and 'line=M1,M2,...' in CSA move\n"
-    "      text; exit status 0 for a mate, 1 otherwise. --write saves the record\n"
+    "      text; exit status 0 for a verified mate, 1 otherwise. --write saves the record\n"
     "      with the solution, its comment and bookmark, as the program writes it",
     run_solve);
 
