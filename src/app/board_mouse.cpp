@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "play/apply_move.h"
 #include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
@@ -192,7 +193,7 @@ void end_drag(int x, int y, view_keys keys) {
 }
 
 void view_left_down(int x, int y, view_keys keys) {
-    if (busy_state) return;
+    if (busy_state || reading_aloud) return;
     if (drag_state) {
         end_drag(x, y, keys);
         return;

@@ -14,6 +14,7 @@
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
 #include "platform/shell_state.h"
+#include "play/music.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
@@ -111,13 +112,14 @@ COpeningDlg::COpeningDlg(QWidget* parent)
 }
 
 COpeningDlg::~COpeningDlg() {
-    if (sound_capability != 0 && playing_) platform::stop_sound();
+    if (playing_) close_wave_file();
     playing_ = false;
 }
 
 void COpeningDlg::start_music() {
     if (sound_capability == 0 || !opening_music || opening_wave_path.empty()) return;
-    playing_ = platform::play_sound_file(opening_wave_path, [this] { OnMusicEnd(); });
+    // A missing or unplayable file has been reported; the screen then shows without music.
+    playing_ = play_wave_file(opening_wave_path, [this] { OnMusicEnd(); }) == 0;
 }
 
 void COpeningDlg::OnMusicEnd() {

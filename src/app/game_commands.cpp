@@ -18,6 +18,7 @@
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
+#include "play/sound.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
@@ -79,8 +80,13 @@ void show_clock(int /*total_before*/, int seconds) {
     const bool human = player_type[static_cast<std::size_t>(player_index(teban))] == 0;
     const clock_rules rules{human, clock_applies() != 0, time_control.human_main_time,
                             time_control.human_byoyomi};
-    show_running_clock(seconds, rules);
+    const running_clock_view shown = show_running_clock(seconds, rules);
     if (QWidget* view = main_view()) view->update();
+    // The clock calls the byo-yomi seconds and the count of the last ten seconds.
+    if (shown.call == call_seconds)
+        speak_byoyomi_seconds(shown.call_value);
+    else if (shown.call == call_count)
+        speak_byoyomi_count(shown.call_value);
 }
 
 // 中断局面から再開: a record with timed moves may be played on at once (or another one

@@ -15,6 +15,8 @@
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
 #include "platform/window_title.h"
+#include "play/apply_move.h"
+#include "play/sound.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/file_commands.h"
@@ -47,6 +49,10 @@ bool shift_held() {
 void show(const MateMessage& m) {
     if (m.text.empty()) return;
     if (m.beep) platform::play_warning_beep();
+    if (m.voice == "tumi")
+        speak_tumi();
+    else if (m.voice == "fuzumi")
+        speak_fuzumi();
     if (m.status) platform::set_status_text(m.text);
     switch (m.box) {
         case MateMessage::error:
@@ -276,6 +282,7 @@ void install_mate_commands(CMainFrame* frame) {
     set_command_handler(cmd::yozume, [] { check_yozume(); });
     set_command_handler(cmd::tsume_batch, [] { run_tsume_batch_command(); });
     set_command_handler(cmd::hint, [] {
+        if (reading_aloud) return;
         if (stop_if_running()) return;
         if (hint_command)
             hint_command();

@@ -7,6 +7,7 @@
 #include "platform/shell_state.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
+#include "play/sound.h"
 #include "position/repetition.h"
 #include "position/root_snapshot.h"
 #include "record/autosave.h"
@@ -18,6 +19,7 @@ namespace quendo {
 
 int undo_request = 0;
 int pondering = 0;
+int reading_aloud = 0;
 
 namespace {
 
@@ -68,6 +70,16 @@ int after_take_back(int mode) {
     return 1;
 }
 
+// Reads the move just played aloud, after letting the board show it. The voice's clips are
+// waited for while messages are pumped: reading_aloud keeps the board's mouse from starting
+// another move meanwhile.
+void read_move_aloud() {
+    reading_aloud = 1;
+    for (int i = 0; i < 5; ++i) platform::pump_one_message();
+    speak_move();
+    reading_aloud = 0;
+}
+
 }  // namespace
 
 int end_by_repetition() {
@@ -75,7 +87,7 @@ int end_by_repetition() {
     kifu_add_move(0, 0, kifu_sennichite, 0);
     stop_clock();
     notify_position_changed();
-    speak_or_beep("sennichi");
+    speak_or_beep(speak_sennichi);
     platform::show_info("千日手です。");
     return 3;
 }
@@ -122,7 +134,7 @@ int apply_move(int mode, move_pair move, int sound) {
         if (seconds < 0) seconds = 0;
         if (!result && too_late(seconds)) {
             if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
-            speak_or_beep("kire");
+            speak_or_beep(speak_kire);
             platform::show_error("時間が切れました。");
             from = 0;
             to = kifu_time_loss;
@@ -159,6 +171,7 @@ int apply_move(int mode, move_pair move, int sound) {
     take_root_snapshot();
     if (mode == apply_silent) return 1;
     notify_position_changed();
+    if ((mode == apply_game || mode == apply_replay) && sound != sound_none) read_move_aloud();
     if (mode == apply_game) stamp_move_time();
 
     if (mode == apply_replay && replay_repetition_check && sennichi_count(0, teban) >= 4)

@@ -35,5 +35,7 @@ void take_back_move(int mode, int sound);
 extern int undo_request;
 // Set by the pondering worker while a provisional move stands on the board.
 extern int pondering;
+// Set while a game move is read aloud: the board's mouse and the hint wait for the end.
+extern int reading_aloud;
 
 }  // namespace quendo

@@ -7,9 +7,9 @@ namespace quendo {
 
 GameLinks game_links;
 
-void speak_or_beep(const std::string& phrase) {
-    if (voice_off == 0 && message_voice != 0 && game_links.speak)
-        game_links.speak(phrase);
+void speak_or_beep(void (*speak)()) {
+    if (voice_off == 0 && message_voice != 0)
+        speak();
     else
         platform::play_warning_beep();
 }

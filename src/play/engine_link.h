@@ -26,14 +26,12 @@ struct GameLinks {
     std::function<int(move_pair& move)> receive_remote_move;
     // Tells the peer a move or a result; false when the send failed.
     std::function<bool(int from, int to, int kind)> send_to_peer;
-    // Spoken phrases ("onegai", "make", "sennichi", "kire", "oute", "byoyomi", a winner's
-    // "sente"/"gote"/"shitate"/"uwate"); empty while there is no voice.
-    std::function<void(const std::string& phrase)> speak;
 };
 extern GameLinks game_links;
 
-// A message's voice: spoken when voices are on and message voices wanted, else the beep.
-void speak_or_beep(const std::string& phrase);
+// A message's voice (speak_make, speak_sennichi, ...): spoken when voices are on and message
+// voices wanted, else the warning beep sounds instead.
+void speak_or_beep(void (*speak)());
 
 // The players the present links and engine can serve: "" when a game between them can be
 // played here, else the message that says what is missing.

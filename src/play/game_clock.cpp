@@ -8,6 +8,7 @@
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_flow.h"
+#include "play/sound.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
@@ -105,7 +106,7 @@ void announce_byoyomi() {
                               "分）が切れました。これより、１手" +
                               std::to_string(time_control.human_byoyomi) +
                               "秒の秒読みに入ります。");
-    if (voice_off == 0 && game_links.speak) game_links.speak("byoyomi");
+    speak_byoyomi_start();
 }
 
 void time_out() {
@@ -113,7 +114,7 @@ void time_out() {
     if (shell_hooks.put_back_piece && (app_mode == 1 || app_mode == 12))
         shell_hooks.put_back_piece();
     stop_clock();
-    if (voice_off == 0 && message_voice != 0 && game_links.speak) game_links.speak("kire");
+    speak_kire();
     platform::show_error("時間が切れました。");
     game_move.from = 0;
     game_move.to = kifu_time_loss;

@@ -9,6 +9,7 @@
 #include "play/engine_link.h"
 #include "play/game_clock.h"
 #include "play/new_game_rules.h"
+#include "play/sound.h"
 #include "position/move_rules.h"
 #include "position/repetition.h"
 #include "position/root_snapshot.h"
@@ -79,13 +80,12 @@ void show_send_error() {
 void announce_computer_resigned() {
     if (player_type[0] == 1 && player_type[1] == 1) {
         const bool sente_wins = teban != sente;
-        speak_or_beep(teai == 0 ? (sente_wins ? "sente" : "gote")
-                                : (sente_wins ? "shitate" : "uwate"));
+        speak_or_beep(speak_winner);
         const char* text = teai == 0 ? (sente_wins ? "先手の勝ちです。" : "後手の勝ちです。")
                                      : (sente_wins ? "下手の勝ちです。" : "上手の勝ちです。");
         platform::show_info(text);
     } else {
-        speak_or_beep("make");
+        speak_or_beep(speak_make);
         platform::show_info("負けました。");
     }
 }
@@ -168,8 +168,8 @@ void start_game() {
         computer_vs_computer();
         return;
     }
-    if (a_side_is(1) && a_side_is(0) && game_links.speak && voice_off == 0) {
-        game_links.speak("onegai");
+    if (a_side_is(1) && a_side_is(0)) {
+        speak_onegai();
         stamp_move_time();
     }
     next_turn();
@@ -305,7 +305,7 @@ void begin_human_turn() {
         }
         if (check_warning && is_in_check(teban)) {
             platform::set_status_text("王手です。");
-            if (voice_off == 0 && game_links.speak) game_links.speak("oute");
+            speak_oute();
         } else {
             platform::set_status_text("あなたの手番です。");
         }

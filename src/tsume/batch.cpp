@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/shell_state.h"
+#include "play/sound.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "record/file_commands_stamps.h"
@@ -250,6 +251,10 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
             result != tsume_no_memory)
             write_output(input);
         append_report(solve_line(result, seconds));
+        if (result == 0 || result == tsume_no_mate || result == tsume_no_memory)
+            speak_fuzumi();
+        else if (result == tsume_time_over)
+            speak_kire();
         if (batch_ui.record_changed) batch_ui.record_changed();
         if (!batch_check) return 0;
     } else if (!batch_check) {

@@ -232,9 +232,13 @@ TEST(Dialogs, SplashClosesAtTheSecondTickAndBeepsWithoutATimer) {
 TEST(Dialogs, OpeningMusicEndsTheScreenOrRepeats) {
     platform::RecordingBackend backend;
     platform::set_backend(&backend);
+    backend.set_folders({source_dir() + "resources/", "./", "./"});
+    const std::string old_program_folder = program_folder;
+    program_folder = source_dir() + "resources/";  // the opening picture
     sound_capability = 2;
     opening_music = 1;
-    opening_wave_path = "/music/opening4.wav";
+    // The default setting names the tune below the program folder.
+    opening_wave_path = "音楽/opening4.wav";
     opening_mode = 1;
     {
         app::COpeningDlg opening;
@@ -252,11 +256,22 @@ TEST(Dialogs, OpeningMusicEndsTheScreenOrRepeats) {
     int plays = 0;
     for (const auto& e : backend.events()) plays += e.type == platform::RecordedEvent::Type::sound;
     EXPECT_EQ(plays, 3);
+    EXPECT_TRUE(backend.messages().empty());
+    // A missing file is told once, and the screen shows without music.
+    opening_wave_path = "音楽/none.wav";
+    {
+        app::COpeningDlg opening;
+        EXPECT_FALSE(opening.music_playing());
+        EXPECT_EQ(backend.messages(),
+                  std::vector<std::string>{"WAVEファイル(音楽/none.wav)がありません。"});
+    }
     opening_music = 0;
     {
         app::COpeningDlg opening;
         EXPECT_FALSE(opening.music_playing());
     }
+    opening_wave_path = "音楽/opening4.wav";
+    program_folder = old_program_folder;
     platform::set_backend(nullptr);
 }
 

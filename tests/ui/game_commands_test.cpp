@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/command_ids.h"
+#include "play/game_clock.h"
 #include "play/game_flow.h"
+#include "play/game_start.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
@@ -61,6 +64,29 @@ TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
     EXPECT_EQ(app_mode, 4);
     EXPECT_TRUE(
         said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
+}
+
+TEST_F(GameCommands, TheRunningClockCallsTheByoyomiSecondsAndCount) {
+    // Two people with the clock and no main time: byo-yomi of 30 seconds from the first move.
+    player_type = {0, 0};
+    time_control = {0, 30, 1};
+    backend.clear();
+    continue_game();
+    for (int second = 1; second <= 30; ++second) {
+        backend.advance_ms(1000);
+        backend.fire_timer(game_timer_id);
+    }
+    std::vector<std::string> heard;
+    for (const auto& e : backend.events())
+        if (e.type == platform::RecordedEvent::Type::sound)
+            heard.push_back(std::filesystem::path(e.text).stem().string());
+    // The start, the tens of seconds, the count of the last ten, then the loss on time.
+    const std::vector<std::string> expected{"KOREYORI", "B1TE30", "C10SEC", "C20SEC", "C1",
+                                            "C2",       "C3",     "C4",     "C5",     "C6",
+                                            "C7",       "C8",     "C9",     "C10",    "KIRE"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(app_mode, 4);
+    time_control = {};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSpinBox>
+#include <filesystem>
 
 #include "app/commands.h"
 #include "app/mate_commands.h"
@@ -44,6 +45,17 @@ class MateCommand : public ShellTest {
         save_start_position();
         custom_start_flag = 1;
     }
+    // The clip heard last before the last message box: the result's voice comes first.
+    std::string voice_before_box() const {
+        std::string voice;
+        for (const auto& e : backend.events()) {
+            if (e.type == platform::RecordedEvent::Type::sound)
+                voice = std::filesystem::path(e.text).stem().string();
+            else if (e.type == platform::RecordedEvent::Type::message_box && !voice.empty())
+                return voice;
+        }
+        return "";
+    }
 };
 
 TEST_F(MateCommand, SolutionLandsInTheRecord) {
@@ -58,6 +70,7 @@ TEST_F(MateCommand, SolutionLandsInTheRecord) {
     ASSERT_FALSE(backend.messages().empty());
     EXPECT_EQ(backend.messages().back().rfind("1手で詰みました(", 0), 0u)
         << backend.messages().back();
+    EXPECT_EQ(voice_before_box(), "TUMI");
     EXPECT_EQ(busy_state, 0);
     EXPECT_EQ(solve_state, 0);
     EXPECT_TRUE(app::command_ui(cmd::solve).enabled);
@@ -84,6 +97,7 @@ TEST_F(MateCommand, ProvenNoMate) {
     ASSERT_TRUE(app::run_command(cmd::solve));
     EXPECT_EQ(backend.messages().back(), "不詰です。0:00");
     EXPECT_NE(kifu_start_node()->comment.find("不詰"), std::string::npos);
+    EXPECT_EQ(voice_before_box(), "FUZUMI");
     // Against one's own king the opponent attacks; it has nothing to check with.
     problem("8k/9/8P/9/9/9/9/9/4K4 b G 1");
     ASSERT_TRUE(app::run_command(cmd::own_mate));

@@ -44,6 +44,9 @@ inline void ShellTest::SetUp() {
     files::make_directories(dir + "records/");
     backend.set_folders({source_dir() + "resources/", settings, dir + "records/"});
     backend.set_sound(true, true);
+    // The program folder holds the real voice clips: each ends at once instead of holding the
+    // test for its length.
+    backend.set_sounds_end_on_pump(true);
     settings::restore_default_settings();
     app_mode = 4;
     busy_state = 0;

@@ -54,12 +54,15 @@ void RecordingBackend::warning_beep() {
 void RecordingBackend::pump_one_message() {
     void (*hook)(void*);
     void* arg;
+    bool end_sound;
     {
         std::lock_guard lock(mutex_);
         hook = pump_hook_;
         arg = pump_arg_;
+        end_sound = sounds_end_on_pump_;
     }
     if (hook) hook(arg);
+    if (end_sound) finish_sound();
 }
 
 std::int64_t RecordingBackend::monotonic_ms() {
@@ -370,6 +373,11 @@ void RecordingBackend::set_sound(bool available, bool plays) {
     std::lock_guard lock(mutex_);
     sound_available_ = available;
     sound_plays_ = plays;
+}
+
+void RecordingBackend::set_sounds_end_on_pump(bool end) {
+    std::lock_guard lock(mutex_);
+    sounds_end_on_pump_ = end;
 }
 
 void RecordingBackend::set_installed_fonts(std::vector<std::string> families) {

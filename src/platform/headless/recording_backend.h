@@ -116,6 +116,9 @@ class RecordingBackend : public Backend {
     void set_sound(bool available, bool plays);
     // Ends the sound that plays, as if it had played to its end (calls its on_end).
     bool finish_sound();
+    // When set, a sound that plays ends at the next pumped message, so a synchronous clip
+    // (waited for while messages are pumped) holds the program no longer than that.
+    void set_sounds_end_on_pump(bool end);
     void set_installed_fonts(std::vector<std::string> families);
     void set_clipboard(std::string text);
 
@@ -157,6 +160,7 @@ class RecordingBackend : public Backend {
     bool sound_plays_ = true;
     std::function<void()> sound_end_;
     bool sound_playing_ = false;
+    bool sounds_end_on_pump_ = false;
     std::vector<std::string> fonts_;
     std::string clipboard_;
 };
