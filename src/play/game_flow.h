@@ -29,6 +29,8 @@ struct GameView {
     std::function<int()> save_game_record_dialog;
     // The game has ended: the running clock gives way to the recorded times.
     std::function<void()> game_ended;
+    // The think button becomes the stop-receiving button while a remote move is awaited.
+    std::function<void(bool receiving)> stop_receiving_button;
 };
 extern GameView game_view;
 
