@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_links.h"
 #include "platform/shell_state.h"
 #include "settings/env_file.h"
 
@@ -105,6 +106,8 @@ int run_application(int argc, char** argv) {
     else
         backend = std::make_unique<platform::QtBackend>();
     platform::set_backend(backend.get());
+    platform::QtLinkTransports links;
+    platform::set_link_transports(&links);
 
     int code = 0;
     {
@@ -147,6 +150,7 @@ int run_application(int argc, char** argv) {
         }
         app.ExitInstance();
     }
+    platform::set_link_transports(nullptr);
     platform::set_backend(nullptr);
     return code;
 }

@@ -8,6 +8,8 @@
 
 namespace quendo {
 
+int net_port = 12000;
+
 const std::array<std::string_view, 11> handicap_name_table = {
     "平手",     "香落ち",   "角落ち",   "飛車落ち", "飛香落ち", "二枚落ち",
     "四枚落ち", "六枚落ち", "八枚落ち", "十枚落ち", "その他"};

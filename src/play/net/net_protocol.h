@@ -15,7 +15,8 @@
 
 namespace quendo {
 
-inline constexpr int net_port = 12000;
+// The TCP port of the link, 12000; tests move it to a free port.
+extern int net_port;
 // One message with its closing NUL fits in this many bytes.
 inline constexpr std::size_t net_message_max = 512;
 
