@@ -174,6 +174,10 @@ void start_game() {
         computer_vs_computer();
         return;
     }
+    if (a_side_is(1) && remote_plays()) {
+        computer_vs_remote();
+        return;
+    }
     if (a_side_is(1) && a_side_is(0) && game_links.speak && voice_off == 0) {
         game_links.speak("onegai");
         stamp_move_time();
@@ -288,6 +292,17 @@ int remote_move() {
 void computer_vs_computer() {
     ui_lock();
     while (computer_move(0) == 0) {
+    }
+    menu_bar(true);
+    busy_end();
+}
+
+void computer_vs_remote() {
+    ui_lock();
+    // Each turn locks and unlocks the menus itself: between turns they are briefly usable.
+    for (;;) {
+        const int ended = type_to_move() == 1 ? computer_move(1) : remote_move();
+        if (ended) break;
     }
     menu_bar(true);
     busy_end();

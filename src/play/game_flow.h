@@ -43,6 +43,8 @@ void start_game();
 int computer_move(int menus_flag);
 int remote_move();
 void computer_vs_computer();
+// The computer against a remote player: the two turns in turn until the game ends.
+void computer_vs_remote();
 void begin_human_turn();
 // The human's move in game_move (checked by the input code): played, and the next turn.
 void play_human_move();

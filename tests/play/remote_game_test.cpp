@@ -165,6 +165,27 @@ TEST_F(RemoteGame, ListeningSideTakesCoalescedAndSplitMessages) {
     EXPECT_EQ(app_mode, 0);
 }
 
+TEST_F(RemoteGame, ComputerAgainstARemotePlayerTakesTurnsToTheEnd) {
+    player_type = {1, 3};
+    const std::vector<move_pair> moves = {{77, 76}, {27, 26}};
+    std::size_t next = 0;
+    game_links.think = [&](int, move_pair& m) {
+        m = next < moves.size() ? moves[next++] : move_pair{1, kifu_resign};
+    };
+    then = [](FakePeer& p, const std::string& m) {
+        if (m == "+7776FU\n") p.send_message("-3334FU\n");
+        if (m == "+2726FU\n") p.send_message("-8384FU\n");
+    };
+    answer_handshake_as_listener();
+    continue_game();
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(result_code(), kifu_resign);
+    EXPECT_EQ(cur_move_no, 4);
+    EXPECT_EQ(peer->messages.back(), "%TORYO\n");
+    EXPECT_TRUE(said("負けました。"));
+}
+
 TEST_F(RemoteGame, HandicapMismatchStopsBothRolesWithTheOtherSidesName) {
     struct Case {
         bool listening;

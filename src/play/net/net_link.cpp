@@ -119,6 +119,7 @@ int net_open_link() {
     // The side whose remote opponent moves first waits for it; the other side calls.
     const bool remote_moves_first = (tcp == 0) == (teban == sente);
     int rc = remote_moves_first ? net_listen() : net_connect();
+    net_waiting = 0;
     if (rc == 0) {
         net_link_up = 1;
         // A person playing sente against a remote gote is told that the link is up.
@@ -149,6 +150,7 @@ int net_connect() {
         return -2;
     }
     platform::set_status_text("接続中...");
+    net_waiting = 1;
     for (;;) {
         if (stop_requested()) {
             platform::play_warning_beep();
@@ -163,6 +165,7 @@ int net_connect() {
             return -2;
         }
     }
+    net_waiting = 0;
     link.frames.clear();
     link.stream = std::move(connection);
     const int rc = connecting_handshake();
@@ -180,6 +183,7 @@ int net_listen() {
     std::string own = t->first_ipv4_address();
     if (own.empty()) own = "不明";
     platform::set_status_text("接続待機中... IPアドレス:'" + own + "'");
+    net_waiting = 1;
     std::unique_ptr<platform::ByteStream> stream;
     for (;;) {
         if (stop_requested()) {
@@ -196,6 +200,7 @@ int net_listen() {
             return -2;
         }
     }
+    net_waiting = 0;
     // One peer per game: no other connection is taken, so the port is given up at once.
     listener->close();
     link.frames.clear();

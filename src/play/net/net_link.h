@@ -14,7 +14,8 @@ namespace quendo {
 
 // 1 while the link is up (after a successful open, until it is closed).
 extern int net_link_up;
-// 1 while a message is awaited: the stop command then reads "受信の中止".
+// 1 while a message, a connection or a caller is awaited: the stop command then reads
+// "受信の中止".
 extern int net_waiting;
 // The address last entered in this run: the address dialog's initial text.
 extern std::string net_last_address;
