@@ -28,7 +28,6 @@ namespace {
 constexpr int poll_wait_ms = 20;
 
 struct NetLinkState {
-    std::unique_ptr<platform::TcpListener> listener;
     std::unique_ptr<platform::ByteStream> stream;
     NetFrameBuffer frames;
 };
@@ -113,6 +112,8 @@ std::string without_line_end(std::string text) {
 }  // namespace
 
 int net_open_link() {
+    // A stop given before the link was asked for is not meant for it.
+    user_abort = 0;
     ui_lock();
     if (net_link_view.stop_button) net_link_view.stop_button(true);
     const int tcp = tcp_side_index();
@@ -299,9 +300,7 @@ int net_receive_move(move_pair& move) {
 
 void net_close() {
     if (link.stream) link.stream->close();
-    if (link.listener) link.listener->close();
     link.stream.reset();
-    link.listener.reset();
     link.frames.clear();
 }
 
