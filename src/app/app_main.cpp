@@ -10,11 +10,13 @@
 #include "app/app.h"
 #include "app/main_frame.h"
 #include "app/screenshots.h"
+#include "app/test_game.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_links.h"
 #include "platform/shell_state.h"
 #include "settings/env_file.h"
 
@@ -71,6 +73,7 @@ int run_application(int argc, char** argv) {
     int hold_ms = 0;
     std::string hold_file;
     std::string screenshot_folder;
+    std::string test_game_peer, test_game_moves;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -84,6 +87,9 @@ int run_application(int argc, char** argv) {
             hold_file = argv[++i];
         } else if (a == "--screenshots" && i + 1 < argc) {
             screenshot_folder = argv[++i];
+        } else if (a == "--test-game" && i + 2 < argc) {
+            test_game_peer = argv[++i];
+            test_game_moves = argv[++i];
         } else {
             if (a == "--help" || a == "-h" || a == "/?") help = true;
             args.push_back(std::move(a));
@@ -105,6 +111,8 @@ int run_application(int argc, char** argv) {
     else
         backend = std::make_unique<platform::QtBackend>();
     platform::set_backend(backend.get());
+    platform::QtLinkTransports links;
+    platform::set_link_transports(&links);
 
     int code = 0;
     {
@@ -114,6 +122,12 @@ int run_application(int argc, char** argv) {
         if (frame) {
             QObject::connect(&qt_app, &QApplication::lastWindowClosed, &qt_app,
                              &QApplication::quit);
+            // Only the test mode plays a game by itself.
+            if (headless && !test_game_peer.empty() &&
+                !start_test_game(frame, test_game_peer, test_game_moves)) {
+                code = 2;
+                QTimer::singleShot(0, frame, [frame] { frame->close(); });
+            }
             if (!screenshot_folder.empty()) {
                 QTimer::singleShot(300, frame, [frame, screenshot_folder, &code] {
                     if (!take_screenshots(frame, screenshot_folder)) code = 1;
@@ -147,6 +161,7 @@ int run_application(int argc, char** argv) {
         }
         app.ExitInstance();
     }
+    platform::set_link_transports(nullptr);
     platform::set_backend(nullptr);
     return code;
 }

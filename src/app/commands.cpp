@@ -10,6 +10,7 @@
 #include "platform/recent_list.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "play/net/net_link.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
@@ -71,6 +72,7 @@ CommandState current_command_state() {
     s.player_type = {player_type[0], player_type[1]};
     s.sente_to_move = teban == 0x80;
     s.cur_move_no = cur_move_no;
+    s.awaiting_tcp_message = net_waiting != 0;
     // Kings of the game position (ply 0): the pondering worker owns the plies above it and
     // the stack's current-ply pointers, so they are not touched here.
     s.kings_on_board =

@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "app/info_panel.h"
+#include "app/ip_address_dialog.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
 #include "app/new_game_dialog.h"
@@ -18,9 +19,12 @@
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
+#include "play/net/net_link.h"
+#include "play/remote_link.h"
 #include "play/sound.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "search/engine_flags.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
@@ -127,6 +131,21 @@ void install_game_commands() {
     shell_hooks.interrupt_game = [] { game_result_command(kifu_interrupt); };
     shell_hooks.end_game = [] { end_game(); };
     shell_hooks.resume_game = [] { resume_game(); };
+    install_remote_links();
+    // While a remote move is awaited the think button stops the wait.
+    const auto stop_receiving_button = [](bool receiving) {
+        if (!main_frame) return;
+        if (receiving)
+            main_frame->SetStopReceivingButton();
+        else
+            main_frame->RestoreHintMateButtons();
+    };
+    game_view.stop_receiving_button = stop_receiving_button;
+    net_link_view.stop_button = stop_receiving_button;
+    net_link_view.ask_address = [](std::string& address) {
+        return AskPeerAddress(main_frame, address);
+    };
+    set_command_handler(cmd::stop_thinking, [] { user_abort = 1; });
 
     command(cmd::new_game, [] {
         if (app_mode == 0 || app_mode == 1 || app_mode == 8) return;

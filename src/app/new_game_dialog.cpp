@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/dialogs.h"
 #include "platform/command_ids.h"
@@ -24,6 +25,7 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "settings/sheet_conversions.h"
 
 namespace quendo::app {
 
@@ -112,6 +114,7 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         tf->addRow(check_warning_);
         tf->addRow(mate_detection_);
         tabs_->addTab(time, QStringLiteral("時間"));
+        AddSerialPage();
     }
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -119,6 +122,29 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+void CPlayerChangeDlg::AddSerialPage() {
+    auto* page = new QWidget(tabs_);
+    auto* form = new QFormLayout(page);
+    const std::array<std::pair<const char*, QStringList>, 6> rows = {{
+        {"ポート", {"COM1", "COM2", "COM3", "COM4"}},
+        {"通信速度", {"300", "1200", "2400", "4800", "9600"}},
+        {"データビット", {"7", "8"}},
+        {"パリティ", {"なし", "奇数", "偶数"}},
+        {"ストップビット", {"1", "1.5", "2"}},
+        {"形式", {"CSA形式", "森田形式"}},
+    }};
+    const SerialSettings& s = serial_settings;
+    const std::array<int, 6> values = {s.port,   s.speed,     s.data_bits,
+                                       s.parity, s.stop_bits, s.protocol == 2 ? 0 : 1};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        serial_[i] = new QComboBox(page);
+        serial_[i]->addItems(rows[i].second);
+        serial_[i]->setCurrentIndex(std::clamp(values[i], 0, int(rows[i].second.size()) - 1));
+        form->addRow(QString::fromUtf8(rows[i].first), serial_[i]);
+    }
+    tabs_->addTab(page, QStringLiteral("通信"));
 }
 
 int CPlayerChangeDlg::Handicap() const {
@@ -173,6 +199,15 @@ void CPlayerChangeDlg::Store() {
     rule_check = free_rule_->isChecked() ? 0 : 1;
     check_warning = check_warning_->isChecked() ? 1 : 0;
     human_mate_detection = mate_detection_->isChecked() ? 1 : 0;
+    SerialSettings& s = serial_settings;
+    s.port = static_cast<std::uint8_t>(serial_[0]->currentIndex());
+    s.speed = static_cast<std::uint8_t>(serial_[1]->currentIndex());
+    s.data_bits = static_cast<std::uint8_t>(serial_[2]->currentIndex());
+    s.parity = static_cast<std::uint8_t>(serial_[3]->currentIndex());
+    s.stop_bits = static_cast<std::uint8_t>(serial_[4]->currentIndex());
+    // Protocol 1 is set only in the settings file: it stays while the form is not changed.
+    const int protocol = settings::serial_protocol_for_choice(serial_[5]->currentIndex());
+    if (!(s.protocol == 1 && protocol == 0)) s.protocol = static_cast<std::uint8_t>(protocol);
 }
 
 namespace {

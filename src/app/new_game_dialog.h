@@ -27,6 +27,7 @@ class CPlayerChangeDlg : public QDialog {
 
   private:
     void accept() override;
+    void AddSerialPage();
 
     QTabWidget* tabs_ = nullptr;
     QComboBox* handicap_ = nullptr;
@@ -41,6 +42,8 @@ class CPlayerChangeDlg : public QDialog {
     QCheckBox* free_rule_ = nullptr;
     QCheckBox* check_warning_ = nullptr;
     QCheckBox* mate_detection_ = nullptr;
+    // The serial line of 通信設定: port, speed, data bits, parity, stop bits, protocol.
+    std::array<QComboBox*, 6> serial_{};
 };
 
 // 新規対局: true when a game was started.

@@ -26,6 +26,10 @@ struct GameLinks {
     std::function<int(move_pair& move)> receive_remote_move;
     // Tells the peer a move or a result; false when the send failed.
     std::function<bool(int from, int to, int kind)> send_to_peer;
+    // Opens the link to the remote side as a game starts: false when it failed (its own
+    // message has been shown). Closed again at the end of every game.
+    std::function<bool()> open_remote_link;
+    std::function<void()> close_remote_link;
 };
 extern GameLinks game_links;
 

@@ -150,6 +150,12 @@ void start_game() {
         notify_position_changed();
         return;
     }
+    if (remote_plays() && game_links.open_remote_link && !game_links.open_remote_link()) {
+        // No link, no game: it ends before any move.
+        end_game();
+        if (!a_side_is(2)) platform::set_status_text("対局を中止します。");
+        return;
+    }
     app_mode = 0;
     if (cur_move_no == 0) {
         const std::string now = stamped_now();
@@ -166,6 +172,10 @@ void start_game() {
     stamp_move_time();
     if (player_type[0] == 1 && player_type[1] == 1) {
         computer_vs_computer();
+        return;
+    }
+    if (a_side_is(1) && remote_plays()) {
+        computer_vs_remote();
         return;
     }
     if (a_side_is(1) && a_side_is(0)) {
@@ -243,6 +253,7 @@ int remote_move() {
         game_clock.remote_turn_start = platform::monotonic_ms();
         take_root_snapshot();
         ui_lock();
+        if (game_view.stop_receiving_button) game_view.stop_receiving_button(true);
         start_clock();
         int received = -1;
         if (game_links.receive_remote_move) {
@@ -253,6 +264,7 @@ int remote_move() {
         }
         stamp_move_time();
         stop_clock();
+        if (game_view.stop_receiving_button) game_view.stop_receiving_button(false);
         ui_unlock();
         if (received < 0 && game_links.receive_remote_move)
             platform::show_error(player_type[0] == 2 || player_type[1] == 2
@@ -280,6 +292,17 @@ int remote_move() {
 void computer_vs_computer() {
     ui_lock();
     while (computer_move(0) == 0) {
+    }
+    menu_bar(true);
+    busy_end();
+}
+
+void computer_vs_remote() {
+    ui_lock();
+    // Each turn locks and unlocks the menus itself: between turns they are briefly usable.
+    for (;;) {
+        const int ended = type_to_move() == 1 ? computer_move(1) : remote_move();
+        if (ended) break;
     }
     menu_bar(true);
     busy_end();
@@ -362,6 +385,7 @@ void end_game() {
     }
     busy_state = 0;
     if (game_links.release_engine_game) game_links.release_engine_game();
+    if (game_links.close_remote_link) game_links.close_remote_link();
     platform::set_status_text("");
     save_at_end();
     kifu_autosave();

@@ -29,6 +29,8 @@ struct GameView {
     std::function<int()> save_game_record_dialog;
     // The game has ended: the running clock gives way to the recorded times.
     std::function<void()> game_ended;
+    // The think button becomes the stop-receiving button while a remote move is awaited.
+    std::function<void(bool receiving)> stop_receiving_button;
 };
 extern GameView game_view;
 
@@ -41,6 +43,8 @@ void start_game();
 int computer_move(int menus_flag);
 int remote_move();
 void computer_vs_computer();
+// The computer against a remote player: the two turns in turn until the game ends.
+void computer_vs_remote();
 void begin_human_turn();
 // The human's move in game_move (checked by the input code): played, and the next turn.
 void play_human_move();

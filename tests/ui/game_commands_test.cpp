@@ -3,13 +3,18 @@
 // not start, and resigning from the game menu ends the game.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <algorithm>
 #include <filesystem>
 
+#include "app/new_game_dialog.h"
 #include "platform/command_ids.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
+#include "play/net/net_link.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
@@ -87,6 +92,43 @@ TEST_F(GameCommands, TheRunningClockCallsTheByoyomiSecondsAndCount) {
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(app_mode, 4);
     time_control = {};
+}
+
+TEST_F(GameCommands, NewGameDialogSetsTheSerialLineAndARemoteStartCanBeCancelled) {
+    serial_settings = {};
+    serial_settings.protocol = 1;  // set only in the settings file
+    app::CPlayerChangeDlg dialog(nullptr, QStringLiteral("新規対局"), 0, true);
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    QWidget* page = nullptr;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("通信")) page = tabs->widget(i);
+    ASSERT_NE(page, nullptr);
+    const auto combos = page->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 6);
+    EXPECT_EQ(combos[5]->currentText(), QStringLiteral("森田形式"));
+    combos[0]->setCurrentIndex(3);  // COM4
+    combos[1]->setCurrentIndex(4);  // 9600
+    combos[3]->setCurrentIndex(2);  // even parity
+    dialog.Store();
+    EXPECT_EQ(serial_settings.port, 3);
+    EXPECT_EQ(serial_settings.speed, 4);
+    EXPECT_EQ(serial_settings.parity, 2);
+    EXPECT_EQ(serial_settings.protocol, 1);
+    combos[5]->setCurrentIndex(0);
+    dialog.Store();
+    EXPECT_EQ(serial_settings.protocol, 2);
+
+    // A TCP/IP game whose address dialog is cancelled does not start, and leaves the
+    // program usable.
+    player_type = {0, 3};
+    backend.script_dialogs({1, 2});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(net_link_up, 0);
+    EXPECT_EQ(backend.last_status(), "対局を中止します。");
+    EXPECT_TRUE(application->frame()->menuBar()->actions()[0]->isEnabled());
 }
 
 }  // namespace

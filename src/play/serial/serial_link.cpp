@@ -1,0 +1,159 @@
+#include "play/serial/serial_link.h"
+
+#include <memory>
+
+#include "platform/links.h"
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "play/serial/serial_protocol.h"
+#include "record/kifu_tree.h"
+#include "search/engine_flags.h"
+#include "settings/settings.h"
+
+namespace quendo {
+
+namespace {
+
+// A read that finds nothing waits this long before the next try.
+constexpr int poll_wait_ms = 100;
+
+struct SerialLinkState {
+    std::unique_ptr<platform::ByteStream> port;
+    std::string pending;  // bytes read from the port and not yet taken into a line
+    SerialLineReader reader;
+};
+SerialLinkState serial;
+
+bool stop_requested() {
+    platform::pump_one_message();
+    return user_abort.exchange(0) != 0;
+}
+
+// The next byte: 0..255, -2 the user stopped, -1 the port is closed.
+int read_byte() {
+    for (;;) {
+        if (!serial.pending.empty()) {
+            const auto byte = static_cast<unsigned char>(serial.pending.front());
+            serial.pending.erase(0, 1);
+            return byte;
+        }
+        if (!serial.port) return -1;
+        serial.pending = serial.port->read_some(0);
+        if (!serial.pending.empty()) continue;
+        if (!serial.port->is_open()) return -1;
+        if (stop_requested()) return -2;
+        serial.pending = serial.port->read_some(poll_wait_ms);
+    }
+}
+
+platform::SerialLineSettings line_settings() {
+    static constexpr int bauds[] = {300, 1200, 2400, 4800, 9600};
+    platform::SerialLineSettings s;
+    s.baud = bauds[std::min<int>(serial_settings.speed, 4)];
+    s.data_bits = serial_settings.data_bits == 0 ? 7 : 8;
+    s.parity = std::min<int>(serial_settings.parity, 2);
+    s.stop_bits = std::min<int>(serial_settings.stop_bits, 2);
+    return s;
+}
+
+int send_line(int from, int to, int piece) {
+    if (!serial.port) return -1;
+    const std::string line = serial_line_for(serial_settings.protocol, from, to, piece, teban);
+    if (!serial.port->write_all(line)) return -1;
+    platform::set_status_text(" 通信回線に出力しました。(" + std::string(serial_line_text(line)) +
+                              ")");
+    return 0;
+}
+
+void resend_current_move() {
+    if (kifu_current && kifu_current != kifu_start_node())
+        send_line(kifu_current->from, kifu_current->to, kifu_current->piece & 0x0F);
+}
+
+int fail(move_pair& move, int rc) {
+    move = {0, static_cast<std::uint8_t>(kifu_interrupt)};
+    return rc;
+}
+
+}  // namespace
+
+int serial_open() {
+    serial_close();
+    platform::LinkTransports* t = platform::link_transports();
+    if (!t) return -1;
+    const std::string& device =
+        platform::serial_device_paths[std::min<std::size_t>(serial_settings.port, 3)];
+    serial.port = t->open_serial(device, line_settings());
+    return serial.port ? 0 : -1;
+}
+
+void serial_close() {
+    if (serial.port) serial.port->close();
+    serial.port.reset();
+    serial.pending.clear();
+    serial.reader.clear();
+}
+
+int serial_send_move(int from, int to, int piece) {
+    return send_line(from, to, piece);
+}
+
+int serial_read_line(std::string& line, bool stop_at_cr) {
+    platform::set_status_text("通信回線からの入力を待っています...");
+    serial.reader.clear();
+    for (;;) {
+        const int byte = read_byte();
+        if (byte < 0) return byte;
+        switch (serial.reader.push(static_cast<unsigned char>(byte), stop_at_cr)) {
+            case SerialLineReader::state::more:
+                continue;
+            case SerialLineReader::state::line:
+                line = serial.reader.take_line();
+                return 0;
+            case SerialLineReader::state::too_long:
+                return -3;
+            case SerialLineReader::state::bad_byte:
+                return -1;
+        }
+    }
+}
+
+int serial_receive_move(move_pair& move) {
+    const int protocol = serial_settings.protocol;
+    for (;;) {
+        std::string line;
+        const int rc = serial_read_line(line, protocol == 2);
+        if (rc == -2) return fail(move, 1);
+        if (rc != 0) return fail(move, -1);
+        const std::string text(serial_line_text(line));
+        // A CR that ended a line leaves its LF as an empty line of its own.
+        if (protocol == 2 && text.empty()) continue;
+        platform::set_status_right("入力： '" + text + "'");
+        if (protocol != 2)
+            for (int i = 0; i < 5; ++i) platform::pump_one_message();
+        const serial_line r =
+            protocol == 2 ? read_csa_line(text, teban) : read_check_line(text, protocol, teban);
+        switch (r.kind) {
+            case serial_line_kind::resend:
+                resend_current_move();
+                continue;
+            case serial_line_kind::result:
+                if (r.won) {
+                    kifu_add_comment(cur_move_no, "勝ちを受信\n");
+                    notify_position_changed();
+                }
+                move = {0, static_cast<std::uint8_t>(r.code)};
+                return r.code == 2 ? 0 : 1;
+            case serial_line_kind::move:
+                move = r.move;
+                return 0;
+            case serial_line_kind::bad:
+                if (protocol != 2) return fail(move, -1);
+                platform::play_warning_beep();
+                platform::show_error("入力エラー:" + text);
+                return fail(move, -2);
+        }
+    }
+}
+
+}  // namespace quendo

@@ -1,0 +1,136 @@
+// Two copies of the program in their test mode play a whole game against each other over
+// 127.0.0.1: one listens (its remote opponent moves first), the other calls. Each plays its
+// person's moves from a list; both autosave files must then hold the same moves and result.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "support/paths.h"
+
+namespace quendo::test {
+namespace {
+
+int free_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A home of its own for one copy, with a settings file naming the players.
+std::string make_home(int sente_type, int gote_type) {
+    const std::string home = make_temp_dir();
+    for (const char* sub : {"config/VELMORA/Quendo7", "runtime", "home"})
+        files::make_directories(home + sub);
+    QFile::setPermissions(QString::fromStdString(home + "runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::string env;
+    files::read_all(data_dir() + "settings/default.env", env);
+    std::istringstream in(codec::from_cp932(env));
+    std::string out, line;
+    const std::pair<std::string, std::string> changes[] = {
+        {"先手 ", std::to_string(sente_type)},
+        {"後手 ", std::to_string(gote_type)},
+        {"対局棋譜自動保存", "1"},
+        {"対局終了棋譜保存", "0"},
+        {"オープニング ", "0"},
+    };
+    while (std::getline(in, line)) {
+        for (const auto& [key, value] : changes) {
+            if (line.rfind(key, 0) == 0) {
+                const std::size_t colon = line.find(':');
+                line = line.substr(0, colon + 1) + " " + value;
+            }
+        }
+        out += line + "\n";
+    }
+    files::write_atomic(home + "config/VELMORA/Quendo7/QUENDO7D.env", codec::to_cp932(out));
+    return home;
+}
+
+// Whether a socket listens on the port (read from the kernel's table, without connecting,
+// since a probe would be taken for the peer).
+bool listening_on(int port) {
+    std::string table;
+    if (!files::read_all("/proc/net/tcp", table)) return false;
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X 00000000:0000 0A", port);
+    return table.find(local) != std::string::npos;
+}
+
+void start_copy(QProcess& p, const std::string& home, const std::string& peer,
+                const std::string& moves) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
+    env.insert("HOME", QString::fromStdString(home + "home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProgram(QStringLiteral(QUENDO_APP_PATH));
+    p.setArguments({"--headless-test", "--test-game", QString::fromStdString(peer),
+                    QString::fromStdString(moves)});
+    p.start();
+}
+
+// The move lines of a KIF record: number and move, without the times.
+std::vector<std::string> moves_of(const std::string& path) {
+    std::string bytes;
+    if (!files::read_all(path, bytes)) return {};
+    std::istringstream in(codec::from_cp932(bytes));
+    std::vector<std::string> out;
+    std::string line;
+    static const std::regex move_line(R"(^\s*(\d+)\s+(\S+))");
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, move_line)) out.push_back(m[1].str() + " " + m[2].str());
+    return out;
+}
+
+TEST(TwoCopies, PlayAGameOverLoopbackToItsEnd) {
+    const std::string caller = make_home(0, 3);    // a person as sente calls the listener
+    const std::string listener = make_home(3, 0);  // a person as gote waits for the call
+    const std::string peer = "127.0.0.1:" + std::to_string(free_port());
+    QProcess waiting, calling;
+    start_copy(waiting, listener, peer, "3334,8384");
+    ASSERT_TRUE(waiting.waitForStarted(10000));
+    const int port = std::stoi(peer.substr(peer.find(':') + 1));
+    for (int i = 0; i < 500 && !listening_on(port); ++i) QThread::msleep(20);
+    start_copy(calling, caller, peer, "7776,2726,resign");
+    ASSERT_TRUE(calling.waitForStarted(10000));
+    const bool both = calling.waitForFinished(60000) && waiting.waitForFinished(60000);
+    if (!both) {
+        calling.kill();
+        waiting.kill();
+        calling.waitForFinished(5000);
+        waiting.waitForFinished(5000);
+    }
+    ASSERT_TRUE(both) << calling.readAllStandardError().toStdString()
+                      << waiting.readAllStandardError().toStdString();
+    const auto sente_moves = moves_of(caller + "config/VELMORA/Quendo7/autosave.kif");
+    const auto gote_moves = moves_of(listener + "config/VELMORA/Quendo7/autosave.kif");
+    const std::vector<std::string> expected = {"1 ７六歩(77)", "2 ３四歩(33)", "3 ２六歩(27)",
+                                               "4 ８四歩(83)", "5 投了"};
+    EXPECT_EQ(sente_moves, expected);
+    EXPECT_EQ(gote_moves, expected);
+}
+
+}  // namespace
+}  // namespace quendo::test
