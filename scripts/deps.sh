@@ -4,6 +4,7 @@ quendo_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev
+  poppler-utils fonts-ipafont-mincho fonts-ipafont-gothic
 )
 quendo_install_missing() {
   local missing=()

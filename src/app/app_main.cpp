@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/main_frame.h"
+#include "app/print_commands.h"
 #include "app/screenshots.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
@@ -62,6 +63,7 @@ void print_usage() {
         "  /B            盤面編集を始める\n"
         "  /C            クリップボードの棋譜を貼り付ける\n"
         "  /P ファイル   印刷して終了する\n"
+        "  --print-pdf PDF  印刷をプリンタではなく PDF ファイルへ\n"
         "オプションは - でも / でも始められ、大文字小文字を区別しません。\n");
 }
 }  // namespace
@@ -84,6 +86,8 @@ int run_application(int argc, char** argv) {
             hold_file = argv[++i];
         } else if (a == "--screenshots" && i + 1 < argc) {
             screenshot_folder = argv[++i];
+        } else if (a == "--print-pdf" && i + 1 < argc) {
+            set_print_pdf_path(argv[++i]);
         } else {
             if (a == "--help" || a == "-h" || a == "/?") help = true;
             args.push_back(std::move(a));
