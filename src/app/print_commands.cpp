@@ -1,6 +1,8 @@
 #include "app/print_commands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
@@ -8,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "app/commands.h"
@@ -140,6 +143,23 @@ void draw_preview_on_view(QPainter& painter) {
     draw_preview_page(*surface);
     surface.reset();
     painter.restore();
+}
+
+bool take_preview_screenshots(CMainFrame* frame, const std::string& folder) {
+    const QDir dir(QString::fromStdString(folder));
+    bool ok = true;
+    for (int choice : {0, 1}) {
+        if (!run_command(choice == 0 ? cmd::preview_board : cmd::preview_record)) return false;
+        frame->show();
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+        const QString name = choice == 0 ? "preview-board.png" : "preview-record.png";
+        ok = frame->grab().save(dir.filePath(name), "PNG") && ok;
+        frame->OnClosePreview();
+    }
+    return ok;
 }
 
 void install_print_commands(CMainFrame* frame) {

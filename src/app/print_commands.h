@@ -27,4 +27,8 @@ bool print_page_to_pdf(const std::string& path);
 // The main view's painting in print preview: the page on the view.
 void draw_preview_on_view(QPainter& painter);
 
+// Pictures of the main window previewing the board page and the record page, as
+// preview-board.png and preview-record.png in the folder; false when one was not written.
+bool take_preview_screenshots(CMainFrame* frame, const std::string& folder);
+
 }  // namespace quendo::app
