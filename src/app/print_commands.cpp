@@ -18,6 +18,7 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
+#include "app/print_settings_pages.h"
 #include "app/record_window.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
@@ -170,9 +171,7 @@ void install_print_commands(CMainFrame* frame) {
     set_command_handler(cmd::preview_board, [] { open_preview(0); });
     set_command_handler(cmd::preview_record, [] { open_preview(1); });
     set_command_handler(CMainFrame::kPreviewPrint, [] { print_current_page(); });
-    set_command_handler(CMainFrame::kPreviewFont, [] {
-        platform::set_status_text("「印刷設定」の設定シートは、まだ組み込まれていません。");
-    });
+    set_command_handler(CMainFrame::kPreviewFont, [] { open_print_settings(g_frame, 1); });
     shell_hooks.print = [](bool record_listing) {
         print_page_choice = record_listing ? 1 : 0;
         return print_current_page();

@@ -2,17 +2,24 @@
 // printer into a PDF file, and "/P" from the command line writing the record page into a
 // PDF whose text is read back with pdftotext.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QWidget>
 
 #include "app/main_view.h"
 #include "app/print_commands.h"
+#include "app/print_settings_pages.h"
 #include "app/record_window.h"
 #include "platform/command_ids.h"
 #include "platform/headless/recording_print_surface.h"
@@ -167,6 +174,59 @@ TEST_F(PrintFromCommandLine, RecordFileGivesTheRecordPageAndBoardFileTheBoardPag
     EXPECT_NE(board.find("tsume.bod"), std::string::npos) << board;
     EXPECT_NE(board.find("【第0手"), std::string::npos) << board;
     EXPECT_EQ(board.find("まで"), board.find("まで】")) << board;
+}
+
+}  // namespace
+}  // namespace quendo::test
+
+namespace quendo::test {
+namespace {
+
+using PrintSettingsPages = Printing;
+
+TEST_F(PrintSettingsPages, PagesShowTheSettingsAndOkStoresThemOrStaysOnTheWrongPage) {
+    print_gaiji_pieces = 1;
+    print_last_move_emphasis = 2;
+    app::CPrintSettingsDialog dialog(&frame(), 1);
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 1);
+    EXPECT_EQ(dialog.tabs()->tabText(0), QStringLiteral("印刷"));
+    app::CPrint2UPage* page2 = dialog.print2_page();
+    EXPECT_TRUE(page2->gaiji_pieces->isChecked());
+    EXPECT_FALSE(page2->last_move_font->isEnabled());
+    page2->last_move_emphasis->setCurrentIndex(1);
+    EXPECT_TRUE(page2->last_move_font->isEnabled());
+
+    // A template typed on three lines; 0 moves per line is refused and nothing is stored.
+    app::CPrintPage* page1 = dialog.print_page();
+    page1->board_template->setPlainText(QStringLiteral("一\n二\n三"));
+    page1->moves_per_line->edit()->setText(QStringLiteral("0"));
+    dialog.tabs()->setCurrentIndex(1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0], "1 から 100 までの整数を入力してください。");
+    EXPECT_NE(print_template[0], "一%c二%c三");
+
+    page1->moves_per_line->edit()->setText(QStringLiteral("8"));
+    page1->moves_per_line->Step(1);
+    EXPECT_EQ(page1->moves_per_line->edit()->text(), QStringLiteral("9"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(print_template[0], "一%c二%c三");
+    EXPECT_EQ(print_moves_per_line, 9);
+    EXPECT_EQ(print_last_move_emphasis, 1);
+}
+
+TEST_F(PrintSettingsPages, FontButtonStoresItsChoiceAtOnce) {
+    print_hand_font = {"@ＭＳ ゴシック", -120, 0, 0};
+    app::choose_hand_font();  // the recording backend answers OK with the seeded font
+    EXPECT_EQ(print_hand_font.face.rfind("@", 0), 0u);
+    EXPECT_EQ(print_hand_font.height, -120);
+    backend.script_dialogs({2});
+    print_coord_font.height = -90;
+    app::choose_coordinate_font();
+    EXPECT_EQ(print_coord_font.height, -90);
 }
 
 }  // namespace
