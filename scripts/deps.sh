@@ -5,6 +5,7 @@ quendo_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev
   qt6-serialport-dev socat
+  poppler-utils fonts-ipafont-mincho fonts-ipafont-gothic
 )
 quendo_install_missing() {
   local missing=()

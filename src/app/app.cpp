@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/commands.h"
@@ -14,6 +15,7 @@
 #include "app/replay_commands.h"
 #include "app/mate_commands.h"
 #include "app/mate_match.h"
+#include "app/print_commands.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
@@ -278,7 +280,10 @@ void CTanzaApp::RunCommandLineActions() {
                     not_built("印刷");
                     break;
                 }
-                if (shell_hooks.print(listing)) frame_->close();
+                // The close waits for the message loop: a window closed before the loop
+                // runs would leave the program running without a window.
+                if (shell_hooks.print(listing))
+                    QTimer::singleShot(0, frame_.get(), [frame = frame_.get()] { frame->close(); });
                 break;
             }
         }
@@ -331,6 +336,7 @@ void CTanzaApp::InstallCommands() {
     install_mate_commands(frame_.get());
     install_mate_match_command(frame_.get());
     install_replay_commands(frame_.get());
+    install_print_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/main_frame.h"
+#include "app/print_commands.h"
 #include "app/screenshots.h"
 #include "app/test_game.h"
 #include "platform/files.h"
@@ -64,6 +65,7 @@ void print_usage() {
         "  /B            盤面編集を始める\n"
         "  /C            クリップボードの棋譜を貼り付ける\n"
         "  /P ファイル   印刷して終了する\n"
+        "  --print-pdf PDF  印刷をプリンタではなく PDF ファイルへ\n"
         "オプションは - でも / でも始められ、大文字小文字を区別しません。\n");
 }
 }  // namespace
@@ -90,6 +92,8 @@ int run_application(int argc, char** argv) {
         } else if (a == "--test-game" && i + 2 < argc) {
             test_game_peer = argv[++i];
             test_game_moves = argv[++i];
+        } else if (a == "--print-pdf" && i + 1 < argc) {
+            set_print_pdf_path(argv[++i]);
         } else {
             if (a == "--help" || a == "-h" || a == "/?") help = true;
             args.push_back(std::move(a));

@@ -9,6 +9,7 @@
 #include "app/board_play.h"
 #include "app/comment_box.h"
 #include "app/info_panel.h"
+#include "app/print_commands.h"
 #include "platform/font_substitution.h"
 #include "platform/shell_state.h"
 #include "position/position_stack.h"
@@ -228,7 +229,10 @@ void draw_piece_box(QPainter& p) {
 
 void draw_main_view(QPainter& p, int width, int height) {
     p.fillRect(0, 0, width, height, rgb(display_colours.background));
-    if (app_mode == 8) return;
+    if (app_mode == 8) {
+        draw_preview_on_view(p);
+        return;
+    }
     draw_board(p);
     // The squares the pressed piece can reach.
     p.save();

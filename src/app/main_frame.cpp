@@ -75,17 +75,23 @@ bool CMainFrame::OnCreate() {
     preview_bar_ = new QToolBar(QStringLiteral("プレビュー"), this);
     preview_bar_->setObjectName(QStringLiteral("PreviewBar"));
     preview_bar_->setMovable(false);
-    for (auto [id, text] :
-         {std::pair{kPreviewPrint, "印刷する"}, std::pair{kPreviewFont, "印刷フォントの設定"},
-          std::pair{kPreviewClose, "プレビューを終了する"}}) {
-        QAction* a = preview_bar_->addAction(QString::fromUtf8(text));
-        connect(a, &QAction::triggered, this, [this, id] {
+    struct PreviewButton {
+        int id;
+        const char* text;
+        const char* tip;
+    };
+    for (const PreviewButton& b :
+         {PreviewButton{kPreviewPrint, "印刷(&P)...", "印刷する"},
+          PreviewButton{kPreviewFont, "印刷設定(&S)...", "印刷フォントの設定"},
+          PreviewButton{kPreviewClose, "閉じる(&C)", "プレビューを終了する"}}) {
+        QAction* a = preview_bar_->addAction(QString::fromUtf8(b.text));
+        a->setToolTip(QString::fromUtf8(b.tip));
+        a->setStatusTip(QString::fromUtf8(b.tip));
+        connect(a, &QAction::triggered, this, [this, id = b.id] {
             if (id == kPreviewClose)
                 OnClosePreview();
             else
-                platform::set_status_text(id == kPreviewPrint
-                                              ? "印刷は、まだ組み込まれていません。"
-                                              : "印刷の設定は、まだ組み込まれていません。");
+                run_command(id);
         });
     }
     addToolBar(Qt::TopToolBarArea, preview_bar_);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "app/commands.h"
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
@@ -38,8 +39,7 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (ch == "f" || ch == "p") {
-            platform::set_status_text(ch == "p" ? "印刷は、まだ組み込まれていません。"
-                                                : "印刷の設定は、まだ組み込まれていません。");
+            run_command(ch == "p" ? kPreviewPrint : kPreviewFont);
             return;
         }
         if (!ch.isEmpty()) return;  // every other character is dropped in preview

@@ -15,10 +15,12 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
+#include "app/print_commands.h"
 #include "app/record_window_shots.h"
 #include "platform/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
+#include "record/kifu_tree.h"
 
 namespace quendo::app {
 
@@ -104,6 +106,9 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     }
     ok = take_board_screenshots(frame, dir) && ok;
     ok = take_window_screenshots(frame, dir) && ok;
+    ok = take_preview_screenshots(frame, folder) && ok;
+    // The moves played for the pictures are no record to keep: closing asks nothing.
+    kifu_clear_modified();
     return ok;
 }
 

@@ -1,0 +1,67 @@
+#include "print/print_preview.h"
+
+#include "platform/platform.h"
+#include "platform/shell_hooks.h"
+#include "platform/shell_state.h"
+#include "platform/window_title.h"
+#include "print/page_template.h"
+#include "settings/settings.h"
+
+namespace quendo {
+
+int preview_saved_mode = 4;
+int preview_saved_record_window = 0;
+PreviewHooks preview_hooks;
+
+namespace {
+constexpr int preview_mode = 8;
+constexpr int book_editing_mode = 9;
+constexpr int replay_mode = 5;
+
+template <typename Hook, typename... Args>
+void call(const Hook& hook, Args... args) {
+    if (hook) hook(args...);
+}
+}  // namespace
+
+bool begin_preview() {
+    if (app_mode == preview_mode) return true;
+    if (app_mode == replay_mode && shell_hooks.close_replay && shell_hooks.close_replay() != 0)
+        return false;
+    if (!platform::default_printer())
+        platform::show_warning("プリンタがインストールされていません。");
+    preview_saved_record_window = record_window_shown;
+    preview_saved_mode = app_mode;
+    app_mode = preview_mode;
+    update_frame_title();
+    call(preview_hooks.grey_menus, true);
+    call(preview_hooks.show_record_window, false);
+    call(preview_hooks.hide_comment_edit);
+    if (preview_saved_mode == book_editing_mode) call(preview_hooks.show_book_window, false);
+    call(preview_hooks.repaint);
+    return true;
+}
+
+void end_preview() {
+    if (app_mode != preview_mode) return;
+    app_mode = preview_saved_mode == preview_mode ? 4 : preview_saved_mode;
+    update_frame_title();
+    call(preview_hooks.grey_menus, false);
+    if (preview_saved_record_window) call(preview_hooks.show_record_window, true);
+    if (preview_saved_mode == book_editing_mode) call(preview_hooks.show_book_window, true);
+    call(preview_hooks.repaint);
+}
+
+PreviewPage preview_page() {
+    platform::PrinterInfo page;  // A4, the page of a PDF file
+    if (auto printer = platform::default_printer()) page = *printer;
+    return {static_cast<int>(page.page_width_mm * 3.937007874015748),
+            static_cast<int>(page.page_height_mm * 3.937007874015748)};
+}
+
+void draw_preview_page(platform::PrintSurface& surface) {
+    const PreviewPage page = preview_page();
+    render_print_page(surface, page.width, page.height, false);
+}
+
+}  // namespace quendo

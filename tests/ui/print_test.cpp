@@ -1,0 +1,233 @@
+// Printing in the program: print preview entering and leaving its mode, printing without a
+// printer into a PDF file, and "/P" from the command line writing the record page into a
+// PDF whose text is read back with pdftotext.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWidget>
+
+#include "app/main_view.h"
+#include "app/print_commands.h"
+#include "app/print_settings_pages.h"
+#include "app/record_window.h"
+#include "platform/command_ids.h"
+#include "platform/headless/recording_print_surface.h"
+#include "print/print_layout.h"
+#include "print/print_preview.h"
+#include "ui_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+class Printing : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        start({"/cd"});
+        platform::set_printer_source(&printers);
+        backend.clear();
+    }
+    void TearDown() override {
+        platform::set_printer_source(nullptr);
+        ShellTest::TearDown();
+    }
+    app::CMainFrame& frame() { return *application->frame(); }
+    // The top-level menu or the 表示 submenu whose text starts with the given one.
+    QAction* menu_named(const QString& start, bool in_view_menu = false) {
+        QList<QAction*> actions = frame().menuBar()->actions();
+        if (in_view_menu) actions = actions[5]->menu()->actions();
+        for (QAction* a : actions)
+            if (a->text().startsWith(start)) return a;
+        return nullptr;
+    }
+    platform::ScriptedPrinterSource printers;
+};
+
+TEST_F(Printing, PreviewEntersItsModeAndLeavingRestoresMenusBarsAndWindows) {
+    printers.printer = platform::PrinterInfo{"テスト", 210, 297};
+    app::show_record_window(true);
+    ASSERT_TRUE(frame().main_toolbar()->isVisible());
+
+    ASSERT_TRUE(app::run_command(cmd::preview_record));
+    QApplication::processEvents();
+    EXPECT_EQ(app_mode, 8);
+    EXPECT_EQ(print_page_choice, 1);
+    EXPECT_EQ(preview_saved_mode, 4);
+    EXPECT_TRUE(frame().preview_bar()->isVisible());
+    EXPECT_FALSE(frame().main_toolbar()->isVisible());
+    EXPECT_FALSE(app::record_window->isVisible());
+    EXPECT_EQ(record_window_shown, 0);
+    EXPECT_FALSE(menu_named(QStringLiteral("対局"))->isEnabled());
+    EXPECT_FALSE(menu_named(QStringLiteral("定跡"))->isEnabled());
+    EXPECT_TRUE(menu_named(QStringLiteral("編集"))->isEnabled());
+    EXPECT_FALSE(menu_named(QStringLiteral("色の設定"), true)->isEnabled());
+    EXPECT_TRUE(backend.messages().empty());  // a printer is there
+    // The preview commands wait while the preview is open.
+    frame().UpdateCommandUi();
+    EXPECT_FALSE(frame().menu_action(cmd::preview_board)->isEnabled());
+
+    // The view shows the framed page: dark pixels of the text inside a white page.
+    QWidget* view = app::main_view();
+    ASSERT_TRUE(view);
+    view->resize(700, 600);
+    const QImage picture = view->grab().toImage();
+    int dark = 0;
+    for (int y = 25; y < picture.height(); ++y)
+        for (int x = 2; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 50);
+
+    frame().OnClosePreview();
+    QApplication::processEvents();
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_FALSE(frame().preview_bar()->isVisible());
+    EXPECT_TRUE(frame().main_toolbar()->isVisible());
+    EXPECT_TRUE(app::record_window->isVisible());
+    EXPECT_TRUE(menu_named(QStringLiteral("対局"))->isEnabled());
+    EXPECT_TRUE(menu_named(QStringLiteral("色の設定"), true)->isEnabled());
+}
+
+TEST_F(Printing, PreviewWithoutAPrinterWarnsAndAReplayThatStaysKeepsItShut) {
+    ASSERT_TRUE(app::run_command(cmd::preview_board));
+    EXPECT_EQ(app_mode, 8);
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0], "プリンタがインストールされていません。");
+    frame().OnClosePreview();
+    EXPECT_EQ(app_mode, 4);
+
+    // In replay the replay dialog closes first; when it refuses nothing changes.
+    app_mode = 5;
+    shell_hooks.close_replay = [] { return 1; };
+    EXPECT_TRUE(app::run_command(cmd::preview_board));
+    EXPECT_EQ(app_mode, 5);
+    EXPECT_FALSE(frame().preview_bar()->isVisible());
+    EXPECT_TRUE(frame().main_toolbar()->isVisible());
+    app_mode = 4;
+}
+
+TEST_F(Printing, WithoutAPrinterThePageGoesIntoAChosenPdfFile) {
+    const std::string path = make_temp_dir() + "page";
+    backend.script_files({path});
+    ASSERT_TRUE(app::run_command(cmd::print_board));
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages()[0], "プリンタがインストールされていません。");
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(path + ".pdf", bytes));
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+
+    // A cancelled chooser prints nothing.
+    backend.clear();
+    backend.script_files({""});
+    EXPECT_FALSE(app::print_current_page());
+}
+
+class PrintFromCommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home = make_temp_dir();
+        for (const char* sub : {"config", "runtime", "home"}) files::make_directories(home + sub);
+        QFile::setPermissions(QString::fromStdString(home + "runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Runs the program with /P on the file, printing into a PDF; returns the PDF's text.
+    std::string print(const std::string& file) {
+        const QString pdf = QString::fromStdString(home + "out.pdf");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
+        env.insert("HOME", QString::fromStdString(home + "home"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUENDO_APP_PATH),
+                {"--headless-test", "--print-pdf", pdf, "/P", QString::fromStdString(file)});
+        EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end after printing";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        return text.readAllStandardOutput().toStdString();
+    }
+    std::string home;
+};
+
+TEST_F(PrintFromCommandLine, RecordFileGivesTheRecordPageAndBoardFileTheBoardPage) {
+    const std::string listing = print(data_dir() + "record/game.kif");
+    EXPECT_NE(listing.find("印刷："), std::string::npos) << listing;
+    EXPECT_NE(listing.find("棋戦：練習対局"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("先手：山田"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("▲７六歩"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("まで6手で後手の勝ち"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("変化：4手"), std::string::npos) << listing;
+
+    const std::string board = print(data_dir() + "record/tsume.bod");
+    EXPECT_NE(board.find("tsume.bod"), std::string::npos) << board;
+    EXPECT_NE(board.find("【第0手"), std::string::npos) << board;
+    EXPECT_EQ(board.find("まで"), board.find("まで】")) << board;
+}
+
+}  // namespace
+}  // namespace quendo::test
+
+namespace quendo::test {
+namespace {
+
+using PrintSettingsPages = Printing;
+
+TEST_F(PrintSettingsPages, PagesShowTheSettingsAndOkStoresThemOrStaysOnTheWrongPage) {
+    print_gaiji_pieces = 1;
+    print_last_move_emphasis = 2;
+    app::CPrintSettingsDialog dialog(&frame(), 1);
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 1);
+    EXPECT_EQ(dialog.tabs()->tabText(0), QStringLiteral("印刷"));
+    app::CPrint2UPage* page2 = dialog.print2_page();
+    EXPECT_TRUE(page2->gaiji_pieces->isChecked());
+    EXPECT_FALSE(page2->last_move_font->isEnabled());
+    page2->last_move_emphasis->setCurrentIndex(1);
+    EXPECT_TRUE(page2->last_move_font->isEnabled());
+
+    // A template typed on three lines; 0 moves per line is refused and nothing is stored.
+    app::CPrintPage* page1 = dialog.print_page();
+    page1->board_template->setPlainText(QStringLiteral("一\n二\n三"));
+    page1->moves_per_line->edit()->setText(QStringLiteral("0"));
+    dialog.tabs()->setCurrentIndex(1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.tabs()->currentIndex(), 0);
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0], "1 から 100 までの整数を入力してください。");
+    EXPECT_NE(print_template[0], "一%c二%c三");
+
+    page1->moves_per_line->edit()->setText(QStringLiteral("8"));
+    page1->moves_per_line->Step(1);
+    EXPECT_EQ(page1->moves_per_line->edit()->text(), QStringLiteral("9"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(print_template[0], "一%c二%c三");
+    EXPECT_EQ(print_moves_per_line, 9);
+    EXPECT_EQ(print_last_move_emphasis, 1);
+}
+
+TEST_F(PrintSettingsPages, FontButtonStoresItsChoiceAtOnce) {
+    print_hand_font = {"@ＭＳ ゴシック", -120, 0, 0};
+    app::choose_hand_font();  // the recording backend answers OK with the seeded font
+    EXPECT_EQ(print_hand_font.face.rfind("@", 0), 0u);
+    EXPECT_EQ(print_hand_font.height, -120);
+    backend.script_dialogs({2});
+    print_coord_font.height = -90;
+    app::choose_coordinate_font();
+    EXPECT_EQ(print_coord_font.height, -90);
+}
+
+}  // namespace
+}  // namespace quendo::test
