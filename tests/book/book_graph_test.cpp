@@ -182,6 +182,41 @@ TEST_F(BookGraphTest, EdgePawnsAreToleratedOnlyWhereAllowed) {
     EXPECT_EQ(book_tolerant_node, nullptr) << "an exact match is no tolerant one";
 }
 
+TEST_F(BookGraphTest, RecordSearchRebuildsThePathWithItsComments) {
+    new_book(0);
+    book_node* n = line({"+7776FU", "-3334FU", "+2726FU"});
+    book_node* mid = book_child(book_child(book_root(), 0), 0);
+    ASSERT_EQ(book_comment_add(book_index_of(mid), "角道"), 0);
+    position_after({"+2726FU", "-3334FU", "+7776FU"});
+    EXPECT_EQ(book_search_same(gote, 0), n);
+    EXPECT_EQ(cur_move_no, 3);
+    EXPECT_EQ(teban, gote);
+    EXPECT_EQ(kifu_get_move_node(2)->comment, "角道\n");
+    EXPECT_EQ(kifu_get_move_node(1)->to, 76) << "the book's own path, not the game's";
+    EXPECT_EQ(book_path_to_node(book_index_of(mid)), mid);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(teban, sente);
+    EXPECT_EQ(kifu_get_move_node(2)->comment, "");
+    position_after({"+5756FU"});
+    EXPECT_EQ(book_search_same(gote, 0), nullptr);
+    EXPECT_EQ(cur_move_no, 0);
+}
+
+TEST_F(BookGraphTest, IllegalStoredMoveAsksWhetherToStop) {
+    // Node 0 holds a pawn's double step before a real move.
+    const std::string path = make_temp_dir() + "bad.QJ2";
+    ASSERT_TRUE(write_file(
+        path, image({node_of({{77, 75, 1, 0}, {27, 26, 2, 0}}), node_of({}), node_of({})})));
+    ASSERT_EQ(book_open_edit(path), 0);
+    position_after({"+2726FU"});
+    backend.script_answers({platform::Answer::no});
+    EXPECT_EQ(book_index_of(book_search_same(gote, 0)), 2);
+    EXPECT_EQ(messages().front(), "データに異常がありました（第1手）。\n検索を中止しますか？");
+    position_after({"+2726FU"});
+    backend.script_answers({platform::Answer::yes});
+    EXPECT_EQ(book_search_same(gote, 0), book_root()) << "stopped at the node holding it";
+}
+
 // Random legal games from a fixed seed: their first moves added to a book make exactly as
 // many nodes as there are distinct positions (board, hands, side to move) among the
 // prefixes, the start position not counted.
