@@ -170,5 +170,20 @@ TEST_F(BookHash, WithoutAUsableFileTheTableIsNeverConsulted) {
     EXPECT_EQ(book_hash_users, 2) << "later users only count";
 }
 
+TEST_F(BookHash, TheDumpShowsTheLimitAndTheUsedEntriesOrWhyTheFileIsRefused) {
+    book_hash_file_maker file(30);
+    file.put(12, 0xA1B2C3D4, {0x10, 0, 0, 2}, -5, 3, 55);
+    ASSERT_TRUE(files::write_atomic(dir + "HIRATE.QJH", file.bytes));
+    const test::CliResult dump = test::run_cli({"engine", "bookhash-dump", dir + "HIRATE.QJH"});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.out, "limit 30\n12 A1B2C3D4 10000002 -5 3 55\n");
+    file.bytes[0] = 'X';
+    ASSERT_TRUE(files::write_atomic(dir + "bad.QJH", file.bytes));
+    const test::CliResult refused = test::run_cli({"engine", "bookhash-dump", dir + "bad.QJH"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("定跡ハッシュファイルではありません。"), std::string::npos);
+    EXPECT_EQ(test::run_cli({"engine", "bookhash-dump", dir + "none.QJH"}).status, 1);
+}
+
 }  // namespace
 }  // namespace quendo

@@ -12,6 +12,7 @@
 #include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "search/engine_files.h"
 #include "search/engine_flags.h"
 #include "search/learn.h"
 #include "search/node_state.h"
@@ -189,6 +190,31 @@ TEST_F(Learning, ASuperiorHandGivesAnUpperBoundAndOnlyALossIsALoss) {
     for (const verdict_case& c : cases)
         EXPECT_EQ(learn_superior_verdict(c.stored, c.alpha), c.use)
             << c.stored << " alpha " << c.alpha;
+}
+
+TEST_F(Learning, AStoredMoveIsUsedOnlyWhenItIsLegalHere) {
+    ASSERT_TRUE(test::set_sfen("lnsgk1snl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b G 1"));
+    std::uint8_t from = 0, to = 0;
+    // A dropped kind becomes the side's hand slot holding it.
+    ASSERT_TRUE(stored_move_for(kind_gold, 55, sente, from, to));
+    EXPECT_EQ(from, find_hand_slot(sente, kind_gold));
+    EXPECT_EQ(to, 55);
+    EXPECT_TRUE(stored_move_for(77, 76, sente, from, to));
+    struct refused_case {
+        const char* name;
+        int from, to, side;
+    };
+    const refused_case cases[] = {
+        {"a kind the side does not hold", kind_silver, 55, sente},
+        {"the other side has no gold in hand", kind_gold, 55, gote},
+        {"a drop onto a piece", kind_gold, 77, sente},
+        {"a piece that cannot go there", 77, 75, sente},
+        {"the opponent's piece", 33, 34, sente},
+        {"an empty square", 55, 54, sente},
+        {"off the board", 77, 0, sente},
+    };
+    for (const refused_case& c : cases)
+        EXPECT_FALSE(stored_move_for(c.from, c.to, c.side, from, to)) << c.name;
 }
 
 // A good file of handicap 3 with one used entry, for the damaged variants below.
