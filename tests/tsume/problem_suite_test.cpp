@@ -115,8 +115,9 @@ TEST_F(ProblemSuite, SolverFindsTheLongMates) {
 
 // Methods 1 and 2 on every problem of 15 plies or more, on demand (minutes under the
 // sanitizers; quendo_bench_tsume_long times them): a mate no shorter than the shortest, whose
-// line the validator accepts. A proof-based method may keep a longer mate than the shortest,
-// so only the defender's side of the line is held to the length.
+// line the validator accepts with the 無駄合 rule these methods follow (where they find
+// another line than the suite's, it may end in such an interposition). A proof-based method
+// may keep a longer mate than the shortest, so only the defender's side is held to the length.
 TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
     const int saved_method = tsume_method;
     for (const int method : {1, 2}) {
@@ -133,7 +134,8 @@ TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
             EXPECT_EQ(tsume_solve_error, 0);
             if (r <= 0) continue;
             const auto line = test::solution_moves(p);
-            EXPECT_EQ(test::validate_line_guided(p, line, r), "") << test::line_text(p, line);
+            EXPECT_EQ(test::validate_line_allowing_useless_interpositions(p, line, r), "")
+                << test::line_text(p, line);
         }
     }
     tsume_method = saved_method;
