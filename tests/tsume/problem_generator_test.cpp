@@ -1,6 +1,7 @@
 // Makes mate problems for the committed suite; run on demand:
 //   quendo_test_tsume --gtest_also_run_disabled_tests --gtest_filter='*GenerateProblems*'
-// (GEN_SEED, GEN_COUNT, GEN_MAX and GEN_NODES in the environment). Random positions around
+// (GEN_SEED, GEN_COUNT, GEN_MAX, GEN_NODES and GEN_METHOD, the solver's method, in the
+// environment). Random positions around
 // gote's king are proved by the independent brute-force prover; a position is printed in the
 // suite's line format when its shortest mate has a single first move and the solver agrees
 // with the prover on length and first move.
@@ -12,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "settings/settings.h"
 #include "solve_support.h"
 #include "tsume/tsume_solve.h"
 
@@ -91,6 +93,8 @@ TEST(ProblemGenerator, DISABLED_GenerateProblems) {
     const int max_length = env_int("GEN_MAX", 11);
     const int min_length = env_int("GEN_MIN", 1);
     const long nodes = env_int("GEN_NODES", 200000);
+    const int saved_method = tsume_method;
+    tsume_method = env_int("GEN_METHOD", 0);
     int found = 0;
     while (found < wanted) {
         ref::Pos p;
@@ -131,6 +135,7 @@ TEST(ProblemGenerator, DISABLED_GenerateProblems) {
         std::fflush(stdout);
         ++found;
     }
+    tsume_method = saved_method;
 }
 
 // ---- Growing long problems ---------------------------------------------------------------

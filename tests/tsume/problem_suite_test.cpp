@@ -3,13 +3,14 @@
 // and the long ones on demand (a few hours in all; best on a build without sanitizers):
 //   quendo_test_tsume --gtest_also_run_disabled_tests --gtest_filter='ProblemSuite.*'
 // The solver must find every stated length and first move, with a line the independent
-// validator accepts.
+// validator accepts; methods 1 and 2 are held to the long problems on demand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 
 #include "position/position_stack.h"
+#include "settings/settings.h"
 #include "solve_support.h"
 #include "tsume/tsume_solve.h"
 
@@ -110,6 +111,34 @@ TEST_F(ProblemSuite, SolverFindsTheShortMates) {
 TEST_F(ProblemSuite, SolverFindsTheLongMates) {
     for (const auto& pr : problems())
         if (pr.length > short_group) solve_and_validate(pr);
+}
+
+// Methods 1 and 2 on every problem of 15 plies or more, on demand (minutes under the
+// sanitizers; quendo_bench_tsume_long times them): a mate no shorter than the shortest, whose
+// line the validator accepts with the 無駄合 rule these methods follow (where they find
+// another line than the suite's, it may end in such an interposition). A proof-based method
+// may keep a longer mate than the shortest, so only the defender's side is held to the length.
+TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
+    const int saved_method = tsume_method;
+    for (const int method : {1, 2}) {
+        tsume_method = method;
+        for (const auto& pr : problems()) {
+            if (pr.length < 15) continue;
+            SCOPED_TRACE(std::to_string(method) + " " + pr.sfen);
+            ref::Pos p;
+            ASSERT_TRUE(ref::parse_sfen(pr.sfen, p));
+            test::set_up_problem(p);
+            int seconds = 0;
+            const int r = tsume_solve(sente, 1599, 0, &seconds);
+            EXPECT_GE(r, pr.length);
+            EXPECT_EQ(tsume_solve_error, 0);
+            if (r <= 0) continue;
+            const auto line = test::solution_moves(p);
+            EXPECT_EQ(test::validate_line_allowing_useless_interpositions(p, line, r), "")
+                << test::line_text(p, line);
+        }
+    }
+    tsume_method = saved_method;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // problem's position as its start, and the committed problem suite.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -249,5 +250,58 @@ struct ply0_copy {
         return true;
     }
 };
+
+}  // namespace quendo::test
+
+namespace quendo::test {
+
+// The validator of solve_support.h, with the one rule it does not know: a defence that holds
+// out longer only by an interposition the attacker simply takes, then mating as quickly as
+// the line does (無駄合), is no defence. The prover checks the capture and the mate after it:
+// the interposition and its capture add their two plies and no more.
+inline bool useless_interposition(const ref::Pos& p, const ref::Move& d, int remaining,
+                                  ref::Prover& prover) {
+    if (p.b[d.to] || (d.from != 0 && (p.b[d.from] & 15) == 8)) return false;
+    const ref::Pos after = ref::make(p, d);
+    for (const auto& x : ref::checking_moves(after))
+        if (x.to == d.to && prover.and_node(ref::make(after, x), remaining + 1)) return true;
+    return false;
+}
+
+inline std::string validate_line_allowing_useless_interpositions(const ref::Pos& start,
+                                                                 const std::vector<ref::Move>& line,
+                                                                 int length) {
+    if (static_cast<int>(line.size()) != length) return "line has the wrong length";
+    solver_oracle oracle;
+    ref::Pos p = start;
+    for (int i = 0; i < length; ++i) {
+        const ref::Move& m = line[static_cast<std::size_t>(i)];
+        const auto legal = ref::legal_moves(p);
+        const std::string where = "move " + std::to_string(i + 1) + " " + ref::csa_text(p, m);
+        if (std::find(legal.begin(), legal.end(), m) == legal.end()) return where + " is not legal";
+        const int remaining = length - i;
+        if (i % 2 == 0) {
+            if (!ref::in_check(ref::make(p, m), p.stm ^ ref::S)) return where + " gives no check";
+        } else {
+            ref::Prover prover;
+            prover.hint = [&](const ref::Pos& q, int depth, ref::Move& out) {
+                return oracle(q, depth, out);
+            };
+            for (const auto& d : legal) {
+                if (d == m) continue;
+                if (prover.or_node(ref::make(p, d), remaining - 1)) continue;
+                if (!useless_interposition(p, d, remaining, prover))
+                    return where + ": " + ref::csa_text(p, d) + " holds out longer";
+            }
+        }
+        p = ref::make(p, m);
+    }
+    // The last position is mate, or every move left is such an interposition.
+    if (!ref::in_check(p, p.stm)) return "the last position is not mate";
+    ref::Prover prover;
+    for (const auto& d : ref::legal_moves(p))
+        if (!useless_interposition(p, d, 0, prover)) return "the last position is not mate";
+    return {};
+}
 
 }  // namespace quendo::test

@@ -1,0 +1,53 @@
+// Methods 1 and 2 on the long problems of the committed suite (15 plies and more): time per
+// solve and the length each method answers (a proof-based method may give a line longer than
+// the shortest; its line still has the defender's longest resistance).
+#include <benchmark/benchmark.h>
+
+#include "settings/settings.h"
+#include "tsume/tsume_solve.h"
+#include "tsume_bench_support.h"
+
+namespace {
+
+using namespace quendo;
+using namespace quendo::tsume_bench;
+
+const bench_problem problems[] = {
+    {"k8/1+r7/G1+b6/9/9/9/9/1G7/9 b RGPl 1", 15},
+    {"3l5/4+P4/3kS4/+l3ng3/2+sG5/9/9/9/9 b RNL 1", 15},
+    {"6+r2/6lk1/5+Pn2/8+N/9/9/9/9/9 b 2NL 1", 17},
+    {"1+pr6/1R7/k1n6/9/9/9/9/9/9 b GLP 1", 19},
+    {"9/9/7kl/9/8n/9/9/9/9 b R2L 1", 19},
+    {"9/6k2/8l/9/8n/9/9/9/9 b R2L 1", 21},
+    {"9/1R7/k8/1pn6/2g6/9/9/9/9 b GSL 1", 21},
+    {"6k2/9/8l/9/8n/9/9/9/9 b R2L 1", 23},
+    {"7pk/6n1+l/6nB1/9/9/9/9/9/7L1 b 2Lg 1", 25},
+    {"7pk/6n1+l/6nB1/9/9/9/9/7L1/8+s b 2Lg 1", 27},
+    {"7pk/6+n1l/6+nB1/9/9/9/9/9/7L1 b 2Lg 1", 29},
+};
+
+// Arguments: the problem's index and the method (1 or 2).
+void BM_LongMethodSolve(benchmark::State& state) {
+    backend();
+    const bench_problem& p = problems[state.range(0)];
+    const int saved_method = tsume_method;
+    tsume_method = static_cast<int>(state.range(1));
+    int found = 0;
+    for (auto _ : state) {
+        load(p.sfen);
+        int seconds = 0;
+        found = tsume_solve(sente, 1599, 0, &seconds);
+        if (found < p.length) state.SkipWithError("no mate, or one shorter than the shortest");
+    }
+    tsume_method = saved_method;
+    state.counters["plies"] = p.length;
+    state.counters["found"] = found;
+}
+// The search runs on its own thread with a large stack: real time is what counts.
+BENCHMARK(BM_LongMethodSolve)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(problems)) - 1, 1),
+                   {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
