@@ -20,6 +20,8 @@
 #include "play/replay.h"
 #include "play/sound.h"
 #include "play/wave_file.h"
+#include "position/board_edit.h"
+#include "position/setup.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
@@ -394,6 +396,36 @@ TEST_F(GameVoice, AgainstTheComputerFromGreetingToResignation) {
     move(27, 26);
     EXPECT_EQ(heard(), (Clips{"SENTE", "Z76", "KFU", "GOTE", "Z34", "KFU", "SENTE", "Z26", "KFU"}));
     EXPECT_EQ(backend.beep_count(), 1);
+}
+
+TEST_F(GameVoice, TheHumansTurnInCheckIsCalledWhenTheWarningIsOn) {
+    // The computer's rook goes from 12 to 19 and checks sente's king on 59 along the rank.
+    for (int warning : {1, 0}) {
+        edit_clear_board();
+        ply_board[0][51] = kind_king;
+        ply_board[0][12] = kind_rook;
+        ply_board[0][59] = sente | kind_king;
+        hand_end[0] = first_hand_slot;
+        ASSERT_GE(commit_edited_position(gote), 0);
+        teban = gote;
+        kifu_clear();
+        kifu_current = kifu_start_node();
+        cur_move_no = 0;
+        check_warning = static_cast<std::uint8_t>(warning);
+        player_type = {0, 1};
+        next_engine = 0;
+        script_engine({{12, 19}});
+        app_mode = 4;
+        continue_game();
+        EXPECT_EQ(app_mode, 0);
+        // An edited position is not the even game: the sides are 下手 and 上手. The rook
+        // declines to promote (１九飛不成).
+        Clips expected{"ONEGAI", "UWATE", "Z19", "KHI", "NARAZU"};
+        if (warning) expected.push_back("OUTE~");
+        EXPECT_EQ(heard(), expected) << warning;
+        game_result_command(kifu_interrupt);
+        heard();
+    }
 }
 
 TEST_F(GameVoice, BetweenTwoComputersTheWinnerIsCalled) {

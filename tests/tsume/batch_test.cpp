@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -75,7 +76,19 @@ class Batch : public test::BackendFixture {
 };
 
 TEST_F(Batch, ReportListsEveryProblemFile) {
+    // With the program's clips the no-mate problem is told aloud too.
+    platform::Folders folders = backend.folders();
+    folders.program = test::source_dir() + "resources/";
+    backend.set_folders(folders);
+    backend.set_sounds_end_on_pump(true);
+    voice_off = 0;
+    message_voice = 1;
     ASSERT_EQ(run_tsume_batch(), 0);
+    std::vector<std::string> heard;
+    for (const auto& e : backend.events())
+        if (e.type == platform::RecordedEvent::Type::sound)
+            heard.push_back(fs::path(e.text).stem().string());
+    EXPECT_EQ(heard, std::vector<std::string>{"FUZUMI"});
     EXPECT_EQ(batch_count, 3) << "notes.txt is not a board file and sub/ is not walked";
     const std::string report = read(batch_report);
     EXPECT_EQ(report.rfind("--- " + batch_report + " ---\nQuendo V7.00 詰将棋連続実行結果\n", 0),
