@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 #include "platform/codec.h"
@@ -71,7 +70,7 @@ std::string make_home(int sente_type, int gote_type) {
 bool listening_on(int port) {
     std::string table;
     if (!files::read_all("/proc/net/tcp", table)) return false;
-    char local[16];
+    char local[40];
     std::snprintf(local, sizeof local, ":%04X 00000000:0000 0A", port);
     return table.find(local) != std::string::npos;
 }
@@ -97,10 +96,13 @@ std::vector<std::string> moves_of(const std::string& path) {
     std::istringstream in(codec::from_cp932(bytes));
     std::vector<std::string> out;
     std::string line;
-    static const std::regex move_line(R"(^\s*(\d+)\s+(\S+))");
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_search(line, m, move_line)) out.push_back(m[1].str() + " " + m[2].str());
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int number = 0;
+        std::string move;
+        if (line.empty() || line[0] != ' ' || !(fields >> number >> move)) continue;
+        out.push_back(std::to_string(number) + " " + move);
+    }
     return out;
 }
 
