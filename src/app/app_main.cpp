@@ -136,6 +136,8 @@ int run_application(int argc, char** argv) {
                 QTimer::singleShot(300, frame, [frame, screenshot_folder, &code] {
                     if (!take_screenshots(frame, screenshot_folder)) code = 1;
                     frame->close();
+                    // A window the pictures left open would keep the program running.
+                    if (!frame->isVisible()) QApplication::quit();
                 });
             }
             if (dump) {

@@ -14,6 +14,8 @@ int preview_saved_record_window = 0;
 PreviewHooks preview_hooks;
 
 namespace {
+// The page of the open preview, looked up once as it opens rather than at every repaint.
+PreviewPage shown_page;
 constexpr int preview_mode = 8;
 constexpr int book_editing_mode = 9;
 constexpr int replay_mode = 5;
@@ -30,6 +32,7 @@ bool begin_preview() {
         return false;
     if (!platform::default_printer())
         platform::show_warning("プリンタがインストールされていません。");
+    shown_page = preview_page();
     preview_saved_record_window = record_window_shown;
     preview_saved_mode = app_mode;
     app_mode = preview_mode;
@@ -60,8 +63,8 @@ PreviewPage preview_page() {
 }
 
 void draw_preview_page(platform::PrintSurface& surface) {
-    const PreviewPage page = preview_page();
-    render_print_page(surface, page.width, page.height, false);
+    if (shown_page.width <= 0) shown_page = preview_page();
+    render_print_page(surface, shown_page.width, shown_page.height, false);
 }
 
 }  // namespace quendo

@@ -39,7 +39,8 @@ struct PreviewPage {
     int height = 0;
 };
 PreviewPage preview_page();
-// Draws the previewed page (framed, 20 units down) on the view's surface.
+// Draws the previewed page (framed, 20 units down) on the view's surface, at the size
+// looked up when the preview opened.
 void draw_preview_page(platform::PrintSurface& surface);
 
 }  // namespace quendo
