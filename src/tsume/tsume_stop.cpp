@@ -1,5 +1,6 @@
 #include "tsume/tsume_stop.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -41,7 +42,18 @@ int tsume_caught_code() noexcept {
     }
 }
 
+namespace {
+std::atomic<tsume_poll_observer> poll_observer{nullptr};
+std::atomic<void*> poll_observer_context{nullptr};
+}  // namespace
+
+void set_tsume_poll_observer(tsume_poll_observer observer, void* context) {
+    poll_observer_context = context;
+    poll_observer = observer;
+}
+
 int tsume_poll_abort() {
+    if (const auto observer = poll_observer.load()) observer(poll_observer_context.load());
     return poll_stop_requested();
 }
 

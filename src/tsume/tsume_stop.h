@@ -29,6 +29,10 @@ int tsume_caught_code() noexcept;
 // The solver's poll: 1 when the stop request of the consumer the calling thread polls for was
 // set (and clears it; see search/run_time.h). Another consumer's request is left alone.
 int tsume_poll_abort();
+// Called at every poll of a solve, on the thread that searches (which lets no window message
+// through, so the pump cannot serve there); tests act inside a running search with it.
+using tsume_poll_observer = void (*)(void* context);
+void set_tsume_poll_observer(tsume_poll_observer observer, void* context);
 
 // Messages and beeps a search wants to give. The search may run on a worker thread with a
 // large stack; there they are kept and given by tsume_flush_notices on the calling thread.

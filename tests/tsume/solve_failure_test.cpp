@@ -21,8 +21,7 @@ namespace {
 constexpr const char* nine_plies = "9/2R6/kL7/9/9/9/9/9/9 b BG 1";
 constexpr const char* three_plies = "8k/9/6N2/6R2/9/9/9/8S/9 b RBG 1";
 
-// What the pump hook does while the extraction runs on the search's thread. The hook is
-// also called by the waiting thread, which it leaves alone.
+// What the poll observer does while the extraction runs on the search's thread.
 enum class during_extraction { nothing, throw_verify_time_out, clock_runs_out, plant_false_mate };
 
 struct hook_state {
@@ -55,7 +54,7 @@ void extraction_hook(void* p) {
 class SolveFailure : public test::BackendFixture {
   protected:
     void TearDown() override {
-        backend.set_pump_hook(nullptr, nullptr);
+        set_tsume_poll_observer(nullptr, nullptr);
         tsume_method = 0;
         test::BackendFixture::TearDown();
     }
@@ -64,12 +63,12 @@ class SolveFailure : public test::BackendFixture {
         EXPECT_TRUE(ref::parse_sfen(sfen, start));
         test::set_up_problem(start);
         hook = {std::this_thread::get_id(), action, &backend, 0};
-        backend.set_pump_hook(extraction_hook, &hook);
+        set_tsume_poll_observer(extraction_hook, &hook);
         tsume_method = method;
         before = test::ply0_copy::take();
         int seconds = 0;
         const int r = tsume_solve(sente, 1599, 0, &seconds);
-        backend.set_pump_hook(nullptr, nullptr);
+        set_tsume_poll_observer(nullptr, nullptr);
         return r;
     }
     bool record_untouched() const { return kifu_current->child == nullptr; }
