@@ -41,13 +41,13 @@ int run_opening_search() {
     CTumeMatchDlg dialog(frame_);
     dialog.show();
     // The stop command of the mate button reaches the search as well while it runs.
-    busy_state = 1;
-    solve_state = 1;
+    busy_state = busy_kind::searching;
+    solve_state = solve_kind::solving;
     user_abort = 0;
     const int result = tsume_match_opening_search();
     user_abort = 0;
-    solve_state = 0;
-    busy_state = 0;
+    solve_state = solve_kind::idle;
+    busy_state = busy_kind::idle;
     dialog.hide();
     return result;
 }

@@ -101,7 +101,7 @@ int apply_move(int mode, move_pair move, int sound) {
     at_ply_zero();
     int from = move.from, to = move.to;
     if (to == take_back_two) {
-        if (app_mode == 11 || app_mode == 12) {
+        if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held) {
             if (cur_move_no >= 2) take_back_plies(mode, sound, 2, true);
         } else if (both_human()) {
             take_back_plies(mode, sound, 1, false);

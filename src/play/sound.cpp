@@ -173,9 +173,11 @@ void load_komaoto() {
 }
 
 bool piece_sound_is_synchronous() {
-    if (app_mode == 4) return replay_reading_voice != 0;
-    if (app_mode != 9 && app_mode != 10 && move_reading_voice != 0) return true;
-    if (app_mode == 0 || app_mode == 1) {
+    if (app_mode == shell_mode::normal) return replay_reading_voice != 0;
+    if (app_mode != shell_mode::book_editing && app_mode != shell_mode::book_piece_held &&
+        move_reading_voice != 0)
+        return true;
+    if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held) {
         const int a = player_type[0], b = player_type[1];
         return (a == 0 && b == 1) || (a == 1 && b == 0);
     }
@@ -307,7 +309,7 @@ std::vector<voice_step> spoken_move(const spoken_move_input& m, int voice) {
 
 void speak_move() {
     if (cur_move_no <= 0 || voice_off) return;
-    const int voice = app_mode == 4 ? replay_reading_voice : move_reading_voice;
+    const int voice = app_mode == shell_mode::normal ? replay_reading_voice : move_reading_voice;
     if (voice == 0) return;
     const kifu_node* node = kifu_node_at(cur_move_no);
     if (!node || node->is_result()) return;

@@ -152,7 +152,7 @@ int add_safe_drop(int side, int q, int priority) {
             // is only worth it near the enemy king in the later stages.
             if (first == kind_pawn) return 0;
             if (first == kind_lance && game_stage >= 2) {
-                const int enemy_king = cur_piece_list[side ? 40 : 39];
+                const int enemy_king = cur_piece_list[opponent_king_slot(side)];
                 if (is_board_square(enemy_king) && std::abs(file_of(q) - file_of(enemy_king)) > 4)
                     return 0;
             }
@@ -161,7 +161,7 @@ int add_safe_drop(int side, int q, int priority) {
             movlist_add(slot, q, priority);
             return 1;
         }
-        const int gote_king = cur_piece_list[40];
+        const int gote_king = cur_piece_list[gote_king_slot];
         if (is_board_square(gote_king) && distance_table[q][gote_king] <= 4) {
             movlist_add(slot, q, priority);
             return 1;

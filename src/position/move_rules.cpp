@@ -20,10 +20,6 @@ bool in_zone(int side, int index) {
     return is_board_square(index) && in_promotion_zone(side, index);
 }
 
-int king_slot(int side) {
-    return side ? 39 : 40;
-}
-
 // The square of the side's king, or 0 when it is not on the board.
 int king_square_in(const rules_position& pos, int side) {
     const int k = pos.list[king_slot(side)];
@@ -228,8 +224,8 @@ int is_checkmated(int side) {
 
 int count_kings() {
     refresh_cur_pointers();
-    return (is_board_square(cur_piece_list[39]) ? 1 : 0) +
-           (is_board_square(cur_piece_list[40]) ? 1 : 0);
+    return (is_board_square(cur_piece_list[sente_king_slot]) ? 1 : 0) +
+           (is_board_square(cur_piece_list[gote_king_slot]) ? 1 : 0);
 }
 
 }  // namespace quendo

@@ -25,7 +25,7 @@ bool gave_check(int k) {
     const tsume_line_entry& m = line_move(k);
     if (target_of(m.to) <= 10 || !is_piece(m.piece)) return false;
     const int mover = owner_of(m.piece);
-    const int king = piece_list[k][mover == sente ? 40 : 39];
+    const int king = piece_list[k][opponent_king_slot(mover)];
     return is_board_square(king) && is_attacked_on(ply_board[k], king, mover);
 }
 

@@ -312,7 +312,7 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
         return tsume_no_memory;
     }
     const int saved_method = tsume_method;
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     mate_result_store_on = 0;
     tsume_exclude_on = 1;
     tsume_method = method;
@@ -327,7 +327,7 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     }
     tsume_method = saved_method;
     tsume_exclude_on = 0;
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     free_method_table(method);
     mate_hash_free();
     normal_play = 1;
@@ -463,7 +463,7 @@ int run_yozume_check(int limit_mode, int attacker, int n, int promo_free, int se
     yozume_drop_free = drop_free;
     attacker = attacker ? sente : gote;
     put_back_ply0();
-    const int king = cur_piece_list[attacker == sente ? 40 : 39];
+    const int king = cur_piece_list[opponent_king_slot(attacker)];
     if (!is_board_square(king)) return tsume_no_king;
     if (is_attacked(king, attacker)) return tsume_in_check;
     const kifu_node* end = kifu_current;

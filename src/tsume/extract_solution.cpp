@@ -187,7 +187,7 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
     platform::set_status_text("求解中...");
     verify_state_guard guard;
     refresh_cur_pointers();
-    int own_king = cur_piece_list[A ? 39 : 40];
+    int own_king = cur_piece_list[king_slot(A)];
     if (!is_board_square(own_king)) own_king = 0;
     tsume_set_sides(own_king, side_index(A));
     const std::int64_t start = platform::monotonic_ms();
@@ -255,7 +255,7 @@ int tsume_verify_pn(int A, int N, int from, int to) {
     const int saved_count = yozume_excluded_count;
     const tsume_excluded_move saved_first = yozume_excluded[0];
     const int saved_check_all = yozume_check_all;
-    const int saved_mode = tsume_mode;
+    const tsume_mode_kind saved_mode = tsume_mode;
     refresh_cur_pointers();
     yozume_excluded_count = 1;
     yozume_excluded[0] = {static_cast<std::uint8_t>(from >= 100 ? (cur_board[from] & 7) : from),
@@ -263,7 +263,7 @@ int tsume_verify_pn(int A, int N, int from, int to) {
     yozume_check_all = 0;
     tsume_exclude_on = 1;
     pn_nested = 1;
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     int r = 0;
     auto put_back = [&] {
         yozume_excluded_count = saved_count;

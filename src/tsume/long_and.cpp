@@ -37,7 +37,7 @@ move2 current_move() {
 }
 
 bool solution_mode() {
-    return tsume_mode == 2 && kai_hash_on();
+    return tsume_mode == tsume_mode_kind::solution_wanted && kai_hash_on();
 }
 
 bool proven(int r) {
@@ -102,13 +102,13 @@ void clear_path_record(int ply) {
 
 class mode_off_guard {
   public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = 0; }
+    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
     ~mode_off_guard() { tsume_mode = saved_; }
     mode_off_guard(const mode_off_guard&) = delete;
     mode_off_guard& operator=(const mode_off_guard&) = delete;
 
   private:
-    int saved_;
+    tsume_mode_kind saved_;
 };
 
 // Plays the attacker's checks listed at cur_ply against the defender; true at the first that
@@ -326,7 +326,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     }
 
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     st.K = K;
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check);

@@ -77,7 +77,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
     st.m = m;
     st.p = p;
     st.best = p;
-    st.want = tsume_want_solution == 2;
+    st.want = tsume_want_solution == tsume_mode_kind::solution_wanted;
 
     bool visited = false;
     move2 hash_escape{};
@@ -132,7 +132,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
 
     // The checker, from the tag of the check that led here.
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     st.K = K;
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check);

@@ -93,7 +93,8 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         } else {
             const int w = e->result;
             const move2 mv{move_from_of_table(A, e->from), e->to};
-            if (tsume_mode == 2 && w > d - 2 && w != 1 && tsume_want_solution == 2) {
+            if (tsume_mode == tsume_mode_kind::solution_wanted && w > d - 2 && w != 1 &&
+                tsume_want_solution == tsume_mode_kind::solution_wanted) {
                 first = mv;
                 visited = true;
             } else {
@@ -102,13 +103,13 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
             }
         }
     }
-    if (tsume_want_solution == 2 && !first.from) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted && !first.from) {
         if (const kai_node* n = kai_hash_lookup(A)) {
             const move2 mv{move_from_of_table(A, n->from), n->to};
             const bool usable = !(n->from >= 1 && n->from <= 7) || mv.from >= 100;
             if (usable) {
                 const int w = n->value;
-                if (tsume_mode == 2 && !(w <= d - 2 || w == 1)) {
+                if (tsume_mode == tsume_mode_kind::solution_wanted && !(w <= d - 2 || w == 1)) {
                     first = mv;
                 } else {
                     set_cur_move(mv.from, mv.to);
@@ -203,7 +204,8 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         if (mated >= 0) {
             const movlist_entry e = list.entry[mated];
             set_cur_move(e.from, e.to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, mated_length);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, mated_length);
             ordered_store_or(A, mated_length, e.from, e.to, 0, 255);
             if (mate_result_store_on) mate_result_store(A, mated_length, e.from, e.to);
             return answer(counts, 0, 254, p + mated_length);
@@ -249,7 +251,8 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         cq[i] = child.q;
         if (r > 0) {
             set_cur_move(e.from, e.to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, r - p);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, r - p);
             ordered_store_or(A, r - p, e.from, e.to, 0, 255);
             if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
             return answer(counts, 0, 255, r);
@@ -312,7 +315,7 @@ int tsume_ordered_search(int A, int mode, int N, int T) {
         tsume_attacker = side_index(A);
         tsume_defender = 1 - tsume_attacker;
         refresh_cur_pointers();
-        tsume_own_king = cur_piece_list[A ? 39 : 40];
+        tsume_own_king = cur_piece_list[king_slot(A)];
         if (!is_board_square(tsume_own_king)) tsume_own_king = 0;
         tsume_want_solution = tsume_mode;
         count_hands();
@@ -326,7 +329,7 @@ int tsume_ordered_search(int A, int mode, int N, int T) {
         }
         if (r > 0) {
             r -= start;
-            if (tsume_want_solution == 2 && r > 0) {
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
                 const move_pair first = cur_move;
                 const int s = tsume_shorten(A, r, first.from, first.to, last_depth);
                 if (s > 0) r = s;

@@ -43,8 +43,8 @@ void scan_child(pn_child& c, int ply_limit, int& reply_to) {
     const int q = cur_ply;
     int from = 0, to = 0, distance = 0;
     reply_to = 0;
-    if (tsume_want_solution == 2 && kai_mate_here(A, from, to, distance) &&
-        !(verifying && distance > ply_limit)) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted &&
+        kai_mate_here(A, from, to, distance) && !(verifying && distance > ply_limit)) {
         c.pn = pn_proven;
         c.dn = pn_infinite_dn;
         c.mate = q + distance;
@@ -103,7 +103,7 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
     const int Di = side_index(D);
     const int Ai = side_index(A);
     const bool verifying = tsume_verify_state != 0;
-    const bool want = tsume_want_solution == 2 && futility == 0;
+    const bool want = tsume_want_solution == tsume_mode_kind::solution_wanted && futility == 0;
     const int threshold_pn = pn;
     const int threshold_dn = dn;
 
@@ -138,7 +138,7 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
 
     // The defences offered at once.
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check, pn_root_ply);
     const bool single = !double_check && C;

@@ -51,8 +51,8 @@ namespace {
 class solution_off {
   public:
     solution_off() : want_(tsume_want_solution), mode_(tsume_mode) {
-        tsume_want_solution = 0;
-        tsume_mode = 0;
+        tsume_want_solution = tsume_mode_kind::off;
+        tsume_mode = tsume_mode_kind::off;
     }
     ~solution_off() {
         tsume_want_solution = want_;
@@ -62,7 +62,7 @@ class solution_off {
     solution_off& operator=(const solution_off&) = delete;
 
   private:
-    int want_, mode_;
+    tsume_mode_kind want_, mode_;
 };
 
 // The path record of a ply put back when a futility test leaves, so no node takes the
@@ -231,14 +231,15 @@ int pn_futile_move(int square, int pn_threshold, int dn_threshold, int longest) 
     const int A = pn_attacker;
     const int D = pn_defender;
     const int from = cur_move.from, to = cur_move.to;
-    if (tsume_want_solution == 2 && kai_hash_has_move(D, from, to)) return 1;
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted && kai_hash_has_move(D, from, to))
+        return 1;
     const int limit = longest + 2;
     guarded_play play(from, to, 0);
     const int q = cur_ply;
     {
         int kf = 0, kt = 0, distance = 0;
-        if (tsume_want_solution == 2 && kai_mate_here(A, kf, kt, distance) && distance <= limit &&
-            target_of(kt) == square)
+        if (tsume_want_solution == tsume_mode_kind::solution_wanted &&
+            kai_mate_here(A, kf, kt, distance) && distance <= limit && target_of(kt) == square)
             return 0;
     }
     if (const pn_hash_entry* e = pn_hash_probe(A)) {

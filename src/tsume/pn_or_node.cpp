@@ -95,7 +95,7 @@ int or_proven(int A, const pn_child& c, int mate, int& pn, int& dn, bool from_se
               int ply_limit) {
     const int distance = mate - cur_ply;
     const bool root = cur_ply == pn_root_ply;
-    const bool want = tsume_want_solution == 2;
+    const bool want = tsume_want_solution == tsume_mode_kind::solution_wanted;
     if (want && !(pn_nested && root && distance > ply_limit))
         kai_hash_add_mate(A, c.from, c.to, distance);
     if (from_search && want) {
@@ -123,7 +123,7 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
     const int threshold_dn = dn;
     if (!(p & 2) && tsume_poll_abort()) tsume_jump_to(-1);
 
-    if (tsume_want_solution == 2) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted) {
         int from = 0, to = 0, distance = 0;
         if (kai_mate_here(A, from, to, distance) && !(verifying && distance > ply_limit)) {
             pn = pn_proven;
@@ -366,7 +366,7 @@ int tsume_pn_search(int side, int time_ms, int ply_limit, int progress_limit) {
         tsume_path_dep = 0;
         pn_attacker = side;
         pn_defender = opponent_of(side);
-        pn_own_king = cur_piece_list[side ? 39 : 40];
+        pn_own_king = cur_piece_list[king_slot(side)];
         if (!is_board_square(pn_own_king)) pn_own_king = 0;
         tsume_want_solution = tsume_mode;
         count_hands();
@@ -385,7 +385,7 @@ int tsume_pn_search(int side, int time_ms, int ply_limit, int progress_limit) {
         if (r > 0) {
             r -= start;
             const int first_from = cur_move.from, first_to = cur_move.to;
-            if (!pn_nested && tsume_want_solution == 2 && r > 0) {
+            if (!pn_nested && tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
                 int length = r;
                 const int s = tsume_extract_solution(side, length, first_from, first_to);
                 r = s > 0 ? s : tsume_no_line;

@@ -174,7 +174,7 @@ void tsume_order_checks(int A, int d, int first_from, int first_to) {
                 movlist_sort();
                 break;
             }
-    } else if (!normal_play && tsume_mode == 0 && d >= 3) {
+    } else if (!normal_play && tsume_mode == tsume_mode_kind::off && d >= 3) {
         hint_skip_pair(A);
     }
     tsume_hint_first();
@@ -219,20 +219,22 @@ int tsume_or_node(int A, int d, int m) {
                     set_cur_move(mv.from, mv.to);
                     return p + w;
                 }
-            } else if (tsume_mode == 2 && w > d - 2 && w != 1 && tsume_want_solution == 2) {
+            } else if (tsume_mode == tsume_mode_kind::solution_wanted && w > d - 2 && w != 1 &&
+                       tsume_want_solution == tsume_mode_kind::solution_wanted) {
                 first = mv;
             } else {
                 set_cur_move(mv.from, mv.to);
                 return p + w;
             }
         }
-        if (tsume_want_solution == 2 && !tsume_verify_state && !first.from) {
+        if (tsume_want_solution == tsume_mode_kind::solution_wanted && !tsume_verify_state &&
+            !first.from) {
             if (const kai_node* n = kai_hash_lookup(A)) {
                 const move2 mv{move_from_of_table(A, n->from), n->to};
                 const bool usable = !(n->from >= 1 && n->from <= 7) || mv.from >= 100;
                 if (usable) {
                     const int w = n->value;
-                    if (tsume_mode == 2 && !(w <= d - 2 || w == 1)) {
+                    if (tsume_mode == tsume_mode_kind::solution_wanted && !(w <= d - 2 || w == 1)) {
                         first = mv;
                     } else {
                         set_cur_move(mv.from, mv.to);
@@ -318,7 +320,8 @@ int tsume_or_node(int A, int d, int m) {
         const int r = try_move(e.from, e.to, [&] { return tsume_and_node(D, d, m, i); });
         if (r > 0) {
             set_cur_move(e.from, e.to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, r - p);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, r - p);
             mate_hash_store(A, r - p, e.from, e.to);
             if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
             return r;
@@ -388,7 +391,8 @@ int tsume_and_node(int D, int d, int m, int) {
     const int p = cur_ply;
     const int A = opponent_of(D);
     const bool in_verification = tsume_verify_state != 0;
-    and_state st{D, A, d, m, p, 0, p, -1, tsume_want_solution == 2, {}};
+    and_state st{D, A, d, m, p, 0, p, -1, tsume_want_solution == tsume_mode_kind::solution_wanted,
+                 {}};
 
     move2 hash_escape{};
     if (mate_hash_on()) {
@@ -462,7 +466,7 @@ int tsume_and_node(int D, int d, int m, int) {
 
     // The checker, from the tag of the check that led here.
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     st.K = K;
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check);
@@ -593,7 +597,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
     const int start = cur_ply;
     refresh_cur_pointers();
     // A position without the defender's king is refused before anything is generated.
-    if (!is_board_square(cur_piece_list[A ? 40 : 39])) return tsume_no_king;
+    if (!is_board_square(cur_piece_list[opponent_king_slot(A)])) return tsume_no_king;
     tsume_root_ply = tsume_base_ply = start;
     tsume_search_mode = mode;
     tsume_forget_root_list();
@@ -606,7 +610,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
         tsume_attacker = side_index(A);
         tsume_defender = 1 - tsume_attacker;
         refresh_cur_pointers();
-        tsume_own_king = cur_piece_list[A ? 39 : 40];
+        tsume_own_king = cur_piece_list[king_slot(A)];
         if (!is_board_square(tsume_own_king)) tsume_own_king = 0;
         tsume_want_solution = tsume_mode;
         count_hands();
@@ -619,7 +623,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
         }
         if (r > 0) {
             r -= cur_ply;
-            if (tsume_want_solution == 2 && r > 0) {
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
                 const move2 first = current_move();
                 const int s = tsume_shorten(A, r, first.from, first.to, last_depth);
                 if (s > 0) r = s;

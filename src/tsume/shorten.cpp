@@ -206,7 +206,7 @@ int tsume_verify_short(int A, int N, int m) {
     tsume_exclude_on = 0;
     int answer = 0;
     try {
-        tsume_want_solution = 2;
+        tsume_want_solution = tsume_mode_kind::solution_wanted;
         build_attack_map_raw();
         count_hands();
         tsume_verify_limit = m == 3 ? 1000 : 30000;

@@ -102,7 +102,7 @@ int leaf_value(int p) {
 // the attacker's pieces attacking the king are counted (0 when there are two).
 int find_checker(int defender, int& count) {
     refresh_cur_pointers();
-    const int K = cur_piece_list[defender ? 39 : 40];
+    const int K = cur_piece_list[king_slot(defender)];
     const tsume_line_entry& last = tsume_line[cur_ply - 1];
     if (last.from >= 100) {
         count = 1;
@@ -164,7 +164,7 @@ int kai_defence_gen(int D, bool keep) {
     refresh_cur_pointers();
     movlist_t& list = cur_movlist();
     if (!keep) list.count = 0;
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     int checkers = 0;
     const int C = find_checker(D, checkers);
     const int kept = list.count;
@@ -292,7 +292,7 @@ int kai_extract_defence(int D, int d) {
     };
     if (d == 1) return leaf();
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     int checkers = 0;
     const int C = find_checker(D, checkers);
     bool keep = false;
@@ -375,7 +375,7 @@ int kai_extract(int A, int length) {
     ex.attacker = A;
     ex.defender = opponent_of(A);
     refresh_cur_pointers();
-    ex.own_king = cur_piece_list[A ? 39 : 40];
+    ex.own_king = cur_piece_list[king_slot(A)];
     if (!is_board_square(ex.own_king)) ex.own_king = 0;
     ex.deepest = 0;
     ex.deepest_hand = 0;

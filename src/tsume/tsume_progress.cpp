@@ -101,7 +101,9 @@ void show_mate_search_progress(int kind, int n, int from, int to, int plies) {
 }
 
 void show_mate_search_progress(int kind, int n, int, int, int plies, int free_percent) {
-    if (app_mode == 11 || app_mode == 12 || !thinking_display) return;
+    if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held ||
+        !thinking_display)
+        return;
     const int root = tsume_root_ply;
     const tsume_line_entry& first = tsume_line[root];
     // The first move is read on the board of the root; the search stands deeper.

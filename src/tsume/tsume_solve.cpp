@@ -79,7 +79,7 @@ class solve_flags_guard {
     }
     ~solve_flags_guard() {
         normal_play = 1;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         tsume_verify_state = 0;
         (void)normal_play_;
     }
@@ -101,20 +101,20 @@ struct search_call {
 void run_search(void* p) {
     auto* call = static_cast<search_call*>(p);
     switch (call->method) {
-    case 1:
-        call->result = tsume_long_search(call->attacker, 0, call->time_limit_ms, 1600);
-        break;
-    case 2:
-        call->result = tsume_pn_search(call->attacker, call->time_limit_ms, 1600, 4000);
-        break;
-    case 3:
-        call->result =
-            tsume_ordered_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
-        break;
-    default:
-        call->result =
-            tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
-        break;
+        case 1:
+            call->result = tsume_long_search(call->attacker, 0, call->time_limit_ms, 1600);
+            break;
+        case 2:
+            call->result = tsume_pn_search(call->attacker, call->time_limit_ms, 1600, 4000);
+            break;
+        case 3:
+            call->result =
+                tsume_ordered_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+            break;
+        default:
+            call->result =
+                tsume_short_search(call->attacker, 0, call->max_plies, call->time_limit_ms);
+            break;
     }
 }
 
@@ -122,32 +122,32 @@ void run_search(void* p) {
 // method 3 its ordered table (sized like the mate hash). 0, or -1 when it cannot be had.
 int alloc_method_table(int method) {
     switch (method) {
-    case 1:
-        tsume_long_requested_entries = clamp_table_entries(long_mate_memory);
-        return tsume_long_hash_alloc();
-    case 2:
-        pn_hash_requested_entries = clamp_table_entries(long_mate_memory);
-        return pn_hash_alloc();
-    case 3:
-        return ordered_hash_alloc();
-    default:
-        return 0;
+        case 1:
+            tsume_long_requested_entries = clamp_table_entries(long_mate_memory);
+            return tsume_long_hash_alloc();
+        case 2:
+            pn_hash_requested_entries = clamp_table_entries(long_mate_memory);
+            return pn_hash_alloc();
+        case 3:
+            return ordered_hash_alloc();
+        default:
+            return 0;
     }
 }
 
 void free_method_table(int method) {
     switch (method) {
-    case 1:
-        tsume_long_hash_free();
-        break;
-    case 2:
-        pn_hash_free();
-        break;
-    case 3:
-        ordered_hash_free();
-        break;
-    default:
-        break;
+        case 1:
+            tsume_long_hash_free();
+            break;
+        case 2:
+            pn_hash_free();
+            break;
+        case 3:
+            ordered_hash_free();
+            break;
+        default:
+            break;
     }
 }
 
@@ -224,7 +224,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
     if (elapsed_seconds) *elapsed_seconds = 0;
     cur_ply = 0;
     refresh_cur_pointers();
-    const int king = cur_piece_list[attacker ? 40 : 39];
+    const int king = cur_piece_list[opponent_king_slot(attacker)];
     if (!is_board_square(king) || !is_king(cur_board[king])) return tsume_no_king;
     if (is_attacked(king, attacker)) return tsume_in_check;
 
@@ -250,7 +250,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
     }
     classify_handicap();
     count_hands();
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     mate_result_store_on = 0;
     tsume_solution[0] = {};
     tsume_solve_error = 0;
@@ -269,7 +269,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
         throw;
     }
     const int result = call.result;
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     free_method_table(method);
     mate_hash_free();
     normal_play = 1;

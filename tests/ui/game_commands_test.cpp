@@ -33,13 +33,13 @@ TEST_F(GameCommands, NewGameBetweenTwoPeopleThenResign) {
     teai = 3;  // the dialog opens on the last handicap, rook (飛車落ち)
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(teai, 3);
     EXPECT_EQ(teban, gote);          // the handicap giver moves first
     EXPECT_EQ(ply_board[0][82], 0);  // 上手 gives up the rook
     EXPECT_EQ(cur_move_no, 0);
     app::run_command(cmd::resign);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     ASSERT_NE(kifu_current->child, nullptr);
     EXPECT_EQ(kifu_current->child->to, kifu_resign);
 }
@@ -52,13 +52,13 @@ TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
     EXPECT_TRUE(said("人の持ち時間０、切れ負けの設定にはできません。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     // Against the computer the game is refused while there is no engine.
     time_control = {};
     player_type = {0, 1};
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_TRUE(
         said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
 }

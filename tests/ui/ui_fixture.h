@@ -45,8 +45,8 @@ inline void ShellTest::SetUp() {
     backend.set_folders({source_dir() + "resources/", settings, dir + "records/"});
     backend.set_sound(true, true);
     settings::restore_default_settings();
-    app_mode = 4;
-    busy_state = 0;
+    app_mode = shell_mode::normal;
+    busy_state = busy_kind::idle;
     drag_state = 0;
     instance_number = 1;
     env_name = "QUENDO7D";
@@ -69,8 +69,8 @@ inline void ShellTest::TearDown() {
     if (application) {
         if (application->frame() && application->frame()->isVisible()) {
             backend.script_answers({platform::Answer::yes, platform::Answer::yes});
-            busy_state = 0;
-            app_mode = 4;
+            busy_state = busy_kind::idle;
+            app_mode = shell_mode::normal;
             application->frame()->close();
         }
         application->ExitInstance();

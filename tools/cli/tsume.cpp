@@ -97,7 +97,7 @@ int run_checks(const Args& args) {
     if (!number_option(args, "--mode", 0, 4, mode, error)) return fail(error);
     if (!set_up(rest[0], error)) return fail(error);
     const int attacker = teban;
-    if (!is_board_square(cur_piece_list[attacker ? 40 : 39]))
+    if (!is_board_square(cur_piece_list[opponent_king_slot(attacker)]))
         return fail(attacker ? "後手玉がありません。" : "先手玉がありません。");
     normal_play = 0;
     count_hands();
