@@ -134,12 +134,12 @@ int last_move_target() {
     if (n <= 0) return 0;
     kifu_node* node = kifu_get_node(n);
     if (!node) return 0;
-    int t = node->to & 0x7F;
+    int t = target_of(node->to);
     if (t == 0 || node->is_result()) {
         if (n < 2) return 0;
         node = kifu_get_node(n - 1);
         if (!node) return 0;
-        t = node->to & 0x7F;
+        t = target_of(node->to);
     }
     return t > 10 ? t : 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
 #include "play/game_flow.h"
+#include "position/game_position.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
 #include "record/kifu_tree.h"
@@ -36,9 +37,7 @@ int play_board_move(int from, int to) {
     cur_ply = 0;
     refresh_cur_pointers();
     if (kifu_add_move(0, from, to, 0) == -2) return -2;
-    make_move(move_word(from, to));
-    ++cur_move_no;
-    teban ^= sente_bit;
+    advance_game_position(from, to);
     take_root_snapshot();
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     notify_position_changed();

@@ -73,6 +73,19 @@ enum class busy_kind : int {
 };
 extern busy_kind busy_state;
 
+// Sets busy_state for a scope and puts back what was there however the scope is left, so an
+// exception out of a search never leaves the window refusing every command.
+class busy_guard {
+  public:
+    explicit busy_guard(busy_kind kind) : saved_(busy_state) { busy_state = kind; }
+    ~busy_guard() { busy_state = saved_; }
+    busy_guard(const busy_guard&) = delete;
+    busy_guard& operator=(const busy_guard&) = delete;
+
+  private:
+    busy_kind saved_;
+};
+
 // The mate command that runs (the solve_state of the mate commands): none, a solve, or the
 // alternative-mate check.
 enum class solve_kind : int {

@@ -7,6 +7,7 @@
 #include "platform/shell_state.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
+#include "position/game_position.h"
 #include "position/repetition.h"
 #include "position/root_snapshot.h"
 #include "record/autosave.h"
@@ -151,11 +152,9 @@ int apply_move(int mode, move_pair move, int sound) {
 
     if (mode != apply_silent && sound == sound_slide && shell_hooks.animate_move)
         shell_hooks.animate_move(from, to, false);
-    make_move(move_word(from, to));
+    advance_game_position(from, to);
     if (mode != apply_silent && sound != sound_none && shell_hooks.play_piece_sound)
         shell_hooks.play_piece_sound();
-    teban ^= sente_bit;
-    ++cur_move_no;
     take_root_snapshot();
     if (mode == apply_silent) return 1;
     notify_position_changed();

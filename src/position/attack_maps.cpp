@@ -181,7 +181,7 @@ void build_pin_lists() {
 
 bool pinned_off_line(const pin_list_t& pins, int square, int to) {
     const pin_entry* pin = pins.find(square);
-    return pin && abs_step(step_between(square, to & 0x7F)) != pin->step;
+    return pin && abs_step(step_between(square, target_of(to))) != pin->step;
 }
 
 }  // namespace quendo

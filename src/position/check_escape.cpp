@@ -63,7 +63,7 @@ int line_step(int king, int checker) {
 }
 
 bool is_drop_move(int from) {
-    return from >= 100;
+    return is_drop_from(from);
 }
 
 enum class verdict { harmless, harmless_but_recheck, good_now, refuted };

@@ -159,7 +159,7 @@ int check_move_in(const rules_position& pos, int from, int to, int side) {
     const int piece = board[from];
     if (piece == empty_code) return move_source_empty;
     if (!is_side_piece(piece, side)) return move_not_own_piece;
-    const bool drop = from >= 100;
+    const bool drop = is_drop_from(from);
     if (to < 0 || to > 0xFF) return move_off_board;
     const bool promote = promotes(to);
     if (promote) {

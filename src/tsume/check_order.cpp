@@ -33,7 +33,7 @@ const attack_table& full() {
 }
 
 bool is_drop(int from) {
-    return from >= 100;
+    return is_drop_from(from);
 }
 
 // The king step of flag i as a square offset for the defending king.

@@ -142,7 +142,7 @@ bool a_check_mates(int D, int threshold, int longest, move2& mate, int& distance
             return true;
         }
         const bool lands = target_of(cur_move.to) == target_of(e.to) && cur_move.from;
-        if (lands || (tsume_path_dep == dep && promotes(e.to) && e.from < 100 &&
+        if (lands || (tsume_path_dep == dep && promotes(e.to) && !is_drop_from(e.from) &&
                       (moved == kind_pawn || moved == kind_bishop || moved == kind_rook)))
             twins.add(e.from, e.to);
     }
@@ -501,7 +501,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
             // Drops.
             const bool remembered_here =
                 target_of(remembered.to) == S &&
-                (remembered.from >= 100 || (remembered.from >= 1 && remembered.from <= 7));
+                (is_drop_from(remembered.from) || (remembered.from >= 1 && remembered.from <= 7));
             bool drops_go = hand_total(st.Di) > 0 &&
                             (remembered_here || long_futile_drop(S, threshold, longest) != 0);
             bool pawn_flag = false, lance_flag = false;
@@ -528,7 +528,8 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
                 const move2 reply = current_move();
                 const int length = r - p;
                 bool stop = false;
-                if (length <= 2 && !long_own_king && (reply.from >= 100 || reply.from != last_to)) {
+                if (length <= 2 && !long_own_king &&
+                    (is_drop_from(reply.from) || reply.from != last_to)) {
                     stop = true;
                 } else if (target_of(reply.to) == S) {
                     if (length <= 2 ||

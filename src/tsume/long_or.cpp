@@ -38,11 +38,11 @@ void set_cur_move(int from, int to) {
 // A stored drop names the kind; the attacker must still hold one for the move to be played.
 bool table_move_playable(int side, int stored_from, int& from) {
     from = move_from_of_table(side, stored_from);
-    return !(stored_from >= 1 && stored_from <= 7) || from >= 100;
+    return !(stored_from >= 1 && stored_from <= 7) || is_drop_from(from);
 }
 
 int kind_of_origin(int from) {
-    return from >= 100 ? (cur_board[from] & 7) : 0;
+    return is_drop_from(from) ? (cur_board[from] & 7) : 0;
 }
 
 // The hint of this ply goes to the front of the list: a merge with 255 is capped at 254.
@@ -146,7 +146,7 @@ int long_or_children(int futility, int A, int t, int* pns, int dep_at_entry, int
         const bool lands = refutation.from && target_of(refutation.to) == target_of(e.to);
         const bool independent = tsume_path_dep == dep_before;
         const int moved = piece & 15;
-        if (lands || (independent && promotes(e.to) && e.from < 100 &&
+        if (lands || (independent && promotes(e.to) && !is_drop_from(e.from) &&
                       (moved == kind_pawn || moved == kind_bishop || moved == kind_rook)))
             rec.add_twin(e.from, e.to, pns[i]);
         if (kind && lands && (engine_thinking || independent)) {

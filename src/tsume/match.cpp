@@ -224,11 +224,13 @@ bool tsume_match_defence(move_pair& defence) {
 void tsume_match_reply() {
     // The window is served while the answer is searched: busy keeps the board and the
     // game commands from starting a second move meanwhile.
-    busy_state = busy_kind::searching;
-    pause_before_reply();
     move_pair defence{};
-    const bool escaped = tsume_match_defence(defence);
-    busy_state = busy_kind::idle;
+    bool escaped = false;
+    {
+        busy_guard busy(busy_kind::searching);
+        pause_before_reply();
+        escaped = tsume_match_defence(defence);
+    }
     if (!escaped) {
         apply_move(apply_game, {0, static_cast<std::uint8_t>(kifu_mated)}, sound_piece);
         platform::show_info("詰みです。", tsume_product_name);

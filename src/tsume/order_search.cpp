@@ -31,7 +31,7 @@ struct order_context {
 int order_and_node(const order_context& c, int s, int alpha, bool first);
 
 bool declines_promotion(int from, int to) {
-    if (from >= 100 || promotes(to)) return false;
+    if (is_drop_from(from) || promotes(to)) return false;
     const int code = cur_board[from];
     const int k = code & 15;
     if (k != kind_pawn && k != kind_bishop && k != kind_rook) return false;
@@ -129,7 +129,7 @@ int order_leaf_score(int D) {
         attackers_of(K, A, 2, checkers);
         C = checkers.count ? checkers.square[0] : 0;
         double_check = checkers.count > 1;
-    } else if (last.from >= 100 || last.check == 0) {
+    } else if (is_drop_from(last.from) || last.check == 0) {
         C = target_of(last.to);
     } else if (last.check & 0x80) {
         double_check = true;

@@ -51,7 +51,7 @@ struct drop_bars {
     int lance_count = 0;
     int lance_squares[16] = {};
     bool skips(int from, int to) const {
-        if (from < 100) return false;
+        if (!is_drop_from(from)) return false;
         const int kind = cur_board[from] & 7;
         const int t = target_of(to);
         if (t == pawn_square && kind != kind_knight && kind != kind_bishop) return true;
@@ -106,7 +106,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
     if (tsume_want_solution == tsume_mode_kind::solution_wanted && !first.from) {
         if (const kai_node* n = kai_hash_lookup(A)) {
             const move2 mv{move_from_of_table(A, n->from), n->to};
-            const bool usable = !(n->from >= 1 && n->from <= 7) || mv.from >= 100;
+            const bool usable = !(n->from >= 1 && n->from <= 7) || is_drop_from(mv.from);
             if (usable) {
                 const int w = n->value;
                 if (tsume_mode == tsume_mode_kind::solution_wanted && !(w <= d - 2 || w == 1)) {
@@ -174,7 +174,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         int min_p = 255, sum_q = 0, mated = -1, mated_length = 0;
         for (int i = 0; i < list.count; ++i) {
             const movlist_entry e = list.entry[i];
-            const int kind = e.from >= 100 ? (cur_board[e.from] & 7) : 0;
+            const int kind = is_drop_from(e.from) ? (cur_board[e.from] & 7) : 0;
             int pi = 1, qi = 1;
             const int twin = promotes(e.to) ? -1 : promos.find(e.from, e.to);
             if (root && tsume_exclude_on &&
@@ -229,7 +229,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
             cq[i] = d == 1 ? 1 : 0;
             continue;
         }
-        const int kind = e.from >= 100 ? (cur_board[e.from] & 7) : 0;
+        const int kind = is_drop_from(e.from) ? (cur_board[e.from] & 7) : 0;
         if (remembered.has(e.from, e.to) || bars.skips(e.from, e.to) ||
             (root && tsume_exclude_on && tsume_excluded_match(e.from, e.to, kind)) ||
             (root && tsume_root_only && !tsume_root_only_match(e.from, e.to, kind))) {
@@ -266,12 +266,13 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
             tsume_root_checks[i].refute_from = static_cast<std::uint8_t>(refutation.from);
             tsume_root_checks[i].refute_to = static_cast<std::uint8_t>(refutation.to);
         }
-        const int k = e.from >= 100 ? kind : (cur_board[e.from] & 15);
+        const int k = is_drop_from(e.from) ? kind : (cur_board[e.from] & 15);
         const bool lands = target_of(refutation.to) == target_of(e.to);
-        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) && e.from < 100 &&
+        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) &&
+                                !is_drop_from(e.from) &&
                                 (k == kind_pawn || k == kind_bishop || k == kind_rook);
         if (lands || twin_fails) remembered.add(e.from, e.to);
-        if (lands && e.from >= 100) {
+        if (lands && is_drop_from(e.from)) {
             if (kind == kind_pawn) bars.pawn_square = target_of(e.to);
             if (kind == kind_lance) bars.lance_refuted(target_of(e.to));
         }

@@ -370,7 +370,8 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
         refresh_cur_pointers();
         if (cur_board[S0] != empty_code) break;
         // Drops.
-        const bool remembered_here = target_of(remembered.to) == S0 && remembered.from >= 100;
+        const bool remembered_here =
+            target_of(remembered.to) == S0 && is_drop_from(remembered.from);
         bool drops_go = hand_total(Di) > 0;
         if (drops_go && !(tsume_futile_check == 0 && remembered_here)) {
             const int test_threshold = threshold - clamp_allowance(k - si - 1);
@@ -413,7 +414,8 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
             const int mine = hand_count(Ai, kind);
             const int theirs = hand_count(Di, kind);
             bool stop = false;
-            if (length <= 2 && !pn_own_king && si == 0 && (reply.from >= 100 || reply.from != C)) {
+            if (length <= 2 && !pn_own_king && si == 0 &&
+                (is_drop_from(reply.from) || reply.from != C)) {
                 stop = true;
             } else if (target_of(reply.to) == S0) {
                 if (length <= 2 || (length <= 4 && (kind == kind_pawn || mine > 0)) ||

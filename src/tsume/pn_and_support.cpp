@@ -121,7 +121,7 @@ bool a_check_mates(int D, int pn_threshold, int dn_threshold, int longest) {
         }
         if (mated) return true;
         const bool lands = cur_move.from && target_of(cur_move.to) == target_of(e.to);
-        if (lands || (tsume_path_dep == dep && promotes(e.to) && e.from < 100 &&
+        if (lands || (tsume_path_dep == dep && promotes(e.to) && !is_drop_from(e.from) &&
                       (moved == kind_pawn || moved == kind_bishop || moved == kind_rook)))
             if (twin_count < movlist_capacity) twins[twin_count++] = {e.from, e.to};
     }
@@ -169,7 +169,7 @@ int pn_horse_shuffle_square(int square) {
     const tsume_line_entry& h1 = tsume_line[p - 1];
     if (a5.from == 0 || a5.to == 0) return 0;
     const int X = target_of(a5.to);
-    if (!is_king(k4.piece) || k4.from >= 100) return 0;
+    if (!is_king(k4.piece) || is_drop_from(k4.from)) return 0;
     if (a3.from != X) return 0;
     if (k2.piece != make_piece(gote, kind_king) || target_of(k2.to) != k4.from) return 0;
     if (h1.piece != make_piece(sente, kind_horse) || h1.from != target_of(a3.to)) return 0;
@@ -179,7 +179,8 @@ int pn_horse_shuffle_square(int square) {
 int kai_list_remove_drops_to(int count, move_pair* list, int square) {
     int kept = 0;
     for (int i = 0; i < count; ++i)
-        if (!(list[i].from >= 100 && target_of(list[i].to) == square)) list[kept++] = list[i];
+        if (!(is_drop_from(list[i].from) && target_of(list[i].to) == square))
+            list[kept++] = list[i];
     return kept;
 }
 

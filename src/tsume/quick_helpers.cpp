@@ -143,7 +143,7 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
 int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int depth, int checker,
                          const int* squares, int count) {
     if (count < 2 || cur_ply < 1) return 0;
-    if (tsume_line[cur_ply - 1].from < 100) return 0;
+    if (!is_drop_from(tsume_line[cur_ply - 1].from)) return 0;
     refresh_cur_pointers();
     const int far = squares[count - 1];
     const int code = cur_board[checker];
@@ -160,7 +160,7 @@ int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int d
     if (-entry.result < depth && entry.result != no_mate) return 0;
     if (entry.from < 1 || entry.from > 7) return 0;
     const int from = tsume_find_hand_slot(defender, entry.from);
-    if (from < 100) return 0;
+    if (!is_drop_from(from)) return 0;
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(entry.to)};
     return 1;
 }

@@ -28,7 +28,7 @@ bool same_line_from_king(int kind, int a, int b) {
 }  // namespace
 
 int tsume_excluded_match(int from, int to, int kind) {
-    const bool drop = from >= 100;
+    const bool drop = is_drop_from(from);
     const int pairs =
         yozume_check_all ? yozume_excluded_count : (yozume_excluded_count > 0 ? 1 : 0);
     for (int i = 0; i < pairs; ++i) {
