@@ -1,7 +1,7 @@
 // Process-wide state shared by the mate solvers: result codes, the solution of the last
 // solve, the path records that detect repetitions on the search path, the hints, and the
-// per-search settings of the running solver. (The move line itself, tsume_line, is kept
-// with the position stack.)
+// per-search settings of the running solver. (The move line itself, tsume_line, has its own
+// header, tsume/tsume_line.h, since the rules read it too.)
 #pragma once
 
 #include <array>
