@@ -6,16 +6,16 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/clipboard_commands.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/document.h"
-#include "app/clipboard_commands.h"
 #include "app/file_menu.h"
 #include "app/main_frame.h"
-#include "app/replay_commands.h"
 #include "app/mate_commands.h"
 #include "app/mate_match.h"
 #include "app/print_commands.h"
+#include "app/replay_commands.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
@@ -135,7 +135,7 @@ int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
     if (shell_hooks.stamp_date_time) shell_hooks.stamp_date_time();
     init_board_tables();
     if (kifu_alloc_pool() != 0) platform::show_error("メモリ不足です。");
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     drag_state = 0;
     // 17, 18. Fonts, bitmaps, palette and the comment box belong to the view.
     if (shell_hooks.load_view_resources) shell_hooks.load_view_resources();

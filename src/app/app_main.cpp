@@ -32,7 +32,7 @@ std::string dump_state() {
     out << "env_file: " << settings::env_file_path(env_folder, env_name) << "\n";
     out << "settings_loaded: " << (settings_not_loaded ? 0 : 1) << "\n";
     out << "cd_mode: " << cd_mode << "\n";
-    out << "app_mode: " << app_mode << "\n";
+    out << "app_mode: " << mode_number(app_mode) << "\n";
     if (main_frame) {
         out << "title: " << main_frame->windowTitle().toStdString() << "\n";
         QRect r = main_frame->normal_rect();

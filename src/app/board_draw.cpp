@@ -39,7 +39,9 @@ QColor rgb(const RgbColour& c) {
 // The location whose piece follows the mouse (drawn there one piece short), 0 when none.
 int lifted_location() {
     if (animating_from) return animating_from;
-    const bool holding = app_mode == 1 || app_mode == 3 || app_mode == 10 || app_mode == 12;
+    const bool holding =
+        app_mode == shell_mode::game_piece_held || app_mode == shell_mode::editing_piece_held ||
+        app_mode == shell_mode::book_piece_held || app_mode == shell_mode::match_piece_held;
     return holding && drag_state ? game_move.from : 0;
 }
 
@@ -159,7 +161,7 @@ void draw_piece_image(QPainter& p, int x, int y, int piece, bool highlighted) {
     const bool upright = is_sente_piece(piece) != (rotated_board != 0);
     int index = kind_of(piece);
     // Gote's king shows 王 while sente has one; sente's king is always 玉.
-    if (piece == make_piece(gote, kind_king) && piece_list[0][39] != 0) index = 0;
+    if (piece == make_piece(gote, kind_king) && piece_list[0][sente_king_slot] != 0) index = 0;
     const QImage& image = piece_image(upright ? 0 : 1, index);
     if (image.isNull()) return;
     if (highlighted)
@@ -229,7 +231,7 @@ void draw_piece_box(QPainter& p) {
 
 void draw_main_view(QPainter& p, int width, int height) {
     p.fillRect(0, 0, width, height, rgb(display_colours.background));
-    if (app_mode == 8) {
+    if (app_mode == shell_mode::print_preview) {
         draw_preview_on_view(p);
         return;
     }
@@ -242,7 +244,7 @@ void draw_main_view(QPainter& p, int width, int height) {
         p.fillRect(pos.x - 1, pos.y - 1, cw() + 2, ch() + 2, QColor(0, 255, 0));
     }
     p.restore();
-    if (app_mode == 2 || app_mode == 3)
+    if (app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held)
         draw_piece_box(p);
     else
         refresh_comments_dc(p, to_qrect(piece_box_rect()));

@@ -138,13 +138,13 @@ void begin_board_edit() {
         end_board_edit();
         return;
     }
-    if (app_mode != 4) return;
+    if (app_mode != shell_mode::normal) return;
     // Editing discards the record's moves: a modified record may be saved first.
     if (save_confirm && kifu_modified() && shell_hooks.ask_save_record &&
         shell_hooks.ask_save_record() == platform::Answer::cancel)
         return;
     board_edit_on = 1;
-    app_mode = 2;
+    app_mode = shell_mode::editing;
     on_ply0();
     // The board keeps the position the user was looking at; the record starts from it
     // with the comment of that position as its start comment.
@@ -174,22 +174,22 @@ void begin_board_edit() {
 
 void end_board_edit() {
     if (!board_edit_on) return;
-    if (app_mode == 3) app_mode = 2;
+    if (app_mode == shell_mode::editing_piece_held) app_mode = shell_mode::editing;
     board_edit_on = 0;
     on_ply0();
     commit_edited_position(teban);
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     update_frame_title();
     changed_view();
 }
 
 bool edit_pick_up(int side, int x, int y) {
-    int location = hit_test_board(2, side, x, y, 0);
+    int location = hit_test_board(shell_mode::editing, side, x, y, 0);
     if (location <= 0) location = hit_test_box(x, y);
     if (location <= 0) return false;
     game_move.from = static_cast<std::uint8_t>(location);
     game_move.to = 0;
-    app_mode = 3;
+    app_mode = shell_mode::editing_piece_held;
     return true;
 }
 
@@ -197,10 +197,10 @@ int edit_drop(int side, int x, int y, edit_keys keys) {
     (void)side;
     const int f = game_move.from;
     on_ply0();
-    const int target = hit_test_board(3, sente, x, y, f);
+    const int target = hit_test_board(shell_mode::editing_piece_held, sente, x, y, f);
     if (target <= 0 || target == f) {
         if (target <= 0) platform::play_warning_beep();
-        app_mode = 2;
+        app_mode = shell_mode::editing;
         return 0;
     }
     const bool from_box = f >= 1 && f <= 10;
@@ -267,14 +267,14 @@ int edit_drop(int side, int x, int y, edit_keys keys) {
             edit_auto_promote(target);
         }
     });
-    app_mode = 2;
+    app_mode = shell_mode::editing;
     if (ok && shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     changed_view();
     return ok ? 1 : 0;
 }
 
 int edit_right_click(int x, int y) {
-    const int square = hit_test_board(2, sente, x, y, 0);
+    const int square = hit_test_board(shell_mode::editing, sente, x, y, 0);
     if (!is_board_square(square)) return 0;
     int changed = 0;
     const bool ok = edit_change([&] { changed = edit_cycle_piece(square); });

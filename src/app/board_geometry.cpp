@@ -210,7 +210,7 @@ int pile_step(int kind, int count) {
     return (d - cw()) / n;
 }
 
-int hit_test_board(int pick, int side, int x, int y, int source) {
+int hit_test_board(shell_mode pick, int side, int x, int y, int source) {
     const std::uint8_t* board = ply_board[0];
     const int left = mx() + 3 * cw() + 20, right = mx() + 12 * cw() + 47;
     if (x >= left && x <= right) {
@@ -224,22 +224,22 @@ int hit_test_board(int pick, int side, int x, int y, int source) {
         if (rotated_board) square = mirror_square(square);
         const int code = board[square];
         switch (pick) {
-            case 0:
-            case 9:
-            case 11:
+            case shell_mode::game:
+            case shell_mode::book_editing:
+            case shell_mode::match:
                 return is_piece(code) && owner_of(code) == side ? square : 0;
-            case 2:
+            case shell_mode::editing:
                 return is_piece(code) ? square : 0;
-            case 3:
+            case shell_mode::editing_piece_held:
                 if (!is_piece(code)) return square;
                 return !is_king(code) && is_board_square(source) ? square : 0;
             default:
                 return square;
         }
     }
-    if (pick == 1 || pick == 10) return 0;
+    if (pick == shell_mode::game_piece_held || pick == shell_mode::book_piece_held) return 0;
 
-    if (pick == 3) {
+    if (pick == shell_mode::editing_piece_held) {
         if (piece_box_rect().contains(x, y)) return source >= 1 && source <= 10 ? 0 : 3;
         const int lifted = source >= 1 && source <= 10          ? make_piece(sente, source)
                            : source > 0 && source < board_bytes ? board[source]
@@ -262,7 +262,7 @@ int hit_test_board(int pick, int side, int x, int y, int source) {
         column = 2;
     if (column) {
         if (y < 2 * my() + 5 * ch() + 18) return 0;
-        if (side == lower_stand_side() || pick == 2) {
+        if (side == lower_stand_side() || pick == shell_mode::editing) {
             const int row = (y - 2 * my() - 5 * ch() - 18) / (ch() + 2);
             return stand_answer(lower_stand_side(), column + 2 * row, column);
         }
@@ -275,7 +275,7 @@ int hit_test_board(int pick, int side, int x, int y, int source) {
         column = 2;
     if (!column) return 0;
     const int upper = opponent_of(lower_stand_side());
-    if (side == upper || pick == 2) {
+    if (side == upper || pick == shell_mode::editing) {
         const int row = (y - 5) / (ch() + 2);
         return stand_answer(upper, column + 6 - 2 * row, column);
     }

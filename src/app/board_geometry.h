@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/shell_state.h"
+
 namespace quendo {
 
 // The size of one piece image in pixels and its size class 0..6 (set when a piece set is
@@ -74,11 +76,11 @@ view_point box_cell_pos(int kind);
 // The x step between the pieces of a pile of count pieces of a kind on a stand or in the box.
 int pile_step(int kind, int count);
 
-// The location under a point for a kind of pick (the application mode, or one less on a
-// button release), the mover's side and, in board editing, the lifted location: a square,
-// a hand slot, or for pick 3 a stand (1 lower, 2 upper) or the box (3); 0 nothing, -1 above
-// the board or the upper stand.
-int hit_test_board(int pick, int side, int x, int y, int source);
+// The location under a point for a kind of pick (the application mode, or on a button
+// release the mode before the piece was picked up), the mover's side and, in board editing, the
+// lifted location: a square, a hand slot, or for a piece held in editing a stand (1 lower, 2 upper)
+// or the box (3); 0 nothing, -1 above the board or the upper stand.
+int hit_test_board(shell_mode pick, int side, int x, int y, int source);
 // The box kind under a point, or 0.
 int hit_test_box(int x, int y);
 

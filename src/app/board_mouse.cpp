@@ -135,12 +135,12 @@ int last_move_target() {
     if (n <= 0) return 0;
     kifu_node* node = kifu_get_node(n);
     if (!node) return 0;
-    int t = node->to & 0x7F;
+    int t = target_of(node->to);
     if (t == 0 || node->is_result()) {
         if (n < 2) return 0;
         node = kifu_get_node(n - 1);
         if (!node) return 0;
-        t = node->to & 0x7F;
+        t = target_of(node->to);
     }
     return t > 10 ? t : 0;
 }
@@ -180,35 +180,37 @@ void end_drag(int x, int y, view_keys keys) {
     stop_drag();
     const int cx = x + (cw() + 3) / 2 - drag_offset_x - 2;
     const int cy = y + (ch() + 3) / 2 - drag_offset_y - 2;
-    if (app_mode == 1 || app_mode == 10 || app_mode == 12) {
+    if (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::book_piece_held ||
+        app_mode == shell_mode::match_piece_held) {
         if (shell_hooks.human_move)
             shell_hooks.human_move(cx, cy, keys.shift, keys.ctrl);
-        else if (app_mode == 1 || app_mode == 12)
+        else if (app_mode == shell_mode::game_piece_held ||
+                 app_mode == shell_mode::match_piece_held)
             human_move(cx, cy, {keys.shift, keys.ctrl});
         else
-            --app_mode;
-    } else if (app_mode == 3) {
+            app_mode = piece_put_down(app_mode);
+    } else if (app_mode == shell_mode::editing_piece_held) {
         edit_drop(teban, cx, cy, {keys.shift, keys.ctrl});
     }
 }
 
 void view_left_down(int x, int y, view_keys keys) {
-    if (busy_state || reading_aloud) return;
+    if (busy_state != busy_kind::idle || reading_aloud) return;
     if (drag_state) {
         end_drag(x, y, keys);
         return;
     }
     bool lifted = false;
     switch (app_mode) {
-        case 0:
+        case shell_mode::game:
             clear_move_hints();
             lifted = pick_up_piece(teban, x, y);
             break;
-        case 2:
+        case shell_mode::editing:
             lifted = edit_pick_up(teban, x, y);
             break;
-        case 9:
-        case 11:
+        case shell_mode::book_editing:
+        case shell_mode::match:
             lifted = pick_up_piece(teban, x, y);
             break;
         default:
@@ -220,10 +222,12 @@ void view_left_down(int x, int y, view_keys keys) {
 void view_left_up(int x, int y, view_keys keys) {
     if (!drag_state) return;
     const int side = teban;
-    const int pick = app_mode == 3 ? 2 : app_mode - 1;
+    // The location is looked up as the mode before the piece was picked up sees it.
+    const shell_mode pick = piece_put_down(app_mode);
     const int location = hit_test_board(pick, side, x, y, 0);
-    const bool same = location == game_move.from ||
-                      (app_mode == 3 && location <= 0 && hit_test_box(x, y) == game_move.from);
+    const bool same =
+        location == game_move.from || (app_mode == shell_mode::editing_piece_held &&
+                                       location <= 0 && hit_test_box(x, y) == game_move.from);
     if (same) {
         drag_state = 2;
         return;
@@ -238,8 +242,8 @@ void view_mouse_move(int x, int y) {
 std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
     std::vector<view_menu_item> menu;
     if (replay_is_running()) return menu;
-    if (busy_state) {
-        if (busy_state == 2) {
+    if (busy_state != busy_kind::idle) {
+        if (busy_state == busy_kind::analysing) {
             menu.push_back({cmd::analyze, "棋譜の解析の中止(&Q)"});
         } else {
             menu.push_back({cmd::hint, "思考の中止(&Q)"});
@@ -250,9 +254,9 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
         }
         return menu;
     }
-    if (app_mode == 2) {
+    if (app_mode == shell_mode::editing) {
         if (edit_right_click(x, y)) return menu;
-        if (hit_test_board(2, sente, x, y, 0) > 0) return menu;
+        if (hit_test_board(shell_mode::editing, sente, x, y, 0) > 0) return menu;
         menu = {{cmd::board_edit, "盤面編集の終了(&E)"},
                 {0, ""},
                 {cmd::edit_even, "平手初期配置(&H)"},
@@ -264,16 +268,17 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
                 {cmd::solve, "詰将棋を解く(&M)"}};
         return menu;
     }
-    if (app_mode == 1 || app_mode == 3 || app_mode == 10 || app_mode == 12) {
+    if (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::editing_piece_held ||
+        app_mode == shell_mode::book_piece_held || app_mode == shell_mode::match_piece_held) {
         if (drag_state) {
-            --app_mode;
+            app_mode = piece_put_down(app_mode);
             stop_drag();
         }
         return menu;
     }
-    if (app_mode == 0) {
+    if (app_mode == shell_mode::game) {
         if (rule_check || !both_sides_human()) {
-            const int square = hit_test_board(0, teban, x, y, 0);
+            const int square = hit_test_board(shell_mode::game, teban, x, y, 0);
             if (is_board_square(square)) {
                 move_hints_shown = 1;
                 move_hint_square = square;
@@ -294,7 +299,7 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
         menu.push_back({cmd::solve, "詰将棋を解く(&M)"});
         return menu;
     }
-    if (app_mode == 4 || app_mode == 5) {
+    if (app_mode == shell_mode::normal || app_mode == shell_mode::replay) {
         menu = {{cmd::board_edit, "盤面編集の開始(&B)"}, {cmd::book_edit, "定跡編集の開始(&J)..."}};
         if (bookmark_count() > 0) menu.push_back({cmd::bookmark_go, "しおりへ移動(&G)..."});
         if (cur_move_no > 0 && !bookmark_name_at_move(cur_move_no))
@@ -305,12 +310,13 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
             menu.push_back({cmd::book_reference_run, "定跡参照し、外れるまで進める(&J)"});
         return menu;
     }
-    if (app_mode == 9) {
+    if (app_mode == shell_mode::book_editing) {
         menu = {{cmd::book_edit, "定跡編集の終了(&E)"}, {0, ""}};
         if (cur_move_no > 0) menu.push_back({cmd::back_one, "１手戻す(&B)"});
         return menu;
     }
-    if (app_mode == 11) menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
+    if (app_mode == shell_mode::match)
+        menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
     return menu;
 }
 
@@ -321,10 +327,10 @@ void view_right_up() {
 key_action view_key_down(int key, view_keys keys, view_point pointer) {
     key_action action;
     // Normal and replay mode: the record replay's keys first.
-    if ((app_mode == 4 || app_mode == 5) && shell_hooks.replay_key_down &&
-        shell_hooks.replay_key_down(key, keys.shift, keys.ctrl))
+    if ((app_mode == shell_mode::normal || app_mode == shell_mode::replay) &&
+        shell_hooks.replay_key_down && shell_hooks.replay_key_down(key, keys.shift, keys.ctrl))
         return action;
-    if (app_mode == 4) {
+    if (app_mode == shell_mode::normal) {
         const bool right = key == vk_right || key == 'D';
         const bool left = key == vk_left || key == 'S';
         if (right) {
@@ -333,7 +339,7 @@ key_action view_key_down(int key, view_keys keys, view_point pointer) {
             else
                 keys.shift ? not_built("連続再生") : step_forward();
         } else if (left) {
-            if (busy_state) return action;
+            if (busy_state != busy_kind::idle) return action;
             if (keys.ctrl)
                 keys.shift ? not_built("前の分岐まで戻る") : to_start();
             else

@@ -7,6 +7,7 @@
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
 #include "play/game_flow.h"
+#include "position/game_position.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
 #include "record/kifu_tree.h"
@@ -27,7 +28,7 @@ bool pick_up_piece(int side, int x, int y) {
     if (location <= 0) return false;
     game_move.from = static_cast<std::uint8_t>(location);
     game_move.to = 0;
-    ++app_mode;
+    app_mode = piece_picked_up(app_mode);
     return true;
 }
 
@@ -36,9 +37,7 @@ int play_board_move(int from, int to) {
     cur_ply = 0;
     refresh_cur_pointers();
     if (kifu_add_move(0, from, to, 0) == -2) return -2;
-    make_move(move_word(from, to));
-    ++cur_move_no;
-    teban ^= sente_bit;
+    advance_game_position(from, to);
     take_root_snapshot();
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     notify_position_changed();
@@ -65,7 +64,7 @@ bool breaks_the_position(int reason, int target) {
 }
 
 void put_back() {
-    --app_mode;
+    app_mode = piece_put_down(app_mode);
 }
 }  // namespace
 
@@ -75,7 +74,9 @@ int human_move(int x, int y, drop_keys keys) {
     cur_ply = 0;
     refresh_cur_pointers();
     // The match's drop finds its target like a game's.
-    int target = hit_test_board(app_mode == 12 ? 1 : app_mode, side, x, y, from);
+    int target = hit_test_board(
+        app_mode == shell_mode::match_piece_held ? shell_mode::game_piece_held : app_mode, side, x,
+        y, from);
     if (target <= 0) {
         platform::play_warning_beep();
         put_back();
@@ -111,7 +112,7 @@ int human_move(int x, int y, drop_keys keys) {
         }
         if (promote) target |= promote_flag;
     }
-    if (app_mode == 12 && !tsume_match_accepts(from, target)) {
+    if (app_mode == shell_mode::match_piece_held && !tsume_match_accepts(from, target)) {
         platform::set_status_text("王手でありません。");
         platform::play_warning_beep();
         put_back();

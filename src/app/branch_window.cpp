@@ -50,7 +50,7 @@ std::string branch_line_move(const kifu_node* node) {
 }
 
 int branch_window_wanted() {
-    if (app_mode == 9 || app_mode == 10) return -1;
+    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held) return -1;
     if (branch_display == 1) return 1;
     if (branch_display != 2 || !kifu_current) return 0;
     return branch_continuations().size() > 1 ? 1 : -1;
@@ -105,14 +105,14 @@ void CBranchWnd::paintEvent(QPaintEvent*) {
 
 void CBranchWnd::LeftClick(int y) {
     if (!kifu_current) return;
-    if (busy_state != 0) {
+    if (busy_state != busy_kind::idle) {
         platform::play_warning_beep();
         return;
     }
     const auto lines = branch_continuations();
     const int k = y / line_height();
     if (k < 0 || k >= static_cast<int>(lines.size())) return;
-    if (app_mode == 9) {
+    if (app_mode == shell_mode::book_editing) {
         // Book editing plays its moves through the book; the window is hidden there.
         return;
     }
@@ -160,7 +160,7 @@ void CBranchWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         LeftClick(at.y());
     } else if (event->button() == Qt::RightButton) {
-        if (busy_state != 0) return;
+        if (busy_state != busy_kind::idle) return;
         const auto items = ContextItems(at.y());
         if (items.empty()) return;
         QMenu menu(this);

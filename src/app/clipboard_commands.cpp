@@ -54,7 +54,7 @@ void CopyBoardBitmap(QMainWindow* frame) {
         return;
     }
     // Print preview keeps its button bar in the top 20 pixels; it is not part of the picture.
-    const bool preview = app_mode == 8;
+    const bool preview = app_mode == shell_mode::print_preview;
     const int top = preview ? 20 : 0;
     QRect area(0, top, view->width() - 1, view->height() - 1 - top);
     if (area.width() <= 0 || area.height() <= 0) return;

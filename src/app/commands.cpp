@@ -75,9 +75,9 @@ CommandState current_command_state() {
     s.awaiting_tcp_message = net_waiting != 0;
     // Kings of the game position (ply 0): the pondering worker owns the plies above it and
     // the stack's current-ply pointers, so they are not touched here.
-    s.kings_on_board =
-        (is_board_square(piece_list[0][39]) ? 1 : 0) + (is_board_square(piece_list[0][40]) ? 1 : 0);
-    s.side_to_move_has_king = is_board_square(piece_list[0][s.sente_to_move ? 39 : 40]);
+    s.kings_on_board = (is_board_square(piece_list[0][sente_king_slot]) ? 1 : 0) +
+                       (is_board_square(piece_list[0][gote_king_slot]) ? 1 : 0);
+    s.side_to_move_has_king = is_board_square(piece_list[0][king_slot(s.sente_to_move)]);
     if (!kifu_pool.empty() && kifu_current) {
         s.kifu_length = kifu_length();
         s.has_other_lines = kifu_has_other_lines() != 0;

@@ -22,7 +22,8 @@ QRect box_rect;
 
 // Board editing and print preview draw their own things under the upper stand.
 bool box_area_taken() {
-    return app_mode == 2 || app_mode == 3 || app_mode == 8;
+    return app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held ||
+           app_mode == shell_mode::print_preview;
 }
 
 // The text shown for the current move, without the line end the record keeps.

@@ -43,7 +43,7 @@ namespace {
 constexpr std::size_t kEditorMaxBytes = 32767;
 
 bool book_editing() {
-    return app_mode == 9 || app_mode == 10;
+    return app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held;
 }
 
 void fill(QDialog& dialog) {
@@ -180,7 +180,7 @@ QWidget* dialog_owner() {
 
 // The opponent of a TCP/IP game sees the comment written on the move just made.
 void send_comment_to_peer(int n, const std::string& text) {
-    if (n != cur_move_no || app_mode != 0) return;
+    if (n != cur_move_no || app_mode != shell_mode::game) return;
     const int waiting_side = teban == sente ? 1 : 0;
     if (player_type[static_cast<std::size_t>(waiting_side)] != 3) return;
     if (!shell_hooks.net_send_message) {

@@ -32,10 +32,14 @@ void CCommentEdit::mousePressEvent(QMouseEvent* event) {
     const bool box = in_box_;
     if (event->button() == Qt::LeftButton) {
         // On the view, board editing and print preview own the area under the stand.
-        if (box && (app_mode == 2 || app_mode == 3 || app_mode == 8)) return;
+        if (box && (app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held ||
+                    app_mode == shell_mode::print_preview))
+            return;
         edit_move_comment(comment_move_number());
     } else if (event->button() == Qt::RightButton) {
-        if (box && (app_mode == 1 || app_mode == 2 || app_mode == 3)) return;
+        if (box && (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::editing ||
+                    app_mode == shell_mode::editing_piece_held))
+            return;
         delete_current_comment();
     }
 }

@@ -40,7 +40,7 @@ int CTanzaDoc::SaveModified() {
             if (shell_hooks.interrupt_game) {
                 shell_hooks.interrupt_game();
             } else {
-                app_mode = 4;
+                app_mode = shell_mode::normal;
                 update_frame_title();
             }
             // The game's end offered its own save; no second question.
@@ -52,7 +52,7 @@ int CTanzaDoc::SaveModified() {
                 shell_hooks.put_back_piece();
             } else {
                 drag_state = 0;
-                app_mode = 2;
+                app_mode = shell_mode::editing;
             }
             [[fallthrough]];
         case CloseStep::ask_quit_editing:

@@ -100,7 +100,7 @@ void resume_command() {
         resume_game();  // refuses with its message
         return;
     }
-    if (app_mode != 4) return;
+    if (app_mode != shell_mode::normal) return;
     bool open_first = kifu_last_timed_move == 0;
     if (!open_first && ask_load_record) {
         const platform::Answer a = platform::show_message(platform::MessageKind::question,
@@ -148,11 +148,15 @@ void install_game_commands() {
     set_command_handler(cmd::stop_thinking, [] { user_abort = 1; });
 
     command(cmd::new_game, [] {
-        if (app_mode == 0 || app_mode == 1 || app_mode == 8) return;
+        if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held ||
+            app_mode == shell_mode::print_preview)
+            return;
         RunNewGame(main_frame);
     });
     command(cmd::continue_game, [] {
-        if (app_mode == 0 || app_mode == 1 || app_mode == 8) return;
+        if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held ||
+            app_mode == shell_mode::print_preview)
+            return;
         RunContinueGame(main_frame);
     });
     command(cmd::resume_game, [] { resume_command(); });

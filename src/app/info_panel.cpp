@@ -36,7 +36,7 @@ struct {
 } g_clock;
 
 void draw_row(QPainter& p, int row, const std::string& text, const QColor& colour = Qt::black) {
-    if (app_mode == 8) return;
+    if (app_mode == shell_mode::print_preview) return;
     const int mx = coord_margin_x(), my = coord_margin_y();
     const int x = 2 * mx + 12 * cell_w + 54;
     const QRect clip(x, 5, 2 * mx + 15 * cell_w + 89 - x, my + 5 * cell_h + 13 - 5);

@@ -25,12 +25,14 @@ int mark_style(bool gaiji) {
 
 bool traditional_text() {
     return (notation_style == 2 || notation_style == 3) &&
-           (rule_check || app_mode == 9 || app_mode == 10);
+           (rule_check || app_mode == shell_mode::book_editing ||
+            app_mode == shell_mode::book_piece_held);
 }
 
 std::string move_text_for(int n, bool marks, int traditional_style, int no_dou) {
     if (n <= 0 || !kifu_get_node(n)) return {};
-    const int marks_style = marks ? mark_style(gaiji_display != 0 || app_mode == 1) : 0;
+    const int marks_style =
+        marks ? mark_style(gaiji_display != 0 || app_mode == shell_mode::game_piece_held) : 0;
     if (notation_style == 2 || notation_style == 3)
         return move_text_at(traditional_style, marks_style, n, 0);
     return kif_move_text_at(no_dou, marks_style, n, 0);
@@ -271,7 +273,8 @@ running_clock_view running_clock(int e, int s, const clock_rules& rules) {
     view.text = format_ms(s) + " / " + format_hms(g);
     // Warnings and voices only for a person under a time limit, and not while the computer
     // thinks on the person's time.
-    if (!rules.human || !rules.clock_applies || rules.main_minutes < 0 || busy_state != 0)
+    if (!rules.human || !rules.clock_applies || rules.main_minutes < 0 ||
+        busy_state != busy_kind::idle)
         return view;
     const bool last_ten = e < main_seconds ? g >= main_seconds + r - 9 : s >= r - 9;
     view.colour = last_ten ? clock_red : clock_blue;

@@ -349,7 +349,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (app_mode == 8) {
+    if (app_mode == shell_mode::print_preview) {
         OnClosePreview();
         event->ignore();
         return;

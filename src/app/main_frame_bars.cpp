@@ -165,7 +165,7 @@ void CMainFrame::RestoreHintMateButtons() {
 }
 
 void CMainFrame::EnterPreview(int) {
-    if (app_mode == 8) return;
+    if (app_mode == shell_mode::print_preview) return;
     SaveBarState();
     main_toolbar_was_visible_ = main_toolbar_->isVisible();
     replay_toolbar_was_visible_ = replay_toolbar_->isVisible();
@@ -182,8 +182,8 @@ void CMainFrame::OnClosePreview() {
     replay_toolbar_->setVisible(replay_toolbar_was_visible_);
     if (shell_hooks.end_preview) {
         shell_hooks.end_preview();
-    } else if (app_mode == 8) {
-        app_mode = 4;
+    } else if (app_mode == shell_mode::print_preview) {
+        app_mode = shell_mode::normal;
         update_frame_title();
     }
 }

@@ -32,7 +32,7 @@ std::string to_lower(std::string s) {
 }  // namespace
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
-    if (app_mode == 8) {
+    if (app_mode == shell_mode::print_preview) {
         const QString ch = event->text().toLower();
         if (ch == "c" || ch == "e") {
             OnClosePreview();
@@ -60,7 +60,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::OnDropFiles(const std::string& path) {
-    if (busy_state != 0) {
+    if (busy_state != busy_kind::idle) {
         platform::play_warning_beep();
         return;
     }
@@ -73,15 +73,15 @@ void CMainFrame::OnDropFiles(const std::string& path) {
         return;
     }
     switch (app_mode) {
-        case 0:
-        case 1:
+        case shell_mode::game:
+        case shell_mode::game_piece_held:
             platform::show_warning("対局中は、ドロップできません。");
             return;
-        case 8:
+        case shell_mode::print_preview:
             platform::show_warning("プレビュー中は、ドロップできません。");
             return;
-        case 9:
-        case 10:
+        case shell_mode::book_editing:
+        case shell_mode::book_piece_held:
             platform::show_warning("定跡編集中は、ドロップできません。");
             return;
         default:

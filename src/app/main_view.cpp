@@ -196,8 +196,8 @@ void install_view_hooks() {
         repaint_view();
     };
     shell_hooks.put_back_piece = [] {
-        if (app_mode == 3 || app_mode == 1) {
-            --app_mode;
+        if (app_mode == shell_mode::editing_piece_held || app_mode == shell_mode::game_piece_held) {
+            app_mode = piece_put_down(app_mode);
             stop_drag();
         }
         repaint_view();

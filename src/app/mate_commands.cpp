@@ -31,7 +31,7 @@
 #include "tsume/tsume_state.h"
 
 namespace quendo {
-int solve_state = 0;
+solve_kind solve_state = solve_kind::idle;
 }  // namespace quendo
 
 namespace quendo::app {
@@ -78,16 +78,16 @@ std::string stamp_now() {
 // button, the title; all put back by the destructor on every way out.
 class running_solver {
   public:
-    explicit running_solver(int state) {
-        busy_state = 1;
+    explicit running_solver(solve_kind state) {
+        busy_state = busy_kind::searching;
         solve_state = state;
         user_abort = 0;
         if (frame_) frame_->SetStopMateButton();
         update_frame_title();
     }
     ~running_solver() {
-        solve_state = 0;
-        busy_state = 0;
+        solve_state = solve_kind::idle;
+        busy_state = busy_kind::idle;
         user_abort = 0;
         if (frame_) frame_->RestoreHintMateButtons();
         update_frame_title();
@@ -96,17 +96,17 @@ class running_solver {
 
 // A request to stop whatever mate command runs: the solver reads it at its next poll.
 bool stop_if_running() {
-    if (busy_state == 0) return false;
+    if (busy_state == busy_kind::idle) return false;
     user_abort = 1;
     return true;
 }
 
 bool replay_blocks() {
-    return app_mode == 5 && replay_is_running();
+    return app_mode == shell_mode::replay && replay_is_running();
 }
 
 void leave_board_edit() {
-    if (app_mode == 2 && shell_hooks.end_board_edit) shell_hooks.end_board_edit();
+    if (app_mode == shell_mode::editing && shell_hooks.end_board_edit) shell_hooks.end_board_edit();
 }
 
 }  // namespace
@@ -119,7 +119,8 @@ void solve_mate(bool own_king) {
     // Without variations the solution replaces the record's line after this move: a
     // modified record is offered for saving first.
     if (!kifu_branching && save_confirm && kifu_modified() && kifu_has_next_move() &&
-        app_mode != 9 && ask_save_record_direct() == platform::Answer::cancel)
+        app_mode != shell_mode::book_editing &&
+        ask_save_record_direct() == platform::Answer::cancel)
         return;
     const int side = own_king ? opponent_of(teban) : teban;
     MateOutcome o;
@@ -129,7 +130,7 @@ void solve_mate(bool own_king) {
     o.cur_move_no = cur_move_no;
     o.has_author = !kifu_header[hdr_author].empty();
     {
-        running_solver running(1);
+        running_solver running(solve_kind::solving);
         if (cur_move_no == 0) kifu_set_header(hdr_start_time, stamp_now());
         platform::set_status_text("コンピュータが思考中です...");
         const std::time_t start = platform::wall_clock();
@@ -183,7 +184,7 @@ void check_yozume() {
     if (!ask_yozume_settings()) return;
     int result = 0;
     {
-        running_solver running(2);
+        running_solver running(solve_kind::checking_alternatives);
         platform::set_status_text("コンピュータが思考中です...");
         const int n = yozume_limit_mode == 1 ? yozume_n_absolute : yozume_n_relative;
         result = run_yozume_check(yozume_limit_mode, teban, n, yozume_promo_free,
@@ -250,9 +251,9 @@ void run_tsume_batch_command() {
 
     int result = 0;
     {
-        running_solver running(1);
-        batch_ui.set_solve_state = [](int state) {
-            solve_state = state ? state : 1;
+        running_solver running(solve_kind::solving);
+        batch_ui.set_solve_state = [](solve_kind state) {
+            solve_state = state == solve_kind::idle ? solve_kind::solving : state;
             update_frame_title();
         };
         batch_ui.show_title = [](const std::string& title) {

@@ -7,9 +7,12 @@
 
 #include <functional>
 
+#include "platform/shell_state.h"
+
 namespace quendo {
-// 1 while the mate command or a batch solves, 2 while the alternative-mate check runs.
-extern int solve_state;
+// Solving while the mate command or a batch solves, checking alternatives while the
+// alternative-mate check runs.
+extern solve_kind solve_state;
 }  // namespace quendo
 
 namespace quendo::app {

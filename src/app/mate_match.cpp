@@ -41,13 +41,22 @@ int run_opening_search() {
     CTumeMatchDlg dialog(frame_);
     dialog.show();
     // The stop command of the mate button reaches the search as well while it runs.
-    busy_state = 1;
-    solve_state = 1;
-    user_abort = 0;
-    const int result = tsume_match_opening_search();
-    user_abort = 0;
-    solve_state = 0;
-    busy_state = 0;
+    int result = 0;
+    {
+        busy_guard busy(busy_kind::searching);
+        // Put back on every way out, an exception of the search included.
+        struct solving_state {
+            solving_state() {
+                solve_state = solve_kind::solving;
+                user_abort = 0;
+            }
+            ~solving_state() {
+                user_abort = 0;
+                solve_state = solve_kind::idle;
+            }
+        } solving;
+        result = tsume_match_opening_search();
+    }
     dialog.hide();
     return result;
 }

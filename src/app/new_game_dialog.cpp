@@ -228,7 +228,8 @@ bool ask_to_save_first() {
 }
 
 void leave_other_modes() {
-    if ((app_mode == 2 || app_mode == 3) && shell_hooks.end_board_edit)
+    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) &&
+        shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
 }
 
@@ -237,7 +238,7 @@ void leave_other_modes() {
 bool RunNewGame(QWidget* parent) {
     if (!ask_to_save_first()) return false;
     leave_other_modes();
-    if (app_mode != 4) return false;
+    if (app_mode != shell_mode::normal) return false;
     CPlayerChangeDlg dialog(parent, QStringLiteral("新規対局"), teai > 9 ? 0 : teai, true);
     if (!run_checked(dialog, "新規対局")) return false;
     dialog.Store();
@@ -250,7 +251,7 @@ bool RunNewGame(QWidget* parent) {
 bool RunContinueGame(QWidget* parent) {
     if (kifu_branching == 0 && !ask_to_save_first()) return false;
     leave_other_modes();
-    if (app_mode != 4) return false;
+    if (app_mode != shell_mode::normal) return false;
     CPlayerChangeDlg dialog(parent, QStringLiteral("継続対局"), teai, false);
     if (!run_checked(dialog, "継続対局")) return false;
     const auto names = player_names;

@@ -77,7 +77,7 @@ void open_preview(int choice) {
     stop_pondering();
     print_page_choice = choice;
     // A replay that refuses to close keeps the preview shut, before the bars change.
-    if (app_mode == 5 && shell_hooks.close_replay && shell_hooks.close_replay() != 0) return;
+    if (app_mode == shell_mode::replay && shell_hooks.close_replay && shell_hooks.close_replay() != 0) return;
     if (g_frame) g_frame->EnterPreview(choice);
     if (!begin_preview() && g_frame) g_frame->OnClosePreview();
     if (g_frame) g_frame->UpdateCommandUi();

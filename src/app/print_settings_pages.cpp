@@ -256,7 +256,7 @@ void CPrint2UPage::UpdateEnables() {
 
 void choose_print_font() {
     if (!choose_font(print_font, "盤上駒フォント")) return;
-    if (app_mode == 8)
+    if (app_mode == shell_mode::print_preview)
         if (QWidget* view = main_view()) view->update();
 }
 
@@ -307,7 +307,7 @@ void CPrintSettingsDialog::accept() {
 bool open_print_settings(QWidget* parent, int start_page) {
     CPrintSettingsDialog dialog(parent, start_page);
     if (run_modal(dialog, "各種設定") != QDialog::Accepted) return false;
-    if (app_mode == 8)
+    if (app_mode == shell_mode::print_preview)
         if (QWidget* view = main_view()) view->update();
     return true;
 }

@@ -151,7 +151,7 @@ void CRecordWnd::paintEvent(QPaintEvent*) {
 
 void CRecordWnd::LeftClick(int x, int y, bool shift) {
     if (comment_dialog_open) return;
-    if (busy_state != 0) {
+    if (busy_state != busy_kind::idle) {
         platform::play_warning_beep();
         return;
     }
@@ -163,8 +163,10 @@ void CRecordWnd::LeftClick(int x, int y, bool shift) {
         edit_move_comment(line);
         return;
     }
-    const int mode = app_mode == 0 && both_players_human() ? 4 : app_mode;
-    if (mode == 4 || mode == 5) {
+    // A game between two people lets the record be stepped as outside a game.
+    const shell_mode mode =
+        app_mode == shell_mode::game && both_players_human() ? shell_mode::normal : app_mode;
+    if (mode == shell_mode::normal || mode == shell_mode::replay) {
         if (record_window_format == 1 && kifu_has_other_lines()) {
             kifu_node* target =
                 record_click_target(line, record_click_column(x, average_char_width()));
@@ -179,7 +181,7 @@ void CRecordWnd::LeftClick(int x, int y, bool shift) {
             record_jump_to(line);
         }
         Refresh();
-    } else if (mode == 9) {
+    } else if (mode == shell_mode::book_editing) {
         // Book editing steps through the book's own moves; the book subsystem installs
         // the jump as the go-to-move hook.
         if (line != cur_move_no) run_command(cmd::go_to_move);
@@ -189,9 +191,10 @@ void CRecordWnd::LeftClick(int x, int y, bool shift) {
 std::vector<std::pair<int, QString>> CRecordWnd::ContextItems(int x, int y) {
     std::vector<std::pair<int, QString>> items;
     target_ = nullptr;
-    if (busy_state != 0) return items;
-    const bool human_game = app_mode == 0 && both_players_human();
-    const bool editable = human_game || app_mode == 4 || app_mode == 9;
+    if (busy_state != busy_kind::idle) return items;
+    const bool human_game = app_mode == shell_mode::game && both_players_human();
+    const bool editable =
+        human_game || app_mode == shell_mode::normal || app_mode == shell_mode::book_editing;
     if (editable) {
         const int line = line_at(y);
         if (line > cur_move_no && line <= record_line_count()) {
@@ -200,8 +203,9 @@ std::vector<std::pair<int, QString>> CRecordWnd::ContextItems(int x, int y) {
             target_ = record_click_target(line, column);
         }
     }
-    const bool jump = app_mode != 0 && app_mode != 1 && app_mode != 9 && app_mode != 10 &&
-                      record_line_count() > 0;
+    const bool jump = app_mode != shell_mode::game && app_mode != shell_mode::game_piece_held &&
+                      app_mode != shell_mode::book_editing &&
+                      app_mode != shell_mode::book_piece_held && record_line_count() > 0;
     if (jump) items.push_back({kJump, QStringLiteral("指定手数へ(&J)...")});
     const bool marks = bookmark_count() > 0;
     if (marks) items.push_back({kBookmark, QStringLiteral("しおりへ移動(&B)...")});
@@ -216,7 +220,7 @@ std::vector<std::pair<int, QString>> CRecordWnd::ContextItems(int x, int y) {
             items.push_back({kPromote, QStringLiteral("先頭へ(&T) ") + text});
         items.push_back({kDelete, QStringLiteral("削除(&D) ") + text});
     }
-    if (!jump && !target_ && !(marks && app_mode == 9)) items.clear();
+    if (!jump && !target_ && !(marks && app_mode == shell_mode::book_editing)) items.clear();
     return items;
 }
 

@@ -18,7 +18,7 @@ namespace quendo {
 namespace {
 
 bool book_editing() {
-    return app_mode == 9 || app_mode == 10;
+    return app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held;
 }
 
 int mark_style() {

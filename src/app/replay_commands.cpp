@@ -45,7 +45,7 @@ void play_continuation(int from, int to) {
 }  // namespace
 
 bool replay_key_down(int key, bool shift, bool ctrl) {
-    if (app_mode != 4 && app_mode != 5) return false;
+    if (app_mode != shell_mode::normal && app_mode != shell_mode::replay) return false;
     if (replay_running) {
         if (key == vk_up) replay_key_during_run(replay_key_faster);
         if (key == vk_down) replay_key_during_run(replay_key_slower);
@@ -54,7 +54,8 @@ bool replay_key_down(int key, bool shift, bool ctrl) {
     }
     if (replay_paused && key != vk_space) platform::set_status_text("");
     // In replay mode the letters drive the control dialog.
-    if (app_mode == 5 && !ctrl && replay_dialog() && replay_dialog()->OnKey(key)) return true;
+    if (app_mode == shell_mode::replay && !ctrl && replay_dialog() && replay_dialog()->OnKey(key))
+        return true;
     const bool right = key == vk_right || (key == 'D' && (!ctrl || shift));
     const bool left = key == vk_left || (key == 'S' && (!ctrl || shift));
     if (right) {
@@ -108,7 +109,8 @@ bool replay_key_down(int key, bool shift, bool ctrl) {
 }
 
 void replay_key_up(int key) {
-    if (key == vk_space && (app_mode == 4 || app_mode == 5)) replay_space_released();
+    if (key == vk_space && (app_mode == shell_mode::normal || app_mode == shell_mode::replay))
+        replay_space_released();
 }
 
 void install_replay_commands(CMainFrame* frame) {
@@ -120,7 +122,7 @@ void install_replay_commands(CMainFrame* frame) {
     shell_hooks.play_piece_sound = [] { play_piece_sound(); };
     // In a game the game flow plays the chosen move, when it installed itself first.
     shell_hooks.play_record_move = [game = shell_hooks.play_record_move](int from, int to) {
-        if (game && app_mode != 4 && app_mode != 5)
+        if (game && app_mode != shell_mode::normal && app_mode != shell_mode::replay)
             game(from, to);
         else
             play_continuation(from, to);

@@ -107,7 +107,8 @@ void CReplayDlg::OnInitDialog() {
 
 void CReplayDlg::OnButton(int index) {
     const bool shift = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-    replay_dialog_do(replay_button_action(button_places[index].button, shift, busy_state != 0));
+    replay_dialog_do(
+        replay_button_action(button_places[index].button, shift, busy_state != busy_kind::idle));
 }
 
 bool CReplayDlg::OnKey(int key) {

@@ -38,8 +38,8 @@ std::vector<std::string> split(const std::string& text) {
 
 // Plays the person's next move when it is the person's turn; closes the window at the end.
 void step(QWidget* frame, TestGame& game, QTimer* timer) {
-    if (!game.started || busy_state != 0) return;
-    if (app_mode == 4) {
+    if (!game.started || busy_state != busy_kind::idle) return;
+    if (app_mode == shell_mode::normal) {
         timer->stop();
         // The record stays as the autosave wrote it: the save question is answered no.
         if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend()))
@@ -47,7 +47,7 @@ void step(QWidget* frame, TestGame& game, QTimer* timer) {
         frame->close();
         return;
     }
-    if (app_mode != 0 || player_type[static_cast<std::size_t>(player_index(teban))] != 0) return;
+    if (app_mode != shell_mode::game || player_type[static_cast<std::size_t>(player_index(teban))] != 0) return;
     if (game.next >= game.moves.size()) {
         run_command(cmd::interrupt);
         return;
@@ -60,7 +60,7 @@ void step(QWidget* frame, TestGame& game, QTimer* timer) {
     const int from = std::stoi(m.substr(0, 2)), to = std::stoi(m.substr(2, 2));
     game_move = {static_cast<std::uint8_t>(from),
                  static_cast<std::uint8_t>(to + (m.size() > 4 && m[4] == '+' ? 0x80 : 0))};
-    app_mode = 1;
+    app_mode = shell_mode::game_piece_held;
     play_human_move();
 }
 
@@ -85,7 +85,7 @@ bool start_test_game(QWidget* frame, const std::string& peer, const std::string&
         game->started = true;
         run_command(cmd::new_game);
         // A game that did not start ends the run at once.
-        if (app_mode == 4) frame->close();
+        if (app_mode == shell_mode::normal) frame->close();
     });
     return true;
 }

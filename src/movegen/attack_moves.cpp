@@ -394,7 +394,7 @@ int gen_attack_moves(int square, int side, int mode) {
     refresh_cur_pointers();
     if (square < 0 || square > 99 || cur_board[square] == wall_code) return 0;
     side = side ? sente : gote;
-    const int own_king = cur_piece_list[side ? 39 : 40];
+    const int own_king = cur_piece_list[king_slot(side)];
     const attack_context context{square,
                                  side,
                                  side_index(side),

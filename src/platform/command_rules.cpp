@@ -10,23 +10,33 @@ namespace quendo {
 
 namespace {
 
-bool in(int mode, std::initializer_list<int> modes) {
-    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+using M = shell_mode;
+
+template <typename T>
+bool in(T value, std::initializer_list<T> values) {
+    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 struct Facts {
     const CommandState& s;
-    bool busy() const { return s.busy_state != 0; }
+    bool busy() const { return s.busy_state != busy_kind::idle; }
     bool replay() const { return s.replay_running; }
     bool piece() const { return s.drag_state != 0; }
     bool book_work() const { return s.book_adding || s.book_search_running || s.book_tree_output; }
-    int mode() const { return s.app_mode; }
-    // "1 to 7 or 13 and above" and "2 to 7 or 13 and above".
-    bool mode_from(int first) const { return (mode() >= first && mode() <= 7) || mode() >= 13; }
+    shell_mode mode() const { return s.app_mode; }
+    // The modes that leave the board to the file commands: neither a game with a human to
+    // move, nor print preview, book editing or the match; from_editing leaves out a piece held
+    // in a game as well.
+    bool leaves_board_free(bool from_editing) const {
+        if (in(mode(), {M::editing, M::editing_piece_held, M::normal, M::replay})) return true;
+        return !from_editing && mode() == M::game_piece_held;
+    }
     bool both_human() const { return s.player_type[0] == 0 && s.player_type[1] == 0; }
     bool any_machine() const { return s.player_type[0] != 0 || s.player_type[1] != 0; }
     int mover_type() const { return s.player_type[s.sente_to_move ? 0 : 1]; }
-    bool game_with_machine() const { return in(mode(), {0, 1}) && any_machine(); }
+    bool game_with_machine() const {
+        return in(mode(), {M::game, M::game_piece_held}) && any_machine();
+    }
     // The record comes from a file that can be opened again.
     bool record_from_file() const {
         if (s.record_name.empty() || s.record_name == "(新規棋譜)" || s.record_name == "(定跡)")
@@ -72,8 +82,8 @@ CommandUi texted(bool on, std::string text) {
 
 CommandUi take_back_rule(const Facts& f) {
     const CommandState& s = f.s;
-    if (s.hint_running || s.solve_state != 0) return enabled(false);
-    if (in(f.mode(), {0, 1})) {
+    if (s.hint_running || s.solve_state != solve_kind::idle) return enabled(false);
+    if (in(f.mode(), {M::game, M::game_piece_held})) {
         if (f.both_human()) return enabled(s.cur_move_no > 0);
         const int mover = f.mover_type();
         if (mover == 0) return enabled(s.cur_move_no > 1);
@@ -81,29 +91,30 @@ CommandUi take_back_rule(const Facts& f) {
             return enabled(s.cur_move_no > 0 && (s.player_type[0] == 0 || s.player_type[1] == 0));
         return enabled(false);
     }
-    if (f.mode() == 11) return enabled(s.cur_move_no >= 2);
+    if (f.mode() == M::match) return enabled(s.cur_move_no >= 2);
     return enabled(false);
 }
 
 CommandUi hint_rule(const Facts& f) {
     const CommandState& s = f.s;
     std::string text;
-    if (s.busy_state == 1 && s.solve_state == 0)
+    if (s.busy_state == busy_kind::searching && s.solve_state == solve_kind::idle)
         text = f.mover_type() >= 2 || s.awaiting_tcp_message ? "受信の中止(&Q)" : "思考の中止(&Q)";
     else
         text = s.shift_held ? "ヒント(&H)...\tCtrl+H" : "ヒント(&H)\tCtrl+H";
-    bool on = !f.replay() && !f.book_work() && s.busy_state != 2 && f.mode() != 8 &&
-              s.solve_state == 0 && !(s.busy_state == 0 && s.animating) && s.kings_on_board == 2;
+    bool on = !f.replay() && !f.book_work() && s.busy_state != busy_kind::analysing &&
+              f.mode() != M::print_preview && s.solve_state == solve_kind::idle &&
+              !(s.busy_state == busy_kind::idle && s.animating) && s.kings_on_board == 2;
     return texted(on, text);
 }
 
 CommandUi solve_rule(const Facts& f) {
     const CommandState& s = f.s;
-    std::string text = s.solve_state != 0 ? "詰将棋の中止(&Q)"
-                       : s.shift_held     ? "詰将棋を解く(&M)...\tCtrl+W"
-                                          : "詰将棋を解く(&M)\tCtrl+W";
-    bool off = f.replay() || f.book_work() || (f.busy() && s.solve_state == 0) ||
-               in(f.mode(), {8, 11, 12});
+    std::string text = s.solve_state != solve_kind::idle ? "詰将棋の中止(&Q)"
+                       : s.shift_held                    ? "詰将棋を解く(&M)...\tCtrl+W"
+                                                         : "詰将棋を解く(&M)\tCtrl+W";
+    bool off = f.replay() || f.book_work() || (f.busy() && s.solve_state == solve_kind::idle) ||
+               in(f.mode(), {M::print_preview, M::match, M::match_piece_held});
     return texted(!off, text);
 }
 
@@ -111,16 +122,16 @@ CommandUi branch_back_rule(const Facts& f) {
     const CommandState& s = f.s;
     if (f.busy() || s.book_adding || s.book_search_running) return enabled(false);
     if (f.replay() || s.cur_move_no <= 0) return enabled(false);
-    if (f.mode() == 9) return enabled(true);
-    if (in(f.mode(), {11, 12})) return enabled(false);
+    if (f.mode() == M::book_editing) return enabled(true);
+    if (in(f.mode(), {M::match, M::match_piece_held})) return enabled(false);
     return enabled(s.has_other_lines && !f.game_with_machine());
 }
 
 CommandUi branch_forward_rule(const Facts& f) {
     const CommandState& s = f.s;
     if (f.busy() || s.book_adding || s.book_search_running || f.replay()) return enabled(false);
-    if (f.mode() == 9) return enabled(s.board_move_follows);
-    if (in(f.mode(), {11, 12})) return enabled(false);
+    if (f.mode() == M::book_editing) return enabled(s.board_move_follows);
+    if (in(f.mode(), {M::match, M::match_piece_held})) return enabled(false);
     return enabled(s.has_other_lines && s.board_move_follows && !f.game_with_machine());
 }
 
@@ -134,10 +145,12 @@ CommandUi user_text_rule(const CommandState& s, int n) {
 
 CommandUi command_update(int id, const CommandState& s) {
     const Facts f{s};
-    const int m = s.app_mode;
+    const shell_mode m = s.app_mode;
     using namespace cmd;
     if (id >= recent_first && id <= recent_last) {
-        const bool blocked = in(m, {0, 1, 8, 9, 11, 12}) || f.replay();
+        const bool blocked = in(m, {M::game, M::game_piece_held, M::print_preview, M::book_editing,
+                                    M::match, M::match_piece_held}) ||
+                             f.replay();
         if (id == recent_first) return enabled(!blocked && s.recent_count > 0);
         return enabled(!blocked);
     }
@@ -145,31 +158,35 @@ CommandUi command_update(int id, const CommandState& s) {
         // File.
         case open:
         case open_tsume:
-            return enabled(f.quiet() && f.mode_from(1));
+            return enabled(f.quiet() && f.leaves_board_free(false));
         case open_next:
         case open_prev:
-            return enabled(m == 4 && f.record_from_file() && f.file_with_extension());
+            return enabled(m == M::normal && f.record_from_file() && f.file_with_extension());
         case save:
         case save_as:
-            return enabled(!(f.replay() || f.book_work() || m == 8 || f.busy()));
+            return enabled(!(f.replay() || f.book_work() || m == M::print_preview || f.busy()));
         case print_board:
             return enabled(!(f.replay() || f.book_work() || f.busy()));
         case print_record:
             return enabled(!(f.replay() || f.busy() || f.piece()));
         case preview_board:
         case preview_record:
-            return enabled(!in(m, {1, 3, 8}) && !f.busy());
+            return enabled(!in(m, {M::game_piece_held, M::editing_piece_held, M::print_preview}) &&
+                           !f.busy());
         case batch_header:
-            return enabled(f.quiet() && m == 4);
+            return enabled(f.quiet() && m == M::normal);
         case db_start:
         case db_search:
         case tsume_db_start:
-            return enabled(f.quiet() && !in(m, {8, 9, 10}));
+            return enabled(f.quiet() &&
+                           !in(m, {M::print_preview, M::book_editing, M::book_piece_held}));
         case db_register:
         case open_in_editor:
             return enabled(f.record_from_file());
         case exit:
-            return enabled(!in(m, {0, 1, 9, 10}) && !f.piece() && !f.replay());
+            return enabled(
+                !in(m, {M::game, M::game_piece_held, M::book_editing, M::book_piece_held}) &&
+                !f.piece() && !f.replay());
 
         // Edit.
         case copy_kif:
@@ -189,9 +206,9 @@ CommandUi command_update(int id, const CommandState& s) {
         case copy_bitmap:
             return enabled(!(f.replay() || f.busy()));
         case paste:
-            return enabled(f.quiet() && in(m, {2, 4}));
+            return enabled(f.quiet() && in(m, {M::editing, M::normal}));
         case merge:
-            return enabled(f.quiet() && m == 4);
+            return enabled(f.quiet() && m == M::normal);
         case settings:
             return enabled(!(f.busy() || f.book_work() || f.replay()));
         case think_settings:
@@ -201,9 +218,11 @@ CommandUi command_update(int id, const CommandState& s) {
         case info_toolbar:
             return enabled(!(f.book_work() || f.replay() || f.busy()));
         case delete_comments:
-            return enabled(in(m, {9, 10}) ? s.book_has_comment : s.has_comments);
+            return enabled(in(m, {M::book_editing, M::book_piece_held}) ? s.book_has_comment
+                                                                        : s.has_comments);
         case edit_time:
-            return enabled(f.quiet() && !in(m, {9, 10}) && s.cur_move_no != 0);
+            return enabled(f.quiet() && !in(m, {M::book_editing, M::book_piece_held}) &&
+                           s.cur_move_no != 0);
         case clear_times:
             return enabled(!(f.replay() || f.piece() || f.busy()) && s.kifu_length > 0);
         case bookmark_add:
@@ -212,7 +231,8 @@ CommandUi command_update(int id, const CommandState& s) {
                               ? "しおりの登録(&R)..."
                               : "しおり(" + s.current_bookmark + ")の名称変更(&R)...");
         case bookmark_go:
-            return enabled(!s.book_adding && !s.book_tree_output && m != 0 && s.has_bookmarks);
+            return enabled(!s.book_adding && !s.book_tree_output && m != M::game &&
+                           s.has_bookmarks);
         case bookmark_edit:
             return enabled(!(s.book_adding || s.book_tree_output) && s.has_bookmarks);
         case truncate_record:
@@ -243,122 +263,130 @@ CommandUi command_update(int id, const CommandState& s) {
         case new_game:
         case continue_game:
         case resume_game:
-            return enabled(f.quiet() && f.mode_from(2));
+            return enabled(f.quiet() && f.leaves_board_free(true));
         case tsume_match:
-            return enabled(f.quiet() && m == 4);
+            return enabled(f.quiet() && m == M::normal);
         case change_players:
-            return enabled(!f.busy() && !f.piece() && !in(m, {1, 8, 9, 10, 11, 12}));
+            return enabled(!f.busy() && !f.piece() &&
+                           !in(m, {M::game_piece_held, M::print_preview, M::book_editing,
+                                   M::book_piece_held, M::match, M::match_piece_held}));
         case old_replay:
-            return enabled(!f.busy() && (in(m, {4, 6, 7}) || m >= 13));
+            return enabled(!f.busy() && m == shell_mode::normal);
         case hint:
         case stop_thinking:
             return hint_rule(f);
         case book_reference:
         case book_reference_run: {
-            bool on = s.teai < 10 && !in(m, {9, 10}) && !s.book_adding && !f.busy() &&
-                      s.kings_on_board == 2;
+            bool on = s.teai < 10 && !in(m, {M::book_editing, M::book_piece_held}) &&
+                      !s.book_adding && !f.busy() && s.kings_on_board == 2;
             return id == book_reference ? checked(s.book_reference_mode, on) : enabled(on);
         }
         case analyze:
-            return texted(s.kings_on_board == 2 && m == 4 && s.kifu_length > 0,
-                          s.busy_state == 2 ? "棋譜の解析の中止(&Q)" : "棋譜の解析(&A)...\tF7");
+            return texted(s.kings_on_board == 2 && m == M::normal && s.kifu_length > 0,
+                          s.busy_state == busy_kind::analysing ? "棋譜の解析の中止(&Q)"
+                                                               : "棋譜の解析(&A)...\tF7");
         case solve:
             return solve_rule(f);
         case stop_solving:
-            return enabled(!((f.busy() && s.solve_state == 0) || m == 8 || f.piece()));
+            return enabled(!((f.busy() && s.solve_state == solve_kind::idle) ||
+                             m == M::print_preview || f.piece()));
         case own_mate:
-            if (s.solve_state != 0 || f.replay() || f.book_work() || f.busy() || in(m, {8, 11, 12}))
+            if (s.solve_state != solve_kind::idle || f.replay() || f.book_work() || f.busy() ||
+                in(m, {M::print_preview, M::match, M::match_piece_held}))
                 return enabled(false);
             return enabled(s.side_to_move_has_king);
         case yozume:
         case tsume_batch:
-            return enabled(f.quiet() && m == 4 && s.solve_state == 0);
+            return enabled(f.quiet() && m == M::normal && s.solve_state == solve_kind::idle);
         case resign:
         case interrupt:
-            return enabled(!f.busy() && in(m, {0, 1, 11}));
+            return enabled(!f.busy() && in(m, {M::game, M::game_piece_held, M::match}));
         case take_back:
             return take_back_rule(f);
         case jishogi:
         case sennichite:
-            return enabled(!f.busy() && in(m, {0, 1}));
+            return enabled(!f.busy() && in(m, {M::game, M::game_piece_held}));
         case time_loss:
         case foul_win:
         case mated:
         case no_mate:
-            return enabled(!f.busy() && in(m, {0, 1}) && f.both_human());
+            return enabled(!f.busy() && in(m, {M::game, M::game_piece_held}) && f.both_human());
         case back_one:
-            if (!in(m, {0, 9})) return enabled(false);
+            if (!in(m, {M::game, M::book_editing})) return enabled(false);
             return enabled(f.both_human() && s.cur_move_no > 0);
 
         // Board editing.
         case board_edit:
-            return texted(f.quiet() && f.mode_from(1), in(m, {2, 3})
-                                                           ? "盤面編集の終了(&E)\tCtrl+E"
-                                                           : "盤面編集の開始(&E)\tCtrl+E");
+            return texted(f.quiet() && f.leaves_board_free(false),
+                          in(m, {M::editing, M::editing_piece_held})
+                              ? "盤面編集の終了(&E)\tCtrl+E"
+                              : "盤面編集の開始(&E)\tCtrl+E");
         case edit_even:
         case edit_tsume:
         case edit_all_to_box:
         case edit_box_to_gote:
         case edit_swap:
         case edit_side:
-            return enabled(m == 2);
+            return enabled(m == M::editing);
 
         // Book.
         case book_new:
-            return enabled(!f.replay() && in(m, {2, 4}));
+            return enabled(!f.replay() && in(m, {M::editing, M::normal}));
         case book_edit:
             return texted(
                 !(f.replay() || s.book_adding || s.book_tree_output || f.piece() || f.busy()) &&
-                    !in(m, {0, 8, 11, 12}),
-                in(m, {9, 10}) ? "定跡編集の終了(&E)" : "定跡編集の開始(&E)...");
+                    !in(m, {M::game, M::print_preview, M::match, M::match_piece_held}),
+                in(m, {M::book_editing, M::book_piece_held}) ? "定跡編集の終了(&E)"
+                                                             : "定跡編集の開始(&E)...");
         case book_search:
         case book_search_similar:
             return enabled(!f.replay() && !s.book_adding && !s.book_tree_output && s.teai <= 9 &&
-                           in(m, {2, 4}));
+                           in(m, {M::editing, M::normal}));
         case book_tree:
-            return texted(m == 9 && !f.piece() && !s.book_adding,
+            return texted(m == M::book_editing && !f.piece() && !s.book_adding,
                           s.book_tree_output ? "樹状図出力の中止(&Q)" : "樹状図の出力(&T)...");
         case book_add:
-            return texted(m == 9 && !s.book_tree_output,
+            return texted(m == M::book_editing && !s.book_tree_output,
                           s.book_adding ? "追加の中止(&Q)" : "定跡・棋譜ファイルから追加(&I)...");
 
         // View: stepping through the record.
         case replay_start:
         case replay_back_run:
         case replay_back:
-            return enabled(!f.busy() && !f.piece() && in(m, {4, 5}) && s.cur_move_no > 0 &&
-                           !f.replay());
+            return enabled(!f.busy() && !f.piece() && in(m, {M::normal, M::replay}) &&
+                           s.cur_move_no > 0 && !f.replay());
         case replay_forward:
         case replay_forward_run:
         case replay_end:
-            return enabled(!f.busy() && !f.piece() && in(m, {4, 5}) && s.board_move_follows &&
-                           !f.replay());
+            return enabled(!f.busy() && !f.piece() && in(m, {M::normal, M::replay}) &&
+                           s.board_move_follows && !f.replay());
         case replay_stop:
             return enabled(f.replay());
         case go_to_move:
-            return enabled(f.quiet() && in(m, {4, 5}) && s.kifu_length > 0);
+            return enabled(f.quiet() && in(m, {M::normal, M::replay}) && s.kifu_length > 0);
         case back_to_branch:
             return branch_back_rule(f);
         case forward_to_branch:
             return branch_forward_rule(f);
         case forward_in_book:
-            return enabled(in(m, {4, 5}) && s.book_reference_mode && s.board_move_follows);
+            return enabled(in(m, {M::normal, M::replay}) && s.book_reference_mode &&
+                           s.board_move_follows);
         case rotate:
             return checked(s.rotated_board);
         case emphasis:
-            return checked(s.side_to_move_emphasis, m != 8);
+            return checked(s.side_to_move_emphasis, m != M::print_preview);
         case last_piece:
             return checked(s.show_last_piece);
         case thinking_none:
-            return radio(s.thinking_display == 0, m != 8);
+            return radio(s.thinking_display == 0, m != M::print_preview);
         case thinking_one:
-            return radio(s.thinking_display == 1, m != 8);
+            return radio(s.thinking_display == 1, m != M::print_preview);
         case thinking_three:
-            return radio(s.thinking_display == 2, m != 8);
+            return radio(s.thinking_display == 2, m != M::print_preview);
         case board_colour:
-            return enabled(m != 8 && !f.piece() && in(s.board_grain, {4, 5}));
+            return enabled(m != M::print_preview && !f.piece() && in(s.board_grain, {4, 5}));
         case stand_colour:
-            return enabled(m != 8 && !f.piece() && in(s.stand_grain, {4, 5}));
+            return enabled(m != M::print_preview && !f.piece() && in(s.stand_grain, {4, 5}));
         case last_piece_colour:
         case last_move_colour:
         case variation_colour:
@@ -369,7 +397,7 @@ CommandUi command_update(int id, const CommandState& s) {
         case comment_font:
         case status_font:
         case board_piece_dialog:
-            return enabled(m != 8 && !f.piece());
+            return enabled(m != M::print_preview && !f.piece());
         case record_window:
             return checked(s.record_window_shown);
         case record_times:
@@ -393,9 +421,9 @@ CommandUi command_update(int id, const CommandState& s) {
         case toolbar_text:
             return checked(s.toolbar_text_shown);
         case replay_toolbar:
-            return checked(s.replay_toolbar_visible, m != 8 && !f.busy());
+            return checked(s.replay_toolbar_visible, m != M::print_preview && !f.busy());
         case main_toolbar:
-            return checked(s.main_toolbar_visible, m != 8 && !f.busy());
+            return checked(s.main_toolbar_visible, m != M::print_preview && !f.busy());
         case status_bar:
             return checked(s.status_bar_visible);
 

@@ -7,13 +7,15 @@
 #include <array>
 #include <string>
 
+#include "platform/shell_state.h"
+
 namespace quendo {
 
 struct CommandState {
-    int app_mode = 4;
-    int busy_state = 0;
+    shell_mode app_mode = shell_mode::normal;
+    busy_kind busy_state = busy_kind::idle;
     int drag_state = 0;
-    int solve_state = 0;
+    solve_kind solve_state = solve_kind::idle;
     bool replay_running = false;
     bool hint_running = false;
     bool animating = false;  // a move is being animated

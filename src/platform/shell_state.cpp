@@ -2,8 +2,8 @@
 
 namespace quendo {
 
-int app_mode = 4;
-int busy_state = 0;
+shell_mode app_mode = shell_mode::normal;
+busy_kind busy_state = busy_kind::idle;
 int drag_state = 0;
 int instance_number = 1;
 std::string os_name;

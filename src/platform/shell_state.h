@@ -8,12 +8,91 @@
 
 namespace quendo {
 
-// 0 a game with a human to move, 1 a piece held in a game, 2 board editing, 3 a piece held
-// in board editing, 4 normal, 5 replay dialog open, 8 print preview, 9 book editing, 10 a
-// piece held in book editing, 11 mate-problem match, 12 a piece held in the match.
-extern int app_mode;
-// 0 idle, 1 the computer thinks or a remote move is awaited, 2 a record analysis runs.
-extern int busy_state;
+// The application mode: what the board and the commands serve at the moment. The numbers
+// are kept as the enable rules and the title were written with them; each mode in which a
+// piece can be picked up has a piece-held mode of its own.
+enum class shell_mode : int {
+    game = 0,  // a game with a human to move
+    game_piece_held = 1,
+    editing = 2,  // board editing
+    editing_piece_held = 3,
+    normal = 4,
+    replay = 5,  // the replay dialog is open
+    print_preview = 8,
+    book_editing = 9,
+    book_piece_held = 10,
+    match = 11,  // mate-problem match, the user attacking
+    match_piece_held = 12,
+};
+extern shell_mode app_mode;
+
+// The mode after a piece was picked up in the mode, and after a held piece was put back or
+// played; any other mode stays as it is.
+constexpr shell_mode piece_picked_up(shell_mode m) {
+    switch (m) {
+        case shell_mode::game:
+            return shell_mode::game_piece_held;
+        case shell_mode::editing:
+            return shell_mode::editing_piece_held;
+        case shell_mode::book_editing:
+            return shell_mode::book_piece_held;
+        case shell_mode::match:
+            return shell_mode::match_piece_held;
+        default:
+            return m;
+    }
+}
+constexpr shell_mode piece_put_down(shell_mode m) {
+    switch (m) {
+        case shell_mode::game_piece_held:
+            return shell_mode::game;
+        case shell_mode::editing_piece_held:
+            return shell_mode::editing;
+        case shell_mode::book_piece_held:
+            return shell_mode::book_editing;
+        case shell_mode::match_piece_held:
+            return shell_mode::match;
+        default:
+            return m;
+    }
+}
+constexpr bool is_piece_held_mode(shell_mode m) {
+    return piece_put_down(m) != m;
+}
+// The mode's number, for the start-up dump and the tests' messages.
+constexpr int mode_number(shell_mode m) {
+    return static_cast<int>(m);
+}
+
+// What runs while the window keeps serving messages; every command handler looks here
+// first, since the message pump lets commands arrive during a search.
+enum class busy_kind : int {
+    idle = 0,
+    searching = 1,  // the computer thinks, a mate is solved or a remote move is awaited
+    analysing = 2,  // a record analysis runs
+};
+extern busy_kind busy_state;
+
+// Sets busy_state for a scope and puts back what was there however the scope is left, so an
+// exception out of a search never leaves the window refusing every command.
+class busy_guard {
+  public:
+    explicit busy_guard(busy_kind kind) : saved_(busy_state) { busy_state = kind; }
+    ~busy_guard() { busy_state = saved_; }
+    busy_guard(const busy_guard&) = delete;
+    busy_guard& operator=(const busy_guard&) = delete;
+
+  private:
+    busy_kind saved_;
+};
+
+// The mate command that runs (the solve_state of the mate commands): none, a solve, or the
+// alternative-mate check.
+enum class solve_kind : int {
+    idle = 0,
+    solving = 1,
+    checking_alternatives = 2,
+};
 // 0 no piece held, 1 a piece follows the mouse with the button held, 2 held after a click.
 extern int drag_state;
 

@@ -125,20 +125,20 @@ Placement initial_placement(const PlacementInput& in) {
     return out;
 }
 
-CloseStep close_step(int app_mode, int busy_state, bool replay_running) {
-    if (busy_state != 0 || replay_running) return CloseStep::refuse;
+CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running) {
+    if (busy_state != busy_kind::idle || replay_running) return CloseStep::refuse;
     switch (app_mode) {
-        case 0:
-        case 1:
+        case shell_mode::game:
+        case shell_mode::game_piece_held:
             return CloseStep::ask_interrupt_game;
-        case 2:
+        case shell_mode::editing:
             return CloseStep::ask_quit_editing;
         // A piece held in board editing goes back first: the question of editing follows.
-        case 3:
+        case shell_mode::editing_piece_held:
             return CloseStep::put_back_and_ask;
         // Book editing, with or without a piece held, keeps its unsaved book open.
-        case 9:
-        case 10:
+        case shell_mode::book_editing:
+        case shell_mode::book_piece_held:
             return CloseStep::refuse;
         default:
             return CloseStep::go_on;

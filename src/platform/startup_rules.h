@@ -3,6 +3,8 @@
 // stored, and what closing the program asks in each application mode.
 #pragma once
 
+#include "platform/shell_state.h"
+
 #include <optional>
 #include <string>
 
@@ -85,6 +87,6 @@ enum class CloseStep {
     put_back_and_ask,    // put the held piece back, then as ask_quit_editing
     go_on,               // on to the save question
 };
-CloseStep close_step(int app_mode, int busy_state, bool replay_running);
+CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running);
 
 }  // namespace quendo

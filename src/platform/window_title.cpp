@@ -57,30 +57,30 @@ std::string frame_title(const TitleState& s) {
         return (named || plain_has_name ? with_n : t) + suffix;
     };
 
-    if (s.solve_state == 1) return pick("（詰将棋解答中）", false);
-    if (s.solve_state == 2) return pick("（余詰検査中）", false);
+    if (s.solve_state == solve_kind::solving) return pick("（詰将棋解答中）", false);
+    if (s.solve_state == solve_kind::checking_alternatives) return pick("（余詰検査中）", false);
     switch (s.app_mode) {
-        case 4:
-            if (s.busy_state == 1) return pick("（思考中）", false);
-            if (s.busy_state == 2) return pick("（棋譜解析中）", false);
+        case shell_mode::normal:
+            if (s.busy_state == busy_kind::searching) return pick("（思考中）", false);
+            if (s.busy_state == busy_kind::analysing) return pick("（棋譜解析中）", false);
             return named ? with_n : idle_without_record(s, t);
-        case 5:
+        case shell_mode::replay:
             return pick("（再現中）", true);
-        case 0:
-        case 1:
+        case shell_mode::game:
+        case shell_mode::game_piece_held:
             if (s.tournament_clock == 1) return pick("（25分切れ負け対局中）", true);
             if (s.tournament_clock != 0) return pick("（30分切れ負け対局中）", true);
             return pick("（対局中）", true);
-        case 11:
-        case 12:
+        case shell_mode::match:
+        case shell_mode::match_piece_held:
             return pick("（詰将棋対戦中）", true);
-        case 8:
+        case shell_mode::print_preview:
             return pick("（プレビュー）", false);
-        case 2:
-        case 3:
-            return t + (s.busy_state != 0 ? "（思考中）" : "（盤面編集中）");
-        case 9:
-        case 10:
+        case shell_mode::editing:
+        case shell_mode::editing_piece_held:
+            return t + (s.busy_state != busy_kind::idle ? "（思考中）" : "（盤面編集中）");
+        case shell_mode::book_editing:
+        case shell_mode::book_piece_held:
             return book_text(s) + " - " + t + "（定跡編集中）";
         default:
             return t;

@@ -5,14 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/shell_state.h"
+
 namespace quendo {
 
 struct TitleState {
     std::string env_name;    // the environment file's name
     bool env_named = false;  // named on the command line: the product name shows it
-    int app_mode = 4;
-    int busy_state = 0;
-    int solve_state = 0;
+    shell_mode app_mode = shell_mode::normal;
+    busy_kind busy_state = busy_kind::idle;
+    solve_kind solve_state = solve_kind::idle;
     // The record: its name without extension (empty: no record name) and its file name
     // with the extension, and whether it is modified.
     std::string record_name;

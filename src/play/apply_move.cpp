@@ -8,6 +8,7 @@
 #include "play/engine_link.h"
 #include "play/game_clock.h"
 #include "play/sound.h"
+#include "position/game_position.h"
 #include "position/repetition.h"
 #include "position/root_snapshot.h"
 #include "record/autosave.h"
@@ -113,7 +114,7 @@ int apply_move(int mode, move_pair move, int sound) {
     at_ply_zero();
     int from = move.from, to = move.to;
     if (to == take_back_two) {
-        if (app_mode == 11 || app_mode == 12) {
+        if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held) {
             if (cur_move_no >= 2) take_back_plies(mode, sound, 2, true);
         } else if (both_human()) {
             take_back_plies(mode, sound, 1, false);
@@ -163,11 +164,9 @@ int apply_move(int mode, move_pair move, int sound) {
 
     if (mode != apply_silent && sound == sound_slide && shell_hooks.animate_move)
         shell_hooks.animate_move(from, to, false);
-    make_move(move_word(from, to));
+    advance_game_position(from, to);
     if (mode != apply_silent && sound != sound_none && shell_hooks.play_piece_sound)
         shell_hooks.play_piece_sound();
-    teban ^= sente_bit;
-    ++cur_move_no;
     take_root_snapshot();
     if (mode == apply_silent) return 1;
     notify_position_changed();

@@ -22,7 +22,8 @@ std::function<void(int total_before, int seconds)> show_running_clock_hook;
 namespace {
 
 bool in_timed_mode() {
-    return app_mode == 0 || app_mode == 1 || app_mode == 11 || app_mode == 12;
+    return app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held ||
+           app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held;
 }
 
 bool side_is_human(int side) {
@@ -48,7 +49,7 @@ int move_time_seconds() {
 
 int clock_applies() {
     return time_control.human_vs_human_clock != 0 || player_type[0] != 0 || player_type[1] != 0 ||
-           app_mode == 11 || app_mode == 12;
+           app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held;
 }
 
 void start_clock() {
@@ -82,7 +83,7 @@ void handle_timer(int id) {
     if (show_running_clock_hook) show_running_clock_hook(used, elapsed);
     const TimeControl& tc = time_control;
     if (!in_timed_mode() || !side_is_human(side) || platform::modal_dialog_open != 0 ||
-        !clock_applies() || busy_state != 0 || tc.human_main_time < 0)
+        !clock_applies() || busy_state != busy_kind::idle || tc.human_main_time < 0)
         return;
     const int main = tc.human_main_time * 60, byo = tc.human_byoyomi;
     if (used >= main) {
@@ -111,7 +112,8 @@ void announce_byoyomi() {
 
 void time_out() {
     if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
-    if (shell_hooks.put_back_piece && (app_mode == 1 || app_mode == 12))
+    if (shell_hooks.put_back_piece &&
+        (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::match_piece_held))
         shell_hooks.put_back_piece();
     stop_clock();
     speak_kire();
@@ -120,10 +122,10 @@ void time_out() {
     game_move.to = kifu_time_loss;
     apply_move(apply_game, game_move, sound_piece);
     // The mate-problem match ends its own way; a game ends here.
-    if (app_mode == 0 || app_mode == 1) {
+    if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held) {
         send_result_to_peer(game_move);
         end_game();
-    } else if (app_mode == 11 || app_mode == 12) {
+    } else if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held) {
         tsume_match_end();
     }
 }

@@ -44,11 +44,11 @@ bool remote_plays() {
 
 void busy_begin() {
     if (game_view.wait_cursor) game_view.wait_cursor(true);
-    busy_state = 1;
+    busy_state = busy_kind::searching;
 }
 
 void busy_end() {
-    busy_state = 0;
+    busy_state = busy_kind::idle;
     if (game_view.wait_cursor) game_view.wait_cursor(false);
 }
 
@@ -146,7 +146,7 @@ void start_game() {
     if (!missing.empty()) {
         // The game cannot be played here: nothing starts and the board stays as it was.
         platform::show_warning(missing);
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         notify_position_changed();
         return;
     }
@@ -156,7 +156,7 @@ void start_game() {
         if (!a_side_is(2)) platform::set_status_text("対局を中止します。");
         return;
     }
-    app_mode = 0;
+    app_mode = shell_mode::game;
     if (cur_move_no == 0) {
         const std::string now = stamped_now();
         const std::string& start = kifu_header[hdr_start_time];
@@ -309,7 +309,7 @@ void computer_vs_remote() {
 }
 
 void begin_human_turn() {
-    app_mode = 1;
+    app_mode = shell_mode::game_piece_held;
     if (record_nearly_full()) {
         warn_record_full();
         end_game();
@@ -322,7 +322,7 @@ void begin_human_turn() {
         const int other = player_type[static_cast<std::size_t>(player_index(teban ^ sente_bit))];
         if (other == 1 && human_mate_detection && tournament_clock == 0 && is_checkmated(teban)) {
             platform::show_info("詰みです。");
-            app_mode = 0;
+            app_mode = shell_mode::game;
             game_result_command(kifu_resign);
             return;
         }
@@ -335,18 +335,18 @@ void begin_human_turn() {
     }
     human_turn_setup = 1;
     start_clock();
-    app_mode = 1;
+    app_mode = shell_mode::game_piece_held;
     game_clock.human_turn_start = platform::monotonic_ms();
     take_root_snapshot();
     if (game_links.start_pondering) game_links.start_pondering();
     human_turn_setup = 0;
-    app_mode = 0;
+    app_mode = shell_mode::game;
 }
 
 void play_human_move() {
     int rc = apply_move(apply_game, game_move, sound_piece);
     // In the mate-problem match the computer answers the user's check itself.
-    if (app_mode == 12) {
+    if (app_mode == shell_mode::match_piece_held) {
         tsume_match_check_played(rc);
         return;
     }
@@ -367,7 +367,7 @@ void play_human_move() {
         end_game();
         return;
     }
-    --app_mode;
+    app_mode = piece_put_down(app_mode);
     next_turn();
 }
 
@@ -383,26 +383,28 @@ void end_game() {
                                       "終了日時書き換えの確認") == platform::Answer::yes) {
         kifu_set_header(hdr_end_time, now);
     }
-    busy_state = 0;
+    busy_state = busy_kind::idle;
     if (game_links.release_engine_game) game_links.release_engine_game();
     if (game_links.close_remote_link) game_links.close_remote_link();
     platform::set_status_text("");
     save_at_end();
     kifu_autosave();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     if (game_view.game_ended) game_view.game_ended();
     notify_position_changed();
 }
 
 void game_result_command(int code) {
     // Resigning or interrupting the mate-problem match ends the match, not a game.
-    if ((app_mode == 11 || app_mode == 12) && (code == kifu_resign || code == kifu_interrupt)) {
+    if ((app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held) &&
+        (code == kifu_resign || code == kifu_interrupt)) {
         tsume_match_result(code);
         return;
     }
-    if (app_mode != 0 && app_mode != 1) return;
-    if (app_mode == 1 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
-    app_mode = 0;
+    if (app_mode != shell_mode::game && app_mode != shell_mode::game_piece_held) return;
+    if (app_mode == shell_mode::game_piece_held && shell_hooks.put_back_piece)
+        shell_hooks.put_back_piece();
+    app_mode = shell_mode::game;
     if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
     // A resignation is stored with from 1, the other results with from 0.
     game_move = {static_cast<std::uint8_t>(code == kifu_resign ? 1 : 0),
@@ -417,14 +419,15 @@ void game_result_command(int code) {
 
 void game_take_back_command() {
     if (human_turn_setup) return;
-    if (busy_state == 1) {
+    if (busy_state == busy_kind::searching) {
         // The computer is thinking: it takes back the human's last move instead of moving.
         undo_request = 1;
         return;
     }
-    if (app_mode != 0 && app_mode != 1) return;
-    if (app_mode == 1 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
-    app_mode = 0;
+    if (app_mode != shell_mode::game && app_mode != shell_mode::game_piece_held) return;
+    if (app_mode == shell_mode::game_piece_held && shell_hooks.put_back_piece)
+        shell_hooks.put_back_piece();
+    app_mode = shell_mode::game;
     if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
     game_move = {0, static_cast<std::uint8_t>(take_back_two)};
     apply_move(apply_game, game_move, sound_slide);

@@ -23,7 +23,7 @@ namespace {
 
 // The engine's tables for the game: false when the position cannot be played (the engine
 // has shown why) and the mode is put back.
-bool engine_ready(bool continued, int saved_mode) {
+bool engine_ready(bool continued, shell_mode saved_mode) {
     if (!game_links.start_engine_game) return true;
     if (game_links.start_engine_game(continued) >= 0) return true;
     app_mode = saved_mode;
@@ -50,8 +50,8 @@ void name_record_after_diagram() {
 }  // namespace
 
 void start_new_game(int handicap) {
-    const int saved_mode = app_mode;
-    app_mode = 0;
+    const shell_mode saved_mode = app_mode;
+    app_mode = shell_mode::game;
     resumed_game = 0;
     teai = handicap;
     kifu_clear();
@@ -68,10 +68,10 @@ void start_new_game(int handicap) {
 }
 
 void continue_game() {
-    if (app_mode != 4) return;
+    if (app_mode != shell_mode::normal) return;
     name_record_after_diagram();
-    const int saved_mode = app_mode;
-    app_mode = 0;
+    const shell_mode saved_mode = app_mode;
+    app_mode = shell_mode::game;
     resumed_game = 0;
     cur_ply = 0;
     refresh_cur_pointers();
@@ -105,11 +105,11 @@ void resume_game() {
         platform::show_error("TCP/IP との対局を再開することはできません。");
         return;
     }
-    if (app_mode != 4) return;
+    if (app_mode != shell_mode::normal) return;
     resumed_game = 1;
     seek_resume_point();
-    const int saved_mode = app_mode;
-    app_mode = 0;
+    const shell_mode saved_mode = app_mode;
+    app_mode = shell_mode::game;
     if (!engine_ready(false, saved_mode)) return;
     if (record_name.empty()) {
         record_name = new_record_name;
@@ -120,7 +120,7 @@ void resume_game() {
 }
 
 void players_changed() {
-    if (app_mode != 0) return;
+    if (app_mode != shell_mode::game) return;
     const std::string missing = missing_player_text(player_type[0], player_type[1]);
     if (!missing.empty() ||
         (game_links.start_engine_game && game_links.start_engine_game(true) < 0)) {

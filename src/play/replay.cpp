@@ -101,7 +101,7 @@ bool stop_requested(const RunKind& kind) {
 }
 
 void run(RunKind kind) {
-    if (busy_state || replay_running) return;
+    if (busy_state != busy_kind::idle || replay_running) return;
     if (!kind.forward && cur_move_no <= 0) return;
     if (!kind.dialog) {
         replay_paused = 0;
@@ -204,16 +204,16 @@ bool replay_take_back(int sound) {
 }
 
 void replay_step_forward() {
-    if (busy_state || replay_running) return;
+    if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
-    if (app_mode == 9) return not_available("定跡編集");
+    if (app_mode == shell_mode::book_editing) return not_available("定跡編集");
     replay_play_next(2);
 }
 
 void replay_step_back() {
-    if (busy_state || replay_running || cur_move_no <= 0) return;
+    if (busy_state != busy_kind::idle || replay_running || cur_move_no <= 0) return;
     replay_paused = 0;
-    if (app_mode == 9) return not_available("定跡編集");
+    if (app_mode == shell_mode::book_editing) return not_available("定跡編集");
     replay_take_back(2);
 }
 
@@ -226,9 +226,10 @@ void replay_backward(bool timed) {
 }
 
 void replay_go_to_last_move() {
-    if (busy_state || replay_running) return;
+    if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
-    if (app_mode == 9 || app_mode == 10) return not_available("定跡編集");
+    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held)
+        return not_available("定跡編集");
     bool moved = false;
     while (kifu_current && kifu_current->child && kifu_susumeru() == 0) {
         moved = true;
@@ -238,19 +239,21 @@ void replay_go_to_last_move() {
 }
 
 void replay_go_to_start() {
-    if (cur_move_no <= 0 || busy_state || replay_running) return;
+    if (cur_move_no <= 0 || busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     kifu_go_to_start();
     redraw_all();
 }
 
 void replay_forward_to_branch() {
-    if (busy_state || replay_running) return;
+    if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     bool moved = false;
     while (kifu_current && kifu_current->child) {
         // In a game the result move is the game's to make, not the replay's.
-        if (kifu_current->child->is_result() && (app_mode == 0 || app_mode == 1)) break;
+        if (kifu_current->child->is_result() &&
+            (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held))
+            break;
         if (kifu_susumeru() != 0) break;
         moved = true;
         if (kifu_current->is_result() || kifu_is_branch_point(cur_move_no + 1)) break;
@@ -259,7 +262,7 @@ void replay_forward_to_branch() {
 }
 
 void replay_back_to_branch() {
-    if (busy_state || replay_running) return;
+    if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     bool moved = false;
     while (cur_move_no > 0) {
@@ -271,7 +274,7 @@ void replay_back_to_branch() {
 }
 
 void replay_forward_into_variation(int k) {
-    if (busy_state || replay_running || !kifu_current || k < 0) return;
+    if (busy_state != busy_kind::idle || replay_running || !kifu_current || k < 0) return;
     replay_paused = 0;
     kifu_node* node = kifu_current->child;
     for (int i = 0; node && i < k; ++i) node = node->sibling;
@@ -312,7 +315,7 @@ void replay_jump_to_move_number(int requested) {
 }
 
 void replay_jump_to_move() {
-    if (busy_state || replay_running) return;
+    if (busy_state != busy_kind::idle || replay_running) return;
     int n = cur_move_no;
     if (!replay_hooks.ask_move_number || !replay_hooks.ask_move_number(n)) return;
     replay_jump_to_move_number(n);
@@ -354,7 +357,7 @@ void show_replay_speed() {
 }
 
 void replay_goto(int n) {
-    if (busy_state) return;
+    if (busy_state != busy_kind::idle) return;
     while (cur_move_no < n && kifu_current && kifu_current->child &&
            !kifu_current->child->is_result())
         if (kifu_susumeru() != 0) break;
@@ -436,7 +439,7 @@ ReplayPause replay_should_pause(int n) {
 }
 
 void replay_start() {
-    if (app_mode == 5) return;
+    if (app_mode == shell_mode::replay) return;
     if (kifu_length() > 0 && ask_load_record) {
         const platform::Answer a = platform::show_message(platform::MessageKind::question,
                                                           platform::Buttons::yes_no_cancel,
@@ -447,14 +450,14 @@ void replay_start() {
         open_record_or_book();
     }
     if (kifu_count_board_moves() > 0) {
-        app_mode = 5;
+        app_mode = shell_mode::replay;
         update_frame_title();
         if (replay_hooks.open_dialog) replay_hooks.open_dialog();
         return;
     }
     platform::set_status_text("指し手がありません。");
     play_warning_beep();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
 }
 
 int replay_close() {
@@ -462,9 +465,9 @@ int replay_close() {
         play_warning_beep();
         return 1;
     }
-    if (app_mode != 5) return 0;
+    if (app_mode != shell_mode::replay) return 0;
     if (replay_hooks.close_dialog) replay_hooks.close_dialog();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     update_frame_title();
     platform::set_status_text("");
     return 0;

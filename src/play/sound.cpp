@@ -173,9 +173,11 @@ void load_komaoto() {
 }
 
 bool piece_sound_is_synchronous() {
-    if (app_mode == 4) return replay_reading_voice != 0;
-    if (app_mode != 9 && app_mode != 10 && move_reading_voice != 0) return true;
-    if (app_mode == 0 || app_mode == 1) {
+    if (app_mode == shell_mode::normal) return replay_reading_voice != 0;
+    if (app_mode != shell_mode::book_editing && app_mode != shell_mode::book_piece_held &&
+        move_reading_voice != 0)
+        return true;
+    if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held) {
         const int a = player_type[0], b = player_type[1];
         return (a == 0 && b == 1) || (a == 1 && b == 0);
     }
@@ -281,33 +283,33 @@ std::vector<voice_step> spoken_move(const spoken_move_input& m, int voice) {
     auto add = [&](std::string name, bool pause) { out.push_back({voiced(name, voice), pause}); };
     const char* side =
         m.handicap ? (m.mover_sente ? "SITATE" : "UWATE") : (m.mover_sente ? "SENTE" : "GOTE");
-    const int target = m.to & 0x7F;
-    const bool same = m.previous_target != 0 && (m.previous_target & 0x7F) == target;
+    const int target = target_of(m.to);
+    const bool same = m.previous_target != 0 && target_of(m.previous_target) == target;
     const int kind = kind_of(m.piece);
     // Voice 1 pauses before the side and the square; voice 2 before the square and the
     // piece.
     add(side, !v2);
     add(same ? "Z100" : "Z" + std::to_string(target), true);
     add(std::string("K") + piece_names[kind], v2);
-    const bool promotes = (m.to & 0x80) != 0;
+    const bool promoting = promotes(m.to);
     if (m.relative_words) {
         const int word = m.flags & 0x3F;
         if (word > 1 && word < 15) add(movement_words[word], true);
         if (m.drop && (m.flags & 0xFF) == 0) add("UTSU", true);
-        if (promotes)
+        if (promoting)
             add("NARU", true);
         else if (m.flags & 0x40)
             add("NARAZU", true);
     } else {
         if (m.drop) add("UTSU", true);
-        if (promotes) add("NARU", true);
+        if (promoting) add("NARU", true);
     }
     return out;
 }
 
 void speak_move() {
     if (cur_move_no <= 0 || voice_off) return;
-    const int voice = app_mode == 4 ? replay_reading_voice : move_reading_voice;
+    const int voice = app_mode == shell_mode::normal ? replay_reading_voice : move_reading_voice;
     if (voice == 0) return;
     const kifu_node* node = kifu_node_at(cur_move_no);
     if (!node || node->is_result()) return;
@@ -334,9 +336,9 @@ std::vector<std::string> hint_clips(int piece, int to, bool drop, std::string_vi
                                     int voice) {
     std::vector<std::string> out;
     auto add = [&](std::string_view name) { out.push_back(voiced(name, voice)); };
-    add("Z" + std::to_string(to & 0x7F));
+    add("Z" + std::to_string(target_of(to)));
     add(std::string("K") + piece_names[kind_of(piece)]);
-    const bool promotes = (to & 0x80) != 0;
+    const bool promoting = promotes(to);
     if (style >= 2) {
         // The text is read as it stands in the files (CP932): after the square and a
         // one-character piece name (6 bytes) comes the relative word, if any.
@@ -361,7 +363,7 @@ std::vector<std::string> hint_clips(int piece, int to, bool drop, std::string_vi
                 break;
             }
         }
-        if (promotes)
+        if (promoting)
             add("NARU");
         else if (drop && rest.compare(0, 2, codec::to_cp932("打")) == 0)
             add("UTSU");
@@ -369,7 +371,7 @@ std::vector<std::string> hint_clips(int piece, int to, bool drop, std::string_vi
             add("NARAZU");
     } else {
         if (drop) add("UTSU");
-        if (promotes) add("NARU");
+        if (promoting) add("NARU");
     }
     add("saizen");
     return out;
@@ -377,7 +379,7 @@ std::vector<std::string> hint_clips(int piece, int to, bool drop, std::string_vi
 
 void speak_hint(int from, int to, std::string_view text) {
     if (voice_muted(message_voice)) return;
-    const bool drop = from >= 100;
+    const bool drop = is_drop_from(from);
     const int piece = from > 0 && from < board_bytes ? ply_board[0][from] : 0;
     const std::vector<std::string> clips =
         hint_clips(piece, to, drop, text, notation_style, message_voice);

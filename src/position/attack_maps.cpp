@@ -166,7 +166,7 @@ void scan_pins(int side, int king_square) {
 void build_pin_list(int flag) {
     refresh_cur_pointers();
     const int side = flag ? sente : gote;
-    const int king = cur_piece_list[flag ? 39 : 40];
+    const int king = cur_piece_list[king_slot(flag)];
     const bool present = is_board_square(king) && cur_board[king] == make_piece(side, kind_king);
     if (present)
         scan_pins(side, king);
@@ -181,7 +181,7 @@ void build_pin_lists() {
 
 bool pinned_off_line(const pin_list_t& pins, int square, int to) {
     const pin_entry* pin = pins.find(square);
-    return pin && abs_step(step_between(square, to & 0x7F)) != pin->step;
+    return pin && abs_step(step_between(square, target_of(to))) != pin->step;
 }
 
 }  // namespace quendo

@@ -139,7 +139,7 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
             if (out.count >= limit) return out.count;
         }
     }
-    const int king = list[side ? 39 : 40];
+    const int king = list[king_slot(side)];
     if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
         distance_table[king][t] == 1 && code_attacks_on(board, board[king], king, t))
         out.push(king);

@@ -73,8 +73,8 @@ void edit_tsume_start() {
         slots[hand] = static_cast<std::uint8_t>(slot);
     }
     hand_end[0] = static_cast<std::uint8_t>(hand_slot_limit);
-    list[39] = 0;
-    list[40] = 51;
+    list[sente_king_slot] = 0;
+    list[gote_king_slot] = 51;
     slots[51] = 40;
     board[51] = gote | kind_king;
     teban = sente;
@@ -102,7 +102,9 @@ int edit_cycle_piece(int square) {
     // An empty square has nothing to cycle; flipping its "side" would put a phantom piece there.
     if (code == 0) return 0;
     if (is_king(code)) {
-        const int other = cur_piece_list[39] == square ? cur_piece_list[40] : cur_piece_list[39];
+        const int other = cur_piece_list[sente_king_slot] == square
+                              ? cur_piece_list[gote_king_slot]
+                              : cur_piece_list[sente_king_slot];
         // The two kings must stay on opposite sides.
         if (other > 10 && owner_of(board[other]) != owner_of(code)) return 0;
         board[square] = static_cast<std::uint8_t>(code ^ sente_bit);

@@ -36,7 +36,7 @@ struct state_guard {
 
 int king_square_of(int side) {
     refresh_cur_pointers();
-    const int k = cur_piece_list[side ? 39 : 40];
+    const int k = cur_piece_list[king_slot(side)];
     return is_board_square(k) && cur_board[k] == make_piece(side, kind_king) ? k : 0;
 }
 
@@ -63,7 +63,7 @@ int line_step(int king, int checker) {
 }
 
 bool is_drop_move(int from) {
-    return from >= 100;
+    return is_drop_from(from);
 }
 
 enum class verdict { harmless, harmless_but_recheck, good_now, refuted };

@@ -269,7 +269,7 @@ void gen_interpositions(int king, int base, int side, int checker, int node_flag
 int gen_evasions(int side) {
     side = side ? sente : gote;
     refresh_cur_pointers();
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     build_attack_maps();
     cur_movlist().count = 0;
     if (!is_board_square(king) || cur_board[king] != make_piece(side, kind_king)) return 0;

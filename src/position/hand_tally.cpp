@@ -25,7 +25,7 @@ void set_slot(std::uint8_t* block, int kind, int code) {
 void tally_make(int from, int piece, int captured, bool with_slots) {
     const int side = owner_of(piece);
     std::uint8_t* block = hand_tally[side_index(side)];
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const int kind = piece & 7;
         --block[0];
         if (--block[2 * kind] > 0 && with_slots) set_slot(block, kind, piece);
@@ -42,7 +42,7 @@ void tally_make(int from, int piece, int captured, bool with_slots) {
 void tally_unmake(int from, int piece, int captured, bool with_slots) {
     const int side = owner_of(piece);
     std::uint8_t* block = hand_tally[side_index(side)];
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const int kind = piece & 7;
         ++block[0];
         ++block[2 * kind];

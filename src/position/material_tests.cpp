@@ -50,7 +50,7 @@ int exchange_gain(int from, int to) {
     const int opp = F(to, o), own = F(to, k);
     const int vp = V(piece);
     const int va = opp > 0 ? V(cur_board[first_free(to, o)]) : 0;
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         if (opp == 0) return 0;
         if (opp > own) return -vp;
         return vp > va ? va - vp : 0;
@@ -81,7 +81,7 @@ int is_safe_drop(int slot, int target) {
 }
 
 int is_safe_move(int from, int to) {
-    if (from >= 100) return is_safe_drop(from, target_of(to));
+    if (is_drop_from(from)) return is_safe_drop(from, target_of(to));
     refresh_cur_pointers();
     to = target_of(to);
     if (!is_board_square(from) || !is_board_square(to)) return 0;
@@ -152,7 +152,7 @@ int add_safe_drop(int side, int q, int priority) {
             // is only worth it near the enemy king in the later stages.
             if (first == kind_pawn) return 0;
             if (first == kind_lance && game_stage >= 2) {
-                const int enemy_king = cur_piece_list[side ? 40 : 39];
+                const int enemy_king = cur_piece_list[opponent_king_slot(side)];
                 if (is_board_square(enemy_king) && std::abs(file_of(q) - file_of(enemy_king)) > 4)
                     return 0;
             }
@@ -161,7 +161,7 @@ int add_safe_drop(int side, int q, int priority) {
             movlist_add(slot, q, priority);
             return 1;
         }
-        const int gote_king = cur_piece_list[40];
+        const int gote_king = cur_piece_list[gote_king_slot];
         if (is_board_square(gote_king) && distance_table[q][gote_king] <= 4) {
             movlist_add(slot, q, priority);
             return 1;
@@ -189,7 +189,7 @@ attack_entries collect(int square, int side, bool sorted) {
 }
 
 bool rook_drop_into_own_camp(int from, int to, int side) {
-    if (from < 100 || kind_of(cur_board[from]) != kind_rook) return false;
+    if (!is_drop_from(from) || kind_of(cur_board[from]) != kind_rook) return false;
     const int rank = rank_of(target_of(to));
     return side ? rank >= 7 : rank <= 3;
 }

@@ -20,10 +20,6 @@ bool in_zone(int side, int index) {
     return is_board_square(index) && in_promotion_zone(side, index);
 }
 
-int king_slot(int side) {
-    return side ? 39 : 40;
-}
-
 // The square of the side's king, or 0 when it is not on the board.
 int king_square_in(const rules_position& pos, int side) {
     const int k = pos.list[king_slot(side)];
@@ -163,7 +159,7 @@ int check_move_in(const rules_position& pos, int from, int to, int side) {
     const int piece = board[from];
     if (piece == empty_code) return move_source_empty;
     if (!is_side_piece(piece, side)) return move_not_own_piece;
-    const bool drop = from >= 100;
+    const bool drop = is_drop_from(from);
     if (to < 0 || to > 0xFF) return move_off_board;
     const bool promote = promotes(to);
     if (promote) {
@@ -228,8 +224,8 @@ int is_checkmated(int side) {
 
 int count_kings() {
     refresh_cur_pointers();
-    return (is_board_square(cur_piece_list[39]) ? 1 : 0) +
-           (is_board_square(cur_piece_list[40]) ? 1 : 0);
+    return (is_board_square(cur_piece_list[sente_king_slot]) ? 1 : 0) +
+           (is_board_square(cur_piece_list[gote_king_slot]) ? 1 : 0);
 }
 
 }  // namespace quendo

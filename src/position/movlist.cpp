@@ -192,7 +192,7 @@ bool filtered_out(const movlist_entry& e, int side) {
         if (side ? rank >= 3 : rank <= 7) return false;
         return promotion_status(e.from, e.to, piece) == promo_may;
     }
-    if (e.from >= 100 && kind == kind_pawn && is_pawn_drop_mate(e.from, e.to)) return true;
+    if (is_drop_from(e.from) && kind == kind_pawn && is_pawn_drop_mate(e.from, e.to)) return true;
     return promotion_status(e.from, e.to, piece) == promo_may;
 }
 

@@ -152,7 +152,7 @@ int unmake_move(int from, int to, int piece, int captured) {
         to = target_of(to);
         piece = unpromote_code(piece);
     }
-    if (from < 100) board[from] = static_cast<std::uint8_t>(piece);
+    if (!is_drop_from(from)) board[from] = static_cast<std::uint8_t>(piece);
     board[to] = static_cast<std::uint8_t>(captured);
 
     int result = 0;
@@ -171,7 +171,7 @@ int unmake_move(int from, int to, int piece, int captured) {
     }
 
     int back = from;
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         // A drop goes back into the slot it came from when that slot is still free.
         const int end = hand_end[cur_ply];
         if (!(from < end && board[from] == 0)) {

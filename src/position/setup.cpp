@@ -126,15 +126,15 @@ int classify_handicap() {
     std::uint8_t* list = piece_list[0];
     std::memset(slots, 0, board_bytes);
     for (int kind = 1; kind <= 7; ++kind) rebuild_piece_slots(kind);
-    list[39] = 0;
-    list[40] = 0;
+    list[sente_king_slot] = 0;
+    list[gote_king_slot] = 0;
     for (int square = 11; square <= 99; ++square) {
-        if (board[square] == (sente | kind_king) && list[39] == 0) {
-            list[39] = static_cast<std::uint8_t>(square);
+        if (board[square] == (sente | kind_king) && list[sente_king_slot] == 0) {
+            list[sente_king_slot] = static_cast<std::uint8_t>(square);
             slots[square] = 39;
         }
-        if (board[square] == (gote | kind_king) && list[40] == 0) {
-            list[40] = static_cast<std::uint8_t>(square);
+        if (board[square] == (gote | kind_king) && list[gote_king_slot] == 0) {
+            list[gote_king_slot] = static_cast<std::uint8_t>(square);
             slots[square] = 40;
         }
     }
@@ -196,15 +196,15 @@ void fix_king_slots() {
     std::uint8_t* board = ply_board[0];
     std::uint8_t* slots = slot_board[0];
     std::uint8_t* list = piece_list[0];
-    const int at39 = list[39];
-    const int at40 = list[40];
+    const int at39 = list[sente_king_slot];
+    const int at40 = list[gote_king_slot];
     if (at39 != 0 && at40 == 0 && board[at39] == (gote | kind_king)) {
-        list[40] = static_cast<std::uint8_t>(at39);
-        list[39] = 0;
+        list[gote_king_slot] = static_cast<std::uint8_t>(at39);
+        list[sente_king_slot] = 0;
         slots[at39] = 40;
     } else if (at40 != 0 && at39 == 0 && board[at40] == (sente | kind_king)) {
-        list[39] = static_cast<std::uint8_t>(at40);
-        list[40] = 0;
+        list[sente_king_slot] = static_cast<std::uint8_t>(at40);
+        list[gote_king_slot] = 0;
         slots[at40] = 39;
     }
 }
@@ -229,7 +229,10 @@ int commit_edited_position(int side) {
 }
 
 int check_kings_present() {
-    return is_board_square(piece_list[0][39]) && is_board_square(piece_list[0][40]) ? 0 : -1;
+    return is_board_square(piece_list[0][sente_king_slot]) &&
+                   is_board_square(piece_list[0][gote_king_slot])
+               ? 0
+               : -1;
 }
 
 int has_stuck_knight() {
@@ -246,7 +249,8 @@ int has_stuck_knight() {
 
 int side_gives_check(int side) {
     refresh_cur_pointers();
-    const int king = side == sente ? cur_piece_list[40] : cur_piece_list[39];
+    const int king =
+        side == sente ? cur_piece_list[gote_king_slot] : cur_piece_list[sente_king_slot];
     if (!is_board_square(king)) return 0;
     return list_attackers(king, side, 1) > 0 ? 1 : 0;
 }

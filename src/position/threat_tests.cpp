@@ -32,7 +32,7 @@ int F(int square, int index) {
 }
 
 int own_king_square(int side) {
-    const int k = cur_piece_list[side ? 39 : 40];
+    const int k = cur_piece_list[king_slot(side)];
     return is_board_square(k) ? k : 0;
 }
 

@@ -99,6 +99,21 @@ constexpr int unpromote_code(int code) {
     return code & 0x87;
 }
 
+// ---- Piece list slots --------------------------------------------------------------------
+
+inline constexpr int sente_king_slot = 39;
+inline constexpr int gote_king_slot = 40;
+
+// The piece-list slot of the side's king. side is a side code (sente 0x80, gote 0) or a side
+// index (1, 0): both are true for sente.
+constexpr int king_slot(int side) {
+    return side ? sente_king_slot : gote_king_slot;
+}
+// The slot of the king the side attacks: the other side's.
+constexpr int opponent_king_slot(int side) {
+    return side ? gote_king_slot : sente_king_slot;
+}
+
 // ---- Squares and indexes -----------------------------------------------------------------
 
 constexpr int file_of(int square) {

@@ -23,7 +23,7 @@ namespace {
 // The side mark of the codes "%L", "%A" and "%P".
 int move_mark_style() {
     const bool odd = (notation_style & 1) != 0;
-    if (gaiji_in_print || app_mode == 1) return odd ? 4 : 3;
+    if (gaiji_in_print || app_mode == shell_mode::game_piece_held) return odd ? 4 : 3;
     return odd ? 2 : 1;
 }
 

@@ -9,16 +9,16 @@
 
 namespace quendo {
 
-int preview_saved_mode = 4;
+shell_mode preview_saved_mode = shell_mode::normal;
 int preview_saved_record_window = 0;
 PreviewHooks preview_hooks;
 
 namespace {
 // The page of the open preview, looked up once as it opens rather than at every repaint.
 PreviewPage shown_page;
-constexpr int preview_mode = 8;
-constexpr int book_editing_mode = 9;
-constexpr int replay_mode = 5;
+constexpr shell_mode preview_mode = shell_mode::print_preview;
+constexpr shell_mode book_editing_mode = shell_mode::book_editing;
+constexpr shell_mode replay_mode = shell_mode::replay;
 
 template <typename Hook, typename... Args>
 void call(const Hook& hook, Args... args) {
@@ -47,7 +47,7 @@ bool begin_preview() {
 
 void end_preview() {
     if (app_mode != preview_mode) return;
-    app_mode = preview_saved_mode == preview_mode ? 4 : preview_saved_mode;
+    app_mode = preview_saved_mode == preview_mode ? shell_mode::normal : preview_saved_mode;
     update_frame_title();
     call(preview_hooks.grey_menus, false);
     if (preview_saved_record_window) call(preview_hooks.show_record_window, true);

@@ -7,11 +7,12 @@
 #include <functional>
 
 #include "platform/print_surface.h"
+#include "platform/shell_state.h"
 
 namespace quendo {
 
 // The mode before the preview began, and whether the record window was shown.
-extern int preview_saved_mode;
+extern shell_mode preview_saved_mode;
 extern int preview_saved_record_window;
 
 struct PreviewHooks {

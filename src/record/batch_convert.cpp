@@ -166,10 +166,11 @@ int batch_convert_records() {
         return -1;
     }
 
-    ++busy_state;
-    s.count = 0;
-    batch_convert_folder(folder, s.input_kind, s.include_subfolders);
-    --busy_state;
+    {
+        busy_guard busy(busy_kind::searching);
+        s.count = 0;
+        batch_convert_folder(folder, s.input_kind, s.include_subfolders);
+    }
     update_frame_title();
     if (shell_hooks.record_changed) shell_hooks.record_changed();
     notify_position_changed();

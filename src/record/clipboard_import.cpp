@@ -290,7 +290,7 @@ int paste_record_from_clipboard(int rotation) {
     if (!clipboard_record_text(text)) return -3;
     RecordKeep keep;
     keep.take();
-    if (app_mode != 2) {
+    if (app_mode != shell_mode::editing) {
         record_name = new_record_name;
         record_file_name = new_record_name;
         record_file_path = record_folder + new_record_name;
@@ -305,7 +305,7 @@ int paste_record_from_clipboard(int rotation) {
     }
     rotated_board = rotation;
     record_read_partly = false;
-    if (app_mode != 2) {
+    if (app_mode != shell_mode::editing) {
         update_frame_title();
         switch (on_load_display) {
             case 1:

@@ -161,7 +161,7 @@ int load_record_file(const std::string& path) {
     record_read_partly = r != 0;
     record_folder = folder_of(path);
     after_reading_shown();
-    if (app_mode == 2 && kifu_length() > 0) {
+    if (app_mode == shell_mode::editing && kifu_length() > 0) {
         kifu_clear();
         platform::show_warning("盤面編集中なので、棋譜は消しました。", "警告");
     }
@@ -225,7 +225,8 @@ void open_recent_file(const std::string& path) {
 }
 
 int open_mate_problem(bool short_list) {
-    if ((app_mode == 2 || app_mode == 3) && shell_hooks.end_board_edit)
+    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) &&
+        shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
     if (!ask_first_when_modified()) return 0;
     platform::FileDialogRequest request;

@@ -165,7 +165,7 @@ int save_ki2_file(const std::string& path) {
 
 bool save_record_as() {
     ModalFlag modal;
-    int initial = app_mode == 2 ? 3 : save_filter_index;
+    int initial = app_mode == shell_mode::editing ? 3 : save_filter_index;
     if (initial < 1 || initial > kFilterCount) initial = default_record_format == 1 ? 2 : 1;
     platform::FileDialogRequest request;
     request.title = "棋譜・盤面・定跡ファイルの保存";
@@ -175,7 +175,7 @@ bool save_record_as() {
     request.file_name = has_usable_name()
                             ? record_name
                             : make_unique_record_name(request.folder, filter_at(initial).extension);
-    if (app_mode == 2 || app_mode == 3) {
+    if (app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) {
         // The edited position becomes the record's start before it is written.
         int r = commit_edited_position(teban);
         if (r == two_kings_of_one_side) {

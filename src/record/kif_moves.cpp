@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "platform/platform.h"
 #include "position/board_tables.h"
+#include "position/game_position.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
 #include "position/types.h"
@@ -156,7 +157,7 @@ int kifu_apply_parsed_move(int n, int from, int to, int kind, int seconds, std::
         int r = kifu_add_move(0, from, to, seconds);
         return r == -2 ? -2 : (r != 0 ? -1 : 0);
     }
-    const int target = to & 0x7F;
+    const int target = target_of(to);
     if (!is_board_square(target) || kind <= 0 || kind > 15) return -1;
     int piece = kind | side;
     const std::uint8_t* board = ply_board[0];
@@ -176,7 +177,7 @@ int kifu_apply_parsed_move(int n, int from, int to, int kind, int seconds, std::
     }
     int engine_from = from;
     if (from == 0) {
-        if (to & 0x80) return -1;
+        if (promotes(to)) return -1;
         if (kind > kind_rook) return -1;
         engine_from = 0;
         for (int s = first_hand_slot; s < hand_end[0]; ++s)
@@ -193,26 +194,20 @@ int kifu_apply_parsed_move(int n, int from, int to, int kind, int seconds, std::
         int code = board[from];
         if (!is_piece(code) || owner_of(code) != side) return -1;
         if (kind_of(code) != kind) {
-            if (!(to & 0x80) || (kind_of(code) | promoted_bit) != kind) return -1;
+            if (!promotes(to) || (kind_of(code) | promoted_bit) != kind) return -1;
         }
         piece = code;
         if (is_piece(board[target]) && owner_of(board[target]) == side) return -1;
         // Only an unpromoted pawn .. rook can promote; marking a gold, a king or a promoted
         // piece would make a piece code that does not exist.
-        if ((to & 0x80) && !can_promote_kind(kind_of(code))) return -1;
+        if (promotes(to) && !can_promote_kind(kind_of(code))) return -1;
         // No record goes on after a king was taken.
         if (is_king(board[target])) return -1;
     }
     int warning = rule_check ? record_check_move(engine_from, to, side) : 0;
     int r = kifu_add_move(0, engine_from, to, seconds);
     if (r != 0) return -2;
-    int saved = cur_ply;
-    cur_ply = 0;
-    make_move(move_word(engine_from, to));
-    cur_ply = saved;
-    refresh_cur_pointers();
-    ++cur_move_no;
-    teban ^= 0x80;
+    advance_game_position(engine_from, to);
     return warning > 0 ? warning : 0;
 }
 
@@ -242,7 +237,7 @@ int kifu_parse_move_text(int n, std::string_view text, int seconds) {
         // 同 names the target of the previous board move; without one it means nothing.
         const kifu_node* previous = n > 1 ? kifu_node_at(n - 1) : nullptr;
         if (!previous || previous == kifu_start_node() || previous->is_result()) return fail();
-        target = previous->to & 0x7F;
+        target = target_of(previous->to);
         p.remove_prefix(std::string_view("同").size());
         p = skip_blanks(p);
     } else if (!p.empty() && p[0] >= '1' && p[0] <= '9') {

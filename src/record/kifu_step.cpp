@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "position/game_position.h"
 #include "position/position_stack.h"
 #include "position/record_link.h"
 #include "position/snapshot.h"
@@ -26,14 +27,14 @@ bool exact_unmake(const kifu_node* node) {
     std::uint8_t* slots = slot_board[0];
     std::uint8_t* list = piece_list[0];
     int end = hand_end[0];
-    int to = node->to & 0x7F;
+    int to = target_of(node->to);
     int before = node->hand_end_before;
     if (!is_board_square(to) || before < first_hand_slot || before > end) return false;
     int moved = node->piece;
-    int after = (node->to & 0x80) ? (moved | promoted_bit) : moved;
+    int after = promotes(node->to) ? (moved | promoted_bit) : moved;
     if (board[to] != after) return false;
     int moved_slot = slots[to];
-    if (node->from >= 100) {
+    if (is_drop_from(node->from)) {
         int hs = node->hand_slot;
         if (!is_hand_slot(hs) || hs >= end || board[hs] != 0) return false;
         board[hs] = static_cast<std::uint8_t>(moved);
@@ -93,13 +94,9 @@ int kifu_susumeru() {
         from = kifu_from_square(next->from);
         if (from == 0) return -1;  // a drop of a piece that is not in hand
         kifu_note_hand_slots(next, from);
-        make_move(move_word(from, next->to));
-    } else {
-        make_move(move_word(from, next->to));
     }
     kifu_current = next;
-    teban ^= 0x80;
-    ++cur_move_no;
+    advance_game_position(from, next->to);
     return 0;
 }
 
@@ -118,8 +115,7 @@ int kifu_modosu() {
     cur_ply = saved;
     refresh_cur_pointers();
     kifu_current = parent;
-    --cur_move_no;
-    teban ^= 0x80;
+    retreat_game_position();
     if (status != 0) {
         // The hand did not hold the captured piece: the position no longer matches the record.
         // Rebuild it from the start so that ply 0 is right again, and report the fault.

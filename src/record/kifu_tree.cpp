@@ -132,7 +132,7 @@ int kifu_add_move(int mode, int from, int to, int seconds) {
     const bool result = to <= 10;
     const std::uint8_t* board = ply_board[cur_ply];
     int record_from = from;
-    if (!result && from >= 100) {
+    if (!result && is_drop_from(from)) {
         record_from = from;
         kifu_drop_code(record_from);
     }
@@ -182,7 +182,7 @@ int kifu_add_move(int mode, int from, int to, int seconds) {
     p->to = static_cast<std::uint8_t>(to);
     if (!result) {
         p->piece = board[from];
-        p->captured = board[to & 0x7F];
+        p->captured = board[target_of(to)];
         p->flags = static_cast<std::uint8_t>(kifu_ki2_flags(from, to));
         kifu_note_hand_slots(p, from);
         kifu_current = p;
@@ -203,9 +203,9 @@ void kifu_note_hand_slots(kifu_node* node, int engine_from) {
     const std::uint8_t* board = ply_board[cur_ply];
     int end = hand_end[cur_ply];
     node->hand_end_before = static_cast<std::uint8_t>(end);
-    node->hand_slot = static_cast<std::uint8_t>(engine_from >= 100 ? engine_from : 0);
+    node->hand_slot = static_cast<std::uint8_t>(is_drop_from(engine_from) ? engine_from : 0);
     node->capture_slot = 0;
-    if (engine_from < 100 && board[node->to & 0x7F] != 0) {
+    if (!is_drop_from(engine_from) && board[target_of(node->to)] != 0) {
         // A captured piece goes to the lowest free hand slot, or to the hand end.
         int slot = first_hand_slot;
         while (slot < end && board[slot] != 0) ++slot;
@@ -308,7 +308,7 @@ int kifu_has_next_move() {
 int kifu_move_at(int n) {
     const kifu_node* x = kifu_node_at(n);
     if (!x || x == kifu_start_node()) return 0;
-    if (x->is_result() || x->from < 100) return move_word(x->from, x->to);
+    if (x->is_result() || !is_drop_from(x->from)) return move_word(x->from, x->to);
     const std::uint8_t* board = ply_board[0];
     for (int s = first_hand_slot; s < hand_end[0]; ++s)
         if (board[s] == x->piece) return move_word(s, x->to);
@@ -565,7 +565,7 @@ int kifu_check_tsume() {
 
 int is_tsume_setup() {
     const std::uint8_t* list = piece_list[cur_ply];
-    return list[39] == 0 && list[40] != 0 && teai == 0 ? 1 : 0;
+    return list[sente_king_slot] == 0 && list[gote_king_slot] != 0 && teai == 0 ? 1 : 0;
 }
 
 }  // namespace quendo

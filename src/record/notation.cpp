@@ -53,14 +53,14 @@ bool ki2_row_has_step(int row, int step, bool slider) {
 int kifu_ki2_flags(int from, int to) {
     const std::uint8_t* board = ply_board[cur_ply];
     if (from <= 0 || from >= board_bytes) return 0;
-    int target = to & 0x7F;
+    int target = target_of(to);
     if (!is_board_square(target)) return 0;
     int p = board[from];
     if (!is_piece(p)) return 0;
     bool slider = is_slider_kind(kind_of(p));
     int side = owner_of(p);
     int no_promo = 0;
-    if (from < 100 && record_promotion_status(from, target, p) != 0 && !(to & 0x80))
+    if (!is_drop_from(from) && record_promotion_status(from, target, p) != 0 && !promotes(to))
         no_promo = ki2_no_promotion;
 
     std::vector<int> reaching = record_pieces_reaching(target, side);
@@ -68,7 +68,7 @@ int kifu_ki2_flags(int from, int to) {
     for (int s : reaching)
         if (s != from && board[s] == p) others.push_back(s);
     if (others.empty()) return 1 | no_promo;
-    if (from >= 100) return no_promo;  // a board piece could go there too: 打 is needed
+    if (is_drop_from(from)) return no_promo;  // a board piece could go there too: 打 is needed
 
     int sign = side ? 1 : -1;
     int e = sign * step_between(from, target);
@@ -98,7 +98,7 @@ void rtrim_spaces(std::string& text) {
 namespace {
 
 bool is_drop_byte(int from) {
-    return from == 0 || from >= 100;
+    return from == 0 || is_drop_from(from);
 }
 
 std::string digits(int square) {
@@ -109,7 +109,7 @@ std::string origin_suffix(int from, int to, int kind) {
     char buf[16];
     if (kind >= 10 && kind <= 12)
         std::snprintf(buf, sizeof buf, "(%d)", from);
-    else if (to & 0x80)
+    else if (promotes(to))
         std::snprintf(buf, sizeof buf, "成(%d)", from);
     else
         std::snprintf(buf, sizeof buf, "(%d)", from);
@@ -139,8 +139,8 @@ std::string move_text(int from, int to, int piece, int flags, int previous_targe
             text += result_word(to);
         return pad_to_width(std::move(text), width);
     }
-    int target = to & 0x7F;
-    bool same = previous_target != 0 && target == (previous_target & 0x7F);
+    int target = target_of(to);
+    bool same = previous_target != 0 && target == target_of(previous_target);
     switch (style) {
         case 0:
             text += same ? "同　" : square_text(target);
@@ -165,7 +165,7 @@ std::string move_text(int from, int to, int piece, int flags, int previous_targe
     if (!is_drop_byte(from)) {
         text +=
             relative_words[static_cast<std::size_t>(flags & ki2_word_mask) % relative_word_count];
-        if (to & 0x80)
+        if (promotes(to))
             text += "成";
         else if (flags & ki2_no_promotion)
             text += "不成";
@@ -206,9 +206,9 @@ std::string move_text_on_board(int style, int mark_style, int from, int to, int 
 std::string kif_move_text(int from, int to, int piece, int previous_target, int record_flag) {
     (void)record_flag;
     if ((to & 0xFF) <= 10) return std::string(result_word(to));
-    int target = to & 0x7F;
+    int target = target_of(to);
     std::string text;
-    if (previous_target != 0 && target == (previous_target & 0x7F))
+    if (previous_target != 0 && target == target_of(previous_target))
         text = "同　";
     else
         text = square_text(target);
@@ -267,8 +267,8 @@ std::string short_move_text(int from, int to, int piece, int previous_target) {
         text = (to == 0 && cur_ply > 0) ? std::string("NOP") : std::string(result_word(to));
         return pad_to_width(std::move(text), 10);
     }
-    int target = to & 0x7F;
-    if (previous_target != 0 && target == (previous_target & 0x7F))
+    int target = target_of(to);
+    if (previous_target != 0 && target == target_of(previous_target))
         text = "同";
     else
         text = digits(target);
@@ -327,13 +327,13 @@ std::string english_square(int square) {
 
 std::string english_move_text(int from, int to, int piece, int captured, int flags, int width) {
     if ((to & 0xFF) <= 10) return pad_to_width(std::string(english_result(to)), width);
-    int target = to & 0x7F;
+    int target = target_of(to);
     bool drop = is_drop_byte(from);
     std::string text = english_piece(kind_of(piece));
     if (!drop && (flags & ki2_word_mask) >= 2) text += english_square(from);
     text += drop ? "*" : (captured ? "x" : "-");
     text += english_square(target);
-    if (to & 0x80)
+    if (promotes(to))
         text += "+";
     else if (flags & ki2_no_promotion)
         text += "=";
@@ -381,10 +381,10 @@ std::string csa_move_text(const kifu_node* node) {
     if (node->is_result()) return std::string(csa_result_word(node->to));
     char buf[16];
     int kind = kind_of(node->piece);
-    if (node->to & 0x80) kind |= promoted_bit;
-    int from = node->from >= 100 ? 0 : node->from;
+    if (promotes(node->to)) kind |= promoted_bit;
+    int from = is_drop_from(node->from) ? 0 : node->from;
     std::snprintf(buf, sizeof buf, "%c%02d%02d", (node->piece & 0x80) ? '+' : '-', from,
-                  node->to & 0x7F);
+                  target_of(node->to));
     return std::string(buf) + std::string(csa_piece_code(kind));
 }
 

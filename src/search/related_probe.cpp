@@ -25,7 +25,7 @@ bool gave_check(int k) {
     const tsume_line_entry& m = line_move(k);
     if (target_of(m.to) <= 10 || !is_piece(m.piece)) return false;
     const int mover = owner_of(m.piece);
-    const int king = piece_list[k][mover == sente ? 40 : 39];
+    const int king = piece_list[k][opponent_king_slot(mover)];
     return is_board_square(king) && is_attacked_on(ply_board[k], king, mover);
 }
 
@@ -155,7 +155,8 @@ int related_mate_probe_skip_defence(int side, move_pair& out) {
         const tsume_line_entry& m1 = line_move(1);
         const tsume_line_entry& m2 = line_move(2);
         refresh_cur_pointers();
-        if (m1.from >= 100 && found.from == target_of(m1.to) && target_of(found.to) == m2.from &&
+        if (is_drop_from(m1.from) && found.from == target_of(m1.to) &&
+            target_of(found.to) == m2.from &&
             piece_can_reach(cur_board[target_of(m2.to)], target_of(m2.to), m2.from))
             return 0;
     }

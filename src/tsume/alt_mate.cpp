@@ -186,7 +186,7 @@ int classify_same_origin(const kifu_node* p, const kifu_node* v0) {
             if (a->to != v->to) return -1;
             if (a->from != v->from) {
                 if (a->from == p->to && v->from == v0->to) return 2;
-                if (a->from == (p->to & 0x7F) && v->from == (v0->to & 0x7F)) {
+                if (a->from == target_of(p->to) && v->from == target_of(v0->to)) {
                     if (i == 3) return 2;
                     noted = true;
                     continue;
@@ -214,14 +214,14 @@ int classify_promotion(const kifu_node* p, const kifu_node* v0) {
         if (!a || !v) return -1;
         if (is_mate_move(a) && is_board_move(v)) return 1;
         if (a->from == v->from && a->to == v->to) {
-            if (i == 2 && (a->to & 0x7F) == (p->to & 0x7F)) return 1;
+            if (i == 2 && target_of(a->to) == target_of(p->to)) return 1;
             continue;
         }
-        if (!noted && i % 2 == 1 && a->from == v->from && a->from == (p->to & 0x7F) &&
-            (a->to & 0x7F) == (v->to & 0x7F)) {
+        if (!noted && i % 2 == 1 && a->from == v->from && a->from == target_of(p->to) &&
+            target_of(a->to) == target_of(v->to)) {
             if (i == 3) {
-                const bool pp = p->to & 0x80, ap = a->to & 0x80;
-                const bool vp = v0->to & 0x80, wp = v->to & 0x80;
+                const bool pp = promotes(p->to), ap = promotes(a->to);
+                const bool vp = promotes(v0->to), wp = promotes(v->to);
                 if ((pp && !ap && !vp && wp) || (!pp && ap && vp && !wp)) return 1;
             }
             noted = true;
@@ -310,7 +310,7 @@ std::string yozume_line_text() {
     for (int i = 0; i < tsume_max_ply && tsume_solution[i].from; ++i) {
         const tsume_solution_move& m = tsume_solution[i];
         int from = m.from;
-        if (from >= 100) from = find_hand_slot(side, m.piece & 7);
+        if (is_drop_from(from)) from = find_hand_slot(side, m.piece & 7);
         if (i == 0) {
             cur_ply = 0;
             refresh_cur_pointers();
@@ -324,7 +324,7 @@ std::string yozume_line_text() {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         make_move(move_word(from, m.to));
         side = opponent_of(side);
-        previous_to = m.to & 0x7F;
+        previous_to = target_of(m.to);
         ++played;
     }
     cur_ply = 0;
@@ -357,7 +357,7 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
         return tsume_no_memory;
     }
     const int saved_method = tsume_method;
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     mate_result_store_on = 0;
     tsume_exclude_on = 1;
     tsume_method = method;
@@ -373,7 +373,7 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     }
     tsume_method = saved_method;
     tsume_exclude_on = 0;
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     free_method_table(method);
     mate_hash_free();
     normal_play = 1;
@@ -399,7 +399,7 @@ int yozume_check_position(int attacker, int limit, int seconds, int method) {
     const int elapsed = static_cast<int>(platform::wall_clock() - start);
     int from = cur_move.from;
     const int to = cur_move.to;
-    const int kind = from >= 100 ? (cur_board[from] & 7) : 0;
+    const int kind = is_drop_from(from) ? (cur_board[from] & 7) : 0;
     std::string comment;
     int classified = -1;
     if (kifu_branching) {
@@ -511,7 +511,7 @@ int run_yozume_check(int limit_mode, int attacker, int n, int promo_free, int se
     yozume_drop_free = drop_free;
     attacker = attacker ? sente : gote;
     put_back_ply0();
-    const int king = cur_piece_list[attacker == sente ? 40 : 39];
+    const int king = cur_piece_list[opponent_king_slot(attacker)];
     if (!is_board_square(king)) return tsume_no_king;
     if (is_attacked(king, attacker)) return tsume_in_check;
     const kifu_node* end = kifu_current;

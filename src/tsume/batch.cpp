@@ -71,7 +71,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-void set_state(int state) {
+void set_state(solve_kind state) {
     if (batch_ui.set_solve_state) batch_ui.set_solve_state(state);
 }
 
@@ -236,10 +236,10 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
     if (batch_solve) {
         show_title("No.%d %s - %s（連続解答中）", name);
         kifu_set_header(hdr_start_time, stamp());
-        set_state(1);
+        set_state(solve_kind::solving);
         int seconds = 0;
         const int result = tsume_solve(teban, 1599, batch_time_limit * 60000, &seconds);
-        set_state(0);
+        set_state(solve_kind::idle);
         if (result > 0) kifu_set_header(hdr_end_time, stamp());
         if (result == tsume_stopped) {
             write_output(input);
@@ -268,12 +268,12 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
         return 0;
     }
     show_title("No.%d %s - %s（連続余詰検査中）", name);
-    set_state(2);
+    set_state(solve_kind::checking_alternatives);
     const int n = yozume_limit_mode == 1 ? yozume_n_absolute : yozume_n_relative;
     const int r = run_yozume_check(yozume_limit_mode, teban, n, yozume_promo_free,
                                    yozume_time_limit_on ? yozume_seconds_per_position : 0,
                                    yozume_method, yozume_check_order, yozume_drop_free);
-    set_state(0);
+    set_state(solve_kind::idle);
     if (batch_ui.record_changed) batch_ui.record_changed();
     if (r == tsume_stopped) {
         write_output(input);
@@ -335,7 +335,7 @@ int run_tsume_batch() {
     batch_running = 1;
     tsume_batch_folder(folder, batch_target_type, batch_subfolders);
     batch_running = 0;
-    set_state(0);
+    set_state(solve_kind::idle);
     append_report("\n終了日時：" + stamp() + "\n");
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/shell_state.h"
+
 namespace quendo {
 
 // The choices of the batch dialog that the environment file does not keep (the target type,
@@ -25,8 +27,9 @@ extern std::string batch_report;
 // What the run asks of the user interface between files (each may be empty).
 struct batch_ui_hooks {
     std::function<void(const std::string& title)> show_title;
-    // 1 while a problem is solved, 2 while it is checked, 0 between.
-    std::function<void(int state)> set_solve_state;
+    // Solving while a problem is solved, checking its alternatives while it is checked, idle
+    // between.
+    std::function<void(solve_kind state)> set_solve_state;
     // The record and position changed: board, record and branch windows are drawn anew.
     std::function<void()> record_changed;
 };

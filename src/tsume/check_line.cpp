@@ -25,7 +25,7 @@ int checker_of_line(int K, int A, bool& double_check, int search_root) {
         double_check = checkers.count > 1;
         return checkers.count ? checkers.square[0] : 0;
     }
-    if (last->from >= 100 || last->check == 0) return target_of(last->to);
+    if (is_drop_from(last->from) || last->check == 0) return target_of(last->to);
     if (last->check & 0x80) {
         double_check = true;
         return target_of(last->to);

@@ -58,7 +58,7 @@ bool movlist_mark_double(int from, int to, int slider) {
 void oute_to_square(int S, int side) {
     refresh_cur_pointers();
     build_pin_lists();
-    const int K = cur_piece_list[side ? 40 : 39];
+    const int K = cur_piece_list[opponent_king_slot(side)];
     if (!is_board_square(K) || !is_board_square(S)) return;
     if (is_piece(cur_board[S]) && owner_of(cur_board[S]) == side) return;
     const bool near_king = distance_table[S][K] <= 1;

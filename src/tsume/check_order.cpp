@@ -33,7 +33,7 @@ const attack_table& full() {
 }
 
 bool is_drop(int from) {
-    return from >= 100;
+    return is_drop_from(from);
 }
 
 // The king step of flag i as a square offset for the defending king.
@@ -100,7 +100,7 @@ bool is_far_line_drop(int from, int to) {
 int count_king_escapes(int defender) {
     refresh_cur_pointers();
     for (auto& f : king_escape_flags) f = 0;
-    const int K = cur_piece_list[defender ? 39 : 40];
+    const int K = cur_piece_list[king_slot(defender)];
     if (!is_board_square(K)) return 0;
     const int attacker = opponent_of(defender);
     const int a = side_index(attacker);
@@ -328,7 +328,7 @@ int oute_gen_in_check(int side) {
 
 int oute_gen_ordered(int side, int mode) {
     refresh_cur_pointers();
-    const int K = cur_piece_list[side ? 40 : 39];
+    const int K = cur_piece_list[opponent_king_slot(side)];
     if (!is_board_square(K)) {
         // Without the defender's king there is no check; the bonus rules read squares
         // around it.
@@ -345,7 +345,7 @@ int oute_gen_ordered(int side, int mode) {
     oute_state.defender_index = 1 - oute_state.attacker_index;
     movlist_t& list = cur_movlist();
     list.count = 0;
-    const int own_king = cur_piece_list[side ? 39 : 40];
+    const int own_king = cur_piece_list[king_slot(side)];
     if (is_board_square(own_king) && full().count(own_king, oute_state.defender_index))
         return oute_gen_in_check(side);
 

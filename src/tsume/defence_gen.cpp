@@ -77,7 +77,7 @@ int tsume_cannot_mate(int attacker) {
         const bool defender_blocks = held(d, kind_silver) || held(d, kind_gold) ||
                                      held(d, kind_bishop) || held(d, kind_rook);
         if (defender_blocks && !held(a, kind_knight) && non_pawns <= 1) return 4;
-        const int K = cur_piece_list[attacker ? 40 : 39];
+        const int K = cur_piece_list[opponent_king_slot(attacker)];
         if (hand_total(a) == 1 && held(a, kind_knight) && is_board_square(K)) {
             for (int step : {-10, -11, -1, 9, 10, 11, 1, -9})
                 if (is_board_square(K + step) && !cur_board[K + step]) return 5;

@@ -45,12 +45,12 @@ void set_cur_move(int from, int to) {
 void play_line_move(int index, const tsume_solution_move& m, int check) {
     refresh_cur_pointers();
     int from = m.from;
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const int slot = hand_slot_of_piece(m.piece);
         if (slot) from = slot;
     }
     const int piece = cur_board[from];
-    const int captured = cur_board[m.to & 0x7F];
+    const int captured = cur_board[target_of(m.to)];
     tsume_solution[index] = {static_cast<std::uint8_t>(from), m.to,
                              static_cast<std::uint8_t>(piece)};
     tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), m.to, static_cast<std::uint8_t>(piece),
@@ -66,8 +66,8 @@ bool same_line(const solution_copy& a, int length) {
         const tsume_solution_move& x = a[i];
         const tsume_solution_move& y = tsume_solution[i];
         if (x.to != y.to) return false;
-        if (x.from >= 100 || y.from >= 100) {
-            if (!(x.from >= 100 && y.from >= 100 && x.piece == y.piece)) return false;
+        if (is_drop_from(x.from) || is_drop_from(y.from)) {
+            if (!(is_drop_from(x.from) && is_drop_from(y.from) && x.piece == y.piece)) return false;
         } else if (x.from != y.from) {
             return false;
         }
@@ -80,7 +80,7 @@ bool is_line_move(const tsume_solution_move& m) {
     tsume_line_entry line{};
     refresh_cur_pointers();
     int from = m.from;
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const int slot = hand_slot_of_piece(m.piece);
         if (slot) from = slot;
     }
@@ -214,7 +214,7 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
     platform::set_status_text("求解中...");
     verify_state_guard guard;
     refresh_cur_pointers();
-    int own_king = cur_piece_list[A ? 39 : 40];
+    int own_king = cur_piece_list[king_slot(A)];
     if (!is_board_square(own_king)) own_king = 0;
     tsume_set_sides(own_king, side_index(A));
     const std::int64_t start = platform::monotonic_ms();
@@ -289,15 +289,16 @@ int tsume_verify_pn(int A, int N, int from, int to) {
     const int saved_count = yozume_excluded_count;
     const tsume_excluded_move saved_first = yozume_excluded[0];
     const int saved_check_all = yozume_check_all;
-    const int saved_mode = tsume_mode;
+    const tsume_mode_kind saved_mode = tsume_mode;
     refresh_cur_pointers();
     yozume_excluded_count = 1;
-    yozume_excluded[0] = {static_cast<std::uint8_t>(from >= 100 ? (cur_board[from] & 7) : from),
-                          static_cast<std::uint8_t>(to)};
+    yozume_excluded[0] = {
+        static_cast<std::uint8_t>(is_drop_from(from) ? (cur_board[from] & 7) : from),
+        static_cast<std::uint8_t>(to)};
     yozume_check_all = 0;
     tsume_exclude_on = 1;
     pn_nested = 1;
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     int r = 0;
     auto put_back = [&] {
         yozume_excluded_count = saved_count;

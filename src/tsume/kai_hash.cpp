@@ -1,5 +1,6 @@
 #include "tsume/kai_hash.h"
 
+#include "position/types.h"
 #include "tsume/table_alloc.h"
 
 namespace quendo {
@@ -118,8 +119,8 @@ int kai_hash_add_mate_at(const table_key& key, bool sente, hand_word hand, int f
         if (n->key != key.stored || !hand_covers(n->hand, hand)) continue;
         // The promoting form of the same move at the same distance stays: the lookup
         // prefers it.
-        if (n->from == from && (n->to & 0x7f) == (to & 0x7f) && (n->to & 0x80) && !(to & 0x80) &&
-            n->value == distance)
+        if (n->from == from && target_of(n->to) == target_of(to) && promotes(n->to) &&
+            !promotes(to) && n->value == distance)
             continue;
         if (distance > n->value) {
             if (n->from == from && n->to == to) {
@@ -170,7 +171,7 @@ const kai_node* kai_hash_lookup_at(const table_key& key, bool sente, hand_word h
         if (n->key != key.stored || !live(*n) || !hand_covers(hand, n->hand)) continue;
         if (skip && skip(*n)) continue;
         if (!best || n->value < best->value ||
-            (n->value == best->value && !(best->to & 0x80) && (n->to & 0x80)))
+            (n->value == best->value && !promotes(best->to) && promotes(n->to)))
             best = n;
     }
     return best;

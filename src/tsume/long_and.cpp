@@ -37,7 +37,7 @@ move2 current_move() {
 }
 
 bool solution_mode() {
-    return tsume_mode == 2 && kai_hash_on();
+    return tsume_mode == tsume_mode_kind::solution_wanted && kai_hash_on();
 }
 
 bool proven(int r) {
@@ -102,13 +102,13 @@ void clear_path_record(int ply) {
 
 class mode_off_guard {
   public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = 0; }
+    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
     ~mode_off_guard() { tsume_mode = saved_; }
     mode_off_guard(const mode_off_guard&) = delete;
     mode_off_guard& operator=(const mode_off_guard&) = delete;
 
   private:
-    int saved_;
+    tsume_mode_kind saved_;
 };
 
 // Plays the attacker's checks listed at cur_ply against the defender; true at the first that
@@ -142,7 +142,7 @@ bool a_check_mates(int D, int threshold, int longest, move2& mate, int& distance
             return true;
         }
         const bool lands = target_of(cur_move.to) == target_of(e.to) && cur_move.from;
-        if (lands || (tsume_path_dep == dep && promotes(e.to) && e.from < 100 &&
+        if (lands || (tsume_path_dep == dep && promotes(e.to) && !is_drop_from(e.from) &&
                       (moved == kind_pawn || moved == kind_bishop || moved == kind_rook)))
             twins.add(e.from, e.to);
     }
@@ -326,7 +326,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     }
 
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     st.K = K;
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check);
@@ -501,7 +501,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
             // Drops.
             const bool remembered_here =
                 target_of(remembered.to) == S &&
-                (remembered.from >= 100 || (remembered.from >= 1 && remembered.from <= 7));
+                (is_drop_from(remembered.from) || (remembered.from >= 1 && remembered.from <= 7));
             bool drops_go = hand_total(st.Di) > 0 &&
                             (remembered_here || long_futile_drop(S, threshold, longest) != 0);
             bool pawn_flag = false, lance_flag = false;
@@ -528,7 +528,8 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
                 const move2 reply = current_move();
                 const int length = r - p;
                 bool stop = false;
-                if (length <= 2 && !long_own_king && (reply.from >= 100 || reply.from != last_to)) {
+                if (length <= 2 && !long_own_king &&
+                    (is_drop_from(reply.from) || reply.from != last_to)) {
                     stop = true;
                 } else if (target_of(reply.to) == S) {
                     if (length <= 2 ||

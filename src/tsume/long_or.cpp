@@ -38,11 +38,11 @@ void set_cur_move(int from, int to) {
 // A stored drop names the kind; the attacker must still hold one for the move to be played.
 bool table_move_playable(int side, int stored_from, int& from) {
     from = move_from_of_table(side, stored_from);
-    return !(stored_from >= 1 && stored_from <= 7) || from >= 100;
+    return !(stored_from >= 1 && stored_from <= 7) || is_drop_from(from);
 }
 
 int kind_of_origin(int from) {
-    return from >= 100 ? (cur_board[from] & 7) : 0;
+    return is_drop_from(from) ? (cur_board[from] & 7) : 0;
 }
 
 // The hint of this ply goes to the front of the list: a merge with 255 is capped at 254.
@@ -134,7 +134,8 @@ int long_or_children(int futility, int A, int t, int* pns, int dep_at_entry, int
         solver_pop(e.from, e.to, piece, captured);
         if (long_pn_out == 0 && r > 0) {
             set_cur_move(e.from, e.to);
-            if (tsume_mode == 2) kai_hash_add_mate(A, e.from, e.to, r - p);
+            if (tsume_mode == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, r - p);
             tsume_long_store(A, 0, e.from, e.to, r - p);
             if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
             return r;
@@ -145,7 +146,7 @@ int long_or_children(int futility, int A, int t, int* pns, int dep_at_entry, int
         const bool lands = refutation.from && target_of(refutation.to) == target_of(e.to);
         const bool independent = tsume_path_dep == dep_before;
         const int moved = piece & 15;
-        if (lands || (independent && promotes(e.to) && e.from < 100 &&
+        if (lands || (independent && promotes(e.to) && !is_drop_from(e.from) &&
                       (moved == kind_pawn || moved == kind_bishop || moved == kind_rook)))
             rec.add_twin(e.from, e.to, pns[i]);
         if (kind && lands && (engine_thinking || independent)) {
@@ -172,7 +173,7 @@ void long_set_sides(int attacker) {
     long_attacker = attacker;
     long_defender = opponent_of(attacker);
     refresh_cur_pointers();
-    long_own_king = cur_piece_list[attacker ? 39 : 40];
+    long_own_king = cur_piece_list[king_slot(attacker)];
     if (!is_board_square(long_own_king)) long_own_king = 0;
     tsume_attacker = side_index(attacker);
     tsume_defender = 1 - tsume_attacker;
@@ -183,7 +184,7 @@ int long_or_node(int futility, int A, int threshold, int ply_limit) {
     const int p = cur_ply;
     if (tsume_poll_abort()) tsume_jump_to(-1);
 
-    if (tsume_want_solution == 2 && kai_hash_on()) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted && kai_hash_on()) {
         if (const kai_node* n = kai_hash_lookup(A)) {
             int from = 0;
             if (table_move_playable(A, n->from, from) &&
@@ -283,7 +284,7 @@ int tsume_long_search(int side, int mode, int time_ms, int ply_limit) {
         tsume_hint[start] = {};
         r = long_or_node(0, side, long_pn_disproven, ply_limit);
         if (r > 0) r -= cur_ply;
-        if (tsume_want_solution == 2 && r > 0) {
+        if (tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
             const move_pair first = cur_move;
             const int saved_root = tsume_root_ply;
             int length = r;

@@ -51,7 +51,7 @@ void at_game_position() {
 
 int king_of(int side) {
     refresh_cur_pointers();
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     return is_board_square(king) && is_king(cur_board[king]) ? king : 0;
 }
 
@@ -86,7 +86,7 @@ int defender_node(int defender, int depth, int mode) {
     tsume_root_ply = tsume_base_ply = 0;
     tsume_forget_root_list();
     tsume_path_dep = 0;
-    tsume_want_solution = 0;
+    tsume_want_solution = tsume_mode_kind::off;
     tsume_hint[0] = {};
     tsume_verify_state = 1;
     int r = 0;
@@ -157,14 +157,14 @@ int tsume_match_prepare() {
     if (mate_hash_alloc() != 0) return tsume_no_memory;
     engine_thinking = 0;
     normal_play = 0;
-    app_mode = 11;
+    app_mode = shell_mode::match;
     return 0;
 }
 
 int tsume_match_opening_search() {
     at_game_position();
     opening_call call{teban, 0};
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     tsume_run_with_large_stack(run_opening, &call);
     at_game_position();
     return call.result;
@@ -172,7 +172,7 @@ int tsume_match_opening_search() {
 
 void tsume_match_cancel() {
     mate_hash_free();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     normal_play = 1;
     update_frame_title();
 }
@@ -196,7 +196,7 @@ void tsume_match_user_turn() {
     if (cur_move_no < max_record_length - 1) {
         platform::set_status_text("あなたの手番です。");
         start_clock();
-        app_mode = 11;
+        app_mode = shell_mode::match;
         return;
     }
     warn_record_full();
@@ -205,7 +205,7 @@ void tsume_match_user_turn() {
 }
 
 void tsume_match_check_played(int rc) {
-    if (app_mode == 12) --app_mode;
+    if (app_mode == shell_mode::match_piece_held) app_mode = piece_put_down(app_mode);
     // 0: a result ended it (the check came too late); 3: a fourth repetition.
     if (rc != 1) {
         tsume_match_end();
@@ -224,11 +224,13 @@ bool tsume_match_defence(move_pair& defence) {
 void tsume_match_reply() {
     // The window is served while the answer is searched: busy keeps the board and the
     // game commands from starting a second move meanwhile.
-    busy_state = 1;
-    pause_before_reply();
     move_pair defence{};
-    const bool escaped = tsume_match_defence(defence);
-    busy_state = 0;
+    bool escaped = false;
+    {
+        busy_guard busy(busy_kind::searching);
+        pause_before_reply();
+        escaped = tsume_match_defence(defence);
+    }
     if (!escaped) {
         apply_move(apply_game, {0, static_cast<std::uint8_t>(kifu_mated)}, sound_piece);
         platform::show_info("詰みです。", tsume_product_name);
@@ -244,8 +246,9 @@ void tsume_match_reply() {
 }
 
 void tsume_match_result(int code) {
-    if (app_mode == 12 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
-    app_mode = 11;
+    if (app_mode == shell_mode::match_piece_held && shell_hooks.put_back_piece)
+        shell_hooks.put_back_piece();
+    app_mode = shell_mode::match;
     // A resignation is stored with from 1, the other results with from 0.
     apply_move(
         apply_game,
@@ -260,7 +263,7 @@ void tsume_match_end() {
     kifu_set_header(hdr_end_time, stamped_now());
     notify_position_changed();
     platform::set_status_text("");
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     update_frame_title();
     normal_play = 1;
 }

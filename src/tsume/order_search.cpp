@@ -31,7 +31,7 @@ struct order_context {
 int order_and_node(const order_context& c, int s, int alpha, bool first);
 
 bool declines_promotion(int from, int to) {
-    if (from >= 100 || promotes(to)) return false;
+    if (is_drop_from(from) || promotes(to)) return false;
     const int code = cur_board[from];
     const int k = code & 15;
     if (k != kind_pawn && k != kind_bishop && k != kind_rook) return false;
@@ -42,7 +42,7 @@ bool declines_promotion(int from, int to) {
 int order_or_node(const order_context& c, int s, int bound) {
     const bool top = cur_ply == c.root;
     if (!top) {
-        if (tsume_mode == 2) {
+        if (tsume_mode == tsume_mode_kind::solution_wanted) {
             if (kai_hash_lookup(c.A)) return 255;
         }
         if (const mate_hash_entry* e = mate_hash_probe(c.A, c.d - (cur_ply - c.root)))
@@ -119,7 +119,7 @@ int order_and_node(const order_context& c, int s, int alpha, bool first) {
 int order_leaf_score(int D) {
     refresh_cur_pointers();
     const int A = opponent_of(D);
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     if (!is_board_square(K)) return 0;
     int C = 0;
     bool double_check = false;
@@ -129,7 +129,7 @@ int order_leaf_score(int D) {
         attackers_of(K, A, 2, checkers);
         C = checkers.count ? checkers.square[0] : 0;
         double_check = checkers.count > 1;
-    } else if (last.from >= 100 || last.check == 0) {
+    } else if (is_drop_from(last.from) || last.check == 0) {
         C = target_of(last.to);
     } else if (last.check & 0x80) {
         double_check = true;

@@ -56,7 +56,7 @@ bool drops_useless(const and_state& st, int S, int kind, int r, const move2& rep
     const int length = r - st.p - 1;
     const bool attacker_kingless = !is_board_square(tsume_own_king);
     const bool next_to_king = distance_table[S][st.K] == 1;
-    const bool reply_elsewhere = reply.from >= 100 || reply.from != checker;
+    const bool reply_elsewhere = is_drop_from(reply.from) || reply.from != checker;
     if (attacker_kingless && next_to_king && (st.d == 3 || length == 1) && reply_elsewhere)
         return true;
     if (target_of(reply.to) != S) return false;
@@ -77,7 +77,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
     st.m = m;
     st.p = p;
     st.best = p;
-    st.want = tsume_want_solution == 2;
+    st.want = tsume_want_solution == tsume_mode_kind::solution_wanted;
 
     bool visited = false;
     move2 hash_escape{};
@@ -87,7 +87,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
             if (w < d || (m == 1 && w == d)) return answer(counts, 0, 255, p + w - 1);
         } else {
             const move2 esc{move_from_of_table(D, e->from), e->to};
-            const bool drop_ok = !(e->from >= 1 && e->from <= 7) || esc.from >= 100;
+            const bool drop_ok = !(e->from >= 1 && e->from <= 7) || is_drop_from(esc.from);
             if (drop_ok) {
                 if (-e->result >= d || e->result == ordered_no_mate) {
                     set_cur_move(esc.from, esc.to);
@@ -132,7 +132,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
 
     // The checker, from the tag of the check that led here.
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     st.K = K;
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check);
@@ -277,7 +277,8 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
         if (cur_board[S] != empty_code) break;
         // Drops.
         if (hand_total(Di) > 0) {
-            const bool hash_drop_here = hash_escape.from >= 100 && target_of(hash_escape.to) == S;
+            const bool hash_drop_here =
+                is_drop_from(hash_escape.from) && target_of(hash_escape.to) == S;
             bool useful = hash_drop_here || drops_may_help(S, D, A, st.longest);
             for (int kind = 1; kind <= 7 && useful; ++kind) {
                 refresh_cur_pointers();

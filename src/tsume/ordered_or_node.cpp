@@ -51,7 +51,7 @@ struct drop_bars {
     int lance_count = 0;
     int lance_squares[16] = {};
     bool skips(int from, int to) const {
-        if (from < 100) return false;
+        if (!is_drop_from(from)) return false;
         const int kind = cur_board[from] & 7;
         const int t = target_of(to);
         if (t == pawn_square && kind != kind_knight && kind != kind_bishop) return true;
@@ -93,7 +93,8 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         } else {
             const int w = e->result;
             const move2 mv{move_from_of_table(A, e->from), e->to};
-            if (tsume_mode == 2 && w > d - 2 && w != 1 && tsume_want_solution == 2) {
+            if (tsume_mode == tsume_mode_kind::solution_wanted && w > d - 2 && w != 1 &&
+                tsume_want_solution == tsume_mode_kind::solution_wanted) {
                 first = mv;
                 visited = true;
             } else {
@@ -102,13 +103,13 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
             }
         }
     }
-    if (tsume_want_solution == 2 && !first.from) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted && !first.from) {
         if (const kai_node* n = kai_hash_lookup(A)) {
             const move2 mv{move_from_of_table(A, n->from), n->to};
-            const bool usable = !(n->from >= 1 && n->from <= 7) || mv.from >= 100;
+            const bool usable = !(n->from >= 1 && n->from <= 7) || is_drop_from(mv.from);
             if (usable) {
                 const int w = n->value;
-                if (tsume_mode == 2 && !(w <= d - 2 || w == 1)) {
+                if (tsume_mode == tsume_mode_kind::solution_wanted && !(w <= d - 2 || w == 1)) {
                     first = mv;
                 } else {
                     set_cur_move(mv.from, mv.to);
@@ -173,7 +174,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         int min_p = 255, sum_q = 0, mated = -1, mated_length = 0;
         for (int i = 0; i < list.count; ++i) {
             const movlist_entry e = list.entry[i];
-            const int kind = e.from >= 100 ? (cur_board[e.from] & 7) : 0;
+            const int kind = is_drop_from(e.from) ? (cur_board[e.from] & 7) : 0;
             int pi = 1, qi = 1;
             const int twin = promotes(e.to) ? -1 : promos.find(e.from, e.to);
             if (root && tsume_exclude_on &&
@@ -203,7 +204,8 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         if (mated >= 0) {
             const movlist_entry e = list.entry[mated];
             set_cur_move(e.from, e.to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, mated_length);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, mated_length);
             ordered_store_or(A, mated_length, e.from, e.to, 0, 255);
             if (mate_result_store_on) mate_result_store(A, mated_length, e.from, e.to);
             return answer(counts, 0, 254, p + mated_length);
@@ -227,7 +229,7 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
             cq[i] = d == 1 ? 1 : 0;
             continue;
         }
-        const int kind = e.from >= 100 ? (cur_board[e.from] & 7) : 0;
+        const int kind = is_drop_from(e.from) ? (cur_board[e.from] & 7) : 0;
         if (remembered.has(e.from, e.to) || bars.skips(e.from, e.to) ||
             (root && tsume_exclude_on && tsume_excluded_match(e.from, e.to, kind)) ||
             (root && tsume_root_only && !tsume_root_only_match(e.from, e.to, kind))) {
@@ -249,7 +251,8 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
         cq[i] = child.q;
         if (r > 0) {
             set_cur_move(e.from, e.to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, r - p);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, r - p);
             ordered_store_or(A, r - p, e.from, e.to, 0, 255);
             if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
             return answer(counts, 0, 255, r);
@@ -263,12 +266,13 @@ int ordered_or_node(int A, int d, int m, mate_counts& counts) {
             tsume_root_checks[i].refute_from = static_cast<std::uint8_t>(refutation.from);
             tsume_root_checks[i].refute_to = static_cast<std::uint8_t>(refutation.to);
         }
-        const int k = e.from >= 100 ? kind : (cur_board[e.from] & 15);
+        const int k = is_drop_from(e.from) ? kind : (cur_board[e.from] & 15);
         const bool lands = target_of(refutation.to) == target_of(e.to);
-        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) && e.from < 100 &&
+        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) &&
+                                !is_drop_from(e.from) &&
                                 (k == kind_pawn || k == kind_bishop || k == kind_rook);
         if (lands || twin_fails) remembered.add(e.from, e.to);
-        if (lands && e.from >= 100) {
+        if (lands && is_drop_from(e.from)) {
             if (kind == kind_pawn) bars.pawn_square = target_of(e.to);
             if (kind == kind_lance) bars.lance_refuted(target_of(e.to));
         }
@@ -312,7 +316,7 @@ int tsume_ordered_search(int A, int mode, int N, int T) {
         tsume_attacker = side_index(A);
         tsume_defender = 1 - tsume_attacker;
         refresh_cur_pointers();
-        tsume_own_king = cur_piece_list[A ? 39 : 40];
+        tsume_own_king = cur_piece_list[king_slot(A)];
         if (!is_board_square(tsume_own_king)) tsume_own_king = 0;
         tsume_want_solution = tsume_mode;
         count_hands();
@@ -326,7 +330,7 @@ int tsume_ordered_search(int A, int mode, int N, int T) {
         }
         if (r > 0) {
             r -= start;
-            if (tsume_want_solution == 2 && r > 0) {
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
                 const move_pair first = cur_move;
                 const int s = tsume_shorten(A, r, first.from, first.to, last_depth);
                 if (s > 0) r = s;

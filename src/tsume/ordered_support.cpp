@@ -20,11 +20,11 @@ namespace {
 // The interposition tests look for any mate, not for a solution line.
 class mode_off_guard {
   public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = 0; }
+    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
     ~mode_off_guard() { tsume_mode = saved_; }
 
   private:
-    int saved_;
+    tsume_mode_kind saved_;
 };
 
 bool promotes_pawn_bishop_rook(int from, int to) {
@@ -117,7 +117,7 @@ int interpose_may_help(int S, int defender, int attacker, int bound) {
             answer = 0;
         }
     }
-    if (answer < 0 && tsume_want_solution == 2) {
+    if (answer < 0 && tsume_want_solution == tsume_mode_kind::solution_wanted) {
         if (const kai_node* n = kai_hash_lookup(attacker))
             if (n->value <= bound + 2 && target_of(n->to) == S) answer = 0;
     }
@@ -139,7 +139,8 @@ int interpose_may_help(int S, int defender, int attacker, int bound) {
         hash_xor_piece(owner_of(code), code, S, 0);
         if (mates) {
             ordered_store_or(attacker, length, from, to, 0, 255);
-            if (tsume_want_solution == 2) kai_hash_add_mate(attacker, from, to, length);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(attacker, from, to, length);
             set_cur_move(from, to);
             answer = 0;
         } else {

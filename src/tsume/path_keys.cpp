@@ -119,7 +119,7 @@ int hint_pawn_interpose(int attacker) {
     for (int p = tsume_base_ply; p < cur_ply; ++p) {
         const tsume_line_entry& e = tsume_line[p];
         int piece = e.piece;
-        if (e.from >= 100 && owner_of(piece) == defender && (piece & 7) != kind_pawn) {
+        if (is_drop_from(e.from) && owner_of(piece) == defender && (piece & 7) != kind_pawn) {
             piece = defender | kind_pawn;
             replaced = true;
         }

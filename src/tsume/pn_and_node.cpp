@@ -43,8 +43,8 @@ void scan_child(pn_child& c, int ply_limit, int& reply_to) {
     const int q = cur_ply;
     int from = 0, to = 0, distance = 0;
     reply_to = 0;
-    if (tsume_want_solution == 2 && kai_mate_here(A, from, to, distance) &&
-        !(verifying && distance > ply_limit)) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted &&
+        kai_mate_here(A, from, to, distance) && !(verifying && distance > ply_limit)) {
         c.pn = pn_proven;
         c.dn = pn_infinite_dn;
         c.mate = q + distance;
@@ -103,7 +103,7 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
     const int Di = side_index(D);
     const int Ai = side_index(A);
     const bool verifying = tsume_verify_state != 0;
-    const bool want = tsume_want_solution == 2 && futility == 0;
+    const bool want = tsume_want_solution == tsume_mode_kind::solution_wanted && futility == 0;
     const int threshold_pn = pn;
     const int threshold_dn = dn;
 
@@ -138,7 +138,7 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
 
     // The defences offered at once.
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check, pn_root_ply);
     const bool single = !double_check && C;
@@ -370,7 +370,8 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
         refresh_cur_pointers();
         if (cur_board[S0] != empty_code) break;
         // Drops.
-        const bool remembered_here = target_of(remembered.to) == S0 && remembered.from >= 100;
+        const bool remembered_here =
+            target_of(remembered.to) == S0 && is_drop_from(remembered.from);
         bool drops_go = hand_total(Di) > 0;
         if (drops_go && !(tsume_futile_check == 0 && remembered_here)) {
             const int test_threshold = threshold - clamp_allowance(k - si - 1);
@@ -413,7 +414,8 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
             const int mine = hand_count(Ai, kind);
             const int theirs = hand_count(Di, kind);
             bool stop = false;
-            if (length <= 2 && !pn_own_king && si == 0 && (reply.from >= 100 || reply.from != C)) {
+            if (length <= 2 && !pn_own_king && si == 0 &&
+                (is_drop_from(reply.from) || reply.from != C)) {
                 stop = true;
             } else if (target_of(reply.to) == S0) {
                 if (length <= 2 || (length <= 4 && (kind == kind_pawn || mine > 0)) ||

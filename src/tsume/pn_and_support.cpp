@@ -51,8 +51,8 @@ namespace {
 class solution_off {
   public:
     solution_off() : want_(tsume_want_solution), mode_(tsume_mode) {
-        tsume_want_solution = 0;
-        tsume_mode = 0;
+        tsume_want_solution = tsume_mode_kind::off;
+        tsume_mode = tsume_mode_kind::off;
     }
     ~solution_off() {
         tsume_want_solution = want_;
@@ -62,7 +62,7 @@ class solution_off {
     solution_off& operator=(const solution_off&) = delete;
 
   private:
-    int want_, mode_;
+    tsume_mode_kind want_, mode_;
 };
 
 // The path record of a ply put back when a futility test leaves, so no node takes the
@@ -121,7 +121,7 @@ bool a_check_mates(int D, int pn_threshold, int dn_threshold, int longest) {
         }
         if (mated) return true;
         const bool lands = cur_move.from && target_of(cur_move.to) == target_of(e.to);
-        if (lands || (tsume_path_dep == dep && promotes(e.to) && e.from < 100 &&
+        if (lands || (tsume_path_dep == dep && promotes(e.to) && !is_drop_from(e.from) &&
                       (moved == kind_pawn || moved == kind_bishop || moved == kind_rook)))
             if (twin_count < movlist_capacity) twins[twin_count++] = {e.from, e.to};
     }
@@ -169,7 +169,7 @@ int pn_horse_shuffle_square(int square) {
     const tsume_line_entry& h1 = tsume_line[p - 1];
     if (a5.from == 0 || a5.to == 0) return 0;
     const int X = target_of(a5.to);
-    if (!is_king(k4.piece) || k4.from >= 100) return 0;
+    if (!is_king(k4.piece) || is_drop_from(k4.from)) return 0;
     if (a3.from != X) return 0;
     if (k2.piece != make_piece(gote, kind_king) || target_of(k2.to) != k4.from) return 0;
     if (h1.piece != make_piece(sente, kind_horse) || h1.from != target_of(a3.to)) return 0;
@@ -179,7 +179,8 @@ int pn_horse_shuffle_square(int square) {
 int kai_list_remove_drops_to(int count, move_pair* list, int square) {
     int kept = 0;
     for (int i = 0; i < count; ++i)
-        if (!(list[i].from >= 100 && target_of(list[i].to) == square)) list[kept++] = list[i];
+        if (!(is_drop_from(list[i].from) && target_of(list[i].to) == square))
+            list[kept++] = list[i];
     return kept;
 }
 
@@ -231,14 +232,15 @@ int pn_futile_move(int square, int pn_threshold, int dn_threshold, int longest) 
     const int A = pn_attacker;
     const int D = pn_defender;
     const int from = cur_move.from, to = cur_move.to;
-    if (tsume_want_solution == 2 && kai_hash_has_move(D, from, to)) return 1;
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted && kai_hash_has_move(D, from, to))
+        return 1;
     const int limit = longest + 2;
     guarded_play play(from, to, 0);
     const int q = cur_ply;
     {
         int kf = 0, kt = 0, distance = 0;
-        if (tsume_want_solution == 2 && kai_mate_here(A, kf, kt, distance) && distance <= limit &&
-            target_of(kt) == square)
+        if (tsume_want_solution == tsume_mode_kind::solution_wanted &&
+            kai_mate_here(A, kf, kt, distance) && distance <= limit && target_of(kt) == square)
             return 0;
     }
     if (const pn_hash_entry* e = pn_hash_probe(A)) {

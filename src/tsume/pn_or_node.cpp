@@ -42,7 +42,7 @@ namespace pn_detail {
 bool excluded_at_root(int from, int to) {
     if (cur_ply != pn_root_ply || !tsume_exclude_on) return false;
     refresh_cur_pointers();
-    return tsume_excluded_match(from, to, from >= 100 ? (cur_board[from] & 7) : 0) != 0;
+    return tsume_excluded_match(from, to, is_drop_from(from) ? (cur_board[from] & 7) : 0) != 0;
 }
 
 bool kai_mate_here(int attacker, int& from, int& to, int& distance) {
@@ -57,7 +57,7 @@ bool kai_mate_here(int attacker, int& from, int& to, int& distance) {
     if (!n) return false;
     from = move_from_of_table(attacker, n->from);
     // A stored drop of a kind no longer in hand cannot be played here.
-    if (n->from >= 1 && n->from <= 7 && from < 100) return false;
+    if (n->from >= 1 && n->from <= 7 && !is_drop_from(from)) return false;
     to = n->to;
     distance = n->value;
     return true;
@@ -95,7 +95,7 @@ int or_proven(int A, const pn_child& c, int mate, int& pn, int& dn, bool from_se
               int ply_limit) {
     const int distance = mate - cur_ply;
     const bool root = cur_ply == pn_root_ply;
-    const bool want = tsume_want_solution == 2;
+    const bool want = tsume_want_solution == tsume_mode_kind::solution_wanted;
     if (want && !(pn_nested && root && distance > ply_limit))
         kai_hash_add_mate(A, c.from, c.to, distance);
     if (from_search && want) {
@@ -123,7 +123,7 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
     const int threshold_dn = dn;
     if (!(p & 2) && tsume_poll_abort()) tsume_jump_to(-1);
 
-    if (tsume_want_solution == 2) {
+    if (tsume_want_solution == tsume_mode_kind::solution_wanted) {
         int from = 0, to = 0, distance = 0;
         if (kai_mate_here(A, from, to, distance) && !(verifying && distance > ply_limit)) {
             pn = pn_proven;
@@ -137,7 +137,7 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
         if (e->pn == pn_proven) {
             const int from = move_from_of_table(A, e->from);
             const int distance = e->flags & pn_flag_distance;
-            const bool drop_ok = !(e->from >= 1 && e->from <= 7) || from >= 100;
+            const bool drop_ok = !(e->from >= 1 && e->from <= 7) || is_drop_from(from);
             if (drop_ok && !excluded_at_root(from, e->to) && !(verifying && distance > ply_limit)) {
                 pn = pn_proven;
                 dn = pn_infinite_dn;
@@ -262,10 +262,10 @@ int pn_or_node(int futility, int& pn, int& dn, int ply_limit) {
         pn_child* t = nullptr;
         if (lands && promotes(c.to)) {
             t = plain_twin(child, n, c);
-        } else if (lands && c.from >= 100 && kind_of(piece) == kind_pawn && no_dep) {
+        } else if (lands && is_drop_from(c.from) && kind_of(piece) == kind_pawn && no_dep) {
             for (int j = index + 1; j < n && !t; ++j)
-                if (child[j].from >= 100 && child[j].to == c.to) t = &child[j];
-        } else if (!lands && promotes(c.to) && c.from < 100 && no_dep) {
+                if (is_drop_from(child[j].from) && child[j].to == c.to) t = &child[j];
+        } else if (!lands && promotes(c.to) && !is_drop_from(c.from) && no_dep) {
             const int kind = kind_of(piece);
             if (kind == kind_pawn || kind == kind_bishop || kind == kind_rook)
                 t = plain_twin(child, n, c);
@@ -366,7 +366,7 @@ int tsume_pn_search(int side, int time_ms, int ply_limit, int progress_limit) {
         tsume_path_dep = 0;
         pn_attacker = side;
         pn_defender = opponent_of(side);
-        pn_own_king = cur_piece_list[side ? 39 : 40];
+        pn_own_king = cur_piece_list[king_slot(side)];
         if (!is_board_square(pn_own_king)) pn_own_king = 0;
         tsume_want_solution = tsume_mode;
         count_hands();
@@ -385,7 +385,7 @@ int tsume_pn_search(int side, int time_ms, int ply_limit, int progress_limit) {
         if (r > 0) {
             r -= start;
             const int first_from = cur_move.from, first_to = cur_move.to;
-            if (!pn_nested && tsume_want_solution == 2 && r > 0) {
+            if (!pn_nested && tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
                 int length = r;
                 const int s = tsume_extract_solution(side, length, first_from, first_to);
                 r = s > 0 ? s : tsume_no_line;

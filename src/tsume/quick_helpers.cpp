@@ -18,15 +18,15 @@ namespace quendo {
 
 namespace {
 
-// tsume_mode is 0 while an interposition test runs its small searches: they look for any
+// tsume_mode is off while an interposition test runs its small searches: they look for any
 // mate, not for a solution line.
 class mode_off_guard {
   public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = 0; }
+    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
     ~mode_off_guard() { tsume_mode = saved_; }
 
   private:
-    int saved_;
+    tsume_mode_kind saved_;
 };
 
 bool promotes_pawn_bishop_rook(int from, int to) {
@@ -77,7 +77,7 @@ bool some_check_mates(int defender, int depth, int and_mode, bool skip_repeats,
 void quick_checks_onto(int attacker, int S) {
     refresh_cur_pointers();
     cur_movlist().count = 0;
-    const int own_king = cur_piece_list[attacker ? 39 : 40];
+    const int own_king = cur_piece_list[king_slot(attacker)];
     if (is_board_square(own_king) && is_attacked(own_king, opponent_of(attacker))) return;
     build_attack_map_raw();
     oute_to_square(S, attacker);
@@ -108,7 +108,7 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
             }
         }
     }
-    if (answer < 0 && tsume_want_solution == 2) {
+    if (answer < 0 && tsume_want_solution == tsume_mode_kind::solution_wanted) {
         if (const kai_node* n = kai_hash_lookup(attacker))
             if (n->value <= bound + 2 && target_of(n->to) == S) answer = 0;
     }
@@ -128,7 +128,8 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
         hash_xor_piece(owner_of(code), code, S, 0);
         if (mates) {
             mate_hash_store(attacker, length, from, to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(attacker, from, to, length);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(attacker, from, to, length);
             cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
             answer = 0;
         } else {
@@ -142,7 +143,7 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
 int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int depth, int checker,
                          const int* squares, int count) {
     if (count < 2 || cur_ply < 1) return 0;
-    if (tsume_line[cur_ply - 1].from < 100) return 0;
+    if (!is_drop_from(tsume_line[cur_ply - 1].from)) return 0;
     refresh_cur_pointers();
     const int far = squares[count - 1];
     const int code = cur_board[checker];
@@ -159,7 +160,7 @@ int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int d
     if (-entry.result < depth && entry.result != no_mate) return 0;
     if (entry.from < 1 || entry.from > 7) return 0;
     const int from = tsume_find_hand_slot(defender, entry.from);
-    if (from < 100) return 0;
+    if (!is_drop_from(from)) return 0;
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(entry.to)};
     return 1;
 }

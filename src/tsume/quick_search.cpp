@@ -33,7 +33,7 @@ namespace {
 
 // The running quick search: its mode, the solution wish taken at its start, and its clock.
 int quick_mode = 0;
-int quick_want = 0;
+tsume_mode_kind quick_want = tsume_mode_kind::off;
 long long quick_limit = 0;
 long long quick_start = 0;
 
@@ -104,7 +104,7 @@ struct defence_state {
 };
 
 int mated_here(int defender) {
-    if (quick_want == 2) kai_hash_add_move(defender, 0, 0);
+    if (quick_want == tsume_mode_kind::solution_wanted) kai_hash_add_move(defender, 0, 0);
     return cur_ply;
 }
 
@@ -124,7 +124,7 @@ int quick_attack_node(int A, int depth, int) {
         if (const mate_hash_entry* e = mate_hash_probe(A, depth)) {
             if (e->result < 0) return e->result == mate_no_check ? -1 : 0;
             const int w = e->result;
-            if (!(quick_want == 2 && w > depth - 2 && w != 1)) {
+            if (!(quick_want == tsume_mode_kind::solution_wanted && w > depth - 2 && w != 1)) {
                 set_cur_move(move_from_of_table(A, e->from), e->to);
                 return p + w;
             }
@@ -153,8 +153,8 @@ int quick_attack_node(int A, int depth, int) {
     movlist_t& list = cur_movlist();
     list.count = 1;
     list.entry[0] = movlist_entry{m.from, m.to, 255, 3, 0, 0};
-    if (!attacker_can_make(A, mate_hash_probe_exact(A)) && !normal_play && tsume_mode == 0 &&
-        depth >= 3)
+    if (!attacker_can_make(A, mate_hash_probe_exact(A)) && !normal_play &&
+        tsume_mode == tsume_mode_kind::off && depth >= 3)
         hint_skip_pair(A);
 
     write_line(m.from, m.to, 3);
@@ -163,7 +163,8 @@ int quick_attack_node(int A, int depth, int) {
     const int r = try_line_move([&] { return quick_defence_node(D, depth, 0, 0); });
     if (r > 0) {
         set_cur_move(m.from, m.to);
-        if (quick_want == 2) kai_hash_add_mate(A, m.from, m.to, r - p);
+        if (quick_want == tsume_mode_kind::solution_wanted)
+            kai_hash_add_mate(A, m.from, m.to, r - p);
         mate_hash_store(A, r - p, m.from, m.to);
         if (mate_result_store_on) mate_result_store(A, r - p, m.from, m.to);
         return r;
@@ -179,7 +180,7 @@ int quick_defence_node(int D, int depth, int, int) {
         return 0;
     }
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     // A move that gives no check leaves the defender free: nothing is mated here.
     if (!is_board_square(K) || !is_attacked(K, A)) return 0;
     if (depth == 1) return can_escape_check(D) ? 0 : mated_here(D);
@@ -200,7 +201,7 @@ int quick_defence_node(int D, int depth, int, int) {
     defence_state st;
     st.p = p;
     st.best = p;
-    st.want = quick_want == 2;
+    st.want = quick_want == tsume_mode_kind::solution_wanted;
     if (list.count == 0 && double_check) {
         mated_here(D);
         mate_hash_store_defence(D, 1, 0, 0, 0);
@@ -330,7 +331,7 @@ int tsume_quick_search(int A, int mode, int depth, int T) {
         quick_limit = normal_play ? T : 0;
         tsume_path_dep = 0;
         refresh_cur_pointers();
-        int own_king = cur_piece_list[A ? 39 : 40];
+        int own_king = cur_piece_list[king_slot(A)];
         if (!is_board_square(own_king)) own_king = 0;
         tsume_set_sides_timed(own_king, side_index(A), T, quick_start);
         quick_want = tsume_mode;
@@ -339,7 +340,7 @@ int tsume_quick_search(int A, int mode, int depth, int T) {
         related_probe_set_root();
         const int found = quick_attack_node(A, depth, 0);
         r = found < 1 ? 0 : found - start;
-        if (r > 0 && quick_want == 2) {
+        if (r > 0 && quick_want == tsume_mode_kind::solution_wanted) {
             const move_pair first = cur_move;
             int length = r;
             const int s = tsume_shorten(A, length, first.from, first.to, depth);

@@ -23,7 +23,8 @@ enum quick_search_mode : int {
 
 // Mate length in plies with the first move in cur_move; 0 no mate found (also after the time
 // limit, which counts only in normal play); -1 stopped by the user. cur_ply is back where it
-// was on every exit. With tsume_mode 2 the mates are recorded in the solution table.
+// was on every exit. With a solution wanted (tsume_mode) the mates are recorded in the solution
+// table.
 int tsume_quick_search(int attacker, int mode, int depth, int time_limit_ms);
 
 // The ply at which the mate ends (> 0), 0 not found, -1 no move (or no mate possible).

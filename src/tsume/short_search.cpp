@@ -61,7 +61,7 @@ int mode_below(int m) {
 }
 
 bool is_pawn_drop(int from) {
-    return from >= 100 && (cur_board[from] & 7) == kind_pawn;
+    return is_drop_from(from) && (cur_board[from] & 7) == kind_pawn;
 }
 
 // The recorded defences of an AND node, kept beside the candidate list, which the
@@ -112,7 +112,7 @@ struct drop_bars {
     int pawn_square = 0;
     int lance_square = 0;
     bool skips(int from, int to) const {
-        if (from < 100 || !normal_play) return false;
+        if (!is_drop_from(from) || !normal_play) return false;
         const int kind = cur_board[from] & 7;
         const int t = target_of(to);
         if (t == pawn_square && kind != kind_knight && kind != kind_bishop) return true;
@@ -174,7 +174,7 @@ void tsume_order_checks(int A, int d, int first_from, int first_to) {
                 movlist_sort();
                 break;
             }
-    } else if (!normal_play && tsume_mode == 0 && d >= 3) {
+    } else if (!normal_play && tsume_mode == tsume_mode_kind::off && d >= 3) {
         hint_skip_pair(A);
     }
     tsume_hint_first();
@@ -189,7 +189,7 @@ void tsume_root_refuted_first() {
         bool changed = false;
         for (int j = 0; j < list.count; ++j) {
             movlist_entry& e = list.entry[j];
-            if (e.from >= 100 && (cur_board[e.from] & 7) != kind_pawn && e.to == rc.to &&
+            if (is_drop_from(e.from) && (cur_board[e.from] & 7) != kind_pawn && e.to == rc.to &&
                 e.priority > 1) {
                 e.priority = 1;
                 changed = true;
@@ -219,20 +219,22 @@ int tsume_or_node(int A, int d, int m) {
                     set_cur_move(mv.from, mv.to);
                     return p + w;
                 }
-            } else if (tsume_mode == 2 && w > d - 2 && w != 1 && tsume_want_solution == 2) {
+            } else if (tsume_mode == tsume_mode_kind::solution_wanted && w > d - 2 && w != 1 &&
+                       tsume_want_solution == tsume_mode_kind::solution_wanted) {
                 first = mv;
             } else {
                 set_cur_move(mv.from, mv.to);
                 return p + w;
             }
         }
-        if (tsume_want_solution == 2 && !tsume_verify_state && !first.from) {
+        if (tsume_want_solution == tsume_mode_kind::solution_wanted && !tsume_verify_state &&
+            !first.from) {
             if (const kai_node* n = kai_hash_lookup(A)) {
                 const move2 mv{move_from_of_table(A, n->from), n->to};
-                const bool usable = !(n->from >= 1 && n->from <= 7) || mv.from >= 100;
+                const bool usable = !(n->from >= 1 && n->from <= 7) || is_drop_from(mv.from);
                 if (usable) {
                     const int w = n->value;
-                    if (tsume_mode == 2 && !(w <= d - 2 || w == 1)) {
+                    if (tsume_mode == tsume_mode_kind::solution_wanted && !(w <= d - 2 || w == 1)) {
                         first = mv;
                     } else {
                         set_cur_move(mv.from, mv.to);
@@ -304,7 +306,7 @@ int tsume_or_node(int A, int d, int m) {
         }
         if (remembered.has(e.from, e.to)) continue;
         if (bars.skips(e.from, e.to)) continue;
-        const int kind = e.from >= 100 ? (cur_board[e.from] & 7) : 0;
+        const int kind = is_drop_from(e.from) ? (cur_board[e.from] & 7) : 0;
         if (root && tsume_exclude_on && tsume_excluded_match(e.from, e.to, kind)) continue;
         if (root && tsume_root_only && !tsume_root_only_match(e.from, e.to, kind)) continue;
         write_line(e.from, e.to, e.tag);
@@ -318,7 +320,8 @@ int tsume_or_node(int A, int d, int m) {
         const int r = try_move(e.from, e.to, [&] { return tsume_and_node(D, d, m, i); });
         if (r > 0) {
             set_cur_move(e.from, e.to);
-            if (tsume_want_solution == 2) kai_hash_add_mate(A, e.from, e.to, r - p);
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
+                kai_hash_add_mate(A, e.from, e.to, r - p);
             mate_hash_store(A, r - p, e.from, e.to);
             if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
             return r;
@@ -332,12 +335,13 @@ int tsume_or_node(int A, int d, int m) {
             tsume_root_checks[i].refute_from = static_cast<std::uint8_t>(refutation.from);
             tsume_root_checks[i].refute_to = static_cast<std::uint8_t>(refutation.to);
         }
-        const int k = e.from >= 100 ? kind : (cur_board[e.from] & 15);
+        const int k = is_drop_from(e.from) ? kind : (cur_board[e.from] & 15);
         const bool lands = target_of(refutation.to) == target_of(e.to);
-        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) && e.from < 100 &&
+        const bool twin_fails = tsume_path_dep == dep_before && promotes(e.to) &&
+                                !is_drop_from(e.from) &&
                                 (k == kind_pawn || k == kind_bishop || k == kind_rook);
         if (lands || twin_fails) remembered.add(e.from, e.to);
-        if (lands && e.from >= 100) {
+        if (lands && is_drop_from(e.from)) {
             if (kind == kind_pawn) bars.pawn_square = target_of(e.to);
             if (kind == kind_lance) bars.lance_square = target_of(e.to);
         }
@@ -373,7 +377,7 @@ bool drops_useless(and_state& st, int S, int kind, int r, const move2& reply, in
     const int length = r - st.p - 1;
     const bool attacker_kingless = !is_board_square(tsume_own_king);
     const bool next_to_king = distance_table[S][st.K] == 1;
-    bool reply_elsewhere = reply.from >= 100 || reply.from != checker;
+    bool reply_elsewhere = is_drop_from(reply.from) || reply.from != checker;
     if (attacker_kingless && next_to_king && (st.d == 3 || length == 1) && reply_elsewhere)
         return true;
     if (target_of(reply.to) != S) return false;
@@ -388,7 +392,8 @@ int tsume_and_node(int D, int d, int m, int) {
     const int p = cur_ply;
     const int A = opponent_of(D);
     const bool in_verification = tsume_verify_state != 0;
-    and_state st{D, A, d, m, p, 0, p, -1, tsume_want_solution == 2, {}};
+    and_state st{D, A, d, m, p, 0, p, -1, tsume_want_solution == tsume_mode_kind::solution_wanted,
+                 {}};
 
     move2 hash_escape{};
     if (mate_hash_on()) {
@@ -398,7 +403,7 @@ int tsume_and_node(int D, int d, int m, int) {
                 if (w < d || (m == 1 && !in_verification && w == d)) return p + w - 1;
             } else {
                 const move2 esc{move_from_of_table(D, e->from), e->to};
-                const bool drop_ok = !(e->from >= 1 && e->from <= 7) || esc.from >= 100;
+                const bool drop_ok = !(e->from >= 1 && e->from <= 7) || is_drop_from(esc.from);
                 const tsume_hint_move h = tsume_hint[p];
                 const bool hint_ok =
                     !(in_verification && h.from) || (h.from == esc.from && h.to == esc.to);
@@ -439,7 +444,7 @@ int tsume_and_node(int D, int d, int m, int) {
     refresh_cur_pointers();
     if (hash_escape.from) {
         const bool possible =
-            hash_escape.from >= 100
+            is_drop_from(hash_escape.from)
                 ? owner_of(cur_board[hash_escape.from]) == D && cur_board[hash_escape.from]
                 : is_piece(cur_board[hash_escape.from]) &&
                       owner_of(cur_board[hash_escape.from]) == D;
@@ -462,7 +467,7 @@ int tsume_and_node(int D, int d, int m, int) {
 
     // The checker, from the tag of the check that led here.
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     st.K = K;
     bool double_check = false;
     const int C = checker_of_line(K, A, double_check);
@@ -521,7 +526,8 @@ int tsume_and_node(int D, int d, int m, int) {
         if (cur_board[S] != empty_code) break;
         // Drops.
         if (hand_total(Di) > 0) {
-            const bool hash_drop_here = hash_escape.from >= 100 && target_of(hash_escape.to) == S;
+            const bool hash_drop_here =
+                is_drop_from(hash_escape.from) && target_of(hash_escape.to) == S;
             bool useful = hash_drop_here || quick_drops_may_help(S, D, A, st.longest);
             for (int kind = 1; kind <= 7 && useful; ++kind) {
                 refresh_cur_pointers();
@@ -593,7 +599,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
     const int start = cur_ply;
     refresh_cur_pointers();
     // A position without the defender's king is refused before anything is generated.
-    if (!is_board_square(cur_piece_list[A ? 40 : 39])) return tsume_no_king;
+    if (!is_board_square(cur_piece_list[opponent_king_slot(A)])) return tsume_no_king;
     tsume_root_ply = tsume_base_ply = start;
     tsume_search_mode = mode;
     tsume_forget_root_list();
@@ -606,7 +612,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
         tsume_attacker = side_index(A);
         tsume_defender = 1 - tsume_attacker;
         refresh_cur_pointers();
-        tsume_own_king = cur_piece_list[A ? 39 : 40];
+        tsume_own_king = cur_piece_list[king_slot(A)];
         if (!is_board_square(tsume_own_king)) tsume_own_king = 0;
         tsume_want_solution = tsume_mode;
         count_hands();
@@ -619,7 +625,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
         }
         if (r > 0) {
             r -= cur_ply;
-            if (tsume_want_solution == 2 && r > 0) {
+            if (tsume_want_solution == tsume_mode_kind::solution_wanted && r > 0) {
                 const move2 first = current_move();
                 const int s = tsume_shorten(A, r, first.from, first.to, last_depth);
                 if (s > 0) r = s;

@@ -32,12 +32,12 @@ void back_to(int root) {
 // makes it on the next ply. A drop's origin is found again by its piece code.
 void play_line_move(int index, int from, int to, int piece, int check) {
     refresh_cur_pointers();
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const int slot = hand_slot_of_piece(piece);
         if (slot) from = slot;
     }
     piece = cur_board[from];
-    const int captured = cur_board[to & 0x7F];
+    const int captured = cur_board[target_of(to)];
     tsume_solution[index] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                              static_cast<std::uint8_t>(piece)};
     tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
@@ -82,7 +82,7 @@ walk_result walk_line(int A, int L) {
             refresh_cur_pointers();
             const tsume_solution_move& next = line[i + 2];
             int from = next.from;
-            if (from >= 100) from = hand_slot_of_piece(next.piece);
+            if (is_drop_from(from)) from = hand_slot_of_piece(next.piece);
             const bool deleted = from && kai_hash_delete(A, from, next.to) == 0;
             back_to(root);
             return deleted ? walk_result::new_pass : walk_result::rebuild;
@@ -103,7 +103,7 @@ int hand_slot_of_piece(int code) {
 
 int solution_move_equal(int from, int to, const tsume_line_entry& line) {
     if (from == line.from && to == line.to) return 1;
-    if (from >= 100 && line.from >= 100 && to == line.to) {
+    if (is_drop_from(from) && is_drop_from(line.from) && to == line.to) {
         refresh_cur_pointers();
         return cur_board[from] == line.piece ? 1 : 0;
     }
@@ -206,7 +206,7 @@ int tsume_verify_short(int A, int N, int m) {
     tsume_exclude_on = 0;
     int answer = 0;
     try {
-        tsume_want_solution = 2;
+        tsume_want_solution = tsume_mode_kind::solution_wanted;
         build_attack_map_raw();
         count_hands();
         tsume_verify_limit = m == 3 ? 1000 : 30000;

@@ -102,9 +102,9 @@ int leaf_value(int p) {
 // the attacker's pieces attacking the king are counted (0 when there are two).
 int find_checker(int defender, int& count) {
     refresh_cur_pointers();
-    const int K = cur_piece_list[defender ? 39 : 40];
+    const int K = cur_piece_list[king_slot(defender)];
     const tsume_line_entry& last = tsume_line[cur_ply - 1];
-    if (last.from >= 100) {
+    if (is_drop_from(last.from)) {
         count = 1;
         return target_of(last.to);
     }
@@ -164,7 +164,7 @@ int kai_defence_gen(int D, bool keep) {
     refresh_cur_pointers();
     movlist_t& list = cur_movlist();
     if (!keep) list.count = 0;
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     int checkers = 0;
     const int C = find_checker(D, checkers);
     const int kept = list.count;
@@ -259,7 +259,7 @@ int kai_extract_attack(int A) {
     const int from = move_from_of_table(A, n->from);
     const int to = n->to;
     refresh_cur_pointers();
-    if (from < 11 || (from >= 100 && !cur_board[from])) return kai_no_line;
+    if (from < 11 || (is_drop_from(from) && !cur_board[from])) return kai_no_line;
     if (check_move(from, to, A) != move_legal) return kai_no_line;
     const int piece = cur_board[from];
     const int captured = cur_board[target_of(to)];
@@ -292,7 +292,7 @@ int kai_extract_defence(int D, int d) {
     };
     if (d == 1) return leaf();
     refresh_cur_pointers();
-    const int K = cur_piece_list[D ? 39 : 40];
+    const int K = cur_piece_list[king_slot(D)];
     int checkers = 0;
     const int C = find_checker(D, checkers);
     bool keep = false;
@@ -317,7 +317,7 @@ int kai_extract_defence(int D, int d) {
     int answered_count = 0;
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry e = list.entry[i];
-        const bool drop = e.from >= 100;
+        const bool drop = is_drop_from(e.from);
         const int t = target_of(e.to);
         if (drop && t == useless_square) continue;
         bool skip = false;
@@ -355,7 +355,7 @@ int kai_extract_defence(int D, int d) {
             const bool lands = target_of(reply.to) == t;
             const int kind = piece & 7;
             if (m == 1 && lands) useless_square = t;
-            if (m == 1 && !ex.own_king && reply.from >= 100 && distance_table[t][K] == 1)
+            if (m == 1 && !ex.own_king && is_drop_from(reply.from) && distance_table[t][K] == 1)
                 useless_square = t;
             if (m == 3 && lands && (kind == kind_pawn || hand_count(side_index(D), kind) > 0))
                 useless_square = t;
@@ -375,7 +375,7 @@ int kai_extract(int A, int length) {
     ex.attacker = A;
     ex.defender = opponent_of(A);
     refresh_cur_pointers();
-    ex.own_king = cur_piece_list[A ? 39 : 40];
+    ex.own_king = cur_piece_list[king_slot(A)];
     if (!is_board_square(ex.own_king)) ex.own_king = 0;
     ex.deepest = 0;
     ex.deepest_hand = 0;

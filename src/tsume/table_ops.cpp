@@ -24,7 +24,7 @@ hand_word hand_from_block(const std::uint8_t* block) {
 
 // A defender's drop as the solution table keeps it: 1 a pawn, 8 any other kind.
 int defence_from_of(int from) {
-    if (from < 100) return from;
+    if (!is_drop_from(from)) return from;
     return (cur_board[from] & 7) == kind_pawn ? 1 : kai_any_drop;
 }
 
@@ -53,7 +53,7 @@ hand_word tsume_hand_recounted(int side) {
 
 int table_from_of(int from) {
     refresh_cur_pointers();
-    return from >= 100 ? (cur_board[from] & 7) : from;
+    return is_drop_from(from) ? (cur_board[from] & 7) : from;
 }
 
 int move_from_of_table(int side, int from) {
@@ -107,7 +107,7 @@ int kai_hash_add_move(int side, int from, int to) {
     refresh_cur_pointers();
     // King moves, captures and the mated marker do not depend on the hand.
     bool interposition = from != 0 && is_board_move_target(to);
-    if (interposition && from < 100)
+    if (interposition && !is_drop_from(from))
         interposition = !is_king(cur_board[from]) && cur_board[target_of(to)] == empty_code;
     return kai_hash_add_move_at(tsume_current_key(), is_sente(side), tsume_hand_of(side),
                                 defence_from_of(from), to, interposition);
@@ -138,7 +138,7 @@ int kai_hash_first_move(int attacker) {
     const kai_node* n = kai_hash_lookup(attacker);
     if (!n) return 0;
     const int from = move_from_of_table(attacker, n->from);
-    if (n->from >= 1 && n->from <= 7 && from < 100) return 0;
+    if (n->from >= 1 && n->from <= 7 && !is_drop_from(from)) return 0;
     cur_move = {static_cast<std::uint8_t>(from), n->to};
     return n->value;
 }
@@ -230,7 +230,7 @@ int kai_hash_delete(int side, int from, int to) {
     refresh_cur_pointers();
     const table_key key = tsume_current_key();
     const hand_word hand = tsume_hand_recounted(side);
-    if (from < 100) return kai_hash_delete_at(key, is_sente(side), hand, from, to);
+    if (!is_drop_from(from)) return kai_hash_delete_at(key, is_sente(side), hand, from, to);
     // An attacker's drop is kept by its kind, a defender's as 1 (pawn) or 8 (any other).
     if (kai_hash_delete_at(key, is_sente(side), hand, table_from_of(from), to) == 0) return 0;
     return kai_hash_delete_at(key, is_sente(side), hand, defence_from_of(from), to);

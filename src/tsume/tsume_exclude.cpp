@@ -19,7 +19,7 @@ bool same_target(int a, int b) {
 bool same_line_from_king(int kind, int a, int b) {
     if (kind != kind_lance && kind != kind_bishop && kind != kind_rook) return false;
     refresh_cur_pointers();
-    const int king = cur_piece_list[tsume_defender ? 39 : 40];
+    const int king = cur_piece_list[king_slot(tsume_defender)];
     if (!is_board_square(king)) return false;
     const int sa = step_between(king, target_of(a));
     return sa != no_step && sa == step_between(king, target_of(b));
@@ -28,7 +28,7 @@ bool same_line_from_king(int kind, int a, int b) {
 }  // namespace
 
 int tsume_excluded_match(int from, int to, int kind) {
-    const bool drop = from >= 100;
+    const bool drop = is_drop_from(from);
     const int pairs =
         yozume_check_all ? yozume_excluded_count : (yozume_excluded_count > 0 ? 1 : 0);
     for (int i = 0; i < pairs; ++i) {

@@ -31,19 +31,19 @@ std::size_t char_bytes(const std::string& text, std::size_t i) {
 // Whether the destination lies on file 1 or 9 (the files a knight or a bishop cannot come
 // to from two sides).
 bool edge_file(int to) {
-    const int file = (to & 0x7F) / 10;
+    const int file = target_of(to) / 10;
     return file == 1 || file == 9;
 }
 
 bool corner(int to) {
-    const int square = to & 0x7F;
+    const int square = target_of(to);
     return square == 11 || square == 19 || square == 91 || square == 99;
 }
 
 // Whether a drop of this kind onto `to` is the only way the piece can get there: a pawn
 // always reads without 打; a lance on the far rank from its side, a knight on the two far ranks.
 bool drop_mark_redundant(const std::string& name, int to, bool sente_piece) {
-    const int rank = (to & 0x7F) % 10;
+    const int rank = target_of(to) % 10;
     if (name == "歩") return true;
     if (name == "香") return sente_piece ? rank == 9 : rank == 1;
     if (name == "桂") return sente_piece ? rank >= 8 : rank <= 2;
@@ -101,7 +101,9 @@ void show_mate_search_progress(int kind, int n, int from, int to, int plies) {
 }
 
 void show_mate_search_progress(int kind, int n, int, int, int plies, int free_percent) {
-    if (app_mode == 11 || app_mode == 12 || !thinking_display) return;
+    if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held ||
+        !thinking_display)
+        return;
     const int root = tsume_root_ply;
     const tsume_line_entry& first = tsume_line[root];
     // The first move is read on the board of the root; the search stands deeper.

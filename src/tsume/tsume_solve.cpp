@@ -12,6 +12,7 @@
 #include "platform/codec.h"
 #include "platform/platform.h"
 #include "position/attack_primitives.h"
+#include "position/game_position.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
@@ -73,22 +74,31 @@ void* worker_main(void* p) {
     return nullptr;
 }
 
-// Flags a solve changes, put back on every exit.
+// Flags a solve changes, put back as they were on every exit.
 class solve_flags_guard {
   public:
-    solve_flags_guard() : normal_play_(normal_play) {
+    solve_flags_guard()
+        : normal_play_(normal_play),
+          sort_ties_reversed_(sort_ties_reversed),
+          tsume_mode_(tsume_mode),
+          tsume_verify_state_(tsume_verify_state) {
         normal_play = 0;
         sort_ties_reversed = 0;
     }
     ~solve_flags_guard() {
-        normal_play = 1;
-        tsume_mode = 0;
-        tsume_verify_state = 0;
-        (void)normal_play_;
+        normal_play = normal_play_;
+        sort_ties_reversed = sort_ties_reversed_;
+        tsume_mode = tsume_mode_;
+        tsume_verify_state = tsume_verify_state_;
     }
+    solve_flags_guard(const solve_flags_guard&) = delete;
+    solve_flags_guard& operator=(const solve_flags_guard&) = delete;
 
   private:
     int normal_play_;
+    std::uint8_t sort_ties_reversed_;
+    tsume_mode_kind tsume_mode_;
+    int tsume_verify_state_;
 };
 
 struct search_call {
@@ -232,7 +242,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
     if (elapsed_seconds) *elapsed_seconds = 0;
     cur_ply = 0;
     refresh_cur_pointers();
-    const int king = cur_piece_list[attacker ? 40 : 39];
+    const int king = cur_piece_list[opponent_king_slot(attacker)];
     if (!is_board_square(king) || !is_king(cur_board[king])) return tsume_no_king;
     if (is_attacked(king, attacker)) return tsume_in_check;
 
@@ -258,7 +268,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
     }
     classify_handicap();
     count_hands();
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     mate_result_store_on = 0;
     tsume_solution[0] = {};
     tsume_solve_error = 0;
@@ -274,7 +284,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
         count_hands();
     }
     const int result = call.result;
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     free_method_table(method);
     mate_hash_free();
     normal_play = 1;
@@ -288,7 +298,7 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
         int from = cur_move.from;
         const int to = cur_move.to;
         // The solution's first move leaves the solver as a kind for a drop.
-        if (from >= 100) from = cur_board[from] & 7;
+        if (is_drop_from(from)) from = cur_board[from] & 7;
         if (attacker == teban) tsume_write_solution(from, to, seconds, method);
         cur_ply = 0;
         refresh_cur_pointers();
@@ -317,7 +327,7 @@ int tsume_write_solution(int, int, int seconds, int method) {
         const tsume_solution_move& m = tsume_solution[i];
         refresh_cur_pointers();
         int from = m.from;
-        if (from >= 100) {
+        if (is_drop_from(from)) {
             // The line keeps the dropped piece's code; its slot on ply 0 is found again.
             from = 0;
             for (int s = first_hand_slot; s < hand_end[0]; ++s)
@@ -339,9 +349,7 @@ int tsume_write_solution(int, int, int seconds, int method) {
             result = -2;
             break;
         }
-        make_move(move_word(from, to));
-        teban ^= 0x80;
-        ++cur_move_no;
+        advance_game_position(from, to);
         previous_to = to;
         wrote_any = true;
     }

@@ -6,7 +6,7 @@ std::array<tsume_solution_move, tsume_max_ply + 1> tsume_solution;
 std::string tsume_solution_text;
 int tsume_leftover = 0;
 int tsume_solve_error = 0;
-int tsume_mode = 0;
+tsume_mode_kind tsume_mode = tsume_mode_kind::off;
 
 int tsume_base_ply = 0;
 int tsume_attacker = 1;
@@ -15,7 +15,7 @@ int tsume_own_king = 0;
 std::int64_t tsume_time_limit = 0;
 std::int64_t tsume_start_tick = 0;
 int tsume_search_mode = 0;
-int tsume_want_solution = 0;
+tsume_mode_kind tsume_want_solution = tsume_mode_kind::off;
 int tsume_verify_state = 0;
 std::int64_t tsume_verify_limit = 30000;
 std::int64_t tsume_verify_start_tick = 0;

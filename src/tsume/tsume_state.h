@@ -1,7 +1,7 @@
 // Process-wide state shared by the mate solvers: result codes, the solution of the last
 // solve, the path records that detect repetitions on the search path, the hints, and the
-// per-search settings of the running solver. (The move line itself, tsume_line, is kept
-// with the position stack.)
+// per-search settings of the running solver. (The move line itself, tsume_line, has its own
+// header, tsume/tsume_line.h, since the rules read it too.)
 #pragma once
 
 #include <array>
@@ -38,7 +38,14 @@ extern std::string tsume_solution_text;
 extern int tsume_leftover;
 extern int tsume_solve_error;
 
-extern int tsume_mode;  // 2 while a record solution is wanted, else 0
+// Whether the running search records the mates it finds for the solution (a solve for the
+// record) or only answers (the interposition tests, the match's replies). The searches copy it
+// at their root into tsume_want_solution.
+enum class tsume_mode_kind : int {
+    off = 0,
+    solution_wanted = 2,
+};
+extern tsume_mode_kind tsume_mode;
 // tsume_method (the setting 詰将棋の方式) lives with the settings.
 
 // Search state of the running solver.
@@ -50,7 +57,7 @@ extern int tsume_own_king;  // the attacker's own king square, 0 when none
 extern std::int64_t tsume_time_limit;
 extern std::int64_t tsume_start_tick;
 extern int tsume_search_mode;
-extern int tsume_want_solution;
+extern tsume_mode_kind tsume_want_solution;
 extern int tsume_verify_state;
 extern std::int64_t tsume_verify_limit;
 extern std::int64_t tsume_verify_start_tick;

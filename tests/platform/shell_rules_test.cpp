@@ -81,21 +81,24 @@ TEST(StartupRules, PlacementOfTheMainWindow) {
 }
 
 TEST(StartupRules, ClosingInEachMode) {
-    EXPECT_EQ(close_step(4, 1, false), CloseStep::refuse);
-    EXPECT_EQ(close_step(4, 2, false), CloseStep::refuse);
-    EXPECT_EQ(close_step(4, 0, true), CloseStep::refuse);
-    EXPECT_EQ(close_step(0, 0, false), CloseStep::ask_interrupt_game);
-    EXPECT_EQ(close_step(1, 0, false), CloseStep::ask_interrupt_game);
-    EXPECT_EQ(close_step(2, 0, false), CloseStep::ask_quit_editing);
-    EXPECT_EQ(close_step(3, 0, false), CloseStep::put_back_and_ask);
-    EXPECT_EQ(close_step(9, 0, false), CloseStep::refuse);
-    EXPECT_EQ(close_step(10, 0, false), CloseStep::refuse);
-    for (int m : {4, 5, 11, 12}) EXPECT_EQ(close_step(m, 0, false), CloseStep::go_on) << m;
+    using M = shell_mode;
+    using B = busy_kind;
+    EXPECT_EQ(close_step(M::normal, B::searching, false), CloseStep::refuse);
+    EXPECT_EQ(close_step(M::normal, B::analysing, false), CloseStep::refuse);
+    EXPECT_EQ(close_step(M::normal, B::idle, true), CloseStep::refuse);
+    EXPECT_EQ(close_step(M::game, B::idle, false), CloseStep::ask_interrupt_game);
+    EXPECT_EQ(close_step(M::game_piece_held, B::idle, false), CloseStep::ask_interrupt_game);
+    EXPECT_EQ(close_step(M::editing, B::idle, false), CloseStep::ask_quit_editing);
+    EXPECT_EQ(close_step(M::editing_piece_held, B::idle, false), CloseStep::put_back_and_ask);
+    EXPECT_EQ(close_step(M::book_editing, B::idle, false), CloseStep::refuse);
+    EXPECT_EQ(close_step(M::book_piece_held, B::idle, false), CloseStep::refuse);
+    for (M m : {M::normal, M::replay, M::match, M::match_piece_held})
+        EXPECT_EQ(close_step(m, B::idle, false), CloseStep::go_on) << mode_number(m);
 }
 
 TEST(CommandRules, TakeBackFollowsThePlayersAndTheMoveNumber) {
     CommandState s;
-    s.app_mode = 0;
+    s.app_mode = shell_mode::game;
     s.player_type = {0, 1};  // human sente against the computer
     s.cur_move_no = 1;
     EXPECT_FALSE(command_update(cmd::take_back, s).enabled);
@@ -111,10 +114,10 @@ TEST(CommandRules, TakeBackFollowsThePlayersAndTheMoveNumber) {
     s.hint_running = true;
     EXPECT_FALSE(command_update(cmd::take_back, s).enabled);
     s = CommandState{};
-    s.app_mode = 11;
+    s.app_mode = shell_mode::match;
     s.cur_move_no = 2;
     EXPECT_TRUE(command_update(cmd::take_back, s).enabled);
-    s.app_mode = 4;
+    s.app_mode = shell_mode::normal;
     EXPECT_FALSE(command_update(cmd::take_back, s).enabled);
 }
 
@@ -123,12 +126,12 @@ TEST(CommandRules, TextsChangeWithTheState) {
     EXPECT_EQ(command_update(cmd::hint, s).text, "ヒント(&H)\tCtrl+H");
     s.shift_held = true;
     EXPECT_EQ(command_update(cmd::hint, s).text, "ヒント(&H)...\tCtrl+H");
-    s.busy_state = 1;
+    s.busy_state = busy_kind::searching;
     EXPECT_EQ(command_update(cmd::hint, s).text, "思考の中止(&Q)");
     s.player_type = {3, 0};
     EXPECT_EQ(command_update(cmd::hint, s).text, "受信の中止(&Q)");
     s = CommandState{};
-    s.app_mode = 2;
+    s.app_mode = shell_mode::editing;
     EXPECT_EQ(command_update(cmd::board_edit, s).text, "盤面編集の終了(&E)\tCtrl+E");
     EXPECT_TRUE(command_update(cmd::edit_even, s).enabled);
     s.current_bookmark = "終盤";
@@ -142,18 +145,18 @@ TEST(CommandRules, ModesThatBlockCommands) {
     CommandState s;
     EXPECT_TRUE(command_update(cmd::open, s).enabled);
     EXPECT_TRUE(command_update(cmd::exit, s).enabled);
-    s.app_mode = 0;
+    s.app_mode = shell_mode::game;
     EXPECT_FALSE(command_update(cmd::open, s).enabled);
     EXPECT_FALSE(command_update(cmd::exit, s).enabled);
     EXPECT_TRUE(command_update(cmd::resign, s).enabled);
-    s.app_mode = 8;
+    s.app_mode = shell_mode::print_preview;
     EXPECT_FALSE(command_update(cmd::save, s).enabled);
     EXPECT_FALSE(command_update(cmd::recent_first + 1, s).enabled);
     s = CommandState{};
     EXPECT_FALSE(command_update(cmd::recent_first, s).enabled);  // the list is empty
     s.recent_count = 1;
     EXPECT_TRUE(command_update(cmd::recent_first, s).enabled);
-    s.busy_state = 1;
+    s.busy_state = busy_kind::searching;
     EXPECT_FALSE(command_update(cmd::about, s).enabled);
     EXPECT_FALSE(command_update(cmd::main_toolbar, s).enabled);
     EXPECT_EQ(command_update(cmd::main_toolbar, s).check, 1);

@@ -14,9 +14,10 @@ struct Row {
 
 TitleState state(const Row& r) {
     TitleState s;
-    s.app_mode = r.mode;
-    s.busy_state = r.busy;
-    s.solve_state = r.solve;
+    // The rows give the modes by their numbers.
+    s.app_mode = static_cast<shell_mode>(r.mode);
+    s.busy_state = static_cast<busy_kind>(r.busy);
+    s.solve_state = static_cast<solve_kind>(r.solve);
     s.tournament_clock = r.clock;
     s.think_seconds = 45;
     if (r.named) {
@@ -89,7 +90,7 @@ TEST(WindowTitle, NewRecordAndNewBookNeverShowTheModifiedMark) {
     s.record_file_name = "(新規棋譜)";
     s.record_modified = true;
     EXPECT_EQ(frame_title(s), "(新規棋譜) - Quendo");
-    s.app_mode = 9;
+    s.app_mode = shell_mode::book_editing;
     s.book_path = "(新規定跡)";
     s.book_modified = 3;
     EXPECT_EQ(frame_title(s), "(新規定跡) - Quendo（定跡編集中）");

@@ -34,8 +34,8 @@ class GameFlow : public BackendFixture {
         time_control = {};
         game_links = {};
         game_view = {};
-        app_mode = 4;
-        busy_state = 0;
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
         drag_state = 0;
         undo_request = 0;
         pondering = 0;
@@ -50,8 +50,8 @@ class GameFlow : public BackendFixture {
     }
     // The human's move as the mouse code hands it over: a piece lifted, then dropped.
     static void move(int from, int to) {
-        ASSERT_EQ(app_mode, 0) << from << "-" << to;
-        app_mode = 1;
+        ASSERT_EQ(app_mode, shell_mode::game) << from << "-" << to;
+        app_mode = shell_mode::game_piece_held;
         game_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
         play_human_move();
     }
@@ -82,7 +82,7 @@ TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
     player_type = {0, 0};
     save_at_game_end = 1;
     continue_game();
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(record_name, "(新規棋譜)");
     EXPECT_FALSE(kifu_header[hdr_start_time].empty());
     EXPECT_TRUE(kifu_header[hdr_time_limit].empty());  // two people without the clock
@@ -92,7 +92,7 @@ TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
     EXPECT_EQ(teban, sente);
     backend.script_answers({Answer::no});
     game_result_command(kifu_resign);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_resign);
     EXPECT_EQ(kifu_current->child->from, 1);
     EXPECT_FALSE(kifu_header[hdr_end_time].empty());
@@ -103,7 +103,7 @@ TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
 TEST_F(GameFlow, AComputerGameWithoutAnEngineDoesNotStart) {
     player_type = {0, 1};
     continue_game();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_TRUE(
         said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
     EXPECT_EQ(kifu_length(), 0);
@@ -115,9 +115,9 @@ TEST_F(GameFlow, ComputerResignsAndTheMessageNamesLoserOrWinner) {
     continue_game();
     move(77, 76);  // the computer answers 34
     EXPECT_EQ(ply_board[0][34], 0x01);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     move(27, 26);  // the computer has no more moves: it resigns
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_TRUE(said("負けました。"));
     EXPECT_EQ(result_code(), kifu_resign);
 
@@ -128,8 +128,8 @@ TEST_F(GameFlow, ComputerResignsAndTheMessageNamesLoserOrWinner) {
     next_engine = 0;
     script_engine({});
     start_new_game(2);
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(teban, gote);
     EXPECT_TRUE(said("下手の勝ちです。"));
 }
@@ -151,7 +151,7 @@ TEST_F(GameFlow, MatedHumanIsToldAndResignsAgainstTheComputer) {
     script_engine({{13, 12}});
     continue_game();
     EXPECT_TRUE(said("詰みです。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(cur_move_no, 1);
     EXPECT_EQ(result_code(), kifu_resign);
 }
@@ -163,18 +163,18 @@ TEST_F(GameFlow, FourthRepetitionEndsTheGameOnlyWithTheRuleCheck) {
         SCOPED_TRACE(check);
         reset_record_world();
         rule_check = static_cast<std::uint8_t>(check);
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         continue_game();
-        for (int round = 0; round < 3 && app_mode == 0; ++round)
+        for (int round = 0; round < 3 && app_mode == shell_mode::game; ++round)
             for (const auto& m : cycle)
-                if (app_mode == 0) move(m[0], m[1]);
+                if (app_mode == shell_mode::game) move(m[0], m[1]);
         EXPECT_EQ(cur_move_no, 12);
         if (check) {
-            EXPECT_EQ(app_mode, 4);
+            EXPECT_EQ(app_mode, shell_mode::normal);
             EXPECT_EQ(result_code(), kifu_sennichite);
             EXPECT_TRUE(said("千日手です。"));
         } else {
-            EXPECT_EQ(app_mode, 0);  // the game goes on
+            EXPECT_EQ(app_mode, shell_mode::game);  // the game goes on
             game_result_command(kifu_interrupt);
             EXPECT_EQ(result_code(), kifu_interrupt);
             EXPECT_EQ(backend.last_status(), "中断されました。");
@@ -187,12 +187,12 @@ TEST_F(GameFlow, TheComputersOwnRepetitionEndsTheGameWhateverTheRuleCheck) {
     player_type = {0, 1};
     script_engine({{82, 72}, {72, 82}, {82, 72}, {72, 82}, {82, 72}, {72, 82}});
     continue_game();
-    for (int round = 0; round < 3 && app_mode == 0; ++round) {
+    for (int round = 0; round < 3 && app_mode == shell_mode::game; ++round) {
         move(28, 38);
-        if (app_mode == 0) move(38, 28);
+        if (app_mode == shell_mode::game) move(38, 28);
     }
     EXPECT_EQ(cur_move_no, 12);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_sennichite);
 }
 
@@ -211,11 +211,11 @@ TEST_F(GameFlow, ByoyomiIsAnnouncedThenTheClockTimesOut) {
               "持時間（10分）が切れました。これより、１手30秒の秒読みに入ります。");
     backend.advance_ms(29'000);
     backend.fire_timer(game_timer_id);
-    EXPECT_EQ(app_mode, 0);  // 629 seconds: still within the first period
+    EXPECT_EQ(app_mode, shell_mode::game);  // 629 seconds: still within the first period
     backend.advance_ms(1'000);
     backend.fire_timer(game_timer_id);
     EXPECT_TRUE(said("時間が切れました。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_time_loss);
     EXPECT_EQ(cur_move_no, 0);
 }
@@ -232,17 +232,17 @@ TEST_F(GameFlow, ALateMoveLosesOnTimeEvenWhenTheTimerDidNotFire) {
     backend.advance_ms(31'000);
     move(33, 34);  // too late: the move becomes the loss on time
     EXPECT_EQ(cur_move_no, 1);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_time_loss);
     EXPECT_TRUE(said("時間が切れました。"));
     // Without the clock between two people the same delay is only measured.
     reset_record_world();
     time_control = {0, 30, 0};
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     continue_game();
     backend.advance_ms(40'000);
     move(77, 76);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(kifu_get_node(1)->seconds, 40);
 }
 
@@ -256,7 +256,7 @@ TEST_F(GameFlow, TakingBackMoves) {
     EXPECT_EQ(cur_move_no, 1);
     EXPECT_EQ(kifu_length(), 1);
     EXPECT_EQ(teban, gote);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     // In the middle of a record: one ply back, what follows is kept.
     move(33, 34);
     move(27, 26);
@@ -273,7 +273,7 @@ TEST_F(GameFlow, TakingBackMoves) {
 
     // Against the computer: two plies, so the human moves again.
     reset_record_world();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     player_type = {0, 1};
     script_engine({{33, 34}, {83, 84}});
     continue_game();
@@ -283,7 +283,7 @@ TEST_F(GameFlow, TakingBackMoves) {
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(kifu_length(), 0);
     EXPECT_EQ(teban, sente);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
 
     // 待った while the computer thinks: it takes back the human's move instead of moving.
     script_engine({{33, 34}}, [] { game_take_back_command(); });
@@ -292,7 +292,7 @@ TEST_F(GameFlow, TakingBackMoves) {
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(kifu_length(), 0);
     EXPECT_EQ(teban, sente);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(undo_request, 0);
     EXPECT_EQ(next_engine, 1u);
 }
@@ -306,7 +306,7 @@ TEST_F(GameFlow, ResumeDropsAnInterruptionAndPlaysOn) {
     ASSERT_EQ(result_code(), kifu_interrupt);
     kifu_go_to_start();
     resume_game();
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(cur_move_no, 2);
     EXPECT_EQ(result_code(), -1);
     EXPECT_EQ(resumed_game, 1);
@@ -329,7 +329,7 @@ TEST_F(GameFlow, EndTimeIsKeptReplacedOrAskedFor) {
         reset_record_world();
         kifu_set_header(hdr_end_time, "old");
         end_date_rewrite = c.setting;
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         continue_game();
         move(77, 76);
         backend.script_answers({c.answer});
@@ -345,7 +345,7 @@ TEST_F(GameFlow, AFullRecordEndsTheGameBeforeTheNextTurn) {
     move(77, 76);
     move(33, 34);
     EXPECT_TRUE(said("棋譜の大きさが限界(2手)に達しましたので、対局を中止します。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(cur_move_no, 2);
 }
 

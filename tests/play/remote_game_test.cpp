@@ -37,8 +37,8 @@ class RemoteGame : public BackendFixture {
         time_control = {};
         game_links = {};
         game_view = {};
-        app_mode = 4;
-        busy_state = 0;
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
         user_abort = 0;
         record_name.clear();
         player_names = {"花子", "太郎"};
@@ -62,8 +62,8 @@ class RemoteGame : public BackendFixture {
         BackendFixture::TearDown();
     }
     static void move(int from, int to) {
-        ASSERT_EQ(app_mode, 0) << from << "-" << to;
-        app_mode = 1;
+        ASSERT_EQ(app_mode, shell_mode::game) << from << "-" << to;
+        app_mode = shell_mode::game_piece_held;
         game_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
         play_human_move();
     }
@@ -106,19 +106,19 @@ TEST_F(RemoteGame, ConnectingSidePlaysAGameOverTcp) {
     };
     answer_handshake_as_listener();
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(transports.connected_to, std::vector<std::string>{"127.0.0.1:12000"});
     EXPECT_EQ(peer->written,
               "$PROTOCOL:BRISEL,V1\n\0$TEAI:0\n\0"s + codec::to_cp932("$NAME:太郎@here") + '\0');
     EXPECT_EQ(player_names[0], "Net:次郎@there");
     EXPECT_EQ(backend.beep_count(), 1);  // the person is told that the link is up
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(busy_state, busy_kind::idle);
 
     move(77, 76);
     EXPECT_EQ(ply_board[0][34], kind_pawn);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     move(27, 26);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_resign);
     const std::vector<std::string> expected = {"$PROTOCOL:BRISEL,V1\n",
                                                "$TEAI:0\n",
@@ -148,7 +148,7 @@ TEST_F(RemoteGame, ListeningSideTakesCoalescedAndSplitMessages) {
         }
     };
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(peer->written,
               "$PROTOCOL:BRISEL,V1\n\0OK\n\0"s + codec::to_cp932("$NAME:花子@here") + '\0');
     EXPECT_EQ(player_names[1], "Net:peer@box");
@@ -162,7 +162,7 @@ TEST_F(RemoteGame, ListeningSideTakesCoalescedAndSplitMessages) {
     EXPECT_EQ(*kifu_comment_at(2), "hi\n");
     move(31, 22);
     EXPECT_EQ(ply_board[0][55], sente | kind_bishop);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
 }
 
 TEST_F(RemoteGame, ComputerAgainstARemotePlayerTakesTurnsToTheEnd) {
@@ -178,8 +178,8 @@ TEST_F(RemoteGame, ComputerAgainstARemotePlayerTakesTurnsToTheEnd) {
     };
     answer_handshake_as_listener();
     continue_game();
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(result_code(), kifu_resign);
     EXPECT_EQ(cur_move_no, 4);
     EXPECT_EQ(peer->messages.back(), "%TORYO\n");
@@ -205,7 +205,7 @@ TEST_F(RemoteGame, HandicapMismatchStopsBothRolesWithTheOtherSidesName) {
         peer = transports.peer.get();
         reset_record_world();
         teai = c.own;
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         if (c.listening) {
             player_type = {3, 0};
             peer->send_message("$PROTOCOL:BRISEL,V1\n");
@@ -218,8 +218,8 @@ TEST_F(RemoteGame, HandicapMismatchStopsBothRolesWithTheOtherSidesName) {
         }
         continue_game();
         EXPECT_TRUE(said("手合割が一致しませんので、中止します。（相手："s + c.name + "）"));
-        EXPECT_EQ(app_mode, 4);
-        EXPECT_EQ(busy_state, 0);
+        EXPECT_EQ(app_mode, shell_mode::normal);
+        EXPECT_EQ(busy_state, busy_kind::idle);
         EXPECT_EQ(backend.last_status(), "対局を中止します。");
         EXPECT_TRUE(peer->closed);
         if (c.listening) {
@@ -242,7 +242,7 @@ TEST_F(RemoteGame, BadPeerInputEndsTheGameWithTheReceiveError) {
         transports.peer = std::make_shared<FakePeer>();
         peer = transports.peer.get();
         reset_record_world();
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         player_type = {3, 0};
         peer->send_message("$PROTOCOL:BRISEL,V1\n");
         peer->on_message = [&bad](FakePeer& p, const std::string& m) {
@@ -253,8 +253,8 @@ TEST_F(RemoteGame, BadPeerInputEndsTheGameWithTheReceiveError) {
         };
         continue_game();
         EXPECT_TRUE(said("TCP/IPからの受信エラーです。対局を中止します。"));
-        EXPECT_EQ(app_mode, 4);
-        EXPECT_EQ(busy_state, 0);
+        EXPECT_EQ(app_mode, shell_mode::normal);
+        EXPECT_EQ(busy_state, busy_kind::idle);
         EXPECT_EQ(cur_move_no, 0);  // no interruption is recorded at move 0
     }
 }
@@ -270,20 +270,20 @@ TEST_F(RemoteGame, EveryResultWordIsSent) {
         transports.peer = std::make_shared<FakePeer>();
         peer = transports.peer.get();
         reset_record_world();
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         player_type = {0, 3};
         answer_handshake_as_listener();
         continue_game();
-        ASSERT_EQ(app_mode, 0);
+        ASSERT_EQ(app_mode, shell_mode::game);
         game_result_command(code);
         EXPECT_EQ(peer->messages.back(), word);
-        EXPECT_EQ(app_mode, 4);
+        EXPECT_EQ(app_mode, shell_mode::normal);
     }
     // 待った is sent, and the peer's 待った takes back two plies; the peer moves again.
     transports.peer = std::make_shared<FakePeer>();
     peer = transports.peer.get();
     reset_record_world();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     player_type = {0, 3};
     int moves = 0;
     then = [&](FakePeer& p, const std::string& m) {
@@ -307,14 +307,14 @@ TEST_F(RemoteGame, StoppingTheWaitInterruptsAndSendErrorsEndTheGame) {
     player_type = {0, 3};
     answer_handshake_as_listener();
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     // The peer never answers; the stop command comes through the message pump.
     peer->on_message = {};
     transports.peer->incoming.push_back({});  // keeps the stream open while empty
     backend.set_pump_hook([](void*) { user_abort = 1; }, nullptr);
     move(77, 76);
     backend.set_pump_hook(nullptr, nullptr);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_interrupt);
     EXPECT_EQ(backend.last_status(), "中断されました。");
     EXPECT_FALSE(said("TCP/IPからの受信エラーです。対局を中止します。"));
@@ -324,14 +324,14 @@ TEST_F(RemoteGame, StoppingTheWaitInterruptsAndSendErrorsEndTheGame) {
     peer = transports.peer.get();
     reset_record_world();
     player_type = {0, 3};
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     answer_handshake_as_listener();
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     peer->fail_writes = true;
     move(77, 76);
     EXPECT_TRUE(said("TCP/IPへの送信エラーです。対局を中止します。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(RemoteGame, FailedOpeningsLeaveTheProgramUsable) {
@@ -344,19 +344,19 @@ TEST_F(RemoteGame, FailedOpeningsLeaveTheProgramUsable) {
     continue_game();
     EXPECT_TRUE(said("IPアドレス(nowhere.invalid)が認識できません。"));
     EXPECT_EQ(net_last_address, "nowhere.invalid");
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
 
     net_link_view.ask_address = {};  // cancelled
     continue_game();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 
     player_type = {3, 0};
     transports.can_listen = false;
     continue_game();
     EXPECT_TRUE(said("TCP/IP が使用できません。"));
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
 }
 
 class SerialGame : public RemoteGame {
@@ -382,14 +382,14 @@ TEST_F(SerialGame, ProtocolZeroGameWithCheckCharacters) {
         if (m == "2627 Q\r") p.send("EE\r\nMAKE ^\r\n");
     };
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(transports.serial_device, "/dev/fake1");
     EXPECT_EQ(transports.serial_settings.baud, 9600);
     EXPECT_EQ(transports.serial_settings.stop_bits, 2);
     move(77, 76);
     EXPECT_EQ(ply_board[0][34], kind_pawn);
     move(27, 26);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_resign);
     EXPECT_EQ(peer->written, "7677 [\r\n2627 Q\r\n2627 Q\r\n");
 }
@@ -403,7 +403,7 @@ TEST_F(SerialGame, ProtocolTwoWinClaimAndOneLossOnTime) {
     continue_game();
     move(77, 76);
     move(27, 26);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_interrupt);
     ASSERT_NE(kifu_comment_at(3), nullptr);
     EXPECT_EQ(*kifu_comment_at(3), "勝ちを受信\n");
@@ -413,12 +413,12 @@ TEST_F(SerialGame, ProtocolTwoWinClaimAndOneLossOnTime) {
     peer = transports.peer.get();
     reset_record_world();
     player_type = {0, 2};
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     time_out();
     EXPECT_EQ(peer->written, "%CHUDAN\n");
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(SerialGame, BrokenLinesAndPortsEndTheGame) {
@@ -436,7 +436,7 @@ TEST_F(SerialGame, BrokenLinesAndPortsEndTheGame) {
         peer = transports.peer.get();
         reset_record_world();
         player_type = {0, 2};
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         serial_settings.protocol = static_cast<std::uint8_t>(protocol);
         peer->on_message = [&line](FakePeer& p, const std::string&) {
             if (!line.empty()) p.send(line);
@@ -447,7 +447,7 @@ TEST_F(SerialGame, BrokenLinesAndPortsEndTheGame) {
         if (protocol == 2 && !line.empty()) {
             EXPECT_TRUE(said("入力エラー:+3435FU"));
         }
-        EXPECT_EQ(app_mode, 4);
+        EXPECT_EQ(app_mode, shell_mode::normal);
         EXPECT_EQ(result_code(), kifu_interrupt);
     }
 
@@ -455,12 +455,12 @@ TEST_F(SerialGame, BrokenLinesAndPortsEndTheGame) {
     backend.clear();
     reset_record_world();
     player_type = {0, 2};
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     platform::set_link_transports(nullptr);
     continue_game();
     EXPECT_TRUE(said("通信回線がオープンできません。"));
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
 }
 
 }  // namespace

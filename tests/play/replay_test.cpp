@@ -54,8 +54,8 @@ class Replay : public RecordTest {
         RecordTest::SetUp();
         for (const char* m : kLine) ASSERT_EQ(play(m), 0) << m;
         kifu_go_to_start();
-        app_mode = 4;
-        busy_state = 0;
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
         replay_running = replay_stop_request = replay_paused = 0;
         replay_dialog_stop = replay_dialog_timer = 0;
         replay_interval = 5;
@@ -202,20 +202,20 @@ TEST_F(Replay, JumpsLandOnBoardMoves) {
 
 TEST_F(Replay, StartAndCloseOfReplayMode) {
     replay_start();
-    EXPECT_EQ(app_mode, 5);
+    EXPECT_EQ(app_mode, shell_mode::replay);
     replay_running = 1;
     EXPECT_EQ(replay_close(), 1);  // refused during a run, with the beep
-    EXPECT_EQ(app_mode, 5);
+    EXPECT_EQ(app_mode, shell_mode::replay);
     EXPECT_EQ(backend.beep_count(), 1);
     replay_running = 0;
     EXPECT_EQ(replay_close(), 0);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     // An empty record asks for a file; nothing read leaves mode 4.
     kifu_clear();
     kifu_current = kifu_start_node();
     cur_move_no = 0;
     replay_start();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(backend.last_status(), "指し手がありません。");
 }
 

@@ -61,7 +61,7 @@ class Sound : public RecordTest {
         backend.set_folders(f);
         backend.set_pump_hook(finish_on_pump, &backend);
         forget_voice_clips();
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         replay_reading_voice = 1;
         move_reading_voice = 1;
         voice_off = 0;
@@ -124,7 +124,7 @@ TEST_F(Sound, SettingsDecideWhetherAndWhichVoiceReads) {
     replay_reading_voice = 0;  // in mode 4 the replay setting counts, not the game one
     speak_move();
     EXPECT_TRUE(heard().empty());
-    app_mode = 0;
+    app_mode = shell_mode::game;
     speak_move();
     EXPECT_EQ(heard(), (Clips{"SENTE", "Z76", "KFU"}));
     voice_off = 1;

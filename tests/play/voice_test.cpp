@@ -89,8 +89,8 @@ class Voice : public RecordTest {
         listener.backend = &backend;
         backend.set_pump_hook(Listener::on_pump, &listener);
         forget_voice_clips();
-        app_mode = 0;
-        busy_state = 0;
+        app_mode = shell_mode::game;
+        busy_state = busy_kind::idle;
         time_control = {};
         game_links = {};
         game_view = {};
@@ -134,7 +134,7 @@ TEST_F(Voice, EveryClipOfTheFirstVoiceIsAPcmWaveThatLoads) {
     load_komaoto();
     EXPECT_FALSE(komaoto_resource.empty());
     piece_sound_kind = 2;
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     replay_reading_voice = 0;
     play_piece_sound();
     EXPECT_EQ(heard(), Clips{"KOMAOTO~"});
@@ -178,7 +178,7 @@ TEST_F(Voice, TheReplayClicksAndReadsWithItsOwnSetting) {
     ASSERT_EQ(play("+7776FU"), 0);
     ASSERT_EQ(play("-3334FU"), 0);
     kifu_go_to_start();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     piece_sound_kind = 2;
     load_komaoto();
     // 再現読み上げ on: the click is waited for, then the move is read.
@@ -355,11 +355,11 @@ class GameVoice : public Voice {
   protected:
     void SetUp() override {
         Voice::SetUp();
-        app_mode = 4;
+        app_mode = shell_mode::normal;
     }
     static void move(int from, int to) {
-        ASSERT_EQ(app_mode, 0) << from << "-" << to;
-        app_mode = 1;
+        ASSERT_EQ(app_mode, shell_mode::game) << from << "-" << to;
+        app_mode = shell_mode::game_piece_held;
         game_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
         play_human_move();
     }
@@ -390,7 +390,7 @@ TEST_F(GameVoice, AgainstTheComputerFromGreetingToResignation) {
     message_voice = 0;
     player_type = {0, 1};
     next_engine = 0;
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     continue_game();
     move(77, 76);
     move(27, 26);
@@ -415,9 +415,9 @@ TEST_F(GameVoice, TheHumansTurnInCheckIsCalledWhenTheWarningIsOn) {
         player_type = {0, 1};
         next_engine = 0;
         script_engine({{12, 19}});
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         continue_game();
-        EXPECT_EQ(app_mode, 0);
+        EXPECT_EQ(app_mode, shell_mode::game);
         // An edited position is not the even game: the sides are 下手 and 上手. The rook
         // declines to promote (１九飛不成).
         Clips expected{"ONEGAI", "UWATE", "Z19", "KHI", "NARAZU"};
@@ -442,9 +442,9 @@ TEST_F(GameVoice, TwoPeopleRepeatTheirMovesUntilRepetition) {
     continue_game();
     EXPECT_TRUE(heard().empty());  // no greeting between people
     const int cycle[4][2] = {{28, 38}, {82, 72}, {38, 28}, {72, 82}};
-    for (int round = 0; round < 3 && app_mode == 0; ++round)
+    for (int round = 0; round < 3 && app_mode == shell_mode::game; ++round)
         for (const auto& m : cycle)
-            if (app_mode == 0) move(m[0], m[1]);
+            if (app_mode == shell_mode::game) move(m[0], m[1]);
     ASSERT_NE(kifu_current->child, nullptr);
     EXPECT_EQ(kifu_current->child->to, kifu_sennichite);
     EXPECT_EQ(heard(), Clips{"SENNICHI~"});
@@ -461,7 +461,7 @@ TEST_F(GameVoice, ByoyomiIsCalledAndTheLossOnTimeSaid) {
     backend.advance_ms(30'000);
     backend.fire_timer(game_timer_id);
     EXPECT_EQ(heard(), Clips{"KIRE"});
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class Preview : public PrintTest {
         preview_hooks = PreviewHooks{};
         shell_hooks = ShellHooks{};
         platform::set_printer_source(nullptr);
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         PrintTest::TearDown();
     }
     platform::ScriptedPrinterSource printers;
@@ -35,37 +35,37 @@ class Preview : public PrintTest {
 };
 
 TEST_F(Preview, BookEditingHidesAndShowsTheBookWindowAndReturnsToItsMode) {
-    app_mode = 9;
+    app_mode = shell_mode::book_editing;
     record_window_shown = 0;
     ASSERT_TRUE(begin_preview());
-    EXPECT_EQ(app_mode, 8);
+    EXPECT_EQ(app_mode, shell_mode::print_preview);
     EXPECT_EQ(calls, (std::vector<std::string>{"grey", "record-", "comment-", "book-", "repaint"}));
     calls.clear();
     end_preview();
-    EXPECT_EQ(app_mode, 9);
+    EXPECT_EQ(app_mode, shell_mode::book_editing);
     // The record window was not shown before, so it stays hidden.
     EXPECT_EQ(calls, (std::vector<std::string>{"ungrey", "book+", "repaint"}));
 }
 
 TEST_F(Preview, ReplayIsClosedFirstAndARefusalKeepsTheMode) {
-    app_mode = 5;
+    app_mode = shell_mode::replay;
     int asked = 0;
     shell_hooks.close_replay = [&] {
         ++asked;
         return 1;
     };
     EXPECT_FALSE(begin_preview());
-    EXPECT_EQ(app_mode, 5);
+    EXPECT_EQ(app_mode, shell_mode::replay);
     EXPECT_TRUE(calls.empty());
     shell_hooks.close_replay = [&] {
         ++asked;
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         return 0;
     };
     EXPECT_TRUE(begin_preview());
     EXPECT_EQ(asked, 2);
     end_preview();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(Preview, PageIsThePrintersInHundredthsOfAnInchOrA4WithoutOne) {

@@ -21,7 +21,7 @@ class Clipboard : public RecordTest {
   protected:
     void SetUp() override {
         RecordTest::SetUp();
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         save_confirm = 0;
         on_load_display = 0;
         record_name = "game";
@@ -160,7 +160,7 @@ TEST_F(Clipboard, PastingWhileEditingTheBoardKeepsOnlyThePosition) {
     copy_record_kif(clip_whole);
     std::string text = backend.clipboard_text();
     reset_record_world();
-    app_mode = 2;
+    app_mode = shell_mode::editing;
     record_name = "edited";
     ASSERT_EQ(paste(text), 1);
     EXPECT_EQ(kifu_length(), 0);

@@ -34,7 +34,7 @@ class FileCommandsTest : public RecordTest {
         autosave_enabled = 0;
         diagram_template = "%d手数＝%n  %A  まで%c%*";
         cd_mode = 0;
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         save_filter_index = open_filter_index = 0;
         record_file_path.clear();
         record_file_name.clear();
@@ -337,9 +337,9 @@ TEST_F(FileCommandsTest, FutureDates) {
 // board; with moves the record keeps its own name.
 TEST_F(FileCommandsTest, BoardFilesFromSaveAs) {
     backend.script_files({dir + "start"});
-    app_mode = 2;  // board editing: the board filter is the initial one
+    app_mode = shell_mode::editing;  // board editing: the board filter is the initial one
     ASSERT_TRUE(save_record_as());
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     EXPECT_EQ(backend.last_status(), "盤面ファイル(" + dir + "start.bod)を出力しました。");
     EXPECT_EQ(record_name, "start");
     EXPECT_EQ(current_file_type(), 2);

@@ -52,7 +52,7 @@ TEST_F(Extraction, StopRequestLeavesTheSolutionUnchanged) {
     ASSERT_TRUE(ref::parse_sfen("8k/9/6N2/6R2/9/9/9/8S/9 b RBG 1", p));
     test::set_up_problem(p);
     normal_play = 0;
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     ASSERT_EQ(kai_hash_alloc(), 0);
     ASSERT_EQ(mate_hash_alloc(), 0);
     tsume_solution[0] = {1, 2, 3};

@@ -27,14 +27,14 @@ class LongSearch : public test::BackendFixture {
         test::BackendFixture::SetUp();
         test::ensure_tables();
         normal_play = 0;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
     }
     void TearDown() override {
         tsume_long_hash_free();
         mate_hash_free();
         kai_hash_free();
         normal_play = 1;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         user_abort = 0;
         backend.set_pump_hook(nullptr, nullptr);
         test::BackendFixture::TearDown();
@@ -53,7 +53,7 @@ class LongSearch : public test::BackendFixture {
         tsume_solution[0] = {};
     }
     // The search as the driver runs it: on a thread with a large stack.
-    int search(int mode = 2, int time_ms = 0) {
+    int search(tsume_mode_kind mode = tsume_mode_kind::solution_wanted, int time_ms = 0) {
         normal_play = 0;
         tsume_mode = mode;
         struct call_t {
@@ -66,7 +66,7 @@ class LongSearch : public test::BackendFixture {
                 c->result = tsume_long_search(sente, 0, c->time_ms, 1600);
             },
             &call);
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         return call.result;
     }
     std::string first_move() const {
@@ -107,7 +107,7 @@ TEST_F(LongSearch, ProvesTheLongSuiteProblems) {
         if (pr.length <= 9) continue;
         SCOPED_TRACE(pr.sfen);
         load(pr.sfen);
-        EXPECT_GE(search(0), pr.length);
+        EXPECT_GE(search(tsume_mode_kind::off), pr.length);
         EXPECT_EQ(cur_ply, 0);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(LongSearch, ThresholdStepsAndStoredBounds) {
     load("8k/9/9/9/9/9/9/9/9 b R 1");
     long_set_sides(sente);
     tsume_root_ply = tsume_base_ply = 0;
-    tsume_want_solution = 0;
+    tsume_want_solution = tsume_mode_kind::off;
     long_mode = 0;
     long_time_limit = 0;
     EXPECT_EQ(long_or_node(0, sente, 5, 1600), 0);
@@ -183,7 +183,7 @@ TEST_F(LongSearch, DefenderNodeInterpositionRules) {
         load(c.sfen);
         long_set_sides(sente);
         tsume_root_ply = tsume_base_ply = 0;
-        tsume_want_solution = 0;
+        tsume_want_solution = tsume_mode_kind::off;
         long_time_limit = 0;
         refresh_cur_pointers();
         const int piece = cur_board[c.from];
@@ -221,7 +221,7 @@ TEST_F(LongSearch, StopAndTimeLimitGiveBackPlyZero) {
     load(problem);
     const test::ply0_copy again = test::ply0_copy::take();
     backend.set_auto_advance_ms(1);
-    EXPECT_EQ(search(2, 20), tsume_time_over);
+    EXPECT_EQ(search(tsume_mode_kind::solution_wanted, 20), tsume_time_over);
     backend.set_auto_advance_ms(0);
     EXPECT_EQ(cur_ply, 0);
     EXPECT_TRUE(test::ply0_copy::take() == again);

@@ -39,7 +39,7 @@ class OrderedSearch : public test::BackendFixture {
         table_enable_flags = 3;
         tsume_inject_alloc_failure(-1);
         normal_play = 1;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         user_abort = 0;
         test::BackendFixture::TearDown();
     }
@@ -51,7 +51,7 @@ class OrderedSearch : public test::BackendFixture {
         ASSERT_EQ(mate_hash_alloc(), 0);
         ASSERT_EQ(ordered_hash_alloc(), 0);
         normal_play = 0;
-        tsume_mode = 2;
+        tsume_mode = tsume_mode_kind::solution_wanted;
         tsume_solution[0] = {};
     }
     std::string first_move_text() const {
@@ -72,7 +72,7 @@ TEST_F(OrderedSearch, SolvesTheShortProblems) {
         EXPECT_EQ(cur_ply, 0);
         EXPECT_EQ(first_move_text(), pr.first);
         const auto line = test::solution_moves(start);
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         normal_play = 1;
         EXPECT_EQ(test::validate_line_allowing_useless_interpositions(start, line, pr.length), "")
             << test::line_text(start, line);
@@ -111,8 +111,8 @@ TEST_F(OrderedSearch, AKnownMateOfAChildEndsTheCountPass) {
     // table knows the defender is mated after the gold drop: the node answers that mate from
     // the counts, without making a move.
     load("2g1+b4/1Glk5/9/N3G4/9/4P4/9/9/9 b GN 1");
-    tsume_mode = 0;
-    tsume_want_solution = 0;
+    tsume_mode = tsume_mode_kind::off;
+    tsume_want_solution = tsume_mode_kind::off;
     tsume_root_ply = tsume_base_ply = -1;  // an inner node: the root keeps lists of its own
     tsume_set_sides(0, side_index(sente));
     tsume_hint[0] = {};
@@ -143,8 +143,8 @@ TEST_F(OrderedSearch, AnEscapeProvenInTheCountPassIsTheMoveThatProvedIt) {
     for (int target : {41, 61, 42, 62}) {
         SCOPED_TRACE(target);
         load("4k4/9/9/9/9/9/9/9/4R3K w - 1");
-        tsume_mode = 0;
-        tsume_want_solution = 0;
+        tsume_mode = tsume_mode_kind::off;
+        tsume_want_solution = tsume_mode_kind::off;
         tsume_root_ply = tsume_base_ply = 0;
         tsume_set_sides(19, side_index(sente));
         ordered_store_and(gote, -1, 11, 12, 0, 1, 1);

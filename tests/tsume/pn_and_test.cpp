@@ -45,7 +45,7 @@ class PnDefence : public test::BackendFixture {
         pn_defender = gote;
         pn_own_king = 0;
         pn_root_ply = tsume_root_ply = tsume_base_ply = 0;
-        tsume_want_solution = 0;
+        tsume_want_solution = tsume_mode_kind::off;
         tsume_verify_state = 0;
         tsume_path_dep = 0;
         pn_progress_limit = 4000;

@@ -62,7 +62,7 @@ void free_problem_tables() {
     normal_play = 1;
 }
 
-int solve_pn(int want_solution, int progress_limit = 4000, int time_ms = 0) {
+int solve_pn(tsume_mode_kind want_solution, int progress_limit = 4000, int time_ms = 0) {
     cur_ply = 0;
     refresh_cur_pointers();
     compute_hash();
@@ -81,7 +81,7 @@ int solve_pn(int want_solution, int progress_limit = 4000, int time_ms = 0) {
     pn_hash_free();
     mate_hash_free();
     kai_hash_free();
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
     normal_play = 1;
     return call.result;
 }
@@ -99,7 +99,7 @@ TEST_F(PnSearch, ProvesTheSuiteProblemsUpTo17PliesWithAValidLine) {
         ref::Pos p;
         ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
         test::set_up_problem(p);
-        const int r = solve_pn(2);
+        const int r = solve_pn(tsume_mode_kind::solution_wanted);
         ASSERT_EQ(r, pr.length) << pr.sfen;
         EXPECT_EQ(tsume_solve_error, 0) << pr.sfen;
         if (useless_interposition_at_end) continue;
@@ -131,7 +131,7 @@ TEST_F(PnSearch, AnswersNoMateWhenDisprovenOrWithoutCheck) {
     };
     for (const auto& c : cases) {
         set_up(c.sfen);
-        EXPECT_EQ(solve_pn(2), tsume_no_mate) << c.why;
+        EXPECT_EQ(solve_pn(tsume_mode_kind::solution_wanted), tsume_no_mate) << c.why;
         EXPECT_EQ(cur_ply, 0) << c.why;
     }
 }
@@ -146,14 +146,14 @@ TEST_F(PnSearch, ExhaustedProgressLimitAnswersByItsSize) {
         {40, tsume_progress_over}, {2000, tsume_progress_over}, {2047, tsume_no_mate}};
     for (const auto& c : cases) {
         set_up(endless_chase);
-        EXPECT_EQ(solve_pn(0, c.limit), c.expected) << c.limit;
+        EXPECT_EQ(solve_pn(tsume_mode_kind::off, c.limit), c.expected) << c.limit;
     }
 }
 
 TEST_F(PnSearch, MateInOneIsProvenAtTheFirstThreshold) {
     // Gold dropped on the head of a king in the corner, guarded by a pawn.
     set_up("8k/9/8P/9/9/9/9/9/9 b G 1");
-    EXPECT_EQ(solve_pn(2), 1);
+    EXPECT_EQ(solve_pn(tsume_mode_kind::solution_wanted), 1);
     EXPECT_EQ(cur_move.to, 12);
 }
 
@@ -175,7 +175,7 @@ TEST_F(PnSearch, StopRequestLeavesPlyZeroAsItWas) {
         user_abort = 1;
         done = true;
     });
-    const int r = solve_pn(0, 4000);
+    const int r = solve_pn(tsume_mode_kind::off, 4000);
     stopper.join();
     user_abort = 0;
     EXPECT_EQ(r, tsume_stopped);
@@ -191,7 +191,7 @@ TEST_F(PnSearch, StopRequestLeavesPlyZeroAsItWas) {
 TEST_F(PnSearch, TimeLimitEndsTheSearch) {
     set_up(endless_chase);
     backend.set_auto_advance_ms(1);
-    EXPECT_EQ(solve_pn(0, 4000, 50), tsume_time_over);
+    EXPECT_EQ(solve_pn(tsume_mode_kind::off, 4000, 50), tsume_time_over);
     EXPECT_EQ(cur_ply, 0);
 }
 
@@ -216,7 +216,7 @@ TEST_F(PnSearch, VerificationSearchExcludesTheMoveAndPutsEverythingBack) {
         ref::Pos p;
         ASSERT_TRUE(ref::parse_sfen(pr.sfen, p));
         test::set_up_problem(p);
-        ASSERT_EQ(solve_pn(2), pr.length) << pr.sfen;
+        ASSERT_EQ(solve_pn(tsume_mode_kind::solution_wanted), pr.length) << pr.sfen;
         const move_pair first = cur_move;
         set_up_problem_tables();
         verify_call call{pr.length, first.from, first.to, 0};
@@ -242,7 +242,7 @@ TEST_F(PnSearch, ExcludedRootMoveIsNeverTheAnswer) {
     yozume_excluded[0] = {5, 12};
     yozume_check_all = 0;
     tsume_exclude_on = 1;
-    const int r = solve_pn(0, 40);
+    const int r = solve_pn(tsume_mode_kind::off, 40);
     tsume_exclude_on = 0;
     yozume_excluded_count = 0;
     EXPECT_NE(r, 1);

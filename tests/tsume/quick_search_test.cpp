@@ -35,7 +35,7 @@ class QuickSearch : public test::BackendFixture {
         mate_result_free();
         mate_hash_free();
         normal_play = 1;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         user_abort = 0;
         cur_ply = 0;
         refresh_cur_pointers();
@@ -49,7 +49,7 @@ class QuickSearch : public test::BackendFixture {
         mate_result_clear();
         mate_hash_alloc();
         normal_play = 0;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         mate_result_store_on = 1;
         const int r = tsume_short_search(sente, 0, depth, 0);
         mate_result_store_on = 0;

@@ -29,7 +29,7 @@ class ShortSearch : public test::BackendFixture {
         test::BackendFixture::SetUp();
         test::ensure_tables();
         normal_play = 0;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
     }
     void TearDown() override {
         mate_hash_free();
@@ -81,7 +81,7 @@ TEST_F(ShortSearch, NoDefendersKingIsRefused) {
 // the mate, in one.
 TEST_F(ShortSearch, UselessInterpositionsAreNotCounted) {
     load("7lk/7p1/9/7N1/6R2/9/9/9/9 b g 1");
-    tsume_mode = 2;
+    tsume_mode = tsume_mode_kind::solution_wanted;
     EXPECT_EQ(tsume_short_search(sente, 0, 9, 0), 1);
     EXPECT_EQ(cur_move.from, 35);
     EXPECT_EQ(cur_move.to, 15);
@@ -89,7 +89,7 @@ TEST_F(ShortSearch, UselessInterpositionsAreNotCounted) {
     // The brute-force prover, which counts every interposition, needs three plies.
     ref::Prover prover;
     EXPECT_EQ(prover.mate_length(start, 5), 3);
-    tsume_mode = 0;
+    tsume_mode = tsume_mode_kind::off;
 }
 
 TEST_F(ShortSearch, ChecksOntoASquare) {
@@ -282,11 +282,11 @@ TEST_F(ShortSearch, ProgressTextOfTheSolve) {
     EXPECT_EQ(backend.last_status().rfind(" 1手詰、▲２一金　を読んでいます...", 0), 0u)
         << backend.last_status();
     backend.clear();
-    app_mode = 11;
+    app_mode = shell_mode::match;
     test::set_up_problem(p);
     ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
     EXPECT_EQ(backend.last_status(), "");
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     thinking_display = saved_display;
     notation_style = saved_style;
 }

@@ -129,7 +129,7 @@ TEST_F(SolveDriver, TimeLimitAndStopGiveBackPlyZeroExactly) {
     EXPECT_TRUE(ply0_state::take() == before);
     EXPECT_EQ(kifu_start_node()->child, nullptr);
     EXPECT_EQ(normal_play, 1);
-    EXPECT_EQ(tsume_mode, 0);
+    EXPECT_EQ(tsume_mode, tsume_mode_kind::off);
     backend.set_auto_advance_ms(0);
     backend.set_pump_hook([](void*) { user_abort = 1; }, nullptr);
     EXPECT_EQ(solve(long_problem), tsume_stopped);
@@ -270,7 +270,6 @@ TEST_F(SolveDriver, MemoryFailureAndOutOfRangeSettings) {
     short_mate_memory = saved_short;
 }
 
-
 // Every method runs through the driver with its own table: the same mate, a line the
 // independent validator accepts, the record written with the method's tag, a time limit that
 // gives ply 0 back, and the method's table failing to allocate answers -4.
@@ -285,9 +284,8 @@ TEST_F(SolveDriver, EveryMethodSolvesThroughTheDriver) {
         ASSERT_NE(first, nullptr);
         const kifu_node* last = first->child ? first->child->child : nullptr;
         ASSERT_NE(last, nullptr);
-        EXPECT_EQ(last->comment.rfind(method == 0 ? "Quendo V7.00(短) 解 0:00"
-                                                  : "Quendo V7.00(長) 解 0:00",
-                                      0),
+        EXPECT_EQ(last->comment.rfind(
+                      method == 0 ? "Quendo V7.00(短) 解 0:00" : "Quendo V7.00(長) 解 0:00", 0),
                   0u)
             << last->comment;
         EXPECT_TRUE(ply0_state::take() == before);

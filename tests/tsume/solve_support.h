@@ -159,7 +159,7 @@ class solver_oracle {
     bool operator()(const ref::Pos& p, int depth, ref::Move& out) {
         load_ref_position(p);
         normal_play = 0;
-        tsume_mode = 0;
+        tsume_mode = tsume_mode_kind::off;
         mate_hash_key0 = {zobrist_key.stored, zobrist_key.index};
         const int r = tsume_short_search(p.stm, 0, depth, 0);
         normal_play = 1;

@@ -60,23 +60,23 @@ TEST_F(BoardEdit, EnteringKeepsTheShownPositionAsTheNewStart) {
     // Two moves played by two people (against the computer the game would pass the turn
     // to it), then editing starts at move 2.
     player_type = {0, 0};
-    app_mode = 0;
+    app_mode = shell_mode::game;
     for (auto [from, to] : {std::pair{77, 76}, std::pair{33, 34}}) {
         click(square_centre(from));
         click(square_centre(to));
     }
     ASSERT_EQ(cur_move_no, 2);
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     kifu_add_comment(2, "kept\n");
     // Cancelling the save question leaves the record alone.
     backend.script_answers({platform::Answer::cancel});
     ASSERT_TRUE(app::run_command(cmd::board_edit));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(kifu_length(), 2);
     // The moves are not saved: editing discards them.
     backend.script_answers({platform::Answer::no});
     ASSERT_TRUE(app::run_command(cmd::board_edit));
-    EXPECT_EQ(app_mode, 2);
+    EXPECT_EQ(app_mode, shell_mode::editing);
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(kifu_length(), 0);
     EXPECT_EQ(ply_board[0][76], 0x81);
@@ -90,9 +90,9 @@ TEST_F(BoardEdit, MovesBetweenSquaresBoxAndStandsAreCommitted) {
     begin_board_edit();
     // A pawn into the box, then back from the box onto another square.
     click(square_centre(77));
-    EXPECT_EQ(app_mode, 3);
+    EXPECT_EQ(app_mode, shell_mode::editing_piece_held);
     click(box_centre());
-    EXPECT_EQ(app_mode, 2);
+    EXPECT_EQ(app_mode, shell_mode::editing);
     EXPECT_EQ(ply_board[0][77], 0);
     EXPECT_EQ(box_count(kind_pawn), 1);
     EXPECT_EQ(teai, 10);
@@ -118,7 +118,7 @@ TEST_F(BoardEdit, MovesBetweenSquaresBoxAndStandsAreCommitted) {
     EXPECT_TRUE(ply0_is_start_position());
 
     end_board_edit();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(BoardEdit, ImpossiblePositionsAreRefusedAndChangeNothing) {
@@ -179,7 +179,7 @@ TEST_F(BoardEdit, CtrlAndShiftMoveWholeGroups) {
     click(square_centre(59));
     click(on_upper);
     EXPECT_EQ(ply_board[0][59], 0x80 | kind_king);
-    EXPECT_EQ(app_mode, 2);
+    EXPECT_EQ(app_mode, shell_mode::editing);
 }
 
 TEST_F(BoardEdit, MenuOperations) {

@@ -53,10 +53,10 @@ TEST_F(BoardGeometry, CornerSquaresMapBothWays) {
         EXPECT_EQ(row, c.row) << "square " << c.square << " rotated " << c.rotated;
         const view_point p = centre_of_square(c.square);
         // Pick 4 answers any square; pick 0 only a square with a piece of the side.
-        EXPECT_EQ(hit_test_board(4, sente, p.x, p.y, 0), c.square) << c.square;
+        EXPECT_EQ(hit_test_board(shell_mode::normal, sente, p.x, p.y, 0), c.square) << c.square;
         const int owner = c.square % 10 == 9 ? sente : gote;
-        EXPECT_EQ(hit_test_board(0, owner, p.x, p.y, 0), c.square) << c.square;
-        EXPECT_EQ(hit_test_board(0, owner ^ 0x80, p.x, p.y, 0), 0) << c.square;
+        EXPECT_EQ(hit_test_board(shell_mode::game, owner, p.x, p.y, 0), c.square) << c.square;
+        EXPECT_EQ(hit_test_board(shell_mode::game, owner ^ 0x80, p.x, p.y, 0), 0) << c.square;
     }
     // Turned a half turn, square 11 is the bottom-left image: file 1 on the left, rank 1 at
     // the bottom.
@@ -68,10 +68,13 @@ TEST_F(BoardGeometry, CornerSquaresMapBothWays) {
 TEST_F(BoardGeometry, GridLinesAndSeamsAreDead) {
     const int left = coord_margin_x() + 3 * cell_w + 20;
     const int top = coord_margin_y() + 2;
-    EXPECT_EQ(hit_test_board(4, sente, left + 1, top + 10, 0), 0);           // vertical line
-    EXPECT_EQ(hit_test_board(4, sente, left + 10, top + cell_h + 2, 0), 0);  // seam below a row
-    EXPECT_EQ(hit_test_board(4, sente, left + 10, top - 1, 0), -1);          // above the board
-    EXPECT_EQ(hit_test_board(4, sente, left + 10, top + 10, 0), 91);
+    EXPECT_EQ(hit_test_board(shell_mode::normal, sente, left + 1, top + 10, 0),
+              0);  // vertical line
+    EXPECT_EQ(hit_test_board(shell_mode::normal, sente, left + 10, top + cell_h + 2, 0),
+              0);  // seam below a row
+    EXPECT_EQ(hit_test_board(shell_mode::normal, sente, left + 10, top - 1, 0),
+              -1);  // above the board
+    EXPECT_EQ(hit_test_board(shell_mode::normal, sente, left + 10, top + 10, 0), 91);
 }
 
 TEST_F(BoardGeometry, StandsAnswerTheirOwnSideOnly) {
@@ -82,12 +85,12 @@ TEST_F(BoardGeometry, StandsAnswerTheirOwnSideOnly) {
         for (int side : {sente, gote})
             for (int kind : {kind_pawn, kind_rook}) {
                 const view_point p = centre_of_stand_kind(side, kind);
-                const int slot = hit_test_board(0, side, p.x, p.y, 0);
+                const int slot = hit_test_board(shell_mode::game, side, p.x, p.y, 0);
                 ASSERT_TRUE(is_hand_slot(slot)) << "rotated " << rotated << " kind " << kind;
                 EXPECT_EQ(ply_board[0][slot], make_piece(side, kind));
                 // The other side cannot lift it; board editing (pick 2) can.
-                EXPECT_EQ(hit_test_board(0, side ^ 0x80, p.x, p.y, 0), 0);
-                EXPECT_EQ(hit_test_board(2, sente, p.x, p.y, 0), slot);
+                EXPECT_EQ(hit_test_board(shell_mode::game, side ^ 0x80, p.x, p.y, 0), 0);
+                EXPECT_EQ(hit_test_board(shell_mode::editing, sente, p.x, p.y, 0), slot);
             }
     }
 }
@@ -106,7 +109,8 @@ TEST_F(BoardGeometry, StandLayoutFollowsTheKindOrder) {
     // A pile of more than two pawns answers in both columns of its row.
     const int d = stand_column_width();
     const view_point right_half = centre_of_stand_kind(gote, kind_pawn, d);
-    EXPECT_EQ(ply_board[0][hit_test_board(0, gote, right_half.x, right_half.y, 0)], 0x01);
+    EXPECT_EQ(ply_board[0][hit_test_board(shell_mode::game, gote, right_half.x, right_half.y, 0)],
+              0x01);
 }
 
 TEST_F(BoardGeometry, PawnPileStep) {
@@ -129,21 +133,33 @@ TEST_F(BoardGeometry, EditingDropTargets) {
     const view_rect box = piece_box_rect();
     const view_point lance = box_cell_pos(kind_lance);
     EXPECT_EQ(hit_test_box(lance.x + 5, lance.y + 5), kind_lance);
-    EXPECT_EQ(hit_test_board(3, sente, box.left + 10, box.bottom - 10, 77), 3);
+    EXPECT_EQ(
+        hit_test_board(shell_mode::editing_piece_held, sente, box.left + 10, box.bottom - 10, 77),
+        3);
     // A box piece back into the box, a king onto a stand and a hand piece onto its own stand.
-    EXPECT_EQ(hit_test_board(3, sente, box.left + 10, box.bottom - 10, kind_lance), 0);
+    EXPECT_EQ(hit_test_board(shell_mode::editing_piece_held, sente, box.left + 10, box.bottom - 10,
+                             kind_lance),
+              0);
     const view_rect lower = lower_stand_rect();
-    EXPECT_EQ(hit_test_board(3, sente, lower.left + 20, lower.top + 30, 59), 0);
-    EXPECT_EQ(hit_test_board(3, sente, lower.left + 20, lower.top + 30, first_hand_slot), 0);
-    EXPECT_EQ(hit_test_board(3, sente, lower.left + 20, lower.top + 30, 77), 1);
+    EXPECT_EQ(
+        hit_test_board(shell_mode::editing_piece_held, sente, lower.left + 20, lower.top + 30, 59),
+        0);
+    EXPECT_EQ(hit_test_board(shell_mode::editing_piece_held, sente, lower.left + 20, lower.top + 30,
+                             first_hand_slot),
+              0);
+    EXPECT_EQ(
+        hit_test_board(shell_mode::editing_piece_held, sente, lower.left + 20, lower.top + 30, 77),
+        1);
     const view_rect upper = upper_stand_rect();
-    EXPECT_EQ(hit_test_board(3, sente, upper.left + 20, upper.top + 30, first_hand_slot), 2);
+    EXPECT_EQ(hit_test_board(shell_mode::editing_piece_held, sente, upper.left + 20, upper.top + 30,
+                             first_hand_slot),
+              2);
     // A board piece may land on an occupied square, but not on a king.
     const view_point p = centre_of_square(33);
-    EXPECT_EQ(hit_test_board(3, sente, p.x, p.y, 77), 33);
-    EXPECT_EQ(hit_test_board(3, sente, p.x, p.y, kind_lance), 0);
+    EXPECT_EQ(hit_test_board(shell_mode::editing_piece_held, sente, p.x, p.y, 77), 33);
+    EXPECT_EQ(hit_test_board(shell_mode::editing_piece_held, sente, p.x, p.y, kind_lance), 0);
     const view_point king = centre_of_square(51);
-    EXPECT_EQ(hit_test_board(3, sente, king.x, king.y, 77), 0);
+    EXPECT_EQ(hit_test_board(shell_mode::editing_piece_held, sente, king.x, king.y, 77), 0);
 }
 
 TEST_F(BoardGeometry, WindowFitting) {

@@ -29,7 +29,7 @@ class BoardPlay : public ShellTest {
         // A human's turn in a game between two people, as the game flow leaves it (with the
         // computer as gote the turn would pass to it after each move).
         player_type = {0, 0};
-        app_mode = 0;
+        app_mode = shell_mode::game;
     }
 
     void send(QEvent::Type type, view_point p, Qt::MouseButton button,
@@ -80,7 +80,7 @@ TEST_F(BoardPlay, AGameByMouseGoesIntoTheRecord) {
     EXPECT_EQ(ply_board[0][77], 0);
     EXPECT_EQ(cur_move_no, 1);
     EXPECT_EQ(teban, gote);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(drag_state, 0);
 
     drag_move(square_centre(33), square_centre(34));
@@ -127,11 +127,11 @@ TEST_F(BoardPlay, AnIllegalMoveIsRefusedAndChangesNothing) {
     EXPECT_EQ(cur_move_no, 1);
     EXPECT_EQ(kifu_length(), 1);
     EXPECT_EQ(teban, gote);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(drag_state, 0);
     // The other side's piece cannot even be lifted.
     click(square_centre(27));
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(drag_state, 0);
 }
 
@@ -154,10 +154,10 @@ TEST_F(BoardPlay, DeclinedPromotionAndModifierKeys) {
 
 TEST_F(BoardPlay, RightButtonPutsAHeldPieceBack) {
     click(square_centre(77));
-    EXPECT_EQ(app_mode, 1);
+    EXPECT_EQ(app_mode, shell_mode::game_piece_held);
     EXPECT_EQ(drag_state, 2);
     click(square_centre(77), Qt::RightButton);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(drag_state, 0);
     EXPECT_EQ(ply_board[0][77], 0x81);
     EXPECT_EQ(cur_move_no, 0);

@@ -27,8 +27,8 @@ class BoardViewRules : public BackendFixture {
         kifu_alloc_pool_sized(100);
         kifu_clear();
         kifu_clear_header();
-        app_mode = 4;
-        busy_state = 0;
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
         drag_state = 0;
     }
     static void play(std::initializer_list<std::pair<int, int>> moves) {
@@ -82,7 +82,7 @@ TEST_F(BoardViewRules, RightButtonMenus) {
     // comes, without 待った at move 0.
     rule_check = 0;
     player_type = {0, 0};
-    app_mode = 0;
+    app_mode = shell_mode::game;
     EXPECT_EQ(ids(view_right_down(1, 1, {})),
               (std::vector<int>{cmd::resign, cmd::interrupt, cmd::mated, 0, cmd::solve}));
     play({{77, 76}});
@@ -95,7 +95,7 @@ TEST_F(BoardViewRules, RightButtonMenus) {
     EXPECT_EQ(move_hints_shown, 1);
     view_right_up();
     // Normal mode offers board editing.
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     EXPECT_EQ(ids(view_right_down(1, 1, {}))[0], cmd::board_edit);
 }
 
@@ -113,9 +113,9 @@ TEST_F(BoardViewRules, RecordKeysAndLastMoveMark) {
     view_key_down(vk_right, {false, true}, {});
     EXPECT_EQ(cur_move_no, 3);
     // After a resignation the mark stays on the move before it.
-    app_mode = 0;
+    app_mode = shell_mode::game;
     game_result_command(kifu_resign);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     view_key_down(vk_end, {}, {});
     EXPECT_EQ(cur_move_no, 4);
     EXPECT_EQ(last_move_target(), 26);

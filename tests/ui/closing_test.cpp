@@ -24,8 +24,9 @@ class Closing : public ShellTest {
         int beeps;
     };
     Outcome close_in(int mode, int busy, std::vector<Answer> answers = {}) {
-        app_mode = mode;
-        busy_state = busy;
+        // The rows name the modes by their numbers.
+        app_mode = static_cast<shell_mode>(mode);
+        busy_state = static_cast<busy_kind>(busy);
         backend.clear();
         backend.script_answers(std::move(answers));
         Outcome o;
@@ -86,7 +87,7 @@ TEST_F(Closing, PieceHeldInBoardEditingGoesBackThenTheQuestion) {
     Outcome no = close_in(3, 0, {Answer::no});
     EXPECT_FALSE(no.closed);
     EXPECT_EQ(no.asked, (std::vector<std::string>{"終了確認:プログラムを終了しますか？"}));
-    EXPECT_EQ(app_mode, 2);
+    EXPECT_EQ(app_mode, shell_mode::editing);
     EXPECT_EQ(drag_state, 0);
 }
 
@@ -102,7 +103,7 @@ TEST_F(Closing, BookEditingRefusesWithOrWithoutAPieceHeld) {
 TEST_F(Closing, PrintPreviewOnlyEndsThePreview) {
     Outcome o = close_in(8, 0);
     EXPECT_FALSE(o.closed);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(Closing, ModifiedRecordIsOfferedForSavingAndCancelKeepsTheProgram) {
@@ -122,8 +123,8 @@ TEST_F(Closing, ModifiedRecordIsOfferedForSavingAndCancelKeepsTheProgram) {
 TEST_F(Closing, YesToTheSaveQuestionSavesThenCloses) {
     kifu_set_modified(1);
     const std::string path = make_temp_dir() + "exit.kif";
-    app_mode = 4;
-    busy_state = 0;
+    app_mode = shell_mode::normal;
+    busy_state = busy_kind::idle;
     backend.clear();
     backend.script_answers({Answer::yes});
     backend.script_files({path});

@@ -25,7 +25,7 @@ class Comments : public RecordTest {
         RecordTest::SetUp();
         settings::restore_default_settings();
         notation_style = 0;
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         shell_hooks = ShellHooks{};
         ASSERT_EQ(play("+7776FU", 5), 0);
         ASSERT_EQ(play("-3334FU", 65), 0);
@@ -130,7 +130,7 @@ TEST_F(Comments, BulkDeletionAndTheDeleteQuestion) {
 }
 
 TEST_F(Comments, TcpIpOpponentGetsTheCommentOnItsLastMove) {
-    app_mode = 0;
+    app_mode = shell_mode::game;
     player_type = {0, 3};  // gote plays over TCP/IP; the human (sente) is to move
     std::vector<std::string> sent;
     bool ended = false;

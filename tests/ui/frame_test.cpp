@@ -32,12 +32,12 @@ TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
     EXPECT_FALSE(app::run_command(cmd::resign));  // no game
     EXPECT_TRUE(backend.events().empty());
     EXPECT_FALSE(frame().menu_action(cmd::resign)->isEnabled());
-    busy_state = 1;
+    busy_state = busy_kind::searching;
     frame().UpdateCommandUi();
     EXPECT_FALSE(frame().menu_action(cmd::open)->isEnabled());
     EXPECT_FALSE(frame().toolbar_action(cmd::open)->isEnabled());
     EXPECT_FALSE(app::run_command(cmd::about));
-    busy_state = 0;
+    busy_state = busy_kind::idle;
 }
 
 TEST_F(Frame, RulesReadTheReplayHandicapAndBoardStateOfTheOtherSubsystems) {
@@ -104,7 +104,7 @@ TEST_F(Frame, RecentFilesMenuListsEscapedNamesAndAPlaceholderWhenEmpty) {
     shell_hooks.open_recent_file = [&](const std::string& p) { opened = p; };
     app::run_command(cmd::recent_first);
     EXPECT_EQ(opened, "/r/R&D.kif");
-    app_mode = 0;  // a game: the list cannot be used
+    app_mode = shell_mode::game;  // a game: the list cannot be used
     EXPECT_FALSE(app::run_command(cmd::recent_first));
 }
 
@@ -165,22 +165,22 @@ TEST_F(Frame, DroppedFilesByExtensionAndMode) {
     frame().OnDropFiles("/x/A.TXT");  // the extension is compared in lower case
     EXPECT_EQ(opened, "/x/A.TXT");
     EXPECT_EQ(backend.last_status(), "/x/A.TXT がドロップされました。");
-    app_mode = 0;
+    app_mode = shell_mode::game;
     frame().OnDropFiles("/x/b.kif");
     EXPECT_EQ(backend.messages().back(), "対局中は、ドロップできません。");
-    app_mode = 9;
+    app_mode = shell_mode::book_editing;
     frame().OnDropFiles("/x/b.kif");
     EXPECT_EQ(backend.messages().back(), "定跡編集中は、ドロップできません。");
-    app_mode = 4;
-    busy_state = 1;
+    app_mode = shell_mode::normal;
+    busy_state = busy_kind::searching;
     const int beeps = backend.beep_count();
     frame().OnDropFiles("/x/c.kif");
     EXPECT_EQ(backend.beep_count(), beeps + 1);
-    busy_state = 0;
+    busy_state = busy_kind::idle;
 }
 
 TEST_F(Frame, TitleFollowsTheMode) {
-    app_mode = 2;
+    app_mode = shell_mode::editing;
     update_frame_title();
     EXPECT_EQ(frame().windowTitle().toStdString(), "Quendo（盤面編集中）");
     // Title sources stay for the process: this one answers only during this test.
@@ -191,7 +191,7 @@ TEST_F(Frame, TitleFollowsTheMode) {
         s.record_name = "対局";
         s.record_file_name = "対局.kif";
     });
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     update_frame_title();
     EXPECT_EQ(frame().windowTitle().toStdString(), "対局.kif - Quendo");
     named = false;

@@ -41,13 +41,13 @@ TEST_F(GameCommands, NewGameBetweenTwoPeopleThenResign) {
     teai = 3;  // the dialog opens on the last handicap, rook (飛車落ち)
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
-    EXPECT_EQ(app_mode, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(teai, 3);
     EXPECT_EQ(teban, gote);          // the handicap giver moves first
     EXPECT_EQ(ply_board[0][82], 0);  // 上手 gives up the rook
     EXPECT_EQ(cur_move_no, 0);
     app::run_command(cmd::resign);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     ASSERT_NE(kifu_current->child, nullptr);
     EXPECT_EQ(kifu_current->child->to, kifu_resign);
 }
@@ -60,13 +60,13 @@ TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
     EXPECT_TRUE(said("人の持ち時間０、切れ負けの設定にはできません。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     // Against the computer the game is refused while there is no engine.
     time_control = {};
     player_type = {0, 1};
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_TRUE(
         said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
 }
@@ -90,7 +90,7 @@ TEST_F(GameCommands, TheRunningClockCallsTheByoyomiSecondsAndCount) {
                                             "C2",       "C3",     "C4",     "C5",     "C6",
                                             "C7",       "C8",     "C9",     "C10",    "KIRE"};
     EXPECT_EQ(heard, expected);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     time_control = {};
 }
 
@@ -124,8 +124,8 @@ TEST_F(GameCommands, NewGameDialogSetsTheSerialLineAndARemoteStartCanBeCancelled
     player_type = {0, 3};
     backend.script_dialogs({1, 2});
     app::run_command(cmd::new_game);
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(net_link_up, 0);
     EXPECT_EQ(backend.last_status(), "対局を中止します。");
     EXPECT_TRUE(application->frame()->menuBar()->actions()[0]->isEnabled());

@@ -29,7 +29,7 @@ class MateCommand : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         start();
-        app_mode = 4;
+        app_mode = shell_mode::normal;
     }
     void TearDown() override {
         backend.set_pump_hook(nullptr, nullptr);
@@ -71,8 +71,8 @@ TEST_F(MateCommand, SolutionLandsInTheRecord) {
     EXPECT_EQ(backend.messages().back().rfind("1手で詰みました(", 0), 0u)
         << backend.messages().back();
     EXPECT_EQ(voice_before_box(), "TUMI");
-    EXPECT_EQ(busy_state, 0);
-    EXPECT_EQ(solve_state, 0);
+    EXPECT_EQ(busy_state, busy_kind::idle);
+    EXPECT_EQ(solve_state, solve_kind::idle);
     EXPECT_TRUE(app::command_ui(cmd::solve).enabled);
 }
 
@@ -88,8 +88,8 @@ TEST_F(MateCommand, StopCommandWhileSolving) {
             stopped = true;
     EXPECT_TRUE(stopped);
     EXPECT_EQ(kifu_start_node()->child, nullptr);
-    EXPECT_EQ(busy_state, 0);
-    EXPECT_EQ(solve_state, 0);
+    EXPECT_EQ(busy_state, busy_kind::idle);
+    EXPECT_EQ(solve_state, solve_kind::idle);
 }
 
 TEST_F(MateCommand, ProvenNoMate) {

@@ -36,7 +36,7 @@ class MateMatch : public ShellTest {
         ASSERT_NE(view, nullptr);
         tsume_match_reply_delay_ms = 0;
         player_type = {0, 0};
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         ref::Pos p;
         ASSERT_TRUE(ref::parse_sfen("3k5/9/2S6/9/9/9/9/9/9 b 2R 1", p));
         kifu_clear();
@@ -47,7 +47,8 @@ class MateMatch : public ShellTest {
     }
     void TearDown() override {
         tsume_match_reply_delay_ms = 1000;
-        if (app_mode == 11 || app_mode == 12) tsume_match_end();
+        if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held)
+            tsume_match_end();
         ShellTest::TearDown();
     }
 
@@ -69,7 +70,7 @@ class MateMatch : public ShellTest {
     void start_match() {
         backend.script_answers({Answer::yes});
         ASSERT_TRUE(app::run_command(cmd::tsume_match));
-        ASSERT_EQ(app_mode, 11);
+        ASSERT_EQ(app_mode, shell_mode::match);
         ASSERT_NE(mate_hash, nullptr);
         EXPECT_EQ(backend.last_status(), "あなたの手番です。");
     }
@@ -87,7 +88,7 @@ TEST_F(MateMatch, ChecksAreAnsweredUntilTheMate) {
     // A rook on 5五 does not check: refused, the turn and the board stay as they were.
     drop_rook(55);
     EXPECT_EQ(backend.last_status(), "王手でありません。");
-    EXPECT_EQ(app_mode, 11);
+    EXPECT_EQ(app_mode, shell_mode::match);
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(ply_board[0][55], 0);
     EXPECT_EQ(teban, sente);
@@ -96,7 +97,7 @@ TEST_F(MateMatch, ChecksAreAnsweredUntilTheMate) {
     drop_rook(62);
     EXPECT_EQ(cur_move_no, 2);
     EXPECT_EQ(teban, sente);
-    EXPECT_EQ(app_mode, 11);
+    EXPECT_EQ(app_mode, shell_mode::match);
     refresh_cur_pointers();
     const int king = cur_piece_list[40];
     ASSERT_TRUE(king == 51 || king == 71) << king;
@@ -107,7 +108,7 @@ TEST_F(MateMatch, ChecksAreAnsweredUntilTheMate) {
     EXPECT_EQ(result_code(), kifu_mated);
     ASSERT_FALSE(backend.messages().empty());
     EXPECT_EQ(backend.messages().back(), "詰みです。");
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(mate_hash, nullptr);
     EXPECT_EQ(normal_play, 1);
     EXPECT_FALSE(kifu_header[hdr_end_time].empty());
@@ -118,7 +119,7 @@ TEST_F(MateMatch, AnEscapedKingIsAnsweredAndResigningEndsTheMatch) {
     // 6九飛 checks from afar: the king gets out and the user is to move again.
     drop_rook(69);
     EXPECT_EQ(cur_move_no, 2);
-    EXPECT_EQ(app_mode, 11);
+    EXPECT_EQ(app_mode, shell_mode::match);
     EXPECT_EQ(teban, sente);
     EXPECT_EQ(result_code(), -1);
     refresh_cur_pointers();
@@ -126,7 +127,7 @@ TEST_F(MateMatch, AnEscapedKingIsAnsweredAndResigningEndsTheMatch) {
 
     ASSERT_TRUE(app::run_command(cmd::resign));
     EXPECT_EQ(result_code(), kifu_resign);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(mate_hash, nullptr);
 }
 
@@ -134,7 +135,7 @@ TEST_F(MateMatch, CancelLeavesEverythingAsItWas) {
     const std::string start_time = kifu_header[hdr_start_time];
     backend.script_answers({Answer::cancel});
     ASSERT_TRUE(app::run_command(cmd::tsume_match));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(mate_hash, nullptr);
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(kifu_header[hdr_start_time], start_time);

@@ -61,9 +61,9 @@ TEST_F(Printing, PreviewEntersItsModeAndLeavingRestoresMenusBarsAndWindows) {
 
     ASSERT_TRUE(app::run_command(cmd::preview_record));
     QApplication::processEvents();
-    EXPECT_EQ(app_mode, 8);
+    EXPECT_EQ(app_mode, shell_mode::print_preview);
     EXPECT_EQ(print_page_choice, 1);
-    EXPECT_EQ(preview_saved_mode, 4);
+    EXPECT_EQ(preview_saved_mode, shell_mode::normal);
     EXPECT_TRUE(frame().preview_bar()->isVisible());
     EXPECT_FALSE(frame().main_toolbar()->isVisible());
     EXPECT_FALSE(app::record_window->isVisible());
@@ -90,7 +90,7 @@ TEST_F(Printing, PreviewEntersItsModeAndLeavingRestoresMenusBarsAndWindows) {
 
     frame().OnClosePreview();
     QApplication::processEvents();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_FALSE(frame().preview_bar()->isVisible());
     EXPECT_TRUE(frame().main_toolbar()->isVisible());
     EXPECT_TRUE(app::record_window->isVisible());
@@ -100,20 +100,20 @@ TEST_F(Printing, PreviewEntersItsModeAndLeavingRestoresMenusBarsAndWindows) {
 
 TEST_F(Printing, PreviewWithoutAPrinterWarnsAndAReplayThatStaysKeepsItShut) {
     ASSERT_TRUE(app::run_command(cmd::preview_board));
-    EXPECT_EQ(app_mode, 8);
+    EXPECT_EQ(app_mode, shell_mode::print_preview);
     ASSERT_EQ(backend.messages().size(), 1u);
     EXPECT_EQ(backend.messages()[0], "プリンタがインストールされていません。");
     frame().OnClosePreview();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 
     // In replay the replay dialog closes first; when it refuses nothing changes.
-    app_mode = 5;
+    app_mode = shell_mode::replay;
     shell_hooks.close_replay = [] { return 1; };
     EXPECT_TRUE(app::run_command(cmd::preview_board));
-    EXPECT_EQ(app_mode, 5);
+    EXPECT_EQ(app_mode, shell_mode::replay);
     EXPECT_FALSE(frame().preview_bar()->isVisible());
     EXPECT_TRUE(frame().main_toolbar()->isVisible());
-    app_mode = 4;
+    app_mode = shell_mode::normal;
 }
 
 TEST_F(Printing, WithoutAPrinterThePageGoesIntoAChosenPdfFile) {

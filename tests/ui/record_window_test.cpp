@@ -22,8 +22,8 @@ class RecordWindow : public RecordTest {
         RecordTest::SetUp();
         settings::restore_default_settings();
         notation_style = 0;
-        app_mode = 4;
-        busy_state = 0;
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
         screen_colours = 16777216;
         shell_hooks = ShellHooks{};
         shell_hooks.position_listeners.push_back([this] { ++position_changes; });
@@ -92,7 +92,7 @@ TEST_F(RecordWindow, ClickGoesToTheMoveAndShadesFollow) {
     EXPECT_EQ(cur_move_no, 0);
     EXPECT_EQ(record_line_shade(0), LineShade::current);
 
-    busy_state = 1;
+    busy_state = busy_kind::searching;
     backend.clear();
     window->LeftClick(5, y_of(2), false);
     EXPECT_EQ(cur_move_no, 0);
@@ -100,7 +100,7 @@ TEST_F(RecordWindow, ClickGoesToTheMoveAndShadesFollow) {
 }
 
 TEST_F(RecordWindow, ShiftClickEditsTheCommentEvenInAGame) {
-    app_mode = 0;
+    app_mode = shell_mode::game;
     player_type = {0, 1};
     window->LeftClick(5, y_of(2), false);  // a game against the computer: no jump
     EXPECT_EQ(cur_move_no, 0);
@@ -186,9 +186,9 @@ TEST_F(RecordWindow, BranchWindowListsAndSwitchesContinuations) {
     branch_display = 1;
     kifu_modosu_to(0);
     EXPECT_EQ(branch_window_wanted(), 1);
-    app_mode = 9;
+    app_mode = shell_mode::book_editing;
     EXPECT_EQ(branch_window_wanted(), -1);
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     kifu_susumeru();
 
     branches.LeftClick(branches.line_height() + 1);  // the variation

@@ -167,8 +167,8 @@ class RemoteLink : public BackendFixture {
         time_control = {};
         game_links = {};
         game_view = {};
-        app_mode = 4;
-        busy_state = 0;
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
         user_abort = 0;
         record_name.clear();
         record_file_path.clear();
@@ -195,8 +195,8 @@ class RemoteLink : public BackendFixture {
         BackendFixture::TearDown();
     }
     static void move(int from, int to) {
-        ASSERT_EQ(app_mode, 0) << from << "-" << to;
-        app_mode = 1;
+        ASSERT_EQ(app_mode, shell_mode::game) << from << "-" << to;
+        app_mode = shell_mode::game_piece_held;
         game_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
         play_human_move();
     }
@@ -233,13 +233,13 @@ TEST_F(RemoteLink, ConnectingSideAgainstAScriptedListener) {
         p.send("%TORYO\n\0"s);
     });
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(player_names[0], "Net:peer@box");
     move(77, 76);
     EXPECT_EQ(ply_board[0][34], kind_pawn);
     move(27, 26);
     peer.join();
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_resign);
     const auto host = transports.host_name();
     const std::vector<std::string> expected = {
@@ -269,13 +269,13 @@ TEST_F(RemoteLink, ListeningSideAgainstAScriptedCallerThatHangsUp) {
         p.hang_up();
     });
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(player_names[1], "Net:caller@box");
     EXPECT_EQ(ply_board[0][76], sente | kind_pawn);
     move(33, 34);
     peer.join();
     EXPECT_TRUE(said("TCP/IPからの受信エラーです。対局を中止します。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_interrupt);
     ASSERT_GE(peer.received.size(), 4u);
     EXPECT_EQ(peer.received[0], "$PROTOCOL:BRISEL,V1\n");
@@ -291,8 +291,8 @@ TEST_F(RemoteLink, StoppingTheListenerEndsTheStartCleanly) {
     net_port = free_port();
     wait_deadline = clock_type::now() + std::chrono::milliseconds(300);
     continue_game();
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(backend.last_status(), "対局を中止します。");
     // The port is free again: a second listener can take it.
     EXPECT_NE(transports.listen(net_port), nullptr);
@@ -381,14 +381,14 @@ TEST_F(SerialPty, ProtocolZeroLinesOverAPseudoTerminal) {
         pty.write("76\x82\x60\r\n");  // a byte of a two-byte character
     });
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     move(77, 76);
     EXPECT_EQ(ply_board[0][34], kind_pawn);
     move(27, 26);
     peer.join();
     EXPECT_EQ(lines, (std::vector<std::string>{"7677 [\r\n", "2627 Q\r\n"}));
     EXPECT_TRUE(said("通信回線からの受信エラーです。対局を中止します。"));
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(SerialPty, ProtocolTwoAndPortsThatCannotBeSet) {
@@ -405,7 +405,7 @@ TEST_F(SerialPty, ProtocolTwoAndPortsThatCannotBeSet) {
         pty.write(std::string(60, '7'));
     });
     continue_game();
-    ASSERT_EQ(app_mode, 0);
+    ASSERT_EQ(app_mode, shell_mode::game);
     move(77, 76);
     move(27, 26);
     peer.join();
@@ -414,12 +414,12 @@ TEST_F(SerialPty, ProtocolTwoAndPortsThatCannotBeSet) {
 
     // One and a half stop bits are not offered by this system's serial driver.
     backend.clear();
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     serial_settings.stop_bits = 1;
     continue_game();
     EXPECT_TRUE(said("通信回線がオープンできません。"));
-    EXPECT_EQ(app_mode, 4);
-    EXPECT_EQ(busy_state, 0);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ class ReplayDialog : public BackendFixture {
         replay_interval = 5;
         replay_running = 0;
         replay_dialog_stop = 0;
-        busy_state = 0;
-        app_mode = 5;
+        busy_state = busy_kind::idle;
+        app_mode = shell_mode::replay;
         replay_hooks = {};
         replay_hooks.close_dialog = [] { app::close_replay_dialog(); };
         app::open_replay_dialog(nullptr);
@@ -34,7 +34,7 @@ class ReplayDialog : public BackendFixture {
     void TearDown() override {
         app::close_replay_dialog();
         replay_hooks = {};
-        app_mode = 4;
+        app_mode = shell_mode::normal;
         program_folder = saved_program_folder_;
         BackendFixture::TearDown();
     }
@@ -66,13 +66,13 @@ TEST_F(ReplayDialog, ButtonsSpeedBarKeysAndClose) {
     QCloseEvent refused;
     QCoreApplication::sendEvent(dlg, &refused);
     EXPECT_EQ(app::replay_dialog(), dlg);
-    EXPECT_EQ(app_mode, 5);
+    EXPECT_EQ(app_mode, shell_mode::replay);
     replay_running = 0;
     dlg->move(120, 130);
     QCloseEvent close;
     QCoreApplication::sendEvent(dlg, &close);
     EXPECT_EQ(app::replay_dialog(), nullptr);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(replay_window_x, 120);
     EXPECT_EQ(replay_window_y, 130);
 }
@@ -82,8 +82,8 @@ class ReplayKeys : public RecordTest {};
 TEST_F(ReplayKeys, ViewKeysStepJumpAndLeaveCtrlLettersAlone) {
     for (const char* m : {"+7776FU", "-3334FU", "+2726FU", "-8384FU"}) ASSERT_EQ(play(m), 0);
     kifu_go_to_start();
-    app_mode = 4;
-    busy_state = 0;
+    app_mode = shell_mode::normal;
+    busy_state = busy_kind::idle;
     replay_running = 0;
     struct Case {
         int key;
@@ -101,9 +101,9 @@ TEST_F(ReplayKeys, ViewKeysStepJumpAndLeaveCtrlLettersAlone) {
         EXPECT_EQ(app::replay_key_down(c.key, c.shift, c.ctrl), c.taken) << c.key;
         EXPECT_EQ(cur_move_no, c.move_number) << c.key << c.shift << c.ctrl;
     }
-    app_mode = 0;  // a game: the view's own keys
+    app_mode = shell_mode::game;  // a game: the view's own keys
     EXPECT_FALSE(app::replay_key_down(vk_right, false, false));
-    app_mode = 4;
+    app_mode = shell_mode::normal;
 }
 
 }  // namespace

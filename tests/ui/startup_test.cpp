@@ -7,8 +7,8 @@
 
 #include "app/commands.h"
 #include "app/document.h"
-#include "platform/command_ids.h"
 #include "platform/codec.h"
+#include "platform/command_ids.h"
 #include "platform/files.h"
 #include "platform/recent_list.h"
 #include "record/file_commands.h"
@@ -29,7 +29,7 @@ TEST_F(Startup, MissingNamedEnvironmentFileWarnsAndKeepsTheDefaults) {
               "環境ファイル(" + settings + "foo.env)が存在しませんので、標準設定で起動します。");
     EXPECT_EQ(settings_not_loaded, 1);
     EXPECT_EQ(max_record_length, 5000);
-    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(application->frame()->windowTitle().toStdString(), "Quendo 設定：foo");
 }
 

@@ -48,8 +48,8 @@ inline void ShellTest::SetUp() {
     // test for its length.
     backend.set_sounds_end_on_pump(true);
     settings::restore_default_settings();
-    app_mode = 4;
-    busy_state = 0;
+    app_mode = shell_mode::normal;
+    busy_state = busy_kind::idle;
     drag_state = 0;
     instance_number = 1;
     env_name = "QUENDO7D";
@@ -72,8 +72,8 @@ inline void ShellTest::TearDown() {
     if (application) {
         if (application->frame() && application->frame()->isVisible()) {
             backend.script_answers({platform::Answer::yes, platform::Answer::yes});
-            busy_state = 0;
-            app_mode = 4;
+            busy_state = busy_kind::idle;
+            app_mode = shell_mode::normal;
             application->frame()->close();
         }
         application->ExitInstance();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "position/board_tables.h"
+#include "position/game_position.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
@@ -107,10 +108,8 @@ bool set_up_position(const Args& args, std::string& error) {
         }
         const int piece = cur_board[move.from];
         const int captured = cur_board[target_of(move.to)];
-        make_move(move_word(move.from, move.to));
+        advance_game_position(move.from, move.to);
         hand_tally_make(move.from, piece, captured);
-        teban = opponent_of(teban);
-        ++cur_move_no;
     }
     return true;
 }

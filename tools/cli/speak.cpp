@@ -84,7 +84,7 @@ int run_speak(const Args& args) {
     kifu_go_to_start();
 
     // The replay reads its moves with its own voice setting.
-    app_mode = 4;
+    app_mode = shell_mode::normal;
     replay_reading_voice = std::stoi(option_value(args, "--voice", "1"));
     forget_voice_clips();
     backend.clear();

@@ -58,12 +58,12 @@ std::string solution_csa(int attacker) {
     int side = attacker;
     for (int i = 0; i < tsume_max_ply && tsume_solution[i].from; ++i) {
         const tsume_solution_move& m = tsume_solution[i];
-        const bool drop = m.from >= 100;
+        const bool drop = is_drop_from(m.from);
         int code = m.piece & 15;
-        if (!drop && (m.to & 0x80)) code |= 8;
+        if (!drop && promotes(m.to)) code |= 8;
         char text[16];
         std::snprintf(text, sizeof text, "%c%02d%02d%s", side ? '+' : '-', drop ? 0 : m.from,
-                      m.to & 0x7F, csa_kinds[code]);
+                      target_of(m.to), csa_kinds[code]);
         if (!out.empty()) out += ",";
         out += text;
         side ^= 0x80;
@@ -97,7 +97,7 @@ int run_checks(const Args& args) {
     if (!number_option(args, "--mode", 0, 4, mode, error)) return fail(error);
     if (!set_up(rest[0], error)) return fail(error);
     const int attacker = teban;
-    if (!is_board_square(cur_piece_list[attacker ? 40 : 39]))
+    if (!is_board_square(cur_piece_list[opponent_king_slot(attacker)]))
         return fail(attacker ? "後手玉がありません。" : "先手玉がありません。");
     normal_play = 0;
     count_hands();

@@ -1,0 +1,168 @@
+// quendo-cli bench: the search signature. For a fixed list of positions (perft from handicap
+// starts and moves) and mate problems, it prints the perft leaf counts and the node count of
+// every mate method, then their sum as "nodes N". A change that does not mean to change what
+// the searches do must leave every line the same; tests compare it with the committed value.
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "command.h"
+#include "position/board_edit.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/perft.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "position/snapshot.h"
+#include "position/zobrist.h"
+#include "position_setup.h"
+#include "record/kifu_tree.h"
+#include "settings/settings.h"
+#include "tsume/tsume_solve.h"
+
+#ifndef QUENDO_BENCH_FILE
+#define QUENDO_BENCH_FILE "tests/data/bench/signature.txt"
+#endif
+
+namespace quendo::cli {
+namespace {
+
+// SFEN board, side, hands (the move number is not read) onto ply 0 as the record's start.
+bool load_sfen(const std::string& board, const std::string& side, const std::string& hands) {
+    static const std::string letters = " plnsgbrk";
+    init_board_tables();
+    if (kifu_pool.empty() && kifu_alloc_pool() != 0) return false;
+    kifu_clear();
+    kifu_clear_header();
+    cur_ply = 0;
+    edit_clear_board();
+    refresh_cur_pointers();
+    int rank = 1, file = 9;
+    bool promoted = false;
+    for (char c : board) {
+        if (c == '/') {
+            ++rank;
+            file = 9;
+        } else if (c >= '1' && c <= '9') {
+            file -= c - '0';
+        } else if (c == '+') {
+            promoted = true;
+        } else {
+            const auto k = letters.find(static_cast<char>(std::tolower(c)));
+            if (k == std::string::npos || k == 0 || file < 1 || rank > 9) return false;
+            const int owner = std::isupper(static_cast<unsigned char>(c)) ? sente : gote;
+            int code = make_piece(owner, static_cast<int>(k));
+            if (promoted) code = promote_code(code);
+            ply_board[0][make_square(file, rank)] = static_cast<std::uint8_t>(code);
+            promoted = false;
+            --file;
+        }
+    }
+    int count[2][8] = {};
+    int n = 0;
+    for (char c : hands) {
+        if (c == '-') continue;
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            continue;
+        }
+        const auto k = letters.find(static_cast<char>(std::tolower(c)));
+        if (k == std::string::npos || k == 0 || k > kind_rook) return false;
+        count[std::isupper(static_cast<unsigned char>(c)) ? 1 : 0][k] += n ? n : 1;
+        n = 0;
+    }
+    int slot = first_hand_slot;
+    for (int s : {1, 0})
+        for (int kind = kind_pawn; kind <= kind_rook; ++kind)
+            for (int i = 0; i < count[s][kind]; ++i) {
+                if (slot >= hand_slot_limit) return false;
+                ply_board[0][slot++] =
+                    static_cast<std::uint8_t>(make_piece(side_of_index(s), kind));
+            }
+    hand_end[0] = static_cast<std::uint8_t>(slot);
+    if (classify_handicap() == two_kings_of_one_side) return false;
+    teban = side == "b" ? sente : gote;
+    cur_move_no = 0;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    count_hands();
+    compute_hash();
+    save_start_position();
+    custom_start_flag = 1;
+    return true;
+}
+
+std::string join(const std::string& a, const std::string& b) {
+    return a.empty() ? b : a + " " + b;
+}
+
+int run_bench(const Args& args) {
+    const Args rest = positional(args, {});
+    if (rest.size() > 1) return fail("usage: bench [FILE]");
+    const std::string path = rest.empty() ? QUENDO_BENCH_FILE : rest[0];
+    std::ifstream in(path);
+    if (!in) return fail("cannot read " + path);
+    std::uint64_t total = 0;
+    std::string line;
+    int line_no = 0;
+    while (std::getline(in, line)) {
+        ++line_no;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string what;
+        words >> what;
+        const std::string where = path + ":" + std::to_string(line_no) + ": ";
+        if (what == "perft") {
+            // perft DEPTH [position options]: the leaf counts of depths 1..DEPTH.
+            int depth = 0;
+            words >> depth;
+            Args options;
+            for (std::string w; words >> w;) options.push_back(w);
+            std::string error;
+            if (depth < 1 || depth > 6) return fail(where + "perft depth must be 1..6");
+            if (!set_up_position(options, error)) return fail(where + error);
+            const perft_result result = perft(depth, teban, false);
+            std::string counts;
+            for (std::uint64_t c : result.counts) counts = join(counts, std::to_string(c));
+            total += result.counts.back();
+            std::printf("%s: %s\n", line.c_str(), counts.c_str());
+        } else if (what == "mate") {
+            // mate BOARD SIDE HANDS [NUMBER]: every method's result and node count. The node
+            // counter counts every move made, the solution written into the record included.
+            std::string board, side, hands;
+            words >> board >> side >> hands;
+            std::string out;
+            for (int method = 0; method <= 3; ++method) {
+                if (!load_sfen(board, side, hands)) return fail(where + "bad position");
+                tsume_method = method;
+                node_count = 0;
+                int seconds = 0;
+                const int result = tsume_solve(teban, 1599, 0, &seconds);
+                total += node_count;
+                out = join(out, "m" + std::to_string(method) + "=" + std::to_string(result) + "/" +
+                                    std::to_string(node_count));
+            }
+            std::printf("%s: %s\n", line.c_str(), out.c_str());
+        } else {
+            return fail(where + "expected perft or mate");
+        }
+    }
+    std::printf("nodes %llu\n", static_cast<unsigned long long>(total));
+    return 0;
+}
+
+}  // namespace
+
+QUENDO_CLI_COMMAND("bench",
+                   "  bench [FILE]\n"
+                   "      the search signature: for each line of FILE (default the committed\n"
+                   "      tests/data/bench/signature.txt), 'perft DEPTH [--teai N] [--moves ...]'\n"
+                   "      prints the leaf counts, 'mate SFEN' each mate method's result/node\n"
+                   "      count; then 'nodes N', the sum of the last perft counts and the mate\n"
+                   "      nodes. Unchanged output shows the searches unchanged",
+                   run_bench);
+
+}  // namespace quendo::cli
