@@ -15,8 +15,8 @@
 #include "platform/platform.h"
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/shell_state.h"
 #include "settings/env_file.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -13,8 +13,8 @@
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -10,10 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/new_game_rules.h"
@@ -24,6 +21,9 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

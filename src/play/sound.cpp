@@ -12,12 +12,12 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

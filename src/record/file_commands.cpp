@@ -7,10 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/recent_list.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/bookmarks.h"
@@ -21,6 +17,10 @@
 #include "record/kifu_tree.h"
 #include "record/record_files.h"
 #include "settings/settings.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 

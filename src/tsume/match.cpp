@@ -5,9 +5,6 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "play/apply_move.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
@@ -23,6 +20,9 @@
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 #include "tsume/check_order.h"
 #include "tsume/mate_hash.h"
 #include "tsume/short_search.h"

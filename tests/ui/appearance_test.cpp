@@ -1,6 +1,6 @@
 // The board and piece dialog's rules: the set a choice names on either kind of display, the
 // item that shows a set, the selection after a size change; and cancelling keeps the set.
-#include "app/appearance_rules.h"
+#include "shell/appearance_rules.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>

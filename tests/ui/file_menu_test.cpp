@@ -2,14 +2,14 @@
 #include <QComboBox>
 
 #include "app/commands.h"
-#include "app/document.h"
 #include "app/game_info_dialog.h"
 #include "platform/codec.h"
-#include "platform/command_ids.h"
 #include "platform/files.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/document.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

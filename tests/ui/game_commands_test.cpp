@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "platform/command_ids.h"
 #include "play/game_flow.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
+#include "shell/command_ids.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {

@@ -1,4 +1,4 @@
-#include "platform/startup_rules.h"
+#include "shell/startup_rules.h"
 
 #include <algorithm>
 #include <cstdio>

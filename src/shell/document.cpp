@@ -1,13 +1,13 @@
-#include "app/document.h"
+#include "shell/document.h"
 
-#include "app/commands.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/startup_rules.h"
-#include "platform/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "shell/command_rules.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/startup_rules.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 

@@ -2,7 +2,7 @@
 // text, and whether the status bar, the beep or a voice go with it.
 #include <gtest/gtest.h>
 
-#include "app/mate_messages.h"
+#include "tsume/mate_messages.h"
 
 namespace quendo::app {
 namespace {

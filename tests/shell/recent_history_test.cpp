@@ -2,8 +2,8 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "platform/input_history.h"
-#include "platform/recent_list.h"
+#include "shell/input_history.h"
+#include "shell/recent_list.h"
 #include "support/paths.h"
 
 namespace quendo {

@@ -1,4 +1,4 @@
-#include "app/mate_messages.h"
+#include "tsume/mate_messages.h"
 
 #include <cstdio>
 

@@ -1,11 +1,6 @@
-#include "app/board_edit_ops.h"
+#include "shell/board_edit_ops.h"
 
-#include "app/board_geometry.h"
-#include "app/board_play.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "position/board_edit.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
@@ -15,6 +10,11 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/board_play.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 

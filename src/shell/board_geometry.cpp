@@ -1,11 +1,11 @@
-#include "app/board_geometry.h"
+#include "shell/board_geometry.h"
 
 #include <algorithm>
 
-#include "platform/startup_rules.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "record/record_state.h"
+#include "shell/startup_rules.h"
 
 namespace quendo {
 

@@ -1,4 +1,4 @@
-#include "platform/shell_hooks.h"
+#include "shell/shell_hooks.h"
 
 namespace quendo {
 

@@ -1,9 +1,9 @@
-#include "platform/window_title.h"
+#include "shell/window_title.h"
 
 #include <vector>
 
-#include "platform/shell_state.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/command_ids.h"
-#include "platform/command_rules.h"
-#include "platform/startup_rules.h"
+#include "shell/command_ids.h"
+#include "shell/command_rules.h"
+#include "shell/startup_rules.h"
 
 namespace quendo {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/appearance_rules.h"
+#include "shell/appearance_rules.h"
 
 #include <algorithm>
 

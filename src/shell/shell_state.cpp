@@ -1,4 +1,4 @@
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

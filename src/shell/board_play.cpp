@@ -1,17 +1,17 @@
-#include "app/board_play.h"
+#include "shell/board_play.h"
 
 #include <string>
 
-#include "app/board_geometry.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/game_flow.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "tsume/match.h"
 
 namespace quendo {

@@ -1,10 +1,8 @@
-#include "app/record_window_lines.h"
+#include "shell/record_window_lines.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "record/bookmarks.h"
 #include "record/kifu_step.h"
@@ -12,6 +10,8 @@
 #include "record/notation.h"
 #include "record/time_text.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -2,17 +2,17 @@
 // record keys and the last-move mark.
 #include <gtest/gtest.h>
 
-#include "app/board_mouse.h"
-#include "app/board_play.h"
-#include "app/info_panel_text.h"
-#include "platform/command_ids.h"
-#include "platform/shell_state.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/info_panel_text.h"
+#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {

@@ -1,10 +1,10 @@
-#include "platform/command_rules.h"
+#include "shell/command_rules.h"
 
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
 
-#include "platform/command_ids.h"
+#include "shell/command_ids.h"
 
 namespace quendo {
 

@@ -1,13 +1,8 @@
-#include "app/board_mouse.h"
+#include "shell/board_mouse.h"
 
 #include <cmath>
 
-#include "app/board_edit_ops.h"
-#include "app/board_play.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
@@ -16,6 +11,11 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

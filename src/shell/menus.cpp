@@ -1,6 +1,6 @@
-#include "app/menus.h"
+#include "shell/menus.h"
 
-#include "platform/command_ids.h"
+#include "shell/command_ids.h"
 
 namespace quendo::app {
 

@@ -2,10 +2,10 @@
 // turned board.
 #include <gtest/gtest.h>
 
-#include "app/board_geometry.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "record/record_state.h"
+#include "shell/board_geometry.h"
 
 namespace quendo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/recent_list.h"
+#include "shell/recent_list.h"
 
 #include <algorithm>
 

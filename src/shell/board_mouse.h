@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/board_geometry.h"
+#include "shell/board_geometry.h"
 
 namespace quendo {
 

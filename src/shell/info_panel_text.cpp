@@ -1,10 +1,9 @@
-#include "app/info_panel_text.h"
+#include "shell/info_panel_text.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/codec.h"
-#include "platform/shell_state.h"
 #include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -14,6 +13,7 @@
 #include "record/record_state.h"
 #include "record/time_text.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -1,4 +1,4 @@
-#include "platform/input_history.h"
+#include "shell/input_history.h"
 
 #include <algorithm>
 
