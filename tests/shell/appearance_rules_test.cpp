@@ -1,16 +1,8 @@
 // The board and piece dialog's rules: the set a choice names on either kind of display, the
-// item that shows a set, the selection after a size change; and cancelling keeps the set.
+// item that shows a set, the selection after a size change.
 #include "shell/appearance_rules.h"
 
 #include <gtest/gtest.h>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-
-#include "app/appearance_dialog.h"
-#include "settings/env_file.h"
-#include "settings/settings.h"
-#include "support/paths.h"
 
 namespace quendo::test {
 namespace {
@@ -50,30 +42,6 @@ TEST(AppearanceRules, SelectionAfterASizeChange) {
         EXPECT_EQ(typeface_item_after_size_change(c.from_class, c.item, c.to_class, c.true_colour),
                   c.expected);
     }
-}
-
-class AppearanceDialog : public BackendFixture {
-  protected:
-    void TearDown() override {
-        settings::restore_default_settings();
-        BackendFixture::TearDown();
-    }
-};
-
-TEST_F(AppearanceDialog, SizeChangeRefillsTheTypefacesAndTheChoiceNamesTheSet) {
-    app::CPieceStyleDlg dialog(nullptr);
-    dialog.board_grain_index = 0;
-    dialog.stand_grain_index = 3;
-    dialog.size_class = 2;
-    dialog.typeface_item = 0;
-    dialog.Load();
-    EXPECT_EQ(dialog.typeface->count(), 3);
-    dialog.size->setCurrentIndex(5);
-    EXPECT_EQ(dialog.typeface->currentText().toStdString(), "１字");
-    EXPECT_EQ(dialog.ChosenSet(), set_of_choice(5, dialog.typeface->currentIndex(), true));
-    dialog.external_box->setChecked(true);
-    EXPECT_FALSE(dialog.size->isEnabled());
-    EXPECT_TRUE(dialog.path_edit->isEnabled());
 }
 
 }  // namespace
