@@ -9,10 +9,13 @@
 
 #include "shell/command_line.h"
 
+namespace quendo {
+class CTanzaDoc;
+}
+
 namespace quendo::app {
 
 class CMainFrame;
-class CTanzaDoc;
 
 class CTanzaApp {
   public:

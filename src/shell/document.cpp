@@ -9,7 +9,7 @@
 #include "shell/startup_rules.h"
 #include "shell/window_title.h"
 
-namespace quendo::app {
+namespace quendo {
 
 CTanzaDoc* main_document = nullptr;
 
@@ -23,7 +23,7 @@ bool ask(const char* question) {
 
 // The save question of the file commands: "yes" saves through Save as, and a save that did
 // not happen answers cancel, so the program stays open rather than lose the record.
-platform::Answer ask_save_record() {
+platform::Answer ask_save_before_close() {
     if (shell_hooks.ask_save_record) return shell_hooks.ask_save_record();
     return quendo::ask_save_record();
 }
@@ -62,9 +62,9 @@ int CTanzaDoc::SaveModified() {
             break;
     }
     if (!kifu_pool.empty() && kifu_modified()) {
-        if (ask_save_record() == platform::Answer::cancel) return 0;
+        if (ask_save_before_close() == platform::Answer::cancel) return 0;
     }
     return 1;
 }
 
-}  // namespace quendo::app
+}  // namespace quendo

@@ -3,7 +3,7 @@
 // whether the program may close.
 #pragma once
 
-namespace quendo::app {
+namespace quendo {
 
 class CTanzaDoc {
   public:
@@ -19,4 +19,4 @@ class CTanzaDoc {
 
 extern CTanzaDoc* main_document;
 
-}  // namespace quendo::app
+}  // namespace quendo

@@ -2,7 +2,7 @@
 
 #include "shell/command_ids.h"
 
-namespace quendo::app {
+namespace quendo {
 
 using namespace quendo::cmd;
 
@@ -237,4 +237,4 @@ const std::vector<Accelerator>& accelerator_table() {
     return table;
 }
 
-}  // namespace quendo::app
+}  // namespace quendo

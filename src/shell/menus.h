@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace quendo::app {
+namespace quendo {
 
 // level 0: a menu of the bar; 1: an item of that menu; 2: an item of the submenu above it.
 // id kSubmenu opens a submenu (text = its title), kSeparator is a line, kRecentFiles is
@@ -26,4 +26,4 @@ struct Accelerator {
 };
 const std::vector<Accelerator>& accelerator_table();
 
-}  // namespace quendo::app
+}  // namespace quendo

@@ -5,7 +5,7 @@
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
 
-namespace quendo::app {
+namespace quendo {
 
 namespace {
 
@@ -104,9 +104,9 @@ MateMessage mate_result_message(const MateOutcome& o) {
     return m;
 }
 
-}  // namespace quendo::app
+}  // namespace quendo
 
-namespace quendo::app {
+namespace quendo {
 
 std::string yozume_limit_error(int limit_mode, int n_relative, int n_absolute) {
     if (limit_mode == 1 && n_absolute % 2 == 0) return "偶数の手数は設定できません。";
@@ -168,4 +168,4 @@ MateMessage yozume_result_message(int result, int cooks, int non_unique, int ord
     return m;
 }
 
-}  // namespace quendo::app
+}  // namespace quendo

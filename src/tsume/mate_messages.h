@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace quendo::app {
+namespace quendo {
 
 struct MateOutcome {
     int result = 0;                // tsume_result_code, or the mate length
@@ -33,9 +33,9 @@ MateMessage mate_result_message(const MateOutcome& outcome);
 // The comment a proven no-mate leaves on the current move (詰コメント記録).
 std::string no_mate_comment(int seconds);
 
-}  // namespace quendo::app
+}  // namespace quendo
 
-namespace quendo::app {
+namespace quendo {
 
 // The alternative-mate dialog's numbers: empty when they can be taken, else the error.
 // "常に" (limit mode 1) wants an odd number of plies, "作意に対して" an even addition.
@@ -50,4 +50,4 @@ int batch_minutes_from_text(const std::string& text);
 MateMessage yozume_result_message(int result, int cooks, int non_unique, int order_swaps,
                                   int detours, bool sente_to_move, bool handicap);
 
-}  // namespace quendo::app
+}  // namespace quendo

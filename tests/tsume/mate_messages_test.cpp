@@ -4,7 +4,7 @@
 
 #include "tsume/mate_messages.h"
 
-namespace quendo::app {
+namespace quendo {
 namespace {
 
 using Box = MateMessage::Box;
@@ -116,4 +116,4 @@ TEST(MateMessages, AlternativeMateCheckEndings) {
 }
 
 }  // namespace
-}  // namespace quendo::app
+}  // namespace quendo

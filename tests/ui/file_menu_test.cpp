@@ -35,7 +35,7 @@ TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     EXPECT_EQ(kifu_length(), 1);
     EXPECT_EQ(record_name, "menu");
     EXPECT_EQ(application->frame()->windowTitle().toStdString(), "menu.kif - Quendo");
-    EXPECT_FALSE(app::main_document->IsModified());
+    EXPECT_FALSE(main_document->IsModified());
 
     backend.script_files({dir + "records/copy.ki2"});
     EXPECT_TRUE(app::run_command(cmd::save_as));
