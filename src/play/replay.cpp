@@ -1,9 +1,7 @@
 #include "play/replay.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/platform.h"
 #include "play/sound.h"
@@ -68,7 +66,7 @@ void pump_wait_ms(int ms, const int& stop_flag) {
     for (int round = 0; round < ms && stop_flag == 0; ++round) {
         platform::pump_one_message();
         if (platform::monotonic_ms() - start >= ms) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::sleep_ms(1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/bookmarks.h"
@@ -285,12 +286,12 @@ int find_sibling_file(int direction, std::string& path) {
         std::string name;
     };
     std::vector<Entry> entries;
-    std::error_code ec;
     constexpr std::size_t kMaxEntries = 4096;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        std::string name = it->path().filename().string();
+    std::vector<files::FolderEntry> listing;
+    files::list_folder(folder, listing);
+    for (auto& file : listing) {
+        if (!file.is_file) continue;
+        std::string name = std::move(file.name);
         if (file_extension(name) != ext) continue;
         entries.push_back({strip_extension(name), name});
         if (entries.size() >= kMaxEntries) break;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
 #include "play/apply_move.h"
@@ -66,7 +65,7 @@ void pause_before_reply() {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(tsume_match_reply_delay_ms);
     while (std::chrono::steady_clock::now() < until) {
         platform::pump_one_message();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::sleep_ms(10);
     }
 }
 
