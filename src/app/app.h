@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "shell/command_line.h"
+
+namespace quendo {
+class CTanzaDoc;
+}
 
 namespace quendo::app {
 
 class CMainFrame;
-class CTanzaDoc;
 
 class CTanzaApp {
   public:

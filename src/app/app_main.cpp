@@ -18,7 +18,7 @@
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_links.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "settings/env_file.h"
 
 namespace quendo::app {

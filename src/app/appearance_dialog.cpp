@@ -11,18 +11,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/appearance_rules.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/record_window.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "settings/settings.h"
+#include "shell/appearance_rules.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -12,10 +12,10 @@
 
 #include "app/dialogs.h"
 #include "platform/codec.h"
-#include "platform/input_history.h"
 #include "record/batch_convert.h"
 #include "record/file_commands.h"
 #include "settings/settings.h"
+#include "shell/input_history.h"
 
 namespace quendo::app {
 

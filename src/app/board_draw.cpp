@@ -3,19 +3,19 @@
 #include <QFont>
 #include <QPainter>
 
-#include "app/board_geometry.h"
-#include "app/board_mouse.h"
 #include "app/board_pieces.h"
-#include "app/board_play.h"
 #include "app/comment_box.h"
 #include "app/info_panel.h"
 #include "app/print_commands.h"
 #include "platform/font_substitution.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "app/board_geometry.h"
 #include "app/resources.h"
 #include "platform/platform.h"
-#include "platform/startup_rules.h"
 #include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/startup_rules.h"
 
 namespace quendo::app {
 

@@ -18,15 +18,15 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "record/clipboard_export.h"
 #include "record/clipboard_import.h"
 #include "record/english.h"
 #include "record/variation_diagram.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

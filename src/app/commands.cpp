@@ -4,12 +4,10 @@
 #include <map>
 
 #include "app/mate_commands.h"
-#include "app/menus.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/recent_list.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "play/net/net_link.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -18,6 +16,8 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/menus.h"
 
 namespace quendo::app {
 

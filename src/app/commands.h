@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/command_rules.h"
+#include "shell/command_rules.h"
 
 namespace quendo::app {
 

@@ -17,18 +17,18 @@
 #include "app/comment_box.h"
 #include "app/comment_window.h"
 #include "app/dialogs.h"
-#include "app/document.h"
 #include "app/record_window.h"
 #include "platform/codec.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/document.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 

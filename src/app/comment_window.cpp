@@ -7,10 +7,10 @@
 #include "app/comment_dialogs.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

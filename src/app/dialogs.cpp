@@ -13,7 +13,7 @@
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "play/music.h"
 #include "settings/settings.h"
 

@@ -1,12 +1,12 @@
 #include "app/file_menu.h"
 
 #include "app/commands.h"
-#include "app/document.h"
 #include "app/game_info_dialog.h"
 #include "app/main_frame.h"
-#include "platform/command_ids.h"
-#include "platform/shell_hooks.h"
 #include "record/file_commands.h"
+#include "shell/command_ids.h"
+#include "shell/document.h"
+#include "shell/shell_hooks.h"
 
 namespace quendo::app {
 

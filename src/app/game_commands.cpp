@@ -12,10 +12,7 @@
 #include "app/main_frame.h"
 #include "app/main_view.h"
 #include "app/new_game_dialog.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
@@ -26,6 +23,9 @@
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

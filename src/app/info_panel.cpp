@@ -9,15 +9,15 @@
 
 #include <QWidget>
 #include "app/board_draw.h"
-#include "app/board_geometry.h"
-#include "app/info_panel_text.h"
 #include "app/main_view.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/info_panel_text.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

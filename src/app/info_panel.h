@@ -1,7 +1,7 @@
 // Drawing the information panel right of the board: its white frame and its rows.
 #pragma once
 
-#include "app/info_panel_text.h"
+#include "shell/info_panel_text.h"
 
 class QPainter;
 

@@ -8,7 +8,7 @@
 #include "app/dialogs.h"
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "platform/input_history.h"
+#include "shell/input_history.h"
 #include "platform/platform.h"
 
 namespace quendo::app {

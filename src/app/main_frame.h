@@ -13,9 +13,11 @@ class QLabel;
 class QMenu;
 class QToolBar;
 
-namespace quendo::app {
-
+namespace quendo {
 class CTanzaDoc;
+}
+
+namespace quendo::app {
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT

@@ -8,12 +8,12 @@
 
 #include "app/commands.h"
 #include "app/resources.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 

@@ -12,22 +12,22 @@
 #include <QWidget>
 
 #include "app/board_draw.h"
-#include "app/board_edit_ops.h"
-#include "app/board_geometry.h"
-#include "app/board_mouse.h"
 #include "app/board_pieces.h"
-#include "app/board_play.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/game_commands.h"
 #include "app/info_panel.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_geometry.h"
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 // Solving while the mate command or a batch solves, checking alternatives while the

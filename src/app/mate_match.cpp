@@ -8,11 +8,11 @@
 #include "app/commands.h"
 #include "app/main_frame.h"
 #include "app/mate_commands.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "record/file_commands.h"
 #include "search/engine_flags.h"
+#include "shell/command_ids.h"
+#include "shell/shell_state.h"
 #include "tsume/match.h"
 
 namespace quendo::app {

@@ -11,10 +11,7 @@
 #include <algorithm>
 
 #include "app/dialogs.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/new_game_rules.h"
@@ -26,6 +23,9 @@
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -20,7 +20,7 @@
 #include "app/main_view.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "settings/settings.h"
 
 namespace quendo::app {

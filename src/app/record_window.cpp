@@ -11,15 +11,15 @@
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_dialogs.h"
-#include "app/record_window_lines.h"
-#include "platform/command_ids.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "position/position_stack.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
+#include "shell/command_ids.h"
+#include "shell/record_window_lines.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 

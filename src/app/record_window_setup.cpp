@@ -9,10 +9,10 @@
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
 #include "app/record_window.h"
-#include "platform/command_ids.h"
-#include "platform/shell_hooks.h"
 #include "position/position_stack.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
 
 namespace quendo::app {
 

@@ -5,21 +5,21 @@
 #include <QThread>
 
 #include "app/appearance_dialog.h"
-#include "app/appearance_rules.h"
 #include "app/branch_window.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
-#include "app/document.h"
 #include "app/main_frame.h"
 #include "app/record_window.h"
-#include "app/record_window_lines.h"
 #include "platform/codec.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "record/kif_reader.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/appearance_rules.h"
+#include "shell/document.h"
+#include "shell/record_window_lines.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

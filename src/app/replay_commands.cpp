@@ -3,18 +3,18 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 
-#include "app/board_mouse.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/replay_dialog.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/replay.h"
 #include "play/sound.h"
 #include "record/kifu_tree.h"
+#include "shell/board_mouse.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

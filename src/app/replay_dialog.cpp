@@ -10,10 +10,10 @@
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "play/replay.h"
 #include "play/replay_dialog_rules.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <map>
 
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -10,17 +10,17 @@
 #include <QSpinBox>
 #include <QThread>
 
-#include "app/board_edit_ops.h"
-#include "app/board_play.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
 #include "app/print_commands.h"
 #include "app/record_window_shots.h"
-#include "platform/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_play.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -1,11 +1,11 @@
 #include "app/shell_commands.h"
 
 #include "app/commands.h"
-#include "platform/command_ids.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "platform/command_ids.h"
+#include "shell/command_ids.h"
 #include "platform/headless/recording_backend.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "play/game_flow.h"
 #include "play/net/net_link.h"
 #include "play/net/net_protocol.h"

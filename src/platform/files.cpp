@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace quendo::files {
 
@@ -104,6 +105,22 @@ bool make_directories(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return is_directory(path);
+}
+
+bool list_folder(const std::string& folder, std::vector<FolderEntry>& out) {
+    namespace fs = std::filesystem;
+    out.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        FolderEntry entry;
+        entry.name = it->path().filename().string();
+        std::error_code type_error;
+        entry.is_folder = it->is_directory(type_error);
+        entry.is_file = it->is_regular_file(type_error);
+        entry.is_link = it->is_symlink(type_error);
+        out.push_back(std::move(entry));
+    }
+    return !ec;
 }
 
 }  // namespace quendo::files

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendo::files {
 
@@ -18,5 +19,16 @@ bool exists(const std::string& path);
 bool is_directory(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool make_directories(const std::string& path);
+
+// One entry of a folder. Folder and file follow a link to what it names.
+struct FolderEntry {
+    std::string name;
+    bool is_folder = false;
+    bool is_file = false;  // a regular file
+    bool is_link = false;
+};
+// The entries of a folder ("." and ".." left out), in the order the file system gives them.
+// False when the folder could not be read to its end; out then holds what was read before.
+bool list_folder(const std::string& folder, std::vector<FolderEntry>& out);
 
 }  // namespace quendo::files

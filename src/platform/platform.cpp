@@ -124,6 +124,12 @@ std::int64_t monotonic_ms() {
 std::time_t wall_clock() {
     return backend().wall_clock();
 }
+void sleep_ms(int ms) {
+    backend().sleep_ms(ms);
+}
+std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes, std::function<void()> body) {
+    return backend().start_worker(stack_bytes, std::move(body));
+}
 std::uint64_t installed_memory() {
     return backend().installed_memory();
 }

@@ -3,6 +3,7 @@
 // recording backend (platform/headless) in tests and in quendo-cli.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -45,6 +46,14 @@ struct FileDialogRequest {
     int filter_index = 0;
 };
 
+// A thread started through the backend for a long computation.
+class WorkerThread {
+  public:
+    virtual ~WorkerThread() = default;
+    // Waits for the thread's body to end (at once when it has ended already).
+    virtual void join() = 0;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -63,6 +72,12 @@ class Backend {
     virtual std::int64_t monotonic_ms() = 0;
     // Seconds since the epoch.
     virtual std::time_t wall_clock() = 0;
+    // Holds the calling thread for about ms milliseconds.
+    virtual void sleep_ms(int ms) = 0;
+    // Runs body on a new thread whose stack holds at least stack_bytes. nullptr when no
+    // such thread could be started; body has not run then. Destroying the handle joins.
+    virtual std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
+                                                       std::function<void()> body) = 0;
     // Installed physical memory in bytes.
     virtual std::uint64_t installed_memory() = 0;
     // The operating system's name as shown in reports.
@@ -156,6 +171,8 @@ void set_warning_sound_enabled(bool on);
 void pump_one_message();
 std::int64_t monotonic_ms();
 std::time_t wall_clock();
+void sleep_ms(int ms);
+std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes, std::function<void()> body);
 std::uint64_t installed_memory();
 std::string os_name();
 Folders folders();

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
 #include "play/sound.h"
@@ -15,6 +13,8 @@
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

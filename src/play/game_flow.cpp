@@ -3,8 +3,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
@@ -19,6 +17,8 @@
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "tsume/match.h"
 
 namespace quendo {

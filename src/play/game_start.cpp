@@ -4,8 +4,6 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_flow.h"
@@ -16,6 +14,8 @@
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -1,7 +1,7 @@
 #include "play/remote_link.h"
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
+#include "shell/shell_hooks.h"
 #include "play/engine_link.h"
 #include "play/net/net_link.h"
 #include "play/serial/serial_link.h"

@@ -1,20 +1,18 @@
 #include "play/replay.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "play/sound.h"
 #include "position/position_stack.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 
@@ -68,7 +66,7 @@ void pump_wait_ms(int ms, const int& stop_flag) {
     for (int round = 0; round < ms && stop_flag == 0; ++round) {
         platform::pump_one_message();
         if (platform::monotonic_ms() - start >= ms) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::sleep_ms(1);
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/shell_hooks.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "shell/shell_hooks.h"
 
 namespace quendo {
 

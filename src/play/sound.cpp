@@ -2,22 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 
@@ -44,9 +42,10 @@ const std::map<std::string, std::string>& clip_files() {
     const std::string folder = platform::folders().program + std::string(voice_folder_name);
     if (clip_listing.read && clip_listing.folder == folder) return clip_listing.files;
     clip_listing = ClipListing{folder, true, {}};
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::filesystem::path& p = entry.path();
+    std::vector<files::FolderEntry> entries;
+    files::list_folder(folder, entries);
+    for (const auto& entry : entries) {
+        const std::filesystem::path p = std::filesystem::path(folder) / entry.name;
         if (lower(p.extension().string()) != ".wav") continue;
         clip_listing.files.emplace(lower(p.stem().string()), p.string());
     }
@@ -132,7 +131,7 @@ bool play_wave(const std::string& path, bool async) {
     for (std::int64_t round = 0; !*done && round < limit; ++round) {
         platform::pump_one_message();
         if (*done || platform::monotonic_ms() - start >= limit) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::sleep_ms(1);
     }
     return true;
 }
@@ -147,7 +146,7 @@ void play_voice(std::string_view name, bool async) {
 }
 
 void voice_pause() {
-    if (voice_pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(voice_pause_ms));
+    if (voice_pause_ms > 0) platform::sleep_ms(voice_pause_ms);
 }
 
 void play_voice_after_pause(std::string_view name, bool async) {

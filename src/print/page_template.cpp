@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/codec.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "play/players.h"
 #include "position/position_stack.h"
 #include "print/board_diagram.h"

@@ -1,9 +1,9 @@
 #include "print/print_preview.h"
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 #include "print/page_template.h"
 #include "settings/settings.h"
 

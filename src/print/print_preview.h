@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/print_surface.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

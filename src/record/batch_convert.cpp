@@ -8,14 +8,14 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
 #include "record/record_files.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 
@@ -106,22 +106,18 @@ int batch_convert_folder(const std::string& folder, int kind, int include_subfol
     fs::path path(folder);
     std::string leaf = path.filename().string();
     if (leaf == "." || leaf == "..") return 0;
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
-    if (ec && entries.empty()) return 0;  // a folder that cannot be entered is skipped
+    std::vector<files::FolderEntry> entries;
+    // A folder that cannot be entered is skipped.
+    if (!files::list_folder(folder, entries) && entries.empty()) return 0;
     // Byte order of the names, so a run is the same on every file system.
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename() < b.path().filename();
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& entry : entries) {
-        std::error_code type_error;
-        if (entry.is_directory(type_error)) {
-            if (include_subfolders && !entry.is_symlink(type_error))
-                batch_convert_folder(entry.path().string(), kind, include_subfolders);
-        } else if (entry.is_regular_file(type_error)) {
-            batch_convert_file(entry.path().filename().string(), kind, folder);
+        if (entry.is_folder) {
+            if (include_subfolders && !entry.is_link)
+                batch_convert_folder((path / entry.name).string(), kind, include_subfolders);
+        } else if (entry.is_file) {
+            batch_convert_file(entry.name, kind, folder);
         }
     }
     return 0;

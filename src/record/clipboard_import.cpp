@@ -9,9 +9,6 @@
 
 #include "platform/codec.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -28,6 +25,9 @@
 #include "record/kifu_words.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 

@@ -7,7 +7,6 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -18,6 +17,7 @@
 #include "record/kifu_words.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -10,8 +10,6 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -23,6 +21,8 @@
 #include "record/kifu_words.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -7,10 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/recent_list.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
+#include "platform/files.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/bookmarks.h"
@@ -21,6 +18,10 @@
 #include "record/kifu_tree.h"
 #include "record/record_files.h"
 #include "settings/settings.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 
@@ -286,12 +287,12 @@ int find_sibling_file(int direction, std::string& path) {
         std::string name;
     };
     std::vector<Entry> entries;
-    std::error_code ec;
     constexpr std::size_t kMaxEntries = 4096;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        std::string name = it->path().filename().string();
+    std::vector<files::FolderEntry> listing;
+    files::list_folder(folder, listing);
+    for (auto& file : listing) {
+        if (!file.is_file) continue;
+        std::string name = std::move(file.name);
         if (file_extension(name) != ext) continue;
         entries.push_back({strip_extension(name), name});
         if (entries.size() >= kMaxEntries) break;

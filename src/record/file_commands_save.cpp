@@ -5,10 +5,6 @@
 #include <iterator>
 
 #include "platform/files.h"
-#include "platform/recent_list.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/bookmarks.h"
@@ -20,6 +16,10 @@
 #include "record/kifu_tree.h"
 #include "record/record_files.h"
 #include "settings/settings.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 

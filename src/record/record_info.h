@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_history.h"
+#include "shell/input_history.h"
 
 namespace quendo {
 

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_files.h"

@@ -9,7 +9,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "play/sound.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
@@ -297,23 +297,19 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
 }
 
 int tsume_batch_folder(const std::string& folder, int type, int subfolders) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
+    std::vector<files::FolderEntry> entries;
+    files::list_folder(folder, entries);
     // The walk goes in name order, so that a report is the same on every run.
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename() < b.path().filename();
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     std::string base = folder;
     if (!base.empty() && base.back() != '/') base += '/';
     for (const auto& e : entries) {
         if (batch_stop) break;
-        const std::string name = e.path().filename().string();
-        if (e.is_directory(ec)) {
+        const std::string& name = e.name;
+        if (e.is_folder) {
             if (subfolders) tsume_batch_folder(base + name + "/", type, subfolders);
-        } else if (e.is_regular_file(ec)) {
+        } else if (e.is_file) {
             tsume_batch_file(name, type, base);
         }
     }

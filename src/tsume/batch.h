@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -2,12 +2,8 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "play/apply_move.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
@@ -23,6 +19,9 @@
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 #include "tsume/check_order.h"
 #include "tsume/mate_hash.h"
 #include "tsume/short_search.h"
@@ -66,7 +65,7 @@ void pause_before_reply() {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(tsume_match_reply_delay_ms);
     while (std::chrono::steady_clock::now() < until) {
         platform::pump_one_message();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::sleep_ms(10);
     }
 }
 

@@ -6,10 +6,10 @@
 
 #include "platform/codec.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 

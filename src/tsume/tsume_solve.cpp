@@ -1,7 +1,5 @@
 #include "tsume/tsume_solve.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -207,14 +205,9 @@ bool is_mate_problem() {
 
 void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
     worker_call call{fn, arg, nullptr, {}, {}, false};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, search_stack_bytes);
-    pthread_t thread;
     if (current_stop_consumer() != stop_consumer::solver) solve_abort = 0;
-    const bool started = pthread_create(&thread, &attr, worker_main, &call) == 0;
-    pthread_attr_destroy(&attr);
-    if (!started) {
+    auto thread = platform::start_worker(search_stack_bytes, [&call] { worker_main(&call); });
+    if (!thread) {
         fn(arg);
         return;
     }
@@ -231,7 +224,7 @@ void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
         if (call.finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return call.done; }))
             break;
     }
-    pthread_join(thread, nullptr);
+    thread->join();
     tsume_set_deferred_notices(false);
     tsume_flush_notices();
     if (call.error) std::rethrow_exception(call.error);

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_files.h"

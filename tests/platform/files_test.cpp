@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,31 @@ TEST(AtomicWrite, FailureLeavesOldStateAndSaysWhy) {
 TEST(AtomicWrite, ReadOfMissingFileFails) {
     std::string out;
     EXPECT_FALSE(read_all("/nonexistent/quendo/file", out));
+}
+
+TEST(FolderListing, TellsFilesFoldersAndLinksApartAndFailsOnAMissingFolder) {
+    std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "a.kif", "x"));
+    ASSERT_TRUE(make_directories(dir + "sub"));
+    std::filesystem::create_directory_symlink(dir + "sub", dir + "link");
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(list_folder(dir, entries));
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "a.kif");
+    EXPECT_TRUE(entries[0].is_file);
+    EXPECT_FALSE(entries[0].is_folder);
+    EXPECT_EQ(entries[1].name, "link");
+    EXPECT_TRUE(entries[1].is_folder);
+    EXPECT_TRUE(entries[1].is_link);
+    EXPECT_EQ(entries[2].name, "sub");
+    EXPECT_TRUE(entries[2].is_folder);
+    EXPECT_FALSE(entries[2].is_link);
+
+    EXPECT_FALSE(list_folder(dir + "missing/", entries));
+    EXPECT_TRUE(entries.empty());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

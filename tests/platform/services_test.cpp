@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,33 @@ TEST_F(Services, StatusTextFromAWorkerThreadIsRecorded) {
     std::thread worker([] { set_status_right("worker"); });
     worker.join();
     EXPECT_EQ(backend.last_status(), std::string(40, ' ') + "   worker");
+}
+
+TEST_F(Services, WorkerRunsOnItsOwnThreadWithTheStackAskedForAndJoins) {
+    constexpr std::size_t kStack = std::size_t{64} << 20;
+    std::thread::id worker_id;
+    std::size_t stack = 0;
+    auto worker = start_worker(kStack, [&] {
+        worker_id = std::this_thread::get_id();
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &stack);
+            pthread_attr_destroy(&attr);
+        }
+    });
+    ASSERT_NE(worker, nullptr);
+    worker->join();
+    worker->join();  // a second join returns at once
+    EXPECT_NE(worker_id, std::this_thread::get_id());
+    EXPECT_GE(stack, kStack);
+
+    // Dropping the handle waits for the body.
+    bool done = false;
+    start_worker(kStack, [&] {
+        sleep_ms(5);
+        done = true;
+    });
+    EXPECT_TRUE(done);
 }
 
 TEST_F(Services, ModalFlagIsSetDuringABoxAndNestedBoxesLeaveItSet) {

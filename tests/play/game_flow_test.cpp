@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
@@ -18,6 +17,7 @@
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/codec.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/fake_links.h"

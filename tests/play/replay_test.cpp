@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "play/replay_dialog_rules.h"
 #include "play/sound.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

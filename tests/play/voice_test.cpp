@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"

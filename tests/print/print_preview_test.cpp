@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "print_fixture.h"
 
 namespace quendo::test {

@@ -4,7 +4,6 @@
 
 #include <regex>
 
-#include "platform/shell_state.h"
 #include "record/clipboard_export.h"
 #include "record/clipboard_import.h"
 #include "record/diagram.h"
@@ -13,6 +12,7 @@
 #include "record/record_dump.h"
 #include "record/record_files.h"
 #include "record_fixture.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

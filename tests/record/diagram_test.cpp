@@ -2,12 +2,12 @@
 // line and the board file on disk.
 #include <gtest/gtest.h>
 
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record_fixture.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

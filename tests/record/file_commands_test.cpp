@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/recent_list.h"
-#include "platform/shell_state.h"
-#include "platform/window_title.h"
 #include "record/autosave.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/record_dump.h"
 #include "record_fixture.h"
+#include "shell/recent_list.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::test {
 namespace {

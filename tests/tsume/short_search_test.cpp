@@ -2,13 +2,13 @@
 // root-move tests and the path records.
 #include <gtest/gtest.h>
 
-#include "platform/shell_state.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 #include "solve_support.h"
 #include "tsume/check_order.h"
 #include "tsume/path_keys.h"

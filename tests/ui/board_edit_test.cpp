@@ -7,15 +7,15 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "app/board_edit_ops.h"
-#include "app/board_geometry.h"
 #include "app/main_view.h"
-#include "platform/command_ids.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_geometry.h"
+#include "shell/command_ids.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "app/board_geometry.h"
-#include "app/board_mouse.h"
 #include "app/main_view.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
+#include "shell/board_geometry.h"
+#include "shell/board_mouse.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {

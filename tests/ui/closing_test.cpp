@@ -1,6 +1,6 @@
-#include "app/document.h"
 #include "platform/files.h"
 #include "record/kifu_tree.h"
+#include "shell/document.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

@@ -10,11 +10,11 @@
 #include "app/comment_box.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

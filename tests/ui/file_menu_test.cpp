@@ -2,14 +2,14 @@
 #include <QComboBox>
 
 #include "app/commands.h"
-#include "app/document.h"
 #include "app/game_info_dialog.h"
 #include "platform/codec.h"
-#include "platform/command_ids.h"
 #include "platform/files.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/document.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -35,7 +35,7 @@ TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     EXPECT_EQ(kifu_length(), 1);
     EXPECT_EQ(record_name, "menu");
     EXPECT_EQ(application->frame()->windowTitle().toStdString(), "menu.kif - Quendo");
-    EXPECT_FALSE(app::main_document->IsModified());
+    EXPECT_FALSE(main_document->IsModified());
 
     backend.script_files({dir + "records/copy.ki2"});
     EXPECT_TRUE(app::run_command(cmd::save_as));

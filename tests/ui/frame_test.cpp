@@ -5,11 +5,11 @@
 
 #include "app/commands.h"
 #include "app/dialogs.h"
-#include "platform/command_ids.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/window_title.h"
 #include "position/setup.h"
 #include "record/record_state.h"
+#include "shell/command_ids.h"
+#include "shell/window_title.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

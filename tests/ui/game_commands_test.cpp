@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/new_game_dialog.h"
-#include "platform/command_ids.h"
+#include "shell/command_ids.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"

@@ -8,15 +8,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "app/board_geometry.h"
 #include "app/commands.h"
 #include "app/main_view.h"
-#include "platform/command_ids.h"
-#include "platform/shell_state.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
+#include "shell/board_geometry.h"
+#include "shell/command_ids.h"
+#include "shell/shell_state.h"
 #include "tsume/load_position.h"
 #include "tsume/match.h"
 #include "tsume/mate_hash.h"

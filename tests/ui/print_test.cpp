@@ -21,7 +21,7 @@
 #include "app/print_commands.h"
 #include "app/print_settings_pages.h"
 #include "app/record_window.h"
-#include "platform/command_ids.h"
+#include "shell/command_ids.h"
 #include "platform/headless/recording_print_surface.h"
 #include "print/print_layout.h"
 #include "print/print_preview.h"

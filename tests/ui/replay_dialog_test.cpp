@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "app/board_mouse.h"
 #include "app/replay_commands.h"
 #include "play/replay.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
+#include "shell/board_mouse.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

@@ -6,13 +6,13 @@
 #include <QToolBar>
 
 #include "app/commands.h"
-#include "app/document.h"
+#include "shell/document.h"
 #include "platform/codec.h"
-#include "platform/command_ids.h"
+#include "shell/command_ids.h"
 #include "platform/files.h"
-#include "platform/recent_list.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "shell/recent_list.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

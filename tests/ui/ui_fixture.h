@@ -11,12 +11,12 @@
 #include "app/commands.h"
 #include "app/main_frame.h"
 #include "platform/files.h"
-#include "platform/recent_list.h"
-#include "platform/shell_hooks.h"
-#include "platform/shell_state.h"
 #include "record/file_commands.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {

@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/zobrist.h"

@@ -9,7 +9,7 @@
 #include "command.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
-#include "platform/shell_state.h"
+#include "shell/shell_state.h"
 #include "play/sound.h"
 #include "play/wave_file.h"
 #include "position/board_tables.h"

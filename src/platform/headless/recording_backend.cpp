@@ -1,6 +1,10 @@
 #include "platform/headless/recording_backend.h"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "platform/bmp_image.h"
@@ -75,6 +79,49 @@ std::int64_t RecordingBackend::monotonic_ms() {
 std::time_t RecordingBackend::wall_clock() {
     std::lock_guard lock(mutex_);
     return wall_;
+}
+
+void RecordingBackend::sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+namespace {
+// A POSIX thread, since std::thread cannot choose its stack size.
+class PosixWorker : public WorkerThread {
+  public:
+    explicit PosixWorker(std::function<void()> body) : body_(std::move(body)) {}
+    ~PosixWorker() override { join(); }
+
+    bool start(std::size_t stack_bytes) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, stack_bytes);
+        running_ = pthread_create(&thread_, &attr, &PosixWorker::main, this) == 0;
+        pthread_attr_destroy(&attr);
+        return running_;
+    }
+    void join() override {
+        if (!running_) return;
+        pthread_join(thread_, nullptr);
+        running_ = false;
+    }
+
+  private:
+    static void* main(void* self) {
+        static_cast<PosixWorker*>(self)->body_();
+        return nullptr;
+    }
+    std::function<void()> body_;
+    pthread_t thread_{};
+    bool running_ = false;
+};
+}  // namespace
+
+std::unique_ptr<WorkerThread> RecordingBackend::start_worker(std::size_t stack_bytes,
+                                                             std::function<void()> body) {
+    auto worker = std::make_unique<PosixWorker>(std::move(body));
+    if (!worker->start(stack_bytes)) return nullptr;
+    return worker;
 }
 
 std::uint64_t RecordingBackend::installed_memory() {

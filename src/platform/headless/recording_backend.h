@@ -50,6 +50,10 @@ class RecordingBackend : public Backend {
     void pump_one_message() override;
     std::int64_t monotonic_ms() override;
     std::time_t wall_clock() override;
+    // Real sleeps and threads: waits and searches behave as in the program.
+    void sleep_ms(int ms) override;
+    std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
+                                               std::function<void()> body) override;
     std::uint64_t installed_memory() override;
     std::string os_name() override;
     Folders folders() override;

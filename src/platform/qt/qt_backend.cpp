@@ -147,6 +147,32 @@ std::int64_t QtBackend::monotonic_ms() {
     return process_timer().elapsed();
 }
 
+void QtBackend::sleep_ms(int ms) {
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+namespace {
+class QtWorker : public WorkerThread {
+  public:
+    explicit QtWorker(QThread* thread) : thread_(thread) {}
+    ~QtWorker() override { join(); }
+    void join() override { thread_->wait(); }
+
+  private:
+    std::unique_ptr<QThread> thread_;
+};
+}  // namespace
+
+std::unique_ptr<WorkerThread> QtBackend::start_worker(std::size_t stack_bytes,
+                                                      std::function<void()> body) {
+    std::unique_ptr<QThread> thread(QThread::create(std::move(body)));
+    thread->setStackSize(static_cast<uint>(stack_bytes));
+    thread->start();
+    // A thread that could not be created is neither running nor finished.
+    if (!thread->isRunning() && !thread->isFinished()) return nullptr;
+    return std::make_unique<QtWorker>(thread.release());
+}
+
 std::time_t QtBackend::wall_clock() {
     return std::time(nullptr);
 }

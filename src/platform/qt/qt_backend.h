@@ -26,6 +26,9 @@ class QtBackend : public Backend {
     void warning_beep() override;
     void pump_one_message() override;
     std::int64_t monotonic_ms() override;
+    void sleep_ms(int ms) override;
+    std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
+                                               std::function<void()> body) override;
     std::time_t wall_clock() override;
     std::uint64_t installed_memory() override;
     std::string os_name() override;

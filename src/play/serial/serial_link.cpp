@@ -4,7 +4,7 @@
 
 #include "platform/links.h"
 #include "platform/platform.h"
-#include "platform/shell_hooks.h"
+#include "shell/shell_hooks.h"
 #include "play/serial/serial_protocol.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"

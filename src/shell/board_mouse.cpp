@@ -1,0 +1,407 @@
+#include "shell/board_mouse.h"
+
+#include <cmath>
+
+#include "platform/platform.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "play/apply_move.h"
+#include "position/attack_primitives.h"
+#include "position/position_stack.h"
+#include "position/root_snapshot.h"
+#include "record/bookmarks.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "record/record_state.h"
+#include "settings/settings.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+
+namespace quendo {
+
+int drag_offset_x = 0;
+int drag_offset_y = 0;
+int drag_piece = 0;
+view_point drag_image_pos;
+int last_move_square = 0;
+int move_hints_shown = 0;
+int move_hint_square = 0;
+std::vector<int> move_hint_targets;
+int animating_from = 0;
+
+namespace {
+int cw() {
+    return cell_w;
+}
+int ch() {
+    return cell_h;
+}
+
+void not_built(const std::string& what) {
+    platform::set_status_text("「" + what + "」は、まだ組み込まれていません。");
+}
+
+// The piece a location shows: a box kind stands upright for the person at the board.
+int piece_at_location(int location) {
+    if (location >= 1 && location <= 10) return make_piece(lower_stand_side(), location);
+    if (location > 10 && location < board_bytes) return ply_board[0][location];
+    return 0;
+}
+
+void clear_move_hints() {
+    move_hints_shown = 0;
+    move_hint_square = 0;
+    move_hint_targets.clear();
+}
+
+// The targets of the piece on a square for the side to move; a knight's jump from rank 1
+// to rank 9 is a wrap of the index, no move.
+std::vector<int> hint_targets(int square) {
+    take_root_snapshot();
+    sq_list list{};
+    snap_move_targets(square, teban, list);
+    std::vector<int> out;
+    const int code = ply_board[0][square];
+    for (int i = 0; i < list.count && i < sq_list_capacity; ++i) {
+        const int t = list.square[i];
+        if (kind_of(code) == kind_knight && ((rank_of(square) == 1 && rank_of(t) == 9) ||
+                                             (rank_of(square) == 9 && rank_of(t) == 1)))
+            continue;
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool both_sides_human() {
+    return player_type[0] == 0 && player_type[1] == 0;
+}
+
+void step_forward() {
+    if (kifu_susumeru() == 0) notify_position_changed();
+}
+void step_back() {
+    if (kifu_modosu() != 1) notify_position_changed();
+}
+void to_start() {
+    kifu_go_to_start();
+    notify_position_changed();
+}
+void to_end() {
+    bool moved = false;
+    while (kifu_susumeru() == 0) moved = true;
+    if (moved) notify_position_changed();
+}
+void into_variation(int k) {
+    if (!kifu_current) return;
+    kifu_node* child = kifu_current->child;
+    for (int i = 0; child && i < k; ++i) child = child->sibling;
+    if (!child) return;
+    if (kifu_go_to_node(kifu_node_index(child)) == 0) notify_position_changed();
+}
+}  // namespace
+
+slide_path move_slide(int from, int to, bool reverse, int speed) {
+    slide_path path;
+    if (speed == 3) return path;
+    const int divisor = speed == 2 ? 2 : 3;
+    const int target = target_of(to);
+    int piece = ply_board[0][reverse ? target : from];
+    if (promotes(to)) piece = unpromote_code(piece);
+    path.piece = piece;
+    view_point a = is_hand_slot(from) ? stand_cell_pos(owner_of(piece), unpromoted_kind(piece))
+                                      : square_image_pos(from);
+    view_point b = square_image_pos(target);
+    if (reverse) std::swap(a, b);
+    path.start = a;
+    path.end = b;
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int dist = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy));
+    int steps = dist / divisor;
+    const int cells = dist / (cw() + 3);
+    // Long slides take proportionally fewer steps, so that no move drags on.
+    if (cells > 4)
+        steps /= 3;
+    else if (cells >= 3)
+        steps /= 2;
+    else if (cells == 2)
+        steps = steps * 2 / 3;
+    path.steps = steps;
+    return path;
+}
+
+int last_move_target() {
+    const int n = cur_move_no;
+    if (n <= 0) return 0;
+    kifu_node* node = kifu_get_node(n);
+    if (!node) return 0;
+    int t = target_of(node->to);
+    if (t == 0 || node->is_result()) {
+        if (n < 2) return 0;
+        node = kifu_get_node(n - 1);
+        if (!node) return 0;
+        t = target_of(node->to);
+    }
+    return t > 10 ? t : 0;
+}
+
+void begin_drag(int x, int y, view_keys keys) {
+    if (drag_state == 2) {
+        end_drag(x, y, keys);
+        return;
+    }
+    const int location = game_move.from;
+    drag_piece = piece_at_location(location);
+    if (is_board_square(location)) {
+        drag_offset_x = (x - 3 * cw() - coord_margin_x() - 20) % (cw() + 3) - 2;
+        drag_offset_y = (y - coord_margin_y() - 2) % (ch() + 3) - 2;
+    } else {
+        view_point cell = location <= 10
+                              ? box_cell_pos(location)
+                              : stand_cell_pos(owner_of(drag_piece), unpromoted_kind(drag_piece));
+        drag_offset_x = x - cell.x;
+        drag_offset_y = y - cell.y;
+        // A press on the overlapped part of a pile holds the piece by its middle.
+        if (drag_offset_x > cw() + 1) drag_offset_x = (cw() + 3) / 2 - 1;
+    }
+    drag_state = 1;
+    drag_image_pos = {x - drag_offset_x, y - drag_offset_y};
+}
+
+void move_drag(int x, int y) {
+    if (drag_state) drag_image_pos = {x - drag_offset_x, y - drag_offset_y};
+}
+
+void stop_drag() {
+    drag_state = 0;
+}
+
+void end_drag(int x, int y, view_keys keys) {
+    stop_drag();
+    const int cx = x + (cw() + 3) / 2 - drag_offset_x - 2;
+    const int cy = y + (ch() + 3) / 2 - drag_offset_y - 2;
+    if (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::book_piece_held ||
+        app_mode == shell_mode::match_piece_held) {
+        if (shell_hooks.human_move)
+            shell_hooks.human_move(cx, cy, keys.shift, keys.ctrl);
+        else if (app_mode == shell_mode::game_piece_held ||
+                 app_mode == shell_mode::match_piece_held)
+            human_move(cx, cy, {keys.shift, keys.ctrl});
+        else
+            app_mode = piece_put_down(app_mode);
+    } else if (app_mode == shell_mode::editing_piece_held) {
+        edit_drop(teban, cx, cy, {keys.shift, keys.ctrl});
+    }
+}
+
+void view_left_down(int x, int y, view_keys keys) {
+    if (busy_state != busy_kind::idle || reading_aloud) return;
+    if (drag_state) {
+        end_drag(x, y, keys);
+        return;
+    }
+    bool lifted = false;
+    switch (app_mode) {
+        case shell_mode::game:
+            clear_move_hints();
+            lifted = pick_up_piece(teban, x, y);
+            break;
+        case shell_mode::editing:
+            lifted = edit_pick_up(teban, x, y);
+            break;
+        case shell_mode::book_editing:
+        case shell_mode::match:
+            lifted = pick_up_piece(teban, x, y);
+            break;
+        default:
+            break;
+    }
+    if (lifted) begin_drag(x, y, keys);
+}
+
+void view_left_up(int x, int y, view_keys keys) {
+    if (!drag_state) return;
+    const int side = teban;
+    // The location is looked up as the mode before the piece was picked up sees it.
+    const shell_mode pick = piece_put_down(app_mode);
+    const int location = hit_test_board(pick, side, x, y, 0);
+    const bool same =
+        location == game_move.from || (app_mode == shell_mode::editing_piece_held &&
+                                       location <= 0 && hit_test_box(x, y) == game_move.from);
+    if (same) {
+        drag_state = 2;
+        return;
+    }
+    end_drag(x, y, keys);
+}
+
+void view_mouse_move(int x, int y) {
+    move_drag(x, y);
+}
+
+std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
+    std::vector<view_menu_item> menu;
+    if (replay_is_running()) return menu;
+    if (busy_state != busy_kind::idle) {
+        if (busy_state == busy_kind::analysing) {
+            menu.push_back({cmd::analyze, "棋譜の解析の中止(&Q)"});
+        } else {
+            menu.push_back({cmd::hint, "思考の中止(&Q)"});
+            const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
+            if (player_type[static_cast<std::size_t>(mover)] == 1 && cur_move_no > 0 &&
+                (player_type[0] == 0 || player_type[1] == 0))
+                menu.push_back({cmd::take_back, "待った(&R)"});
+        }
+        return menu;
+    }
+    if (app_mode == shell_mode::editing) {
+        if (edit_right_click(x, y)) return menu;
+        if (hit_test_board(shell_mode::editing, sente, x, y, 0) > 0) return menu;
+        menu = {{cmd::board_edit, "盤面編集の終了(&E)"},
+                {0, ""},
+                {cmd::edit_even, "平手初期配置(&H)"},
+                {cmd::edit_tsume, "詰将棋用配置(&M)"},
+                {cmd::edit_all_to_box, "全ての駒を駒箱へ(&K)"},
+                {cmd::edit_swap, "先後反転(&I)"},
+                {cmd::edit_side, "手番変更(&T)"},
+                {0, ""},
+                {cmd::solve, "詰将棋を解く(&M)"}};
+        return menu;
+    }
+    if (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::editing_piece_held ||
+        app_mode == shell_mode::book_piece_held || app_mode == shell_mode::match_piece_held) {
+        if (drag_state) {
+            app_mode = piece_put_down(app_mode);
+            stop_drag();
+        }
+        return menu;
+    }
+    if (app_mode == shell_mode::game) {
+        if (rule_check || !both_sides_human()) {
+            const int square = hit_test_board(shell_mode::game, teban, x, y, 0);
+            if (is_board_square(square)) {
+                move_hints_shown = 1;
+                move_hint_square = square;
+                move_hint_targets = hint_targets(square);
+                return menu;
+            }
+        }
+        menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
+        if (!both_sides_human()) {
+            // Taking back against the computer takes back its reply as well.
+            if (cur_move_no > 1) menu.push_back({cmd::take_back, "待った(&R)"});
+        } else {
+            if (cur_move_no > 0) menu.push_back({cmd::take_back, "待った(&R)"});
+            menu.push_back({cmd::mated, "詰み(&T)"});
+            if (keys.shift) menu.push_back({cmd::sennichite, "千日手(&S)"});
+        }
+        menu.push_back({0, ""});
+        menu.push_back({cmd::solve, "詰将棋を解く(&M)"});
+        return menu;
+    }
+    if (app_mode == shell_mode::normal || app_mode == shell_mode::replay) {
+        menu = {{cmd::board_edit, "盤面編集の開始(&B)"}, {cmd::book_edit, "定跡編集の開始(&J)..."}};
+        if (bookmark_count() > 0) menu.push_back({cmd::bookmark_go, "しおりへ移動(&G)..."});
+        if (cur_move_no > 0 && !bookmark_name_at_move(cur_move_no))
+            menu.push_back({cmd::bookmark_add, "しおりの登録(&R)"});
+        menu.push_back({cmd::solve, "詰将棋を解く(&M)"});
+        // A mate problem has an author; a game record can follow the book from here.
+        if (kifu_header[hdr_author].empty() && kifu_has_next_move())
+            menu.push_back({cmd::book_reference_run, "定跡参照し、外れるまで進める(&J)"});
+        return menu;
+    }
+    if (app_mode == shell_mode::book_editing) {
+        menu = {{cmd::book_edit, "定跡編集の終了(&E)"}, {0, ""}};
+        if (cur_move_no > 0) menu.push_back({cmd::back_one, "１手戻す(&B)"});
+        return menu;
+    }
+    if (app_mode == shell_mode::match)
+        menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
+    return menu;
+}
+
+void view_right_up() {
+    clear_move_hints();
+}
+
+key_action view_key_down(int key, view_keys keys, view_point pointer) {
+    key_action action;
+    // Normal and replay mode: the record replay's keys first.
+    if ((app_mode == shell_mode::normal || app_mode == shell_mode::replay) &&
+        shell_hooks.replay_key_down && shell_hooks.replay_key_down(key, keys.shift, keys.ctrl))
+        return action;
+    if (app_mode == shell_mode::normal) {
+        const bool right = key == vk_right || key == 'D';
+        const bool left = key == vk_left || key == 'S';
+        if (right) {
+            if (keys.ctrl)
+                keys.shift ? not_built("次の分岐まで進む") : to_end();
+            else
+                keys.shift ? not_built("連続再生") : step_forward();
+        } else if (left) {
+            if (busy_state != busy_kind::idle) return action;
+            if (keys.ctrl)
+                keys.shift ? not_built("前の分岐まで戻る") : to_start();
+            else
+                keys.shift ? not_built("連続再生") : step_back();
+        } else if (key == 'F') {
+            keys.shift ? to_end() : not_built("連続再生");
+        } else if (key == 'A') {
+            keys.shift ? to_start() : not_built("連続再生");
+        } else if (key == vk_home) {
+            to_start();
+        } else if (key == vk_end) {
+            to_end();
+        } else if (key >= '1' && key <= '9') {
+            into_variation(key - '1');
+        } else if (key >= vk_numpad0 + 1 && key <= vk_numpad0 + 9) {
+            into_variation(key - vk_numpad0 - 1);
+        }
+        return action;
+    }
+    if (key == vk_end) {
+        to_end();
+        return action;
+    }
+    // Pointer keys: the pointer walks the cells of the board, the stands and the box.
+    pointer_cell cell = pointer_cell_of(pointer.x, pointer.y);
+    switch (key) {
+        case vk_return:
+            action = {true, pointer_cell_centre(cell), 1};
+            return action;
+        case vk_escape:
+            action = {false, pointer, 2};
+            return action;
+        case vk_left:
+            cell.column = std::max(0, cell.column - 1);
+            break;
+        case vk_right:
+            cell.column = std::min(10, cell.column + 1);
+            break;
+        case vk_up:
+            cell.row = std::max(0, cell.row - 1);
+            break;
+        case vk_down:
+            cell.row = std::min(8, cell.row + 1);
+            break;
+        case vk_home:
+            cell = {5, 4};
+            break;
+        default:
+            if (keys.ctrl && key >= '1' && key <= '7') {
+                view_point p = stand_cell_pos(teban, key - '0');
+                return {true, {p.x + cw() / 2, p.y + ch() / 2}, 0};
+            }
+            return action;
+    }
+    action.move_pointer = true;
+    action.to = pointer_cell_centre(cell);
+    return action;
+}
+
+void view_key_up(int key) {
+    if (shell_hooks.replay_key_up) shell_hooks.replay_key_up(key);
+    if (move_hints_shown) view_right_up();
+}
+
+}  // namespace quendo

@@ -1,0 +1,127 @@
+#include "shell/board_play.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "play/game_flow.h"
+#include "position/game_position.h"
+#include "position/move_rules.h"
+#include "position/root_snapshot.h"
+#include "record/kifu_tree.h"
+#include "record/notation.h"
+#include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "tsume/match.h"
+
+namespace quendo {
+
+const char* refused_move_text(int reason) {
+    if (reason == move_double_pawn) return "二歩です。";
+    if (reason == move_pawn_drop_mate) return "打歩詰です。";
+    return "動きが正しくありません。";
+}
+
+bool pick_up_piece(int side, int x, int y) {
+    const int location = hit_test_board(app_mode, side, x, y, 0);
+    if (location <= 0) return false;
+    game_move.from = static_cast<std::uint8_t>(location);
+    game_move.to = 0;
+    app_mode = piece_picked_up(app_mode);
+    return true;
+}
+
+int play_board_move(int from, int to) {
+    // The rules and the record read the position of cur_ply; the UI works on ply 0.
+    cur_ply = 0;
+    refresh_cur_pointers();
+    if (kifu_add_move(0, from, to, 0) == -2) return -2;
+    advance_game_position(from, to);
+    take_root_snapshot();
+    if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
+    notify_position_changed();
+    return 0;
+}
+
+namespace {
+// Even with the rule check off, some moves cannot be made at all: a piece that is not the
+// mover's, a target holding the mover's own piece, a drop onto a piece, or the capture of a
+// king (which would put a king into a hand the stands and the rules have no place for).
+bool breaks_the_position(int reason, int target) {
+    switch (reason) {
+        case move_no_source:
+        case move_source_empty:
+        case move_not_own_piece:
+        case move_onto_own_piece:
+        case move_drop_occupied:
+        case move_bad_hand_index:
+        case move_off_board:
+            return true;
+        default:
+            return is_king(ply_board[0][target_of(target)]);
+    }
+}
+
+void put_back() {
+    app_mode = piece_put_down(app_mode);
+}
+}  // namespace
+
+int human_move(int x, int y, drop_keys keys) {
+    const int from = game_move.from;
+    const int side = teban;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    // The match's drop finds its target like a game's.
+    int target = hit_test_board(
+        app_mode == shell_mode::match_piece_held ? shell_mode::game_piece_held : app_mode, side, x,
+        y, from);
+    if (target <= 0) {
+        platform::play_warning_beep();
+        put_back();
+        return 0;
+    }
+    // Dropped back where it was lifted: no move, no sound.
+    if (target == from) {
+        put_back();
+        return 0;
+    }
+    const int piece = ply_board[0][from];
+    const int promotion = promotion_status(from, target, piece);
+    if (promotion == promo_must) target |= promote_flag;
+    const int reason = check_move(from, target, side);
+    const bool computer_plays = player_type[0] != 0 || player_type[1] != 0;
+    if ((rule_check || computer_plays || breaks_the_position(reason, target)) &&
+        reason != move_legal) {
+        platform::set_status_text(refused_move_text(reason));
+        platform::play_warning_beep();
+        put_back();
+        return 0;
+    }
+    if (promotion == promo_may) {
+        bool promote = false;
+        if (keys.shift) {
+            promote = true;
+        } else if (!keys.ctrl) {
+            std::string text = (is_sente_piece(piece) ? "▲" : "△") +
+                               kif_move_text_board(from, target) + "：成りますか？";
+            promote =
+                platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                       text, "成／不成選択") == platform::Answer::yes;
+        }
+        if (promote) target |= promote_flag;
+    }
+    if (app_mode == shell_mode::match_piece_held && !tsume_match_accepts(from, target)) {
+        platform::set_status_text("王手でありません。");
+        platform::play_warning_beep();
+        put_back();
+        return 0;
+    }
+    platform::set_status_text("");
+    game_move.to = static_cast<std::uint8_t>(target);
+    play_human_move();
+    return 1;
+}
+
+}  // namespace quendo

@@ -1,0 +1,148 @@
+#include "shell/startup_rules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace quendo {
+
+int choose_piece_set(int piece_set, int screen_bpp, unsigned screen_colours, int h) {
+    const bool true_colour = screen_bpp >= 16;
+    if (piece_set < (true_colour ? 26 : 22)) return piece_set;
+    if (screen_colours < 256) return 2;
+    if (h <= 400) return 1;
+    if (h <= 480) return 3;
+    if (h >= 1024) return true_colour ? 21 : 18;
+    if (h >= 768) return true_colour ? 16 : 14;
+    if (h >= 600) return true_colour ? 11 : 10;
+    return 6;
+}
+
+int size_class_of_piece_set(int set, int screen_bpp) {
+    // Sets 0 to 21 on palette displays, 0 to 25 in true colour.
+    static const int palette[] = {0, 1, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6};
+    static const int true_colour[] = {0, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4,
+                                      4, 4, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6};
+    if (set < 0) return -1;
+    if (screen_bpp >= 16) return set < 26 ? true_colour[set] : -1;
+    return set < 22 ? palette[set] : -1;
+}
+
+CellSize cell_size_of_class(int size_class) {
+    static const CellSize sizes[] = {{16, 17}, {25, 26}, {31, 32}, {36, 39},
+                                     {40, 45}, {56, 62}, {71, 78}};
+    return sizes[std::clamp(size_class, 0, 6)];
+}
+
+CellSize default_main_size(CellSize cell, int menu_height, int caption_height, int status_height) {
+    int mx = 18, my = 20;
+    if (cell.width <= 31) {
+        mx = 12;
+        my = 12;
+    } else if (cell.width <= 36) {
+        mx = 12;
+        my = 14;
+    } else if (cell.width <= 40) {
+        mx = 14;
+        my = 18;
+    }
+    int width = cell.width * 15 + 2 * mx + 105;
+    int height = cell.height * 9 + 2 * my + menu_height + caption_height + status_height + 77;
+    return {std::max(width, 480), height};
+}
+
+int sound_capability_of(bool has_device, bool caps_readable, unsigned formats,
+                        bool accept_formatless) {
+    if (!has_device || !caps_readable) return 0;
+    if (formats >= 0x40) return 2;
+    if (formats >= 1) return 1;
+    return accept_formatless ? 2 : 0;
+}
+
+std::string sound_warning(int capability, bool has_device, bool any_voice_on) {
+    if (capability >= 2 || !any_voice_on) return {};
+    if (!has_device) return "サウンド再生機能がありませんので、音声をオフにします。";
+    return "このシステムでは、22kHz/16bitのサウンドが再生できませんので、音声をオフにします。";
+}
+
+std::optional<Rect> parse_profile_rect(const std::string& text) {
+    std::istringstream in(text);
+    long long v[4];
+    for (long long& x : v)
+        if (!(in >> x)) return std::nullopt;
+    std::string rest;
+    if (in >> rest) return std::nullopt;
+    // No screen is this large; anything beyond is a damaged value.
+    constexpr long long kLimit = 100000;
+    for (long long x : v)
+        if (x < -kLimit || x > kLimit) return std::nullopt;
+    Rect r{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+           static_cast<int>(v[3])};
+    if (r.width() <= 0 || r.height() <= 0) return std::nullopt;
+    return r;
+}
+
+std::string format_profile_rect(const Rect& r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d %04d %04d %04d", r.left, r.top, r.right, r.bottom);
+    return buf;
+}
+
+Placement initial_placement(const PlacementInput& in) {
+    Placement out;
+    std::optional<Rect> rect = parse_profile_rect(in.profile_rect);
+    int w = in.default_width, h = in.default_height;
+    int x = 5, y = 5;
+    if (!in.settings_not_loaded && rect) {
+        w = rect->width();
+        h = rect->height();
+        x = rect->left;
+        y = rect->top;
+        if (!in.icon && !in.max) {
+            x = in.setting_x;
+            y = in.setting_y;
+        }
+        if (in.command_x) x = *in.command_x;
+        if (in.command_y) y = *in.command_y;
+    }
+    // The offset applies to the default place too, so that a second copy never opens
+    // exactly over the first.
+    x += in.offset;
+    y += in.offset;
+    // A window larger than the desktop is brought down to it, and a corner off the
+    // desktop comes back onto it.
+    w = std::clamp(w, 100, std::max(100, in.desktop_width));
+    h = std::clamp(h, 100, std::max(100, in.desktop_height));
+    if (x >= in.desktop_width || x < 0) x = x < 0 ? 0 : 5;
+    if (y >= in.desktop_height || y < 0) y = y < 0 ? 0 : 5;
+    out.normal = {x, y, x + w, y + h};
+    if (in.icon) {
+        out.show = ShowState::minimized;
+        out.restore_maximized = in.max != 0;
+    } else if (in.max) {
+        out.show = ShowState::maximized;
+    }
+    return out;
+}
+
+CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running) {
+    if (busy_state != busy_kind::idle || replay_running) return CloseStep::refuse;
+    switch (app_mode) {
+        case shell_mode::game:
+        case shell_mode::game_piece_held:
+            return CloseStep::ask_interrupt_game;
+        case shell_mode::editing:
+            return CloseStep::ask_quit_editing;
+        // A piece held in board editing goes back first: the question of editing follows.
+        case shell_mode::editing_piece_held:
+            return CloseStep::put_back_and_ask;
+        // Book editing, with or without a piece held, keeps its unsaved book open.
+        case shell_mode::book_editing:
+        case shell_mode::book_piece_held:
+            return CloseStep::refuse;
+        default:
+            return CloseStep::go_on;
+    }
+}
+
+}  // namespace quendo
