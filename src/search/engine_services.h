@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include "plans/king_danger.h"
+#include "plans/plan_list.h"
+
 namespace quendo {
 
 // ---- Positional, offence and defence generators ---------------------------------------------
@@ -83,12 +86,6 @@ int answer_threats(int side, int threshold);
 int detect_king_attack_pattern(int side);
 // Promoting pawn pushes and captures of golds and silvers by big pieces at shallow depth.
 int gen_promotion_push_and_raid(int side);
-// 0, 1 or 2: the danger of the side's king. 0 when that king is not on the board.
-int king_danger_level(int side);
-// 0..3: presence of the other side's pieces on the 18 squares around the square.
-int king_zone_attack_level(int side, int square);
-// Nonzero when the piece moved (promoted with 0x80) attacks the enemy king from to.
-int move_gives_check(int from, int to);
 // Plan detection into plan_list: the king-position plans, the reduced detector and the full
 // detector; each returns the plan count.
 int plan_detect_king(int first_only, int side);
