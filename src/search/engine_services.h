@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "movegen/guard_measures.h"
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
 
@@ -51,8 +52,6 @@ void reset_castle_template();
 void set_castle_plan_index(int side, int senkei_code);
 int is_yagura_plan(int plan_index);
 int is_yagura_senkei(int senkei_code);
-// The sum of the other side's free attack counts on the eight neighbours of the square.
-int sum_attacks_around(int square, int side);
 // Fills the side's hanging-target list from its capture_list.
 void list_hanging_pieces(int side);
 
