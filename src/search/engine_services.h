@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "movegen/guard_measures.h"
+#include "movegen/move_history.h"
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
 
@@ -69,12 +70,6 @@ int rook_side_pawn_capture_ok(int side, int from, int to);
 // In stages 0-1 with a Yagura plan: 1 when the edge pawn push from `from` is unsafe (an enemy
 // silver or knight near that edge); the look-ahead then does not add it.
 int yagura_edge_pawn_push_unsafe(int side, int from);
-
-// Move-history predicates over the search line and the record: 1 rejects the move.
-int hist_futile_drop_cycle(int from, int to);
-int hist_wasted_move(int from, int to);
-int hist_redrop_after_capture(int from, int to);
-int hist_futile_root_move(int from, int to);
 
 // ---- Plans and threats ------------------------------------------------------------------------
 

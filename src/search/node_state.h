@@ -194,9 +194,7 @@ int is_gote_piece_at(int square);
 int search_tsume_short(int side, int mode, int max_depth, int time_limit);
 // The square where the side can take back a just-traded bishop or rook, else 0.
 int recapture_big_trade_square(int side);
-// A square or 0: the last four moves were a drop, its capture, a second drop and its capture
-// by the same piece.
-int hist_drop_recaptured_twice();
+// hist_drop_recaptured_twice: movegen/move_history.h.
 // Removes from cur_ply's movlist useless drops, back-and-forth moves and futile
 // interpositions by the history of the search line.
 void prune_by_history(int side);

@@ -26,5 +26,18 @@ TEST(AnalysisCli, BadFlagsAreRefused) {
     EXPECT_EQ(run_cli({"engine", "analyse", "extra"}).status, 1);
 }
 
+TEST(AnalysisCli, HistoryNamesTheRejectedMoves) {
+    // Gote's rook took the pawn on 86, sente dropped a pawn on 87 and the rook went back to
+    // 82: pushing that pawn to 86 again undoes nothing.
+    const CliResult r =
+        run_cli({"engine", "history", "--moves",
+                 "+7776FU,-3334FU,+2726FU,-8384FU,+2625FU,-8485FU,+6978KI,-4132KI,+2524FU,-2324FU,"
+                 "+2824HI,-0023FU,+2428HI,-8586FU,+8786FU,-8286HI,+0087FU,-8682HI"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "move 18 recaptured_twice 0\n87 86 futile_root\n");
+    EXPECT_EQ(run_cli({"engine", "history"}).out, "move 0 recaptured_twice 0\n");
+    EXPECT_EQ(run_cli({"engine", "history", "--moves", "+7776FU,+3334FU"}).status, 1);
+}
+
 }  // namespace
 }  // namespace quendo::test
