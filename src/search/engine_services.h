@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
 #include "movegen/move_history.h"
 #include "plans/king_danger.h"
@@ -57,16 +58,10 @@ int is_yagura_senkei(int senkei_code);
 void list_hanging_pieces(int side);
 
 // Shape tests; each answers 1 when the shape holds.
-int drop_between_pawn_and_rook(int side, int from, int to);
-int edge_gold_attack_square(int side, int square);
 int is_back_rank_check_sound(int side, int king_square, int from, int to);
 // The threat replies skip a checking drop when it holds (the negation of the refutation of the
 // corner-king check).
 int is_corner_king_step_safe(int side, int to, int king_square);
-int is_opening_formation_move(int side, int from, int to);
-int is_threatened_drop_square(int square);
-int lance_to_third_rank_open(int side, int from, int to);
-int rook_side_pawn_capture_ok(int side, int from, int to);
 // In stages 0-1 with a Yagura plan: 1 when the edge pawn push from `from` is unsafe (an enemy
 // silver or knight near that edge); the look-ahead then does not add it.
 int yagura_edge_pawn_push_unsafe(int side, int from);

@@ -1,0 +1,44 @@
+// Yes/no tests over fixed board shapes, shared by the generators and the search: each says
+// whether a proposed move (or a square) fits a known pattern; the caller then skips or
+// favours the move. Each reads the current ply only (refreshing cur_board) and changes
+// nothing. Shapes are written from sente's side; gote's form uses the square 110 - s and the
+// colours exchanged. A test that needs a king answers 0 when that king is not on the board.
+#pragma once
+
+namespace quendo {
+
+// A lance moving to the third rank with the two squares ahead empty, the enemy king more
+// than 2 steps away.
+int lance_to_third_rank_open(int side, int from, int to);
+// A drop between an enemy pawn in front and an own rook behind, with own pieces on both
+// neighbours of the square on its rank, the side attacking the square and the square in front
+// fewer than twice each and the enemy attacking the square in front (a knight or bishop drop
+// only when the side also holds a pawn).
+int drop_between_pawn_and_rook(int side, int from, int to);
+// Walking the opponent's saved plans in order: a board-move (drop) plan onto the square is met
+// before the first board-move (drop) plan scoring below 8.
+int is_threatened_move_square(int square);
+int is_threatened_drop_square(int square);
+// An enemy gold or promoted minor piece on the square's edge-side neighbour (file 9 for file
+// 8, file 1 for file 2, below for rank 8), both unattacked by the side, both kings more than 3
+// steps from the square.
+int edge_gold_attack_square(int side, int square);
+// The rook's 24-34 capture beside the rook-side pawn, in its two safe settings.
+int rook_side_pawn_capture_ok(int side, int from, int to);
+// A move of the active fixed opening formation (fixed_opening_style 0 or 1); never without
+// one.
+int is_opening_formation_move(int side, int from, int to);
+// A drop or move onto the edge square (file 1 or 9, own ranks 7-9) in front of which an enemy
+// pawn stands, the side attacking the square fewer than twice (a drop: not at all).
+int edge_square_faces_enemy_pawn(int side, int from, int to);
+// An enemy lance directly in front of the square, the side holding a pawn with none on the
+// file; beyond ply 2 always, at plies 0-2 only when the enemy attacks the square more often.
+int can_block_lance_with_pawn(int side, int square);
+// The corner-king shapes: a piece (not a pawn) on 22 against a king on 11 with its silver on
+// 31, the side attacking none of 21, 22, 31, 32 (and the 91 corner alike).
+int corner_king_silver_attack_square(int side, int square, int piece);
+// A silver, gold, bishop or rook (promoted or not) on an unattacked 22 against a king on 12
+// with its gold on 32 (and 82 / 92 / 72 alike).
+int edge_king_gold_attack_square(int side, int square, int piece);
+
+}  // namespace quendo
