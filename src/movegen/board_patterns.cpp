@@ -249,4 +249,117 @@ int edge_king_gold_attack_square(int side, int square, int piece) {
     return 0;
 }
 
+namespace {
+
+bool empty_hands() {
+    return hand_total(0) == 0 && hand_total(1) == 0;
+}
+
+// The piece of the side on from (a board square) has the kind.
+bool moves_kind(const view& v, int from, int kind) {
+    return is_board_square(from) && is_side_piece(cur_board[from], v.side) &&
+           kind_of(cur_board[from]) == kind;
+}
+
+}  // namespace
+
+int edge_rank_drop_ok(int n, int square, int side, int index) {
+    const view v(side);
+    if (cur_ply == 0 || !is_board_square(square)) return 0;
+    const int q = v.form(square);
+    if (rank_of(q) != 1 || !v.empty(q)) return 0;
+    const int next = v.at(q + 1);
+    if (next == n || attack_map.free.count(next, index & 1) != 0) return 0;
+    for (int s = q + 1; rank_of(s) >= 1 && rank_of(s) <= 9; ++s) {
+        const int c = v.code(s);
+        if (c == empty_code) continue;
+        return is_side_piece(c, v.side) && kind_of(c) == kind_rook ? 0 : 1;
+    }
+    return 1;
+}
+
+int corner_pawn_drop_threat(int side, int corner) {
+    const view v(side);
+    const int c = v.form(corner);
+    if (c != 19 && c != 99) return 0;
+    const int b = c == 19 ? 28 : 88;
+    if (!v.empty(b) || v.own_attacks(b) != 0 || v.enemy_attacks(b) == 0) return 0;
+    if (hand_count(v.enemy, kind_pawn) == 0) return 0;
+    return has_pawn_in_file(v.at(b), opponent_of(v.side)) ? 0 : 1;
+}
+
+int faces_enemy_edge_lance(int side, int square) {
+    const view v(side);
+    if (!is_board_square(square)) return 0;
+    const int q = v.form(square);
+    for (int c : {11, 91}) {
+        if (!v.enemy_piece(c, kind_lance)) continue;
+        const bool near =
+            q == c + 1 || (q == c + 2 && v.empty(c + 1) && !v.own_piece(c + 4, kind_pawn) &&
+                           v.own_attacks(c + 2) == 0);
+        if (near && v.own_attacks(c + 1) == 0 && v.own_attacks(c) == 0) return 1;
+    }
+    return 0;
+}
+
+int gold_move_unwanted(int side, int from, int to) {
+    const view v(side);
+    if (!bishop_exchange_hands() || !moves_kind(v, from, kind_gold)) return 0;
+    return v.form(to & 0x7F) == 79 && v.empty(79) && v.own_piece(88, kind_king) ? 1 : 0;
+}
+
+int knight_jump_unwanted(int side, int from, int to) {
+    const view v(side);
+    if (!empty_hands() || !moves_kind(v, from, kind_knight)) return 0;
+    const int t = v.form(to & 0x7F);
+    if ((t != 77 && t != 97) || !v.empty(t)) return 0;
+    if (!v.own_piece(88, kind_bishop) || !v.own_piece(67, kind_pawn) || v.own_piece(55, kind_pawn))
+        return 0;
+    if (!v.empty(65)) return 0;
+    const int own_king = v.own_king(), enemy_king = v.enemy_king();
+    if (!is_board_square(own_king) || !is_board_square(enemy_king)) return 0;
+    const int own_file = file_of(v.form(own_king));
+    return (own_file == 6 || own_file == 7) && file_of(v.form(enemy_king)) > 5 ? 1 : 0;
+}
+
+int bishop_side_pawn_push_unsafe(int side, int from, int to) {
+    const view v(side);
+    if (!empty_hands() || !moves_kind(v, from, kind_pawn)) return 0;
+    return v.form(to & 0x7F) == 86 && v.own_piece(88, kind_bishop) && v.own_piece(77, kind_pawn) &&
+                   v.own_attacks(87) == 0
+               ? 1
+               : 0;
+}
+
+int pawn_push_meets_enemy_pawn(int side, int from, int to) {
+    const view v(side);
+    if (!moves_kind(v, from, kind_pawn)) return 0;
+    const int t = v.form(to & 0x7F);
+    if (!is_board_square(t) || !v.empty(t) || v.enemy_attacks(t) < v.own_attacks(t)) return 0;
+    const bool exchange = bishop_exchange_hands(), none = empty_hands();
+    if (!exchange && !none) return 0;
+    if (t == 86)
+        return v.enemy_piece(85, kind_pawn) && v.empty(84) && !v.own_piece(88, kind_rook) ? 1 : 0;
+    if (!none || (t != 15 && t != 95)) return 0;
+    if (!v.enemy_piece(t - 1, kind_pawn) || !v.empty(t - 2)) return 0;
+    const int king = v.own_king();
+    if (!is_board_square(king)) return 0;
+    const int edge = file_of(t);
+    const int gap = file_of(v.form(king)) - edge;
+    return gap <= 3 && gap >= -3 ? 1 : 0;
+}
+
+int corner_square_enemy_flanked(int side, int corner, int next) {
+    const view v(side);
+    const int c = v.form(corner), n = v.form(next);
+    auto enemy_free = [&](int s) {
+        return is_enemy_piece(v.code(s), v.side) && v.own_attacks(s) == 0;
+    };
+    if (c == 99 && n == 98) return enemy_free(89) && enemy_free(88) && v.own_attacks(97) == 0;
+    if (c == 99 && n == 88) return enemy_free(89) && enemy_free(98);
+    if (c == 19 && n == 18) return enemy_free(29) && enemy_free(28) && v.own_attacks(17) == 0;
+    if (c == 19 && n == 28) return enemy_free(29) && enemy_free(18);
+    return 0;
+}
+
 }  // namespace quendo

@@ -41,4 +41,27 @@ int corner_king_silver_attack_square(int side, int square, int piece);
 // with its gold on 32 (and 82 / 92 / 72 alike).
 int edge_king_gold_attack_square(int side, int square, int piece);
 
+// Not at the root: the empty rank-1 square (gote: rank 9) whose next square toward the side is
+// not n, not attacked by the side of attack-map index `index`, and whose file toward the side
+// does not first meet the side's own rook.
+int edge_rank_drop_ok(int n, int square, int side, int index);
+// The corner's pawn-drop square (28 for 19, 88 for 99) is empty, unguarded by the side and
+// attacked by the enemy, who holds a pawn and has none on that file.
+int corner_pawn_drop_threat(int side, int corner);
+// The square faces the enemy's unmoved edge lance on 11 or 91 (12, or 13 with 12 empty, no
+// own pawn on 15 and 13 unattacked), the side attacking neither the lance nor 12.
+int faces_enemy_edge_lance(int side, int square);
+// Under a bishop exchange, a gold to an empty 79 with the own king on 88.
+int gold_move_unwanted(int side, int from, int to);
+// With empty hands, a knight to 77 or 97 that blocks the bishop's castle.
+int knight_jump_unwanted(int side, int from, int to);
+// With empty hands, the pawn push to 86 in front of the bishop on 88 with 87 unguarded.
+int bishop_side_pawn_push_unsafe(int side, int from, int to);
+// A pawn push onto an empty square the enemy attacks at least as often, into an enemy pawn:
+// 86 under a bishop exchange or with empty hands, 15 and 95 with empty hands near the king.
+int pawn_push_meets_enemy_pawn(int side, int from, int to);
+// The corner and its neighbour are flanked by unattacked enemy pieces (99/98, 99/88, 19/18,
+// 19/28 and gote's corners mirrored).
+int corner_square_enemy_flanked(int side, int corner, int next);
+
 }  // namespace quendo
