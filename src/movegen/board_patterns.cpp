@@ -362,4 +362,61 @@ int corner_square_enemy_flanked(int side, int corner, int next) {
     return 0;
 }
 
+int silver_move_unwanted(int side, int from, int to) {
+    const view v(side);
+    if (!moves_kind(v, from, kind_silver)) return 0;
+    const int f = v.form(from), t = v.form(to & 0x7F);
+    if (!is_board_square(t) || !v.empty(t)) return 0;
+    const bool castle_step = f == 79 && (t == 68 || t == 78) && v.own_piece(88, kind_bishop) &&
+                             v.own_piece(77, kind_pawn) && !v.own_piece(78, kind_gold) &&
+                             !v.own_piece(78, kind_king);
+    if (pawn_only_hands() && castle_step && v.own_piece(97, kind_pawn)) return 1;
+    const int king = v.own_king();
+    const bool king_right = is_board_square(king) && file_of(v.form(king)) > 3;
+    if (bishop_exchange_hands() && f == 47 && t == 38 && king_right) return 1;
+    if (empty_hands() && ((t == 39 && king_right) || castle_step)) return 1;
+    return 0;
+}
+
+int bishop_move_blocks_castle(int side, int from, int to) {
+    const view v(side);
+    if (!moves_kind(v, from, kind_bishop)) return 0;
+    const int f = v.form(from), t = v.form(to & 0x7F);
+    if (!is_board_square(t) || !v.empty(t)) return 0;
+    if (empty_hands() && f == 88 && t == 79 && v.own_piece(68, kind_silver) && v.empty(77))
+        return 1;
+    if (!pawn_only_hands()) return 0;
+    const int king = v.own_king();
+    if (!is_board_square(king)) return 0;
+    const int k = v.form(king);
+    if (k != 87 && k != 98) return 0;
+    if (t == 97 && v.own_piece(86, kind_pawn)) return 1;
+    if (t == 88 && f != 77 && !v.empty(77) && v.own_piece(66, kind_pawn)) return 1;
+    return 0;
+}
+
+int back_rank_entry_square(int side, int square) {
+    const view v(side);
+    if (!is_board_square(square)) return 0;
+    if (hand_total(v.own) - hand_count(v.own, kind_pawn) - hand_count(v.own, kind_bishop) != 0 ||
+        hand_count(v.own, kind_bishop) > 1)
+        return 0;
+    const int q = v.form(square);
+    // The 31 shape is the 71 shape with the files turned (53 stays on file 5).
+    for (const bool turned : {false, true}) {
+        auto sq = [&](int s) { return turned ? make_square(10 - file_of(s), rank_of(s)) : s; };
+        if (q != sq(71) || v.own_attacks(sq(71)) != 0) continue;
+        if (!v.enemy_piece(sq(82), kind_rook) && !v.enemy_piece(sq(82), kind_gold)) continue;
+        if (!v.empty(sq(72))) continue;
+        if (v.own_attacks(sq(72)) || v.own_attacks(sq(62)) || v.own_attacks(sq(83))) continue;
+        if (!v.enemy_piece(53, kind_pawn) || v.enemy_attacks(53) == 0 || v.own_attacks(53) != 0)
+            continue;
+        const int edge = sq(93);
+        if (!v.empty(edge) && !v.enemy_piece(edge, kind_pawn)) continue;
+        if (v.enemy_attacks(edge) == 0 || v.own_attacks(edge) != 0) continue;
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace quendo

@@ -64,4 +64,17 @@ int pawn_push_meets_enemy_pawn(int side, int from, int to);
 // 19/28 and gote's corners mirrored).
 int corner_square_enemy_flanked(int side, int corner, int next);
 
+// A silver step that spoils the castle by the hands: 79-68 or 79-78 with the bishop on 88
+// and pawns on 77 (and 97 with pawn-only hands), 47-38 under a bishop exchange, a move to 39,
+// the latter two while the own king's file is above 3.
+int silver_move_unwanted(int side, int from, int to);
+// A bishop move that closes the castle: 88-79 with a silver on 68 and 77 empty (empty hands);
+// with pawn-only hands and the king on 87 or 98, to 97 before a pawn on 86, or to 88 from
+// anywhere but 77 with 77 occupied and a pawn on 66.
+int bishop_move_blocks_castle(int side, int from, int to);
+// The back-rank entry square 71 (or 31) beside an enemy rook or gold on 82 (22), with the
+// enemy's 53 pawn guarded and the edge square 93 (13) held by the enemy; the side's hand holds
+// only pawns and at most one bishop.
+int back_rank_entry_square(int side, int square);
+
 }  // namespace quendo
