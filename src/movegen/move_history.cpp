@@ -1,6 +1,7 @@
 #include "movegen/move_history.h"
 
 #include "position/attack_primitives.h"
+#include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "record/kifu_tree.h"
@@ -246,6 +247,19 @@ int hist_futile_root_move(int from, int to) {
     // R5: the drop-and-double-recapture square of the last four moves.
     const int twice = hist_drop_recaptured_twice();
     return twice != 0 && to == twice ? 1 : 0;
+}
+
+int hist_same_piece_detour(int from, int to) {
+    const int ply = cur_ply;
+    if (ply <= 1) return 0;
+    const history_entry prev = history_move(ply, 2);
+    if (!prev.exists || prev.captured != 0 || prev.square() != from) return 0;
+    const int target = to & 0x7F;
+    if (target == prev.from) return 1;
+    const movlist_t& list = movlist[ply - 2];
+    for (int i = 0; i < list.count && i < movlist_capacity; ++i)
+        if (list.entry[i].from == prev.from && (list.entry[i].to & 0x7F) == target) return 1;
+    return 0;
 }
 
 }  // namespace quendo

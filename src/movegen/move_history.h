@@ -47,5 +47,8 @@ int hist_futile_root_move(int from, int to);
 // Over the last four moves at cur_ply: a drop on X, a piece takes it coming from Y, a drop on
 // Z, the same piece takes again coming from X: answers Y, else 0.
 int hist_drop_recaptured_twice();
+// Beyond ply 1: the side's previous move (no capture) brought the piece now on from, and to is
+// where it came from or a square its origin had a candidate move to at that ply.
+int hist_same_piece_detour(int from, int to);
 
 }  // namespace quendo

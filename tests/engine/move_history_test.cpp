@@ -6,6 +6,7 @@
 #include <string>
 
 #include "movegen/move_history.h"
+#include "position/movlist.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "search/node_state.h"
@@ -217,6 +218,29 @@ TEST(HistFutileRootMove, Patterns) {
     EXPECT_EQ(hist_drop_recaptured_twice(), 53);
     EXPECT_EQ(hist_futile_root_move(111, 53), 1);
     EXPECT_EQ(hist_futile_root_move(111, 53 | 0x80), 0);
+}
+
+TEST(HistSamePieceDetour, Cases) {
+    // The side's rook went 28 -> 58 two plies back; at that ply it could also go to 38.
+    const mv rook{28, 58, S | 7, 0}, reply{33, 34, 1, 0};
+    set_history(empty_board, 2, {rook, reply}, {});
+    movlist[0].count = 2;
+    movlist[0].entry[0] = {28, 38, 5, 0, 0, 0};
+    movlist[0].entry[1] = {77, 76, 5, 0, 0, 0};
+    EXPECT_EQ(hist_same_piece_detour(58, 28), 1);  // back to its origin
+    EXPECT_EQ(hist_same_piece_detour(58, 38), 1);  // where it could have gone at once
+    EXPECT_EQ(hist_same_piece_detour(58, 76), 0);  // another piece's candidate
+    EXPECT_EQ(hist_same_piece_detour(57, 28), 0);  // not the piece that moved
+    // A capture is no detour; plies 0 and 1 answer 0.
+    set_history(empty_board, 2, {{28, 58, S | 7, 1}, reply}, {});
+    EXPECT_EQ(hist_same_piece_detour(58, 28), 0);
+    set_history(empty_board, 1, {reply}, {rook});
+    EXPECT_EQ(hist_same_piece_detour(58, 28), 0);
+    // At ply 3 the side's previous move is the reply of ply 1, not the rook's move three plies
+    // back.
+    set_history(empty_board, 3, {rook, reply, {99, 98, S | 2, 0}}, {});
+    EXPECT_EQ(hist_same_piece_detour(58, 28), 0);
+    movlist[0].count = 0;
 }
 
 }  // namespace
