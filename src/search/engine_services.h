@@ -9,6 +9,12 @@
 
 #include <cstdint>
 
+#include "movegen/board_patterns.h"
+#include "movegen/guard_measures.h"
+#include "movegen/move_history.h"
+#include "plans/king_danger.h"
+#include "plans/plan_list.h"
+
 namespace quendo {
 
 // ---- Positional, offence and defence generators ---------------------------------------------
@@ -48,31 +54,17 @@ void reset_castle_template();
 void set_castle_plan_index(int side, int senkei_code);
 int is_yagura_plan(int plan_index);
 int is_yagura_senkei(int senkei_code);
-// The sum of the other side's free attack counts on the eight neighbours of the square.
-int sum_attacks_around(int square, int side);
 // Fills the side's hanging-target list from its capture_list.
 void list_hanging_pieces(int side);
 
 // Shape tests; each answers 1 when the shape holds.
-int drop_between_pawn_and_rook(int side, int from, int to);
-int edge_gold_attack_square(int side, int square);
 int is_back_rank_check_sound(int side, int king_square, int from, int to);
 // The threat replies skip a checking drop when it holds (the negation of the refutation of the
 // corner-king check).
 int is_corner_king_step_safe(int side, int to, int king_square);
-int is_opening_formation_move(int side, int from, int to);
-int is_threatened_drop_square(int square);
-int lance_to_third_rank_open(int side, int from, int to);
-int rook_side_pawn_capture_ok(int side, int from, int to);
 // In stages 0-1 with a Yagura plan: 1 when the edge pawn push from `from` is unsafe (an enemy
 // silver or knight near that edge); the look-ahead then does not add it.
 int yagura_edge_pawn_push_unsafe(int side, int from);
-
-// Move-history predicates over the search line and the record: 1 rejects the move.
-int hist_futile_drop_cycle(int from, int to);
-int hist_wasted_move(int from, int to);
-int hist_redrop_after_capture(int from, int to);
-int hist_futile_root_move(int from, int to);
 
 // ---- Plans and threats ------------------------------------------------------------------------
 
@@ -83,12 +75,6 @@ int answer_threats(int side, int threshold);
 int detect_king_attack_pattern(int side);
 // Promoting pawn pushes and captures of golds and silvers by big pieces at shallow depth.
 int gen_promotion_push_and_raid(int side);
-// 0, 1 or 2: the danger of the side's king. 0 when that king is not on the board.
-int king_danger_level(int side);
-// 0..3: presence of the other side's pieces on the 18 squares around the square.
-int king_zone_attack_level(int side, int square);
-// Nonzero when the piece moved (promoted with 0x80) attacks the enemy king from to.
-int move_gives_check(int from, int to);
 // Plan detection into plan_list: the king-position plans, the reduced detector and the full
 // detector; each returns the plan count.
 int plan_detect_king(int first_only, int side);

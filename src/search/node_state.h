@@ -169,15 +169,17 @@ int estimate_move_value(int from, int to, int side);
 // destination; the square of the attacked piece with the best gain.
 extern int move_value_gives_check;
 extern int move_value_best_target;
-// Later: 0..3, the presence of the other side's pieces on the 18 near and knight squares of
-// the square, oriented by the side (3 a king or an enemy piece above a knight, 2 an enemy
-// lance or knight, 1 an enemy pawn). Not king_zone_attack_level, which is another rule.
+// 0..3, the presence of the other side's pieces on the 18 zone squares of the square
+// (search/zone_squares.h), oriented by the side (3 a king of either side or an enemy piece
+// above a knight, 2 an enemy lance or knight, 1 an enemy pawn). Not king_zone_attack_level,
+// which is another rule.
 int zone_attack_level(int side, int square);
-// Later: 0..4, the largest kind of the other side's pieces on the six squares forward and
+// 0..4, the largest kind of the other side's pieces on the six squares forward and
 // beside the square (0 none, 1 pawn, 2 lance, 3 knight, 4 anything above a knight).
 int near_enemy_max_kind(int side, int square);
-// Later: 1 when the lance, bishop or rook (promoted or not) on the square reaches target along
-// the line through via.
+// 1 when the lance, bishop or rook (promoted or not) on the square reaches target along its
+// line through via (a lance forward only): via lies between them or is target, and every
+// other square between is empty.
 int slider_line_through(int square, int via, int target);
 // The number of bishops and rooks the side owns, on the board or in hand (cur_ply).
 int count_big_pieces(int side);
@@ -192,9 +194,7 @@ int is_gote_piece_at(int square);
 int search_tsume_short(int side, int mode, int max_depth, int time_limit);
 // The square where the side can take back a just-traded bishop or rook, else 0.
 int recapture_big_trade_square(int side);
-// A square or 0: the last four moves were a drop, its capture, a second drop and its capture
-// by the same piece.
-int hist_drop_recaptured_twice();
+// hist_drop_recaptured_twice: movegen/move_history.h.
 // Removes from cur_ply's movlist useless drops, back-and-forth moves and futile
 // interpositions by the history of the search line.
 void prune_by_history(int side);

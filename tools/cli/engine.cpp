@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "engine_subcommand.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
@@ -146,6 +147,8 @@ int run_engine(const Args& args) {
     if (sub == "learn-clear") return run_learn_clear(rest);
     if (sub == "learn-dump") return run_learn_dump(rest);
     if (sub == "bookhash-dump") return run_bookhash_dump(rest);
+    for (const engine_subcommand& other : engine_subcommands())
+        if (sub == other.name) return other.run(rest);
     return fail("unknown engine subcommand: " + sub);
 }
 

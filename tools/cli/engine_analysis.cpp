@@ -1,0 +1,94 @@
+// quendo-cli engine analyse: the shared position analysis of both sides (king danger and the
+// neighbourhood of each king) on a position, with the node state set from flags.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "engine_subcommand.h"
+#include "plans/king_danger.h"
+#include "plans/plan_list.h"
+#include "position/attack_maps.h"
+#include "position/position_stack.h"
+#include "position_setup.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+
+namespace quendo::cli {
+namespace {
+
+// --name N within 0..limit; false with a message otherwise.
+bool small_option(const Args& args, const char* name, int limit, int& value, std::string& error) {
+    const std::string text = option_value(args, name, "");
+    if (text.empty()) return true;
+    if (text.size() > 4 || text.find_first_not_of("0123456789") != text.npos ||
+        std::stoi(text) > limit) {
+        error = std::string(name) + " takes 0-" + std::to_string(limit);
+        return false;
+    }
+    value = std::stoi(text);
+    return true;
+}
+
+// Sets up ply 0 and the node state from the flags: --stage (default: the position's stage, also
+// choosing the value set), --level, --depth, --side (b or w; default the side to move).
+bool set_up_node(const Args& args, int& side, std::string& error) {
+    std::vector<std::string> options = position_options;
+    for (const char* o : {"--stage", "--level", "--depth", "--side"}) options.push_back(o);
+    if (!positional(args, options).empty()) {
+        error = "engine analyse takes only options";
+        return false;
+    }
+    if (!set_up_position(args, error)) return false;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    int stage = game_phase();
+    int level = 0, depth = 0;
+    if (!small_option(args, "--stage", 3, stage, error) ||
+        !small_option(args, "--level", search_level_count - 1, level, error) ||
+        !small_option(args, "--depth", 99, depth, error))
+        return false;
+    const std::string side_text = option_value(args, "--side", "");
+    if (side_text.empty())
+        side = teban;
+    else if (side_text == "b")
+        side = sente;
+    else if (side_text == "w")
+        side = gote;
+    else {
+        error = "--side takes b or w";
+        return false;
+    }
+    game_stage = static_cast<std::uint8_t>(stage);
+    select_piece_values(stage);
+    search_level = level;
+    search_depth = depth;
+    build_attack_maps();
+    return true;
+}
+
+int run_analyse(const Args& args) {
+    int side = sente;
+    std::string error;
+    if (!set_up_node(args, side, error)) return fail(error);
+    std::printf("stage %d side %s\n", game_stage, side ? "b" : "w");
+    for (int s : {side, opponent_of(side)}) {
+        const int king = cur_piece_list[s ? 39 : 40];
+        plan_setup_side(s);
+        std::printf("%s king %d danger %d zone %d\n", s ? "b" : "w", king, king_danger_level(s),
+                    king ? king_zone_attack_level(s, king) : 0);
+    }
+    return 0;
+}
+
+}  // namespace
+
+QUENDO_ENGINE_SUBCOMMAND(
+    "analyse",
+    "  engine analyse [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--stage S]\n"
+    "                 [--level L] [--depth D]\n"
+    "      prints the stage and, for the side then the other: its king square, its king\n"
+    "      danger level (0-2) and the presence level of the enemy around its king (0-3)",
+    run_analyse);
+
+}  // namespace quendo::cli
