@@ -194,6 +194,7 @@ int book_edit_move(int move, int sound, int mark, int eval, int klass) {
             return -1;
         }
         if (!play_on_board(from, to, sound)) return -1;
+        set_child_count(cur_move_no - 1);
         book_editor_node = child;
     }
     call(book_ui.window_refresh);
