@@ -5,15 +5,16 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/book_commands.h"
+#include "app/clipboard_commands.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/document.h"
-#include "app/clipboard_commands.h"
 #include "app/file_menu.h"
 #include "app/main_frame.h"
-#include "app/replay_commands.h"
 #include "app/mate_commands.h"
 #include "app/mate_match.h"
+#include "app/replay_commands.h"
 #include "app/shell_commands.h"
 #include "platform/command_ids.h"
 #include "platform/files.h"
@@ -331,6 +332,7 @@ void CTanzaApp::InstallCommands() {
     install_mate_commands(frame_.get());
     install_mate_match_command(frame_.get());
     install_replay_commands(frame_.get());
+    install_book_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });

@@ -182,10 +182,8 @@ void end_drag(int x, int y, view_keys keys) {
     if (app_mode == 1 || app_mode == 10 || app_mode == 12) {
         if (shell_hooks.human_move)
             shell_hooks.human_move(cx, cy, keys.shift, keys.ctrl);
-        else if (app_mode == 1 || app_mode == 12)
-            human_move(cx, cy, {keys.shift, keys.ctrl});
         else
-            --app_mode;
+            human_move(cx, cy, {keys.shift, keys.ctrl});
     } else if (app_mode == 3) {
         edit_drop(teban, cx, cy, {keys.shift, keys.ctrl});
     }

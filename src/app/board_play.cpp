@@ -3,9 +3,11 @@
 #include <string>
 
 #include "app/board_geometry.h"
+#include "book/book_editor.h"
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "play/apply_move.h"
 #include "play/game_flow.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
@@ -119,6 +121,12 @@ int human_move(int x, int y, drop_keys keys) {
     }
     platform::set_status_text("");
     game_move.to = static_cast<std::uint8_t>(target);
+    if (app_mode == 10) {
+        // Book editing: the move is followed in, or registered at, the current book node.
+        app_mode = 9;
+        book_edit_move(move_word(from, target), sound_piece);
+        return 1;
+    }
     play_human_move();
     return 1;
 }

@@ -246,10 +246,11 @@ bool book_edit_save() {
     return true;
 }
 
-bool book_edit_confirm_close(const std::string& caption) {
+bool book_edit_confirm_close(const std::string& caption, std::string question) {
     if (!book_modified()) return true;
     const bool has_file = book_edit_path != book_new_name;
-    const std::string question = has_file ? "定跡を上書き保存しますか？" : "定跡を保存しますか？";
+    if (question.empty())
+        question = has_file ? "定跡を上書き保存しますか？" : "定跡を保存しますか？";
     const platform::Answer a = platform::show_message(
         platform::MessageKind::question, platform::Buttons::yes_no_cancel, question, caption);
     if (a == platform::Answer::cancel) return false;

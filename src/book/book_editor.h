@@ -57,8 +57,9 @@ void book_edit_show_node_comment();
 // Saves the edited book (a new book asks for its path): true when written.
 bool book_edit_save();
 // The question before the edited book is closed: false when the user cancelled (a failed
-// save also keeps editing). caption names the command that asks.
-bool book_edit_confirm_close(const std::string& caption);
+// save also keeps editing). caption names the command that asks; an empty question asks
+// whether to save (or overwrite) the book.
+bool book_edit_confirm_close(const std::string& caption, std::string question = {});
 // 定跡編集の終了: the question, then leaving.
 bool book_edit_finish();
 
