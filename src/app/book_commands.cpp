@@ -21,6 +21,7 @@
 #include "platform/shell_state.h"
 #include "platform/window_title.h"
 #include "play/apply_move.h"
+#include "play/replay.h"
 #include "position/setup.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
@@ -233,6 +234,13 @@ void install_book_commands(CMainFrame* frame) {
         return ok;
     };
     shell_hooks.position_listeners.push_back(follow_reference);
+    replay_hooks.book_go_to = [](int n) {
+        if (n < 0)
+            book_edit_go_end();
+        else
+            book_edit_go_to_move(n);
+        refresh_record_window();
+    };
 
     set_command_handler(cmd::book_new, [] { NewBook(); });
     set_command_handler(cmd::book_edit, [] { EditBook(); });

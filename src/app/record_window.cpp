@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/shell_state.h"
 #include "platform/window_title.h"
+#include "play/replay.h"
 #include "position/position_stack.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
@@ -180,9 +181,8 @@ void CRecordWnd::LeftClick(int x, int y, bool shift) {
         }
         Refresh();
     } else if (mode == 9) {
-        // Book editing steps through the book's own moves; the book subsystem installs
-        // the jump as the go-to-move hook.
-        if (line != cur_move_no) run_command(cmd::go_to_move);
+        // Book editing steps through the book's own moves along the record.
+        if (line != cur_move_no && replay_hooks.book_go_to) replay_hooks.book_go_to(line);
     }
 }
 
