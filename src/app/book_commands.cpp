@@ -16,6 +16,7 @@
 #include "book/ui/book_dialogs.h"
 #include "book/ui/book_window.h"
 #include "platform/command_ids.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
@@ -82,16 +83,27 @@ void follow_reference() {
 
 std::string AskBookPath() {
     platform::FileDialogRequest request;
-    request.title = "定跡ファイルの保存";
+    request.title = "棋譜・盤面・定跡ファイルの保存";
     request.folder = book_folder;
     request.filters = {{"定跡(*.qj2)", "*.qj2"}};
     request.filter_index = 1;
-    std::string path;
-    if (!platform::ask_save_file(request, path)) return {};
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".QJ2";
-    return path;
+    for (;;) {
+        std::string path;
+        if (!platform::ask_save_file(request, path)) return {};
+        // A name whose extension does not begin with q gets ".qj2".
+        const std::size_t dot = path.rfind('.');
+        const std::size_t slash = path.find_last_of("/\\");
+        const bool has_ext =
+            dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        if (!has_ext || dot + 1 >= path.size() || (path[dot + 1] != 'q' && path[dot + 1] != 'Q'))
+            path += ".qj2";
+        if (files::exists(path) &&
+            platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                   "同名の定跡(" + path + ")があります。書き換えますか？",
+                                   "定跡保存") != platform::Answer::yes)
+            continue;
+        return path;
+    }
 }
 
 void NewBook() {

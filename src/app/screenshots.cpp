@@ -16,6 +16,7 @@
 #include "app/main_frame.h"
 #include "app/main_view.h"
 #include "app/record_window_shots.h"
+#include "book/ui/book_shots.h"
 #include "platform/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
@@ -104,6 +105,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     }
     ok = take_board_screenshots(frame, dir) && ok;
     ok = take_window_screenshots(frame, dir) && ok;
+    ok = take_book_screenshots(frame, dir) && ok;
     return ok;
 }
 

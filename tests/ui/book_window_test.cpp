@@ -173,5 +173,15 @@ TEST_F(BookWindow, TreeDiagramGoesToTheClipboardThroughThePlatform) {
     EXPECT_EQ(book_tree_running, 0);
 }
 
+TEST_F(BookWindow, BookSaveAsAddsTheExtensionAndAsksBeforeReplacing) {
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(write_file(dir + "old.qj2", "x"));
+    backend.script_files({dir + "joseki.txt", dir + "old.qj2", dir + "b.QJ2"});
+    EXPECT_EQ(app::AskBookPath(), dir + "joseki.txt.qj2");
+    backend.script_answers({platform::Answer::no});
+    EXPECT_EQ(app::AskBookPath(), dir + "b.QJ2") << "No chooses again";
+    EXPECT_EQ(messages().back(), "同名の定跡(" + dir + "old.qj2)があります。書き換えますか？");
+}
+
 }  // namespace
 }  // namespace quendo::test
