@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "shell/document.h"
+#include "app/book_commands.h"
 #include "app/file_menu.h"
 #include "app/main_frame.h"
 #include "app/mate_commands.h"
@@ -337,6 +338,7 @@ void CTanzaApp::InstallCommands() {
     install_mate_match_command(frame_.get());
     install_replay_commands(frame_.get());
     install_print_commands(frame_.get());
+    install_book_commands(frame_.get());
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });

@@ -4,6 +4,12 @@
 #include <map>
 
 #include "app/mate_commands.h"
+#include "shell/menus.h"
+#include "book/book_bookmarks.h"
+#include "book/book_comments.h"
+#include "book/book_editor.h"
+#include "book/book_load.h"
+#include "shell/command_ids.h"
 #include "platform/platform.h"
 #include "shell/recent_list.h"
 #include "shell/shell_hooks.h"
@@ -16,8 +22,6 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
-#include "shell/command_ids.h"
-#include "shell/menus.h"
 
 namespace quendo::app {
 
@@ -87,6 +91,17 @@ CommandState current_command_state() {
             s.current_bookmark = *mark;
     }
     s.has_bookmarks = bookmark_count() > 0;
+    s.book_adding = book_add_running != 0;
+    s.book_tree_output = book_tree_running != 0;
+    s.book_reference_mode = book_reference_mode != 0;
+    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held) {
+        // Book editing: the bookmarks and comments are the book's.
+        s.has_bookmarks = book_bookmark_count() > 0;
+        const std::string* mark = book_bookmark_name_of_node(book_editor_node);
+        s.current_bookmark = mark ? *mark : std::string();
+        const std::string* comment = book_comment_current();
+        s.book_has_comment = comment && !comment->empty();
+    }
     s.shift_held = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
     s.board_grain = board_grain;
     s.stand_grain = stand_grain;

@@ -8,9 +8,10 @@
 
 #include "app/comment_window.h"
 #include "app/record_window.h"
+#include "book/book_editor.h"
+#include "shell/shell_state.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -28,6 +29,12 @@ bool box_area_taken() {
 
 // The text shown for the current move, without the line end the record keeps.
 QString current_comment() {
+    // Book reference mode adds the book's comment of the position.
+    if (std::string book = book_ref_comment_text(); !book.empty()) {
+        QString q = QString::fromStdString(book);
+        while (q.endsWith(QLatin1Char('\n'))) q.chop(1);
+        return q;
+    }
     const std::string* text = kifu_comment_at(comment_move_number());
     if (!text) return QString();
     QString q = QString::fromStdString(*text);

@@ -13,13 +13,14 @@
 #include "app/comment_dialogs.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
+#include "play/replay.h"
 #include "position/position_stack.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
 #include "shell/command_ids.h"
 #include "shell/record_window_lines.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -182,9 +183,8 @@ void CRecordWnd::LeftClick(int x, int y, bool shift) {
         }
         Refresh();
     } else if (mode == shell_mode::book_editing) {
-        // Book editing steps through the book's own moves; the book subsystem installs
-        // the jump as the go-to-move hook.
-        if (line != cur_move_no) run_command(cmd::go_to_move);
+        // Book editing steps through the book's own moves along the record.
+        if (line != cur_move_no && replay_hooks.book_go_to) replay_hooks.book_go_to(line);
     }
 }
 

@@ -15,12 +15,13 @@
 #include "app/main_view.h"
 #include "app/print_commands.h"
 #include "app/record_window_shots.h"
+#include "book/ui/book_shots.h"
+#include "shell/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -109,6 +110,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     ok = take_preview_screenshots(frame, folder) && ok;
     // The moves played for the pictures are no record to keep: closing asks nothing.
     kifu_clear_modified();
+    ok = take_book_screenshots(frame, dir) && ok;
     return ok;
 }
 

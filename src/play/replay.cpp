@@ -201,17 +201,25 @@ bool replay_take_back(int sound) {
     return true;
 }
 
+// Book editing walks the book along the record, when the book is there.
+static void book_step(int move_number) {
+    if (replay_hooks.book_go_to)
+        replay_hooks.book_go_to(move_number);
+    else
+        not_available("定跡編集");
+}
+
 void replay_step_forward() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
-    if (app_mode == shell_mode::book_editing) return not_available("定跡編集");
+    if (app_mode == shell_mode::book_editing) return book_step(cur_move_no + 1);
     replay_play_next(2);
 }
 
 void replay_step_back() {
     if (busy_state != busy_kind::idle || replay_running || cur_move_no <= 0) return;
     replay_paused = 0;
-    if (app_mode == shell_mode::book_editing) return not_available("定跡編集");
+    if (app_mode == shell_mode::book_editing) return book_step(cur_move_no - 1);
     replay_take_back(2);
 }
 
@@ -227,7 +235,7 @@ void replay_go_to_last_move() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held)
-        return not_available("定跡編集");
+        return book_step(-1);
     bool moved = false;
     while (kifu_current && kifu_current->child && kifu_susumeru() == 0) {
         moved = true;
@@ -239,6 +247,7 @@ void replay_go_to_last_move() {
 void replay_go_to_start() {
     if (cur_move_no <= 0 || busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
+    if (app_mode == shell_mode::book_editing) return book_step(0);
     kifu_go_to_start();
     redraw_all();
 }

@@ -36,6 +36,8 @@ struct ReplayHooks {
     std::function<void()> close_dialog;
     // Asks for a move number, starting with the given one: false on cancel.
     std::function<bool(int& move_number)> ask_move_number;
+    // Book editing steps through the book to a move number of the record (-1 its end).
+    std::function<void(int move_number)> book_go_to;
 };
 extern ReplayHooks replay_hooks;
 

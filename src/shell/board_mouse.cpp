@@ -184,11 +184,8 @@ void end_drag(int x, int y, view_keys keys) {
         app_mode == shell_mode::match_piece_held) {
         if (shell_hooks.human_move)
             shell_hooks.human_move(cx, cy, keys.shift, keys.ctrl);
-        else if (app_mode == shell_mode::game_piece_held ||
-                 app_mode == shell_mode::match_piece_held)
-            human_move(cx, cy, {keys.shift, keys.ctrl});
         else
-            app_mode = piece_put_down(app_mode);
+            human_move(cx, cy, {keys.shift, keys.ctrl});
     } else if (app_mode == shell_mode::editing_piece_held) {
         edit_drop(teban, cx, cy, {keys.shift, keys.ctrl});
     }

@@ -3,6 +3,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/board_geometry.h"
+#include "book/book_editor.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "play/apply_move.h"
 #include "play/game_flow.h"
 #include "position/game_position.h"
 #include "position/move_rules.h"
@@ -10,9 +15,6 @@
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
-#include "shell/board_geometry.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "tsume/match.h"
 
 namespace quendo {
@@ -120,6 +122,12 @@ int human_move(int x, int y, drop_keys keys) {
     }
     platform::set_status_text("");
     game_move.to = static_cast<std::uint8_t>(target);
+    if (app_mode == shell_mode::book_piece_held) {
+        // Book editing: the move is followed in, or registered at, the current book node.
+        app_mode = shell_mode::book_editing;
+        book_edit_move(move_word(from, target), sound_piece);
+        return 1;
+    }
     play_human_move();
     return 1;
 }

@@ -26,8 +26,8 @@ class Frame : public ShellTest {
 };
 
 TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
-    EXPECT_TRUE(app::run_command(cmd::book_new));
-    EXPECT_EQ(backend.last_status(), "「新規定跡」は、まだ組み込まれていません。");
+    EXPECT_TRUE(app::run_command(cmd::book_reference_run));
+    EXPECT_EQ(backend.last_status(), "「定跡参照し、外れるまで進める」は、まだ組み込まれていません。");
     backend.clear();
     EXPECT_FALSE(app::run_command(cmd::resign));  // no game
     EXPECT_TRUE(backend.events().empty());
