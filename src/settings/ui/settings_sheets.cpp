@@ -45,6 +45,14 @@ QString q(const std::string& s) {
 int settings_start_page = 0;
 int think_settings_start_page = 0;
 
+// The handicap's name without the full-width blanks that pad it to one width.
+std::string plain_handicap_name(int code) {
+    std::string name(handicap_name(code));
+    while (name.size() >= 3 && name.compare(name.size() - 3, 3, "　") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
 void error_box(const std::string& text) {
     platform::show_message(platform::MessageKind::error, platform::Buttons::ok, text, "エラー");
 }
@@ -453,7 +461,7 @@ CThinkSheet::CThinkSheet(QWidget* parent, int start_page, bool tsume_only)
     if (!tsume_only) {
         think_page_ = tabs()->count();
         QWidget* page = NewPage(QStringLiteral("思考"), &f);
-        const QString handicap = q(std::string(handicap_name(std::min(teai, 10))));
+        const QString handicap = q(plain_handicap_name(std::min(teai, 10)));
         book_group = new QGroupBox(QStringLiteral("%1用定跡の設定").arg(handicap), page);
         auto* bf = new QFormLayout(book_group);
         const QStringList books{QStringLiteral("使用しない"),
@@ -600,8 +608,7 @@ void CThinkSheet::UpdateTimes() {
 
 void CThinkSheet::ClearLearning() {
     if (teai > 9) return;
-    const std::string question =
-        std::string(handicap_name(teai)) + "用学習データを初期化しますか？";
+    const std::string question = plain_handicap_name(teai) + "用学習データを初期化しますか？";
     if (platform::show_message(platform::MessageKind::warning, platform::Buttons::yes_no, question,
                                "Quendo") != platform::Answer::yes)
         return;
