@@ -23,6 +23,7 @@
 #include "record/notation.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "settings/ui/settings_sheets.h"
 #include "tsume/alt_mate.h"
 #include "tsume/batch.h"
 #include "tsume/tsume_solve.h"
@@ -115,6 +116,8 @@ void solve_mate(bool own_king) {
     if (!kifu_branching && save_confirm && kifu_modified() && kifu_has_next_move() &&
         app_mode != 9 && ask_save_record_direct() == platform::Answer::cancel)
         return;
+    // Shift held: the mate settings first; their Cancel cancels the solve.
+    if (shift_held() && DoTumeSettingsSheet(frame_) != 0) return;
     const int side = own_king ? opponent_of(teban) : teban;
     MateOutcome o;
     o.for_side_to_move = side == teban;
