@@ -498,4 +498,23 @@ std::vector<std::string> player_name_choices(const CInputHistory* history, int m
     return out;
 }
 
+CInputHistory load_player_history() {
+    CInputHistory history("対局者", info_history_count);
+    if (player_history_mode != history_none) history.Load();
+    return history;
+}
+
+void update_player_history(const std::array<int, 2>& types,
+                           const std::array<std::string, 2>& names) {
+    if (player_history_mode == history_none) return;
+    CInputHistory history = load_player_history();
+    bool added = false;
+    for (std::size_t side = 0; side < 2; ++side) {
+        const bool human = types[side] == 0 && !names[side].empty();
+        const bool serial = types[side] == 2 && codec::to_cp932(names[side]).size() > 5;
+        if (human || serial) added |= history.Add(names[side]) != 0;
+    }
+    if (added) history.Save();
+}
+
 }  // namespace quendo::settings

@@ -181,4 +181,12 @@ bool read_player_list(std::vector<std::string>& names);
 std::vector<std::string> player_name_choices(const CInputHistory* history, int mode,
                                              const std::vector<std::string>& list);
 
+// The player-name history ("対局者.his", capacity 情報履歴数), loaded when 対局者履歴 is not 0.
+CInputHistory load_player_history();
+// After the players were chosen (sides sente 0, gote 1): a human's non-empty name and a
+// serial side's name beyond "通信:" go on top of the history, which is saved when anything
+// was added. Nothing when 対局者履歴 is 0; computer and TCP/IP names never.
+void update_player_history(const std::array<int, 2>& types,
+                           const std::array<std::string, 2>& names);
+
 }  // namespace quendo::settings

@@ -241,5 +241,23 @@ TEST_F(SheetRules, PlayerNamesAndList) {
     EXPECT_EQ(player_name_choices(&history, history_none, list), list);
 }
 
+TEST_F(SheetRules, PlayerHistoryTakesHumanAndSerialNamesOnly) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});
+    update_player_history({1, 3}, {"Quendo L4", "Net:peer"});
+    EXPECT_EQ(load_player_history().GetCount(), 0);
+    EXPECT_FALSE(files::exists(dir + "対局者.his"));
+    update_player_history({0, 2}, {"羽生", "通信:"});  // a bare "通信:" is no name
+    update_player_history({2, 0}, {"通信:佐藤", ""});
+    const CInputHistory h = load_player_history();
+    ASSERT_EQ(h.GetCount(), 2);
+    EXPECT_EQ(h.GetAt(0), "通信:佐藤");
+    EXPECT_EQ(h.GetAt(1), "羽生");
+    player_history_mode = history_none;
+    update_player_history({0, 0}, {"木村", "大山"});
+    player_history_mode = history_with_repeats;
+    EXPECT_EQ(load_player_history().GetCount(), 2);
+}
+
 }  // namespace
 }  // namespace quendo::test

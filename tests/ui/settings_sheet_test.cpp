@@ -14,7 +14,11 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "app/new_game_dialog.h"
+#include "platform/codec.h"
+#include "platform/files.h"
 #include "platform/shell_state.h"
+#include "play/players.h"
 #include "position/setup.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
@@ -215,6 +219,39 @@ TEST_F(SettingsSheet, LearningButtonAsksAndSaysWhenTheEngineIsMissing) {
     sheet.learning_clear->click();
     EXPECT_TRUE(messaged("平手用学習データを初期化しますか？"));
     EXPECT_TRUE(messaged(settings::engine_not_built_text));
+}
+
+TEST_F(SettingsSheet, PlayerEditorsOfferTheListAndCutLongNames) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});
+    program_folder = dir;
+    ASSERT_TRUE(files::write_atomic(dir + "対局者.txt", codec::to_cp932("#見出し\r\n羽生\r\n")));
+    const auto saved_names = player_names;
+    player_type = {0, 0};
+    {
+        app::CPlayerChangeDlg dialog(nullptr, "新規対局", 0, true);
+        QStringList names;
+        for (int i = 0; i < dialog.NameBox(0)->count(); ++i)
+            names << dialog.NameBox(0)->itemText(i);
+        EXPECT_EQ(names, QStringList{"羽生"});
+        dialog.TypeBox(1)->setCurrentIndex(3);
+        EXPECT_EQ(dialog.NameBox(1)->currentText(), "Net:");
+        EXPECT_FALSE(dialog.NameBox(1)->isEnabled());
+        dialog.TypeBox(1)->setCurrentIndex(0);
+        dialog.NameBox(0)->setEditText(QString(85, QChar('a')));
+        dialog.Store();
+        EXPECT_EQ(player_names[1], std::string(79, 'a'));
+    }
+    // During a game a human or computer side is offered those two only; TCP/IP stays item 2.
+    app_mode = 0;
+    player_type = {0, 3};
+    app::CPlayerChangeDlg change(nullptr, "対局者変更", 0, false);
+    EXPECT_EQ(change.TypeBox(0)->count(), 2);
+    ASSERT_EQ(change.TypeBox(1)->count(), 3);
+    EXPECT_EQ(change.TypeBox(1)->currentIndex(), 2);
+    EXPECT_EQ(change.ChosenType(1), 3);
+    app_mode = 4;
+    player_names = saved_names;
 }
 
 }  // namespace
