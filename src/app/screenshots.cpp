@@ -19,6 +19,7 @@
 #include "platform/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
+#include "settings/ui/settings_sheets.h"
 
 namespace quendo::app {
 
@@ -104,6 +105,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     }
     ok = take_board_screenshots(frame, dir) && ok;
     ok = take_window_screenshots(frame, dir) && ok;
+    ok = take_settings_screenshots(frame, dir.path()) && ok;
     return ok;
 }
 

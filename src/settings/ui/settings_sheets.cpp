@@ -726,6 +726,26 @@ int DoTumeSettingsSheet(QWidget* parent) {
     return 0;
 }
 
+bool take_settings_screenshots(QWidget* frame, const QString& folder) {
+    const auto shoot = [&folder](CProSheet& sheet, const QString& pattern) {
+        bool ok = true;
+        sheet.show();
+        for (int page = 0; page < sheet.tabs()->count(); ++page) {
+            sheet.SetActivePage(page);
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            ok =
+                sheet.grab().save(folder + "/" + pattern.arg(page, 2, 10, QChar('0')), "PNG") && ok;
+        }
+        sheet.hide();
+        return ok;
+    };
+    CSettingsSheet general(frame, 0, true);
+    bool ok = shoot(general, QStringLiteral("settings-%1.png"));
+    CThinkSheet think(frame, 0, false);
+    ok = shoot(think, QStringLiteral("think-%1.png")) && ok;
+    return ok;
+}
+
 void install_settings_commands() {
     set_command_handler(cmd::settings, [] {
         const bool shift = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;

@@ -135,6 +135,9 @@ class CThinkSheet : public CProSheet {
 void DoSettingsSheet(QWidget* parent, int start_page, bool with_comm);
 void DoThinkSettingsSheet(QWidget* parent);
 int DoTumeSettingsSheet(QWidget* parent);
+// A picture of every page of the sheets, "settings-NN.png" and "think-N.png" in folder.
+bool take_settings_screenshots(QWidget* frame, const QString& folder);
+
 // Puts the two commands on the menu (they open over the main window).
 void install_settings_commands();
 
