@@ -1,4 +1,5 @@
 #include "app/main_view.h"
+#include "settings/ui/settings_sheets.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -224,6 +225,7 @@ void install_view_hooks() {
     install_handler(cmd::edit_side, [] { edit_change_turn(); });
     install_handler(cmd::rotate, [] { rotated_board = rotated_board ? 0 : 1; });
     install_game_commands();
+    install_settings_commands();
 }
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/input_history.h"
+#include "settings/ui/settings_sheets.h"
 #include "tsume/alt_mate.h"
 #include "tsume/batch.h"
 #include "tsume/mate_messages.h"
@@ -122,6 +123,8 @@ void solve_mate(bool own_king) {
         app_mode != shell_mode::book_editing &&
         ask_save_record_direct() == platform::Answer::cancel)
         return;
+    // Shift held: the mate settings first; their Cancel cancels the solve.
+    if (shift_held() && DoTumeSettingsSheet(frame_) != 0) return;
     const int side = own_king ? opponent_of(teban) : teban;
     MateOutcome o;
     o.for_side_to_move = side == teban;

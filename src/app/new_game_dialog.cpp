@@ -26,6 +26,7 @@
 #include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
+#include "settings/sheet_rules.h"
 
 namespace quendo::app {
 
@@ -59,21 +60,41 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         handicap_->setCurrentIndex(teai_code >= 0 && teai_code <= 9 ? teai_code : 0);
         form->addRow(QStringLiteral("手合割"), handicap_);
     }
+    // The names offered: the player history, then the player list.
+    std::vector<std::string> list;
+    settings::read_player_list(list);
+    const CInputHistory history = settings::load_player_history();
+    const auto choices = settings::player_name_choices(&history, player_history_mode, list);
     for (int row = 0; row < 2; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        opened_types_[i] = player_type[i];
         type_[row] = new QComboBox(players);
-        type_[row]->addItems({QStringLiteral("人"), QStringLiteral("コンピュータ"),
-                              QStringLiteral("通信(RS232C)"), QStringLiteral("TCP/IP")});
-        type_[row]->setCurrentIndex(player_type[static_cast<std::size_t>(row)]);
+        const char* type_names[] = {"人", "コンピュータ", "通信(RS232C)", "TCP/IP"};
+        // During a game a side can become human or computer; a remote side may stay so.
+        for (int t = 0; t < 4; ++t) {
+            if (!with_time && app_mode == shell_mode::game && t >= 2 && t != player_type[i]) continue;
+            item_types_[i].push_back(t);
+            type_[row]->addItem(QString::fromUtf8(type_names[t]));
+        }
+        const auto at = std::find(item_types_[i].begin(), item_types_[i].end(), player_type[i]);
+        type_[row]->setCurrentIndex(
+            at == item_types_[i].end() ? 0 : static_cast<int>(at - item_types_[i].begin()));
         level_[row] = new QSpinBox(players);
         level_[row]->setRange(1, 7);
         level_[row]->setPrefix(QStringLiteral("レベル"));
-        level_[row]->setValue(std::min<int>(com_level[static_cast<std::size_t>(row)], 6) + 1);
-        name_[row] = new QLineEdit(
-            q(remote_display_name(player_type[static_cast<std::size_t>(row)], name_of_row(row))),
-            players);
+        level_[row]->setValue(std::min<int>(com_level[i], 6) + 1);
+        name_[row] = new QComboBox(players);
+        name_[row]->setEditable(true);
+        for (const std::string& name : choices) name_[row]->addItem(q(name));
+        std::string shown = remote_display_name(player_type[i], name_of_row(row));
+        if (with_time && player_type[i] == 0 && shown.empty()) shown = "人";
+        name_[row]->setEditText(q(shown));
         form->addRow(q(side_label(teai_code, row)), type_[row]);
         form->addRow(QString(), level_[row]);
         form->addRow(QString(), name_[row]);
+        ShowControls(row);
+        connect(type_[row], &QComboBox::currentIndexChanged, this,
+                [this, row] { TypeChanged(row); });
     }
     tabs_->addTab(players, QStringLiteral("対局者"));
 
@@ -147,12 +168,35 @@ void CPlayerChangeDlg::AddSerialPage() {
     tabs_->addTab(page, QStringLiteral("通信"));
 }
 
+int CPlayerChangeDlg::ChosenType(int row) const {
+    const auto& types = item_types_[static_cast<std::size_t>(row)];
+    const int item = type_[row]->currentIndex();
+    return item >= 0 && item < static_cast<int>(types.size())
+               ? types[static_cast<std::size_t>(item)]
+               : 0;
+}
+
+void CPlayerChangeDlg::ShowControls(int row) {
+    const int type = ChosenType(row);
+    name_[row]->setVisible(type != 1);
+    name_[row]->setEnabled(type != 3);  // a TCP/IP name comes from the peer
+    level_[row]->setVisible(type == 1);
+}
+
+void CPlayerChangeDlg::TypeChanged(int row) {
+    const int type = ChosenType(row);
+    if (type == 0) name_[row]->setEditText(QStringLiteral("人"));
+    if (type == 2) name_[row]->setEditText(QStringLiteral("通信:"));
+    if (type == 3) name_[row]->setEditText(QStringLiteral("Net:"));
+    ShowControls(row);
+}
+
 int CPlayerChangeDlg::Handicap() const {
     return handicap_ ? handicap_->currentIndex() : teai;
 }
 
 std::string CPlayerChangeDlg::Refusal() {
-    const int sente_type = type_[0]->currentIndex(), gote_type = type_[1]->currentIndex();
+    const int sente_type = ChosenType(0), gote_type = ChosenType(1);
     if (human_time_) {
         const bool computer = sente_type == 1 || gote_type == 1;
         std::string text =
@@ -183,13 +227,14 @@ void CPlayerChangeDlg::accept() {
 void CPlayerChangeDlg::Store() {
     for (int row = 0; row < 2; ++row) {
         const auto i = static_cast<std::size_t>(row);
-        player_type[i] = static_cast<std::uint8_t>(type_[row]->currentIndex());
+        player_type[i] = static_cast<std::uint8_t>(ChosenType(row));
         com_level[i] = static_cast<std::uint8_t>(level_[row]->value() - 1);
-        std::string name = name_[row]->text().toStdString();
+        std::string name = name_[row]->currentText().toStdString();
         if (player_type[i] == 1) name = computer_display_name(com_level[i]);
-        name = remote_display_name(player_type[i], name);
-        name_of_row(row) = name;
+        name_of_row(row) = settings::cut_player_name(remote_display_name(player_type[i], name));
     }
+    settings::update_player_history({player_type[0], player_type[1]},
+                                    {name_of_row(0), name_of_row(1)});
     if (!human_time_) return;
     time_control.human_main_time = main_time_of_index(human_time_->currentIndex());
     time_control.human_byoyomi = byoyomi_of_index(byoyomi_->currentIndex());

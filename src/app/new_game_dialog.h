@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -24,16 +25,28 @@ class CPlayerChangeDlg : public QDialog {
     // Stores players (types, levels, names) and, with the time page, the time settings.
     void Store();
     int Handicap() const;
+    // The name boxes (editable lists of known names) and the type lists, by row (sente 0).
+    QComboBox* NameBox(int row) const { return name_[static_cast<std::size_t>(row)]; }
+    QComboBox* TypeBox(int row) const { return type_[static_cast<std::size_t>(row)]; }
+    QSpinBox* LevelBox(int row) const { return level_[static_cast<std::size_t>(row)]; }
+    // The player type of the row's current choice.
+    int ChosenType(int row) const;
 
   private:
     void accept() override;
     void AddSerialPage();
+    void TypeChanged(int row);
+    void ShowControls(int row);
 
     QTabWidget* tabs_ = nullptr;
     QComboBox* handicap_ = nullptr;
     std::array<QComboBox*, 2> type_{};
     std::array<QSpinBox*, 2> level_{};
-    std::array<QLineEdit*, 2> name_{};
+    std::array<QComboBox*, 2> name_{};
+    // The player type of each item of the type lists (during a game a side is offered
+    // human, computer and the remote type it had).
+    std::array<std::vector<int>, 2> item_types_;
+    std::array<int, 2> opened_types_{};
     QComboBox* human_time_ = nullptr;
     QComboBox* byoyomi_ = nullptr;
     QComboBox* com_time_ = nullptr;

@@ -22,6 +22,7 @@
 #include "record/kifu_tree.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
+#include "settings/ui/settings_sheets.h"
 
 namespace quendo::app {
 
@@ -111,6 +112,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     // The moves played for the pictures are no record to keep: closing asks nothing.
     kifu_clear_modified();
     ok = take_book_screenshots(frame, dir) && ok;
+    ok = take_settings_screenshots(frame, dir.path()) && ok;
     return ok;
 }
 

@@ -1,0 +1,258 @@
+// The settings sheets driven offscreen: their pages, the enabled states that follow the
+// choices, the refusals that keep a sheet open, and that only OK changes settings.
+#include "settings/ui/settings_sheets.h"
+
+#include <gtest/gtest.h>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "app/new_game_dialog.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "shell/shell_state.h"
+#include "play/players.h"
+#include "position/setup.h"
+#include "settings/env_file.h"
+#include "settings/settings.h"
+#include "support/paths.h"
+
+namespace quendo::test {
+namespace {
+
+class SettingsSheet : public BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        settings::restore_default_settings();
+        installed_memory_mb = 2048;
+        cd_mode = 0;
+        app_mode = shell_mode::normal;
+        teai = 0;
+    }
+    void TearDown() override {
+        settings::restore_default_settings();
+        BackendFixture::TearDown();
+    }
+    bool messaged(const std::string& text) {
+        const auto m = backend.messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+    static QStringList tab_names(const app::CProSheet& sheet) {
+        QStringList names;
+        for (int i = 0; i < sheet.tabs()->count(); ++i) names << sheet.tabs()->tabText(i);
+        return names;
+    }
+};
+
+TEST_F(SettingsSheet, GeneralSheetHasTenTabsAndTheSerialPageWithShift) {
+    app::CSettingsSheet plain(nullptr, 0, false);
+    EXPECT_EQ(tab_names(plain), (QStringList{"ﾌｧｲﾙ", "棋譜", "ｻｳﾝﾄﾞ", "印刷", "印刷2", "動作1",
+                                             "動作2", "再現", "履歴", "英語"}));
+    app::CSettingsSheet with_shift(nullptr, 4, true);
+    EXPECT_EQ(with_shift.tabs()->count(), 11);
+    EXPECT_EQ(with_shift.tabs()->tabText(10), "通信");
+    EXPECT_EQ(with_shift.ActivePage(), 4);
+}
+
+TEST_F(SettingsSheet, CancelChangesNothingAndOkWritesTheChangedSettingsOnly) {
+    const std::string before = settings::env_file_text();
+    backend.script_dialogs({2});
+    app::DoSettingsSheet(nullptr, 0, false);
+    EXPECT_EQ(settings::env_file_text(), before);
+
+    app::CSettingsSheet sheet(nullptr, 0, false);
+    sheet.replay_edit->setText("1234");
+    sheet.comment_stop_group->button(0)->click();
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.Apply();
+    EXPECT_EQ(replay_interval, 12);
+    EXPECT_EQ(comment_stop, 0);
+    std::string changed;
+    const std::string after = settings::env_file_text();
+    for (std::size_t a = 0, b = 0; a < before.size() && b < after.size();) {
+        const std::size_t ea = before.find('\n', a), eb = after.find('\n', b);
+        const std::string la = before.substr(a, ea - a), lb = after.substr(b, eb - b);
+        if (la != lb) changed += lb.substr(0, lb.find(' ')) + ";";
+        a = ea + 1;
+        b = eb + 1;
+    }
+    EXPECT_EQ(changed, "再現速度;コメント停止;");
+}
+
+TEST_F(SettingsSheet, RefusedFieldsKeepTheSheetOpenAtTheirPage) {
+    struct Case {
+        const char* tab;
+        int row;  // the n-th line edit of the page
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"履歴", 0, "11", "0 から 10 までの整数を入力してください。"},
+        {"棋譜", 2,
+         "0123456789012345678901234567890123456789012345678901234567890123456789"
+         "0123456789012345678901234567890",
+         "100 文字以内で入力してください。"},
+        {"ﾌｧｲﾙ", 0, "", "整数を入力してください。"},
+    };
+    for (const Case& c : cases) {
+        app::CSettingsSheet sheet(nullptr, 0, false);
+        int page = 0;
+        while (sheet.tabs()->tabText(page) != c.tab) ++page;
+        auto edits = sheet.tabs()->widget(page)->findChildren<QLineEdit*>();
+        edits[c.row]->setText(c.text);
+        backend.clear();
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted) << c.message;
+        EXPECT_TRUE(messaged(c.message)) << c.message;
+        EXPECT_EQ(sheet.ActivePage(), page) << c.message;
+    }
+}
+
+TEST_F(SettingsSheet, OpeningMusicSoundAndReplayControlsFollowTheChoices) {
+    opening_mode = 0;
+    opening_music = 0;
+    replay_interval = 5;
+    app::CSettingsSheet sheet(nullptr, 0, false);
+    EXPECT_FALSE(sheet.music_box->isEnabled());
+    EXPECT_FALSE(sheet.music_edit->isEnabled());
+    sheet.opening_group->button(1)->click();  // 通常
+    EXPECT_TRUE(sheet.music_box->isEnabled());
+    EXPECT_TRUE(sheet.music_edit->isEnabled());  // although 音楽 is unchecked
+    sheet.music_box->click();
+    sheet.music_box->click();
+    EXPECT_FALSE(sheet.music_edit->isEnabled());
+    EXPECT_FALSE(sheet.music_browse->isEnabled());
+
+    EXPECT_FALSE(sheet.wave_edit->isEnabled());  // 標準WAVE
+    sheet.piece_sound_group->button(3)->click();
+    EXPECT_TRUE(sheet.wave_edit->isEnabled());
+
+    EXPECT_EQ(sheet.replay_edit->text(), "500");
+    EXPECT_EQ(sheet.replay_slider->value(), 500);
+    sheet.replay_edit->setText("1234");
+    emit sheet.replay_edit->textEdited("1234");
+    EXPECT_EQ(sheet.replay_slider->value(), 1234);
+    sheet.replay_slider->setValue(3000);
+    EXPECT_EQ(sheet.replay_edit->text(), "3000");
+
+    EXPECT_TRUE(sheet.comment_wait_edit->isEnabled());  // コメント停止 2
+    EXPECT_FALSE(sheet.branch_wait_edit->isEnabled());  // 分岐停止 1
+    sheet.branch_stop_group->button(2)->click();
+    EXPECT_TRUE(sheet.branch_wait_edit->isEnabled());
+}
+
+TEST_F(SettingsSheet, SoundTestPlaysThePagesChoiceAndRestoresTheSettings) {
+    const std::string wave = make_temp_dir() + "click.wav";
+    app::CSettingsSheet sheet(nullptr, 0, false);
+    sheet.piece_sound_group->button(3)->click();
+    sheet.wave_edit->setText(QString::fromStdString(wave));
+    sheet.sound_test->click();
+    EXPECT_EQ(piece_sound_kind, 2);
+    EXPECT_EQ(user_wave_path, "駒音/");
+    bool played = false;
+    for (const auto& e : backend.events()) played |= e.text.find(wave) != std::string::npos;
+    EXPECT_TRUE(played);
+}
+
+TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
+    app::CThinkSheet sheet(nullptr, 0, false);
+    EXPECT_EQ(tab_names(sheet), (QStringList{"思考", "対局", "詰将棋"}));
+    EXPECT_FALSE(sheet.byoyomi->isEnabled());  // 人の持時間 無制限
+    sheet.human_time->setCurrentIndex(1);
+    EXPECT_TRUE(sheet.byoyomi->isEnabled());
+
+    sheet.com_time->setCurrentIndex(0);
+    sheet.think_limit->setEditText("0  (切れ負け)");
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(messaged("コンピュータを持ち時間０、切れ負けの設定にはできません。"));
+    EXPECT_EQ(sheet.ActivePage(), 1);
+
+    sheet.think_limit->setEditText("3");
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.Apply();
+    EXPECT_EQ(think_seconds, 5);
+    EXPECT_EQ(time_control.human_main_time, 10);
+    EXPECT_TRUE(messaged("コンピュータの時間制限を最低の５秒にします。"));
+}
+
+TEST_F(SettingsSheet, ThinkPageNamesTheHandicapAndItsSides) {
+    teai = 1;
+    app::CThinkSheet sheet(nullptr, 0, false);
+    EXPECT_EQ(sheet.book_group->title(), "香落ち用定跡の設定");
+    const auto labels = sheet.book_group->findChildren<QLabel*>();
+    QStringList texts;
+    for (QLabel* l : labels) texts << l->text();
+    EXPECT_TRUE(texts.contains("下手：") && texts.contains("上手："))
+        << texts.join(",").toStdString();
+}
+
+TEST_F(SettingsSheet, MateMemoryListsFollowTheInstalledMemory) {
+    installed_memory_mb = 128;
+    app::CThinkSheet sheet(nullptr, 0, true);
+    EXPECT_EQ(sheet.tabs()->count(), 1);
+    ASSERT_GT(sheet.short_memory->count(), 0);
+    EXPECT_EQ(sheet.short_memory->itemText(sheet.short_memory->count() - 1), " 96 MB");
+    sheet.short_memory->setCurrentIndex(4);  // 12 MB
+    EXPECT_EQ(sheet.long_memory->itemText(sheet.long_memory->count() - 1), " 112MB 計 124MB");
+    sheet.long_memory->setCurrentIndex(3);
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.Apply();
+    EXPECT_EQ(short_mate_memory, 0x100000);
+    EXPECT_EQ(long_mate_memory, 0x80000);
+    EXPECT_EQ(kai_hash_memory, 0x100000);
+}
+
+TEST_F(SettingsSheet, LearningButtonAsksAndSaysWhenTheEngineIsMissing) {
+    app::CThinkSheet sheet(nullptr, 0, false);
+    backend.script_answers({platform::Answer::yes});
+    sheet.learning_clear->click();
+    EXPECT_TRUE(messaged("平手用学習データを初期化しますか？"));
+    EXPECT_TRUE(messaged(settings::engine_not_built_text));
+}
+
+TEST_F(SettingsSheet, PlayerEditorsOfferTheListAndCutLongNames) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});
+    program_folder = dir;
+    ASSERT_TRUE(files::write_atomic(dir + "対局者.txt", codec::to_cp932("#見出し\r\n羽生\r\n")));
+    const auto saved_names = player_names;
+    player_type = {0, 0};
+    {
+        app::CPlayerChangeDlg dialog(nullptr, "新規対局", 0, true);
+        QStringList names;
+        for (int i = 0; i < dialog.NameBox(0)->count(); ++i)
+            names << dialog.NameBox(0)->itemText(i);
+        EXPECT_EQ(names, QStringList{"羽生"});
+        dialog.TypeBox(1)->setCurrentIndex(3);
+        EXPECT_EQ(dialog.NameBox(1)->currentText(), "Net:");
+        EXPECT_FALSE(dialog.NameBox(1)->isEnabled());
+        dialog.TypeBox(1)->setCurrentIndex(0);
+        dialog.NameBox(0)->setEditText(QString(85, QChar('a')));
+        dialog.Store();
+        EXPECT_EQ(player_names[1], std::string(79, 'a'));
+    }
+    // During a game a human or computer side is offered those two only; TCP/IP stays item 2.
+    app_mode = shell_mode::game;
+    player_type = {0, 3};
+    app::CPlayerChangeDlg change(nullptr, "対局者変更", 0, false);
+    EXPECT_EQ(change.TypeBox(0)->count(), 2);
+    ASSERT_EQ(change.TypeBox(1)->count(), 3);
+    EXPECT_EQ(change.TypeBox(1)->currentIndex(), 2);
+    EXPECT_EQ(change.ChosenType(1), 3);
+    app_mode = shell_mode::normal;
+    player_names = saved_names;
+}
+
+}  // namespace
+}  // namespace quendo::test
