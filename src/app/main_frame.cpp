@@ -24,6 +24,7 @@
 #include "app/main_view.h"
 #include "app/menus.h"
 #include "app/record_window_setup.h"
+#include "app/replay_dialog.h"
 #include "app/resources.h"
 #include "platform/command_ids.h"
 #include "platform/font_substitution.h"
@@ -364,6 +365,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     OnDestroy();
     event->accept();
+    close_owned_windows();
+}
+
+void CMainFrame::close_owned_windows() {
+    // The tool windows (replay control, record, branch, comment) are top-level windows of
+    // their own: one left on screen would keep the program running without its main window.
+    close_replay_dialog();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->hide();
 }
 
 void CMainFrame::OnDestroy() {
