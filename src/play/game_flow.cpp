@@ -398,6 +398,15 @@ void game_take_back_command() {
         undo_request = 1;
         return;
     }
+    if (app_mode == 11 || app_mode == 12) {
+        // The mate-problem match: the last check and its answer go back (and out of the
+        // record), and the attacker is to move again.
+        if (app_mode == 12 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
+        app_mode = 11;
+        game_move = {0, static_cast<std::uint8_t>(take_back_two)};
+        apply_move(apply_game, game_move, sound_slide);
+        return;
+    }
     if (app_mode != 0 && app_mode != 1) return;
     if (app_mode == 1 && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
     app_mode = 0;
