@@ -138,11 +138,14 @@ void begin_board_edit() {
         end_board_edit();
         return;
     }
-    if (app_mode != 4) return;
+    if (app_mode != 4 && app_mode != 5) return;
     // Editing discards the record's moves: a modified record may be saved first.
     if (save_confirm && kifu_modified() && shell_hooks.ask_save_record &&
         shell_hooks.ask_save_record() == platform::Answer::cancel)
         return;
+    // The replay closes first; while a run is active it refuses and editing does not begin.
+    if (app_mode == 5 && shell_hooks.close_replay && shell_hooks.close_replay() != 0) return;
+    if (app_mode != 4) return;
     board_edit_on = 1;
     app_mode = 2;
     on_ply0();

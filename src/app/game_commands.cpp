@@ -90,6 +90,10 @@ void resume_command() {
         resume_game();  // refuses with its message
         return;
     }
+    // Board editing and the replay are left first; a replay whose run is active refuses.
+    if ((app_mode == 2 || app_mode == 3) && shell_hooks.end_board_edit)
+        shell_hooks.end_board_edit();
+    if (app_mode == 5 && shell_hooks.close_replay) shell_hooks.close_replay();
     if (app_mode != 4) return;
     bool open_first = kifu_last_timed_move == 0;
     if (!open_first && ask_load_record) {

@@ -195,6 +195,8 @@ bool ask_to_save_first() {
 void leave_other_modes() {
     if ((app_mode == 2 || app_mode == 3) && shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
+    // The replay closes first; while a run is active it refuses and the mode stays 5.
+    if (app_mode == 5 && shell_hooks.close_replay) shell_hooks.close_replay();
 }
 
 }  // namespace

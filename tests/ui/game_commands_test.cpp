@@ -5,11 +5,17 @@
 
 #include <algorithm>
 
+#include "app/board_edit_ops.h"
+#include "app/replay_dialog.h"
 #include "platform/command_ids.h"
+#include "platform/window_title.h"
 #include "play/game_flow.h"
+#include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "settings/settings.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -61,6 +67,45 @@ TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
     EXPECT_EQ(app_mode, 4);
     EXPECT_TRUE(
         said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
+}
+
+TEST_F(GameCommands, ReplayAndBoardEditingAreLeftFirst) {
+    player_type = {0, 0};
+    board_edit_on = 0;
+    auto enter_replay = [this] {
+        app_mode = 5;
+        app::open_replay_dialog(application->frame());
+    };
+    // A run in progress refuses the close: nothing starts.
+    enter_replay();
+    replay_running = 1;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app_mode, 5);
+    EXPECT_NE(app::replay_dialog(), nullptr);
+    replay_running = 0;
+    // Otherwise the replay closes and the game starts.
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    EXPECT_EQ(app_mode, 0);
+    app::run_command(cmd::interrupt);
+    ASSERT_EQ(app_mode, 4);
+    kifu_clear_modified();
+
+    enter_replay();
+    app::run_command(cmd::board_edit);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    EXPECT_EQ(app_mode, 2);
+    // Resuming from board editing ends the editing first (the file chooser is cancelled).
+    app::run_command(cmd::resume_game);
+    EXPECT_EQ(app_mode, 4);
+    EXPECT_EQ(board_edit_on, 0);
+
+    enter_replay();
+    app::run_command(cmd::resume_game);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    EXPECT_EQ(app_mode, 4);
 }
 
 }  // namespace
