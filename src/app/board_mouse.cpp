@@ -4,6 +4,7 @@
 
 #include "app/board_edit_ops.h"
 #include "app/board_play.h"
+#include "app/mate_commands.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
@@ -238,11 +239,16 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
     std::vector<view_menu_item> menu;
     if (replay_is_running()) return menu;
     if (busy_state) {
-        if (busy_state == 2) {
+        const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
+        if (solve_state != 0) {
+            // The solve is stopped by its own command, as from the menu.
+            menu.push_back({cmd::solve, "詰将棋の中止(&Q)"});
+        } else if (player_type[static_cast<std::size_t>(mover)] >= 2) {
+            menu.push_back({cmd::hint, "受信の中止(&Q)"});
+        } else if (busy_state == 2) {
             menu.push_back({cmd::analyze, "棋譜の解析の中止(&Q)"});
         } else {
             menu.push_back({cmd::hint, "思考の中止(&Q)"});
-            const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
             if (player_type[static_cast<std::size_t>(mover)] == 1 && cur_move_no > 0 &&
                 (player_type[0] == 0 || player_type[1] == 0))
                 menu.push_back({cmd::take_back, "待った(&R)"});

@@ -5,6 +5,7 @@
 #include "app/board_mouse.h"
 #include "app/board_play.h"
 #include "app/info_panel_text.h"
+#include "app/mate_commands.h"
 #include "platform/command_ids.h"
 #include "platform/shell_state.h"
 #include "position/board_tables.h"
@@ -97,6 +98,30 @@ TEST_F(BoardViewRules, RightButtonMenus) {
     // Normal mode offers board editing.
     app_mode = 4;
     EXPECT_EQ(ids(view_right_down(1, 1, {}))[0], cmd::board_edit);
+}
+
+TEST_F(BoardViewRules, BusyMenuStopsWhatRuns) {
+    struct Case {
+        int busy, solving, sente_type;
+        int id;
+        const char* text;
+    } cases[] = {
+        {1, 1, 0, cmd::solve, "詰将棋の中止(&Q)"},       {1, 0, 2, cmd::hint, "受信の中止(&Q)"},
+        {1, 0, 4, cmd::hint, "受信の中止(&Q)"},          {1, 0, 1, cmd::hint, "思考の中止(&Q)"},
+        {2, 0, 0, cmd::analyze, "棋譜の解析の中止(&Q)"},
+    };
+    app_mode = 4;
+    for (const Case& c : cases) {
+        busy_state = c.busy;
+        solve_state = c.solving;
+        player_type = {static_cast<std::uint8_t>(c.sente_type), 0};
+        const auto menu = view_right_down(1, 1, {});
+        ASSERT_EQ(menu.size(), 1u) << c.text;
+        EXPECT_EQ(menu[0].id, c.id) << c.text;
+        EXPECT_EQ(menu[0].text, c.text);
+    }
+    busy_state = 0;
+    solve_state = 0;
 }
 
 TEST_F(BoardViewRules, RecordKeysAndLastMoveMark) {
