@@ -97,22 +97,34 @@ void announce_interruption() {
     platform::play_warning_beep();
 }
 
+// "No" to the save question at the game's end is the person's answer for this record: the
+// next new game, file open or exit does not ask it again.
+void keep_unsaved_on_no(platform::Answer a) {
+    if (a != platform::Answer::no) return;
+    kifu_clear_modified();
+    if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(false);
+}
+
 void save_at_end() {
     if (!save_at_game_end || !kifu_modified()) return;
     if (!record_name.empty() && record_name != new_record_name && record_name != "(定跡)") {
         if (game_view.save_game_record_dialog)
             game_view.save_game_record_dialog();
         else
-            ask_save_record_direct();
+            keep_unsaved_on_no(ask_save_record_direct());
         return;
     }
     if (resumed_game && resume_overwrite) {
-        ask_save_record_direct();
+        keep_unsaved_on_no(ask_save_record_direct());
         return;
     }
-    if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
-                               "棋譜を保存しますか？", "棋譜の保存") == platform::Answer::yes)
+    const platform::Answer a =
+        platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                               "棋譜を保存しますか？", "棋譜の保存");
+    if (a == platform::Answer::yes)
         save_record_as();
+    else
+        keep_unsaved_on_no(a);
 }
 
 }  // namespace

@@ -108,5 +108,31 @@ TEST_F(GameCommands, ReplayAndBoardEditingAreLeftFirst) {
     EXPECT_EQ(app_mode, 4);
 }
 
+TEST_F(GameCommands, SaveQuestionAnsweredNoIsNotAskedAgain) {
+    player_type = {0, 0};
+    save_at_game_end = 1;
+    save_confirm = 1;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    backend.clear();
+    backend.script_answers({platform::Answer::no});
+    app::run_command(cmd::resign);
+    ASSERT_EQ(app_mode, 4);
+    auto questions = [this] {
+        int n = 0;
+        for (const platform::RecordedEvent& e : backend.events())
+            if (e.type == platform::RecordedEvent::Type::message_box) ++n;
+        return n;
+    };
+    EXPECT_EQ(questions(), 1);
+    // The next game starts without asking about the record that was declined.
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(app_mode, 0);
+    save_at_game_end = 0;
+    app::run_command(cmd::interrupt);
+}
+
 }  // namespace
 }  // namespace quendo::test
