@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/shell_hooks.h"
 #include "platform/shell_state.h"
+#include "platform/window_title.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_flow.h"
@@ -63,6 +64,8 @@ void start_new_game(int handicap) {
     record_file_path.clear();
     record_file_name = new_record_name;
     record_name = new_record_name;
+    // The title names the new record (and the game mode) from the start, not the last file.
+    update_frame_title();
     notify_position_changed();
     start_game();
 }

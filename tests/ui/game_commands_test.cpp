@@ -108,6 +108,20 @@ TEST_F(GameCommands, ReplayAndBoardEditingAreLeftFirst) {
     EXPECT_EQ(app_mode, 4);
 }
 
+TEST_F(GameCommands, NewGameTitleNamesTheNewRecord) {
+    player_type = {0, 0};
+    record_name = "前局";
+    record_file_name = "前局.kif";
+    update_frame_title();
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    ASSERT_EQ(app_mode, 0);
+    const std::string title = application->frame()->windowTitle().toStdString();
+    EXPECT_EQ(title.find("前局"), std::string::npos) << title;
+    EXPECT_NE(title.find("(新規棋譜)"), std::string::npos) << title;
+    app::run_command(cmd::interrupt);
+}
+
 TEST_F(GameCommands, SaveQuestionAnsweredNoIsNotAskedAgain) {
     player_type = {0, 0};
     save_at_game_end = 1;
