@@ -1,14 +1,25 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSpinBox>
 #include <QToolBar>
 #include <thread>
 
+#include "app/board_mouse.h"
+#include "app/board_play.h"
+#include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "platform/command_ids.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/shell_hooks.h"
 #include "platform/window_title.h"
 #include "position/setup.h"
+#include "record/file_commands.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "ui_fixture.h"
 
@@ -109,11 +120,32 @@ TEST_F(Frame, RecentFilesMenuListsEscapedNamesAndAPlaceholderWhenEmpty) {
 }
 
 TEST_F(Frame, DatabaseProgramsStartByPathOrReportTheFailure) {
+    // A sibling that is not installed is named once, without the ".exe" of other systems.
     record_database_path = dir + "Orvistel.exe";
     app::run_command(cmd::db_start);
     EXPECT_EQ(backend.messages(),
-              (std::vector<std::string>{"起動に失敗しました。(" + dir + "Orvistel.exe)"}));
+              (std::vector<std::string>{"起動に失敗しました。(" + dir + "Orvistel)"}));
     EXPECT_EQ(backend.beep_count(), 1);
+    // Installed under its name here, it starts from the same setting.
+    ASSERT_TRUE(files::write_atomic(dir + "Orvistel", "#!/bin/sh\n"));
+    backend.clear();
+    app::run_command(cmd::db_start);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, dir + "Orvistel");
+    // Registration hands over the record file's path; the position search the board text.
+    ASSERT_TRUE(files::write_atomic(dir + "r.kif", "手合割：平手\n"));
+    set_current_file_name(dir + "r.kif");
+    backend.clear();
+    app::run_command(cmd::db_register);
+    EXPECT_EQ(platform::clipboard_text(), dir + "r.kif");
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, dir + "Orvistel");
+    backend.clear();
+    app::run_command(cmd::db_search);
+    EXPECT_NE(platform::clipboard_text().find("持駒"), std::string::npos);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, dir + "Orvistel");
+    EXPECT_TRUE(backend.messages().empty());
     backend.clear();
     tsume_database_path = "/bin/true";
     app::run_command(cmd::tsume_db_start);
