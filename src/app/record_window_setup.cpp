@@ -10,8 +10,11 @@
 #include "app/comment_window.h"
 #include "app/record_window.h"
 #include "platform/command_ids.h"
+#include "platform/platform.h"
 #include "platform/shell_hooks.h"
+#include "platform/window_title.h"
 #include "position/position_stack.h"
+#include "record/kifu_tree.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
@@ -35,6 +38,14 @@ void set_branch_display(int value) {
     refresh_branch_window();
 }
 
+// After a command changed the record: it counts as modified, the title shows it and the
+// windows that list it are drawn anew.
+void record_changed_by_command() {
+    if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(true);
+    update_frame_title();
+    notify_position_changed();
+}
+
 void install_window_commands() {
     set_command_handler(cmd::record_window, [] { show_record_window(!record_window_shown); });
     set_command_handler(cmd::record_times, [] {
@@ -55,6 +66,19 @@ void install_window_commands() {
     set_command_handler(cmd::edit_comment, [] { edit_move_comment(comment_move_number()); });
     set_command_handler(cmd::delete_comments, [] { delete_comments_dialog(); });
     set_command_handler(cmd::edit_time, [] { edit_move_time(cur_move_no); });
+    set_command_handler(cmd::clear_times, [] {
+        if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                   "すべての指し手の消費時間を０にしますか？",
+                                   "消費時間の一括クリア") != platform::Answer::yes)
+            return;
+        kifu_clear_times();
+        record_changed_by_command();
+    });
+    set_command_handler(cmd::truncate_record, [] {
+        kifu_truncate_after(cur_move_no);
+        kifu_set_modified(1);
+        record_changed_by_command();
+    });
 }
 
 }  // namespace

@@ -155,6 +155,40 @@ TEST_F(Frame, DatabaseProgramsStartByPathOrReportTheFailure) {
     EXPECT_TRUE(backend.messages().empty());
 }
 
+TEST_F(Frame, ViewTogglesAndRecordCommands) {
+    side_to_move_emphasis = 1;
+    show_last_piece = 1;
+    EXPECT_TRUE(app::run_command(cmd::emphasis));
+    EXPECT_TRUE(app::run_command(cmd::last_piece));
+    EXPECT_EQ(side_to_move_emphasis, 0);
+    EXPECT_EQ(show_last_piece, 0);
+    app::run_command(cmd::emphasis);
+    app::run_command(cmd::last_piece);
+    EXPECT_EQ(side_to_move_emphasis, 1);
+    EXPECT_EQ(show_last_piece, 1);
+
+    const std::pair<int, int> moves[] = {{77, 76}, {33, 34}, {27, 26}};
+    for (auto [from, to] : moves) ASSERT_EQ(play_board_move(from, to), 0);
+    kifu_start_node()->child->seconds = 5;
+    kifu_clear_modified();
+    // The times are cleared only on "yes".
+    backend.script_answers({platform::Answer::no});
+    app::run_command(cmd::clear_times);
+    EXPECT_EQ(kifu_start_node()->child->seconds, 5);
+    EXPECT_EQ(kifu_modified(), 0);
+    backend.script_answers({platform::Answer::yes});
+    app::run_command(cmd::clear_times);
+    EXPECT_EQ(kifu_start_node()->child->seconds, 0);
+    EXPECT_EQ(kifu_modified(), 1);
+    // The record after the current position is deleted.
+    kifu_clear_modified();
+    kifu_modosu_to(1);
+    ASSERT_EQ(cur_move_no, 1);
+    app::run_command(cmd::truncate_record);
+    EXPECT_EQ(kifu_length(), 1);
+    EXPECT_EQ(kifu_modified(), 1);
+}
+
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
     app::run_command(cmd::text_kisen);
     EXPECT_EQ(backend.messages(), (std::vector<std::string>{"テキストファイル(" + settings +
