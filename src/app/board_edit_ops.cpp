@@ -277,10 +277,19 @@ int edit_drop(int side, int x, int y, edit_keys keys) {
 }
 
 int edit_right_click(int x, int y) {
-    const int square = hit_test_board(2, sente, x, y, 0);
-    if (!is_board_square(square)) return 0;
+    const int location = hit_test_board(2, sente, x, y, 0);
+    const bool in_hand = is_hand_slot(location) && is_piece(board0()[location]);
+    if (!is_board_square(location) && !in_hand) return 0;
     int changed = 0;
-    const bool ok = edit_change([&] { changed = edit_cycle_piece(square); });
+    const bool ok = edit_change([&] {
+        if (in_hand) {
+            // A piece in hand cannot promote: it only changes side (to the other stand).
+            board0()[location] ^= sente_bit;
+            changed = 1;
+        } else {
+            changed = edit_cycle_piece(location);
+        }
+    });
     if (!ok || !changed) return 0;
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     changed_view();

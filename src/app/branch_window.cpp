@@ -50,7 +50,8 @@ std::string branch_line_move(const kifu_node* node) {
 }
 
 int branch_window_wanted() {
-    if (app_mode == 9 || app_mode == 10) return -1;
+    // Book editing and board editing have no record lines to offer.
+    if (app_mode == 9 || app_mode == 10 || app_mode == 2 || app_mode == 3) return -1;
     if (branch_display == 1) return 1;
     if (branch_display != 2 || !kifu_current) return 0;
     return branch_continuations().size() > 1 ? 1 : -1;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/appearance_dialog.h"
+#include "app/board_edit_ops.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
@@ -21,7 +22,23 @@ namespace quendo::app {
 
 namespace {
 
+// Board editing has no record to list: the record window is hidden while it lasts (its
+// shown setting kept, so an exit during editing remembers it) and comes back after.
+bool hidden_for_editing = false;
+
+void follow_board_editing() {
+    if (!record_window || hidden_for_editing == (board_edit_on != 0)) return;
+    hidden_for_editing = board_edit_on != 0;
+    if (hidden_for_editing) {
+        record_window->hide();
+    } else if (record_window_shown) {
+        record_window->ResetScroll();
+        show_record_window(true);
+    }
+}
+
 void follow_position() {
+    follow_board_editing();
     refresh_record_window();
     refresh_branch_window();
     refresh_comments();
@@ -84,6 +101,7 @@ void install_window_commands() {
 }  // namespace
 
 void create_floating_windows(QWidget* frame) {
+    hidden_for_editing = false;
     create_record_window(frame);
     create_branch_window(frame);
     create_comment_window(frame);
