@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/main_view.h"
 #include "app/record_window.h"
 #include "app/record_window_lines.h"
 #include "platform/command_ids.h"
@@ -172,8 +173,9 @@ void CBranchWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CBranchWnd::keyReleaseEvent(QKeyEvent* event) {
-    // The stepping keys keep working while this window has the focus.
-    if (QWidget* owner = parentWidget()) {
+    // The stepping keys keep working while this window has the focus: the board view
+    // handles them (Space pauses and resumes a replay on its release).
+    if (QWidget* owner = main_view()) {
         QKeyEvent copy(QEvent::KeyRelease, event->key(), event->modifiers(), event->text());
         QApplication::sendEvent(owner, &copy);
     }

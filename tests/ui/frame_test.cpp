@@ -189,6 +189,17 @@ TEST_F(Frame, ViewTogglesAndRecordCommands) {
     EXPECT_EQ(kifu_modified(), 1);
 }
 
+TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
+    ASSERT_NE(app::branch_window, nullptr);
+    int released = 0;
+    const auto saved = shell_hooks.replay_key_up;
+    shell_hooks.replay_key_up = [&](int key) { released = key; };
+    QKeyEvent e(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(app::branch_window, &e);
+    shell_hooks.replay_key_up = saved;
+    EXPECT_EQ(released, vk_space);
+}
+
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
     app::run_command(cmd::text_kisen);
     EXPECT_EQ(backend.messages(), (std::vector<std::string>{"テキストファイル(" + settings +
