@@ -17,6 +17,7 @@
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
+#include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "tsume/match.h"
 
@@ -406,7 +407,9 @@ void game_result_command(int code) {
 void game_take_back_command() {
     if (human_turn_setup) return;
     if (busy_state == 1) {
-        // The computer is thinking: it takes back the human's last move instead of moving.
+        // The computer is thinking: the search is stopped and the engine takes back the
+        // human's last move instead of moving.
+        user_abort = 2;
         undo_request = 1;
         return;
     }
@@ -426,8 +429,8 @@ void game_take_back_command() {
     game_move = {0, static_cast<std::uint8_t>(take_back_two)};
     apply_move(apply_game, game_move, sound_slide);
     send_result_to_peer(game_move);
-    // Two plies back the human is to move again; anyone else takes the turn now.
-    if (type_to_move() != 0) next_turn();
+    // The side now to move takes its turn: a person's begins (clock, snapshot, pondering).
+    next_turn();
 }
 
 }  // namespace quendo

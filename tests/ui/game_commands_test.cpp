@@ -9,12 +9,15 @@
 #include "app/replay_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/window_title.h"
+#include "play/apply_move.h"
+#include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "ui/ui_fixture.h"
 
@@ -145,6 +148,32 @@ TEST_F(GameCommands, SaveQuestionAnsweredNoIsNotAskedAgain) {
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(app_mode, 0);
     save_at_game_end = 0;
+    app::run_command(cmd::interrupt);
+}
+
+TEST_F(GameCommands, TakeBackStopsTheSearchOrBeginsThePersonsTurn) {
+    player_type = {0, 0};
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    ASSERT_EQ(app_mode, 0);
+    game_move = {77, 76};
+    play_human_move();
+    ASSERT_EQ(cur_move_no, 1);
+    game_clock.human_turn_start = -1;
+    app::run_command(cmd::take_back);
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(app_mode, 0);
+    EXPECT_NE(game_clock.human_turn_start, -1);  // the person's turn began again
+    // While the computer thinks the request stops its search as well.
+    busy_state = 1;
+    user_abort = 0;
+    undo_request = 0;
+    game_take_back_command();
+    EXPECT_EQ(user_abort, 2);
+    EXPECT_EQ(undo_request, 1);
+    busy_state = 0;
+    user_abort = 0;
+    undo_request = 0;
     app::run_command(cmd::interrupt);
 }
 
