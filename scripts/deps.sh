@@ -4,8 +4,9 @@ quendo_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev
-  qt6-serialport-dev socat
-  poppler-utils fonts-ipafont-mincho fonts-ipafont-gothic
+  qt6-serialport-dev socat poppler-utils
+  # Qt's own dialogs in Japanese, and the faces the font substitution table maps to.
+  qt6-translations-l10n fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho
 )
 quendo_install_missing() {
   local missing=()

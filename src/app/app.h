@@ -60,4 +60,9 @@ int run_application(int argc, char** argv);
 // The state --dump-state prints.
 std::string dump_state();
 
+// Installs Qt's own Japanese texts (file, colour, font and print dialogs, message-box
+// buttons) from the system's Qt translations. False when none was found; the dialogs then
+// keep Qt's English.
+bool load_qt_translations();
+
 }  // namespace quendo::app

@@ -2,7 +2,9 @@
 // message loop; and the state that --dump-state prints.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -70,6 +72,21 @@ void print_usage() {
 }
 }  // namespace
 
+bool load_qt_translations() {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const char* name : {"qtbase_ja", "qtmultimedia_ja"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromLatin1(name), folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            loaded = true;
+        } else {
+            delete translator;
+        }
+    }
+    return loaded;
+}
+
 int run_application(int argc, char** argv) {
     bool headless = false, dump = false, help = false;
     int hold_ms = 0;
@@ -107,6 +124,7 @@ int run_application(int argc, char** argv) {
 
     QApplication qt_app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendo"));
+    load_qt_translations();
     std::unique_ptr<platform::Backend> backend;
     // Screenshots are taken on the real display, with the recording backend answering
     // the opening screens so that start-up does not wait for a person.

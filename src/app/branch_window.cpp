@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/main_view.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
 #include "record/bookmarks.h"
@@ -50,7 +51,8 @@ std::string branch_line_move(const kifu_node* node) {
 }
 
 int branch_window_wanted() {
-    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held) return -1;
+    // Book editing and board editing have no record lines to offer.
+    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held || app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) return -1;
     if (branch_display == 1) return 1;
     if (branch_display != 2 || !kifu_current) return 0;
     return branch_continuations().size() > 1 ? 1 : -1;
@@ -171,8 +173,9 @@ void CBranchWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CBranchWnd::keyReleaseEvent(QKeyEvent* event) {
-    // The stepping keys keep working while this window has the focus.
-    if (QWidget* owner = parentWidget()) {
+    // The stepping keys keep working while this window has the focus: the board view
+    // handles them (Space pauses and resumes a replay on its release).
+    if (QWidget* owner = main_view()) {
         QKeyEvent copy(QEvent::KeyRelease, event->key(), event->modifiers(), event->text());
         QApplication::sendEvent(owner, &copy);
     }

@@ -19,6 +19,7 @@
 #include "position/setup.h"
 #include "position/types.h"
 #include "record/bookmarks.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
@@ -102,6 +103,9 @@ CommandState current_command_state() {
         const std::string* comment = book_comment_current();
         s.book_has_comment = comment && !comment->empty();
     }
+    // The record's file: the sibling-file and database commands need one.
+    s.record_name = record_name;
+    s.file_name = record_file_name;
     s.shift_held = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
     s.board_grain = board_grain;
     s.stand_grain = stand_grain;

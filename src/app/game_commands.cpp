@@ -100,6 +100,10 @@ void resume_command() {
         resume_game();  // refuses with its message
         return;
     }
+    // Board editing and the replay are left first; a replay whose run is active refuses.
+    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) && shell_hooks.end_board_edit)
+        shell_hooks.end_board_edit();
+    if (app_mode == shell_mode::replay && shell_hooks.close_replay) shell_hooks.close_replay();
     if (app_mode != shell_mode::normal) return;
     bool open_first = kifu_last_timed_move == 0;
     if (!open_first && ask_load_record) {

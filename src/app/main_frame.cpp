@@ -22,6 +22,7 @@
 #include "app/dialogs.h"
 #include "app/main_view.h"
 #include "app/record_window_setup.h"
+#include "app/replay_dialog.h"
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
@@ -370,6 +371,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     OnDestroy();
     event->accept();
+    close_owned_windows();
+}
+
+void CMainFrame::close_owned_windows() {
+    // The tool windows (replay control, record, branch, comment) are top-level windows of
+    // their own: one left on screen would keep the program running without its main window.
+    close_replay_dialog();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->hide();
 }
 
 void CMainFrame::OnDestroy() {

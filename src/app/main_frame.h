@@ -74,6 +74,8 @@ class CMainFrame : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // Hides every other window of the program when the main window closes.
+    void close_owned_windows();
     void BuildMenus();
     QToolBar* BuildToolbar(const char* title, const char* object_name, const QString& strip,
                            int which);

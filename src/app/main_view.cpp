@@ -224,6 +224,9 @@ void install_view_hooks() {
     install_handler(cmd::edit_swap, [] { edit_swap_sides_op(); });
     install_handler(cmd::edit_side, [] { edit_change_turn(); });
     install_handler(cmd::rotate, [] { rotated_board = rotated_board ? 0 : 1; });
+    // The name plates and the last-moved piece are drawn from these settings on the repaint.
+    install_handler(cmd::emphasis, [] { side_to_move_emphasis = side_to_move_emphasis ? 0 : 1; });
+    install_handler(cmd::last_piece, [] { show_last_piece = show_last_piece ? 0 : 1; });
     install_game_commands();
     install_settings_commands();
 }

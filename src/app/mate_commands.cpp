@@ -32,7 +32,6 @@
 #include "tsume/tsume_state.h"
 
 namespace quendo {
-solve_kind solve_state = solve_kind::idle;
 }  // namespace quendo
 
 namespace quendo::app {

@@ -9,11 +9,6 @@
 
 #include "shell/shell_state.h"
 
-namespace quendo {
-// Solving while the mate command or a batch solves, checking alternatives while the
-// alternative-mate check runs.
-extern solve_kind solve_state;
-}  // namespace quendo
 
 namespace quendo::app {
 

@@ -276,6 +276,8 @@ void leave_other_modes() {
     if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) &&
         shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
+    // The replay closes first; while a run is active it refuses and the mode stays 5.
+    if (app_mode == shell_mode::replay && shell_hooks.close_replay) shell_hooks.close_replay();
 }
 
 }  // namespace

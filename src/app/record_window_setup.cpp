@@ -3,22 +3,42 @@
 #include <QWidget>
 
 #include "app/appearance_dialog.h"
+#include "shell/board_edit_ops.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
 #include "app/record_window.h"
-#include "position/position_stack.h"
-#include "settings/settings.h"
 #include "shell/command_ids.h"
+#include "platform/platform.h"
 #include "shell/shell_hooks.h"
+#include "shell/window_title.h"
+#include "position/position_stack.h"
+#include "record/kifu_tree.h"
+#include "settings/settings.h"
 
 namespace quendo::app {
 
 namespace {
 
+// Board editing has no record to list: the record window is hidden while it lasts (its
+// shown setting kept, so an exit during editing remembers it) and comes back after.
+bool hidden_for_editing = false;
+
+void follow_board_editing() {
+    if (!record_window || hidden_for_editing == (board_edit_on != 0)) return;
+    hidden_for_editing = board_edit_on != 0;
+    if (hidden_for_editing) {
+        record_window->hide();
+    } else if (record_window_shown) {
+        record_window->ResetScroll();
+        show_record_window(true);
+    }
+}
+
 void follow_position() {
+    follow_board_editing();
     refresh_record_window();
     refresh_branch_window();
     refresh_comments();
@@ -33,6 +53,14 @@ void set_branch_display(int value) {
     branch_display = value;
     if (value == 0) show_branch_window(false);
     refresh_branch_window();
+}
+
+// After a command changed the record: it counts as modified, the title shows it and the
+// windows that list it are drawn anew.
+void record_changed_by_command() {
+    if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(true);
+    update_frame_title();
+    notify_position_changed();
 }
 
 void install_window_commands() {
@@ -55,11 +83,25 @@ void install_window_commands() {
     set_command_handler(cmd::edit_comment, [] { edit_move_comment(comment_move_number()); });
     set_command_handler(cmd::delete_comments, [] { delete_comments_dialog(); });
     set_command_handler(cmd::edit_time, [] { edit_move_time(cur_move_no); });
+    set_command_handler(cmd::clear_times, [] {
+        if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                                   "すべての指し手の消費時間を０にしますか？",
+                                   "消費時間の一括クリア") != platform::Answer::yes)
+            return;
+        kifu_clear_times();
+        record_changed_by_command();
+    });
+    set_command_handler(cmd::truncate_record, [] {
+        kifu_truncate_after(cur_move_no);
+        kifu_set_modified(1);
+        record_changed_by_command();
+    });
 }
 
 }  // namespace
 
 void create_floating_windows(QWidget* frame) {
+    hidden_for_editing = false;
     create_record_window(frame);
     create_branch_window(frame);
     create_comment_window(frame);

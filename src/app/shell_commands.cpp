@@ -3,9 +3,11 @@
 #include "app/commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "shell/shell_state.h"
+#include "record/clipboard_export.h"
+#include "record/file_commands.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -27,14 +29,37 @@ const TextFile kTextFiles[] = {
 bool open_existing(const std::string& path) {
     return files::exists(path) && platform::open_document(path);
 }
+
+// The setting names the sibling as on the system it came from ("Orvistel.exe"); here program
+// names have no ".exe". A bare name is looked for beside this program, then on the search path.
+std::string without_exe(const std::string& path) {
+    const std::size_t n = path.size();
+    if (n > 4 && (path.compare(n - 4, 4, ".exe") == 0 || path.compare(n - 4, 4, ".EXE") == 0))
+        return path.substr(0, n - 4);
+    return path;
+}
+
+std::string find_sibling(const std::string& path) {
+    for (const std::string& candidate : {without_exe(path), path}) {
+        if (candidate.empty()) continue;
+        if (candidate.find('/') != std::string::npos) {
+            if (files::exists(candidate)) return candidate;
+            continue;
+        }
+        if (files::exists(program_folder + candidate)) return program_folder + candidate;
+        const std::string found = platform::find_program(candidate);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
 }  // namespace
 
 bool launch_database(const std::string& path, const std::vector<std::string>& args) {
-    if (!path.empty() && files::exists(path) && platform::start_program(path, args, program_folder))
-        return true;
+    const std::string program = find_sibling(path);
+    if (!program.empty() && platform::start_program(program, args, program_folder)) return true;
     // The plain system beep, whatever the warning-sound setting.
     platform::backend().warning_beep();
-    platform::show_error("起動に失敗しました。(" + path + ")");
+    platform::show_error("起動に失敗しました。(" + without_exe(path) + ")");
     return false;
 }
 
@@ -53,6 +78,17 @@ bool edit_text_file(const std::string& name, const std::string& second_name) {
 void install_shell_commands() {
     set_command_handler(cmd::db_start, [] { launch_database(record_database_path, {}); });
     set_command_handler(cmd::tsume_db_start, [] { launch_database(tsume_database_path, {}); });
+    // The position search hands the board over as text, the registration the record file's
+    // path, both through the clipboard, which the database reads when it starts.
+    set_command_handler(cmd::db_search, [] {
+        if (copy_board_text() != 0) return;
+        launch_database(record_database_path, {});
+    });
+    set_command_handler(cmd::db_register, [] {
+        if (record_file_path.empty() || !files::exists(record_file_path)) return;
+        if (copy_string_to_clipboard(record_file_path) != 0) return;
+        launch_database(record_database_path, {});
+    });
     for (const TextFile& t : kTextFiles) {
         const std::string name = t.name, second = t.second;
         set_command_handler(t.id, [name, second] { edit_text_file(name, second); });

@@ -16,6 +16,7 @@
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
+#include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
@@ -97,22 +98,34 @@ void announce_interruption() {
     platform::play_warning_beep();
 }
 
+// "No" to the save question at the game's end is the person's answer for this record: the
+// next new game, file open or exit does not ask it again.
+void keep_unsaved_on_no(platform::Answer a) {
+    if (a != platform::Answer::no) return;
+    kifu_clear_modified();
+    if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(false);
+}
+
 void save_at_end() {
     if (!save_at_game_end || !kifu_modified()) return;
     if (!record_name.empty() && record_name != new_record_name && record_name != "(定跡)") {
         if (game_view.save_game_record_dialog)
             game_view.save_game_record_dialog();
         else
-            ask_save_record_direct();
+            keep_unsaved_on_no(ask_save_record_direct());
         return;
     }
     if (resumed_game && resume_overwrite) {
-        ask_save_record_direct();
+        keep_unsaved_on_no(ask_save_record_direct());
         return;
     }
-    if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
-                               "棋譜を保存しますか？", "棋譜の保存") == platform::Answer::yes)
+    const platform::Answer a =
+        platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
+                               "棋譜を保存しますか？", "棋譜の保存");
+    if (a == platform::Answer::yes)
         save_record_as();
+    else
+        keep_unsaved_on_no(a);
 }
 
 }  // namespace
@@ -420,20 +433,30 @@ void game_result_command(int code) {
 void game_take_back_command() {
     if (human_turn_setup) return;
     if (busy_state == busy_kind::searching) {
-        // The computer is thinking: it takes back the human's last move instead of moving.
+        // The computer is thinking: the search is stopped and the engine takes back the
+        // human's last move instead of moving.
+        user_abort = 2;
         undo_request = 1;
         return;
     }
+    if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held) {
+        // The mate-problem match: the last check and its answer go back (and out of the
+        // record), and the attacker is to move again.
+        if (app_mode == shell_mode::match_piece_held && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
+        app_mode = shell_mode::match;
+        game_move = {0, static_cast<std::uint8_t>(take_back_two)};
+        apply_move(apply_game, game_move, sound_slide);
+        return;
+    }
     if (app_mode != shell_mode::game && app_mode != shell_mode::game_piece_held) return;
-    if (app_mode == shell_mode::game_piece_held && shell_hooks.put_back_piece)
-        shell_hooks.put_back_piece();
+    if (app_mode == shell_mode::game_piece_held && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
     app_mode = shell_mode::game;
     if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
     game_move = {0, static_cast<std::uint8_t>(take_back_two)};
     apply_move(apply_game, game_move, sound_slide);
     send_result_to_peer(game_move);
-    // Two plies back the human is to move again; anyone else takes the turn now.
-    if (type_to_move() != 0) next_turn();
+    // The side now to move takes its turn: a person's begins (clock, snapshot, pondering).
+    next_turn();
 }
 
 }  // namespace quendo

@@ -4,6 +4,9 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_flow.h"
@@ -14,8 +17,6 @@
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 
@@ -63,6 +64,8 @@ void start_new_game(int handicap) {
     record_file_path.clear();
     record_file_name = new_record_name;
     record_name = new_record_name;
+    // The title names the new record (and the game mode) from the start, not the last file.
+    update_frame_title();
     notify_position_changed();
     start_game();
 }

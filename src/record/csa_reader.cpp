@@ -60,6 +60,25 @@ int count_kind(int kind) {
     return n;
 }
 
+// The PI line's removals from the even position: groups of a square and a piece code, such as
+// 82HI22KA. A group that names no such piece on its square (or a king) removes nothing.
+// Returns whether a piece was removed.
+bool remove_listed_pieces(std::string_view list) {
+    std::uint8_t* board = ply_board[0];
+    bool removed = false;
+    for (; list.size() >= 4; list.remove_prefix(4)) {
+        if (!is_digit(list[0]) || !is_digit(list[1])) break;
+        const int square = (list[0] - '0') * 10 + (list[1] - '0');
+        const int kind = csa_piece_kind(list.substr(2, 2));
+        if (!is_board_square(square) || !is_piece(board[square]) || is_king(board[square]) ||
+            kind_of(board[square]) != kind)
+            continue;
+        board[square] = 0;
+        removed = true;
+    }
+    return removed;
+}
+
 // Fixes the start position once, before the first move.
 int setup() {
     if (csa.setup_done) return 0;
@@ -193,7 +212,9 @@ int read_statement(std::string_view line) {
             if (csa.setup_done) return go_on;
             if (line.size() >= 2 && line[1] == 'I') {
                 setup_new_game(0);
-                custom_start_flag = 0;
+                // A removal makes the start an edited one: committing it before the first move
+                // classifies the handicap from the pieces left.
+                custom_start_flag = remove_listed_pieces(line.substr(2)) ? 1 : 0;
                 return go_on;
             }
             if (csa_read_position_line(line) != 0) {

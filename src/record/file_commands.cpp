@@ -271,6 +271,8 @@ int open_mate_problem(bool short_list) {
     set_current_file_name(path);
     record_read_partly = r != 0;
     tsume_folder = folder_of(path);
+    // A solved problem is offered for saving beside the problem, as an opened record is.
+    record_folder = tsume_folder;
     after_reading_shown();
     recent_list.Add(path);
     return 1;

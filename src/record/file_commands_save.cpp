@@ -151,6 +151,15 @@ bool has_usable_name() {
     return !record_name.empty() && record_name != new_record_name;
 }
 
+// The name the save questions propose: a record read from a file of another format (a CSA
+// problem "07ply-01.csa") keeps its whole file name as its name; the proposed file replaces
+// that extension rather than adding one after it.
+std::string proposed_name() {
+    if (record_name != record_file_name) return record_name;
+    const std::size_t dot = record_name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? record_name : record_name.substr(0, dot);
+}
+
 }  // namespace
 
 int save_kif_file(const std::string& path) {
@@ -243,7 +252,7 @@ bool save_record_overwrite() {
 
 platform::Answer ask_save_record() {
     std::string name = has_usable_name()
-                           ? record_name
+                           ? proposed_name()
                            : make_unique_record_name(with_slash(record_folder),
                                                      default_record_format == 1 ? "ki2" : "kif");
     std::string shown = with_slash(record_folder) + name + "." + default_extension();
@@ -263,7 +272,7 @@ platform::Answer ask_save_record_direct() {
         if (a == platform::Answer::yes && !save_record_as()) return platform::Answer::cancel;
         return a;
     }
-    std::string path = with_slash(record_folder) + record_name + "." + default_extension();
+    std::string path = with_slash(record_folder) + proposed_name() + "." + default_extension();
     platform::Answer a =
         platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
                                "棋譜(" + path + ")を保存しますか？", "棋譜保存");

@@ -138,11 +138,14 @@ void begin_board_edit() {
         end_board_edit();
         return;
     }
-    if (app_mode != shell_mode::normal) return;
+    if (app_mode != shell_mode::normal && app_mode != shell_mode::replay) return;
     // Editing discards the record's moves: a modified record may be saved first.
     if (save_confirm && kifu_modified() && shell_hooks.ask_save_record &&
         shell_hooks.ask_save_record() == platform::Answer::cancel)
         return;
+    // The replay closes first; while a run is active it refuses and editing does not begin.
+    if (app_mode == shell_mode::replay && shell_hooks.close_replay && shell_hooks.close_replay() != 0) return;
+    if (app_mode != shell_mode::normal) return;
     board_edit_on = 1;
     app_mode = shell_mode::editing;
     on_ply0();
@@ -274,10 +277,19 @@ int edit_drop(int side, int x, int y, edit_keys keys) {
 }
 
 int edit_right_click(int x, int y) {
-    const int square = hit_test_board(shell_mode::editing, sente, x, y, 0);
-    if (!is_board_square(square)) return 0;
+    const int location = hit_test_board(shell_mode::editing, sente, x, y, 0);
+    const bool in_hand = is_hand_slot(location) && is_piece(board0()[location]);
+    if (!is_board_square(location) && !in_hand) return 0;
     int changed = 0;
-    const bool ok = edit_change([&] { changed = edit_cycle_piece(square); });
+    const bool ok = edit_change([&] {
+        if (in_hand) {
+            // A piece in hand cannot promote: it only changes side (to the other stand).
+            board0()[location] ^= sente_bit;
+            changed = 1;
+        } else {
+            changed = edit_cycle_piece(location);
+        }
+    });
     if (!ok || !changed) return 0;
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     changed_view();

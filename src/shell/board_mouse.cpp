@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "shell/board_edit_ops.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
 #include "platform/platform.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
@@ -14,9 +17,6 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
-#include "shell/board_edit_ops.h"
-#include "shell/board_play.h"
-#include "shell/command_ids.h"
 
 namespace quendo {
 
@@ -240,11 +240,16 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
     std::vector<view_menu_item> menu;
     if (replay_is_running()) return menu;
     if (busy_state != busy_kind::idle) {
-        if (busy_state == busy_kind::analysing) {
+        const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
+        if (solve_state != solve_kind::idle) {
+            // The solve is stopped by its own command, as from the menu.
+            menu.push_back({cmd::solve, "詰将棋の中止(&Q)"});
+        } else if (player_type[static_cast<std::size_t>(mover)] >= 2) {
+            menu.push_back({cmd::hint, "受信の中止(&Q)"});
+        } else if (busy_state == busy_kind::analysing) {
             menu.push_back({cmd::analyze, "棋譜の解析の中止(&Q)"});
         } else {
             menu.push_back({cmd::hint, "思考の中止(&Q)"});
-            const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
             if (player_type[static_cast<std::size_t>(mover)] == 1 && cur_move_no > 0 &&
                 (player_type[0] == 0 || player_type[1] == 0))
                 menu.push_back({cmd::take_back, "待った(&R)"});

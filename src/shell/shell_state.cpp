@@ -4,6 +4,7 @@ namespace quendo {
 
 shell_mode app_mode = shell_mode::normal;
 busy_kind busy_state = busy_kind::idle;
+solve_kind solve_state = solve_kind::idle;
 int drag_state = 0;
 int instance_number = 1;
 std::string os_name;

@@ -93,6 +93,8 @@ enum class solve_kind : int {
     solving = 1,
     checking_alternatives = 2,
 };
+// The mate command that runs now; set by the mate commands, read by the board's menus.
+extern solve_kind solve_state;
 // 0 no piece held, 1 a piece follows the mouse with the button held, 2 held after a click.
 extern int drag_state;
 

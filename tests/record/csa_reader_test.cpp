@@ -102,5 +102,46 @@ TEST_F(CsaReader, RefusedMovesStopWithAnError) {
     EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
 }
 
+TEST_F(CsaReader, PiRemovalsGiveEachHandicapWithItsMoves) {
+    // Each handicap as servers write it: the removals on the PI line, the giver (gote) to move,
+    // and a first move onto a removed piece's square.
+    struct Case {
+        const char* removals;
+        int teai;
+        const char* first_move;
+    } cases[] = {
+        {"11KY", 1, "-2211KA"},
+        {"22KA", 2, "-3122GI"},
+        {"82HI", 3, "-7182GI"},
+        {"82HI11KY", 4, "-2211KA"},
+        {"82HI22KA", 5, "-3122GI"},
+        {"82HI22KA11KY91KY", 6, "-3122GI"},
+        {"82HI22KA11KY91KY21KE81KE", 7, "-3122GI"},
+        {"82HI22KA11KY91KY21KE81KE31GI71GI", 8, "-4131KI"},
+        {"82HI22KA11KY91KY21KE81KE31GI71GI41KI61KI", 9, "-5141OU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removals);
+        reset_record_world();
+        const std::string moves = std::string(c.first_move) + "\n+7776FU\n";
+        ASSERT_EQ(read_csa(std::string("PI") + c.removals + "\n-\n" + moves), 0) << kifu_read_error;
+        EXPECT_EQ(teai, c.teai);
+        EXPECT_EQ(custom_start_flag, 0);
+        EXPECT_EQ(start_position.side_to_move, gote);
+        EXPECT_EQ(record_main_line_csa(), moves);
+    }
+    // A group naming a piece that is not on its square removes nothing; a lone removal with
+    // sente to move is a handicap start that is not the usual one.
+    reset_record_world();
+    ASSERT_EQ(read_csa("PI82KA11OU\n+\n+7776FU\n"), 0) << kifu_read_error;
+    EXPECT_EQ(teai, 0);
+    EXPECT_EQ(custom_start_flag, 0);
+    reset_record_world();
+    ASSERT_EQ(read_csa("PI82HI\n+\n+7776FU\n"), 0) << kifu_read_error;
+    EXPECT_EQ(teai, 3);
+    EXPECT_EQ(custom_start_flag, 1);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n");
+}
+
 }  // namespace
 }  // namespace quendo::test

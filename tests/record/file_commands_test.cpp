@@ -388,5 +388,23 @@ TEST_F(FileCommandsTest, OpenMateProblemReadsBoardFilesIntoTheProblemFolder) {
     EXPECT_EQ(backend.beep_count(), 1);
 }
 
+TEST_F(FileCommandsTest, SolvedCsaProblemIsOfferedBesideItUnderItsOwnName) {
+    const std::string folder = make_temp_dir();
+    ASSERT_TRUE(files::write_atomic(folder + "07ply-01.csa", "PI\n+\n+7776FU\n"));
+    backend.script_files({folder + "07ply-01.csa"});
+    ASSERT_EQ(open_mate_problem(false), 1);
+    EXPECT_EQ(record_name, "07ply-01.csa");
+    kifu_modified_count = 1;
+    backend.clear();
+    backend.script_answers({Answer::no});
+    EXPECT_EQ(ask_save_record(), Answer::no);
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages()[0], "棋譜(" + folder + "07ply-01.KIF)を保存しますか？");
+    backend.clear();
+    backend.script_answers({Answer::yes});
+    EXPECT_EQ(ask_save_record_direct(), Answer::yes);
+    EXPECT_TRUE(files::exists(folder + "07ply-01.KIF"));
+}
+
 }  // namespace
 }  // namespace quendo::test

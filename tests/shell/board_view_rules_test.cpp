@@ -2,17 +2,17 @@
 // record keys and the last-move mark.
 #include <gtest/gtest.h>
 
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/info_panel_text.h"
+#include "shell/command_ids.h"
+#include "shell/shell_state.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
-#include "shell/board_mouse.h"
-#include "shell/board_play.h"
-#include "shell/command_ids.h"
-#include "shell/info_panel_text.h"
-#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -97,6 +97,34 @@ TEST_F(BoardViewRules, RightButtonMenus) {
     // Normal mode offers board editing.
     app_mode = shell_mode::normal;
     EXPECT_EQ(ids(view_right_down(1, 1, {}))[0], cmd::board_edit);
+}
+
+TEST_F(BoardViewRules, BusyMenuStopsWhatRuns) {
+    struct Case {
+        busy_kind busy;
+        solve_kind solving;
+        int sente_type;
+        int id;
+        const char* text;
+    } cases[] = {
+        {busy_kind::searching, solve_kind::solving, 0, cmd::solve, "詰将棋の中止(&Q)"},
+        {busy_kind::searching, solve_kind::idle, 2, cmd::hint, "受信の中止(&Q)"},
+        {busy_kind::searching, solve_kind::idle, 4, cmd::hint, "受信の中止(&Q)"},
+        {busy_kind::searching, solve_kind::idle, 1, cmd::hint, "思考の中止(&Q)"},
+        {busy_kind::analysing, solve_kind::idle, 0, cmd::analyze, "棋譜の解析の中止(&Q)"},
+    };
+    app_mode = shell_mode::normal;
+    for (const Case& c : cases) {
+        busy_state = c.busy;
+        solve_state = c.solving;
+        player_type = {static_cast<std::uint8_t>(c.sente_type), 0};
+        const auto menu = view_right_down(1, 1, {});
+        ASSERT_EQ(menu.size(), 1u) << c.text;
+        EXPECT_EQ(menu[0].id, c.id) << c.text;
+        EXPECT_EQ(menu[0].text, c.text);
+    }
+    busy_state = busy_kind::idle;
+    solve_state = solve_kind::idle;
 }
 
 TEST_F(BoardViewRules, RecordKeysAndLastMoveMark) {

@@ -8,14 +8,18 @@
 #include <algorithm>
 
 #include "app/main_view.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_geometry.h"
+#include "shell/board_mouse.h"
+#include "app/branch_window.h"
+#include "app/commands.h"
+#include "app/record_window.h"
+#include "shell/command_ids.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
-#include "shell/board_edit_ops.h"
-#include "shell/board_geometry.h"
-#include "shell/command_ids.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -194,6 +198,42 @@ TEST_F(BoardEdit, MenuOperations) {
     edit_change_turn();
     EXPECT_EQ(teban, gote);
     EXPECT_EQ(custom_start_flag, 1);
+    EXPECT_TRUE(ply0_is_start_position());
+}
+
+TEST_F(BoardEdit, RecordAndBranchWindowsStepAsideWhileEditing) {
+    app::show_record_window(true);
+    branch_display = 1;
+    app::refresh_branch_window();
+    ASSERT_TRUE(app::record_window->isVisible());
+    ASSERT_TRUE(app::branch_window->isVisible());
+    app::run_command(cmd::board_edit);
+    ASSERT_EQ(app_mode, shell_mode::editing);
+    EXPECT_FALSE(app::record_window->isVisible());
+    EXPECT_FALSE(app::branch_window->isVisible());
+    // The record window's setting stays, so an exit while editing remembers it.
+    EXPECT_EQ(record_window_shown, 1);
+    app::run_command(cmd::board_edit);
+    ASSERT_EQ(app_mode, shell_mode::normal);
+    EXPECT_TRUE(app::record_window->isVisible());
+    EXPECT_TRUE(app::branch_window->isVisible());
+}
+
+TEST_F(BoardEdit, RightClickOnAStandPieceChangesItsSide) {
+    begin_board_edit();
+    edit_tsume_layout();  // every piece but the kings in gote's hand
+    auto rooks_of = [](int side) {
+        int n = 0;
+        for (int h = first_hand_slot; h < hand_end[0]; ++h)
+            if (ply_board[0][h] == make_piece(side, kind_rook)) ++n;
+        return n;
+    };
+    ASSERT_EQ(rooks_of(gote), 2);
+    const view_point cell = stand_cell_pos(gote, kind_rook);
+    const auto menu = view_right_down(cell.x + cell_w / 2, cell.y + cell_h / 2, {});
+    EXPECT_TRUE(menu.empty());
+    EXPECT_EQ(rooks_of(gote), 1);
+    EXPECT_EQ(rooks_of(sente), 1);
     EXPECT_TRUE(ply0_is_start_position());
 }
 

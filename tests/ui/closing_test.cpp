@@ -1,6 +1,10 @@
+#include <QApplication>
+
+#include "shell/document.h"
+#include "app/main_frame.h"
+#include "app/replay_dialog.h"
 #include "platform/files.h"
 #include "record/kifu_tree.h"
-#include "shell/document.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -131,6 +135,20 @@ TEST_F(Closing, YesToTheSaveQuestionSavesThenCloses) {
     EXPECT_TRUE(close_frame());
     EXPECT_TRUE(files::exists(path));
     EXPECT_EQ(kifu_modified(), 0);
+}
+
+TEST_F(Closing, ExitClosesEveryWindowOfTheProgram) {
+    // The replay control dialog (a tool window of its own) used to stay on screen and keep
+    // the program running after the main window had closed.
+    app::open_replay_dialog(application->frame());
+    ASSERT_NE(app::replay_dialog(), nullptr);
+    ASSERT_TRUE(app::replay_dialog()->isVisible());
+    Outcome o = close_in(5, 0);
+    EXPECT_TRUE(o.closed);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
 }
 
 }  // namespace

@@ -46,6 +46,22 @@ TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "records/copy.ki2)を保存しました。");
 }
 
+TEST_F(FileMenu, NextAndPreviousFileOpenTheNeighboursOfAnOpenedFile) {
+    for (const char* name : {"a.kif", "b.kif", "c.kif"})
+        ASSERT_TRUE(files::write_atomic(
+            dir + "records/" + name,
+            codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n")));
+    // Nothing opened yet: no neighbours to go to.
+    EXPECT_FALSE(app::run_command(cmd::open_next));
+    backend.script_files({dir + "records/b.kif"});
+    ASSERT_TRUE(app::run_command(cmd::open));
+    EXPECT_TRUE(app::run_command(cmd::open_next));
+    EXPECT_EQ(record_name, "c");
+    EXPECT_TRUE(app::run_command(cmd::open_prev));
+    EXPECT_TRUE(app::run_command(cmd::open_prev));
+    EXPECT_EQ(record_name, "a");
+}
+
 TEST_F(FileMenu, InformationDialogCancelChangesNothingAndOkMarksTheRecord) {
     kifu_set_header(hdr_kisen, "名人戦");
     backend.script_dialogs({2});

@@ -1,15 +1,26 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSpinBox>
 #include <QToolBar>
 #include <thread>
 
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "platform/qt/qt_backend.h"
-#include "position/setup.h"
-#include "record/record_state.h"
 #include "shell/command_ids.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "shell/shell_hooks.h"
 #include "shell/window_title.h"
+#include "position/setup.h"
+#include "record/file_commands.h"
+#include "record/kifu_step.h"
+#include "record/kifu_tree.h"
+#include "record/record_state.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -109,11 +120,32 @@ TEST_F(Frame, RecentFilesMenuListsEscapedNamesAndAPlaceholderWhenEmpty) {
 }
 
 TEST_F(Frame, DatabaseProgramsStartByPathOrReportTheFailure) {
+    // A sibling that is not installed is named once, without the ".exe" of other systems.
     record_database_path = dir + "Orvistel.exe";
     app::run_command(cmd::db_start);
     EXPECT_EQ(backend.messages(),
-              (std::vector<std::string>{"起動に失敗しました。(" + dir + "Orvistel.exe)"}));
+              (std::vector<std::string>{"起動に失敗しました。(" + dir + "Orvistel)"}));
     EXPECT_EQ(backend.beep_count(), 1);
+    // Installed under its name here, it starts from the same setting.
+    ASSERT_TRUE(files::write_atomic(dir + "Orvistel", "#!/bin/sh\n"));
+    backend.clear();
+    app::run_command(cmd::db_start);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, dir + "Orvistel");
+    // Registration hands over the record file's path; the position search the board text.
+    ASSERT_TRUE(files::write_atomic(dir + "r.kif", "手合割：平手\n"));
+    set_current_file_name(dir + "r.kif");
+    backend.clear();
+    app::run_command(cmd::db_register);
+    EXPECT_EQ(platform::clipboard_text(), dir + "r.kif");
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, dir + "Orvistel");
+    backend.clear();
+    app::run_command(cmd::db_search);
+    EXPECT_NE(platform::clipboard_text().find("持駒"), std::string::npos);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().text, dir + "Orvistel");
+    EXPECT_TRUE(backend.messages().empty());
     backend.clear();
     tsume_database_path = "/bin/true";
     app::run_command(cmd::tsume_db_start);
@@ -121,6 +153,51 @@ TEST_F(Frame, DatabaseProgramsStartByPathOrReportTheFailure) {
     EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::program);
     EXPECT_EQ(backend.events().back().text, "/bin/true");
     EXPECT_TRUE(backend.messages().empty());
+}
+
+TEST_F(Frame, ViewTogglesAndRecordCommands) {
+    side_to_move_emphasis = 1;
+    show_last_piece = 1;
+    EXPECT_TRUE(app::run_command(cmd::emphasis));
+    EXPECT_TRUE(app::run_command(cmd::last_piece));
+    EXPECT_EQ(side_to_move_emphasis, 0);
+    EXPECT_EQ(show_last_piece, 0);
+    app::run_command(cmd::emphasis);
+    app::run_command(cmd::last_piece);
+    EXPECT_EQ(side_to_move_emphasis, 1);
+    EXPECT_EQ(show_last_piece, 1);
+
+    const std::pair<int, int> moves[] = {{77, 76}, {33, 34}, {27, 26}};
+    for (auto [from, to] : moves) ASSERT_EQ(play_board_move(from, to), 0);
+    kifu_start_node()->child->seconds = 5;
+    kifu_clear_modified();
+    // The times are cleared only on "yes".
+    backend.script_answers({platform::Answer::no});
+    app::run_command(cmd::clear_times);
+    EXPECT_EQ(kifu_start_node()->child->seconds, 5);
+    EXPECT_EQ(kifu_modified(), 0);
+    backend.script_answers({platform::Answer::yes});
+    app::run_command(cmd::clear_times);
+    EXPECT_EQ(kifu_start_node()->child->seconds, 0);
+    EXPECT_EQ(kifu_modified(), 1);
+    // The record after the current position is deleted.
+    kifu_clear_modified();
+    kifu_modosu_to(1);
+    ASSERT_EQ(cur_move_no, 1);
+    app::run_command(cmd::truncate_record);
+    EXPECT_EQ(kifu_length(), 1);
+    EXPECT_EQ(kifu_modified(), 1);
+}
+
+TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
+    ASSERT_NE(app::branch_window, nullptr);
+    int released = 0;
+    const auto saved = shell_hooks.replay_key_up;
+    shell_hooks.replay_key_up = [&](int key) { released = key; };
+    QKeyEvent e(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(app::branch_window, &e);
+    shell_hooks.replay_key_up = saved;
+    EXPECT_EQ(released, vk_space);
 }
 
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {

@@ -15,9 +15,17 @@
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/net/net_link.h"
+#include "shell/board_edit_ops.h"
+#include "app/replay_dialog.h"
+#include "shell/window_title.h"
+#include "play/apply_move.h"
+#include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "search/engine_flags.h"
+#include "settings/settings.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -129,6 +137,111 @@ TEST_F(GameCommands, NewGameDialogSetsTheSerialLineAndARemoteStartCanBeCancelled
     EXPECT_EQ(net_link_up, 0);
     EXPECT_EQ(backend.last_status(), "対局を中止します。");
     EXPECT_TRUE(application->frame()->menuBar()->actions()[0]->isEnabled());
+}
+
+TEST_F(GameCommands, ReplayAndBoardEditingAreLeftFirst) {
+    player_type = {0, 0};
+    board_edit_on = 0;
+    auto enter_replay = [this] {
+        app_mode = shell_mode::replay;
+        app::open_replay_dialog(application->frame());
+    };
+    // A run in progress refuses the close: nothing starts.
+    enter_replay();
+    replay_running = 1;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app_mode, shell_mode::replay);
+    EXPECT_NE(app::replay_dialog(), nullptr);
+    replay_running = 0;
+    // Otherwise the replay closes and the game starts.
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    EXPECT_EQ(app_mode, shell_mode::game);
+    app::run_command(cmd::interrupt);
+    ASSERT_EQ(app_mode, shell_mode::normal);
+    kifu_clear_modified();
+
+    enter_replay();
+    app::run_command(cmd::board_edit);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    EXPECT_EQ(app_mode, shell_mode::editing);
+    // Resuming from board editing ends the editing first (the file chooser is cancelled).
+    app::run_command(cmd::resume_game);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(board_edit_on, 0);
+
+    enter_replay();
+    app::run_command(cmd::resume_game);
+    EXPECT_EQ(app::replay_dialog(), nullptr);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+}
+
+TEST_F(GameCommands, NewGameTitleNamesTheNewRecord) {
+    player_type = {0, 0};
+    record_name = "前局";
+    record_file_name = "前局.kif";
+    update_frame_title();
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    ASSERT_EQ(app_mode, shell_mode::game);
+    const std::string title = application->frame()->windowTitle().toStdString();
+    EXPECT_EQ(title.find("前局"), std::string::npos) << title;
+    EXPECT_NE(title.find("(新規棋譜)"), std::string::npos) << title;
+    app::run_command(cmd::interrupt);
+}
+
+TEST_F(GameCommands, SaveQuestionAnsweredNoIsNotAskedAgain) {
+    player_type = {0, 0};
+    save_at_game_end = 1;
+    save_confirm = 1;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    backend.clear();
+    backend.script_answers({platform::Answer::no});
+    app::run_command(cmd::resign);
+    ASSERT_EQ(app_mode, shell_mode::normal);
+    auto questions = [this] {
+        int n = 0;
+        for (const platform::RecordedEvent& e : backend.events())
+            if (e.type == platform::RecordedEvent::Type::message_box) ++n;
+        return n;
+    };
+    EXPECT_EQ(questions(), 1);
+    // The next game starts without asking about the record that was declined.
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(app_mode, shell_mode::game);
+    save_at_game_end = 0;
+    app::run_command(cmd::interrupt);
+}
+
+TEST_F(GameCommands, TakeBackStopsTheSearchOrBeginsThePersonsTurn) {
+    player_type = {0, 0};
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    ASSERT_EQ(app_mode, shell_mode::game);
+    game_move = {77, 76};
+    play_human_move();
+    ASSERT_EQ(cur_move_no, 1);
+    game_clock.human_turn_start = -1;
+    app::run_command(cmd::take_back);
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_NE(game_clock.human_turn_start, -1);  // the person's turn began again
+    // While the computer thinks the request stops its search as well.
+    busy_state = busy_kind::searching;
+    user_abort = 0;
+    undo_request = 0;
+    game_take_back_command();
+    EXPECT_EQ(user_abort, 2);
+    EXPECT_EQ(undo_request, 1);
+    busy_state = busy_kind::idle;
+    user_abort = 0;
+    undo_request = 0;
+    app::run_command(cmd::interrupt);
 }
 
 }  // namespace

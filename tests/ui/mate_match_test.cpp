@@ -131,6 +131,24 @@ TEST_F(MateMatch, AnEscapedKingIsAnsweredAndResigningEndsTheMatch) {
     EXPECT_EQ(mate_hash, nullptr);
 }
 
+TEST_F(MateMatch, TakeBackUndoesTheCheckAndItsAnswer) {
+    start_match();
+    drop_rook(69);
+    ASSERT_EQ(cur_move_no, 2);
+    ASSERT_TRUE(app::run_command(cmd::take_back));
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(app_mode, shell_mode::match);
+    EXPECT_EQ(teban, sente);
+    EXPECT_EQ(ply_board[0][69], 0);
+    refresh_cur_pointers();
+    EXPECT_EQ(cur_piece_list[40], 61);
+    // Both moves left the record: the next check starts a fresh line.
+    EXPECT_EQ(kifu_start_node()->child, nullptr);
+    drop_rook(62);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(app_mode, shell_mode::match);
+}
+
 TEST_F(MateMatch, CancelLeavesEverythingAsItWas) {
     const std::string start_time = kifu_header[hdr_start_time];
     backend.script_answers({Answer::cancel});

@@ -4,7 +4,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTranslator>
 
+#include "app/app.h"
 #include "app/commands.h"
 #include "shell/document.h"
 #include "platform/codec.h"
@@ -180,6 +182,19 @@ TEST_F(Startup, RecordPoolAndBoardTablesAreReady) {
     application->ExitInstance();
     EXPECT_TRUE(kifu_pool.empty());
     application.reset();
+}
+
+TEST(QtTranslations, QtsOwnDialogTextsComeInJapanese) {
+    const QString before = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_EQ(before, QStringLiteral("Cancel"));
+    ASSERT_TRUE(app::load_qt_translations());
+    const QString after = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_EQ(after, QStringLiteral("キャンセル"));
+    // The other tests read Qt's texts untranslated.
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
 
 }  // namespace
