@@ -307,7 +307,10 @@ int tsume_batch_folder(const std::string& folder, int type, int subfolders) {
         if (batch_stop) break;
         const std::string name = e.path().filename().string();
         if (e.is_directory(ec)) {
-            if (subfolders) tsume_batch_folder(base + name + "/", type, subfolders);
+            // A link to a folder is not followed: a link to a parent would make the walk
+            // endless, solving the same problems again and again.
+            if (subfolders && !e.is_symlink(ec))
+                tsume_batch_folder(base + name + "/", type, subfolders);
         } else if (e.is_regular_file(ec)) {
             tsume_batch_file(name, type, base);
         }
