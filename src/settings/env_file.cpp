@@ -48,9 +48,24 @@ void apply_hexadecimal(const SettingRow& row, std::string_view value, bool repor
     n.set(v);
 }
 
+// A window place that lies on a desktop: a bounded position and a positive bounded size.
+// Huge values would overflow the sums that place the window and be written back at exit.
+bool sane_window_place(const SettingRow& row, const std::vector<long long>& found) {
+    const std::size_t at = static_cast<std::size_t>(row.rect_first);
+    for (std::size_t i = at; i < at + 4 && i < found.size(); ++i) {
+        const long long low = i < at + 2 ? -max_window_coordinate : 1;
+        if (found[i] < low || found[i] > max_window_coordinate) return false;
+    }
+    return true;
+}
+
 void apply_numbers(const SettingRow& row, std::string_view line) {
     std::vector<long long> found = scan_line_numbers(line, row.numbers.size());
     if (found.size() < static_cast<std::size_t>(row.min_numbers)) return;
+    if (row.rect_first >= 0 && !sane_window_place(row, found)) {
+        found =
+            scan_line_numbers(std::string(row.key) + " : " + row.default_value, row.numbers.size());
+    }
     for (std::size_t i = 0; i < found.size(); ++i) row.numbers[i].set(found[i]);
     // An old record-window line without the form (or the height) shows the move times.
     if (row.rule == ExtraRule::record_window && found.size() < row.numbers.size())
@@ -85,6 +100,13 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
         case ValueForm::font: {
             font_setting f = *row.font;
             parse_env_font(line, f);
+            // A size or weight no font has (such as -2147483648, whose negation overflows)
+            // gives the row's default font.
+            if (f.height < -max_font_height || f.height > max_font_height || f.weight < 0 ||
+                f.weight > max_font_weight) {
+                f = *row.font;
+                parse_env_font(std::string(row.key) + " : " + row.default_value, f);
+            }
             row.font->face =
                 codec::cp932_truncate(f.face, static_cast<std::size_t>(row.capacity - 1));
             // Heights and weights keep their full range; the italic flag is 0 or 1.
