@@ -135,7 +135,12 @@ std::string one_line(std::string text) {
 }
 
 // The text after "key : " as the row writes it: its placeholders filled from the variables.
+// A text with a quote in it is written without the quotes around it (the format has no
+// escape, and the reader takes an unquoted value to the end of the line).
 std::string written_value(const SettingRow& row) {
+    if (row.form == ValueForm::quoted && row.text && row.text->find('"') != std::string::npos &&
+        setting_text_problem(*row.text).empty())
+        return one_line(*row.text);
     std::string out;
     std::size_t next = 0;
     for (const char* p = row.written; *p; ++p) {
@@ -158,6 +163,20 @@ std::string written_value(const SettingRow& row) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string setting_text_problem(std::string_view text) {
+    if (text.find('"') == std::string_view::npos) return "";
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (text.front() == '"' || blank(text.front()) || blank(text.back()) ||
+        text.find('#') != std::string_view::npos)
+        return "「\"」を含む設定は、「\"」で始めず、前後に空白を置かず、「#"
+               "」なしで入力して下さい。";
+    return "";
+}
+
+namespace {
 
 bool ends_with(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

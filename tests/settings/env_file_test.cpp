@@ -154,6 +154,26 @@ TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
     EXPECT_EQ(text.find("2147483"), std::string::npos) << text;
 }
 
+// A folder name with quotes reads back whole; a text that could not is named before it is
+// taken, never cut at the next save.
+TEST_F(EnvFile, TextsWithQuotesRoundTripOrAreRefused) {
+    const std::string dir = make_temp_dir();
+    record_folder = "D:/棋譜 \"決勝\" 戦/";
+    tsume_folder = "a\"b\"/";
+    ASSERT_EQ(settings::write_env_file(dir + "q.env"), 0);
+    record_folder.clear();
+    tsume_folder.clear();
+    ASSERT_EQ(settings::read_env_file(dir + "q.env"), 0);
+    EXPECT_EQ(record_folder, "D:/棋譜 \"決勝\" 戦/");
+    EXPECT_EQ(tsume_folder, "a\"b\"/");
+    std::filesystem::remove_all(dir);
+
+    for (const char* ok : {"plain", "with blank inside", "a\"b", "#no quote"})
+        EXPECT_EQ(settings::setting_text_problem(ok), "") << ok;
+    for (const char* bad : {"\"quoted\"", " a\"b", "a\"b ", "a\"b#c"})
+        EXPECT_NE(settings::setting_text_problem(bad), "") << bad;
+}
+
 TEST_F(EnvFile, BookFileOfTheOtherHandicapLivesOnlyInMemory) {
     // Slot 10 (その他) is set by the thinking page for this run only: never written, and a
     // "定跡ファイル10" line sets neither it nor slot 1.
