@@ -92,7 +92,7 @@ int batch_convert_file(const std::string& name, int kind, const std::string& fol
     if (batch_settings.delete_comments) kifu_delete_comments_from(0);
 
     if ((ki2 ? kifu_write_ki2(target) : kifu_write_kif(target)) != 0) {
-        platform::show_error("ファイル(" + target + ")に書けません。");
+        platform::show_error(kifu_write_error);
         return 1;
     }
     ++batch_settings.count;
