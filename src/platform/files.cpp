@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,16 +80,50 @@ bool write_atomic(const std::string& path, std::string_view bytes, std::string* 
     return true;
 }
 
-bool read_all(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+read_status read_regular(const std::string& path, std::string& out, std::size_t max_bytes) {
     out.clear();
+    // Opened without blocking, so a FIFO with no writer does not hang the program; only a
+    // regular file is read (a device such as /dev/zero would never end).
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? read_status::missing : read_status::failed;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return read_status::failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return read_status::not_regular;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return read_status::too_large;
+    }
     char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    read_status status = read_status::ok;
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            status = read_status::failed;
+            break;
+        }
+        if (n == 0) break;
+        // The file may grow while it is read: the cap holds for what is read too.
+        if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
+            status = read_status::too_large;
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (status != read_status::ok) out.clear();
+    return status;
+}
+
+bool read_all(const std::string& path, std::string& out) {
+    return read_regular(path, out, static_cast<std::size_t>(-1)) == read_status::ok;
 }
 
 bool exists(const std::string& path) {

@@ -1,6 +1,7 @@
 // Whole-file reading and atomic writing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,13 @@ namespace quendo::files {
 // removed, false is returned and *error (when given) says why in the program's words.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Reads a whole file. Returns false when it cannot be opened or read.
+enum class read_status { ok, missing, not_regular, too_large, failed };
+// Reads a whole regular file of at most max_bytes. A device, FIFO or folder is not read
+// (not_regular, without blocking), nor a file larger than the cap (too_large, refused
+// before it is read). On anything but ok, out is empty.
+read_status read_regular(const std::string& path, std::string& out, std::size_t max_bytes);
+// Reads a whole regular file. Returns false when it cannot be opened or read, or is not a
+// regular file.
 bool read_all(const std::string& path, std::string& out);
 
 bool exists(const std::string& path);

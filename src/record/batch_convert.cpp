@@ -28,10 +28,22 @@ namespace fs = std::filesystem;
 // The result file as written so far (UTF-8, LF); rewritten whole after each converted file,
 // so it is never left half-written.
 std::string result_text;
+// The first failed write of the result file, shown once at the end of the run.
+std::string result_error;
 
 bool write_result_file() {
-    return files::write_atomic(batch_settings.result_path,
-                               codec::to_cp932(codec::lf_to_crlf(result_text)));
+    std::string error;
+    if (files::write_atomic(batch_settings.result_path,
+                            codec::to_cp932(codec::lf_to_crlf(result_text)), &error))
+        return true;
+    if (result_error.empty()) result_error = error;
+    return false;
+}
+
+// Every record file of the run gets a line: converted, kept, or why it failed.
+void report_file(const std::string& line) {
+    result_text += line + "\n";
+    write_result_file();
 }
 
 std::string lower_ascii(std::string text) {
@@ -73,12 +85,16 @@ int batch_convert_file(const std::string& name, int kind, const std::string& fol
     const bool ki2 = batch_settings.output_format == batch_out_ki2;
     const std::string target_name = name.substr(0, dot) + (ki2 ? ".ki2" : ".kif");
     const std::string target = with_slash(folder) + target_name;
-    if (!batch_settings.rewrite_files && files::exists(target)) return 0;
+    if (!batch_settings.rewrite_files && files::exists(target)) {
+        report_file(name + "：変換先(" + target_name + ")があるため変換せず");
+        return 0;
+    }
 
     int r = kifu_read_any(source);
     if (r != 0) {
         // A file read only in part is not written: its target would lose the rest.
         platform::show_error(kifu_read_message(r, source), r == -1 ? "棋譜読込みエラー" : "Quendo");
+        report_file(name + "：読込みエラー");
         return 1;
     }
     set_current_file_name(source);
@@ -92,13 +108,12 @@ int batch_convert_file(const std::string& name, int kind, const std::string& fol
     if (batch_settings.delete_comments) kifu_delete_comments_from(0);
 
     if ((ki2 ? kifu_write_ki2(target) : kifu_write_kif(target)) != 0) {
-        platform::show_error("ファイル(" + target + ")に書けません。");
+        platform::show_error(kifu_write_error);
+        report_file(name + " -> " + target_name + "：書込みエラー " + kifu_write_error);
         return 1;
     }
     ++batch_settings.count;
-    result_text +=
-        "No." + std::to_string(batch_settings.count) + " " + name + " -> " + target_name + "\n";
-    write_result_file();
+    report_file("No." + std::to_string(batch_settings.count) + " " + name + " -> " + target_name);
     return 0;
 }
 
@@ -140,6 +155,7 @@ int batch_convert_records() {
     stamp_date_time();
     s.result_path = folder + make_unique_record_name(folder, "txt") + ".txt";
     result_text = "--- " + s.result_path + " ---\n";
+    result_error.clear();
     result_text += "Quendo V7.00 棋譜変換実行結果\n";
     result_text += "フォルダ：" + folder + "\n";
     result_text += "変換開始日時：" + date_stamp_text + " " + time_stamp_text + "\n";
@@ -158,7 +174,7 @@ int batch_convert_records() {
     if (s.delete_comments) result_text += "コメント削除\n";
     result_text += "----------------------\n";
     if (!write_result_file()) {
-        platform::show_error("ファイル(" + s.result_path + ")に書けません。");
+        platform::show_error(result_error);
         return -1;
     }
 
@@ -171,6 +187,8 @@ int batch_convert_records() {
     if (shell_hooks.record_changed) shell_hooks.record_changed();
     notify_position_changed();
 
+    // A result file that could not be written (a full disk) is said once, not per file.
+    if (!result_error.empty()) platform::show_error(result_error);
     platform::set_status_text("連続変換棋譜数：" + std::to_string(s.count));
     platform::play_warning_beep();
     if (!platform::open_document(s.result_path))

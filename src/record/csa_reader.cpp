@@ -344,7 +344,7 @@ int kifu_read_csa_text(std::string_view bytes) {
 
 int kifu_read_csa(const std::string& path) {
     std::string bytes;
-    if (!files::read_all(path, bytes)) return -1;
+    if (int r = kifu_read_file_bytes(path, bytes); r != 0) return r;
     return kifu_read_csa_text(bytes);
 }
 

@@ -8,7 +8,8 @@
 
 namespace quendo {
 
-// 0 read; -1 the file cannot be opened (nothing changed); -2 the record pool is full; 1 the
+// 0 read; -1 the file cannot be opened, -4 it was refused before reading (both: nothing
+// changed, as kifu_read_file); -2 the record pool is full; 1 the
 // reading stopped at a statement it could not use (kifu_read_error says which). Ply 0 is
 // the start position of what was read afterwards in every case but -1.
 int kifu_read_csa(const std::string& path);

@@ -149,7 +149,7 @@ int load_record_file(const std::string& path) {
     (void)old_teai;  // book reference follows the handicap once the book exists
     set_document_modified(false);
     int r = kifu_read_any(path);
-    if (r == -3) {
+    if (r == -3 || r == -4) {
         platform::show_error(kifu_read_message(r, path));
         return -1;
     }
@@ -265,6 +265,10 @@ int open_mate_problem(bool short_list) {
     int r = ext == "csa" ? kifu_read_any(path) : kifu_read_file(path);
     if (r == -1) {
         platform::show_error(kifu_read_message(-1, path), "棋譜読込みエラー");
+        return -1;
+    }
+    if (r == -4) {
+        platform::show_error(kifu_read_message(r, path));
         return -1;
     }
     if (r != 0) platform::show_error(kifu_read_message(1, path));

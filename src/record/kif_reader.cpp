@@ -264,9 +264,25 @@ int kifu_read_text(std::string_view bytes) {
     return result;
 }
 
+int kifu_read_file_bytes(const std::string& path, std::string& bytes) {
+    switch (files::read_regular(path, bytes, kifu_max_file_bytes)) {
+        case files::read_status::ok:
+            return 0;
+        case files::read_status::not_regular:
+            kifu_read_error = "通常のファイルではありません。";
+            return -4;
+        case files::read_status::too_large:
+            kifu_read_error = "ファイルが大きすぎます。(上限 " +
+                              std::to_string(kifu_max_file_bytes >> 20) + "MB)";
+            return -4;
+        default:
+            return -1;
+    }
+}
+
 int kifu_read_file(const std::string& path) {
     std::string bytes;
-    if (!files::read_all(path, bytes)) return -1;
+    if (int r = kifu_read_file_bytes(path, bytes); r != 0) return r;
     return kifu_read_text(bytes);
 }
 

@@ -3,6 +3,7 @@
 // diagram, hand, move, comment, bookmark, result and variation lines may come in any mix.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,17 @@ struct kif_read_state {
 };
 extern kif_read_state kif_reading;
 
-// 0 read; -1 the file cannot be opened (nothing changed); -2 the record pool is full; 1 a
+// The largest record file read: a full record pool with long comments stays far below it.
+constexpr std::size_t kifu_max_file_bytes = 32u << 20;
+// Reads a record file's bytes: 0, -1 when it cannot be opened, or -4 when it is refused
+// before reading (not a regular file, or larger than kifu_max_file_bytes; kifu_read_error
+// says why). Nothing else changes.
+int kifu_read_file_bytes(const std::string& path, std::string& bytes);
+
+// 0 read; -1 the file cannot be opened (nothing changed); -4 the file was refused before
+// reading (nothing changed, kifu_read_error says why); -2 the record pool is full; 1 a
 // syntax error stopped the reading (what was read before stays). Ply 0 is the start position
-// of what was read afterwards in every case but -1.
+// of what was read afterwards in every case but -1 and -4.
 int kifu_read_file(const std::string& path);
 // The same from the file's bytes (CP932) in memory.
 int kifu_read_text(std::string_view bytes);

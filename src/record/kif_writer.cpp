@@ -358,9 +358,12 @@ std::string kifu_file_bytes(std::string_view text) {
     return codec::to_cp932(codec::lf_to_crlf(text));
 }
 
+std::string kifu_write_error;
+
 namespace {
 int write_file(const std::string& path, const std::string& text) {
-    if (!files::write_atomic(path, kifu_file_bytes(text))) return 1;
+    kifu_write_error.clear();
+    if (!files::write_atomic(path, kifu_file_bytes(text), &kifu_write_error)) return 1;
     kifu_modified_count = 0;
     return 0;
 }

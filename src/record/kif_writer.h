@@ -12,6 +12,9 @@ struct kifu_node;
 
 // 0 written (kifu_modified_count = 0); 1 the file cannot be written (the old file stays
 // whole and the counter is kept).
+// Why the last kifu_write_kif or kifu_write_ki2 failed, in the program's words with the
+// system's reason ("" after a write that worked).
+extern std::string kifu_write_error;
 int kifu_write_kif(const std::string& path);
 int kifu_write_ki2(const std::string& path);
 

@@ -36,6 +36,7 @@ std::string kifu_read_message(int result, const std::string& path) {
         case -3:
             return "ファイル(" + path + ")は、読めません。";
         case 1:
+        case -4:
             return "棋譜読込みエラー(" + path + ")\n" + kifu_read_error;
         default:
             return "";

@@ -8,7 +8,7 @@ namespace quendo {
 
 // Reads a record or board file chosen by its extension: csa through the CSA reader; kif,
 // ki2, bod, txt, rsk, mal, ma2 and names without extension through the KIF/KI2 reader.
-// Their results (0, -1, -2, 1); -3 for another extension (nothing changed).
+// Their results (0, -1, -4, -2, 1); -3 for another extension (nothing changed).
 int kifu_read_any(const std::string& path);
 // The message for a result of kifu_read_any other than 0.
 std::string kifu_read_message(int result, const std::string& path);

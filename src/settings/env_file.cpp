@@ -48,9 +48,24 @@ void apply_hexadecimal(const SettingRow& row, std::string_view value, bool repor
     n.set(v);
 }
 
+// A window place that lies on a desktop: a bounded position and a positive bounded size.
+// Huge values would overflow the sums that place the window and be written back at exit.
+bool sane_window_place(const SettingRow& row, const std::vector<long long>& found) {
+    const std::size_t at = static_cast<std::size_t>(row.rect_first);
+    for (std::size_t i = at; i < at + 4 && i < found.size(); ++i) {
+        const long long low = i < at + 2 ? -max_window_coordinate : 1;
+        if (found[i] < low || found[i] > max_window_coordinate) return false;
+    }
+    return true;
+}
+
 void apply_numbers(const SettingRow& row, std::string_view line) {
     std::vector<long long> found = scan_line_numbers(line, row.numbers.size());
     if (found.size() < static_cast<std::size_t>(row.min_numbers)) return;
+    if (row.rect_first >= 0 && !sane_window_place(row, found)) {
+        found =
+            scan_line_numbers(std::string(row.key) + " : " + row.default_value, row.numbers.size());
+    }
     for (std::size_t i = 0; i < found.size(); ++i) row.numbers[i].set(found[i]);
     // An old record-window line without the form (or the height) shows the move times.
     if (row.rule == ExtraRule::record_window && found.size() < row.numbers.size())
@@ -85,6 +100,13 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
         case ValueForm::font: {
             font_setting f = *row.font;
             parse_env_font(line, f);
+            // A size or weight no font has (such as -2147483648, whose negation overflows)
+            // gives the row's default font.
+            if (f.height < -max_font_height || f.height > max_font_height || f.weight < 0 ||
+                f.weight > max_font_weight) {
+                f = *row.font;
+                parse_env_font(std::string(row.key) + " : " + row.default_value, f);
+            }
             row.font->face =
                 codec::cp932_truncate(f.face, static_cast<std::size_t>(row.capacity - 1));
             // Heights and weights keep their full range; the italic flag is 0 or 1.
@@ -113,7 +135,12 @@ std::string one_line(std::string text) {
 }
 
 // The text after "key : " as the row writes it: its placeholders filled from the variables.
+// A text with a quote in it is written without the quotes around it (the format has no
+// escape, and the reader takes an unquoted value to the end of the line).
 std::string written_value(const SettingRow& row) {
+    if (row.form == ValueForm::quoted && row.text && row.text->find('"') != std::string::npos &&
+        setting_text_problem(*row.text).empty())
+        return one_line(*row.text);
     std::string out;
     std::size_t next = 0;
     for (const char* p = row.written; *p; ++p) {
@@ -136,6 +163,20 @@ std::string written_value(const SettingRow& row) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string setting_text_problem(std::string_view text) {
+    if (text.find('"') == std::string_view::npos) return "";
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (text.front() == '"' || blank(text.front()) || blank(text.back()) ||
+        text.find('#') != std::string_view::npos)
+        return "「\"」を含む設定は、「\"」で始めず、前後に空白を置かず、「#"
+               "」なしで入力して下さい。";
+    return "";
+}
+
+namespace {
 
 bool ends_with(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

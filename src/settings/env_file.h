@@ -32,6 +32,10 @@ int load_env_file(const std::string& folder, const std::string& name, bool named
 // "環境ファイル(...)が存在しませんので、標準設定で起動します。" for the file path.
 std::string missing_env_file_message(const std::string& path);
 
+// Why a text setting cannot be written so that it reads back whole ("" when it can): a text
+// with a quote is written unquoted, so it must not begin with a quote, have a blank at either
+// end, or hold '#'. A sheet refuses such a value with this message where it is entered.
+std::string setting_text_problem(std::string_view text);
 // Puts every setting back to its default (the values of a file that was never read).
 void restore_default_settings();
 

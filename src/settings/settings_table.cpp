@@ -98,9 +98,12 @@ SettingRow numbers(const char* key, const char* written, const char* def,
 SettingRow window(const char* key, const char* written, const char* def, WindowRect& w,
                   std::vector<NumberRef> before = {}, std::vector<NumberRef> after = {}) {
     std::vector<NumberRef> ns = std::move(before);
+    const int rect_first = static_cast<int>(ns.size());
     for (int* v : {&w.x, &w.y, &w.width, &w.height}) ns.push_back(num(*v));
     for (auto& n : after) ns.push_back(n);
-    return numbers(key, written, def, std::move(ns));
+    SettingRow r = numbers(key, written, def, std::move(ns));
+    r.rect_first = rect_first;
+    return r;
 }
 
 SettingRow colour(const char* key, const char* def, RgbColour& c) {

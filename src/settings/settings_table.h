@@ -72,7 +72,14 @@ struct SettingRow {
     int blanks = 0;       // blanks after the key; 0: up to 17 bytes, at least one
     int min_numbers = 1;  // fewer numbers on the line: the line is ignored
     ExtraRule rule = ExtraRule::none;
+    int rect_first = -1;  // a window's place: the index of X (then Y, width, height)
 };
+
+// The bounds of a window place read from the file: beyond them the row's default is used.
+constexpr int max_window_coordinate = 16384;
+// The bounds of a font height (either sign) and weight read from the file.
+constexpr int max_font_height = 2000;
+constexpr int max_font_weight = 1000;
 
 // Every row in file order; rows not written to the file (read-only keys) come last.
 const std::vector<SettingRow>& settings_table();

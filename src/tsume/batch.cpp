@@ -47,7 +47,7 @@ bool append_report(const std::string& text) {
     std::string error;
     if (files::write_atomic(batch_report, codec::to_cp932(codec::lf_to_crlf(report_text)), &error))
         return true;
-    platform::show_error("ファイル(" + batch_report + ")に書けません。", tsume_product_name);
+    platform::show_error(error, tsume_product_name);
     batch_stop = 1;
     return false;
 }
@@ -88,7 +88,8 @@ bool write_output(const std::string& input) {
     const int r =
         batch_output_format == 1 ? kifu_write_ki2(out.string()) : kifu_write_kif(out.string());
     if (r == 0) return true;
-    append_report("***棋譜書き込みエラー(" + out.filename().string() + ")\n");
+    append_report("***棋譜書き込みエラー(" + out.filename().string() + ")\n" + kifu_write_error +
+                  "\n");
     return false;
 }
 
@@ -308,7 +309,9 @@ int tsume_batch_folder(const std::string& folder, int type, int subfolders) {
         if (batch_stop) break;
         const std::string& name = e.name;
         if (e.is_folder) {
-            if (subfolders) tsume_batch_folder(base + name + "/", type, subfolders);
+            // A link to a folder is not followed: a link to a parent would make the walk
+            // endless, solving the same problems again and again.
+            if (subfolders && !e.is_link) tsume_batch_folder(base + name + "/", type, subfolders);
         } else if (e.is_file) {
             tsume_batch_file(name, type, base);
         }

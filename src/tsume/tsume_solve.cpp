@@ -42,6 +42,17 @@ namespace quendo {
 
 namespace {
 
+// Whether a comment holds a line that begins with head.
+bool comment_has_line(const std::string& comment, std::string_view head) {
+    for (std::size_t at = 0; at < comment.size();) {
+        std::size_t end = comment.find('\n', at);
+        if (end == std::string::npos) end = comment.size();
+        if (std::string_view(comment).substr(at, end - at).starts_with(head)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 // 1600 plies of nested attacker and defender nodes, with room for the sanitizers' larger
 // frames.
 constexpr std::size_t search_stack_bytes = std::size_t{1} << 29;
@@ -359,13 +370,17 @@ int tsume_write_solution(int, int, int seconds, int method) {
             else
                 std::snprintf(comment, sizeof comment, "%s 解 %d:%02d", tag, seconds / 60,
                               seconds % 60);
-            kifu_add_comment_to(last_move, comment);
-            if (method != 0 && tsume_solve_error)
+            // A problem solved again (a second batch run over written files) keeps the one
+            // solver line it holds: a line with the same tag is not added twice.
+            if (!comment_has_line(last_move->comment, tag)) kifu_add_comment_to(last_move, comment);
+            if (method != 0 && tsume_solve_error &&
+                !comment_has_line(last_move->comment, "***求解エラー***"))
                 kifu_add_comment_to(last_move, "***求解エラー***");
             count_hands();
             const int attacker_index = side_index(opponent_of(teban));
             if (hand_total(attacker_index) > 0) {
-                if (is_mate_problem()) kifu_add_comment_to(last_move, "駒余り");
+                if (is_mate_problem() && !comment_has_line(last_move->comment, "駒余り"))
+                    kifu_add_comment_to(last_move, "駒余り");
                 tsume_leftover = hand_total(attacker_index);
             }
         }

@@ -2,11 +2,17 @@
 // what was read, never a half-made position.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 
 #include "record/csa_reader.h"
 #include "record/record_dump.h"
+#include "record/record_files.h"
 #include "record_fixture.h"
+#include "support/paths.h"
 
 namespace quendo::test {
 namespace {
@@ -182,6 +188,46 @@ TEST_F(BadInput, LongLinesBinaryAndUtf8Files) {
     int r = kifu_read_text(utf8);
     EXPECT_TRUE(r == 0 || r == 1);
     expect_at_start();
+}
+
+// A device, a FIFO with no writer and a file past the cap are refused before reading, by
+// both readers, with a message that says why; the record in memory stays as it was.
+TEST_F(BadInput, DevicesFifosAndHugeFilesAreRefusedUnread) {
+    const std::string dir = make_temp_dir();
+    ASSERT_EQ(::mkfifo((dir + "pipe.kif").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir + "pipe.csa").c_str(), 0600), 0);
+    {
+        std::FILE* f = std::fopen((dir + "huge.kif").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    std::filesystem::resize_file(dir + "huge.kif", kifu_max_file_bytes + 1);
+    std::filesystem::copy_file(dir + "huge.kif", dir + "huge.csa");
+    ASSERT_EQ(read_kif(kStart), 0);
+    const int moves_before = kifu_length();
+
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"/dev/zero", "通常のファイルではありません。"},
+        {dir + "pipe.kif", "通常のファイルではありません。"},
+        {dir + "pipe.csa", "通常のファイルではありません。"},
+        {dir + "huge.kif", "ファイルが大きすぎます。"},
+        {dir + "huge.csa", "ファイルが大きすぎます。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        kifu_read_error.clear();
+        const int r =
+            file_extension(c.path) == "csa" ? kifu_read_csa(c.path) : kifu_read_file(c.path);
+        EXPECT_EQ(r, -4);
+        const std::string message = kifu_read_message(r, c.path);
+        EXPECT_NE(message.find(c.path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(kifu_length(), moves_before);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -51,8 +51,11 @@ TEST_F(BatchConvert, ConvertsTheGoodFilesAndReportsTheBrokenOne) {
     std::string result = get(batch_settings.result_path.substr(dir.size()));
     EXPECT_EQ(result.rfind("--- " + batch_settings.result_path + " ---\r\n", 0), 0u) << result;
     EXPECT_NE(result.find("\r\n棋譜情報の書き換え：なし\r\n棋戦：新棋戦\r\n"), std::string::npos);
+    // Every record file has its line: converted, failed or kept.
     EXPECT_NE(result.find("----------------------\r\nNo.1 a.kif -> a.ki2\r\n"
-                          "No.2 c.kif -> c.ki2\r\n"),
+                          "b.kif：読込みエラー\r\n"
+                          "No.2 c.kif -> c.ki2\r\n"
+                          "e.kif：変換先(e.ki2)があるため変換せず\r\n"),
               std::string::npos)
         << result;
     // The record shown afterwards is the last converted file.
@@ -78,6 +81,23 @@ TEST_F(BatchConvert, RewritingInPlaceWithSubfoldersAndDeletions) {
     EXPECT_EQ(get("sub/d.kif").find("*"), std::string::npos);
     EXPECT_NE(get("sub/d.kif").find("７六歩(77)"), std::string::npos);
     EXPECT_NE(get("b.kif").find("５五角(44)"), std::string::npos);  // the broken file as it was
+}
+
+// A target that cannot be written is in the report with the system's reason, and the
+// files after it are still converted and listed.
+TEST_F(BatchConvert, AFailedWriteIsListedWithItsReason) {
+    batch_settings.rewrite_files = 1;
+    files::make_directories(dir + "c.ki2");
+    put("c.ki2/keep", "x");                 // a folder that holds a file: the rename over it fails
+    EXPECT_EQ(batch_convert_records(), 2);  // a and e
+    std::string result = get(batch_settings.result_path.substr(dir.size()));
+    EXPECT_NE(result.find("No.1 a.kif -> a.ki2\r\nb.kif：読込みエラー\r\n"
+                          "c.kif -> c.ki2：書込みエラー ファイル(" +
+                          dir + "c.ki2)が書けません。"),
+              std::string::npos)
+        << result;
+    EXPECT_NE(result.find("No.2 e.kif -> e.ki2\r\n"), std::string::npos) << result;
+    EXPECT_EQ(get("c.ki2/keep"), "x");
 }
 
 TEST_F(BatchConvert, AFolderThatIsNotThereRunsNothing) {

@@ -1,4 +1,7 @@
 // Every fixture read, written as KIF (and KI2), and read again gives the same record.
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -135,6 +138,12 @@ TEST_F(RoundTrip, ConvertWritesWhatSaveAsWrites) {
     r = run_cli({"dump", dir + "missing.kif"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ファイルがありません。"), std::string::npos);
+
+    // A write that fails says the system's reason, not only the file.
+    r = run_cli({"convert", record_data("game.kif"), dir + "no/such/out.kif"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no/such/out.kif"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(ENOENT)), std::string::npos) << r.err;
 }
 
 }  // namespace

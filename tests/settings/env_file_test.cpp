@@ -119,6 +119,61 @@ TEST_F(EnvFile, ReadOnlyKeysAreReadButNeverWritten) {
     EXPECT_NE(text.find("コメントウィンドウ   : 1 10 540"), std::string::npos);
 }
 
+// Window places and font sizes no desktop holds (from a damaged file) give the row's
+// default, so nothing overflows when the window is placed and the values written are sane.
+TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
+    read_text(
+        "棋譜ウィンドウ       : 1 2147483647 2147483647 2147483647 2147483647 1\n"
+        "分岐ウィンドウ       : 2 10 350 0 130\n"
+        "コメントウィンドウ   : 3 -2147483648 540 400 -100\n"
+        "定跡ウィンドウ       : 20 30 170 350\n"
+        "コメントフォント     : \"Face\" -2147483648 0 0\n"
+        "棋譜フォント         : \"Face\" -14 99999 0\n"
+        "情報フォント         : \"Face\" -18 700 1\n");
+    struct Case {
+        const WindowRect& rect;
+        WindowRect expected;
+    } cases[] = {
+        {record_window_rect, {10, 230, 150, 202}},
+        {branch_window_rect, {10, 350, 110, 130}},
+        {comment_window_rect, {10, 540, 400, 100}},
+        {book_window_rect, {20, 30, 170, 350}},  // a sane place is kept
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.rect.x, c.expected.x);
+        EXPECT_EQ(c.rect.y, c.expected.y);
+        EXPECT_EQ(c.rect.width, c.expected.width);
+        EXPECT_EQ(c.rect.height, c.expected.height);
+    }
+    EXPECT_EQ(comment_font.height, -12);
+    EXPECT_EQ(record_font.height, -13);
+    EXPECT_EQ(record_font.weight, 0);
+    EXPECT_EQ(info_font.height, -18);
+    EXPECT_EQ(info_font.weight, 700);
+    const std::string text = settings::env_file_text();
+    EXPECT_EQ(text.find("2147483"), std::string::npos) << text;
+}
+
+// A folder name with quotes reads back whole; a text that could not is named before it is
+// taken, never cut at the next save.
+TEST_F(EnvFile, TextsWithQuotesRoundTripOrAreRefused) {
+    const std::string dir = make_temp_dir();
+    record_folder = "D:/棋譜 \"決勝\" 戦/";
+    tsume_folder = "a\"b\"/";
+    ASSERT_EQ(settings::write_env_file(dir + "q.env"), 0);
+    record_folder.clear();
+    tsume_folder.clear();
+    ASSERT_EQ(settings::read_env_file(dir + "q.env"), 0);
+    EXPECT_EQ(record_folder, "D:/棋譜 \"決勝\" 戦/");
+    EXPECT_EQ(tsume_folder, "a\"b\"/");
+    std::filesystem::remove_all(dir);
+
+    for (const char* ok : {"plain", "with blank inside", "a\"b", "#no quote"})
+        EXPECT_EQ(settings::setting_text_problem(ok), "") << ok;
+    for (const char* bad : {"\"quoted\"", " a\"b", "a\"b ", "a\"b#c"})
+        EXPECT_NE(settings::setting_text_problem(bad), "") << bad;
+}
+
 TEST_F(EnvFile, BookFileOfTheOtherHandicapLivesOnlyInMemory) {
     // Slot 10 (その他) is set by the thinking page for this run only: never written, and a
     // "定跡ファイル10" line sets neither it nor slot 1.

@@ -135,5 +135,21 @@ TEST_F(Batch, CheckingBoardFilesSolvesThemFirstAndWalksSubfolders) {
     EXPECT_TRUE(fs::exists(dir / "sub" / "d_mate.kif"));
 }
 
+// A link from a subfolder back to the batch folder is not walked (it would never end), and
+// a second run over the written records adds no second solver line.
+TEST_F(Batch, LinkLoopsAreNotWalkedAndASecondRunAddsNoSecondComment) {
+    fs::create_directory_symlink(dir, dir / "sub" / "loop");
+    batch_subfolders = 1;
+    ASSERT_EQ(run_tsume_batch(), 0);
+    EXPECT_EQ(batch_count, 4);
+
+    batch_target_type = 0;  // now the written KIF records
+    ASSERT_EQ(run_tsume_batch(), 0);
+    const std::string kif = read((dir / "a_mate.kif").string());
+    const std::size_t first = kif.find("(短)");
+    ASSERT_NE(first, std::string::npos) << kif;
+    EXPECT_EQ(kif.find("(短)", first + 1), std::string::npos) << kif;
+}
+
 }  // namespace
 }  // namespace quendo

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
+#include "record/kif_writer.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_dump.h"
@@ -51,7 +52,8 @@ int run_convert(const Args& args) {
     if (ext != "kif" && ext != "ki2") return fail("OUT must end in .kif or .ki2");
     std::string error;
     if (!read_record(rest[0], error)) return fail(error);
-    if (kifu_write_any(rest[1]) != 0) return fail("棋譜保存エラー(" + rest[1] + ")");
+    if (kifu_write_any(rest[1]) != 0)
+        return fail("棋譜保存エラー(" + rest[1] + ")\n" + kifu_write_error);
     return 0;
 }
 
