@@ -119,7 +119,9 @@ TEST_F(Snapshot, RoutinesRunBesideAThreadWorkingOnTheStack) {
         }
     });
     int mismatches = 0;
-    for (int round = 0; round < 40; ++round)
+    // At least 40 rounds, and on until the worker has made moves too (on a loaded machine it
+    // may not have started yet), so the two really run side by side.
+    for (int round = 0; round < 40 || (worker_nodes.load() == 0 && round < 1000000); ++round)
         for (const probe& p : probes) {
             if (snap_check_move(p.from, p.to, side) != p.code) ++mismatches;
             sq_list list;
