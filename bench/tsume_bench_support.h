@@ -13,6 +13,7 @@
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "position/sfen_board.h"
 #include "position/snapshot.h"
 #include "position/zobrist.h"
 #include "record/kifu_step.h"
@@ -41,26 +42,10 @@ inline void load(const char* sfen) {
     refresh_cur_pointers();
     const std::string text = sfen;
     std::size_t i = 0;
-    int rank = 1, file = 9;
-    bool promoted = false;
-    for (; i < text.size() && text[i] != ' '; ++i) {
-        const char c = text[i];
-        if (c == '/') {
-            ++rank;
-            file = 9;
-        } else if (c >= '1' && c <= '9') {
-            file -= c - '0';
-        } else if (c == '+') {
-            promoted = true;
-        } else {
-            int code = static_cast<int>(letters.find(static_cast<char>(std::tolower(c))));
-            if (std::isupper(static_cast<unsigned char>(c))) code |= sente;
-            if (promoted) code |= promoted_bit;
-            ply_board[0][file * 10 + rank] = static_cast<std::uint8_t>(code);
-            promoted = false;
-            --file;
-        }
-    }
+    read_sfen_board(text, i, [](int square, int code) {
+        ply_board[0][square] = static_cast<std::uint8_t>(code);
+        return true;
+    });
     teban = text[i + 1] == 'b' ? sente : gote;
     int slot = first_hand_slot, count = 0;
     for (i += 3; i < text.size() && text[i] != ' '; ++i) {

@@ -6,6 +6,7 @@
 #include "book/book_walk.h"
 #include "platform/platform.h"
 #include "position/move_rules.h"
+#include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
@@ -134,18 +135,6 @@ bool class_suits(const book_node& child, const book_move& m, int side_to_move, i
     }
 }
 
-struct on_ply0 {
-    int saved = cur_ply;
-    on_ply0() {
-        cur_ply = 0;
-        refresh_cur_pointers();
-    }
-    ~on_ply0() {
-        cur_ply = saved;
-        refresh_cur_pointers();
-    }
-};
-
 }  // namespace
 
 int book_edge_pawn_pushed(int file) {
@@ -164,7 +153,7 @@ int book_computer(int side, int random, move_pair& move, int keep) {
     }
     if (book_store.ref_count == 0 || book_store.nodes.empty() || choice_of(teban) == 0) return 1;
     if ((book_choice[0] == 0) != (book_choice[1] == 0)) book_engine_node = nullptr;
-    on_ply0 guard;
+    ply0_scope guard;
     int attempts = 0;
     bool tolerant = false;
     bool check_misses = true;
@@ -264,7 +253,7 @@ book_node* book_search_engine(int tolerant) {
 int book_human(int move) {
     if (move_to(move) <= 10) return 0;
     if (book_store.ref_count == 0 || !book_engine_node) return 1;
-    on_ply0 guard;
+    ply0_scope guard;
     for (int i = 0; i < book_entries; ++i) {
         if (!book_child(book_engine_node, i)) continue;
         if (!book_entry_matches(*book_engine_node, i, move, teban)) continue;

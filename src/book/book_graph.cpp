@@ -7,6 +7,7 @@
 #include "book/book_engine.h"
 #include "book/book_walk.h"
 #include "platform/platform.h"
+#include "position/position_stack.h"
 #include "position/repetition.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
@@ -87,23 +88,11 @@ bool other_entry_alive(const book_node& node, int except) {
     return false;
 }
 
-struct on_ply0 {
-    int saved = cur_ply;
-    on_ply0() {
-        cur_ply = 0;
-        refresh_cur_pointers();
-    }
-    ~on_ply0() {
-        cur_ply = saved;
-        refresh_cur_pointers();
-    }
-};
-
 }  // namespace
 
 book_node* book_regist_move(book_node* node, int move, int mark, int eval, int klass, int flags) {
     if (!node || book_index_of(node) < 0) return nullptr;
-    on_ply0 guard;
+    ply0_scope guard;
     int free_entry = -1;
     for (int i = 0; i < book_entries; ++i) {
         book_node* child = book_child(node, i);
@@ -262,7 +251,7 @@ void book_bottom(book_node* node, int i) {
 
 int book_is_regist(const book_node* node, int move) {
     if (!node) return 0;
-    on_ply0 guard;
+    ply0_scope guard;
     for (int i = 0; i < book_entries; ++i)
         if (book_child(node, i) && book_entry_matches(*node, i, move, teban)) return 1;
     return 0;
@@ -270,7 +259,7 @@ int book_is_regist(const book_node* node, int move) {
 
 book_node* book_tree_susumeru(book_node* node, int move) {
     if (node) {
-        on_ply0 guard;
+        ply0_scope guard;
         for (int i = 0; i < book_entries; ++i)
             if (book_child(node, i) && book_is_move_to(node->moves[i].to) &&
                 book_entry_matches(*node, i, move, teban))

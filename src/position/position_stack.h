@@ -37,6 +37,21 @@ extern std::uint8_t* cur_slot_board;
 // Points cur_board, cur_piece_list and cur_slot_board at cur_ply.
 void refresh_cur_pointers();
 
+// Works on ply 0 for the life of the object, then goes back to the ply it found.
+struct ply0_scope {
+    int saved = cur_ply;
+    ply0_scope() {
+        cur_ply = 0;
+        refresh_cur_pointers();
+    }
+    ~ply0_scope() {
+        cur_ply = saved;
+        refresh_cur_pointers();
+    }
+    ply0_scope(const ply0_scope&) = delete;
+    ply0_scope& operator=(const ply0_scope&) = delete;
+};
+
 // Side code of the side to move at ply 0; deeper plies know it from their parity.
 extern int teban;
 // Record move number of the position at ply 0 (0 = the start position).

@@ -18,6 +18,7 @@
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "position/sfen_board.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "support/paths.h"
@@ -34,12 +35,7 @@ inline void init_rules_once() {
 
 // The piece code of an SFEN letter (upper case sente), 0 when unknown.
 inline int sfen_code(char c, bool promoted) {
-    const char* letters = "PLNSGBRK";
-    const bool sente_piece = c >= 'A' && c <= 'Z';
-    const char upper = sente_piece ? c : static_cast<char>(c - 'a' + 'A');
-    for (int k = 0; k < 8; ++k)
-        if (letters[k] == upper) return (sente_piece ? 0x80 : 0) | (k + 1) | (promoted ? 8 : 0);
-    return 0;
+    return sfen_piece_code(c, promoted);
 }
 
 // Writes the SFEN position ("board side hands [number]") into ply 0 and makes it the current
@@ -72,26 +68,11 @@ inline bool set_sfen(const std::string& sfen) {
         return true;
     };
     std::size_t i = 0;
-    int rank = 1, file = 9;
-    bool promoted = false;
-    for (; i < sfen.size() && sfen[i] != ' '; ++i) {
-        const char c = sfen[i];
-        if (c == '/') {
-            ++rank;
-            file = 9;
-        } else if (c >= '1' && c <= '9') {
-            file -= c - '0';
-        } else if (c == '+') {
-            promoted = true;
-        } else {
-            const int code = sfen_code(c, promoted);
-            promoted = false;
-            if (!code || file < 1 || rank > 9) return false;
-            board[file * 10 + rank] = static_cast<std::uint8_t>(code);
-            if (!give_slot(code, file * 10 + rank)) return false;
-            --file;
-        }
-    }
+    const bool placed = read_sfen_board(sfen, i, [&](int square, int code) {
+        board[square] = static_cast<std::uint8_t>(code);
+        return give_slot(code, square);
+    });
+    if (!placed) return false;
     if (++i >= sfen.size()) return false;
     teban = sfen[i] == 'b' ? sente : gote;
     i += 2;

@@ -15,6 +15,7 @@
 #include "position/perft.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "position/sfen_board.h"
 #include "position/snapshot.h"
 #include "position/zobrist.h"
 #include "position_setup.h"
@@ -39,27 +40,12 @@ bool load_sfen(const std::string& board, const std::string& side, const std::str
     cur_ply = 0;
     edit_clear_board();
     refresh_cur_pointers();
-    int rank = 1, file = 9;
-    bool promoted = false;
-    for (char c : board) {
-        if (c == '/') {
-            ++rank;
-            file = 9;
-        } else if (c >= '1' && c <= '9') {
-            file -= c - '0';
-        } else if (c == '+') {
-            promoted = true;
-        } else {
-            const auto k = letters.find(static_cast<char>(std::tolower(c)));
-            if (k == std::string::npos || k == 0 || file < 1 || rank > 9) return false;
-            const int owner = std::isupper(static_cast<unsigned char>(c)) ? sente : gote;
-            int code = make_piece(owner, static_cast<int>(k));
-            if (promoted) code = promote_code(code);
-            ply_board[0][make_square(file, rank)] = static_cast<std::uint8_t>(code);
-            promoted = false;
-            --file;
-        }
-    }
+    std::size_t end = 0;
+    const bool placed = read_sfen_board(board, end, [](int square, int code) {
+        ply_board[0][square] = static_cast<std::uint8_t>(code);
+        return true;
+    });
+    if (!placed) return false;
     int count[2][8] = {};
     int n = 0;
     for (char c : hands) {

@@ -33,23 +33,7 @@ Args without_moves(const Args& args) {
 
 // Plays the moves of the list on ply 0 and records each one after the current record node.
 bool play_and_record(const std::string& list, std::string& error) {
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t comma = list.find(',', start);
-        if (comma == std::string::npos) comma = list.size();
-        const std::string text = list.substr(start, comma - start);
-        start = comma + 1;
-        if (text.empty()) continue;
-        parsed_move move;
-        if (!parse_move(text, move, error, true)) return false;
-        if (move.side != teban) {
-            error = "move '" + text + "' is not by the side to move";
-            return false;
-        }
-        if (const int reason = check_move(move.from, move.to, move.side); reason != move_legal) {
-            error = "illegal move '" + text + "' (reason " + std::to_string(reason) + ")";
-            return false;
-        }
+    return play_move_list(list, error, [&error](const parsed_move& move) {
         if (kifu_add_move(0, move.from, move.to, 0) != 0) {
             error = "the record is full";
             return false;
@@ -60,8 +44,8 @@ bool play_and_record(const std::string& list, std::string& error) {
         hand_tally_make(move.from, piece, captured);
         teban = opponent_of(teban);
         ++cur_move_no;
-    }
-    return true;
+        return true;
+    });
 }
 
 int run_history(const Args& args) {

@@ -75,20 +75,8 @@ bool parse_move(const std::string& text, parsed_move& move, std::string& error, 
     return true;
 }
 
-bool set_up_position(const Args& args, std::string& error) {
-    init_board_tables();
-    int code = teai_even;
-    if (!parse_handicap(option_value(args, "--teai", "0"), code)) {
-        error = "--teai takes a handicap code 0-9";
-        return false;
-    }
-    setup_new_game(code);
-    cur_ply = 0;
-    refresh_cur_pointers();
-    if (!set_up_from_record_file(args, error)) return false;
-    count_hands();
-    compute_hash();
-    const std::string list = option_value(args, "--moves", "");
+bool play_move_list(const std::string& list, std::string& error,
+                    const std::function<bool(const parsed_move&)>& play) {
     std::size_t start = 0;
     while (start < list.size()) {
         std::size_t comma = list.find(',', start);
@@ -106,12 +94,32 @@ bool set_up_position(const Args& args, std::string& error) {
             error = "illegal move '" + text + "' (reason " + std::to_string(reason) + ")";
             return false;
         }
+        if (!play(move)) return false;
+    }
+    return true;
+}
+
+bool set_up_position(const Args& args, std::string& error) {
+    init_board_tables();
+    int code = teai_even;
+    if (!parse_handicap(option_value(args, "--teai", "0"), code)) {
+        error = "--teai takes a handicap code 0-9";
+        return false;
+    }
+    setup_new_game(code);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    if (!set_up_from_record_file(args, error)) return false;
+    count_hands();
+    compute_hash();
+    const std::string list = option_value(args, "--moves", "");
+    return play_move_list(list, error, [](const parsed_move& move) {
         const int piece = cur_board[move.from];
         const int captured = cur_board[target_of(move.to)];
         advance_game_position(move.from, move.to);
         hand_tally_make(move.from, piece, captured);
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace quendo::cli

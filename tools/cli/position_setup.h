@@ -3,6 +3,7 @@
 // (--moves M1,M2,...), all on ply 0.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "command.h"
@@ -25,6 +26,13 @@ struct parsed_move {
 // With check_kind, the named kind must be the piece on the source square (or its promotion).
 bool parse_move(const std::string& text, parsed_move& move, std::string& error,
                 bool check_kind = false);
+
+// Reads the comma-separated CSA moves of list in turn (empty items skipped), each checked to
+// be by the side to move and legal on ply 0, and hands each to play, which makes it. False
+// with a message at the first move that is unreadable, by the wrong side or illegal, or when
+// play returns false (having set its own message).
+bool play_move_list(const std::string& list, std::string& error,
+                    const std::function<bool(const parsed_move&)>& play);
 
 // Sets up ply 0 from the options; false with a message on a bad option, an unreadable record
 // or an illegal move.

@@ -196,6 +196,14 @@ int resolve_csa_move(const csa_move_fields& fields, int side, int drop_side, mov
     return 0;
 }
 
+int csa_result_code(std::string_view line) {
+    static constexpr std::pair<std::string_view, int> results[] = {
+        {"%TORYO", 0}, {"%MATTA", 2}, {"%JISHOGI", 5}, {"%KIREMAKE", 9}, {"%HIKIWAKE", 5}};
+    for (auto [word, code] : results)
+        if (starts(line, word)) return code;
+    return -1;
+}
+
 net_message parse_net_message(std::string_view message) {
     net_message m;
     if (starts(message, "*")) {
@@ -211,14 +219,10 @@ net_message parse_net_message(std::string_view message) {
         m.kind = net_message_kind::resend;
         return m;
     }
-    static constexpr std::pair<std::string_view, int> results[] = {
-        {"%TORYO", 0}, {"%MATTA", 2}, {"%JISHOGI", 5}, {"%KIREMAKE", 9}, {"%HIKIWAKE", 5}};
-    for (auto [word, code] : results) {
-        if (starts(message, word)) {
-            m.kind = net_message_kind::result;
-            m.code = code;
-            return m;
-        }
+    if (const int code = csa_result_code(message); code >= 0) {
+        m.kind = net_message_kind::result;
+        m.code = code;
+        return m;
     }
     if (starts(message, "BB") || starts(message, "%")) {
         m.kind = net_message_kind::result;

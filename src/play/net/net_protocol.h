@@ -75,6 +75,10 @@ std::string net_result_text(int code);
 // What net_send_move writes: a result text for to below 11, else the move text.
 std::string net_move_message(int from, int to, int piece, int side_after);
 
+// The result code of a line that starts with a result word both links read the same way
+// ("%TORYO" 0, "%MATTA" 2, "%JISHOGI" 5, "%KIREMAKE" 9, "%HIKIWAKE" 5), -1 for any other line.
+int csa_result_code(std::string_view line);
+
 // A CSA move line read apart: sign, from (0 for a drop), to and the piece kind.
 struct csa_move_fields {
     char sign = '+';

@@ -75,14 +75,10 @@ serial_line read_csa_line(std::string_view line, int side) {
         r.kind = serial_line_kind::resend;
         return r;
     }
-    static constexpr std::pair<std::string_view, int> results[] = {
-        {"%TORYO", 0}, {"%MATTA", 2}, {"%JISHOGI", 5}, {"%KIREMAKE", 9}, {"%HIKIWAKE", 5}};
-    for (auto [word, code] : results) {
-        if (starts(line, word)) {
-            r.kind = serial_line_kind::result;
-            r.code = code;
-            return r;
-        }
+    if (const int code = csa_result_code(line); code >= 0) {
+        r.kind = serial_line_kind::result;
+        r.code = code;
+        return r;
     }
     if (starts(line, "%KACHI")) {
         // The peer claims the win; this side records the game as interrupted with a note.
