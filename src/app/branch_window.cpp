@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/dialogs.h"
 #include "app/main_view.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
@@ -52,7 +52,9 @@ std::string branch_line_move(const kifu_node* node) {
 
 int branch_window_wanted() {
     // Book editing and board editing have no record lines to offer.
-    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held || app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) return -1;
+    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held ||
+        app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held)
+        return -1;
     if (branch_display == 1) return 1;
     if (branch_display != 2 || !kifu_current) return 0;
     return branch_continuations().size() > 1 ? 1 : -1;
@@ -163,12 +165,9 @@ void CBranchWnd::mousePressEvent(QMouseEvent* event) {
         LeftClick(at.y());
     } else if (event->button() == Qt::RightButton) {
         if (busy_state != busy_kind::idle) return;
-        const auto items = ContextItems(at.y());
-        if (items.empty()) return;
-        QMenu menu(this);
-        for (const auto& [id, text] : items) menu.addAction(text)->setData(id);
-        if (QAction* chosen = menu.exec(event->globalPosition().toPoint()))
-            OnCommand(chosen->data().toInt());
+        const int id =
+            exec_popup_menu(this, ContextItems(at.y()), event->globalPosition().toPoint());
+        if (id >= 0) OnCommand(id);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -13,9 +14,9 @@
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
 #include "play/music.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -168,6 +169,15 @@ void show_opening_screens(QWidget* frame) {
     }
     COpeningDlg opening(frame);
     run_modal(opening, "Quendo");
+}
+
+int exec_popup_menu(QWidget* owner, const std::vector<std::pair<int, QString>>& items,
+                    const QPoint& at) {
+    if (items.empty()) return -1;
+    QMenu menu(owner);
+    for (const auto& [id, text] : items) menu.addAction(text)->setData(id);
+    QAction* chosen = menu.exec(at);
+    return chosen ? chosen->data().toInt() : -1;
 }
 
 }  // namespace quendo::app

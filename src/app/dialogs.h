@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QImage>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QSpinBox;
 
@@ -85,5 +87,10 @@ class CGoToMoveDlg : public QDialog {
 
 // The splash, then the opening screen, as the main frame's creation shows them.
 void show_opening_screens(QWidget* frame);
+
+// Shows a popup menu of (command id, text) items at a screen point and answers the chosen
+// command id, or -1 when nothing was chosen or there was nothing to offer.
+int exec_popup_menu(QWidget* owner, const std::vector<std::pair<int, QString>>& items,
+                    const QPoint& at);
 
 }  // namespace quendo::app

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -11,16 +10,17 @@
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_dialogs.h"
+#include "app/dialogs.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
 #include "shell/command_ids.h"
 #include "shell/record_window_lines.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -267,15 +267,9 @@ void CRecordWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         LeftClick(at.x(), at.y(), (event->modifiers() & Qt::ShiftModifier) != 0);
     } else if (event->button() == Qt::RightButton) {
-        const auto items = ContextItems(at.x(), at.y());
-        if (items.empty()) return;
-        QMenu menu(this);
-        for (const auto& [id, text] : items) {
-            QAction* a = menu.addAction(text);
-            a->setData(id);
-        }
-        if (QAction* chosen = menu.exec(event->globalPosition().toPoint()))
-            OnCommand(chosen->data().toInt());
+        const int id =
+            exec_popup_menu(this, ContextItems(at.x(), at.y()), event->globalPosition().toPoint());
+        if (id >= 0) OnCommand(id);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -16,11 +15,11 @@
 #include "book/book_store.h"
 #include "book/ui/book_dialogs.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 #include "play/apply_move.h"
 #include "position/setup.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -204,12 +203,9 @@ void CBookWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         LeftClick(at.x(), at.y());
     } else if (event->button() == Qt::RightButton) {
-        const auto items = ContextItems(at.y());
-        if (items.empty()) return;
-        QMenu menu(this);
-        for (const auto& [id, text] : items) menu.addAction(text)->setData(id);
-        if (QAction* chosen = menu.exec(event->globalPosition().toPoint()))
-            OnCommand(chosen->data().toInt());
+        const int id =
+            exec_popup_menu(this, ContextItems(at.y()), event->globalPosition().toPoint());
+        if (id >= 0) OnCommand(id);
     }
 }
 
