@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "plans/castle_plans.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -417,6 +418,71 @@ int back_rank_entry_square(int side, int square) {
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+// The side's castle plan index, -1 none.
+int side_plan(const view& v) {
+    return castle_plan_index[v.own];
+}
+
+}  // namespace
+
+int rook_move_unwanted(int side, int from, int to) {
+    const view v(side);
+    if (!moves_kind(v, from, kind_rook)) return 0;
+    const int f = v.form(from), t = v.form(to & 0x7F);
+    if (!is_board_square(t) || !v.empty(t)) return 0;
+    if (bishop_exchange_hands()) {
+        if (t == 27) return 1;
+        if (t == 38 && !v.empty(37) && !v.enemy_piece(35, kind_pawn)) return 1;
+        if (t == 58 && v.own_piece(57, kind_pawn) && v.own_piece(56, kind_silver)) return 1;
+        return file_of(t) == 1 && v.own_piece(19, kind_lance) ? 1 : 0;
+    }
+    if (!empty_hands()) return 0;
+    if (t == 58 && f != 28 && v.own_piece(57, kind_pawn) && !v.enemy_piece(55, kind_pawn)) return 1;
+    if (t == 98 && v.own_piece(99, kind_lance)) return 1;
+    if (t == 27 && (v.own_piece(37, kind_silver) ||
+                    (v.own_piece(37, kind_pawn) && v.empty(36) && v.empty(35))))
+        return 1;
+    if (t == 48) {
+        if (v.own_piece(47, kind_pawn) && is_side_piece(v.code(46), v.side) &&
+            kind_of(v.code(46)) != kind_bishop)
+            return 1;
+        const int king = v.own_king();
+        if (f != 47 && !v.empty(47) && v.empty(45) && v.empty(44) && v.enemy_attacks(46) == 0 &&
+            is_board_square(king) && file_of(v.form(king)) <= 3)
+            return 1;
+    }
+    if (f == 28 && v.own_piece(25, kind_pawn) &&
+        (t == 58 || t == 68 || t == 78 || t == 88 || t == 98) && v.own_piece(t - 1, kind_pawn) &&
+        !v.enemy_piece(t - 2, kind_pawn) && !v.enemy_piece(t - 3, kind_pawn))
+        return 1;
+    if (t == 38 && v.own_piece(37, kind_pawn) && v.empty(36) && v.empty(35) &&
+        v.enemy_attacks(36) == 0)
+        return 1;
+    if (t == 37) {
+        const int plan = side_plan(v);
+        for (int p : {-1, 0, 5, 7, 8, 11, 13, 26, 27})
+            if (plan == p) return 0;
+        return 1;
+    }
+    return 0;
+}
+
+int yagura_edge_pawn_push_unsafe(int side, int from) {
+    const view v(side);
+    if (game_stage > 1 || !is_yagura_plan(side_plan(v))) return 0;
+    if (!is_board_square(from) || v.form(from) != 97 || !v.own_piece(97, kind_pawn)) return 0;
+    if (v.enemy_piece(73, kind_knight) && v.enemy_piece(62, kind_silver)) return 0;
+    if (v.own_piece(86, kind_silver)) return 0;
+    for (int s : {84, 73, 62, 71})
+        if (v.enemy_piece(s, kind_silver)) return 1;
+    return v.enemy_piece(81, kind_knight) &&
+                   (v.enemy_piece(64, kind_silver) || v.enemy_piece(53, kind_silver))
+               ? 1
+               : 0;
 }
 
 }  // namespace quendo

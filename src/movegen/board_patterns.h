@@ -72,6 +72,17 @@ int silver_move_unwanted(int side, int from, int to);
 // with pawn-only hands and the king on 87 or 98, to 97 before a pawn on 86, or to 88 from
 // anywhere but 77 with 77 occupied and a pawn on 66.
 int bishop_move_blocks_castle(int side, int from, int to);
+// A rook move onto an empty square that spoils the castle by the hands: under a bishop
+// exchange to 27, 38, 58 or file 1 in their shapes; with empty hands to 58, 98, 27, 48, 38 in
+// their shapes, from 28 with a pawn on 25 to the back-rank files behind an own pawn, and to 37
+// unless the side's castle plan keeps the rook there (plans 0, 5, 7, 8, 11, 13, 26, 27, or
+// none). Never with other hands.
+int rook_move_unwanted(int side, int from, int to);
+// In game stages 0-1 with a Yagura castle plan: the push of the edge pawn on 97 (gote 13) is
+// unsafe while an enemy silver or knight is near that edge (no own silver on 86, and not the
+// enemy's knight-73 silver-62 shape); the attack-line look-ahead then does not add it.
+int yagura_edge_pawn_push_unsafe(int side, int from);
+
 // The back-rank entry square 71 (or 31) beside an enemy rook or gold on 82 (22), with the
 // enemy's 53 pawn guarded and the edge square 93 (13) held by the enemy; the side's hand holds
 // only pawns and at most one bishop.

@@ -12,7 +12,9 @@
 #include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
 #include "movegen/move_history.h"
+#include "plans/castle_plans.h"
 #include "plans/king_danger.h"
+#include "plans/opening_class.h"
 #include "plans/plan_list.h"
 
 namespace quendo {
@@ -41,19 +43,7 @@ int gen_edge_pawn_push(int side);
 // Attacks on the enemy king's zone (also used by the brinkmate search).
 int gen_king_zone_attack(int side);
 
-// How far the side's pieces still are from their castle-plan targets (0 without a plan).
-int castle_plan_distance(int side);
-// The square the side's castle plan assigns to the piece slot, 0 if none.
-int castle_plan_target(int side, int piece_slot);
-// Chooses and installs the side's castle plan; its index.
-int choose_castle_plan(int side);
-// The opening class 0..49 of the position.
-int classify_senkei(int side);
-void reset_castle_plans();
-void reset_castle_template();
-void set_castle_plan_index(int side, int senkei_code);
-int is_yagura_plan(int plan_index);
-int is_yagura_senkei(int senkei_code);
+// Castle plans: plans/castle_plans.h; opening classes: plans/opening_class.h.
 // Fills the side's hanging-target list from its capture_list.
 void list_hanging_pieces(int side);
 
@@ -62,9 +52,7 @@ int is_back_rank_check_sound(int side, int king_square, int from, int to);
 // The threat replies skip a checking drop when it holds (the negation of the refutation of the
 // corner-king check).
 int is_corner_king_step_safe(int side, int to, int king_square);
-// In stages 0-1 with a Yagura plan: 1 when the edge pawn push from `from` is unsafe (an enemy
-// silver or knight near that edge); the look-ahead then does not add it.
-int yagura_edge_pawn_push_unsafe(int side, int from);
+// yagura_edge_pawn_push_unsafe: movegen/board_patterns.h.
 
 // ---- Plans and threats ------------------------------------------------------------------------
 
