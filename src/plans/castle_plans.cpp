@@ -212,14 +212,14 @@ int entry_term(const board_view& v, int plan, int slot, int s, int T) {
             t = 5 * L;
         else if (one_of(plan, {13, 14, 21}))
             t = 6 * L;
+        else if (plan == 6)  // a Yagura plan with its own king rule
+            t = s == v.pick(68, 42) ? 6 : 3 * L;
         else if (yagura)
             t = s == v.pick(77, 33) ? 7 : 5 * L;
         else if (plan == 4)
             t = s == v.pick(77, 33) ? 6 : 4 * L;
         else if (plan == 3)
             t = s == v.pick(77, 33) ? 5 : 3 * L;
-        else if (plan == 6)
-            t = s == v.pick(68, 42) ? 6 : 3 * L;
         else
             t = 3 * L;
         return t;
