@@ -5,10 +5,13 @@
 
 #include "command.h"
 #include "engine_subcommand.h"
+#include "plans/castle_plans.h"
 #include "plans/king_danger.h"
+#include "plans/opening_class.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/position_stack.h"
+#include "position/setup.h"
 #include "position_setup.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -67,6 +70,25 @@ bool set_up_node(const Args& args, int& side, std::string& error) {
     return true;
 }
 
+// The opening class and castle plan of each side as a think would set them from a fresh game
+// state: classify (game stages 0-2; class 0 after), choose and install the plan, measure it.
+void print_opening(const Args& args, int side) {
+    // The position set-up plays the handicap's start without naming the game's handicap;
+    // the plans read it (set_up_position has checked the flag already).
+    const std::string handicap = option_value(args, "--teai", "");
+    if (!handicap.empty() && option_value(args, "--file", "").empty()) teai = std::stoi(handicap);
+    reset_castle_template();
+    reset_castle_plans();
+    for (int s : {side, opponent_of(side)}) {
+        current_senkei = 0;
+        const int senkei = game_stage <= 2 ? classify_senkei(s) : 0;
+        current_senkei = static_cast<std::uint8_t>(senkei);
+        const int plan = choose_castle_plan(s);
+        std::printf("%s opening %d plan %d distance %d\n", s ? "b" : "w", senkei, plan,
+                    castle_plan_distance(s));
+    }
+}
+
 int run_analyse(const Args& args) {
     int side = sente;
     std::string error;
@@ -78,6 +100,7 @@ int run_analyse(const Args& args) {
         std::printf("%s king %d danger %d zone %d\n", s ? "b" : "w", king, king_danger_level(s),
                     king ? king_zone_attack_level(s, king) : 0);
     }
+    print_opening(args, side);
     return 0;
 }
 
@@ -88,7 +111,8 @@ QUENDO_ENGINE_SUBCOMMAND(
     "  engine analyse [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--stage S]\n"
     "                 [--level L] [--depth D]\n"
     "      prints the stage and, for the side then the other: its king square, its king\n"
-    "      danger level (0-2) and the presence level of the enemy around its king (0-3)",
+    "      danger level (0-2) and the presence level of the enemy around its king (0-3);\n"
+    "      then per side its opening class, castle plan (-1 none) and distance to it",
     run_analyse);
 
 }  // namespace quendo::cli
