@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis_support.h"
 #include "movegen/board_patterns.h"
@@ -297,6 +298,58 @@ TEST(StepTable, Quirks) {
     EXPECT_EQ(step_between(55, 95), 10);
     EXPECT_EQ(step_between(55, 19), -9);
     EXPECT_EQ(step_between(55, 18), no_step);
+}
+
+}  // namespace
+}  // namespace quendo
+
+namespace quendo {
+namespace {
+
+// The castle-dependent predicates over the corpus: every rook move and every edge-pawn origin
+// answers in the mirrored position as in the original, and nothing changes.
+TEST(BoardPatterns, CastleDependentMirrorAndNoMutationOverTheCorpus) {
+    const std::vector<std::string> corpus = test::read_corpus();
+    int held = 0;
+    for (std::size_t n = 0; n < corpus.size(); n += 3) {
+        std::vector<int> answers;
+        for (bool mirror : {false, true}) {
+            ASSERT_TRUE(test::set_sfen(mirror ? test::mirror_sfen(corpus[n]) : corpus[n]));
+            build_attack_maps();
+            const test::state_snapshot before = test::state_snapshot::take();
+            std::size_t i = 0;
+            for (int side_i = 0; side_i < 2; ++side_i) {
+                const int side = side_of_index(mirror ? side_i ^ 1 : side_i);
+                castle_plan_index[side_index(side)] = 2;
+                for (int from = 11; from <= 99; ++from) {
+                    if (!is_board_square(from)) continue;
+                    const int f = mirror ? 110 - from : from;
+                    const int y = yagura_edge_pawn_push_unsafe(side, f);
+                    if (kind_of(cur_board[f]) != kind_rook) {
+                        if (mirror)
+                            ASSERT_EQ(y, answers[i]) << corpus[n] << " from " << from;
+                        else
+                            answers.push_back(y);
+                        ++i;
+                        continue;
+                    }
+                    for (int to = 11; to <= 99; ++to) {
+                        if (!is_board_square(to)) continue;
+                        const int r = rook_move_unwanted(side, f, mirror ? 110 - to : to);
+                        if (mirror)
+                            ASSERT_EQ(r, answers[i]) << corpus[n] << " " << from << "-" << to;
+                        else
+                            answers.push_back(r);
+                        held += r;
+                        ++i;
+                    }
+                }
+            }
+            ASSERT_TRUE(before == test::state_snapshot::take()) << corpus[n];
+        }
+    }
+    reset_castle_plans();
+    EXPECT_GT(held, 0);  // the corpus reaches the rook rules at all
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "analysis_support.h"
 #include "opening_fixture.h"
 #include "plans/castle_plans.h"
 #include "plans/opening_class.h"
@@ -164,6 +166,7 @@ TEST(OpeningClass, SubClassifiers) {
 }
 
 TEST(OpeningClass, RandomDigitRanges) {
+    const auto clock_digit = senkei_random_digit;
     senkei_random_digit = fixed_digit;
     struct range_case {
         const char* what;
@@ -189,6 +192,7 @@ TEST(OpeningClass, RandomDigitRanges) {
             EXPECT_EQ(classify_senkei(c.side), c.by_digit[9]) << c.what;
         }
     random_mode = 0;
+    senkei_random_digit = clock_digit;
 }
 
 TEST(OpeningClass, TrialLeavesClassEight) {
@@ -210,6 +214,46 @@ TEST(OpeningClass, YaguraClassesAndPlans) {
     EXPECT_EQ(classes, "2 8 28 31 32 33 37 46 49 ");  // 18 is left out as listed
     EXPECT_EQ(plans, "2 6 24 31 32 33 37 43 45 ");
     EXPECT_EQ(senkei_castle_table[18][0], 6);  // although class 18's plan is a Yagura plan
+}
+
+}  // namespace
+}  // namespace quendo
+
+namespace quendo {
+namespace {
+
+// The classification is written over the absolute board (it names sente's and gote's pieces,
+// and its start position gives 18 for sente but 12 for gote), so it has no mirror property.
+// Over the corpus it changes nothing but the plan state, and never names a class it does not
+// produce.
+TEST(OpeningClass, CorpusNoMutationAndProducedClasses) {
+    const auto clock_digit = senkei_random_digit;
+    senkei_random_digit = fixed_digit;
+    const std::vector<std::string> corpus = test::read_corpus();
+    bool seen[senkei_code_count] = {};
+    for (std::size_t n = 0; n < corpus.size(); ++n) {
+        test::reset_opening_state();
+        random_mode = 3;
+        injected_digit = static_cast<int>(n % 10);
+        ASSERT_TRUE(test::set_sfen(corpus[n]));
+        build_attack_maps();
+        const test::state_snapshot before = test::state_snapshot::take();
+        for (int side : {sente, gote})
+            for (int previous : {0, 2, 7, 8}) {
+                current_senkei = static_cast<std::uint8_t>(previous);
+                const int c = classify_senkei(side);
+                ASSERT_GE(c, 0);
+                ASSERT_LT(c, senkei_code_count);
+                seen[c] = true;
+                current_senkei = static_cast<std::uint8_t>(c);
+                choose_castle_plan(side);
+                castle_plan_distance(side);
+            }
+        ASSERT_TRUE(before == test::state_snapshot::take()) << corpus[n];
+    }
+    for (int never : {5, 6, 21, 22, 28}) EXPECT_FALSE(seen[never]) << never;
+    random_mode = 0;
+    senkei_random_digit = clock_digit;
 }
 
 }  // namespace
