@@ -14,6 +14,7 @@
 #include "movegen/move_history.h"
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
+#include "search/capture_list.h"
 
 namespace quendo {
 
@@ -54,8 +55,7 @@ void reset_castle_template();
 void set_castle_plan_index(int side, int senkei_code);
 int is_yagura_plan(int plan_index);
 int is_yagura_senkei(int senkei_code);
-// Fills the side's hanging-target list from its capture_list.
-void list_hanging_pieces(int side);
+// list_hanging_pieces: search/capture_list.h.
 
 // Shape tests; each answers 1 when the shape holds.
 int is_back_rank_check_sound(int side, int king_square, int from, int to);
