@@ -11,12 +11,17 @@ namespace {
 TEST(AnalysisCli, AnalysePrintsBothSides) {
     const CliResult start = run_cli({"engine", "analyse"});
     ASSERT_EQ(start.status, 0) << start.err;
-    EXPECT_EQ(start.out, "stage 0 side b\nb king 59 danger 0 zone 0\nw king 51 danger 0 zone 0\n");
+    EXPECT_EQ(start.out.rfind(
+                  "stage 0 side b\nb king 59 danger 0 zone 0\nw king 51 danger 0 zone 0\n", 0),
+              0u)
+        << start.out;
 
     const CliResult gote_first = run_cli({"engine", "analyse", "--side", "w", "--stage", "3"});
     ASSERT_EQ(gote_first.status, 0) << gote_first.err;
-    EXPECT_EQ(gote_first.out,
-              "stage 3 side w\nw king 51 danger 0 zone 0\nb king 59 danger 0 zone 0\n");
+    EXPECT_EQ(gote_first.out.rfind(
+                  "stage 3 side w\nw king 51 danger 0 zone 0\nb king 59 danger 0 zone 0\n", 0),
+              0u)
+        << gote_first.out;
 }
 
 TEST(AnalysisCli, BadFlagsAreRefused) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "engine_node_values.h"
 #include "engine_subcommand.h"
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
@@ -78,17 +79,26 @@ int run_analyse(const Args& args) {
         std::printf("%s king %d danger %d zone %d\n", s ? "b" : "w", king, king_danger_level(s),
                     king ? king_zone_attack_level(s, king) : 0);
     }
+    prepare_node_values(side);
+    print_node_values(side);
     return 0;
 }
 
 }  // namespace
+
+bool set_up_engine_node(const Args& args, int& side, std::string& error) {
+    return set_up_node(args, side, error);
+}
 
 QUENDO_ENGINE_SUBCOMMAND(
     "analyse",
     "  engine analyse [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--stage S]\n"
     "                 [--level L] [--depth D]\n"
     "      prints the stage and, for the side then the other: its king square, its king\n"
-    "      danger level (0-2) and the presence level of the enemy around its king (0-3)",
+    "      danger level (0-2) and the presence level of the enemy around its king (0-3);\n"
+    "      then the node values: both king-danger codes and the side's king-danger state,\n"
+    "      each side's capture list (attacker target net gross) with its best gain, the\n"
+    "      best gain and exchange flag, and the side's hanging targets",
     run_analyse);
 
 }  // namespace quendo::cli
