@@ -411,7 +411,9 @@ int capture_list_build(int side, capture_list_t& list) {
     const int ai = ctx.ai, di = ctx.di;
     const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
     int n = 0;
-    for (int t = 11; t <= 98 && n < capture_list_capacity; ++t) {
+    // Every board square up to 99: a scan that stopped at 98 would never list a capture on
+    // sente's corner square.
+    for (int t = 11; t <= 99 && n < capture_list_capacity; ++t) {
         if (!is_board_square(t)) continue;
         const int count = free_map().count(t, ai);
         if (count == 0) continue;

@@ -89,6 +89,14 @@ TEST(CaptureList, Entries) {
     }
 }
 
+TEST(CaptureList, ScansTheCornerSquare99) {
+    // Gote's bishop takes the lance on sente's corner square, the last square of the scan.
+    set_node("4k4/9/9/9/9/9/9/1b7/4K3L w - 1");
+    capture_list_t list;
+    capture_list_build(gote, list);
+    EXPECT_NE(list_text(list).find("88 99 "), std::string::npos) << list_text(list);
+}
+
 TEST(CaptureList, StopsAtNineteenEntriesSortedByNet) {
     // Nine promoted pawns each reaching two or three free pawns: 25 captures.
     set_node("4k4/9/9/9/ppppppppp/+P+P+P+P+P+P+P+P+P/9/9/4K4 b - 1");
