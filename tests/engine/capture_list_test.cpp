@@ -63,7 +63,8 @@ TEST(CaptureList, Entries) {
         {"a capture that checks an undefended target: +3", "4k4/9/9/9/4p4/9/9/9/4R3K b - 1", 0, 0,
          "59 55 5 5"},
         {"the same capture without the check", "3k5/9/9/9/4p4/9/9/9/4R3K b - 1", 0, 0, "59 55 2 2"},
-        // 18 from the promotion, 2 for the square in front of the king, -1 for the capture.
+        // 3 for the pawn, 13 for promoting from outside the camp, 2 for the square in front of
+        // the king, -1 for the capture, then +6 (or nothing without the check).
         {"a rook that may promote checks: +6", "7k1/9/7p1/9/9/9/9/9/7RK b - 1", 0, 0,
          "29 23 23 23"},
         {"the promoting rook without the check", "8k/9/7p1/9/9/9/9/9/7RK b - 1", 0, 0,
