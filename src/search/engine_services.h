@@ -16,6 +16,7 @@
 #include "plans/king_danger.h"
 #include "plans/opening_class.h"
 #include "plans/plan_list.h"
+#include "search/capture_list.h"
 
 namespace quendo {
 
@@ -44,8 +45,7 @@ int gen_edge_pawn_push(int side);
 int gen_king_zone_attack(int side);
 
 // Castle plans: plans/castle_plans.h; opening classes: plans/opening_class.h.
-// Fills the side's hanging-target list from its capture_list.
-void list_hanging_pieces(int side);
+// list_hanging_pieces: search/capture_list.h.
 
 // Shape tests; each answers 1 when the shape holds.
 int is_back_rank_check_sound(int side, int king_square, int from, int to);

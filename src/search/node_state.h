@@ -162,8 +162,10 @@ extern std::uint8_t king_danger_code[2];
 // Game stage 0..3 of the position of cur_ply (recounts both hands first).
 int game_phase();
 
-// Later: the value of the move from the attack maps (material on the destination, the
-// exchange by attackers and defenders, pins); sets the two results below.
+// What the move (from a square or hand slot; to + 0x80 promotes) threatens to win: the best
+// two threats of the moved piece on its destination, each weighed against the defence of its
+// square, less 50 above 150. Sets the two results below; search/move_estimate.h has its
+// helpers.
 int estimate_move_value(int from, int to, int side);
 // Side results of estimate_move_value: the moved piece would attack a king from its
 // destination; the square of the attacked piece with the best gain.

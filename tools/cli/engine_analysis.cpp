@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "engine_node_values.h"
 #include "engine_subcommand.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
@@ -101,10 +102,16 @@ int run_analyse(const Args& args) {
                     king ? king_zone_attack_level(s, king) : 0);
     }
     print_opening(args, side);
+    prepare_node_values(side);
+    print_node_values(side);
     return 0;
 }
 
 }  // namespace
+
+bool set_up_engine_node(const Args& args, int& side, std::string& error) {
+    return set_up_node(args, side, error);
+}
 
 QUENDO_ENGINE_SUBCOMMAND(
     "analyse",
@@ -112,7 +119,10 @@ QUENDO_ENGINE_SUBCOMMAND(
     "                 [--level L] [--depth D]\n"
     "      prints the stage and, for the side then the other: its king square, its king\n"
     "      danger level (0-2) and the presence level of the enemy around its king (0-3);\n"
-    "      then per side its opening class, castle plan (-1 none) and distance to it",
+    "      then per side its opening class, castle plan (-1 none) and distance to it;\n"
+    "      then the node values: both king-danger codes and the side's king-danger state,\n"
+    "      each side's capture list (attacker target net gross) with its best gain, the\n"
+    "      best gain and exchange flag, and the side's hanging targets",
     run_analyse);
 
 }  // namespace quendo::cli

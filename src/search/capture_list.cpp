@@ -1,0 +1,586 @@
+#include "search/capture_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "plans/plan_list.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "search/engine_flags.h"
+
+namespace quendo {
+
+hanging_list_t hanging_targets;
+
+namespace {
+
+// The build context: who attacks, who defends, and the kings as the attacker sees them.
+struct capture_context {
+    int attacker = sente;
+    int defender = gote;
+    int ai = 1;  // side indexes
+    int di = 0;
+    int enemy_king = 0;      // 0 when not on the board
+    int enemy_adjusted = 0;  // a corner king counts one square in, diagonally
+    int own_king = 0;
+};
+capture_context ctx;
+
+const attack_table& free_map() {
+    return attack_map.free;
+}
+const attack_table& full_map() {
+    return attack_map.full;
+}
+
+int cv(int code) {
+    return capture_value[code & 0x0F];
+}
+int pg(int code) {
+    return promo_gain[code & 0x0F];
+}
+bool is_big_kind(int kind) {
+    return kind == kind_bishop || kind == kind_rook || kind == kind_horse || kind == kind_dragon;
+}
+bool is_rook_like(int code) {
+    return is_piece(code) && (code & 0x07) == kind_rook;
+}
+
+// King-step distance; 99 when either square is not a board square (a missing king is far
+// from everything).
+int dist(int a, int b) {
+    return is_board_square(a) && is_board_square(b) ? distance_table[a][b] : 99;
+}
+int file_dist(int a, int b) {
+    return is_board_square(a) && is_board_square(b) ? std::abs(file_of(a) - file_of(b)) : 99;
+}
+
+int king_on_board(int side) {
+    refresh_cur_pointers();
+    const int k = cur_piece_list[king_slot(side)];
+    return is_board_square(k) && cur_board[k] == make_piece(side, kind_king) ? k : 0;
+}
+
+// The square n ranks ahead of sq as `side` moves (towards rank 1 for sente), 0 off the board.
+int ahead(int side, int sq, int n) {
+    if (!is_board_square(sq)) return 0;
+    const int r = rank_of(sq) + (side ? -n : n);
+    return r >= 1 && r <= 9 ? make_square(file_of(sq), r) : 0;
+}
+
+bool may_promote(int from, int to, int code) {
+    return is_board_square(from) && promotion_status_nodrop(from, to, code) != promo_never;
+}
+
+bool in_list(const attack_table& map, int square, int index, int piece_square) {
+    for (int i = 0; i < map.count(square, index); ++i)
+        if (map.attacker(square, index, i) == piece_square) return true;
+    return false;
+}
+
+// The attacker's next piece on `to` after the one on `from`: the first other attacker of the
+// free map, or the slider standing behind `from` on the line through `to` (the map lists such
+// a slider under the square of the piece in front of it).
+int next_attacker_on(int from, int to) {
+    const int n = free_map().count(to, ctx.ai);
+    int repeats = 0;
+    for (int i = 0; i < n; ++i) {
+        const int x = free_map().attacker(to, ctx.ai, i);
+        if (x != from) return x;
+        ++repeats;
+    }
+    if (repeats < 2) return 0;
+    const int step = step_between(to, from);
+    if (step == no_step || is_knight_step(step)) return 0;
+    int q = from + step;
+    while (is_board_square(q) && cur_board[q] == empty_code) q += step;
+    if (!is_board_square(q) || !is_side_piece(cur_board[q], ctx.attacker)) return 0;
+    return slider_line_through(q, from, to) ? q : 0;
+}
+
+// The defender's first attacker of `to` is itself attacked by the attacker along a line that
+// runs through it to `to`.
+bool defender_xray(int to) {
+    const int d = free_map().first(to, ctx.di);
+    if (!d) return false;
+    for (int i = 0; i < full_map().count(d, ctx.ai); ++i)
+        if (slider_line_through(full_map().attacker(d, ctx.ai, i), d, to)) return true;
+    return false;
+}
+
+// Some defender of `to` reaches `from` through `to` along its line.
+bool defender_sees_through(int to, int from) {
+    for (int i = 0; i < full_map().count(to, ctx.di); ++i) {
+        const int e = full_map().attacker(to, ctx.di, i);
+        if (e != from && slider_line_through(e, to, from)) return true;
+    }
+    return false;
+}
+
+// A slider of the attacker stands behind `from` with the defender's first defender of `to`
+// further along its line and only empty squares from there to the enemy king: once `from`
+// leaves the line, that defender is pinned and cannot take back.
+bool skewer_to_king(int from, int to) {
+    const int d = free_map().first(to, ctx.di);
+    if (!ctx.enemy_king || !d) return false;
+    for (int i = 0; i < full_map().count(from, ctx.ai); ++i) {
+        const int s = full_map().attacker(from, ctx.ai, i);
+        if (!slider_line_through(s, from, d)) continue;
+        const int step = step_between(s, from);
+        int q = d + step;
+        while (is_board_square(q) && cur_board[q] == empty_code) q += step;
+        if (q == ctx.enemy_king) return true;
+    }
+    return false;
+}
+
+// The attacker's first rook (or dragon) among the attackers of the square on its file.
+int rook_behind_on_file(int sq) {
+    for (int i = 0; i < full_map().count(sq, ctx.ai); ++i) {
+        const int x = full_map().attacker(sq, ctx.ai, i);
+        if (file_of(x) == file_of(sq) && is_rook_like(cur_board[x]) &&
+            owner_of(cur_board[x]) == ctx.attacker)
+            return x;
+    }
+    return 0;
+}
+
+bool far_from_both_kings(int sq, int limit) {
+    return dist(sq, ctx.enemy_king) > limit && dist(sq, ctx.own_king) > limit;
+}
+
+// The capture value of the piece on `to` as the attacker sees it (0 for an empty square).
+int target_value(int from, int to, int content) {
+    if (!is_piece(content)) return 0;
+    const int tk = kind_of(content);
+    int v = cv(content) + 1;
+    if (tk == kind_rook && kind_of(cur_board[from]) == kind_horse) v += 2;
+    if ((tk == kind_gold || tk == kind_silver) && dist(to, ctx.enemy_adjusted) <= 2) v += 6;
+    if (tk == kind_lance || tk == kind_knight) {
+        if (game_stage >= 2 && file_dist(to, ctx.enemy_king) >= 5)
+            v -= 1;
+        else if (dist(to, ctx.enemy_king) <= 2)
+            v += 3;
+    }
+    if (tk == kind_tokin && game_stage >= 2 && zone_attack_level(ctx.defender, to) < 2) v -= 2;
+    if (tk == kind_pawn && king_danger_code[ctx.ai] == 1 && far_from_both_kings(to, 4)) v = 0;
+    return v;
+}
+
+// The promotion gain of the move, with the corrections for where the piece stands.
+int promotion_part(int from, int to) {
+    const int code = cur_board[from];
+    const int kind = kind_of(code);
+    int p = pg(code);
+    const bool from_in = in_promotion_zone(ctx.attacker, from);
+    if (kind == kind_rook && !from_in) p += 3;
+    if ((kind == kind_bishop || kind == kind_rook) && from_in) {
+        p -= 2;
+        if (kind == kind_rook && !in_promotion_zone(ctx.attacker, to) && ctx.enemy_king &&
+            in_promotion_zone(ctx.attacker, ctx.enemy_king))
+            p -= 2;
+    }
+    if (kind == kind_lance) {
+        const int s = next_attacker_on(from, to);
+        if (s && is_rook_like(cur_board[s])) p += 5;
+    }
+    if (kind == kind_pawn && game_stage >= 2 && far_from_both_kings(to, 4) &&
+        king_zone_attack_level(ctx.attacker, to) < 2)
+        p -= 2;
+    if (kind == kind_silver && rook_behind_on_file(from)) p += 3;
+    return p;
+}
+
+// The exchange on `to` after the attacker's piece on `from` takes what stands there.
+class exchange {
+  public:
+    exchange(int from, int to, int content, int v, int p)
+        : from_(from), to_(to), content_(content), v_(v), p_(p) {
+        const int code = cur_board[from];
+        a_ = free_map().count(to, ctx.ai);
+        d_count_ = free_map().count(to, ctx.di);
+        d_ = free_map().first(to, ctx.di);
+        promotes_ = may_promote(from, to, code);
+        x_ = cv(promotes_ ? promote_code(code) : code);
+    }
+
+    int result() {
+        const int A = a_, D = d_count_;
+        if (D == 0) return v_;
+        if (D == A - 1) return one_defender_less();
+        if (D < A - 1) return general();
+        if (D == A) {
+            if (defender_xray(to_)) return general();
+            if (D == 1) {
+                if (pins_an_attacker(d_)) return general();
+                if (skewer_to_king(from_, to_)) return v_;
+            }
+        }
+        if (D == 2 && A == 1 && doubled_defence() && threat_value(d_, to_) > v_) return general();
+        return weigh_defenders();
+    }
+
+  private:
+    int one_defender_less() {
+        if (defender_sees_through(to_, from_)) return v_ - x_;
+        if (full_map().count(to_, ctx.di) > free_map().count(to_, ctx.di)) {
+            const pin_list_t& pins = pin_list[ctx.di];
+            for (int i = 0; i < pins.count; ++i) {
+                const pin_entry& e = pins.entry[i];
+                if (e.pinner != from_ || !in_list(full_map(), to_, ctx.di, e.square)) continue;
+                return e.square != full_map().first(to_, ctx.di) ? v_ : v_ - x_;
+            }
+        }
+        if (d_count_ == 1) {
+            const int s = next_attacker_on(from_, to_);
+            if (s && pin_list[ctx.ai].find(s)) return v_ - x_ - p_;
+            if (s && kind_of(cur_board[d_]) == kind_of(cur_board[from_])) {
+                if (may_promote(s, to_, cur_board[s]))
+                    return std::min(pg(cur_board[s]) + (is_piece(content_) ? cv(content_) : 0), v_);
+                const int r = v_ - p_;
+                return r == 0 ? 1 : r;
+            }
+        }
+        return general();
+    }
+
+    // d pins one of the attacker's pieces that attack `to`.
+    bool pins_an_attacker(int d) const {
+        const pin_list_t& pins = pin_list[ctx.ai];
+        for (int i = 0; i < pins.count; ++i)
+            if (pins.entry[i].pinner == d && in_list(full_map(), to_, ctx.ai, pins.entry[i].square))
+                return true;
+        return false;
+    }
+
+    // The second defender stands behind the first on its line.
+    bool doubled_defence() const {
+        const int e = free_map().attacker(to_, ctx.di, 1);
+        return e == d_ || (e && slider_line_through(e, d_, to_));
+    }
+
+    int weigh_defenders() {
+        const int A = a_, D = d_count_;
+        const bool king_guard_only = ctx.own_king && free_map().count(ctx.own_king, ctx.ai) == 1 &&
+                                     free_map().first(ctx.own_king, ctx.ai) == from_;
+        for (int i = 0; i < D; ++i) {
+            const int e = free_map().attacker(to_, ctx.di, i);
+            const int r = threat_value(e, to_);
+            const bool lone = A == 1 && (is_piece(content_) ? v_ + r < x_ : r < x_);
+            if (!lone && !(r < v_) && !king_guard_only) continue;
+            if (A > 1) {
+                const int s = next_attacker_on(from_, to_);
+                if (s) {
+                    const int q = cv(cur_board[d_]) - cv(cur_board[s]) +
+                                  (is_piece(content_) ? cv(content_) : 0) - x_;
+                    if (q > 0) return std::max(std::min(q, v_), v_ - x_);
+                }
+            }
+            if (A != D) return v_ - x_;
+            int v = std::min(v_, threat_value_ex(d_, to_, from_) - defender_promotion() - x_ + v_);
+            if (kind_of(cur_board[from_]) == kind_rook && kind_of(content_) == kind_horse)
+                v = std::max(v, in_promotion_zone(ctx.defender, from_) ? 3 : 1);
+            return v;
+        }
+        return v_;
+    }
+
+    // What the first defender gains by promoting as it takes back on `to`.
+    int defender_promotion() const {
+        const int code = cur_board[d_];
+        if (!may_promote(d_, to_, code)) return 0;
+        const int kind = kind_of(code);
+        int p = pg(code);
+        const bool in_zone = in_promotion_zone(ctx.defender, d_);
+        if (kind == kind_rook && !in_zone) p += 3;
+        if ((kind == kind_bishop || kind == kind_rook) && in_zone) p -= 2;
+        return p;
+    }
+
+    int general() const {
+        const int dv = cv(cur_board[d_]);
+        if (x_ <= dv) return v_;
+        if (d_count_ < a_) {
+            int r = (is_piece(content_) ? cv(content_) : 0) - x_ + 1 + dv;
+            const int s = next_attacker_on(from_, to_);
+            if (s && may_promote(s, to_, cur_board[s])) r += pg(cur_board[s]);
+            if (r > 0) return r;
+        }
+        const int r = v_ + (dv - x_);
+        if (r > 0 || cur_ply > 3 || kind_of(content_) == kind_pawn) return r;
+        return 1;
+    }
+
+    int from_, to_, content_, v_, p_;
+    int a_ = 0, d_count_ = 0, d_ = 0, x_ = 0;
+    bool promotes_ = false;
+};
+
+int nonpawn_in_hand(int index) {
+    return hand_total(index) - hand_count(index, kind_pawn);
+}
+
+}  // namespace
+
+void capture_context_for(int side) {
+    refresh_cur_pointers();
+    ctx.attacker = side ? sente : gote;
+    ctx.defender = opponent_of(ctx.attacker);
+    ctx.ai = side_index(ctx.attacker);
+    ctx.di = side_index(ctx.defender);
+    ctx.enemy_king = king_on_board(ctx.defender);
+    ctx.own_king = king_on_board(ctx.attacker);
+    int adjusted = ctx.enemy_king;
+    if (ctx.attacker == gote) {
+        if (adjusted == 19) adjusted = 28;
+        if (adjusted == 99) adjusted = 88;
+    } else {
+        if (adjusted == 11) adjusted = 22;
+        if (adjusted == 91) adjusted = 82;
+    }
+    ctx.enemy_adjusted = adjusted;
+}
+
+int gross_gain(int from, int to, int content, int side) {
+    (void)side;
+    refresh_cur_pointers();
+    to = target_of(to);
+    if (!is_board_square(from) || !is_board_square(to)) return 0;
+    const int code = cur_board[from];
+    const int kind = kind_of(code);
+    int v = target_value(from, to, content);
+    const bool promoting = may_promote(from, to, code);
+    int p = 0;
+    if (promoting)
+        p = promotion_part(from, to);
+    else if (!is_piece(content))
+        return 0;
+    if (promoting && game_stage == 3 && !is_piece(content) &&
+        (kind == kind_lance || kind == kind_knight || kind == kind_silver) &&
+        dist(to, ctx.enemy_king) > 3 && near_enemy_max_kind(ctx.attacker, to) == 0)
+        return 0;
+    if (promoting && game_stage >= 2 && dist(to, ctx.enemy_king) <= 2) {
+        const bool minor =
+            kind == kind_pawn || kind == kind_lance || kind == kind_knight || kind == kind_silver;
+        const bool beyond = ctx.attacker ? rank_of(to) < rank_of(ctx.enemy_king)
+                                         : rank_of(to) > rank_of(ctx.enemy_king);
+        p += minor && beyond ? 5 : 10;
+    }
+    v += p;
+    return exchange(from, to, content, v, p).result();
+}
+
+int move_attacks_square(int from, int to, int target) {
+    refresh_cur_pointers();
+    const int t = target_of(to);
+    const bool board_move = is_board_square(from);
+    if (!is_board_square(t) || (!board_move && !is_hand_slot(from))) return 0;
+    const int code = cur_board[from];
+    if (!is_piece(code)) return 0;
+    const bool promote =
+        (promotes(to) && can_promote_kind(kind_of(code))) || may_promote(from, t, code);
+    const std::uint8_t saved = cur_board[t];
+    cur_board[t] = static_cast<std::uint8_t>(promote ? promote_code(code) : code);
+    sq_list out;
+    move_targets(t, owner_of(code), out);
+    cur_board[t] = saved;
+    return out.contains(target) ? 1 : 0;
+}
+
+int enemy_piece_near(int side, int square) {
+    refresh_cur_pointers();
+    if (!is_board_square(square)) return 0;
+    const int f0 = file_of(square), r0 = rank_of(square);
+    for (int f = std::max(1, f0 - 2); f <= std::min(9, f0 + 2); ++f)
+        for (int r = std::max(1, r0 - 2); r <= std::min(9, r0 + 2); ++r) {
+            const int code = cur_board[make_square(f, r)];
+            if (!is_piece(code) || kind_of(code) == kind_pawn) continue;
+            if (is_king(code) || owner_of(code) != (side ? sente : gote)) return 1;
+        }
+    return 0;
+}
+
+int capture_list_build(int side, capture_list_t& list) {
+    capture_context_for(side);
+    const int ai = ctx.ai, di = ctx.di;
+    const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
+    int n = 0;
+    // Every board square up to 99: a scan that stopped at 98 would never list a capture on
+    // sente's corner square.
+    for (int t = 11; t <= 99 && n < capture_list_capacity; ++t) {
+        if (!is_board_square(t)) continue;
+        const int count = free_map().count(t, ai);
+        if (count == 0) continue;
+        const int content = cur_board[t];
+        if (is_piece(content) && owner_of(content) != ctx.defender) continue;
+        const int tk = is_piece(content) ? kind_of(content) : 0;
+        for (int i = 0; i < count && n < capture_list_capacity; ++i) {
+            const int a = free_map().attacker(t, ai, i);
+            // The map repeats a square for the slider behind it; one entry per piece.
+            if (i > 0 && a == free_map().attacker(t, ai, i - 1)) continue;
+            if (i == 2 && a == free_map().attacker(t, ai, 0)) continue;
+            const int code = cur_board[a];
+            const int kind = kind_of(code);
+            // A king never steps onto a square the defender covers, pinned guards included.
+            if (is_king(code) && full_map().count(t, di) > 0) continue;
+            int g = gross_gain(a, t, content, side);
+            if (g < 1) continue;
+
+            const bool promo = may_promote(a, t, code);
+            int zone_bonus = 0;
+            bool to_bonus = false, to_check = false;
+            if (tk == kind_pawn) {
+                if (kind > kind_lance || g < 4) {
+                    if (!pawn_in_hand) to_bonus = true;
+                } else if (near_enemy_max_kind(side, t) < 4) {
+                    if (!pawn_in_hand) {
+                        to_check = true;
+                    } else if (game_stage >= 2 && zone_attack_level(side, t) <= 1) {
+                        if (search_depth > 1) continue;
+                        g = 0;
+                    }
+                } else {
+                    g += 5;
+                }
+            } else if (tk == 0) {
+                if (game_stage < 3 || kind == kind_bishop || kind == kind_rook ||
+                    is_promoted(code)) {
+                    if (kind == kind_pawn) {
+                        const int u = zone_attack_level(side, t);
+                        if (u == 0) continue;
+                        if (u == 3) zone_bonus = 4;
+                    }
+                } else if (kind == kind_silver || kind == kind_gold ||
+                           near_enemy_max_kind(side, t) < 4) {
+                    const int e =
+                        cur_ply == 0 ? zone_attack_level(side, t) : king_zone_attack_level(side, t);
+                    const int reach = ctx.enemy_king != ctx.enemy_adjusted ? 5 : 4;
+                    if (e <= 1 && dist(t, ctx.enemy_king) >= reach) {
+                        if (cur_ply > 1 || nonpawn_in_hand(ai) > 1) continue;
+                        g = 0;
+                    }
+                    if (kind == kind_pawn && e > 2) zone_bonus = 4;
+                }
+                g += zone_bonus;
+            }
+
+            if (!to_bonus && !to_check && game_stage >= 2 && !is_big_kind(kind)) {
+                const int v = std::min(dist(t, ctx.enemy_king), dist(t, ctx.own_king));
+                int bonus = 0;
+                if (v <= 1) {
+                    bonus = 3;
+                } else if (v == 2) {
+                    const bool strong =
+                        (tk == kind_pawn && g > 3) || (kind == kind_pawn && tk == 0) ||
+                        (game_stage == 3 && kind >= kind_silver && dist(a, ctx.enemy_king) >= 3);
+                    bonus = strong ? 5 : 2;
+                } else if (v == 3 && kind == kind_pawn && tk == 0) {
+                    bonus = 2;
+                }
+                if (v >= 6) {
+                    if (g >= 1 && g <= 3) {
+                        g -= 1;
+                    } else if (kind != kind_pawn) {
+                        g -= 5;
+                        if (g <= 0) continue;
+                    }
+                    to_check = true;
+                } else if (bonus > zone_bonus) {
+                    g += bonus - zone_bonus;
+                }
+            }
+
+            if (!to_check) {
+                if (ctx.enemy_king && t == ahead(ctx.defender, ctx.enemy_king, 2)) g += 2;
+                if (ctx.own_king && t == ahead(ctx.attacker, ctx.own_king, 2)) g += 2;
+                if (kind == kind_pawn && promo) {
+                    const int s = next_attacker_on(a, t);
+                    if (s && is_rook_like(cur_board[s])) g += 2;
+                }
+            }
+
+            // Check step: a check costs nothing back; otherwise half of what the piece gives
+            // up by leaving its square.
+            if (tk && g > 1) g -= 1;
+            int c;
+            if (ctx.enemy_king && move_attacks_square(a, t, ctx.enemy_king)) {
+                c = 0;
+                if (free_map().count(t, di) == 0) g += kind == kind_rook && promo ? 6 : 3;
+            } else {
+                const bool flag =
+                    promo && (kind == kind_pawn || kind == kind_bishop || kind == kind_rook);
+                c = threat_value(a, flag ? t | promote_flag : t) / 2;
+            }
+            int net = g - c;
+            if (cur_ply <= 1) {
+                if (net <= 0) net = 0;
+            } else {
+                if (g < 1) continue;
+                if (net < 0) net = 0;
+            }
+            capture_entry& e = list.entry[n++];
+            e.attacker = static_cast<std::uint8_t>(a);
+            e.target = static_cast<std::uint8_t>(t);
+            e.net = static_cast<std::int16_t>(net);
+            e.gross = static_cast<std::int16_t>(g);
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (list.entry[i].net < list.entry[j].net) std::swap(list.entry[i], list.entry[j]);
+    // Late in the game a bishop or rook that wins a real piece need not be listed again for
+    // quiet moves.
+    if (game_stage == 3 && cur_ply > 0 && n >= 2) {
+        for (int i = 0; i < n; ++i) {
+            const capture_entry& e = list.entry[i];
+            const int k = kind_of(cur_board[e.attacker]);
+            if ((k != kind_bishop && k != kind_rook) || cur_board[e.target] <= 3 || e.net <= 10)
+                continue;
+            int w = i + 1;
+            for (int j = i + 1; j < n; ++j) {
+                const capture_entry& f = list.entry[j];
+                if (f.attacker == e.attacker && cur_board[f.target] == empty_code) continue;
+                list.entry[w++] = f;
+            }
+            n = w;
+        }
+    }
+    list.count = static_cast<std::uint8_t>(n);
+    if (n == 0) list.entry[0].net = 0;
+    return n;
+}
+
+void update_exchange_flag() {
+    const capture_list_t& own = capture_list[0];
+    const capture_list_t& opp = capture_list[1];
+    own_best_gain = own.count ? own.entry[0].net : 0;
+    opp_best_gain = opp.count ? opp.entry[0].net : 0;
+    best_gain = std::max(own_best_gain, opp_best_gain);
+    exchange_rich =
+        own.count >= 5 && opp.count >= 5 && own_best_gain >= 30 && opp_best_gain >= 20 ? 1 : 0;
+}
+
+void list_hanging_pieces(int side) {
+    refresh_cur_pointers();
+    const int other = side_index(opponent_of(side ? sente : gote));
+    hanging_targets.count = 0;
+    const capture_list_t& list = capture_list[0];
+    for (int i = 0; i < list.count; ++i) {
+        const int t = list.entry[i].target;
+        const int code = cur_board[t];
+        const bool unguarded = free_map().count(t, other) == 0;
+        const bool big_for_less = is_piece(code) && is_big_kind(kind_of(code)) &&
+                                  !is_big_kind(kind_of(cur_board[list.entry[i].attacker]));
+        if ((unguarded || big_for_less) && !hanging_targets.contains(t))
+            hanging_targets.square[hanging_targets.count++] = static_cast<std::uint8_t>(t);
+    }
+}
+
+}  // namespace quendo

@@ -1,0 +1,154 @@
+// The capture list: entries, their gross and net gains, order, limits, and the exchange rules
+// of gross_gain on crafted positions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis_support.h"
+#include "position/attack_maps.h"
+#include "position/position_stack.h"
+#include "search/capture_list.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace quendo {
+namespace {
+
+// Sets up the position on ply 0 (or copies it to `ply`) with the node state of a quiet node.
+void set_node(const std::string& sfen, int stage = 0, int ply = 0, int depth = 0) {
+    ASSERT_TRUE(test::set_sfen(sfen)) << sfen;
+    if (ply > 0) {
+        copy_ply(0, ply);
+        cur_ply = ply;
+        refresh_cur_pointers();
+    }
+    game_stage = static_cast<std::uint8_t>(stage);
+    select_piece_values(0);
+    search_depth = depth;
+    king_danger_code[0] = king_danger_code[1] = 0;
+    build_attack_maps();
+}
+
+// "from to net gross" per entry, joined by ", ".
+std::string list_text(const capture_list_t& list) {
+    std::string out;
+    for (int i = 0; i < list.count; ++i) {
+        const capture_entry& e = list.entry[i];
+        if (i) out += ", ";
+        out += std::to_string(e.attacker) + " " + std::to_string(e.target) + " " +
+               std::to_string(e.net) + " " + std::to_string(e.gross);
+    }
+    return out;
+}
+
+void expect_sorted(const capture_list_t& list) {
+    for (int i = 1; i < list.count; ++i)
+        EXPECT_GE(list.entry[i - 1].net, list.entry[i].net) << "entry " << i;
+}
+
+struct list_case {
+    const char* name;
+    const char* position;
+    int stage;
+    int ply;
+    const char* expected;
+};
+
+TEST(CaptureList, Entries) {
+    const list_case cases[] = {
+        // The king takes the free silver on 49, never the pawn on 58 that the gold guards.
+        {"the king and a guarded square", "8k/9/9/9/9/9/4g4/4p4/4Ks3 b - 1", 0, 0, "59 49 18 18"},
+        {"a capture that checks an undefended target: +3", "4k4/9/9/9/4p4/9/9/9/4R3K b - 1", 0, 0,
+         "59 55 5 5"},
+        {"the same capture without the check", "3k5/9/9/9/4p4/9/9/9/4R3K b - 1", 0, 0, "59 55 2 2"},
+        // 3 for the pawn, 13 for promoting from outside the camp, 2 for the square in front of
+        // the king, -1 for the capture, then +6 (or nothing without the check).
+        {"a rook that may promote checks: +6", "7k1/9/7p1/9/9/9/9/9/7RK b - 1", 0, 0,
+         "29 23 23 23"},
+        {"the promoting rook without the check", "8k/9/7p1/9/9/9/9/9/7RK b - 1", 0, 0,
+         "29 23 15 15"},
+        // The silver leaves the gold on 58 to the rook: the net gain would be negative.
+        {"ply 0 keeps a losing capture at net 0", "4r4/9/9/9/9/3p5/3S5/4G4/8K b - 1", 0, 0,
+         "67 66 0 2"},
+        // A pawn promotion with a pawn in hand far from both kings scores 0 in stage 2.
+        {"ply 0 keeps a gross gain of 0", "k8/9/7p1/7P1/9/9/9/9/K8 b P 1", 2, 0, "24 23 0 0"},
+        {"ply 2 drops a gross gain of 0", "k8/9/7p1/7P1/9/9/9/9/K8 b P 1", 2, 2, ""},
+    };
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_node(c.position, c.stage, c.ply);
+        const test::state_snapshot before = test::state_snapshot::take();
+        capture_list_t list;
+        capture_list_build(sente, list);
+        EXPECT_EQ(list_text(list), c.expected);
+        EXPECT_TRUE(before == test::state_snapshot::take());
+        if (list.count == 0) {
+            EXPECT_EQ(list.entry[0].net, 0);
+        }
+    }
+}
+
+TEST(CaptureList, ScansTheCornerSquare99) {
+    // Gote's bishop takes the lance on sente's corner square, the last square of the scan.
+    set_node("4k4/9/9/9/9/9/9/1b7/4K3L w - 1");
+    capture_list_t list;
+    capture_list_build(gote, list);
+    EXPECT_NE(list_text(list).find("88 99 "), std::string::npos) << list_text(list);
+}
+
+TEST(CaptureList, StopsAtNineteenEntriesSortedByNet) {
+    // Nine promoted pawns each reaching two or three free pawns: 25 captures.
+    set_node("4k4/9/9/9/ppppppppp/+P+P+P+P+P+P+P+P+P/9/9/4K4 b - 1");
+    capture_list_t list;
+    EXPECT_EQ(capture_list_build(sente, list), 19);
+    EXPECT_EQ(list.count, 19);
+    expect_sorted(list);
+}
+
+struct gain_case {
+    const char* name;
+    const char* position;
+    int from;
+    int to;
+    int gain;
+};
+
+TEST(CaptureList, GrossGainOfCraftedExchanges) {
+    const gain_case cases[] = {
+        // The dragon on 57 pins the gold on 55, which also guards 66 besides the silver.
+        {"pinned guard behind the first defender", "4k4/9/9/9/4g4/3p5/2sP+R4/9/8K b - 1", 57, 66,
+         3},
+        // The same with the bishop as the other guard: the pinned gold is the first one.
+        {"pinned guard first", "4k4/9/9/9/4g4/3p5/3P+R4/1b7/8K b - 1", 57, 66, 3 - 49},
+        // The rook on 59 attacks the gold guarding 55 through to 55.
+        {"x-rayed defender", "k8/9/9/9/4s4/3Sg4/9/9/4R3K b - 1", 66, 55, 19},
+        {"the same defender without the x-ray", "k8/9/9/9/4s4/3Sg4/9/9/8K b - 1", 66, 55, 1},
+        // The bishop leaves the file: the rook behind it then pins the silver to its king.
+        {"skewered defender", "4k4/9/9/9/4s4/5p3/4B4/9/4R3K b - 1", 57, 46, 3},
+        {"the same defender free to take back", "4k4/9/9/9/4s4/5p3/4B4/9/8K b - 1", 57, 46, 3 - 32},
+    };
+    for (const gain_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_node(c.position);
+        capture_context_for(sente);
+        EXPECT_EQ(gross_gain(c.from, c.to, cur_board[c.to], sente), c.gain);
+    }
+}
+
+TEST(CaptureList, HangingTargetsAndExchangeFlag) {
+    // The bishop can take the undefended knight on 33 and the rook guarded by a gold on 82.
+    set_node("4k4/1rg6/6n2/9/4B4/9/9/9/4K4 b - 1");
+    capture_list_build(sente, capture_list[0]);
+    capture_list_build(gote, capture_list[1]);
+    list_hanging_pieces(sente);
+    ASSERT_EQ(hanging_targets.count, 1);
+    EXPECT_EQ(hanging_targets.square[0], 33);
+    update_exchange_flag();
+    EXPECT_EQ(own_best_gain, capture_list[0].entry[0].net);
+    EXPECT_EQ(exchange_rich, 0);
+}
+
+}  // namespace
+}  // namespace quendo

@@ -1,0 +1,23 @@
+// The node values of the shared position analysis on the driver's position: both kings'
+// danger state, both capture lists with their gains, the hanging targets.
+#pragma once
+
+#include <string>
+
+#include "command.h"
+
+namespace quendo::cli {
+
+// Sets up ply 0 and the node state from the position flags and --side, --stage, --level,
+// --depth (defined with engine analyse); false with a message.
+bool set_up_engine_node(const Args& args, int& side, std::string& error);
+
+// Fills the node values for the side to move `side` on cur_ply: the king-danger state, the
+// side's capture list and the opponent's, the best gains and the exchange flag, and (below
+// depth 3) the hanging targets.
+void prepare_node_values(int side);
+
+// Prints the values prepare_node_values filled.
+void print_node_values(int side);
+
+}  // namespace quendo::cli
