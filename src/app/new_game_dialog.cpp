@@ -80,6 +80,7 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
                                    bool with_time)
     : QDialog(parent) {
     setWindowTitle(caption);
+    setFont(sheet_page_font());
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_);

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,13 +18,13 @@
 #include "app/new_game_dialog.h"
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "shell/shell_state.h"
 #include "play/players.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/input_history.h"
+#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -169,6 +170,21 @@ TEST_F(SettingsSheet, SoundTestPlaysThePagesChoiceAndRestoresTheSettings) {
     EXPECT_TRUE(played);
 }
 
+// The stored face of the pages is drawn with an installed Japanese family (the program's
+// dependencies install them), 10 points on the pages that ask for it and 9 elsewhere.
+TEST_F(SettingsSheet, PagesDrawTheirFaceWithAnInstalledFamily) {
+    app::CSettingsSheet general(nullptr, 0, true);
+    const QFont file_font = general.tabs()->widget(settings::page_file)->font();
+    EXPECT_TRUE(QFontDatabase::families().contains(file_font.family()))
+        << file_font.family().toStdString();
+    EXPECT_EQ(file_font.pointSize(), 10);
+    EXPECT_EQ(general.tabs()->widget(settings::page_english)->font().pointSize(), 10);
+    EXPECT_EQ(general.tabs()->widget(settings::page_record)->font().pointSize(), 9);
+    EXPECT_EQ(general.tabs()->widget(settings::page_comm)->font().pointSize(), 9);
+    app::CPlayerChangeDlg new_game(nullptr, "新規対局", 0, true);
+    EXPECT_EQ(new_game.Tabs()->widget(1)->font().family(), file_font.family());
+}
+
 TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
     app::CThinkSheet sheet(nullptr, 0, false);
     EXPECT_EQ(tab_names(sheet), (QStringList{"思考", "対局", "詰将棋"}));
@@ -264,6 +280,8 @@ TEST_F(SettingsSheet, PlayerEditorsOfferTheListAndCutLongNames) {
 // The new-game dialog's thinking page shows the chosen handicap's book file, and OK checks
 // that file only while a book is chosen for a side.
 TEST_F(SettingsSheet, NewGameThinkingPageFollowsTheHandicapAndChecksItsBook) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});  // OK saves the histories there
     player_type = {0, 0};
     settings::book_teai_reader = [](const std::string& path) { return path == "kaku.QJ2" ? 2 : 0; };
     app::CPlayerChangeDlg dialog(nullptr, "新規対局", 0, true);

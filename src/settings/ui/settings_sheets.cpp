@@ -21,6 +21,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
+#include "platform/font_substitution.h"
 #include "shell/command_ids.h"
 #include "platform/platform.h"
 #include "shell/shell_hooks.h"
@@ -61,8 +62,15 @@ void error_box(const std::string& text) {
 
 // ------------------------------------------------------------------ the frame
 
+QFont sheet_page_font(int points) {
+    QFont font(q(platform::font_family_for("ＭＳ Ｐゴシック")));
+    font.setPointSize(points);
+    return font;
+}
+
 CProSheet::CProSheet(QWidget* parent, const QString& caption) : QDialog(parent) {
     setWindowTitle(caption);
+    setFont(sheet_page_font());
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_);
@@ -330,6 +338,11 @@ CSettingsSheet::CSettingsSheet(QWidget* parent, int start_page, bool with_comm)
         Combo(f, QStringLiteral("プロトコル："),
               {QStringLiteral("CSA形式"), QStringLiteral("森田形式")}, v.protocol_choice);
     }
+
+    // The pages of files, behaviour and English notation are set in 10 points, the rest in 9.
+    for (int page :
+         {settings::page_file, settings::page_misc, settings::page_misc2, settings::page_english})
+        tabs()->widget(page)->setFont(sheet_page_font(10));
 
     Load();
     replay_slider->setValue(static_cast<int>(settings::integer_field_value(v.replay_ms)));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ class PageBinder {
   private:
     std::vector<std::function<void()>> loads_, saves_;
 };
+
+// The face of the sheets' pages, "ＭＳ Ｐゴシック", drawn with the installed Japanese family the
+// font substitution table gives for it, at the page's size in points (9 unless a page says
+// otherwise).
+QFont sheet_page_font(int points = 9);
 
 // The sheet frame: tabs, OK and ｷｬﾝｾﾙ (no Apply), centred on its parent whenever shown.
 class CProSheet : public QDialog, public PageBinder {
