@@ -24,6 +24,7 @@
 #include "platform/qt/qt_backend.h"
 #include "position/board_tables.h"
 #include "record/kifu_tree.h"
+#include "search/learn.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
@@ -339,6 +340,7 @@ void CTanzaApp::InstallCommands() {
     install_replay_commands(frame_.get());
     install_print_commands(frame_.get());
     install_book_commands(frame_.get());
+    install_learning_hooks();
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });
     set_command_handler(cmd::exit, [this] { frame_->close(); });

@@ -1,6 +1,8 @@
 #include "app/book_commands.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 
 #include "app/commands.h"
 #include "app/comment_box.h"
@@ -8,7 +10,9 @@
 #include "app/main_frame.h"
 #include "app/record_window.h"
 #include "book/book_add.h"
+#include "book/book_bookmarks.h"
 #include "book/book_editor.h"
+#include "book/book_engine.h"
 #include "book/book_file.h"
 #include "book/book_load.h"
 #include "book/book_store.h"
@@ -27,7 +31,9 @@
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
+#include "settings/sheet_rules.h"
 
 namespace quendo::app {
 
@@ -39,6 +45,33 @@ void wait_cursor(bool busy) {
     else
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
+
+// While an add or the tree diagram runs, the window keeps serving messages between the
+// steps: every main menu but 定跡 (whose item is then the stop command) is greyed, and the
+// command rules refuse the rest while book_add_running or book_tree_running is set.
+class BookWorkScope {
+  public:
+    BookWorkScope() {
+        set_menus(false);
+        wait_cursor(true);
+    }
+    ~BookWorkScope() {
+        wait_cursor(false);
+        set_menus(true);
+    }
+    BookWorkScope(const BookWorkScope&) = delete;
+    BookWorkScope& operator=(const BookWorkScope&) = delete;
+
+  private:
+    static void set_menus(bool on) {
+        if (!main_frame) return;
+        const QList<QAction*> menus = main_frame->menuBar()->actions();
+        for (int i = 0; i < menus.size(); ++i)
+            if (i != kBookMenu) menus[i]->setEnabled(on);
+        main_frame->UpdateCommandUi();
+    }
+    static constexpr int kBookMenu = 4;
+};
 
 // The record's save question before it is replaced: false when cancelled.
 bool record_may_go() {
@@ -108,7 +141,8 @@ std::string AskBookPath() {
 
 void NewBook() {
     if (!record_may_go()) return;
-    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) && shell_hooks.end_board_edit)
+    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) &&
+        shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
     book_ref_end();
     CTeaiDlg dialog(main_frame, QStringLiteral("新規定跡"), true, teai >= 10 ? 0 : teai,
@@ -180,10 +214,19 @@ void CopyBookTreeDiagram() {
     if (run_modal(dialog, "樹状図の出力") != QDialog::Accepted) return;
     book_tree_options = dialog.values();
     book_tree_running = 1;
-    wait_cursor(true);
     std::string error;
-    const std::string text = book_tree_text(book_editor_node, book_tree_options, &error);
-    wait_cursor(false);
+    std::string text;
+    {
+        BookWorkScope work;
+        // Each step of the walk serves one message, so the menu's stop item can arrive.
+        const auto saved_poll = book_engine_hooks.poll_abort;
+        book_engine_hooks.poll_abort = [] {
+            platform::pump_one_message();
+            return user_abort != 0;
+        };
+        text = book_tree_text(book_editor_node, book_tree_options, &error);
+        book_engine_hooks.poll_abort = saved_poll;
+    }
     if (!error.empty()) platform::show_error(error);
     user_abort = 0;
     if (platform::set_clipboard_text(text)) {
@@ -193,6 +236,18 @@ void CopyBookTreeDiagram() {
         platform::show_error("クリップボードが使用できません。");
     }
     book_tree_running = 0;
+    if (main_frame) main_frame->UpdateCommandUi();
+}
+
+void GoToBookBookmark() {
+    std::vector<std::string> names;
+    for (int i = 0; i < book_bookmark_count(); ++i)
+        if (const std::string* name = book_bookmark_name_at(i)) names.push_back(*name);
+    if (names.empty()) return;
+    CBookmarkJumpDg dialog(main_frame, names);
+    if (run_modal(dialog, "しおりへ移動") != QDialog::Accepted) return;
+    const int i = dialog.choice();
+    if (i >= 0 && book_edit_go_to_bookmark(i)) refresh_record_window();
 }
 
 void AddToBook() {
@@ -221,9 +276,11 @@ void AddToBook() {
     options = dialog.values();
     book_add_moves = options.moves;
     book_add_comments = options.comments ? 1 : 0;
-    wait_cursor(true);
-    book_add_run(options, dialog.priority());
-    wait_cursor(false);
+    {
+        BookWorkScope work;
+        book_add_run(options, dialog.priority());
+    }
+    if (main_frame) main_frame->UpdateCommandUi();
     refresh_record_window();
     book_window_refresh();
     update_frame_title();
@@ -239,6 +296,8 @@ void install_book_commands(CMainFrame* frame) {
     book_ui.comments_changed = [] { refresh_comments(); };
     book_ui.wait_cursor = wait_cursor;
     book_ui.ask_book_path = [] { return AskBookPath(); };
+    // The settings sheets check and choose book files through the book's own reader.
+    settings::book_teai_reader = book_read_teai;
     shell_hooks.open_book = [](const std::string& path) {
         if (!record_may_go()) return false;
         const bool ok = book_open_file_command(path) == 0;
@@ -246,6 +305,7 @@ void install_book_commands(CMainFrame* frame) {
         return ok;
     };
     shell_hooks.position_listeners.push_back(follow_reference);
+    shell_hooks.end_book_reference = [] { book_ref_end(); };
     replay_hooks.book_go_to = [](int n) {
         if (n < 0)
             book_edit_go_end();
@@ -261,6 +321,13 @@ void install_book_commands(CMainFrame* frame) {
     set_command_handler(cmd::book_reference, [] { ToggleBookReference(); });
     set_command_handler(cmd::book_tree, [] { CopyBookTreeDiagram(); });
     set_command_handler(cmd::book_add, [] { AddToBook(); });
+    // In book editing the bookmarks are the book's; elsewhere the record's command runs.
+    set_command_handler(cmd::bookmark_go, [record_jump = command_handler(cmd::bookmark_go)] {
+        if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held)
+            GoToBookBookmark();
+        else if (record_jump)
+            record_jump();
+    });
     // In book editing the file menu's save commands write the book.
     set_command_handler(cmd::save, [] {
         if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held)

@@ -18,6 +18,8 @@ void SearchBookPosition(bool similar);
 void ToggleBookReference();
 void CopyBookTreeDiagram();
 void AddToBook();
+// しおりへ移動 in book editing: the book's bookmarks, the editor on the chosen one's node.
+void GoToBookBookmark();
 // The save-as dialog of a book: the path chosen, or empty.
 std::string AskBookPath();
 

@@ -61,6 +61,11 @@ bool has_command_handler(int id) {
     return handlers().count(id) != 0;
 }
 
+CommandHandler command_handler(int id) {
+    const auto it = handlers().find(id);
+    return it == handlers().end() ? CommandHandler{} : it->second;
+}
+
 void clear_command_handlers() {
     handlers().clear();
 }

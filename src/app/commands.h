@@ -15,6 +15,9 @@ using CommandHandler = std::function<void()>;
 
 void set_command_handler(int id, CommandHandler handler);
 bool has_command_handler(int id);
+// The handler installed for the command (empty when none), for a subsystem that takes the
+// command over in its own mode and passes it on otherwise.
+CommandHandler command_handler(int id);
 // Forgets every handler (when the application object that installed them ends).
 void clear_command_handlers();
 

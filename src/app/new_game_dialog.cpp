@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -27,6 +28,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "settings/sheet_rules.h"
+#include "settings/ui/settings_sheets.h"
 
 namespace quendo::app {
 
@@ -43,10 +45,42 @@ std::string& name_of_row(int row) {
 
 }  // namespace
 
+CInfoFieldsPage::CInfoFieldsPage(QWidget* parent, InfoDialogModel& model, std::size_t first,
+                                 std::size_t last)
+    : QWidget(parent), model_(model), first_(first) {
+    auto* form = new QFormLayout(this);
+    for (std::size_t i = first; i <= last && i < model.fields.size(); ++i) {
+        auto* box = new QComboBox(this);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        for (const std::string& entry : info_field_list(model, i)) box->addItem(q(entry));
+        box->setEditText(q(model.texts[i]));
+        box->setMinimumWidth(320);
+        // A user key without a label has no field: its row shows "（未定義）" alone.
+        box->setVisible(model.enabled[i]);
+        form->addRow(new QLabel(q(model.labels[i]), this), box);
+        boxes_.push_back(box);
+    }
+}
+
+void CInfoFieldsPage::TakeTexts() {
+    for (std::size_t k = 0; k < boxes_.size(); ++k)
+        model_.texts[first_ + k] = boxes_[k]->currentText().toStdString();
+}
+
+void CInfoFieldsPage::ShowStartDate(bool both_human) {
+    if (first_ != 0 || boxes_.empty()) return;
+    TakeTexts();
+    const bool editable = new_game_start_date(model_, both_human);
+    boxes_[0]->setEditText(q(model_.texts[0]));
+    boxes_[0]->setEnabled(editable);
+}
+
 CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int teai_code,
                                    bool with_time)
     : QDialog(parent) {
     setWindowTitle(caption);
+    setFont(sheet_page_font());
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_);
@@ -72,7 +106,8 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         const char* type_names[] = {"人", "コンピュータ", "通信(RS232C)", "TCP/IP"};
         // During a game a side can become human or computer; a remote side may stay so.
         for (int t = 0; t < 4; ++t) {
-            if (!with_time && app_mode == shell_mode::game && t >= 2 && t != player_type[i]) continue;
+            if (!with_time && app_mode == shell_mode::game && t >= 2 && t != player_type[i])
+                continue;
             item_types_[i].push_back(t);
             type_[row]->addItem(QString::fromUtf8(type_names[t]));
         }
@@ -97,6 +132,15 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
                 [this, row] { TypeChanged(row); });
     }
     tabs_->addTab(players, QStringLiteral("対局者"));
+
+    if (with_time) {
+        think_values_ = settings::think_sheet_copy_in(Handicap());
+        think_ = new CThinkPag(tabs_, think_values_, Handicap());
+        think_->Load();
+        tabs_->addTab(think_, QStringLiteral("思考"));
+        connect(handicap_, &QComboBox::currentIndexChanged, this,
+                [this](int code) { think_->SetHandicap(code); });
+    }
 
     if (with_time) {
         auto* time = new QWidget(tabs_);
@@ -134,7 +178,18 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         tf->addRow(free_rule_);
         tf->addRow(check_warning_);
         tf->addRow(mate_detection_);
-        tabs_->addTab(time, QStringLiteral("時間"));
+        tabs_->addTab(time, QStringLiteral("対局"));
+        info_ = begin_new_game_info();
+        kifu_info_ = new CkifuInfoPage(tabs_, info_);
+        tabs_->addTab(kifu_info_, QStringLiteral("棋譜情報"));
+        user_info_ = new CUserInfoPg(tabs_, info_);
+        tabs_->addTab(user_info_, QStringLiteral("ユーザー情報"));
+        // The start date follows the players chosen on the first page.
+        const auto show_start_date = [this] {
+            kifu_info_->ShowStartDate(ChosenType(0) == 0 && ChosenType(1) == 0);
+        };
+        show_start_date();
+        connect(tabs_, &QTabWidget::currentChanged, this, show_start_date);
         AddSerialPage();
     }
     auto* buttons = new QDialogButtonBox(this);
@@ -197,18 +252,30 @@ int CPlayerChangeDlg::Handicap() const {
 
 std::string CPlayerChangeDlg::Refusal() {
     const int sente_type = ChosenType(0), gote_type = ChosenType(1);
+    if (think_) {
+        think_->Save();
+        int page = 0;
+        std::string text = settings::think_sheet_refusal(think_values_, &page, false);
+        if (text.empty() && !settings::new_game_book_check(think_values_, Handicap(), &text) &&
+            text.empty())
+            text = " ";  // the book reader has reported the unreadable file
+        if (!text.empty()) {
+            tabs_->setCurrentIndex(kThinkTab);
+            return text;
+        }
+    }
     if (human_time_) {
         const bool computer = sente_type == 1 || gote_type == 1;
         std::string text =
             time_settings_refusal(computer, com_time_->currentIndex(), com_seconds_->value(),
                                   human_time_->currentIndex(), byoyomi_->currentIndex());
         if (!text.empty()) {
-            tabs_->setCurrentIndex(1);
+            tabs_->setCurrentIndex(kTimeTab);
             return text;
         }
     }
     if (both_sides_remote(sente_type, gote_type)) {
-        tabs_->setCurrentIndex(0);
+        tabs_->setCurrentIndex(kPlayersTab);
         return both_remote_text;
     }
     return "";
@@ -216,6 +283,7 @@ std::string CPlayerChangeDlg::Refusal() {
 
 void CPlayerChangeDlg::accept() {
     const std::string refusal = Refusal();
+    if (refusal == " ") return;
     if (!refusal.empty()) {
         platform::show_message(platform::MessageKind::error, platform::Buttons::ok, refusal,
                                "エラー");
@@ -236,6 +304,15 @@ void CPlayerChangeDlg::Store() {
     settings::update_player_history({player_type[0], player_type[1]},
                                     {name_of_row(0), name_of_row(1)});
     if (!human_time_) return;
+    if (think_) {
+        think_->Save();
+        for (const std::string& note :
+             settings::new_game_think_copy_back(think_values_, installed_memory_mb))
+            platform::show_warning(note);
+    }
+    kifu_info_->TakeTexts();
+    user_info_->TakeTexts();
+    apply_new_game_info(info_, player_type[0] == 0 && player_type[1] == 0);
     time_control.human_main_time = main_time_of_index(human_time_->currentIndex());
     time_control.human_byoyomi = byoyomi_of_index(byoyomi_->currentIndex());
     com_main_time = main_time_of_index(com_time_->currentIndex());
@@ -263,6 +340,7 @@ bool run_checked(CPlayerChangeDlg& dialog, const std::string& name) {
     if (run_modal(dialog, name) != QDialog::Accepted) return false;
     const std::string refusal = dialog.Refusal();
     if (refusal.empty()) return true;
+    if (refusal == " ") return false;
     platform::show_message(platform::MessageKind::error, platform::Buttons::ok, refusal, "エラー");
     return false;
 }
@@ -288,8 +366,7 @@ bool RunNewGame(QWidget* parent) {
     if (app_mode != shell_mode::normal) return false;
     CPlayerChangeDlg dialog(parent, QStringLiteral("新規対局"), teai > 9 ? 0 : teai, true);
     if (!run_checked(dialog, "新規対局")) return false;
-    dialog.Store();
-    kifu_clear_header();
+    dialog.Store();  // the header of the new record too
     rotated_board = board_reversed_for(player_type[0], player_type[1], rotated_board);
     start_new_game(dialog.Handicap());
     return true;

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QWidget>
 #include <array>
 #include <string>
 #include <vector>
+
+#include "record/record_info.h"
+#include "settings/sheet_rules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +19,40 @@ class QSpinBox;
 class QTabWidget;
 
 namespace quendo::app {
+
+class CThinkPag;
+
+// Fields of the new record's header, as editable lists of their histories and candidate
+// files: the rows first..last of the dialog's information model.
+class CInfoFieldsPage : public QWidget {
+    Q_OBJECT
+  public:
+    CInfoFieldsPage(QWidget* parent, InfoDialogModel& model, std::size_t first, std::size_t last);
+    // The texts typed back into the model.
+    void TakeTexts();
+    QComboBox* Field(std::size_t row) const { return boxes_[row - first_]; }
+    // Shows the start date as the players allow (the 棋譜情報 page only).
+    void ShowStartDate(bool both_human);
+
+  private:
+    InfoDialogModel& model_;
+    std::size_t first_;
+    std::vector<QComboBox*> boxes_;
+};
+
+// 棋譜情報: 開始日時, 表題, 棋戦, 戦型, 持ち時間, 場所, 掲載.
+class CkifuInfoPage : public CInfoFieldsPage {
+    Q_OBJECT
+  public:
+    CkifuInfoPage(QWidget* parent, InfoDialogModel& model) : CInfoFieldsPage(parent, model, 0, 6) {}
+};
+
+// ユーザー情報: the five user-defined keys.
+class CUserInfoPg : public CInfoFieldsPage {
+    Q_OBJECT
+  public:
+    CUserInfoPg(QWidget* parent, InfoDialogModel& model) : CInfoFieldsPage(parent, model, 7, 11) {}
+};
 
 class CPlayerChangeDlg : public QDialog {
     Q_OBJECT
@@ -31,6 +69,13 @@ class CPlayerChangeDlg : public QDialog {
     QSpinBox* LevelBox(int row) const { return level_[static_cast<std::size_t>(row)]; }
     // The player type of the row's current choice.
     int ChosenType(int row) const;
+    // The new game's pages (null in the players dialog).
+    QTabWidget* Tabs() const { return tabs_; }
+    CThinkPag* ThinkPage() const { return think_; }
+    CkifuInfoPage* KifuInfoPage() const { return kifu_info_; }
+    CUserInfoPg* UserInfoPage() const { return user_info_; }
+    // Tab indexes of the new game's pages.
+    static constexpr int kPlayersTab = 0, kThinkTab = 1, kTimeTab = 2, kKifuInfoTab = 3;
 
   private:
     void accept() override;
@@ -57,6 +102,12 @@ class CPlayerChangeDlg : public QDialog {
     QCheckBox* mate_detection_ = nullptr;
     // The serial line of 通信設定: port, speed, data bits, parity, stop bits, protocol.
     std::array<QComboBox*, 6> serial_{};
+    // The thinking page's values and the header texts of the information pages.
+    settings::ThinkSheetValues think_values_;
+    CThinkPag* think_ = nullptr;
+    InfoDialogModel info_;
+    CkifuInfoPage* kifu_info_ = nullptr;
+    CUserInfoPg* user_info_ = nullptr;
 };
 
 // 新規対局: true when a game was started.

@@ -30,6 +30,8 @@
 #include "print/print_layout.h"
 #include "print/print_preview.h"
 #include "record/file_commands.h"
+#include "settings/sheet_rules.h"
+#include "settings/ui/settings_sheets.h"
 
 namespace quendo::app {
 
@@ -77,7 +79,9 @@ void open_preview(int choice) {
     stop_pondering();
     print_page_choice = choice;
     // A replay that refuses to close keeps the preview shut, before the bars change.
-    if (app_mode == shell_mode::replay && shell_hooks.close_replay && shell_hooks.close_replay() != 0) return;
+    if (app_mode == shell_mode::replay && shell_hooks.close_replay &&
+        shell_hooks.close_replay() != 0)
+        return;
     if (g_frame) g_frame->EnterPreview(choice);
     if (!begin_preview() && g_frame) g_frame->OnClosePreview();
     if (g_frame) g_frame->UpdateCommandUi();
@@ -171,7 +175,29 @@ void install_print_commands(CMainFrame* frame) {
     set_command_handler(cmd::preview_board, [] { open_preview(0); });
     set_command_handler(cmd::preview_record, [] { open_preview(1); });
     set_command_handler(CMainFrame::kPreviewPrint, [] { print_current_page(); });
-    set_command_handler(CMainFrame::kPreviewFont, [] { open_print_settings(g_frame, 1); });
+    // The preview's 印刷設定 opens 各種設定 at 印刷2, which hosts both print pages.
+    set_command_handler(CMainFrame::kPreviewFont,
+                        [] { DoSettingsSheet(g_frame, settings::page_print2, false); });
+    print_sheet_page_factory = [](QWidget* parent, int which) {
+        ExternalSheetPage page;
+        if (which == 0) {
+            auto* p = new CPrintPage(parent);
+            page.widget = p;
+            page.refusal = [p] { return p->Check(); };
+            page.copy_back = [p] { p->Apply(); };
+        } else {
+            auto* p = new CPrint2UPage(parent);
+            page.widget = p;
+            page.refusal = [p] { return p->Check(); };
+            page.copy_back = [p] {
+                p->Apply();
+                // The preview page is drawn again with the new settings.
+                if (app_mode == shell_mode::print_preview)
+                    if (QWidget* view = main_view()) view->update();
+            };
+        }
+        return page;
+    };
     shell_hooks.print = [](bool record_listing) {
         print_page_choice = record_listing ? 1 : 0;
         return print_current_page();

@@ -44,12 +44,6 @@ QLabel* label(const char* text, QWidget* parent) {
     return new QLabel(QString::fromUtf8(text), parent);
 }
 
-// Shows the message of a wrong field and gives the field the focus.
-void refuse(const PageProblem& problem, QWidget* field) {
-    platform::show_warning(problem.message);
-    if (field) field->setFocus();
-}
-
 // Runs the font dialog seeded with a setting and stores the choice; true on OK.
 bool choose_font(font_setting& setting, const char* title) {
     std::string face = setting.face;
@@ -155,17 +149,26 @@ PrintPageFields CPrintPage::Fields() const {
     return f;
 }
 
-bool CPrintPage::Apply() {
-    const PageProblem problem = apply_print_page(Fields());
-    if (problem.ok()) return true;
+std::string CPrintPage::Check() {
+    const PageProblem problem = apply_print_page(Fields(), false);
+    if (problem.ok()) return {};
     QWidget* field = line_spacing->edit();
     if (problem.field == "board_template") field = board_template;
     if (problem.field == "record_template") field = record_template;
     if (problem.field == "moves_per_line") field = moves_per_line->edit();
     if (problem.field == "left_margin") field = left_margin->edit();
     if (problem.field == "top_margin") field = top_margin->edit();
-    refuse(problem, field);
-    return false;
+    field->setFocus();
+    return problem.message;
+}
+
+bool CPrintPage::Apply() {
+    if (const std::string message = Check(); !message.empty()) {
+        platform::show_warning(message);
+        return false;
+    }
+    apply_print_page(Fields());
+    return true;
 }
 
 CPrint2UPage::CPrint2UPage(QWidget* parent) : QWidget(parent) {
@@ -239,15 +242,24 @@ Print2PageFields CPrint2UPage::Fields() const {
     return f;
 }
 
-bool CPrint2UPage::Apply() {
-    const PageProblem problem = apply_print2_page(Fields());
-    if (problem.ok()) return true;
+std::string CPrint2UPage::Check() {
+    const PageProblem problem = apply_print2_page(Fields(), false);
+    if (problem.ok()) return {};
     QWidget* field = problem.field == "sente_name_chars"    ? sente_name_chars->edit()
                      : problem.field == "gote_name_chars"   ? gote_name_chars->edit()
                      : problem.field == "sente_hand_offset" ? sente_hand_offset->edit()
                                                             : gote_hand_offset->edit();
-    refuse(problem, field);
-    return false;
+    field->setFocus();
+    return problem.message;
+}
+
+bool CPrint2UPage::Apply() {
+    if (const std::string message = Check(); !message.empty()) {
+        platform::show_warning(message);
+        return false;
+    }
+    apply_print2_page(Fields());
+    return true;
 }
 
 void CPrint2UPage::UpdateEnables() {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <string>
 
 #include "print/print_pages.h"
 
@@ -39,6 +40,8 @@ class CPrintPage : public QWidget {
     explicit CPrintPage(QWidget* parent = nullptr);
     void Load(const PrintPageFields& fields);
     PrintPageFields Fields() const;
+    // The message of the first wrong field ("" when none); that field gets the focus.
+    std::string Check();
     // Checks and stores the page; a wrong field is named in a message and gets the focus.
     bool Apply();
 
@@ -57,6 +60,7 @@ class CPrint2UPage : public QWidget {
     explicit CPrint2UPage(QWidget* parent = nullptr);
     void Load(const Print2PageFields& fields);
     Print2PageFields Fields() const;
+    std::string Check();
     bool Apply();
     // 最終駒フォント follows the emphasis list.
     void UpdateEnables();

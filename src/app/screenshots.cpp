@@ -8,11 +8,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QThread>
 
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
+#include "app/new_game_dialog.h"
 #include "app/print_commands.h"
 #include "app/record_window_shots.h"
 #include "book/ui/book_shots.h"
@@ -113,6 +115,14 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     kifu_clear_modified();
     ok = take_book_screenshots(frame, dir) && ok;
     ok = take_settings_screenshots(frame, dir.path()) && ok;
+    {
+        // Every page of the new-game dialog, "newgame-N.png".
+        CPlayerChangeDlg new_game(frame, QStringLiteral("新規対局"), 0, true);
+        for (int page = 0; page < new_game.Tabs()->count(); ++page) {
+            new_game.Tabs()->setCurrentIndex(page);
+            ok = save(&new_game, dir.filePath(QStringLiteral("newgame-%1.png").arg(page))) && ok;
+        }
+    }
     return ok;
 }
 

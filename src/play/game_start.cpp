@@ -48,9 +48,15 @@ void name_record_after_diagram() {
     }
 }
 
+// A game plays on its own board: the book reference of the replayed record ends.
+void end_book_reference() {
+    if (shell_hooks.end_book_reference) shell_hooks.end_book_reference();
+}
+
 }  // namespace
 
 void start_new_game(int handicap) {
+    end_book_reference();
     const shell_mode saved_mode = app_mode;
     app_mode = shell_mode::game;
     resumed_game = 0;
@@ -72,6 +78,7 @@ void start_new_game(int handicap) {
 
 void continue_game() {
     if (app_mode != shell_mode::normal) return;
+    end_book_reference();
     name_record_after_diagram();
     const shell_mode saved_mode = app_mode;
     app_mode = shell_mode::game;
@@ -109,6 +116,7 @@ void resume_game() {
         return;
     }
     if (app_mode != shell_mode::normal) return;
+    end_book_reference();
     resumed_game = 1;
     seek_resume_point();
     const shell_mode saved_mode = app_mode;

@@ -72,7 +72,7 @@ PrintPageFields load_print_page() {
     return f;
 }
 
-PageProblem apply_print_page(const PrintPageFields& f) {
+PageProblem apply_print_page(const PrintPageFields& f, bool store) {
     Checker c;
     const std::string board = c.page_template(f.board_template, "board_template");
     const auto moves = c.integer(f.moves_per_line, "moves_per_line");
@@ -82,7 +82,7 @@ PageProblem apply_print_page(const PrintPageFields& f) {
     const auto left = c.positive(f.left_margin, "left_margin");
     const auto top = c.positive(f.top_margin, "top_margin");
     const auto spacing = c.integer(f.line_spacing, "line_spacing");
-    if (!c.problem.ok()) return c.problem;
+    if (!c.problem.ok() || !store) return c.problem;
     print_template[0] = board;
     print_moves_per_line = static_cast<int>(*moves);
     print_template[1] = record;
@@ -108,13 +108,13 @@ Print2PageFields load_print2_page() {
     return f;
 }
 
-PageProblem apply_print2_page(const Print2PageFields& f) {
+PageProblem apply_print2_page(const Print2PageFields& f, bool store) {
     Checker c;
     const auto sente_chars = c.positive(f.sente_name_chars, "sente_name_chars");
     const auto gote_chars = c.positive(f.gote_name_chars, "gote_name_chars");
     const auto sente_offset = c.integer(f.sente_hand_offset, "sente_hand_offset");
     const auto gote_offset = c.integer(f.gote_hand_offset, "gote_hand_offset");
-    if (!c.problem.ok()) return c.problem;
+    if (!c.problem.ok() || !store) return c.problem;
     print_gaiji_pieces = f.gaiji_pieces ? 1 : 0;
     print_hand_mark = f.hand_mark;
     print_sente_name_chars = static_cast<int>(*sente_chars);

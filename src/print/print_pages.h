@@ -43,9 +43,10 @@ struct PageProblem {
 };
 
 PrintPageFields load_print_page();
-PageProblem apply_print_page(const PrintPageFields& fields);
+// store false only checks (a sheet checks every page before it stores any).
+PageProblem apply_print_page(const PrintPageFields& fields, bool store = true);
 Print2PageFields load_print2_page();
-PageProblem apply_print2_page(const Print2PageFields& fields);
+PageProblem apply_print2_page(const Print2PageFields& fields, bool store = true);
 
 // The longest template the settings keep, in CP932 bytes, with "%c" for each line break.
 inline constexpr int print_template_page_limit = 1022;

@@ -187,6 +187,63 @@ void apply_info_dialog(const InfoDialogModel& m) {
     if (is_future_date(kifu_header[hdr_end_time])) platform::show_warning("終了日時が未来です。");
 }
 
+InfoDialogModel begin_new_game_info() {
+    create_info_histories();
+    InfoDialogModel m;
+    m.kind = InfoDialogKind::game;
+    for (InfoFieldRule& f : game_fields())
+        if (f.header_field != hdr_end_time) m.fields.push_back(std::move(f));
+    for (std::size_t i = 0; i < m.fields.size(); ++i) {
+        const InfoFieldRule& f = m.fields[i];
+        if (CInputHistory* h = history_of(m, i); h && history_mode_of(m, i) != history_none)
+            h->Load();
+        std::string label = f.label;
+        bool enabled = true;
+        if (f.header_field >= hdr_user1) {
+            const std::string& key =
+                user_key_labels[static_cast<std::size_t>(f.header_field - hdr_user1)];
+            enabled = !key.empty();
+            label = enabled ? key + "：" : "（未定義）";
+        }
+        m.texts.emplace_back();
+        m.initial.emplace_back();
+        m.enabled.push_back(enabled);
+        m.labels.push_back(label);
+    }
+    return m;
+}
+
+bool new_game_start_date(InfoDialogModel& m, bool both_human) {
+    std::string& text = m.texts[0];  // 開始日時 comes first
+    if (!both_human) {
+        text = kAutoStamp;
+        return false;
+    }
+    if (text.empty() || text == kAutoStamp) {
+        stamp_date_time();
+        text = date_stamp_text + " " + time_stamp_text;
+    }
+    return true;
+}
+
+void apply_new_game_info(InfoDialogModel& m, bool both_human) {
+    for (std::size_t i = 0; i < m.fields.size(); ++i) {
+        if (!m.enabled[i]) m.texts[i].clear();
+        m.texts[i] = codec::cp932_truncate(m.texts[i], info_text_max_bytes);
+    }
+    // The time of a game with the computer or a peer is stamped as the game starts.
+    if (!both_human || m.texts[0] == kAutoStamp) m.texts[0].clear();
+    kifu_clear_header();
+    for (std::size_t i = 0; i < m.fields.size(); ++i) {
+        kifu_set_header(m.fields[i].header_field, m.texts[i]);
+        CInputHistory* h = history_of(m, i);
+        if (!h || m.texts[i].empty() || history_mode_of(m, i) == history_none) continue;
+        h->Add(m.texts[i]);
+        h->Save();
+    }
+    if (is_future_date(kifu_header[hdr_start_time])) platform::show_warning("開始日時が未来です。");
+}
+
 InfoDialogKind info_dialog_for_record() {
     if (kifu_check_tsume() == 1 || is_tsume_setup() == 1) return InfoDialogKind::tsume;
     return InfoDialogKind::game;

@@ -64,6 +64,20 @@ void accept_info_dialog(InfoDialogModel& model);
 // of a game header are checked against today.
 void apply_info_dialog(const InfoDialogModel& model);
 
+// The new-game dialog's two information pages (棋譜情報: 開始日時 and the six standard fields;
+// ユーザー情報: the five user keys), one model with every text empty: the new record's header
+// starts empty.
+InfoDialogModel begin_new_game_info();
+// The start-date field as the pages show it for these players: with a computer or a remote
+// side "（自動設定）" (the game stamps the time as it starts), else the text kept, or now
+// when it is empty. False when the field is disabled.
+bool new_game_start_date(InfoDialogModel& model, bool both_human);
+// OK of the new-game dialog: the header is cleared and the texts (cut to 100 bytes) fill
+// it; non-empty texts go on top of their histories, the start date only between people.
+// A start date in the future is kept with a warning.
+void apply_new_game_info(InfoDialogModel& model, bool both_human);
+inline constexpr const char* auto_start_date_text = "（自動設定）";
+
 // The lines of a candidate file "<program folder><stem>.txt": "#" lines and empty lines
 // skipped. False when the file cannot be read.
 bool read_candidate_file(const std::string& stem, std::vector<std::string>& lines);

@@ -12,6 +12,7 @@
 #include "search/engine_flags.h"
 #include "search/table_slot.h"
 #include "settings/settings.h"
+#include "settings/sheet_rules.h"
 
 namespace quendo {
 
@@ -148,12 +149,13 @@ int learn_write() {
     return files::write_atomic(path, learn_file_bytes_of(learn_table, learn_header, teai)) ? 0 : -2;
 }
 
-void learn_release() {
-    if (!learning_enabled || learn_users <= 0) return;
-    if (--learn_users != 0 || !learn_table) return;
-    learn_write();
+int learn_release() {
+    if (!learning_enabled || learn_users <= 0) return 0;
+    if (--learn_users != 0 || !learn_table) return 0;
+    const int written = learn_write();
     delete[] learn_table;
     learn_table = nullptr;
+    return written;
 }
 
 void learn_flush() {
@@ -165,17 +167,32 @@ void learn_flush() {
     learn_table = nullptr;
 }
 
-void learn_clear_file() {
+int learn_clear_file() {
     if (learn_users > 0) {
         learn_clear();
-        return;
+        return 0;
     }
     const std::uint8_t saved = learning_enabled;
     learning_enabled = 1;
     learn_load();
-    learn_clear();
-    learn_release();
+    learn_clear();  // with no table (handicap 10, no memory) only the warning beep
+    const int result = learn_table ? learn_release() : -1;
     learning_enabled = saved;
+    return result;
+}
+
+bool learn_clear_handicap(int teai_code) {
+    const int saved = teai;
+    teai = teai_code;
+    const int result = learn_clear_file();
+    teai = saved;
+    if (result == -2)
+        platform::show_error("学習ファイル " + learn_file_path(teai_code) + " に書き込めません。");
+    return true;
+}
+
+void install_learning_hooks() {
+    settings::learning_clear_hook = learn_clear_handicap;
 }
 
 void learn_store(int side, int value, int from, int to, int level) {

@@ -49,12 +49,19 @@ void learn_clear();
 int learn_read();
 // 0, or -2 when the file cannot be written (the old file stays as it was).
 int learn_write();
-// The last user writes the file and frees the table.
-void learn_release();
+// The last user writes the file and frees the table: 0, or -2 when the write failed.
+int learn_release();
 // End of a game: writes and frees whatever the count.
 void learn_flush();
-// Empties the learning data of the current handicap, in memory when loaded, else in the file.
-void learn_clear_file();
+// Empties the learning data of the current handicap, in memory when loaded (the file is
+// written empty at the release), else in the file through load, clear and release. 0 done,
+// -1 nothing to clear (no learning file for the handicap), -2 the file could not be written.
+int learn_clear_file();
+// The settings sheet's 初期化 button for a handicap: clears its learning data and says so
+// when the file could not be written. Always true: the engine is built.
+bool learn_clear_handicap(int teai_code);
+// Gives the settings sheets the learning table (settings::learning_clear_hook).
+void install_learning_hooks();
 
 // Stores the current position: an occupied slot is overwritten only from the same or an
 // earlier move number with at least its level. The from of a drop is kept as the kind.

@@ -388,6 +388,47 @@ int think_limit_for_entry(std::string_view text, int current, std::string* messa
     return value;
 }
 
+void think_page_copy_back(const ThinkSheetValues& v, int installed_mb,
+                          std::vector<std::string>& messages) {
+    learning_enabled = byte(v.learning);
+    quendo::book_choice = v.book_choice;
+    quendo::hint_level = byte(v.hint_level);
+    quendo::play_to_end = byte(v.play_to_end);
+    randomness = byte(randomness_from_boxes(v.random_book, v.random_think));
+    ponder_enabled = v.ponder;
+    bool lowered = false;
+    quendo::book_max_positions = book_max_positions_for_entry(
+        static_cast<unsigned>(integer_field_value(v.book_max_positions)), installed_mb, &lowered);
+    if (lowered) {
+        messages.push_back("搭載メモリが足りないので、定跡最大手数は" +
+                           std::to_string(quendo::book_max_positions) + "手にします。");
+    }
+}
+
+bool new_game_book_check(const ThinkSheetValues& v, int handicap, std::string* message) {
+    message->clear();
+    if (v.book_choice[0] == 0 && v.book_choice[1] == 0) return true;
+    if (handicap < 0 || handicap > 9 || !book_teai_reader) return true;
+    const std::string& path = v.book_files[static_cast<std::size_t>(handicap)];
+    const int file_teai = book_teai_reader(path);
+    if (file_teai < 0) return false;
+    if (file_teai != handicap) {
+        *message = "この定跡ファイル'" + path + "'は、手合割が違います。";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> new_game_think_copy_back(const ThinkSheetValues& v, int installed_mb) {
+    std::vector<std::string> messages;
+    for (int slot = 0; slot < 10; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        book_file_table[i] = fit(v.book_files[i], book_file_capacity);
+    }
+    think_page_copy_back(v, installed_mb, messages);
+    return messages;
+}
+
 std::vector<std::string> think_sheet_copy_back(const ThinkSheetValues& v, int teai_code,
                                                int installed_mb, bool with_think_and_time,
                                                bool with_tsume, bool* rule_check_changed) {
@@ -397,21 +438,8 @@ std::vector<std::string> think_sheet_copy_back(const ThinkSheetValues& v, int te
         (void)teai_code;
         book_file_table[static_cast<std::size_t>(v.book_slot)] =
             fit(v.book_files[static_cast<std::size_t>(v.book_slot)], book_file_capacity);
-        learning_enabled = byte(v.learning);
-        quendo::book_choice = v.book_choice;
-        quendo::hint_level = byte(v.hint_level);
-        quendo::play_to_end = byte(v.play_to_end);
-        randomness = byte(randomness_from_boxes(v.random_book, v.random_think));
-        ponder_enabled = v.ponder;
+        think_page_copy_back(v, installed_mb, messages);
         quendo::book_ref_comments = v.book_ref_comments;
-        bool lowered = false;
-        quendo::book_max_positions = book_max_positions_for_entry(
-            static_cast<unsigned>(integer_field_value(v.book_max_positions)), installed_mb,
-            &lowered);
-        if (lowered) {
-            messages.push_back("搭載メモリが足りないので、定跡最大手数は" +
-                               std::to_string(quendo::book_max_positions) + "手にします。");
-        }
         quendo::check_warning = byte(v.check_warning);
         quendo::human_mate_detection = v.human_mate_detection;
         rule_check = v.free_rule ? 0 : 1;

@@ -154,6 +154,19 @@ std::vector<std::string> think_sheet_copy_back(const ThinkSheetValues& v, int te
                                                int installed_mb, bool with_think_and_time,
                                                bool with_tsume, bool* rule_check_changed);
 
+// The thinking page's own settings (book choices, learning, hint level, randomness,
+// pondering, the book size bounded by installed_mb with its note in messages); the book
+// files and the book-comment switch are left to the caller.
+void think_page_copy_back(const ThinkSheetValues& v, int installed_mb,
+                          std::vector<std::string>& messages);
+
+// The new-game dialog's thinking page. When a book is chosen for either side, the chosen
+// handicap's book file must be of that handicap: false with *message (empty when
+// book_teai_reader has reported an unreadable file).
+bool new_game_book_check(const ThinkSheetValues& v, int handicap, std::string* message);
+// Copies back the ten book files and the thinking page; the notes to show.
+std::vector<std::string> new_game_think_copy_back(const ThinkSheetValues& v, int installed_mb);
+
 // Memory lists of the mate page for installed_mb megabytes of memory.
 std::vector<int> short_memory_list_mb(int installed_mb, bool nt_family = true);
 struct LongMemoryEntry {

@@ -41,6 +41,8 @@ struct ShellHooks {
     std::function<void()> start_replay;
     std::function<void()> resume_game;
     std::function<void()> begin_board_edit;
+    // Ends book reference mode (a game, board editing or book editing begins).
+    std::function<void()> end_book_reference;
     // Prints the open record (listing) or board diagram; false when nothing was printed.
     std::function<bool(bool record_listing)> print;
     // A recent file chosen from the file menu.

@@ -17,6 +17,7 @@
 #include "search/learn.h"
 #include "search/node_state.h"
 #include "settings/settings.h"
+#include "settings/sheet_rules.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 
@@ -82,6 +83,32 @@ TEST_F(Learning, OtherHandicapWritesNothingAndBeepsOnce) {
     learn_clear_file();
     EXPECT_EQ(learning_enabled, 0) << "the setting is put back";
     EXPECT_TRUE(files::exists(dir + "HISYA.LRN"));
+}
+
+TEST_F(Learning, SettingsButtonClearsTheHandicapsFileOrSaysItCannotWrite) {
+    install_learning_hooks();
+    ASSERT_TRUE(settings::learning_clear_hook);
+    teai = 1;  // a 香落ち file with one entry
+    load();
+    cur_move_no = 5;
+    learn_store(sente, 100, 77, 76, 2);
+    ASSERT_EQ(learn_release(), 0);
+    teai = 3;
+    EXPECT_TRUE(settings::learning_clear_hook(1));
+    EXPECT_EQ(teai, 3) << "the current handicap is put back";
+    const std::string bytes = read_bytes(dir + "KYO.LRN");
+    ASSERT_EQ(bytes.size(), learn_file_bytes);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 12), std::string::npos) << "every entry empty";
+    EXPECT_TRUE(backend.messages().empty());
+
+    // A folder that cannot hold the file: the failure is said, not passed over.
+    ASSERT_TRUE(files::write_atomic(dir + "plain", "x"));
+    learn_folder = dir + "plain/";
+    EXPECT_EQ(learn_clear_file(), -2);
+    EXPECT_TRUE(settings::learning_clear_hook(3));
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_NE(backend.messages().back().find("書き込めません"), std::string::npos);
+    settings::learning_clear_hook = nullptr;
 }
 
 TEST_F(Learning, AStoredEntryComesBackFromTheFileAsItWas) {

@@ -5,16 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
 
 #include "app/book_commands.h"
+#include "app/commands.h"
+#include "book/book_bookmarks.h"
 #include "book/book_editor.h"
 #include "book/book_fixture.h"
 #include "book/book_tree_text.h"
 #include "book/ui/book_dialogs.h"
+#include "platform/codec.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "play/apply_move.h"
+#include "play/game_flow.h"
+#include "play/game_start.h"
+#include "search/run_time.h"
 #include "settings/env_file.h"
+#include "shell/board_edit_ops.h"
+#include "shell/command_ids.h"
 
 namespace quendo::test {
 namespace {
@@ -126,6 +135,50 @@ TEST_F(BookWindow, ReferenceModeShowsNotRegisteredOffTheBook) {
     EXPECT_EQ(book_reference_mode, 0);
 }
 
+TEST_F(BookWindow, BookmarkJumpPutsTheEditorOnTheChosenNode) {
+    book_node* gote_pawn = book_child(book_root(), 1);
+    book_node* sente_pawn = book_child(book_root(), 0);
+    ASSERT_EQ(book_bookmark_set(book_index_of(gote_pawn), "居飛車"), 0);
+    ASSERT_EQ(book_bookmark_set(book_index_of(sente_pawn), "振飛車"), 0);
+    app::CBookmarkJumpDg dialog(nullptr, {"居飛車", "振飛車"});
+    EXPECT_EQ(dialog.list()->count(), 2);
+    EXPECT_EQ(dialog.choice(), 0);
+
+    backend.script_dialogs({0});
+    app::GoToBookBookmark();
+    EXPECT_EQ(book_editor_node, book_root()) << "cancelled";
+    backend.script_dialogs({1});  // OK on the first name
+    app::GoToBookBookmark();
+    EXPECT_EQ(book_editor_node, gote_pawn);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(ply_board[0][26], sente | kind_pawn) << "the board shows the bookmark's position";
+}
+
+TEST_F(BookWindow, ReferenceModeEndsWhenBoardEditingOrAGameBegins) {
+    app::install_book_commands(nullptr);
+    const std::string path = make_temp_dir() + "ref.QJ2";
+    book_file_table[0] = path;
+    book_ui.ask_book_path = [&] { return path; };
+    ASSERT_TRUE(book_edit_save());
+    book_edit_leave();
+    kifu_set_modified(0);
+    ASSERT_EQ(book_ref_start(), 0);
+    begin_board_edit();
+    EXPECT_EQ(app_mode, shell_mode::editing);
+    EXPECT_EQ(book_reference_mode, 0);
+    EXPECT_EQ(app::book_window, nullptr);
+    end_board_edit();
+
+    ASSERT_EQ(book_ref_start(), 0);
+    player_type = {0, 0};
+    continue_game();
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_EQ(book_reference_mode, 0);
+    EXPECT_EQ(app::book_window, nullptr);
+    end_game();
+    app::clear_command_handlers();
+}
+
 TEST_F(BookWindow, DialogsGiveTheirValues) {
     book_add_options_t o;
     o.format = 1;
@@ -171,6 +224,66 @@ TEST_F(BookWindow, TreeDiagramGoesToTheClipboardThroughThePlatform) {
     EXPECT_EQ(backend.clipboard_text(), expected);
     EXPECT_EQ(backend.last_status(), "クリップボードへ定跡の樹状図を出力しました。");
     EXPECT_EQ(book_tree_running, 0);
+}
+
+// A stop request that arrives while the window is served during the walk: the menu's stop
+// item is offered, the other book commands are refused, and the partial text still goes out.
+TEST_F(BookWindow, TreeDiagramServesTheWindowAndStopsOnTheMenuItem) {
+    static bool stop_offered = false, edit_refused = false;
+    stop_offered = edit_refused = false;
+    backend.set_pump_hook(
+        [](void*) {
+            if (user_abort != 0) return;
+            stop_offered = app::command_ui(cmd::book_tree).text == "樹状図出力の中止(&Q)";
+            edit_refused = !app::command_ui(cmd::book_edit).enabled;
+            app::CopyBookTreeDiagram();  // the menu item, now the stop
+        },
+        nullptr);
+    book_tree_options = {};
+    backend.script_dialogs({1});
+    app::CopyBookTreeDiagram();
+    backend.set_pump_hook(nullptr, nullptr);
+    EXPECT_TRUE(stop_offered);
+    EXPECT_TRUE(edit_refused);
+    const std::string text = backend.clipboard_text();
+    EXPECT_NE(text.find("定跡樹状図"), std::string::npos) << text;
+    EXPECT_NE(text.find("形勢記号："), std::string::npos) << "the legend follows the cut";
+    EXPECT_EQ(text.find("７六歩"), std::string::npos) << "stopped before the first move";
+    EXPECT_EQ(book_tree_running, 0);
+    EXPECT_EQ(user_abort, 0);
+}
+
+TEST_F(BookWindow, AddServesTheWindowAndItsMenuItemStopsIt) {
+    const std::string dir = make_temp_dir();
+    const auto kif = [&dir](const std::string& name, const std::string& moves) {
+        ASSERT_TRUE(write_file(dir + name, codec::to_cp932("手合割：平手\n" + moves)));
+    };
+    kif("a.kif", "   1 ５六歩(57)\n   2 ３四歩(33)\n");
+    kif("b.kif", "   1 １六歩(17)\n");
+    book_add_options = {};
+    book_add_options.folder = true;
+    book_add_options.path = book_add_options.last_folder = dir;
+    static int pumps = 0;
+    static bool stop_offered = false;
+    pumps = 0;
+    stop_offered = false;
+    backend.set_pump_hook(
+        [](void*) {
+            if (++pumps != 1) return;
+            stop_offered = app::command_ui(cmd::book_add).text == "追加の中止(&Q)";
+            app::AddToBook();  // the stop question, answered Yes
+        },
+        nullptr);
+    // No to saving the book first; Yes to the stop.
+    backend.script_answers({platform::Answer::no, platform::Answer::yes});
+    backend.script_dialogs({1});
+    app::AddToBook();
+    backend.set_pump_hook(nullptr, nullptr);
+    EXPECT_TRUE(stop_offered);
+    EXPECT_EQ(messages().back(), "中止しますか？\n（中止まで少し時間がかかります）");
+    EXPECT_EQ(book_count_nodes(), 3) << "one move of a.kif, nothing after the stop";
+    EXPECT_EQ(book_add_running, 0);
+    EXPECT_EQ(book_add_stop, 0);
 }
 
 TEST_F(BookWindow, BookSaveAsAddsTheExtensionAndAsksBeforeReplacing) {

@@ -25,6 +25,8 @@
 #include "platform/headless/recording_print_surface.h"
 #include "print/print_layout.h"
 #include "print/print_preview.h"
+#include "settings/sheet_rules.h"
+#include "settings/ui/settings_sheets.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -216,6 +218,33 @@ TEST_F(PrintSettingsPages, PagesShowTheSettingsAndOkStoresThemOrStaysOnTheWrongP
     EXPECT_EQ(print_template[0], "一%c二%c三");
     EXPECT_EQ(print_moves_per_line, 9);
     EXPECT_EQ(print_last_move_emphasis, 1);
+}
+
+// 各種設定 hosts both print pages: every page is checked before any is stored, so a wrong
+// field on 印刷 keeps 印刷2's change out of the settings too.
+TEST_F(PrintSettingsPages, SettingsSheetHostsThePagesAndStoresNothingUntilAllPass) {
+    print_gaiji_pieces = 0;
+    app::CSettingsSheet sheet(&frame(), settings::page_print2, false);
+    EXPECT_EQ(sheet.ActivePage(), settings::page_print2);
+    auto* page1 = qobject_cast<app::CPrintPage*>(sheet.tabs()->widget(settings::page_print));
+    auto* page2 = qobject_cast<app::CPrint2UPage*>(sheet.tabs()->widget(settings::page_print2));
+    ASSERT_NE(page1, nullptr);
+    ASSERT_NE(page2, nullptr);
+    page2->gaiji_pieces->setChecked(true);
+    page1->moves_per_line->edit()->setText(QStringLiteral("0"));
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.ActivePage(), settings::page_print);
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages().back(), "1 から 100 までの整数を入力してください。");
+    EXPECT_EQ(print_gaiji_pieces, 0);
+
+    page1->moves_per_line->edit()->setText(QStringLiteral("12"));
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.Apply();
+    EXPECT_EQ(print_gaiji_pieces, 1);
+    EXPECT_EQ(print_moves_per_line, 12);
 }
 
 TEST_F(PrintSettingsPages, FontButtonStoresItsChoiceAtOnce) {

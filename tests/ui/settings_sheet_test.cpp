@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,11 +18,13 @@
 #include "app/new_game_dialog.h"
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "shell/shell_state.h"
 #include "play/players.h"
 #include "position/setup.h"
+#include "record/kifu_tree.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/input_history.h"
+#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -36,6 +39,10 @@ class SettingsSheet : public BackendFixture {
         cd_mode = 0;
         app_mode = shell_mode::normal;
         teai = 0;
+        // The program wires these to the book and the engine; the sheets' own tests run
+        // without them unless a test sets one.
+        settings::book_teai_reader = nullptr;
+        settings::learning_clear_hook = nullptr;
     }
     void TearDown() override {
         settings::restore_default_settings();
@@ -45,9 +52,10 @@ class SettingsSheet : public BackendFixture {
         const auto m = backend.messages();
         return std::find(m.begin(), m.end(), text) != m.end();
     }
-    static QStringList tab_names(const app::CProSheet& sheet) {
+    static QStringList tab_names(const app::CProSheet& sheet) { return tab_names_of(sheet.tabs()); }
+    static QStringList tab_names_of(const QTabWidget* tabs) {
         QStringList names;
-        for (int i = 0; i < sheet.tabs()->count(); ++i) names << sheet.tabs()->tabText(i);
+        for (int i = 0; i < tabs->count(); ++i) names << tabs->tabText(i);
         return names;
     }
 };
@@ -162,6 +170,21 @@ TEST_F(SettingsSheet, SoundTestPlaysThePagesChoiceAndRestoresTheSettings) {
     EXPECT_TRUE(played);
 }
 
+// The stored face of the pages is drawn with an installed Japanese family (the program's
+// dependencies install them), 10 points on the pages that ask for it and 9 elsewhere.
+TEST_F(SettingsSheet, PagesDrawTheirFaceWithAnInstalledFamily) {
+    app::CSettingsSheet general(nullptr, 0, true);
+    const QFont file_font = general.tabs()->widget(settings::page_file)->font();
+    EXPECT_TRUE(QFontDatabase::families().contains(file_font.family()))
+        << file_font.family().toStdString();
+    EXPECT_EQ(file_font.pointSize(), 10);
+    EXPECT_EQ(general.tabs()->widget(settings::page_english)->font().pointSize(), 10);
+    EXPECT_EQ(general.tabs()->widget(settings::page_record)->font().pointSize(), 9);
+    EXPECT_EQ(general.tabs()->widget(settings::page_comm)->font().pointSize(), 9);
+    app::CPlayerChangeDlg new_game(nullptr, "新規対局", 0, true);
+    EXPECT_EQ(new_game.Tabs()->widget(1)->font().family(), file_font.family());
+}
+
 TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
     app::CThinkSheet sheet(nullptr, 0, false);
     EXPECT_EQ(tab_names(sheet), (QStringList{"思考", "対局", "詰将棋"}));
@@ -252,6 +275,82 @@ TEST_F(SettingsSheet, PlayerEditorsOfferTheListAndCutLongNames) {
     EXPECT_EQ(change.ChosenType(1), 3);
     app_mode = shell_mode::normal;
     player_names = saved_names;
+}
+
+// The new-game dialog's thinking page shows the chosen handicap's book file, and OK checks
+// that file only while a book is chosen for a side.
+TEST_F(SettingsSheet, NewGameThinkingPageFollowsTheHandicapAndChecksItsBook) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});  // OK saves the histories there
+    player_type = {0, 0};
+    settings::book_teai_reader = [](const std::string& path) { return path == "kaku.QJ2" ? 2 : 0; };
+    app::CPlayerChangeDlg dialog(nullptr, "新規対局", 0, true);
+    EXPECT_EQ(tab_names_of(dialog.Tabs()),
+              (QStringList{"対局者", "思考", "対局", "棋譜情報", "ユーザー情報", "通信"}));
+    app::CThinkPag* think = dialog.ThinkPage();
+    EXPECT_EQ(think->book_group->title(), "平手用定跡の設定");
+    auto* handicap = dialog.Tabs()->widget(0)->findChild<QComboBox*>();
+    handicap->setCurrentIndex(2);
+    EXPECT_EQ(think->book_group->title(), "角落ち用定跡の設定");
+    EXPECT_EQ(think->sente_label->text(), "下手：");
+    EXPECT_EQ(think->gote_label->text(), "上手：");
+
+    think->sente_book->setCurrentIndex(1);
+    think->book_file->setText("hirate.QJ2");
+    EXPECT_EQ(dialog.Refusal(), "この定跡ファイル'hirate.QJ2'は、手合割が違います。");
+    EXPECT_EQ(dialog.Tabs()->currentIndex(), app::CPlayerChangeDlg::kThinkTab);
+    think->sente_book->setCurrentIndex(0);
+    think->gote_book->setCurrentIndex(0);
+    EXPECT_EQ(dialog.Refusal(), "") << "no book chosen: the file is not read";
+    think->gote_book->setCurrentIndex(3);
+    think->book_file->setText("kaku.QJ2");
+    EXPECT_EQ(dialog.Refusal(), "");
+    const std::string even_book = book_file_table[0];
+    dialog.Store();
+    EXPECT_EQ(book_file_table[2], "kaku.QJ2");
+    EXPECT_EQ(book_file_table[0], even_book);
+    EXPECT_EQ(book_choice, (std::array<int, 2>{0, 3}));
+    settings::book_teai_reader = nullptr;
+}
+
+// The record pages: candidate files, the start date by the players, undefined user keys,
+// and OK filling the new record's header with texts cut to 100 bytes.
+TEST_F(SettingsSheet, NewGameRecordPagesFillTheNewHeader) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});
+    program_folder = dir;
+    ASSERT_TRUE(files::write_atomic(dir + "kisen.txt", codec::to_cp932("#見出し\r\n名人戦\r\n")));
+    user_key_labels = {"大会", "", "", "", ""};
+    player_type = {0, 0};
+    kifu_set_header(hdr_place, "前の対局の場所");
+    app::CPlayerChangeDlg dialog(nullptr, "新規対局", 0, true);
+    app::CkifuInfoPage* info = dialog.KifuInfoPage();
+    QComboBox* kisen = info->Field(2);
+    ASSERT_EQ(kisen->count(), 1) << "棋戦.txt missing: kisen.txt";
+    EXPECT_EQ(kisen->itemText(0), "名人戦");
+    EXPECT_FALSE(info->Field(0)->currentText().isEmpty()) << "people: the date and time now";
+    EXPECT_TRUE(info->Field(0)->isEnabled());
+    EXPECT_TRUE(info->Field(5)->currentText().isEmpty()) << "a new header starts empty";
+    EXPECT_FALSE(dialog.UserInfoPage()->Field(7)->isHidden());
+    EXPECT_TRUE(dialog.UserInfoPage()->Field(9)->isHidden()) << "key 3 has no label";
+
+    dialog.TypeBox(1)->setCurrentIndex(1);
+    dialog.Tabs()->setCurrentIndex(app::CPlayerChangeDlg::kKifuInfoTab);
+    EXPECT_EQ(info->Field(0)->currentText(), "（自動設定）");
+    EXPECT_FALSE(info->Field(0)->isEnabled());
+
+    kisen->setEditText(QString(150, QChar(u'将')));
+    dialog.UserInfoPage()->Field(7)->setEditText("県大会");
+    dialog.Store();
+    EXPECT_EQ(codec::cp932_width(kifu_header[hdr_kisen]), 100u);
+    EXPECT_EQ(kifu_header[hdr_user1], "県大会");
+    EXPECT_EQ(kifu_header[hdr_place], "");
+    EXPECT_EQ(kifu_header[hdr_start_time], "") << "stamped when the game with the computer starts";
+    CInputHistory user1("user1", info_history_count);
+    user1.Load();
+    EXPECT_TRUE(user1.Contains("県大会"));
+    user_key_labels = {};
+    kifu_clear_header();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -341,6 +342,21 @@ book_tree_options_t CTreeOutDlg::values() const {
     o.zen_width = zen_width_->value();
     o.han_width = han_width_->value();
     return o;
+}
+
+CBookmarkJumpDg::CBookmarkJumpDg(QWidget* parent, const std::vector<std::string>& names)
+    : QDialog(parent), list_(new QListWidget(this)) {
+    setWindowTitle(QStringLiteral("しおりへ移動"));
+    auto* layout = new QVBoxLayout(this);
+    for (const std::string& name : names) list_->addItem(q(name));
+    if (list_->count() > 0) list_->setCurrentRow(0);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    layout->addWidget(list_);
+    add_buttons(this, layout);
+}
+
+int CBookmarkJumpDg::choice() const {
+    return list_->currentRow();
 }
 
 }  // namespace quendo::app

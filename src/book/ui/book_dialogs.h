@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "book/book_add.h"
 #include "book/book_tree_text.h"
@@ -14,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -94,6 +96,19 @@ class CAddToBookDlg : public QDialog {
     QRadioButton* original_;
     QRadioButton* added_;
     std::string last_folder_;
+};
+
+// The bookmark jump: the names in table order, the first one chosen at the start.
+class CBookmarkJumpDg : public QDialog {
+    Q_OBJECT
+  public:
+    CBookmarkJumpDg(QWidget* parent, const std::vector<std::string>& names);
+    // The table position chosen, -1 for none.
+    int choice() const;
+    QListWidget* list() const { return list_; }
+
+  private:
+    QListWidget* list_;
 };
 
 class CTreeOutDlg : public QDialog {

@@ -67,6 +67,10 @@ bool take_book_screenshots(QWidget* frame, const QDir& dir) {
         CTreeOutDlg d(frame, book_tree_options);
         ok = save(&d, dir.filePath("book-tree.png")) && ok;
     }
+    {
+        CBookmarkJumpDg d(frame, {"角道を開ける"});
+        ok = save(&d, dir.filePath("book-bookmark-jump.png")) && ok;
+    }
     book_clear_modified();
     book_edit_leave(true);
     return ok;

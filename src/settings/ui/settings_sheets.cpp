@@ -21,6 +21,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
+#include "platform/font_substitution.h"
 #include "shell/command_ids.h"
 #include "platform/platform.h"
 #include "shell/shell_hooks.h"
@@ -61,8 +62,15 @@ void error_box(const std::string& text) {
 
 // ------------------------------------------------------------------ the frame
 
+QFont sheet_page_font(int points) {
+    QFont font(q(platform::font_family_for("ＭＳ Ｐゴシック")));
+    font.setPointSize(points);
+    return font;
+}
+
 CProSheet::CProSheet(QWidget* parent, const QString& caption) : QDialog(parent) {
     setWindowTitle(caption);
+    setFont(sheet_page_font());
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_);
@@ -82,12 +90,17 @@ void CProSheet::SetActivePage(int page) {
     if (page >= 0 && page < tabs_->count()) tabs_->setCurrentIndex(page);
 }
 
-void CProSheet::Load() {
+void PageBinder::Load() {
     for (auto& f : loads_) f();
 }
 
-void CProSheet::Save() {
+void PageBinder::Save() {
     for (auto& f : saves_) f();
+}
+
+void PageBinder::Adopt(PageBinder* page) {
+    loads_.push_back([page] { page->Load(); });
+    saves_.push_back([page] { page->Save(); });
 }
 
 void CProSheet::showEvent(QShowEvent* event) {
@@ -106,7 +119,7 @@ QWidget* CProSheet::NewPage(const QString& tab, QFormLayout** form) {
     return page;
 }
 
-QCheckBox* CProSheet::Check(QFormLayout* form, const QString& label, int& member) {
+QCheckBox* PageBinder::Check(QFormLayout* form, const QString& label, int& member) {
     auto* box = new QCheckBox(label, form->parentWidget());
     form->addRow(box);
     loads_.push_back([box, &member] { box->setChecked(member != 0); });
@@ -114,8 +127,8 @@ QCheckBox* CProSheet::Check(QFormLayout* form, const QString& label, int& member
     return box;
 }
 
-QComboBox* CProSheet::Combo(QFormLayout* form, const QString& label, const QStringList& items,
-                            int& member) {
+QComboBox* PageBinder::Combo(QFormLayout* form, const QString& label, const QStringList& items,
+                             int& member) {
     auto* box = new QComboBox(form->parentWidget());
     box->addItems(items);
     form->addRow(label, box);
@@ -126,7 +139,7 @@ QComboBox* CProSheet::Combo(QFormLayout* form, const QString& label, const QStri
     return box;
 }
 
-QLineEdit* CProSheet::Edit(QFormLayout* form, const QString& label, std::string& member) {
+QLineEdit* PageBinder::Edit(QFormLayout* form, const QString& label, std::string& member) {
     auto* edit = new QLineEdit(form->parentWidget());
     form->addRow(label, edit);
     loads_.push_back([edit, &member] { edit->setText(q(member)); });
@@ -134,7 +147,7 @@ QLineEdit* CProSheet::Edit(QFormLayout* form, const QString& label, std::string&
     return edit;
 }
 
-QPlainTextEdit* CProSheet::Multi(QFormLayout* form, const QString& label, std::string& member) {
+QPlainTextEdit* PageBinder::Multi(QFormLayout* form, const QString& label, std::string& member) {
     auto* edit = new QPlainTextEdit(form->parentWidget());
     edit->setMaximumHeight(90);
     form->addRow(label, edit);
@@ -148,8 +161,8 @@ QPlainTextEdit* CProSheet::Multi(QFormLayout* form, const QString& label, std::s
     return edit;
 }
 
-QButtonGroup* CProSheet::Radios(QFormLayout* form, const QString& group, const QStringList& labels,
-                                int& member) {
+QButtonGroup* PageBinder::Radios(QFormLayout* form, const QString& group, const QStringList& labels,
+                                 int& member) {
     auto* box = new QGroupBox(group, form->parentWidget());
     auto* row = new QHBoxLayout(box);
     auto* buttons = new QButtonGroup(box);
@@ -326,6 +339,11 @@ CSettingsSheet::CSettingsSheet(QWidget* parent, int start_page, bool with_comm)
               {QStringLiteral("CSA形式"), QStringLiteral("森田形式")}, v.protocol_choice);
     }
 
+    // The pages of files, behaviour and English notation are set in 10 points, the rest in 9.
+    for (int page :
+         {settings::page_file, settings::page_misc, settings::page_misc2, settings::page_english})
+        tabs()->widget(page)->setFont(sheet_page_font(10));
+
     Load();
     replay_slider->setValue(static_cast<int>(settings::integer_field_value(v.replay_ms)));
     UpdateMusic(false);
@@ -449,6 +467,113 @@ void CSettingsSheet::Apply() {
     notify_position_changed();
 }
 
+// ------------------------------------------------------------------ the thinking page
+
+CThinkPag::CThinkPag(QWidget* parent, settings::ThinkSheetValues& v, int handicap)
+    : QWidget(parent), values_(v), handicap_(std::clamp(handicap, 0, 10)) {
+    auto* f = new QFormLayout(this);
+    book_group = new QGroupBox(this);
+    auto* bf = new QFormLayout(book_group);
+    const QStringList books{QStringLiteral("使用しない"),
+                            QStringLiteral("全戦型"),
+                            QStringLiteral("振飛車全般"),
+                            QStringLiteral("居飛車全般"),
+                            QStringLiteral("居飛車（急戦）"),
+                            QStringLiteral("居飛車（持久戦）"),
+                            QStringLiteral("居飛車（左美濃）"),
+                            QStringLiteral("居飛車（穴熊）"),
+                            QStringLiteral("四間飛車"),
+                            QStringLiteral("三間飛車"),
+                            QStringLiteral("中飛車")};
+    sente_book = Combo(bf, QStringLiteral("先手："), books, v.book_choice[0]);
+    gote_book = Combo(bf, QStringLiteral("後手："), books, v.book_choice[1]);
+    sente_label = qobject_cast<QLabel*>(bf->labelForField(sente_book));
+    gote_label = qobject_cast<QLabel*>(bf->labelForField(gote_book));
+    book_file = new QLineEdit(book_group);
+    bf->addRow(QStringLiteral("ﾌｧｲﾙ："), book_file);
+    auto* browse = new QPushButton(QStringLiteral("参照(&R)..."), book_group);
+    bf->addRow(browse);
+    f->addRow(book_group);
+    Check(f, QStringLiteral("定跡(&J)"), v.random_book);
+    Check(f, QStringLiteral("思考(&T)"), v.random_think);
+    Check(f, QStringLiteral("最後まで指す(&P)"), v.play_to_end);
+    Combo(f, QStringLiteral("ヒントレベル："),
+          {QStringLiteral("１"), QStringLiteral("２"), QStringLiteral("３"), QStringLiteral("４"),
+           QStringLiteral("５"), QStringLiteral("６"), QStringLiteral("７"), QStringLiteral("８")},
+          v.hint_level);
+    QCheckBox* learning = Check(f, QStringLiteral("学習の使用(&L)"), v.learning);
+    learning_clear = new QPushButton(QStringLiteral("初期化(&I)"), this);
+    f->addRow(learning_clear);
+    QLineEdit* max_positions = Edit(f, QStringLiteral("定跡最大登録(手)"), v.book_max_positions);
+    Check(f, QStringLiteral("相手の時間を利用する(&Y)"), v.ponder);
+    Check(f, QStringLiteral("定跡参照でコメントを表示する(&C)"), v.book_ref_comments);
+    if (cd_mode) {
+        learning->setEnabled(false);
+        learning_clear->setEnabled(false);
+    }
+    if (app_mode == shell_mode::game) {
+        sente_book->setEnabled(false);
+        gote_book->setEnabled(false);
+        browse->setEnabled(false);
+        book_file->setEnabled(false);
+    }
+    if (app_mode == shell_mode::game || app_mode == shell_mode::book_editing)
+        max_positions->setEnabled(false);
+    connect(learning_clear, &QPushButton::clicked, this, [this] { ClearLearning(); });
+    connect(browse, &QPushButton::clicked, this, [this] { BrowseBook(); });
+    // The edit box belongs to whichever handicap the page shows: it is read into that slot.
+    connect(book_file, &QLineEdit::textChanged, this, [this](const QString& text) {
+        values_.book_files[static_cast<std::size_t>(values_.book_slot)] = text.toStdString();
+    });
+    ShowHandicap();
+}
+
+void CThinkPag::SetHandicap(int handicap) {
+    handicap_ = std::clamp(handicap, 0, 10);
+    ShowHandicap();
+}
+
+void CThinkPag::ShowHandicap() {
+    values_.book_slot = handicap_;
+    book_group->setTitle(QStringLiteral("%1用定跡の設定").arg(q(plain_handicap_name(handicap_))));
+    const bool handicap_game = handicap_ != 0;
+    if (sente_label)
+        sente_label->setText(handicap_game ? QStringLiteral("下手：") : QStringLiteral("先手："));
+    if (gote_label)
+        gote_label->setText(handicap_game ? QStringLiteral("上手：") : QStringLiteral("後手："));
+    book_file->setText(q(values_.book_files[static_cast<std::size_t>(handicap_)]));
+}
+
+void CThinkPag::ClearLearning() {
+    if (handicap_ > 9) return;
+    const std::string question = plain_handicap_name(handicap_) + "用学習データを初期化しますか？";
+    if (platform::show_message(platform::MessageKind::warning, platform::Buttons::yes_no, question,
+                               "Quendo") != platform::Answer::yes)
+        return;
+    if (!settings::learning_clear_hook || !settings::learning_clear_hook(handicap_))
+        platform::show_error(settings::engine_not_built_text);
+}
+
+void CThinkPag::BrowseBook() {
+    platform::FileDialogRequest request;
+    request.title = "定跡ファイルの指定";
+    const std::string text = book_file->text().toStdString();
+    if (const auto cut = text.find_last_of("/\\"); cut != std::string::npos)
+        request.folder = text.substr(0, cut + 1);
+    request.filters = {{"定跡(*.QJ2)", "*.QJ2"}};
+    std::string path;
+    if (!platform::ask_open_file(request, path)) return;
+    if (settings::book_teai_reader) {
+        const int file_teai = settings::book_teai_reader(path);
+        if (file_teai < 0) return;
+        if (file_teai != handicap_) {
+            error_box("このファイルは、手合割が違います。");
+            return;
+        }
+    }
+    book_file->setText(q(path));
+}
+
 // ------------------------------------------------------------------ 思考・対局設定
 
 CThinkSheet::CThinkSheet(QWidget* parent, int start_page, bool tsume_only)
@@ -460,61 +585,12 @@ CThinkSheet::CThinkSheet(QWidget* parent, int start_page, bool tsume_only)
     QFormLayout* f = nullptr;
     if (!tsume_only) {
         think_page_ = tabs()->count();
-        QWidget* page = NewPage(QStringLiteral("思考"), &f);
-        const QString handicap = q(plain_handicap_name(std::min(teai, 10)));
-        book_group = new QGroupBox(QStringLiteral("%1用定跡の設定").arg(handicap), page);
-        auto* bf = new QFormLayout(book_group);
-        const QStringList books{QStringLiteral("使用しない"),
-                                QStringLiteral("全戦型"),
-                                QStringLiteral("振飛車全般"),
-                                QStringLiteral("居飛車全般"),
-                                QStringLiteral("居飛車（急戦）"),
-                                QStringLiteral("居飛車（持久戦）"),
-                                QStringLiteral("居飛車（左美濃）"),
-                                QStringLiteral("居飛車（穴熊）"),
-                                QStringLiteral("四間飛車"),
-                                QStringLiteral("三間飛車"),
-                                QStringLiteral("中飛車")};
-        const bool handicap_game = teai != 0;
-        QComboBox* sente_book =
-            Combo(bf, handicap_game ? QStringLiteral("下手：") : QStringLiteral("先手："), books,
-                  v.book_choice[0]);
-        QComboBox* gote_book =
-            Combo(bf, handicap_game ? QStringLiteral("上手：") : QStringLiteral("後手："), books,
-                  v.book_choice[1]);
-        book_file =
-            Edit(bf, QStringLiteral("ﾌｧｲﾙ："), v.book_files[static_cast<std::size_t>(v.book_slot)]);
-        auto* browse = new QPushButton(QStringLiteral("参照(&R)..."), book_group);
-        bf->addRow(browse);
-        f->addRow(book_group);
-        Check(f, QStringLiteral("定跡(&J)"), v.random_book);
-        Check(f, QStringLiteral("思考(&T)"), v.random_think);
-        Check(f, QStringLiteral("最後まで指す(&P)"), v.play_to_end);
-        Combo(f, QStringLiteral("ヒントレベル："),
-              {QStringLiteral("１"), QStringLiteral("２"), QStringLiteral("３"),
-               QStringLiteral("４"), QStringLiteral("５"), QStringLiteral("６"),
-               QStringLiteral("７"), QStringLiteral("８")},
-              v.hint_level);
-        QCheckBox* learning = Check(f, QStringLiteral("学習の使用(&L)"), v.learning);
-        learning_clear = new QPushButton(QStringLiteral("初期化(&I)"), page);
-        f->addRow(learning_clear);
-        QLineEdit* max_positions =
-            Edit(f, QStringLiteral("定跡最大登録(手)"), v.book_max_positions);
-        Check(f, QStringLiteral("相手の時間を利用する(&Y)"), v.ponder);
-        Check(f, QStringLiteral("定跡参照でコメントを表示する(&C)"), v.book_ref_comments);
-        if (cd_mode) {
-            learning->setEnabled(false);
-            learning_clear->setEnabled(false);
-        }
-        if (app_mode == shell_mode::game) {
-            sente_book->setEnabled(false);
-            gote_book->setEnabled(false);
-            browse->setEnabled(false);
-            book_file->setEnabled(false);
-        }
-        if (app_mode == shell_mode::game || app_mode == shell_mode::book_editing) max_positions->setEnabled(false);
-        connect(learning_clear, &QPushButton::clicked, this, [this] { ClearLearning(); });
-        connect(browse, &QPushButton::clicked, this, [this] { BrowseBook(); });
+        think_page = new CThinkPag(tabs(), v, teai);
+        tabs()->addTab(think_page, QStringLiteral("思考"));
+        Adopt(think_page);
+        book_group = think_page->book_group;
+        learning_clear = think_page->learning_clear;
+        book_file = think_page->book_file;
 
         time_page_ = tabs()->count();
         NewPage(QStringLiteral("対局"), &f);
@@ -604,36 +680,6 @@ void CThinkSheet::FillLongMemory() {
 void CThinkSheet::UpdateTimes() {
     byoyomi->setEnabled(human_time->currentIndex() != 5);
     think_limit->setEnabled(com_time->currentIndex() != 5);
-}
-
-void CThinkSheet::ClearLearning() {
-    if (teai > 9) return;
-    const std::string question = plain_handicap_name(teai) + "用学習データを初期化しますか？";
-    if (platform::show_message(platform::MessageKind::warning, platform::Buttons::yes_no, question,
-                               "Quendo") != platform::Answer::yes)
-        return;
-    if (!settings::learning_clear_hook || !settings::learning_clear_hook(teai))
-        platform::show_error(settings::engine_not_built_text);
-}
-
-void CThinkSheet::BrowseBook() {
-    platform::FileDialogRequest request;
-    request.title = "定跡ファイルの指定";
-    const std::string text = book_file->text().toStdString();
-    if (const auto cut = text.find_last_of("/\\"); cut != std::string::npos)
-        request.folder = text.substr(0, cut + 1);
-    request.filters = {{"定跡(*.QJ2)", "*.QJ2"}};
-    std::string path;
-    if (!platform::ask_open_file(request, path)) return;
-    if (settings::book_teai_reader) {
-        const int file_teai = settings::book_teai_reader(path);
-        if (file_teai < 0) return;
-        if (file_teai != teai) {
-            error_box("このファイルは、手合割が違います。");
-            return;
-        }
-    }
-    book_file->setText(q(path));
 }
 
 std::string CThinkSheet::Refusal() {

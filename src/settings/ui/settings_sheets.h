@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,20 +26,15 @@ class QTabWidget;
 
 namespace quendo::app {
 
-// The sheet frame: tabs, OK and ｷｬﾝｾﾙ (no Apply), centred on its parent whenever shown.
-// Controls are bound to members of the sheet's value set: Load() puts the members into the
-// controls, Save() reads them back.
-class CProSheet : public QDialog {
+// Controls bound to members of a sheet's value set: Load() puts the members into the
+// controls, Save() reads them back. A page made apart from its sheet (the thinking page,
+// also shown by the new-game dialog) binds its own controls and is adopted by the sheet.
+class PageBinder {
   public:
-    CProSheet(QWidget* parent, const QString& caption);
-    QTabWidget* tabs() const { return tabs_; }
-    int ActivePage() const;
-    void SetActivePage(int page);
     void Load();
     void Save();
+    void Adopt(PageBinder* page);
 
-    // Control makers for the pages.
-    QWidget* NewPage(const QString& tab, QFormLayout** form);
     QCheckBox* Check(QFormLayout* form, const QString& label, int& member);
     QComboBox* Combo(QFormLayout* form, const QString& label, const QStringList& items,
                      int& member);
@@ -46,6 +42,25 @@ class CProSheet : public QDialog {
     QPlainTextEdit* Multi(QFormLayout* form, const QString& label, std::string& member);
     QButtonGroup* Radios(QFormLayout* form, const QString& group, const QStringList& labels,
                          int& member);
+
+  private:
+    std::vector<std::function<void()>> loads_, saves_;
+};
+
+// The face of the sheets' pages, "ＭＳ Ｐゴシック", drawn with the installed Japanese family the
+// font substitution table gives for it, at the page's size in points (9 unless a page says
+// otherwise).
+QFont sheet_page_font(int points = 9);
+
+// The sheet frame: tabs, OK and ｷｬﾝｾﾙ (no Apply), centred on its parent whenever shown.
+class CProSheet : public QDialog, public PageBinder {
+  public:
+    CProSheet(QWidget* parent, const QString& caption);
+    QTabWidget* tabs() const { return tabs_; }
+    int ActivePage() const;
+    void SetActivePage(int page);
+
+    QWidget* NewPage(const QString& tab, QFormLayout** form);
     // The refusal of a field: the message, then the page shown.
     void Refuse(const std::string& message, int page);
 
@@ -54,7 +69,33 @@ class CProSheet : public QDialog {
 
   private:
     QTabWidget* tabs_;
-    std::vector<std::function<void()>> loads_, saves_;
+};
+
+// The thinking page ("思考"): the book choices and the handicap's book file, randomness,
+// hint level, learning with its 初期化 button, the book size, pondering and book comments.
+// It edits a ThinkSheetValues; handicap is the game's handicap whose book file it shows.
+class CThinkPag : public QWidget, public PageBinder {
+  public:
+    CThinkPag(QWidget* parent, settings::ThinkSheetValues& values, int handicap);
+    // Another handicap chosen (the new-game dialog): the edited path stays in its slot and
+    // the page shows the new handicap's book file, caption and side labels.
+    void SetHandicap(int handicap);
+    int Handicap() const { return handicap_; }
+
+    QGroupBox* book_group = nullptr;
+    QLabel* sente_label = nullptr;
+    QLabel* gote_label = nullptr;
+    QComboBox* sente_book = nullptr;
+    QComboBox* gote_book = nullptr;
+    QLineEdit* book_file = nullptr;
+    QPushButton* learning_clear = nullptr;
+
+  private:
+    void ShowHandicap();
+    void ClearLearning();
+    void BrowseBook();
+    settings::ThinkSheetValues& values_;
+    int handicap_;
 };
 
 // A page another part of the program adds to 各種設定 (the two print pages): made with
@@ -111,6 +152,7 @@ class CThinkSheet : public CProSheet {
     // After OK: copies back and shows the notes (think limit, book size).
     void Apply();
 
+    CThinkPag* think_page = nullptr;
     QGroupBox* book_group = nullptr;
     QComboBox* think_limit = nullptr;
     QComboBox* com_time = nullptr;
@@ -124,8 +166,6 @@ class CThinkSheet : public CProSheet {
   private:
     void FillLongMemory();
     void UpdateTimes();
-    void ClearLearning();
-    void BrowseBook();
     bool tsume_only_;
     int think_page_ = -1, time_page_ = -1;
 };
