@@ -6,7 +6,17 @@ namespace quendo {
 
 namespace {
 int alloc_failure_countdown = -1;
+
+// The test hook's verdict on one more allocation.
+bool injected_failure() {
+    if (alloc_failure_countdown == 0) {
+        alloc_failure_countdown = -1;
+        return true;
+    }
+    if (alloc_failure_countdown > 0) --alloc_failure_countdown;
+    return false;
 }
+}  // namespace
 
 std::uint32_t clamp_table_entries(std::int64_t requested) {
     constexpr std::int64_t lowest = 0x10000;
@@ -18,16 +28,23 @@ std::uint32_t clamp_table_entries(std::int64_t requested) {
 }
 
 void* tsume_table_alloc(std::size_t bytes) {
-    if (alloc_failure_countdown == 0) {
-        alloc_failure_countdown = -1;
-        return nullptr;
-    }
-    if (alloc_failure_countdown > 0) --alloc_failure_countdown;
+    if (injected_failure()) return nullptr;
     return std::calloc(bytes ? bytes : 1, 1);
 }
 
 void tsume_table_free(void* block) {
     std::free(block);
+}
+
+void* tsume_table_acquire(table_block& block, std::size_t bytes, bool& fresh) {
+    fresh = false;
+    if (injected_failure()) return nullptr;
+    if (block.memory && block.bytes == bytes) return block.memory;
+    std::free(block.memory);
+    block.memory = std::calloc(bytes ? bytes : 1, 1);
+    block.bytes = block.memory ? bytes : 0;
+    fresh = true;
+    return block.memory;
 }
 
 void tsume_inject_alloc_failure(int successes) {
