@@ -28,10 +28,13 @@ void tsume_table_free(void* block);
 // never fails on purpose.
 void tsume_inject_alloc_failure(int successes);
 
-// The memory one table keeps between solves.
+// The memory one table keeps between solves. Blocks of a few megabytes are mapped on huge
+// pages where the system offers them: a solve then faults in two pages of a 4 MB table, not a
+// thousand, and a probe's random walk misses the address cache less.
 struct table_block {
     void* memory = nullptr;
     std::size_t bytes = 0;
+    std::size_t mapped = 0;  // length of the mapping when the block was mapped, else 0
 };
 
 // The block's memory for `bytes`: the kept memory when it has that size (`fresh` false, its
