@@ -1,6 +1,8 @@
 #include "position/move_rules.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -207,6 +209,80 @@ int check_move(int from, int to, int side) {
     refresh_cur_pointers();
     const rules_position pos{cur_board, cur_piece_list, hand_end[cur_ply], pin_list, false};
     return check_move_in(pos, from, to, side);
+}
+
+void gather_move_walk_facts(int side, move_walk_facts& facts) {
+    refresh_cur_pointers();
+    side = side ? sente : gote;
+    facts.side = side;
+    std::fill(std::begin(facts.opens_line), std::end(facts.opens_line), false);
+    const rules_position pos{cur_board, cur_piece_list, hand_end[cur_ply], pin_list, false};
+    facts.king = king_square_in(pos, side);
+    facts.in_check = false;
+    if (facts.king == 0) return;
+    facts.in_check = is_attacked_on(cur_board, facts.king, opponent_of(side));
+    // The eight lines a slider can attack along; the board's wall bytes end every walk.
+    for (int step : {1, -1, 10, -10, 9, -9, 11, -11}) {
+        int s = facts.king + step;
+        while (cur_board[s] == empty_code) s += step;
+        if (is_side_piece(cur_board[s], side)) facts.opens_line[s] = true;
+    }
+}
+
+namespace {
+
+// check_move's last test: whether the side's king is attacked once the piece stands on `to`
+// (from emptied).
+bool leaves_king_attacked(const move_walk_facts& facts, int from, int to, int piece) {
+    std::uint8_t* board = cur_board;
+    const std::uint8_t saved_from = board[from];
+    const std::uint8_t saved_to = board[to];
+    board[from] = empty_code;
+    board[to] = static_cast<std::uint8_t>(piece);
+    const bool attacked =
+        is_attacked_on(board, from == facts.king ? to : facts.king, opponent_of(facts.side));
+    board[from] = saved_from;
+    board[to] = saved_to;
+    return attacked;
+}
+
+}  // namespace
+
+void check_target_move(const move_walk_facts& facts, int from, int to, int (&codes)[2]) {
+    refresh_cur_pointers();
+    const int piece = cur_board[from];
+    if (is_side_piece(cur_board[to], facts.side)) {
+        codes[0] = codes[1] = move_onto_own_piece;
+        return;
+    }
+    // The tests in check_move's order; the target came from the piece's own target list.
+    const int status = promotion_status(from, to, piece);
+    int shared = move_legal;
+    if (kind_of(piece) == kind_knight) {
+        const int a = rank_of(from), b = rank_of(to);
+        if ((a == 1 && b == 9) || (a == 9 && b == 1)) shared = move_unreachable;
+    }
+    if (shared == move_legal && facts.king != 0 &&
+        (facts.in_check || from == facts.king || facts.opens_line[from]) &&
+        leaves_king_attacked(facts, from, to, piece))
+        shared = move_leaves_check;
+    codes[0] = status == promo_must ? move_missing_promotion : shared;
+    codes[1] = status == promo_never ? move_bad_promotion : shared;
+}
+
+int check_drop_move(const move_walk_facts& facts, int slot, int to) {
+    refresh_cur_pointers();
+    const int piece = cur_board[slot];
+    if (!can_stand_on(piece, to, facts.side)) return move_dead_drop;
+    if (kind_of(piece) == kind_pawn) {
+        if (has_pawn_in_file_on(cur_board, to, facts.side)) return move_double_pawn;
+        // Only a pawn that checks the king can mate: the full test, pin lists and all.
+        const int front = facts.side ? to - 1 : to + 1;
+        if (cur_board[front] == make_piece(opponent_of(facts.side), kind_king))
+            return check_move(slot, to, facts.side);
+    }
+    if (facts.in_check && leaves_king_attacked(facts, slot, to, piece)) return move_leaves_check;
+    return move_legal;
 }
 
 int is_in_check(int side) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "position/types.h"
+
 namespace quendo {
 
 // Reason codes of check_move (code 1 is not used).
@@ -35,6 +37,30 @@ enum promo_answer : int { promo_never = 0, promo_may = 1, promo_must = 2 };
 // is restored before returning; the pin lists of cur_ply are rebuilt when a pawn drop is
 // tested.
 int check_move(int from, int to, int side);
+
+// ---- The legal-move walk's shortcut ----------------------------------------------------------
+
+// What the candidate moves of one position share: the side's king (0 when it has none on the
+// board), whether it stands in check, and which of the side's pieces stand first on a line
+// from it. While the king is not in check, only a king move or a move of one of those pieces
+// can leave it attacked (a drop or any other move only adds a blocker or takes an attacker),
+// so every other candidate skips the king test.
+struct move_walk_facts {
+    int side = 0;
+    int king = 0;
+    bool in_check = false;
+    bool opens_line[board_bytes] = {};
+};
+// The facts of cur_ply for the side (side code).
+void gather_move_walk_facts(int side, move_walk_facts& facts);
+// check_move's answers, on the position the facts were gathered on, for the board piece on
+// `from` moving to `to`, a square move_targets listed for it: codes[0] without, codes[1] with
+// the promotion mark.
+void check_target_move(const move_walk_facts& facts, int from, int to, int (&codes)[2]);
+// check_move's answer for the drop of the side's piece in hand slot `slot` (below the hand
+// end) onto the empty board square `to`. Only a pawn dropped in front of the other king
+// rebuilds the pin lists (it asks check_move itself).
+int check_drop_move(const move_walk_facts& facts, int slot, int to);
 
 // 0 cannot, 1 may, 2 must promote (a drop, a marked target, a promoted piece, a king or a gold
 // cannot; a move touching the mover's zone may; a pawn or lance to the last rank, a knight to

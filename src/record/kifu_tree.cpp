@@ -22,7 +22,16 @@ std::array<std::string, kifu_header_count> kifu_header;
 
 namespace {
 
+// Every node from index 1 up to this one (excluded) holds a move: the search for a free node
+// starts here instead of at the pool's start, which made reading a long record quadratic.
+// Only clear_node frees a node (a written move never has from and to both 0), and it lowers
+// the mark; a node handed out stays free until it is written, so the mark stays on it.
+std::size_t first_maybe_free = 1;
+
 void clear_node(kifu_node& n) {
+    if (!kifu_pool.empty() && &n >= kifu_pool.data() && &n < kifu_pool.data() + kifu_pool.size())
+        first_maybe_free =
+            std::min(first_maybe_free, std::max<std::size_t>(1, &n - kifu_pool.data()));
     n.from = n.to = 0;
     n.child = n.sibling = nullptr;
     n.comment.clear();
@@ -50,6 +59,7 @@ int stored_from(int from, int to) {
 int kifu_alloc_pool_sized(int nodes) {
     kifu_free_pool();
     nodes = std::max(nodes, 2);
+    first_maybe_free = 1;
     try {
         kifu_pool.assign(static_cast<std::size_t>(nodes), kifu_node{});
     } catch (const std::bad_alloc&) {
@@ -68,6 +78,7 @@ int kifu_alloc_pool() {
 }
 
 void kifu_free_pool() {
+    first_maybe_free = 1;
     kifu_pool.clear();
     kifu_pool.shrink_to_fit();
     kifu_current = nullptr;
@@ -111,9 +122,10 @@ int kifu_side_of_move(int n) {
 }
 
 kifu_node* kifu_new_node() {
-    for (std::size_t i = 1; i < kifu_pool.size(); ++i) {
+    for (std::size_t i = std::max<std::size_t>(first_maybe_free, 1); i < kifu_pool.size(); ++i) {
         kifu_node& n = kifu_pool[i];
         if (n.is_free()) {
+            first_maybe_free = i;
             clear_node(n);
             n.piece = n.captured = n.flags = 0;
             n.seconds = 0;

@@ -10,15 +10,23 @@ namespace {
 
 pv_move pv_backup[pv_backup_rows][pv_backup_entries];
 
+// Rows at and above this one hold no move at their first entry (the table starts zeroed, a
+// clear ends them, only store_pv_move and restore_pv_table write moves): a clear need not
+// visit them. Each row lies on its own pages, so a clear of all 1600 rows costs a solve of a
+// few plies more than its search.
+int rows_in_use = 0;
+
 }  // namespace
 
 void clear_pv_table() {
-    for (auto& row : pv_table) row[0].from = 0;
+    for (int r = 0; r < rows_in_use; ++r) pv_table[r][0].from = 0;
     for (int i = 0; i < ply_count; ++i) pv_table[0][i].from = 0;
+    rows_in_use = 0;
 }
 
 void store_pv_move(int ply, const pv_move& move, bool terminal) {
     if (ply < 0 || ply >= ply_count) return;
+    if (rows_in_use < ply + 1) rows_in_use = ply + 1;
     pv_move* row = pv_table[ply];
     row[0] = move;
     int i = 1;
@@ -45,6 +53,7 @@ void save_pv_table() {
 }
 
 void restore_pv_table() {
+    if (rows_in_use < pv_backup_rows) rows_in_use = pv_backup_rows;
     for (int r = 0; r < pv_backup_rows; ++r)
         std::memcpy(pv_table[r], pv_backup[r], sizeof pv_backup[r]);
 }

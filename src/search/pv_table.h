@@ -26,6 +26,8 @@ inline constexpr pv_move pv_pass{1, 0, 0};
 extern pv_move pv_table[ply_count][pv_row_length];
 
 // Ends row 0's line at every one of its first 1600 entries and every row at its first entry.
+// Rows are written through store_pv_move and restore_pv_table (or ended directly); the clear
+// visits only the rows written since the last clear.
 void clear_pv_table();
 // Writes the move into entry 0 of the ply's row. Not terminal: the line of row ply + 1 follows
 // it up to that line's end, then an end mark. Terminal: entry 1 ends the line. Either way entry

@@ -1,5 +1,7 @@
 #include "tsume/kai_hash.h"
 
+#include <cstring>
+
 #include "position/types.h"
 #include "tsume/table_alloc.h"
 
@@ -14,6 +16,11 @@ table_key kai_key0;
 std::uint32_t kai_requested_nodes = 0x80000;
 
 namespace {
+
+table_block kai_bucket_block;
+table_block kai_pool_block;
+// Whether a bucket was written since the buckets were last cleared.
+bool kai_buckets_dirty = false;
 
 kai_node* node_at(std::uint32_t link) {
     return link ? &kai_pool[link - 1] : nullptr;
@@ -46,8 +53,10 @@ kai_node* append(std::uint32_t bucket, kai_node* tail) {
     if (!n) return nullptr;
     if (tail)
         tail->next = link;
-    else
+    else {
         kai_buckets[bucket] = link;
+        kai_buckets_dirty = true;
+    }
     return n;
 }
 
@@ -72,14 +81,14 @@ bool kai_hash_on() {
 int kai_hash_alloc_for(const table_key& root) {
     kai_hash_free();
     const std::uint32_t n = clamp_kai_nodes(kai_requested_nodes);
-    auto* buckets =
-        static_cast<std::uint32_t*>(tsume_table_alloc(sizeof(std::uint32_t) * kai_bucket_count));
+    bool fresh = false;
+    auto* buckets = static_cast<std::uint32_t*>(
+        tsume_table_acquire(kai_bucket_block, sizeof(std::uint32_t) * kai_bucket_count, fresh));
     if (!buckets) return -1;
-    auto* pool = static_cast<kai_node*>(tsume_table_alloc(sizeof(kai_node) * n));
-    if (!pool) {
-        tsume_table_free(buckets);
-        return -1;
-    }
+    if (fresh) kai_buckets_dirty = false;
+    auto* pool =
+        static_cast<kai_node*>(tsume_table_acquire(kai_pool_block, sizeof(kai_node) * n, fresh));
+    if (!pool) return -1;
     kai_buckets = buckets;
     kai_pool = pool;
     kai_pool_size = n;
@@ -88,17 +97,18 @@ int kai_hash_alloc_for(const table_key& root) {
     return 0;
 }
 
+// Only the buckets need clearing: a node is written in full when the pool hands it out, and
+// nodes beyond kai_pool_used are never read.
 void kai_hash_clear() {
     if (!kai_pool) return;
-    for (int i = 0; i < kai_bucket_count; ++i) kai_buckets[i] = 0;
-    for (std::uint32_t i = 0; i < kai_pool_size; ++i) kai_pool[i].next = 0;
+    if (kai_buckets_dirty) std::memset(kai_buckets, 0, sizeof(std::uint32_t) * kai_bucket_count);
+    kai_buckets_dirty = false;
     kai_pool_used = 0;
     kai_pool_overflow = false;
 }
 
 void kai_hash_free() {
-    if (kai_pool) tsume_table_free(kai_pool);
-    if (kai_buckets) tsume_table_free(kai_buckets);
+    // The memory stays with the table for the next solve.
     kai_pool = nullptr;
     kai_buckets = nullptr;
     kai_pool_size = 0;

@@ -1,5 +1,7 @@
 #include "tsume/long_hash.h"
 
+#include <algorithm>
+
 #include "position/position_stack.h"
 #include "position/zobrist.h"
 #include "tsume/table_alloc.h"
@@ -14,11 +16,23 @@ std::uint32_t tsume_long_requested_entries = 0x40000;
 
 namespace {
 
+table_block long_block;
+touched_chunks long_touched;
+
+void fill_empty(std::uint32_t first, std::uint32_t count) {
+    tsume_long_hash_entry empty{};
+    empty.pn = long_pn_empty;
+    std::fill_n(tsume_long_hash + first, count, empty);
+}
+
 // The walk of probes and stores: the home slot, then two slots back at a time (the side bit
 // of the index stays), at most long_walk_steps slots, ending after slot 0 or 1. The visitor
-// returns true to end the walk; the slot last examined is returned.
+// returns true to end the walk; the slot last examined is returned. The walk's span is noted
+// for the next clear.
 template <typename Visit>
 std::uint32_t walk(std::uint32_t home, Visit visit) {
+    constexpr std::uint32_t span = 2 * (long_walk_steps - 1);
+    long_touched.touch(home > span ? home - span : 0, home);
     std::uint32_t i = home;
     for (int step = 1;; ++step) {
         if (visit(tsume_long_hash[i])) return i;
@@ -75,25 +89,30 @@ tsume_long_hash_entry* store_target(const table_key& key, bool sente, Rule rule,
 int tsume_long_hash_alloc() {
     tsume_long_hash_free();
     const std::uint32_t n = clamp_table_entries(tsume_long_requested_entries);
-    auto* block =
-        static_cast<tsume_long_hash_entry*>(tsume_table_alloc(sizeof(tsume_long_hash_entry) * n));
+    bool fresh = false;
+    auto* block = static_cast<tsume_long_hash_entry*>(
+        tsume_table_acquire(long_block, sizeof(tsume_long_hash_entry) * n, fresh));
     if (!block) return -1;
     tsume_long_hash = block;
     tsume_long_hash_entries = n;
+    // Zeroed memory is not empty entries (pn 0 is a mate): new memory is filled once, kept
+    // memory where the last solve walked.
+    if (fresh) {
+        long_touched.reset(n);
+        fill_empty(0, n);
+    }
     tsume_long_hash_clear();
     compute_hash();
     return 0;
 }
 
 void tsume_long_hash_clear() {
-    for (std::uint32_t i = 0; i < tsume_long_hash_entries; ++i) {
-        tsume_long_hash[i] = {};
-        tsume_long_hash[i].pn = long_pn_empty;
-    }
+    if (!tsume_long_hash) return;
+    long_touched.clear(fill_empty);
 }
 
 void tsume_long_hash_free() {
-    if (tsume_long_hash) tsume_table_free(tsume_long_hash);
+    // The memory stays with the table for the next solve.
     tsume_long_hash = nullptr;
     tsume_long_hash_entries = 0;
 }

@@ -1,5 +1,7 @@
 #include "tsume/mate_hash.h"
 
+#include <cstring>
+
 #include "tsume/table_alloc.h"
 #include "tsume/table_walk.h"
 #include "tsume/tsume_state.h"
@@ -14,6 +16,16 @@ table_key mate_hash_key0;
 std::uint32_t mate_hash_requested_entries = 0x40000;
 
 namespace {
+
+table_block mate_block;
+touched_chunks mate_touched;
+
+// The home slot of a walk that is about to start, its span noted for the next clear.
+std::uint32_t walk_home(const table_key& key, bool sente) {
+    const std::uint32_t home = mate_hash_slot_of(key, sente);
+    mate_touched.touch(table_walk::last_of_walk(home), home);
+    return home;
+}
 
 template <typename Visit>
 mate_hash_entry* walk(std::uint32_t home, Visit visit) {
@@ -40,7 +52,9 @@ int mate_hash_alloc_for(const table_key& root) {
     if (!(table_enable_flags & 1)) return 0;
     mate_hash_free();
     const std::uint32_t n = clamp_table_entries(mate_hash_requested_entries);
-    auto* block = static_cast<mate_hash_entry*>(tsume_table_alloc(sizeof(mate_hash_entry) * n));
+    bool fresh = false;
+    auto* block = static_cast<mate_hash_entry*>(
+        tsume_table_acquire(mate_block, sizeof(mate_hash_entry) * n, fresh));
     if (!block) {
         table_enable_flags &= ~1u;
         return -1;
@@ -49,21 +63,23 @@ int mate_hash_alloc_for(const table_key& root) {
     mate_hash_entries = n;
     mate_hash_mask = n - 1;
     mate_hash_key0 = root;
+    // Fresh memory is all free entries; kept memory is cleared where the last solve walked.
+    if (fresh)
+        mate_touched.reset(n);
+    else
+        mate_hash_clear();
     return 0;
 }
 
 void mate_hash_clear() {
     if (!mate_hash) return;
-    for (std::uint32_t i = 0; i < mate_hash_entries; ++i) {
-        mate_hash[i].result = 0;
-        mate_hash[i].flags = 0;
-        mate_hash[i].from = 0;
-        mate_hash[i].to = 0;
-    }
+    mate_touched.clear([](std::uint32_t first, std::uint32_t count) {
+        std::memset(static_cast<void*>(mate_hash + first), 0, sizeof(mate_hash_entry) * count);
+    });
 }
 
 void mate_hash_free() {
-    if (mate_hash) tsume_table_free(mate_hash);
+    // The memory stays with the table for the next solve.
     mate_hash = nullptr;
     mate_hash_entries = 0;
     mate_hash_mask = 0;
@@ -77,7 +93,7 @@ const mate_hash_entry* mate_hash_probe_at(const table_key& key, bool attacker_se
                                           int depth) {
     if (!mate_hash_on()) return nullptr;
     const mate_hash_entry* answer = nullptr;
-    walk(mate_hash_slot_of(key, attacker_sente), [&](mate_hash_entry* e) {
+    walk(walk_home(key, attacker_sente), [&](mate_hash_entry* e) {
         if (e->result == 0) return true;
         if (e->key != key.stored) return false;
         if (e->result > 0) {
@@ -98,14 +114,14 @@ const mate_hash_entry* mate_hash_probe_at(const table_key& key, bool attacker_se
 const mate_hash_entry* mate_hash_probe_defence_at(const table_key& key, bool defender_sente,
                                                   hand_word attacker_hand) {
     if (!mate_hash_on()) return nullptr;
-    return table_walk::probe_defence(mate_hash, mate_hash_slot_of(key, defender_sente), key.stored,
+    return table_walk::probe_defence(mate_hash, walk_home(key, defender_sente), key.stored,
                                      attacker_hand);
 }
 
 const mate_hash_entry* mate_hash_probe_exact_at(const table_key& key, bool sente) {
     if (!mate_hash_on()) return nullptr;
     const mate_hash_entry* answer = nullptr;
-    walk(mate_hash_slot_of(key, sente), [&](mate_hash_entry* e) {
+    walk(walk_home(key, sente), [&](mate_hash_entry* e) {
         if (e->result == 0) return true;
         if (e->key != key.stored) return false;
         if ((e->result > 0 && e->from != 0) || (e->result < 0 && e->from == 0)) {
@@ -121,7 +137,7 @@ const mate_hash_entry* mate_hash_probe_replayed_at(const table_key& key, bool se
                                                    hand_word hand) {
     if (!mate_hash_on()) return nullptr;
     const mate_hash_entry* answer = nullptr;
-    walk(mate_hash_slot_of(key, sente), [&](mate_hash_entry* e) {
+    walk(walk_home(key, sente), [&](mate_hash_entry* e) {
         if (e->result == 0) return true;
         if (e->key != key.stored) return false;
         if (e->result > 0 && e->from != 0 && hand_covers(hand, e->hand)) answer = e;
@@ -134,7 +150,7 @@ void mate_hash_store_at(const table_key& key, bool attacker_sente, hand_word han
                         int to_or_mark) {
     if (!mate_hash_on()) return;
     mate_hash_entry* target = table_walk::attack_store_target(
-        mate_hash, mate_hash_slot_of(key, attacker_sente), key.stored, hand, r);
+        mate_hash, walk_home(key, attacker_sente), key.stored, hand, r);
     if (target) write_entry(target, key.stored, hand, r, from, to_or_mark, 0);
 }
 
@@ -142,7 +158,7 @@ void mate_hash_store_defence_at(const table_key& key, bool defender_sente, hand_
                                 int r, int from, int to, int flags) {
     if (!mate_hash_on()) return;
     mate_hash_entry* target = table_walk::defence_store_target(
-        mate_hash, mate_hash_slot_of(key, defender_sente), key.stored, attacker_hand, r);
+        mate_hash, walk_home(key, defender_sente), key.stored, attacker_hand, r);
     if (target) write_entry(target, key.stored, attacker_hand, r, from, to, flags);
 }
 

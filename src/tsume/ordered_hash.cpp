@@ -1,5 +1,7 @@
 #include "tsume/ordered_hash.h"
 
+#include <cstring>
+
 #include "position/types.h"
 #include "tsume/mate_hash.h"
 #include "tsume/table_alloc.h"
@@ -15,9 +17,14 @@ table_key ordered_hash_key0;
 namespace {
 
 std::uint32_t ordered_entries = 0;
+table_block ordered_block;
+touched_chunks ordered_touched;
 
+// The home slot of a walk that is about to start, its span noted for the next clear.
 std::uint32_t slot_of(const table_key& key, bool sente) {
-    return ((key.index & ~1u) | (sente ? 0u : 1u)) & ordered_hash_mask;
+    const std::uint32_t home = ((key.index & ~1u) | (sente ? 0u : 1u)) & ordered_hash_mask;
+    ordered_touched.touch(table_walk::last_of_walk(home), home);
+    return home;
 }
 
 template <typename Visit>
@@ -51,8 +58,9 @@ int ordered_hash_alloc() {
     if (!(table_enable_flags & 1)) return 0;
     ordered_hash_free();
     const std::uint32_t n = clamp_table_entries(mate_hash_requested_entries);
-    auto* block =
-        static_cast<ordered_hash_entry*>(tsume_table_alloc(sizeof(ordered_hash_entry) * n));
+    bool fresh = false;
+    auto* block = static_cast<ordered_hash_entry*>(
+        tsume_table_acquire(ordered_block, sizeof(ordered_hash_entry) * n, fresh));
     if (!block) {
         table_enable_flags &= ~1u;
         return -1;
@@ -60,22 +68,25 @@ int ordered_hash_alloc() {
     tsume_ordered_hash = block;
     ordered_entries = n;
     ordered_hash_mask = n - 1;
-    ordered_hash_clear();
+    // Fresh memory is all free entries; kept memory is cleared where the last solve walked.
+    if (fresh)
+        ordered_touched.reset(n);
+    else
+        ordered_hash_clear();
     ordered_hash_key0 = tsume_current_key();
     return 0;
 }
 
 void ordered_hash_clear() {
-    for (std::uint32_t i = 0; tsume_ordered_hash && i < ordered_entries; ++i) {
-        tsume_ordered_hash[i].result = 0;
-        tsume_ordered_hash[i].path = 0;
-        tsume_ordered_hash[i].from = 0;
-        tsume_ordered_hash[i].to = 0;
-    }
+    if (!tsume_ordered_hash) return;
+    ordered_touched.clear([](std::uint32_t first, std::uint32_t count) {
+        std::memset(static_cast<void*>(tsume_ordered_hash + first), 0,
+                    sizeof(ordered_hash_entry) * count);
+    });
 }
 
 void ordered_hash_free() {
-    if (tsume_ordered_hash) tsume_table_free(tsume_ordered_hash);
+    // The memory stays with the table for the next solve.
     tsume_ordered_hash = nullptr;
     ordered_entries = 0;
     ordered_hash_mask = 0;

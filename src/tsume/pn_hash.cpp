@@ -18,10 +18,22 @@ int pn_progress_limit = 4000;
 namespace {
 
 constexpr int walk_steps = 100;
+constexpr pn_hash_entry empty_entry{0, 0, 0, pn_empty, 0, 0, 0};
 
+table_block pn_block;
+touched_chunks pn_touched;
+
+// The home slot of a walk that is about to start, its span noted for the next clear.
 std::uint32_t home_of(const table_key& key, int side) {
     const std::uint32_t parity = side == sente ? 0u : 1u;
-    return ((key.index & ~1u) | parity) & (pn_hash_count - 1);
+    const std::uint32_t home = ((key.index & ~1u) | parity) & (pn_hash_count - 1);
+    const std::uint32_t span = 2 * walk_steps;
+    pn_touched.touch(home > span ? home - span : 0, home);
+    return home;
+}
+
+void fill_empty(std::uint32_t first, std::uint32_t count) {
+    std::fill_n(pn_hash + first, count, empty_entry);
 }
 
 // Visits the home slot and then every second slot below it, at most walk_steps more, ending
@@ -98,21 +110,29 @@ void write(std::uint32_t i, const table_key& key, hand_word hand, int pn, int dn
 int pn_hash_alloc() {
     pn_hash_free();
     const std::uint32_t n = clamp_table_entries(pn_hash_requested_entries);
-    pn_hash = static_cast<pn_hash_entry*>(tsume_table_alloc(sizeof(pn_hash_entry) * n));
+    bool fresh = false;
+    pn_hash = static_cast<pn_hash_entry*>(
+        tsume_table_acquire(pn_block, sizeof(pn_hash_entry) * n, fresh));
     if (!pn_hash) return -1;
     pn_hash_count = n;
+    // Zeroed memory is not empty entries (pn 0 is a proof): new memory is filled once, kept
+    // memory where the last solve walked.
+    if (fresh) {
+        pn_touched.reset(n);
+        fill_empty(0, n);
+    }
     pn_hash_clear();
     return 0;
 }
 
 void pn_hash_clear() {
     if (!pn_hash) return;
-    for (std::uint32_t i = 0; i < pn_hash_count; ++i) pn_hash[i] = {0, 0, 0, pn_empty, 0, 0, 0};
+    pn_touched.clear(fill_empty);
     pn_hash_free_entries = pn_hash_count;
 }
 
 void pn_hash_free() {
-    if (pn_hash) tsume_table_free(pn_hash);
+    // The memory stays with the table for the next solve.
     pn_hash = nullptr;
     pn_hash_count = 0;
     pn_hash_free_entries = 0;
@@ -123,6 +143,8 @@ std::uint32_t pn_hash_free_count() {
 }
 
 void pn_hash_collect() {
+    // The pass looks at every entry, so the next clear does too.
+    pn_touched.touch_all();
     const std::uint32_t target = pn_hash_count * 3 / 10;
     for (int k = 2; k <= 1025 && pn_hash_free_entries < target; ++k)
         for (std::uint32_t i = 0; i < pn_hash_count && pn_hash_free_entries < target; ++i)

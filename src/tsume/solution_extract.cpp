@@ -1,5 +1,7 @@
 #include "tsume/solution_extract.h"
 
+#include <cstring>
+
 #include <cstdlib>
 
 #include "position/attack_maps.h"
@@ -11,10 +13,10 @@
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/zobrist.h"
+#include "search/pv_table.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/path_keys.h"
-#include "search/pv_table.h"
 #include "tsume/table_alloc.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"
@@ -38,6 +40,15 @@ struct kai_memo_entry {
 constexpr std::uint32_t kai_memo_size = 32768;
 kai_memo_entry* kai_memo = nullptr;
 int kai_memo_users = 0;
+// The memo's memory, kept between extractions and zeroed when taken again.
+table_block kai_memo_block;
+
+void take_memo() {
+    bool fresh = false;
+    kai_memo = static_cast<kai_memo_entry*>(
+        tsume_table_acquire(kai_memo_block, sizeof(kai_memo_entry) * kai_memo_size, fresh));
+    if (kai_memo && !fresh) std::memset(kai_memo, 0, sizeof(kai_memo_entry) * kai_memo_size);
+}
 
 template <typename Visit>
 kai_memo_entry* memo_walk(std::uint32_t home, Visit visit) {
@@ -383,24 +394,17 @@ int kai_extract(int A, int length) {
     clear_pv_table();
     count_hands();
     if (kai_memo_users++ == 0 && kai_memo_enabled) {
-        kai_memo =
-            static_cast<kai_memo_entry*>(tsume_table_alloc(sizeof(kai_memo_entry) * kai_memo_size));
+        take_memo();
         if (!kai_memo) tsume_notice_error("メモリ不足です。");
     }
     int value = 0;
     try {
         value = kai_extract_attack(A);
     } catch (...) {
-        if (--kai_memo_users == 0 && kai_memo) {
-            tsume_table_free(kai_memo);
-            kai_memo = nullptr;
-        }
+        if (--kai_memo_users == 0) kai_memo = nullptr;
         throw;
     }
-    if (--kai_memo_users == 0 && kai_memo) {
-        tsume_table_free(kai_memo);
-        kai_memo = nullptr;
-    }
+    if (--kai_memo_users == 0) kai_memo = nullptr;
     cur_ply = root;
     refresh_cur_pointers();
     if (value < 0) return value;

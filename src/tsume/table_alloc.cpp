@@ -2,11 +2,25 @@
 
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace quendo {
 
 namespace {
 int alloc_failure_countdown = -1;
+
+// The test hook's verdict on one more allocation.
+bool injected_failure() {
+    if (alloc_failure_countdown == 0) {
+        alloc_failure_countdown = -1;
+        return true;
+    }
+    if (alloc_failure_countdown > 0) --alloc_failure_countdown;
+    return false;
 }
+}  // namespace
 
 std::uint32_t clamp_table_entries(std::int64_t requested) {
     constexpr std::int64_t lowest = 0x10000;
@@ -18,16 +32,68 @@ std::uint32_t clamp_table_entries(std::int64_t requested) {
 }
 
 void* tsume_table_alloc(std::size_t bytes) {
-    if (alloc_failure_countdown == 0) {
-        alloc_failure_countdown = -1;
-        return nullptr;
-    }
-    if (alloc_failure_countdown > 0) --alloc_failure_countdown;
+    if (injected_failure()) return nullptr;
     return std::calloc(bytes ? bytes : 1, 1);
 }
 
 void tsume_table_free(void* block) {
     std::free(block);
+}
+
+namespace {
+
+constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+
+void release(table_block& block) {
+#if defined(__linux__)
+    if (block.mapped) {
+        munmap(block.memory, block.mapped);
+        block = {};
+        return;
+    }
+#endif
+    std::free(block.memory);
+    block = {};
+}
+
+// Zeroed memory for the block, on huge pages when it is large enough to fill them.
+void* obtain(table_block& block, std::size_t bytes) {
+#if defined(__linux__)
+    if (bytes >= huge_page_bytes) {
+        // Map a huge page more than needed, then give back the ends that do not line up.
+        const std::size_t length =
+            (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+        void* raw = mmap(nullptr, length + huge_page_bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            const auto start = reinterpret_cast<std::uintptr_t>(raw);
+            const std::uintptr_t aligned =
+                (start + huge_page_bytes - 1) & ~(std::uintptr_t{huge_page_bytes} - 1);
+            if (aligned > start) munmap(raw, aligned - start);
+            const std::size_t tail = huge_page_bytes - (aligned - start);
+            if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
+            void* memory = reinterpret_cast<void*>(aligned);
+            madvise(memory, length, MADV_HUGEPAGE);
+            block.mapped = length;
+            return memory;
+        }
+    }
+#endif
+    block.mapped = 0;
+    return std::calloc(bytes ? bytes : 1, 1);
+}
+
+}  // namespace
+
+void* tsume_table_acquire(table_block& block, std::size_t bytes, bool& fresh) {
+    fresh = false;
+    if (injected_failure()) return nullptr;
+    if (block.memory && block.bytes == bytes) return block.memory;
+    release(block);
+    block.memory = obtain(block, bytes);
+    block.bytes = block.memory ? bytes : 0;
+    fresh = true;
+    return block.memory;
 }
 
 void tsume_inject_alloc_failure(int successes) {

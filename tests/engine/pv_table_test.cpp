@@ -83,7 +83,7 @@ TEST(PvTable, APassNeverEndsALine) {
 
 TEST(PvTable, ClearEndsEveryRowAndRowZeroThroughout) {
     for (int i = 0; i < ply_count; ++i) pv_table[0][i] = {12, 13, 1};
-    pv_table[700][0] = {12, 13, 1};
+    store_pv_move(700, 12, 13, 1, true);
     clear_pv_table();
     for (int i = 0; i < ply_count; ++i) ASSERT_EQ(pv_table[0][i].from, 0) << i;
     EXPECT_EQ(pv_table[700][0].from, 0);

@@ -176,6 +176,24 @@ TEST_F(KifuTree, VariationsArePromotedDeletedAndCut) {
     EXPECT_EQ(kifu_cut_child(kifu_start_node(), 11, 12), -1);
 }
 
+TEST_F(KifuTree, FreedNodesAreTakenAgainLowestFirst) {
+    // Nodes 1-3 hold a line, node 4 a variation; deleting the line frees 1-3, and new moves
+    // take them again in index order before any node past the variation.
+    kifu_branching = 1;
+    for (const char* move : {"+7776FU", "-3334FU", "+2726FU"}) ASSERT_EQ(play(move), 0);
+    back_to(0);
+    ASSERT_EQ(play("+5756FU"), 0);
+    EXPECT_EQ(kifu_node_index(kifu_current), 4);
+    back_to(0);
+    ASSERT_EQ(kifu_delete_variation(kifu_start_node()->child), 0);
+    int expected = 1;
+    for (const char* move : {"+2726FU", "-8384FU", "+2625FU", "-8485FU"}) {
+        ASSERT_EQ(play(move), 0);
+        EXPECT_EQ(kifu_node_index(kifu_current), expected) << move;
+        expected = expected == 3 ? 5 : expected + 1;
+    }
+}
+
 TEST_F(KifuTree, TruncateClearsModifiedAndFullPoolChangesNothing) {
     ASSERT_EQ(play("+7776FU"), 0);
     ASSERT_EQ(play("-3334FU"), 0);
