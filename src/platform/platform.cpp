@@ -191,14 +191,28 @@ bool flush_profile() {
     return backend().flush_profile();
 }
 
-bool ask_open_file(const FileDialogRequest& request, std::string& path) {
+bool ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     ModalGuard guard;
-    return backend().ask_open_file(request, path);
+    return backend().ask_open_file(request, answer);
+}
+
+bool ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    ModalGuard guard;
+    return backend().ask_save_file(request, answer);
+}
+
+bool ask_open_file(const FileDialogRequest& request, std::string& path) {
+    FileDialogAnswer answer;
+    if (!ask_open_file(request, answer)) return false;
+    path = answer.path;
+    return true;
 }
 
 bool ask_save_file(const FileDialogRequest& request, std::string& path) {
-    ModalGuard guard;
-    return backend().ask_save_file(request, path);
+    FileDialogAnswer answer;
+    if (!ask_save_file(request, answer)) return false;
+    path = answer.path;
+    return true;
 }
 
 bool ask_folder(const std::string& title, const std::string& start, std::string& path) {
@@ -235,6 +249,9 @@ bool load_image(const std::string& path, Image& image) {
 }
 std::string clipboard_text() {
     return backend().clipboard_text();
+}
+bool clipboard_has_text() {
+    return backend().clipboard_has_text();
 }
 bool set_clipboard_text(const std::string& text) {
     return backend().set_clipboard_text(text);

@@ -43,6 +43,14 @@ struct FileDialogRequest {
     std::string folder;     // where it opens ('/'-terminated or empty)
     std::string file_name;  // proposed name (save) or selection (open)
     std::vector<std::pair<std::string, std::string>> filters;
+    int filter_index = 0;  // the filter selected when it opens, from 1; 0 the first
+};
+
+// What a chooser answered on OK: the path and the filter selected at that moment (from 1, as
+// in the request; 0 when the chooser cannot tell). The user may change the filter in the
+// dialog, so a save follows this one, not the one it opened with.
+struct FileDialogAnswer {
+    std::string path;
     int filter_index = 0;
 };
 
@@ -106,8 +114,8 @@ class Backend {
     virtual bool flush_profile() = 0;
 
     // File and folder choosers (modal, owned by the main window). False on cancel.
-    virtual bool ask_open_file(const FileDialogRequest& request, std::string& path) = 0;
-    virtual bool ask_save_file(const FileDialogRequest& request, std::string& path) = 0;
+    virtual bool ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) = 0;
+    virtual bool ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) = 0;
     virtual bool ask_folder(const std::string& title, const std::string& start,
                             std::string& path) = 0;
 
@@ -133,8 +141,10 @@ class Backend {
     // Reads a BMP or PNG file; false when it cannot be read.
     virtual bool load_image(const std::string& path, Image& image) = 0;
 
-    // The desktop clipboard's text (Unicode, as Linux desktops exchange it).
+    // The desktop clipboard's text (Unicode, as Linux desktops exchange it); whether it holds
+    // text at all, which an empty text does.
     virtual std::string clipboard_text() = 0;
+    virtual bool clipboard_has_text() = 0;
     virtual bool set_clipboard_text(const std::string& text) = 0;
 
     // Modal dialogs of the user interface ask here first: a backend that runs without a
@@ -198,6 +208,8 @@ bool flush_profile();
 
 bool ask_open_file(const FileDialogRequest& request, std::string& path);
 bool ask_save_file(const FileDialogRequest& request, std::string& path);
+bool ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer);
+bool ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer);
 bool ask_folder(const std::string& title, const std::string& start, std::string& path);
 
 bool start_program(const std::string& program, const std::vector<std::string>& args,
@@ -212,6 +224,7 @@ void stop_sound();
 std::unique_ptr<Surface> create_surface(int width, int height);
 bool load_image(const std::string& path, Image& image);
 std::string clipboard_text();
+bool clipboard_has_text();
 bool set_clipboard_text(const std::string& text);
 std::optional<int> scripted_dialog(const std::string& name);
 

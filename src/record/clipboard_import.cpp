@@ -5,11 +5,13 @@
 // record back exactly as it was.
 #include "record/clipboard_import.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/codec.h"
 #include "platform/platform.h"
 #include "play/players.h"
+#include "position/board_edit.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
@@ -103,17 +105,6 @@ std::string_view next_line(std::string_view& rest) {
     return line;
 }
 
-// The name of a "ファイル名：" line, or "" when the text has none.
-std::string file_name_line(std::string_view text) {
-    static constexpr std::string_view label = "ファイル名：";
-    while (!text.empty()) {
-        std::string_view line = next_line(text);
-        if (line.substr(0, label.size()) == label)
-            return codec::cp932_truncate(line.substr(label.size()), 511);
-    }
-    return std::string();
-}
-
 void redraw() {
     if (shell_hooks.record_changed) shell_hooks.record_changed();
     notify_position_changed();
@@ -122,14 +113,29 @@ void redraw() {
 using file_commands_detail::go_to_last_move;
 using file_commands_detail::main_line_ends_interrupted;
 
-// The clipboard's text, or "" with the message shown.
+// The clipboard's text: false with the message shown when it holds no text at all.
 bool clipboard_record_text(std::string& text) {
-    text = platform::clipboard_text();
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (!platform::clipboard_has_text()) {
         platform::show_error(kNoTextMessage, "エラー");
         return false;
     }
+    text = platform::clipboard_text();
     return true;
+}
+
+// Shows the record where the setting 棋譜読込局面 says: the last move, the last move when the
+// main line ends interrupted, or the start.
+void go_to_on_load_position() {
+    switch (on_load_display) {
+        case 1:
+            go_to_last_move();
+            break;
+        case 2:
+            if (main_line_ends_interrupted()) go_to_last_move();
+            break;
+        default:
+            break;
+    }
 }
 
 void report_read_result(int r, const char* success) {
@@ -160,9 +166,9 @@ bool same_start(const position_snapshot& a, const position_snapshot& b) {
 
 // One node of the pasted tree, kept while the record is put back for the merge.
 struct PastedNode {
-    kifu_node move;  // from, to, piece, seconds, comment (no links)
-    std::string bookmark;
-    int parent = -1;  // index into the list; -1 the start node
+    kifu_node move;                       // from, to, piece, seconds, comment (no links)
+    std::optional<std::string> bookmark;  // a name may be empty
+    int parent = -1;                      // index into the list; -1 the start node
 };
 
 std::vector<PastedNode> pasted_tree() {
@@ -217,6 +223,162 @@ kifu_node* add_pasted_move(const kifu_node& m, int& status) {
     return kifu_current;
 }
 
+// Paste reads lines of up to 8000 bytes (counted in the record's CP932); the rest of a longer
+// line is the next line. A CR is dropped only before a LF.
+constexpr std::size_t kClipLineBytes = 8000;
+
+std::string_view clip_next_line(std::string_view& rest) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.size() > kClipLineBytes) {
+        // UTF-8 never takes fewer bytes than CP932, so only such lines can be too long.
+        const std::size_t cut = codec::cp932_truncate(line, kClipLineBytes).size();
+        if (cut < line.size()) {
+            line = line.substr(0, cut);
+            rest.remove_prefix(cut);
+            return line;
+        }
+    }
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+enum class VariationLine { none, number, bare };
+
+// A "分岐：" or "変化：" line: whether it gives a move number (stored in n) or none.
+VariationLine variation_line(std::string_view text, int& n) {
+    if (!starts_with(text, "分岐：") && !starts_with(text, "変化：")) return VariationLine::none;
+    text = skip_blanks(text.substr(std::string_view("分岐：").size()));
+    n = 0;
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && n < 100000000)
+        n = n * 10 + (text[digits++] - '0');
+    if (digits == 0) {
+        while (fullwidth_digit(text) >= 0 && n < 100000000) {
+            n = n * 10 + fullwidth_digit(text);
+            text.remove_prefix(3);
+            ++digits;
+        }
+    }
+    return digits > 0 ? VariationLine::number : VariationLine::bare;
+}
+
+enum class LineOutcome { next, stop, failed, pool_full };
+
+LineOutcome clip_read_line(std::string_view line, bool merging) {
+    // A variation steps back to the move before it, and the lines after a result are read
+    // again. At the start of a line a variation word without a number ends the text; after
+    // blanks such a line is left alone.
+    if (cur_move_no > 0) {
+        int n = 0;
+        const bool indented = skip_blanks(line).size() != line.size();
+        switch (variation_line(skip_blanks(line), n)) {
+            case VariationLine::number:
+                kifu_modosu_to(n - 1);
+                kif_reading.ended = false;
+                return LineOutcome::next;
+            case VariationLine::bare:
+                return indented ? LineOutcome::next : LineOutcome::stop;
+            case VariationLine::none:
+                break;
+        }
+    }
+    // "#" lines are remarks here, even those a file's header reader would take.
+    if (!line.empty() && line[0] == '#') return LineOutcome::next;
+    std::string_view after_blanks = line;
+    while (!after_blanks.empty() && (after_blanks[0] == ' ' || after_blanks[0] == '\t'))
+        after_blanks.remove_prefix(1);
+    if (!after_blanks.empty() && after_blanks[0] == '*') {
+        kifu_add_comment_to(kifu_node_at(kifu_length()), after_blanks.substr(1));
+        return LineOutcome::next;
+    }
+    if (!line.empty() && line[0] == '&') {
+        // A bookmark line names the node even with an empty name.
+        if (kifu_node* node = kifu_node_at(kifu_length()))
+            bookmark_set(kifu_node_index(node), line.substr(1));
+        return LineOutcome::next;
+    }
+    // Once a result has closed the moves, nothing but the lines above counts until the next
+    // variation: a header after the moves does not change the record's.
+    if (kif_reading.ended) return LineOutcome::next;
+    static constexpr std::string_view kFileName = "ファイル名：";
+    if (starts_with(line, kFileName)) {
+        if (!merging) {
+            record_name = codec::cp932_truncate(line.substr(kFileName.size()), 511);
+            record_file_name = record_name;
+            record_file_path = record_folder + record_name;
+        }
+        return LineOutcome::next;
+    }
+    if (kifu_read_handicap_turn(line) == 1) return LineOutcome::next;
+    if (kifu_read_header_line(line)) return LineOutcome::next;
+    const int names = kifu_read_names_hands(line);
+    if (names < 0) {
+        kifu_read_error = "持駒が多すぎます。";
+        return LineOutcome::failed;
+    }
+    if (names == 1) return LineOutcome::next;
+    if (!kif_reading.setup_done) {
+        const int row = kifu_read_board_row(line, kif_reading.board_row);
+        if (row == 1) {
+            custom_start_flag = 1;
+            ++kif_reading.board_row;
+            return LineOutcome::next;
+        }
+        if (row < 0) {
+            kifu_read_error = "盤面の行が読めません。";
+            return LineOutcome::failed;
+        }
+        if (looks_like_move_line(line) && kifu_read_setup() != 0) return LineOutcome::failed;
+    }
+    int r = kifu_read_kif_line(line);
+    if (r <= 0 && r != -2) r = kifu_read_ki2_line(line);
+    if (r == -2) return LineOutcome::pool_full;
+    if (r < 0) return LineOutcome::failed;
+    if (r == 2) kif_reading.ended = true;
+    return LineOutcome::next;
+}
+
+// Reads a KIF, KI2 or diagram text into the record, replacing it: 0, -1 a line could not
+// be read (kifu_read_error says which), -2 the record pool is full. What was read before a
+// failure stays, and ply 0 is at the start of the record in every case.
+int clip_read_lines(std::string_view text, bool merging) {
+    if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
+    const int saved_branching = kifu_branching;
+    kifu_branching = 1;
+    kifu_read_error.clear();
+    cur_ply = 0;
+    refresh_cur_pointers();
+    edit_clear_board();
+    kifu_clear();
+    kifu_clear_header();
+    init_start_position();
+    rotated_board = 0;
+    cur_move_no = 0;
+    teai = 0;
+    kif_reading = kif_read_state{};
+    player_names[0].clear();
+    player_names[1].clear();
+    teban = sente;
+    start_position.side_to_move = sente;
+
+    // The clipboard's text ends at its first NUL.
+    text = text.substr(0, text.find('\0'));
+    int result = 0;
+    while (!text.empty()) {
+        const LineOutcome o = clip_read_line(clip_next_line(text), merging);
+        if (o == LineOutcome::next) continue;
+        if (o == LineOutcome::failed) result = -1;
+        if (o == LineOutcome::pool_full) result = -2;
+        break;
+    }
+    if (kifu_read_setup() != 0 && result == 0) result = -1;
+    kifu_branching = saved_branching;
+    kifu_reset_to_start();
+    return result;
+}
 }  // namespace
 
 bool is_csa_text(std::string_view text) {
@@ -248,20 +410,18 @@ bool is_csa_text(std::string_view text) {
     return false;
 }
 
-int clip_read_record(std::string_view text) {
+int clip_read_record(std::string_view text, bool merging) {
     const int modified = kifu_modified_count;
-    std::string bytes = codec::to_cp932(text);
-    int r = is_csa_text(text) ? kifu_read_csa_text(bytes) : kifu_read_text(bytes);
+    int r = 0;
+    if (is_csa_text(text)) {
+        r = kifu_read_csa_text(codec::to_cp932(text));
+        r = r == -2 ? -2 : (r != 0 ? -1 : 0);
+    } else {
+        r = clip_read_lines(text, merging);
+    }
     // A pasted record is not a saved one: the counter stays as it was.
     kifu_modified_count = modified;
-    std::string name = file_name_line(text);
-    if (!name.empty()) {
-        record_name = name;
-        record_file_name = name;
-        record_file_path = record_folder + name;
-    }
-    if (r == -2) return -2;
-    if (r != 0) return -1;
+    if (r < 0) return r;
     return record_has_contents() ? 1 : 0;
 }
 
@@ -270,7 +430,7 @@ int clip_precheck_merge(std::string_view text) {
     keep.take();
     const position_snapshot before = start_position;
     const int before_teai = teai;
-    const int r = clip_read_record(text);
+    const int r = clip_read_record(text, true);
     int answer = 0;
     if (r < 0 || r == 0)
         answer = -1;
@@ -288,6 +448,8 @@ int paste_record_from_clipboard(int rotation) {
     if (!ask_first_when_modified()) return -3;
     std::string text;
     if (!clipboard_record_text(text)) return -3;
+    // An empty text reads nothing and says nothing.
+    if (text.empty()) return -3;
     RecordKeep keep;
     keep.take();
     if (app_mode != shell_mode::editing) {
@@ -307,16 +469,7 @@ int paste_record_from_clipboard(int rotation) {
     record_read_partly = false;
     if (app_mode != shell_mode::editing) {
         update_frame_title();
-        switch (on_load_display) {
-            case 1:
-                go_to_last_move();
-                break;
-            case 2:
-                if (main_line_ends_interrupted()) go_to_last_move();
-                break;
-            default:
-                break;
-        }
+        go_to_on_load_position();
     } else if (kifu_length() > 0) {
         kifu_truncate_after(0);
         platform::show_warning("盤面編集中なので、棋譜は消しました。", "警告");
@@ -330,13 +483,13 @@ int merge_record_from_clipboard() {
     if (!ask_first_when_modified()) return 0;
     kifu_go_to_start();
     std::string text;
-    if (!clipboard_record_text(text)) return 0;
+    if (!clipboard_record_text(text) || text.empty()) return 0;
     RecordKeep keep;
     keep.take();
     const position_snapshot before = start_position;
     const int before_teai = teai;
 
-    int r = clip_read_record(text);
+    int r = clip_read_record(text, true);
     const char* refusal = nullptr;
     if (r == 0)
         refusal = kNotRecordMessage;
@@ -362,8 +515,8 @@ int merge_record_from_clipboard() {
     const auto names = player_names;
     const kifu_node* pasted_start = kifu_start_node();
     const std::string start_comment = pasted_start ? pasted_start->comment : std::string();
-    const std::string* start_mark = bookmark_name_of_node(pasted_start);
-    const std::string start_bookmark = start_mark ? *start_mark : std::string();
+    std::optional<std::string> start_bookmark;
+    if (const std::string* mark = bookmark_name_of_node(pasted_start)) start_bookmark = *mark;
 
     keep.put_back();
     kifu_go_to_start();
@@ -372,7 +525,7 @@ int merge_record_from_clipboard() {
     for (std::size_t i = 0; i < 2; ++i)
         if (!names[i].empty()) player_names[i] = names[i];
     if (!start_comment.empty()) kifu_add_comment_to(kifu_start_node(), start_comment);
-    if (!start_bookmark.empty()) bookmark_set(0, start_bookmark);
+    if (start_bookmark) bookmark_set(0, *start_bookmark);
 
     const int saved_branching = kifu_branching;
     kifu_branching = 1;
@@ -394,12 +547,13 @@ int merge_record_from_clipboard() {
         reached[i] = kifu_node_index(node);
         at = kifu_node_index(kifu_current);
         if (!n.move.comment.empty()) kifu_add_comment_to(node, n.move.comment);
-        if (!n.bookmark.empty()) bookmark_set(reached[i], n.bookmark);
+        if (n.bookmark) bookmark_set(reached[i], *n.bookmark);
     }
     kifu_branching = saved_branching;
     kifu_go_to_start();
     ++kifu_modified_count;
     update_frame_title();
+    go_to_on_load_position();
     redraw();
     report_read_result(status == -2 ? -2 : 0, "クリップボードから棋譜を読み込み、合成しました。");
     return 1;

@@ -200,10 +200,14 @@ int open_record_or_book() {
     int initial = open_filter_index;
     if (initial < 1 || initial > 7) initial = default_record_format == 1 ? 2 : 1;
     request.filter_index = initial;
-    std::string path;
-    if (!platform::ask_open_file(request, path)) return 0;
+    platform::FileDialogAnswer answer;
+    if (!platform::ask_open_file(request, answer)) return 0;
+    const std::string& path = answer.path;
     std::string ext = file_extension(path);
-    open_filter_index = open_filter_of(ext, initial);
+    // The filter the user left selected; a chooser that cannot tell gives the extension's.
+    open_filter_index = answer.filter_index >= 1 && answer.filter_index <= 7
+                            ? answer.filter_index
+                            : open_filter_of(ext, initial);
     if (ext == "qj2") {
         if (shell_hooks.open_book)
             shell_hooks.open_book(path);

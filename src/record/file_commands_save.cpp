@@ -162,6 +162,22 @@ std::string proposed_name() {
 
 }  // namespace
 
+SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, int opened_with) {
+    const std::string ext = file_extension(chosen_path);
+    SaveAsTarget target{chosen_filter, chosen_path};
+    if (target.filter < 1 || target.filter > kFilterCount) {
+        target.filter = filter_of_extension(ext);
+        if (target.filter == 0) target.filter = opened_with;
+    }
+    if (target.filter < 1 || target.filter > kFilterCount) target.filter = 1;
+    const SaveFilter& filter = filter_at(target.filter);
+    const int named = filter_of_extension(ext);
+    const bool keeps =
+        filter.board ? ext == filter.extension : named != 0 && !filter_at(named).board;
+    if (!keeps) target.path += std::string(".") + filter.extension;
+    return target;
+}
+
 int save_kif_file(const std::string& path) {
     move_on_load_bookmark();
     return kifu_write_kif(path);
@@ -193,15 +209,11 @@ bool save_record_as() {
         }
     }
     for (;;) {
-        std::string path;
-        if (!platform::ask_save_file(request, path)) return false;
-        // The chooser tells the name, not the filter: a known extension picks the format,
-        // any other name gets the extension of the filter the dialog opened with.
-        int index = filter_of_extension(file_extension(path));
-        if (index == 0) {
-            index = initial;
-            path += std::string(".") + filter_at(index).extension;
-        }
+        platform::FileDialogAnswer answer;
+        if (!platform::ask_save_file(request, answer)) return false;
+        const SaveAsTarget target = save_as_target(answer.path, answer.filter_index, initial);
+        const std::string& path = target.path;
+        const int index = target.filter;
         const SaveFilter& filter = filter_at(index);
         if (files::exists(path)) {
             std::string question = filter.board
@@ -210,7 +222,9 @@ bool save_record_as() {
             if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
                                        question, filter.board ? "盤面保存" : "棋譜保存") !=
                 platform::Answer::yes) {
+                // The chooser opens again with the name and the filter just chosen.
                 request.file_name = file_commands_detail::name_of(path);
+                request.filter_index = index;
                 continue;
             }
         }

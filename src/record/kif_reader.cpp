@@ -28,17 +28,6 @@ namespace {
 
 enum LineResult { line_ok = 0, line_syntax_error = 1, line_pool_full = -2 };
 
-bool looks_like_move_line(std::string_view line) {
-    std::string_view t = skip_blanks(line);
-    if (is_side_mark(t)) return true;
-    std::size_t i = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    if (i == 0 || i == t.size()) return false;
-    std::string_view rest = t.substr(i);
-    if (rest[0] != ' ' && rest[0] != '\t' && !starts_with(rest, "　")) return false;
-    return !skip_blanks(rest).empty();
-}
-
 // Counts pieces by unpromoted kind over the squares and hands of ply 0; false when the set
 // of shogi pieces could not hold them (or a side has two kings).
 bool pieces_fit_the_set() {
@@ -133,6 +122,17 @@ int read_line(std::string_view line) {
 }
 
 }  // namespace
+
+bool looks_like_move_line(std::string_view line) {
+    std::string_view t = skip_blanks(line);
+    if (is_side_mark(t)) return true;
+    std::size_t i = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == 0 || i == t.size()) return false;
+    std::string_view rest = t.substr(i);
+    if (rest[0] != ' ' && rest[0] != '\t' && !starts_with(rest, "　")) return false;
+    return !skip_blanks(rest).empty();
+}
 
 int kifu_read_setup() {
     if (kif_reading.setup_done) return 0;

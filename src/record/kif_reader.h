@@ -60,5 +60,8 @@ void kifu_reset_to_start();
 void set_players_from_names();
 // Fixes the start position once, before the first move: 0, or 1 when it cannot be used.
 int kifu_read_setup();
+// Whether a line begins like a KIF move (a number and a move text) or a KI2 move (a side
+// mark): the line at which the start position is fixed.
+bool looks_like_move_line(std::string_view line);
 
 }  // namespace quendo

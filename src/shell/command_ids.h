@@ -9,6 +9,8 @@ constexpr int save = 32943, save_as = 32786, print_board = 32811, print_record =
 constexpr int preview_board = 32810, preview_record = 32818, batch_header = 32997;
 constexpr int db_start = 32973, db_search = 32970, db_register = 32994, tsume_db_start = 32974;
 constexpr int exit = 57665, recent_first = 42875, recent_last = 42890;
+// The developer's board file (.di2): no menu item, reached by its accelerator.
+constexpr int save_di2 = 40004;
 // Edit.
 constexpr int copy_kif = 32805, copy_ki2 = 32808, copy_kif_line = 32896, copy_ki2_line = 32988;
 constexpr int copy_tsume = 32966, copy_record_english = 40001, copy_board = 32806;

@@ -164,6 +164,7 @@ CommandUi command_update(int id, const CommandState& s) {
             return enabled(m == M::normal && f.record_from_file() && f.file_with_extension());
         case save:
         case save_as:
+        case save_di2:
             return enabled(!(f.replay() || f.book_work() || m == M::print_preview || f.busy()));
         case print_board:
             return enabled(!(f.replay() || f.book_work() || f.busy()));

@@ -216,6 +216,7 @@ const std::vector<Accelerator>& accelerator_table() {
         {open_next, "PgDown"},
         {open_prev, "PgUp"},
         {save, "Ctrl+S"},
+        {save_di2, "Ctrl+Shift+F12"},
         {print_board, "Ctrl+P"},
         {preview_board, "Ctrl+U"},
         {db_start, "F8"},

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "record/bookmarks.h"
 #include "record/clipboard_export.h"
 #include "record/clipboard_import.h"
 #include "record/diagram.h"
@@ -129,22 +130,99 @@ TEST_F(Clipboard, TextThatIsNoRecordChangesNothing) {
     record_file_name = "game.kif";
     record_name = "game";
     const std::string before = record_dump();
-    for (const char* text : {"hello, world\r\nthis is a shopping list\r\n", "   \r\n", ""}) {
-        SCOPED_TRACE(text);
+    struct Case {
+        const char* name;
+        bool has_text;
+        const char* text;
+        const char* message;  // nullptr: nothing is said
+    } const cases[] = {
+        {"no text on the clipboard", false, "", "クリップボードが使用できません。"},
+        {"an empty text", true, "", nullptr},
+        {"blank lines", true, "   \r\n\r\n",
+         "クリップボードの内容は、棋譜でも盤面でもありません。"},
+        {"plain words", true, "hello, world\r\nthis is a shopping list\r\n",
+         "クリップボードの内容は、棋譜でも盤面でもありません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         backend.clear();
-        EXPECT_LE(paste(text), 0);
+        if (c.has_text)
+            backend.set_clipboard(c.text);
+        else
+            backend.clear_clipboard();
+        EXPECT_LE(paste_record_from_clipboard(0), 0);
         EXPECT_EQ(record_dump(), before);
         EXPECT_EQ(cur_move_no, 2);
         EXPECT_EQ(record_name, "game");
         EXPECT_EQ(record_file_path, "/records/game.kif");
         EXPECT_EQ(kifu_modified_count, 3);
-        ASSERT_EQ(backend.messages().size(), 1u);
-        EXPECT_NE(backend.last_status(), "クリップボードから棋譜、盤面を読み込みました。");
+        EXPECT_EQ(backend.last_status(), "");
+        if (c.message) {
+            ASSERT_EQ(backend.messages().size(), 1u);
+            EXPECT_EQ(backend.messages()[0], c.message);
+        } else {
+            EXPECT_TRUE(backend.messages().empty());
+        }
     }
-    EXPECT_EQ(backend.messages()[0], "クリップボードが使用できません。");
-    backend.clear();
-    paste("plain words");
-    EXPECT_EQ(backend.messages()[0], "クリップボードの内容は、棋譜でも盤面でもありません。");
+}
+
+// The pasted text is read by the paste rules, which differ from a file's: "#" lines are
+// never header lines, a bookmark line without a name is kept, lines after a result are
+// skipped up to the next variation (comments and bookmarks excepted), and a variation word at
+// the start of a line without a number ends the reading.
+TEST_F(Clipboard, PastedTextFollowsThePasteRules) {
+    const std::string text =
+        "棋戦：前の棋戦\r\n"
+        "# 対  局  日：2020/01/01\r\n"
+        "手合割：平手\r\n"
+        "   1 ７六歩(77)\r\n"
+        "&\r\n"
+        "   2 ３四歩(33)\r\n"
+        "   3 投了\r\n"
+        "棋戦：後の棋戦\r\n"
+        "   4 ２六歩(27)\r\n"
+        "*終局後\r\n"
+        "変化：2手\r\n"
+        "   2 ８四歩(83)\r\n"
+        "場所：変化の後\r\n"
+        "  変化：\r\n"
+        "   3 ２六歩(27)\r\n"
+        "分岐：\r\n"
+        "   4 ８四歩(83)\r\n";
+    ASSERT_EQ(paste(text), 1) << kifu_read_error;
+    EXPECT_EQ(kifu_header[hdr_kisen], "前の棋戦");
+    EXPECT_EQ(kifu_header[hdr_start_time], "");
+    EXPECT_EQ(kifu_header[hdr_place], "変化の後") << "header lines are read again in a variation";
+
+    const kifu_node* first = kifu_start_node()->child;
+    ASSERT_NE(first, nullptr);
+    const std::string* mark = bookmark_name_of_node(first);
+    ASSERT_NE(mark, nullptr) << "a bookmark without a name";
+    EXPECT_EQ(*mark, "");
+
+    // Main line: 76歩 34歩 投了, with the comment after the result on the result node.
+    const kifu_node* second = first->child;
+    ASSERT_TRUE(second && second->child);
+    EXPECT_EQ(second->to, 34);
+    EXPECT_TRUE(second->child->is_result());
+    EXPECT_EQ(second->child->child, nullptr) << "the move after the result is skipped";
+    EXPECT_EQ(second->child->comment, "終局後\n");
+    // The variation 84歩 26歩; the indented word without a number was ignored, the one at the
+    // line's start ended the reading.
+    const kifu_node* branch = second->sibling;
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->to, 84);
+    ASSERT_NE(branch->child, nullptr);
+    EXPECT_EQ(branch->child->to, 26);
+    EXPECT_EQ(branch->child->child, nullptr);
+}
+
+TEST_F(Clipboard, AnOverlongLineGoesOnAsTheNextLine) {
+    // 8000 bytes fill the line; what follows is read as a line of its own.
+    std::string text = "#" + std::string(7999, 'x') + "棋戦：続き\r\n   1 ７六歩(77)\r\n";
+    ASSERT_EQ(paste(text), 1) << kifu_read_error;
+    EXPECT_EQ(kifu_header[hdr_kisen], "続き");
+    EXPECT_EQ(kifu_length(), 1);
 }
 
 TEST_F(Clipboard, ABrokenRecordIsReportedWithItsMove) {
@@ -216,10 +294,14 @@ TEST_F(Clipboard, MergeAddsBranchesOntoTheSameStartOnly) {
     const int nodes = pool_nodes();
     const std::string before = record_dump();
 
-    // The record into itself: no new node.
+    // The record into itself: no new node; the record then shows where 棋譜読込局面 says.
+    on_load_display = 1;
     ASSERT_EQ(merge_record_from_clipboard(), 1);
     EXPECT_EQ(pool_nodes(), nodes);
     EXPECT_EQ(backend.last_status(), "クリップボードから棋譜を読み込み、合成しました。");
+    EXPECT_GT(cur_move_no, 0);
+    EXPECT_EQ(cur_move_no, kifu_length());
+    on_load_display = 0;
 
     // A new line branches off at its first different move and keeps its comment.
     backend.set_clipboard("手合割：平手\r\n   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n*新手\r\n");

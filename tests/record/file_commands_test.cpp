@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "record/autosave.h"
+#include "record/board_di2.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
+#include "record/kifu_step.h"
 #include "record/record_dump.h"
 #include "record_fixture.h"
 #include "shell/recent_list.h"
@@ -61,7 +63,8 @@ class FileCommandsTest : public RecordTest {
 // Each writable record format goes out through Save as and comes back through Open with
 // the same record; CSA keeps the main line, names and times.
 TEST_F(FileCommandsTest, SaveAsAndOpenRoundTripEveryRecordFormat) {
-    for (const char* ext : {"kif", "ki2", "csa"}) {
+    const std::pair<const char*, int> formats[] = {{"kif", 1}, {"ki2", 2}, {"csa", 7}};
+    for (const auto& [ext, filter] : formats) {
         SCOPED_TRACE(ext);
         reset_record_world();
         make_game();
@@ -74,7 +77,7 @@ TEST_F(FileCommandsTest, SaveAsAndOpenRoundTripEveryRecordFormat) {
         }
         const std::string before = csa ? record_main_line_csa() : record_dump();
         const std::string path = dir + "game." + ext;
-        backend.script_files({path});
+        backend.script_file_answers({{path, filter}});
         ASSERT_TRUE(save_record_as());
         EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + path + ")を保存しました。");
         EXPECT_EQ(kifu_modified_count, 0);
@@ -102,7 +105,7 @@ TEST_F(FileCommandsTest, SaveAsAndOpenRoundTripEveryRecordFormat) {
 TEST_F(FileCommandsTest, CsaSaveOfARecordItCannotHoldKeepsItUnsaved) {
     make_game();
     const std::string path = dir + "part.csa";
-    backend.script_files({path});
+    backend.script_file_answers({{path, 7}});
     ASSERT_TRUE(save_record_as());
     EXPECT_TRUE(files::exists(path));
     EXPECT_EQ(kifu_modified_count, 1);
@@ -127,6 +130,82 @@ TEST_F(FileCommandsTest, SaveAsAddsTheFilterExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(backend.messages()[0],
               "同名の棋譜(" + dir + "plain.ki2)があります。書き換えますか？");
     EXPECT_EQ(kifu_modified_count, 1);
+}
+
+// The filter picked in the chooser decides the format; the name keeps a record extension
+// under a record filter and only its own under a board filter.
+TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
+    struct Case {
+        const char* name;
+        int chosen;  // 0: the chooser cannot tell
+        int opened_with;
+        int filter;
+        const char* path;
+    } const cases[] = {
+        {"x.ki2", 1, 2, 1, "x.ki2"},     {"x", 1, 2, 1, "x.kif"},
+        {"x", 2, 1, 2, "x.ki2"},         {"x.bod", 6, 1, 6, "x.bod.txt"},
+        {"x.txt", 3, 1, 3, "x.txt.bod"}, {"x.bod", 3, 1, 3, "x.bod"},
+        {"x.KIF", 2, 1, 2, "x.KIF"},     {"x.csa", 1, 1, 1, "x.csa"},
+        {"x.gam", 7, 1, 7, "x.gam"},     {"x.abc", 5, 1, 5, "x.abc.gam"},
+        {"x.bod", 1, 3, 1, "x.bod.kif"}, {"dir.v2/x", 4, 1, 4, "dir.v2/x.gbd"},
+        {"x.ki2", 0, 1, 2, "x.ki2"},     {"x", 0, 3, 3, "x.bod"},
+    };
+    for (const Case& c : cases) {
+        const SaveAsTarget t = save_as_target(c.name, c.chosen, c.opened_with);
+        EXPECT_EQ(t.filter, c.filter) << c.name << " filter " << c.chosen;
+        EXPECT_EQ(t.path, c.path) << c.name << " filter " << c.chosen;
+    }
+
+    // Through the command: KI2 picked for a name typed without extension, although the
+    // chooser opened on KIF; the choice is remembered for the next Save as.
+    make_game();
+    kifu_clear_times();
+    const std::string before = record_dump();
+    backend.script_file_answers({{dir + "picked", 2}});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_EQ(record_file_path, dir + "picked.ki2");
+    EXPECT_EQ(save_filter_index, 2);
+    EXPECT_NE(read_cp932_file(dir + "picked.ki2").find("▲７六歩"), std::string::npos);
+
+    // KIF picked for a name ending in .ki2: a KIF text under that name, read back whole.
+    backend.script_file_answers({{dir + "named.ki2", 1}});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_NE(read_cp932_file(dir + "named.ki2").find("   1 ７六歩(77)"), std::string::npos);
+    new_record();
+    ASSERT_EQ(load_record_file(dir + "named.ki2"), 0);
+    EXPECT_EQ(record_dump(), before);
+}
+
+// The developer's board file: comment, names, side/move/handicap, then the piece list with
+// the byte on each piece's place, ten pieces to a line (the kings in the last two slots).
+TEST_F(FileCommandsTest, BoardDi2FileHoldsThePieceListOfThePosition) {
+    make_game();  // three moves, the comment on the third, which is the current move
+    const std::string text = board_di2_text();
+    EXPECT_EQ(text.rfind("*角交換\n先手：先手太郎\n後手：後手花子\n0 3 0\n", 0), 0u) << text;
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 4u + 4u);
+    EXPECT_NE(text.find("59 88 51 8 \n"), std::string::npos) << "the two kings end the list";
+
+    // Without a comment the first line is empty; a handicap game names 下手 and 上手.
+    kifu_go_to_start();
+    teai = 1;
+    EXPECT_EQ(board_di2_text().rfind("\n下手：先手太郎\n上手：後手花子\n80 0 1\n", 0), 0u);
+    teai = 0;
+
+    // The command adds the extension, writes CP932 with CR LF and asks before replacing.
+    backend.script_files({dir + "pos"});
+    ASSERT_TRUE(save_board_di2());
+    EXPECT_EQ(backend.last_status(), "盤面ファイル(" + dir + "pos.di2)を出力しました。");
+    EXPECT_EQ(read_cp932_file(dir + "pos.di2"), codec::lf_to_crlf(board_di2_text()));
+    EXPECT_EQ(recent_list.GetAt(0), dir + "pos.di2");
+    EXPECT_EQ(di2_folder, dir);
+    backend.clear();
+    backend.script_files({dir + "pos.di2", ""});
+    backend.script_answers({Answer::no});
+    EXPECT_FALSE(save_board_di2());
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0], "同名の盤面(" + dir + "pos.di2)があります。書き換えますか？");
 }
 
 TEST_F(FileCommandsTest, OverwriteWritesTheCurrentFileOrFallsBackToSaveAs) {
@@ -347,7 +426,7 @@ TEST_F(FileCommandsTest, BoardFilesFromSaveAs) {
     EXPECT_EQ(read_cp932_file(dir + "start.bod").find("後手の持駒：なし\r\n"), 0u);
 
     make_game();
-    backend.script_files({dir + "pos.gbd"});
+    backend.script_file_answers({{dir + "pos.gbd", 4}});
     ASSERT_TRUE(save_record_as());
     EXPECT_TRUE(files::exists(dir + "pos.gbd"));
     EXPECT_EQ(record_name, "start");

@@ -402,5 +402,52 @@ TEST(ProblemGenerator, DISABLED_ProveCandidates) {
     }
 }
 
+// Looks for the long search accepting a line its verification then refuses: the suite's
+// problems from PROBE_MIN plies (default 21) are mutated PROBE_ROUNDS times each (default 20)
+// and solved with PROBE_METHOD (default 1) within PROBE_MS clock reads. Each position is
+// printed with the method's answer; an answer -7 with the solve error set is marked REFUSED
+// with the length the brute-force prover finds (PROBE_NODES nodes).
+TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
+    platform::RecordingBackend backend;
+    backend.set_auto_advance_ms(1);  // the time limit counts clock reads
+    platform::set_backend(&backend);
+    std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
+    const int saved_method = tsume_method;
+    tsume_method = env_int("PROBE_METHOD", 1);
+    const int min_length = env_int("PROBE_MIN", 21);
+    const int rounds = env_int("PROBE_ROUNDS", 20);
+    const int ms = env_int("PROBE_MS", 20000);
+    int tried = 0, refused = 0;
+    for (const auto& pr : test::read_suite("problems.txt")) {
+        if (pr.length < min_length) continue;
+        ref::Pos base;
+        ASSERT_TRUE(ref::parse_sfen(pr.sfen, base));
+        for (int round = 0; round < rounds; ++round) {
+            ref::Pos q = base;
+            for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) mutate(rng, q);
+            if (!valid_problem(q)) continue;
+            ++tried;
+            test::set_up_problem(q);
+            int seconds = 0;
+            const int r = tsume_solve(sente, 1599, ms, &seconds);
+            std::printf("%d %s\n", r, ref::to_sfen(q).c_str());
+            std::fflush(stdout);
+            if (r != -7 || tsume_solve_error == 0) continue;
+            ++refused;
+            std::printf("REFUSED method %d: %s\n", tsume_method, ref::to_sfen(q).c_str());
+            ref::Prover prover;
+            prover.node_limit = env_int("PROBE_NODES", 2000000);
+            try {
+                std::printf("  prover: %d\n", prover.mate_length(q, 41));
+            } catch (const std::length_error&) {
+                std::printf("  prover: out of nodes\n");
+            }
+            std::fflush(stdout);
+        }
+    }
+    std::printf("%d positions, %d refused lines\n", tried, refused);
+    tsume_method = saved_method;
+}
+
 }  // namespace
 }  // namespace quendo

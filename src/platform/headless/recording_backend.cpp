@@ -185,32 +185,39 @@ bool RecordingBackend::flush_profile() {
 }
 
 namespace {
-bool next_file_answer(std::deque<std::string>& answers, std::string& path) {
+// The next scripted answer; an empty path cancels. A scripted filter of 0 leaves the filter
+// the chooser opened with.
+bool next_file_answer(std::deque<FileDialogAnswer>& answers, int opened_with,
+                      FileDialogAnswer& answer) {
     if (answers.empty()) return false;
-    std::string a = answers.front();
+    FileDialogAnswer a = answers.front();
     answers.pop_front();
-    if (a.empty()) return false;
-    path = a;
+    if (a.path.empty()) return false;
+    if (a.filter_index == 0) a.filter_index = opened_with;
+    answer = a;
     return true;
 }
 }  // namespace
 
-bool RecordingBackend::ask_open_file(const FileDialogRequest& request, std::string& path) {
+bool RecordingBackend::ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::file_dialog, MessageKind::info, request.title, "open", 0});
-    return next_file_answer(file_answers_, path);
+    return next_file_answer(file_answers_, request.filter_index, answer);
 }
 
-bool RecordingBackend::ask_save_file(const FileDialogRequest& request, std::string& path) {
+bool RecordingBackend::ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::file_dialog, MessageKind::info, request.title, "save", 0});
-    return next_file_answer(file_answers_, path);
+    return next_file_answer(file_answers_, request.filter_index, answer);
 }
 
 bool RecordingBackend::ask_folder(const std::string& title, const std::string&, std::string& path) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::file_dialog, MessageKind::info, title, "folder", 0});
-    return next_file_answer(file_answers_, path);
+    FileDialogAnswer answer;
+    if (!next_file_answer(file_answers_, 0, answer)) return false;
+    path = answer.path;
+    return true;
 }
 
 bool RecordingBackend::start_program(const std::string& program,
@@ -285,9 +292,15 @@ std::string RecordingBackend::clipboard_text() {
     return clipboard_;
 }
 
+bool RecordingBackend::clipboard_has_text() {
+    std::lock_guard lock(mutex_);
+    return clipboard_has_text_;
+}
+
 bool RecordingBackend::set_clipboard_text(const std::string& text) {
     std::lock_guard lock(mutex_);
     clipboard_ = text;
+    clipboard_has_text_ = true;
     return true;
 }
 
@@ -313,7 +326,13 @@ void RecordingBackend::script_dialogs(std::vector<int> results) {
 
 void RecordingBackend::script_files(std::vector<std::string> paths) {
     std::lock_guard lock(mutex_);
-    file_answers_.assign(paths.begin(), paths.end());
+    file_answers_.clear();
+    for (std::string& p : paths) file_answers_.push_back({std::move(p), 0});
+}
+
+void RecordingBackend::script_file_answers(std::vector<FileDialogAnswer> answers) {
+    std::lock_guard lock(mutex_);
+    file_answers_.assign(answers.begin(), answers.end());
 }
 
 void RecordingBackend::set_monotonic_ms(std::int64_t ms) {
@@ -435,6 +454,13 @@ void RecordingBackend::set_installed_fonts(std::vector<std::string> families) {
 void RecordingBackend::set_clipboard(std::string text) {
     std::lock_guard lock(mutex_);
     clipboard_ = std::move(text);
+    clipboard_has_text_ = true;
+}
+
+void RecordingBackend::clear_clipboard() {
+    std::lock_guard lock(mutex_);
+    clipboard_.clear();
+    clipboard_has_text_ = false;
 }
 
 std::vector<RecordedEvent> RecordingBackend::events() const {

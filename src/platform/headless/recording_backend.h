@@ -67,8 +67,8 @@ class RecordingBackend : public Backend {
     void set_profile_value(const std::string& section, const std::string& key,
                            const std::string& value) override;
     bool flush_profile() override;
-    bool ask_open_file(const FileDialogRequest& request, std::string& path) override;
-    bool ask_save_file(const FileDialogRequest& request, std::string& path) override;
+    bool ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) override;
+    bool ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) override;
     bool ask_folder(const std::string& title, const std::string& start, std::string& path) override;
     bool start_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& working_folder) override;
@@ -81,6 +81,7 @@ class RecordingBackend : public Backend {
     std::unique_ptr<Surface> create_surface(int width, int height) override;
     bool load_image(const std::string& path, Image& image) override;
     std::string clipboard_text() override;
+    bool clipboard_has_text() override;
     bool set_clipboard_text(const std::string& text) override;
     std::optional<int> scripted_dialog(const std::string& name) override;
 
@@ -90,8 +91,10 @@ class RecordingBackend : public Backend {
     // Results of the next modal dialogs (1 OK, 2 cancel); default 1.
     void script_dialogs(std::vector<int> results);
     // Paths chosen by the next file and folder choosers; an empty path cancels. Without a
-    // script a chooser is cancelled.
+    // script a chooser is cancelled. The filter reported is the one the chooser opened with.
     void script_files(std::vector<std::string> paths);
+    // The same with the filter the user picked (filter_index 0: the one it opened with).
+    void script_file_answers(std::vector<FileDialogAnswer> answers);
     // The clock: monotonic time advances only when told (or by auto_advance_ms per read).
     void set_monotonic_ms(std::int64_t ms);
     void advance_ms(std::int64_t ms);
@@ -124,7 +127,9 @@ class RecordingBackend : public Backend {
     // (waited for while messages are pumped) holds the program no longer than that.
     void set_sounds_end_on_pump(bool end);
     void set_installed_fonts(std::vector<std::string> families);
+    // A text on the clipboard (an empty one too), or none at all; none at first.
     void set_clipboard(std::string text);
+    void clear_clipboard();
 
     std::vector<RecordedEvent> events() const;
     std::vector<std::string> messages() const;  // texts of message boxes only
@@ -140,7 +145,7 @@ class RecordingBackend : public Backend {
     std::vector<RecordedEvent> events_;
     std::deque<Answer> answers_;
     std::deque<int> dialog_results_;
-    std::deque<std::string> file_answers_;
+    std::deque<FileDialogAnswer> file_answers_;
     std::int64_t now_ms_ = 0;
     std::int64_t auto_advance_ms_ = 0;
     std::time_t wall_ = 0;
@@ -167,6 +172,7 @@ class RecordingBackend : public Backend {
     bool sounds_end_on_pump_ = false;
     std::vector<std::string> fonts_;
     std::string clipboard_;
+    bool clipboard_has_text_ = false;
 };
 
 }  // namespace quendo::platform

@@ -12,6 +12,7 @@
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QProcess>
 #include <QSoundEffect>
 #include <QStandardPaths>
@@ -37,14 +38,26 @@ bool on_ui_thread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-QString filter_string(const FileDialogRequest& request, QString* selected) {
+// The dialog's filter texts, one per filter of the request in its order.
+QStringList filter_texts(const FileDialogRequest& request) {
     QStringList parts;
     for (const auto& [description, patterns] : request.filters)
         parts << QString::fromStdString(description) + " (" + QString::fromStdString(patterns) +
                      ")";
-    if (selected && request.filter_index >= 0 && request.filter_index < parts.size())
-        *selected = parts[request.filter_index];
-    return parts.join(";;");
+    return parts;
+}
+
+// The request's filter index counts from 1.
+QString initial_filter(const QStringList& parts, const FileDialogRequest& request) {
+    if (request.filter_index >= 1 && request.filter_index <= parts.size())
+        return parts[request.filter_index - 1];
+    return parts.isEmpty() ? QString() : parts.front();
+}
+
+// The index from 1 of the filter the dialog had selected; 0 when it names none of them.
+int chosen_filter(const QStringList& parts, const QString& selected) {
+    const qsizetype i = parts.indexOf(selected);
+    return i < 0 ? 0 : static_cast<int>(i) + 1;
 }
 
 QString start_path(const FileDialogRequest& request) {
@@ -237,25 +250,27 @@ bool QtBackend::flush_profile() {
     return profile_.flush();
 }
 
-bool QtBackend::ask_open_file(const FileDialogRequest& request, std::string& path) {
-    QString selected;
-    QString filters = filter_string(request, &selected);
+bool QtBackend::ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    const QStringList parts = filter_texts(request);
+    QString selected = initial_filter(parts, request);
     QString chosen =
         QFileDialog::getOpenFileName(main_window_, QString::fromStdString(request.title),
-                                     start_path(request), filters, &selected);
+                                     start_path(request), parts.join(";;"), &selected);
     if (chosen.isEmpty()) return false;
-    path = chosen.toStdString();
+    answer.path = chosen.toStdString();
+    answer.filter_index = chosen_filter(parts, selected);
     return true;
 }
 
-bool QtBackend::ask_save_file(const FileDialogRequest& request, std::string& path) {
-    QString selected;
-    QString filters = filter_string(request, &selected);
+bool QtBackend::ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
+    const QStringList parts = filter_texts(request);
+    QString selected = initial_filter(parts, request);
     QString chosen =
         QFileDialog::getSaveFileName(main_window_, QString::fromStdString(request.title),
-                                     start_path(request), filters, &selected);
+                                     start_path(request), parts.join(";;"), &selected);
     if (chosen.isEmpty()) return false;
-    path = chosen.toStdString();
+    answer.path = chosen.toStdString();
+    answer.filter_index = chosen_filter(parts, selected);
     return true;
 }
 
@@ -328,6 +343,11 @@ bool QtBackend::load_image(const std::string& path, Image& image) {
 
 std::string QtBackend::clipboard_text() {
     return QGuiApplication::clipboard()->text().toStdString();
+}
+
+bool QtBackend::clipboard_has_text() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
 }
 
 bool QtBackend::set_clipboard_text(const std::string& text) {

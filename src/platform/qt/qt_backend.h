@@ -43,8 +43,8 @@ class QtBackend : public Backend {
     void set_profile_value(const std::string& section, const std::string& key,
                            const std::string& value) override;
     bool flush_profile() override;
-    bool ask_open_file(const FileDialogRequest& request, std::string& path) override;
-    bool ask_save_file(const FileDialogRequest& request, std::string& path) override;
+    bool ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) override;
+    bool ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) override;
     bool ask_folder(const std::string& title, const std::string& start, std::string& path) override;
     bool start_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& working_folder) override;
@@ -57,6 +57,7 @@ class QtBackend : public Backend {
     std::unique_ptr<Surface> create_surface(int width, int height) override;
     bool load_image(const std::string& path, Image& image) override;
     std::string clipboard_text() override;
+    bool clipboard_has_text() override;
     bool set_clipboard_text(const std::string& text) override;
     std::optional<int> scripted_dialog(const std::string& name) override;
 
