@@ -87,9 +87,14 @@ int setup() {
     refresh_cur_pointers();
     int side = teban;
     if (custom_start_flag) {
-        int r = commit_edited_position(side);
-        if (r < 0) {
-            kifu_read_error = setup_error_text(r);
+        // A diagram with more pieces than the set holds (81 pawns) is refused whole, not cut.
+        std::string refusal;
+        if (!pieces_fit_the_set())
+            refusal = "駒の数が多すぎます。";
+        else if (int r = commit_edited_position(side); r < 0)
+            refusal = setup_error_text(r);
+        if (!refusal.empty()) {
+            kifu_read_error = refusal;
             custom_start_flag = 0;
             setup_new_game(0);
             return 1;

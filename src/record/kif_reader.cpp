@@ -39,8 +39,9 @@ bool looks_like_move_line(std::string_view line) {
     return !skip_blanks(rest).empty();
 }
 
-// Counts pieces by unpromoted kind over the squares and hands of ply 0; false when the set
-// of shogi pieces could not hold them (or a side has two kings).
+}  // namespace
+
+// Counts pieces by unpromoted kind over the squares and hands of ply 0.
 bool pieces_fit_the_set() {
     static constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
     int counts[8] = {};
@@ -59,6 +60,8 @@ bool pieces_fit_the_set() {
         if (counts[k] > kSet[k]) return false;
     return kings[0] <= 1 && kings[1] <= 1;
 }
+
+namespace {
 
 int read_number_after(std::string_view text) {
     text = skip_blanks(text);

@@ -60,5 +60,8 @@ void kifu_reset_to_start();
 void set_players_from_names();
 // Fixes the start position once, before the first move: 0, or 1 when it cannot be used.
 int kifu_read_setup();
+// Whether ply 0's squares and hands hold no more pieces of a kind than the set has, and at
+// most one king a side. A diagram read from a file is checked with it before it is used.
+bool pieces_fit_the_set();
 
 }  // namespace quendo
