@@ -171,8 +171,7 @@ int read_move(std::string_view line) {
     if (r > 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, " %d手目 ", cur_move_no);
-        platform::show_message(platform::MessageKind::warning, platform::Buttons::ok,
-                               std::string("警告：ルールエラー：") + buf + std::string(line));
+        kifu_warn_about_move(std::string("警告：ルールエラー：") + buf + std::string(line));
     }
     ++csa.moves;
     return go_on;
@@ -311,6 +310,7 @@ int csa_read_position_line(std::string_view line) {
 
 int kifu_read_csa_text(std::string_view bytes) {
     if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
+    kifu_move_warning_scope warnings;
     int saved_branching = kifu_branching;
     kifu_branching = 1;
     kifu_read_error.clear();

@@ -230,6 +230,7 @@ void kifu_reset_to_start() {
 
 int kifu_read_text(std::string_view bytes) {
     if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
+    kifu_move_warning_scope warnings;
     int saved_branching = kifu_branching;
     kifu_branching = 1;
     kifu_read_error.clear();

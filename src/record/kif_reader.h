@@ -54,6 +54,20 @@ int kifu_find_origin(int target, int piece, std::string_view& rest);
 int kifu_parse_result(std::string_view text);
 bool is_side_mark(std::string_view text, std::size_t* length = nullptr);
 
+// A warning about a move that is kept although it breaks a rule or leaves its promotion
+// unsaid. While a record is read the warnings are gathered and said in one box at the end
+// (how many moves, and the first warning in full), so a record with hundreds of questioned
+// moves does not raise hundreds of boxes; outside a reading each is said at once.
+void kifu_warn_about_move(const std::string& message);
+// Gathers the move warnings of one reading; the outermost scope says them as it ends.
+class kifu_move_warning_scope {
+  public:
+    kifu_move_warning_scope();
+    ~kifu_move_warning_scope();
+    kifu_move_warning_scope(const kifu_move_warning_scope&) = delete;
+    kifu_move_warning_scope& operator=(const kifu_move_warning_scope&) = delete;
+};
+
 // Puts ply 0 at the record's start (the start position, move 0, the start node) and sets the
 // players from their names.
 void kifu_reset_to_start();
