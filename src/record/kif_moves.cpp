@@ -386,7 +386,12 @@ int kifu_read_kif_line(std::string_view line) {
         }
     }
     if (seconds < 0) return -1;  // no time field: the KI2 reader may know the line
-    if (number != cur_move_no + 1 && number != cur_move_no + 2) return 0;
+    // One number too many is a known slip of some writers and is read as the next move.
+    if (number != cur_move_no + 1 && number != cur_move_no + 2) {
+        set_read_error(static_cast<int>(number), trim_right(text));
+        kifu_read_error += format("\n手数が続いていません（%d手目のはずです）。", cur_move_no + 1);
+        return -3;
+    }
     int r = kifu_parse_move_text(cur_move_no + 1, move, seconds);
     if (r > 10) return 1;
     if (r >= 1) return 2;

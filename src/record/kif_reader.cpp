@@ -128,6 +128,7 @@ int read_line(std::string_view line) {
         if (kifu_read_setup() != 0) return line_syntax_error;
     }
     int r = kifu_read_kif_line(line);
+    if (r == -3) return line_syntax_error;
     if (r <= 0 && r != -2) r = kifu_read_ki2_line(line);
     if (r == -2) return line_pool_full;
     if (r < 0) return line_syntax_error;

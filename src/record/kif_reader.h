@@ -45,6 +45,10 @@ int kifu_read_names_hands(std::string_view line);
 // than the hand slots or the piece set allow).
 int kifu_read_hand(std::string_view text, int side);
 int kifu_read_board_row(std::string_view line, int row);
+// A KIF move line ("  12 ７六歩(77)   ( 0:01/00:00:05)"): 1 a board move, 2 a result, 0 no
+// KIF move line, -1 a line the KI2 reader may know, -2 the pool is full, -3 a move line whose
+// number does not follow the record's (kifu_read_error names it: the moves after a gap
+// cannot be placed, and dropping them unsaid would lose them).
 int kifu_read_kif_line(std::string_view line);
 int kifu_read_ki2_line(std::string_view line);
 int kifu_parse_move_text(int move_number, std::string_view text, int seconds);

@@ -64,6 +64,14 @@ TEST_F(BadInput, KifSyntaxErrorsStopWithTheMoveNamed) {
         {"unknown handicap without a diagram", "手合割：左香落ち\n" + std::string(kStart), 1, 0},
         {"a drop of a piece not in hand", "▲５五角打\n", 1, 0},
         {"promoting a gold", "   1 ５八金成(49)   ( 0:00/00:00:00)\n", 1, 0},
+        {"a gap in the move numbers",
+         std::string(kStart) + "   5 ３四歩(33)   ( 0:00/00:00:00)\n" +
+             "   6 ２六歩(27)   ( 0:00/00:00:00)\n",
+         1, 1},
+        {"a move number repeated",
+         std::string(kStart) + "   2 ３四歩(33)   ( 0:00/00:00:00)\n" +
+             "   2 ８四歩(83)   ( 0:00/00:00:00)\n",
+         1, 2},
     };
     // The rule-check setting decides only about rule breaks, never about these.
     for (int checking : {1, 0}) {
@@ -82,6 +90,16 @@ TEST_F(BadInput, KifSyntaxErrorsStopWithTheMoveNamed) {
     reset_record_world();
     read_kif("   1 同　歩(77)   ( 0:00/00:00:00)\n");
     EXPECT_EQ(kifu_read_error, "1手目:\"同　歩(77)\"");
+    // A gap names the line where the numbers stop following on; one number too many is a
+    // known slip and is read as the next move.
+    reset_record_world();
+    read_kif(std::string(kStart) + "   5 ３四歩(33)   ( 0:00/00:00:00)\n");
+    EXPECT_EQ(
+        kifu_read_error,
+        "5手目:\"5 ３四歩(33)   ( 0:00/00:00:00)\"\n手数が続いていません（2手目のはずです）。");
+    reset_record_world();
+    EXPECT_EQ(read_kif(std::string(kStart) + "   3 ３四歩(33)   ( 0:00/00:00:00)\n"), 0);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
 }
 
 TEST_F(BadInput, RuleBreaksAreKeptWithOneWarning) {
