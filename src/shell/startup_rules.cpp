@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/platform.h"
+
 namespace quendo {
 
 int choose_piece_set(int piece_set, int screen_bpp, unsigned screen_colours, int h) {
@@ -123,6 +125,14 @@ Placement initial_placement(const PlacementInput& in) {
         out.show = ShowState::maximized;
     }
     return out;
+}
+
+bool save_profile_at_exit() {
+    if (platform::flush_profile()) return true;
+    platform::show_error("プロファイル(" + platform::folders().settings +
+                         platform::profile_file_name +
+                         ")が保存できません。\nウィンドウの位置などは次の起動に引き継がれません。");
+    return false;
 }
 
 CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running) {
