@@ -129,7 +129,9 @@ TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
         "定跡ウィンドウ       : 20 30 170 350\n"
         "コメントフォント     : \"Face\" -2147483648 0 0\n"
         "棋譜フォント         : \"Face\" -14 99999 0\n"
-        "情報フォント         : \"Face\" -18 700 1\n");
+        "情報フォント         : \"Face\" -18 700 1\n"
+        "再現ウィンドウ       : 2147483647 -2147483648\n"
+        "ツールバー           : 1 -99999999 300 0\n");
     struct Case {
         const WindowRect& rect;
         WindowRect expected;
@@ -150,6 +152,11 @@ TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
     EXPECT_EQ(record_font.weight, 0);
     EXPECT_EQ(info_font.height, -18);
     EXPECT_EQ(info_font.weight, 700);
+    // Corners of their own are held to the same bounds.
+    EXPECT_EQ(replay_window_x, settings::max_window_coordinate);
+    EXPECT_EQ(replay_window_y, -settings::max_window_coordinate);
+    EXPECT_EQ(toolbar_x, -settings::max_window_coordinate);
+    EXPECT_EQ(toolbar_y, 300);
     const std::string text = settings::env_file_text();
     EXPECT_EQ(text.find("2147483"), std::string::npos) << text;
 }
