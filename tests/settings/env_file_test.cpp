@@ -179,6 +179,21 @@ TEST_F(EnvFile, TextsWithQuotesRoundTripOrAreRefused) {
         EXPECT_EQ(settings::setting_text_problem(ok), "") << ok;
     for (const char* bad : {"\"quoted\"", " a\"b", "a\"b ", "a\"b#c"})
         EXPECT_NE(settings::setting_text_problem(bad), "") << bad;
+
+    // A damaged line whose text the file could not give back (a quote, and a blank at its
+    // start) is not taken: what is kept is written back and read again unchanged.
+    record_folder = "keep/";
+    read_text(
+        "棋譜パス         :   : \"駒/\"\n"
+        "詰将棋パス       : a\"b\"/\n"
+        "コメントフォント : 六枚落ち.QJ2\" -14 0 0\n");
+    EXPECT_EQ(record_folder, "keep/");
+    EXPECT_EQ(comment_font.face, "ＭＳ ゴシック");
+    EXPECT_EQ(comment_font.height, -14);
+    EXPECT_EQ(tsume_folder, "a\"b\"/");
+    const std::string written = settings::env_file_text();
+    read_text(written);
+    EXPECT_EQ(settings::env_file_text(), written);
 }
 
 TEST_F(EnvFile, BookFileOfTheOtherHandicapLivesOnlyInMemory) {
