@@ -301,7 +301,7 @@ int CTanzaApp::ExitInstance() {
     recent_list.Save();
     if (shell_hooks.free_view_resources) shell_hooks.free_view_resources();
     kifu_free_pool();
-    platform::flush_profile();
+    save_profile_at_exit();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +27,33 @@ void set_error(std::string* error, const std::string& path, const char* what) {
     if (error) *error = "ファイル(" + path + ")が書けません。" + what + ": " + std::strerror(errno);
 }
 
+// The file a save to `path` must replace: the path itself, or, when it is a symbolic link,
+// the file the chain of links ends at (which need not exist yet). Renaming over the link
+// would put a plain file in its place and leave its target stale. False (errno ELOOP) for a
+// chain longer than the system follows.
+bool resolve_links(const std::string& path, std::string& out) {
+    out = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(out.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        target.resize(static_cast<std::size_t>(n));
+        out = !target.empty() && target[0] == '/' ? target : folder_of(out) + "/" + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
 
-bool write_atomic(const std::string& path, std::string_view bytes, std::string* error) {
+bool write_atomic(const std::string& named, std::string_view bytes, std::string* error) {
+    std::string path;
+    if (!resolve_links(named, path)) {
+        set_error(error, named, "");
+        return false;
+    }
     std::string folder = folder_of(path);
     std::string temp = path + ".tmpXXXXXX";
     int fd = mkstemp(temp.data());

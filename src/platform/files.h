@@ -11,6 +11,8 @@ namespace quendo::files {
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk and
 // renames it over the target. On any failure the old file stays whole, the temporary is
 // removed, false is returned and *error (when given) says why in the program's words.
+// A path that is a symbolic link writes the file the link names, beside that file, and the
+// link stays.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 enum class read_status { ok, missing, not_regular, too_large, failed };

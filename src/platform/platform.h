@@ -29,6 +29,9 @@ struct Folders {
     std::string records;
 };
 
+// The profile's file in the settings folder.
+constexpr const char* profile_file_name = "Quendo7.ini";
+
 // The desktop the main window lives on.
 struct ScreenInfo {
     int width = 1920;

@@ -87,9 +87,14 @@ int setup() {
     refresh_cur_pointers();
     int side = teban;
     if (custom_start_flag) {
-        int r = commit_edited_position(side);
-        if (r < 0) {
-            kifu_read_error = setup_error_text(r);
+        // A diagram with more pieces than the set holds (81 pawns) is refused whole, not cut.
+        std::string refusal;
+        if (!pieces_fit_the_set())
+            refusal = "駒の数が多すぎます。";
+        else if (int r = commit_edited_position(side); r < 0)
+            refusal = setup_error_text(r);
+        if (!refusal.empty()) {
+            kifu_read_error = refusal;
             custom_start_flag = 0;
             setup_new_game(0);
             return 1;
@@ -166,8 +171,7 @@ int read_move(std::string_view line) {
     if (r > 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, " %d手目 ", cur_move_no);
-        platform::show_message(platform::MessageKind::warning, platform::Buttons::ok,
-                               std::string("警告：ルールエラー：") + buf + std::string(line));
+        kifu_warn_about_move(std::string("警告：ルールエラー：") + buf + std::string(line));
     }
     ++csa.moves;
     return go_on;
@@ -306,6 +310,7 @@ int csa_read_position_line(std::string_view line) {
 
 int kifu_read_csa_text(std::string_view bytes) {
     if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
+    kifu_move_warning_scope warnings;
     int saved_branching = kifu_branching;
     kifu_branching = 1;
     kifu_read_error.clear();

@@ -33,6 +33,17 @@ void set_read_error(int n, std::string_view text) {
     kifu_read_error = buf + cut + "\"";
 }
 
+struct MoveWarnings {
+    int depth = 0;  // nested readings (a paste reads through the text reader)
+    int count = 0;
+    std::string first;
+};
+MoveWarnings move_warnings;
+
+void say_move_warning(const std::string& message) {
+    platform::show_message(platform::MessageKind::warning, platform::Buttons::ok, message);
+}
+
 bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -74,6 +85,31 @@ bool moves_along(int piece, int step, bool& slides) {
 }
 
 }  // namespace
+
+void kifu_warn_about_move(const std::string& message) {
+    if (move_warnings.depth == 0) return say_move_warning(message);
+    if (move_warnings.count++ == 0) move_warnings.first = message;
+}
+
+kifu_move_warning_scope::kifu_move_warning_scope() {
+    if (move_warnings.depth++ == 0) {
+        move_warnings.count = 0;
+        move_warnings.first.clear();
+    }
+}
+
+kifu_move_warning_scope::~kifu_move_warning_scope() {
+    if (--move_warnings.depth > 0 || move_warnings.count == 0) return;
+    if (move_warnings.count == 1) {
+        say_move_warning(move_warnings.first);
+    } else {
+        say_move_warning(
+            format("警告のある指し手が%d手あります。最初の警告：\n", move_warnings.count) +
+            move_warnings.first);
+    }
+    move_warnings.count = 0;
+    move_warnings.first.clear();
+}
 
 bool is_side_mark(std::string_view text, std::size_t* length) {
     static const std::string marks[] = {
@@ -170,8 +206,7 @@ int kifu_apply_parsed_move(int n, int from, int to, int kind, int seconds, std::
             to |= 0x80;
         } else if (from != 0 && rule_check && trim_right(rest).empty() &&
                    record_promotion_status(from, target, piece) == 1) {
-            platform::show_message(platform::MessageKind::warning, platform::Buttons::ok,
-                                   format("警告：%d手目 成・不成指定なし\n", cur_move_no + 1));
+            kifu_warn_about_move(format("警告：%d手目 成・不成指定なし\n", cur_move_no + 1));
             if (kind == kind_pawn || kind == kind_bishop || kind == kind_rook) to |= 0x80;
         }
     }
@@ -311,7 +346,7 @@ int kifu_parse_move_text(int n, std::string_view text, int seconds) {
         std::string message = "警告：ルールエラー：";
         message += format(" %d手目 ", cur_move_no);
         message += std::string(whole);
-        platform::show_message(platform::MessageKind::warning, platform::Buttons::ok, message);
+        kifu_warn_about_move(message);
     }
     return target;
 }
@@ -351,7 +386,12 @@ int kifu_read_kif_line(std::string_view line) {
         }
     }
     if (seconds < 0) return -1;  // no time field: the KI2 reader may know the line
-    if (number != cur_move_no + 1 && number != cur_move_no + 2) return 0;
+    // One number too many is a known slip of some writers and is read as the next move.
+    if (number != cur_move_no + 1 && number != cur_move_no + 2) {
+        set_read_error(static_cast<int>(number), trim_right(text));
+        kifu_read_error += format("\n手数が続いていません（%d手目のはずです）。", cur_move_no + 1);
+        return -3;
+    }
     int r = kifu_parse_move_text(cur_move_no + 1, move, seconds);
     if (r > 10) return 1;
     if (r >= 1) return 2;

@@ -28,8 +28,9 @@ namespace {
 
 enum LineResult { line_ok = 0, line_syntax_error = 1, line_pool_full = -2 };
 
-// Counts pieces by unpromoted kind over the squares and hands of ply 0; false when the set
-// of shogi pieces could not hold them (or a side has two kings).
+}  // namespace
+
+// Counts pieces by unpromoted kind over the squares and hands of ply 0.
 bool pieces_fit_the_set() {
     static constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
     int counts[8] = {};
@@ -48,6 +49,8 @@ bool pieces_fit_the_set() {
         if (counts[k] > kSet[k]) return false;
     return kings[0] <= 1 && kings[1] <= 1;
 }
+
+namespace {
 
 int read_number_after(std::string_view text) {
     text = skip_blanks(text);
@@ -114,6 +117,7 @@ int read_line(std::string_view line) {
         if (kifu_read_setup() != 0) return line_syntax_error;
     }
     int r = kifu_read_kif_line(line);
+    if (r == -3) return line_syntax_error;
     if (r <= 0 && r != -2) r = kifu_read_ki2_line(line);
     if (r == -2) return line_pool_full;
     if (r < 0) return line_syntax_error;
@@ -227,6 +231,7 @@ void kifu_reset_to_start() {
 
 int kifu_read_text(std::string_view bytes) {
     if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
+    kifu_move_warning_scope warnings;
     int saved_branching = kifu_branching;
     kifu_branching = 1;
     kifu_read_error.clear();

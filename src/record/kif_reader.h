@@ -45,6 +45,10 @@ int kifu_read_names_hands(std::string_view line);
 // than the hand slots or the piece set allow).
 int kifu_read_hand(std::string_view text, int side);
 int kifu_read_board_row(std::string_view line, int row);
+// A KIF move line ("  12 ７六歩(77)   ( 0:01/00:00:05)"): 1 a board move, 2 a result, 0 no
+// KIF move line, -1 a line the KI2 reader may know, -2 the pool is full, -3 a move line whose
+// number does not follow the record's (kifu_read_error names it: the moves after a gap
+// cannot be placed, and dropping them unsaid would lose them).
 int kifu_read_kif_line(std::string_view line);
 int kifu_read_ki2_line(std::string_view line);
 int kifu_parse_move_text(int move_number, std::string_view text, int seconds);
@@ -53,6 +57,20 @@ int kifu_apply_parsed_move(int move_number, int from, int to, int kind, int seco
 int kifu_find_origin(int target, int piece, std::string_view& rest);
 int kifu_parse_result(std::string_view text);
 bool is_side_mark(std::string_view text, std::size_t* length = nullptr);
+
+// A warning about a move that is kept although it breaks a rule or leaves its promotion
+// unsaid. While a record is read the warnings are gathered and said in one box at the end
+// (how many moves, and the first warning in full), so a record with hundreds of questioned
+// moves does not raise hundreds of boxes; outside a reading each is said at once.
+void kifu_warn_about_move(const std::string& message);
+// Gathers the move warnings of one reading; the outermost scope says them as it ends.
+class kifu_move_warning_scope {
+  public:
+    kifu_move_warning_scope();
+    ~kifu_move_warning_scope();
+    kifu_move_warning_scope(const kifu_move_warning_scope&) = delete;
+    kifu_move_warning_scope& operator=(const kifu_move_warning_scope&) = delete;
+};
 
 // Puts ply 0 at the record's start (the start position, move 0, the start node) and sets the
 // players from their names.
@@ -63,5 +81,8 @@ int kifu_read_setup();
 // Whether a line begins like a KIF move (a number and a move text) or a KI2 move (a side
 // mark): the line at which the start position is fixed.
 bool looks_like_move_line(std::string_view line);
+// Whether ply 0's squares and hands hold no more pieces of a kind than the set has, and at
+// most one king a side. A diagram read from a file is checked with it before it is used.
+bool pieces_fit_the_set();
 
 }  // namespace quendo

@@ -94,7 +94,12 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
         case ValueForm::bare: {
             if (row.needs_value && !tokens.has_value) return;
             std::string value;
-            if (parse_env_string(line, value)) *row.text = fit(row, std::move(value));
+            if (!parse_env_string(line, value)) return;
+            value = fit(row, std::move(value));
+            // A text with a quote that the writer could not give back whole (a blank at an
+            // end, a leading quote, '#') would be cut at exit: the damaged line is not taken.
+            if (row.form == ValueForm::quoted && !setting_text_problem(value).empty()) return;
+            *row.text = std::move(value);
             return;
         }
         case ValueForm::font: {
@@ -107,6 +112,9 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
                 f = *row.font;
                 parse_env_font(std::string(row.key) + " : " + row.default_value, f);
             }
+            // A face is written between quotes, so one holding a quote (from a damaged line)
+            // would be cut at exit; no font is named so, and the face before stays.
+            if (f.face.find('"') != std::string::npos) f.face = row.font->face;
             row.font->face =
                 codec::cp932_truncate(f.face, static_cast<std::size_t>(row.capacity - 1));
             // Heights and weights keep their full range; the italic flag is 0 or 1.

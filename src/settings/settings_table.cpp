@@ -197,8 +197,11 @@ std::vector<SettingRow> build_table() {
         add(std::move(r));
     }
     add(window("定跡ウィンドウ", "%d %d %d %d # X,Y,W,H", "10 230 170 350", book_window_rect));
+    // Corners of their own are held to the bounds of a window place, so moving them by the
+    // copy's offset cannot overflow.
     add(numbers("再現ウィンドウ", "%d %d # X,Y", "10 40",
-                {num(replay_window_x), num(replay_window_y)}));
+                {num(replay_window_x, -max_window_coordinate, max_window_coordinate),
+                 num(replay_window_y, -max_window_coordinate, max_window_coordinate)}));
     add(integer("駒の種類", "%d", "255", num(piece_set)));
     add(flag("外部駒", "%d", "0", external_pieces));
     add(quoted("駒BMP", "駒/", piece_bmp_path, path_capacity, true, false));
@@ -219,8 +222,10 @@ std::vector<SettingRow> build_table() {
     add(font("コメントフォント", "\"ＭＳ ゴシック\" -12 0 0", comment_font, font_face_capacity));
     add(font("ステータスフォント", "\"ＭＳ ゴシック\" -13 0 0", status_font, font_face_capacity));
     add(font("棋譜フォント", "\"ＭＳ ゴシック\" -13 0 0", record_font, font_face_capacity));
-    add(numbers("ツールバー", "%d %d %d %d\t# ", "1 0 0 0",
-                {num(toolbar_shown, 0, 1), num(toolbar_x), num(toolbar_y), num(toolbar_style)}));
+    add(numbers(
+        "ツールバー", "%d %d %d %d\t# ", "1 0 0 0",
+        {num(toolbar_shown, 0, 1), num(toolbar_x, -max_window_coordinate, max_window_coordinate),
+         num(toolbar_y, -max_window_coordinate, max_window_coordinate), num(toolbar_style)}));
     add(flag("ツールバー文字", "%d  # ", "0", toolbar_text_enabled));
     add(flag("メッセージ表示", on_off, "1", status_bar_shown));
     // The menu offers three choices (none, one move, three moves) although the comment

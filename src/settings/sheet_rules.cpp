@@ -7,6 +7,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "shell/shell_state.h"
+#include "settings/env_file.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
 
@@ -147,6 +148,7 @@ std::string general_sheet_refusal(const GeneralSheetValues& v, int* page) {
         int page;
         const std::string* text;
         int max_bytes;
+        bool quoted = false;  // kept between quotes in the settings file
     };
     // Templates are checked after their line breaks became "%c", the form they are kept in.
     const std::string diagram = edit_text_to_page_template(v.diagram_template);
@@ -164,11 +166,11 @@ std::string general_sheet_refusal(const GeneralSheetValues& v, int* page) {
         {page_record, &v.user_keys[2], 100},
         {page_record, &v.user_keys[3], 100},
         {page_record, &v.user_keys[4], 100},
-        {page_sound, &v.user_wave, user_wave_capacity - 1},
-        {page_misc, &v.opening_wave, opening_wave_capacity - 1},
-        {page_misc, &v.record_database, path_capacity - 1},
-        {page_misc, &v.tsume_database, path_capacity - 1},
-        {page_misc, &v.editor, path_capacity - 1},
+        {page_sound, &v.user_wave, user_wave_capacity - 1, true},
+        {page_misc, &v.opening_wave, opening_wave_capacity - 1, true},
+        {page_misc, &v.record_database, path_capacity - 1, true},
+        {page_misc, &v.tsume_database, path_capacity - 1, true},
+        {page_misc, &v.editor, path_capacity - 1, true},
         {page_misc2, &v.info_formats[0], info_format_capacity - 1},
         {page_misc2, &v.info_formats[1], info_format_capacity - 1},
         {page_misc2, &v.info_formats[2], info_format_capacity - 1},
@@ -199,7 +201,11 @@ std::string general_sheet_refusal(const GeneralSheetValues& v, int* page) {
         }
         for (const TextField& f : texts) {
             if (f.page != p) continue;
-            if (std::string m = text_field_refusal(*f.text, f.max_bytes); !m.empty()) {
+            std::string m = text_field_refusal(*f.text, f.max_bytes);
+            // A text the settings file could not give back whole is refused here, where it
+            // was entered, rather than cut at the next start.
+            if (m.empty() && f.quoted) m = setting_text_problem(*f.text);
+            if (!m.empty()) {
                 *page = p;
                 return m;
             }
@@ -328,6 +334,12 @@ std::string think_sheet_refusal(const ThinkSheetValues& v, int* page, bool with_
         !m.empty()) {
         *page = page_think;
         return m;
+    }
+    for (const std::string& file : v.book_files) {
+        if (std::string m = setting_text_problem(file); !m.empty()) {
+            *page = page_think;
+            return m;
+        }
     }
     if (std::string m = integer_field_refusal(v.book_max_positions, 1, 16000000); !m.empty()) {
         *page = page_think;

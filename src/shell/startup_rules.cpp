@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/platform.h"
+#include "settings/settings_table.h"
+
 namespace quendo {
 
 int choose_piece_set(int piece_set, int screen_bpp, unsigned screen_colours, int h) {
@@ -72,8 +75,9 @@ std::optional<Rect> parse_profile_rect(const std::string& text) {
         if (!(in >> x)) return std::nullopt;
     std::string rest;
     if (in >> rest) return std::nullopt;
-    // No screen is this large; anything beyond is a damaged value.
-    constexpr long long kLimit = 100000;
+    // No desktop is this large; anything beyond is a damaged value. The bound is the one the
+    // settings file's window places are held to.
+    constexpr long long kLimit = settings::max_window_coordinate;
     for (long long x : v)
         if (x < -kLimit || x > kLimit) return std::nullopt;
     Rect r{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
@@ -102,8 +106,11 @@ Placement initial_placement(const PlacementInput& in) {
             x = in.setting_x;
             y = in.setting_y;
         }
-        if (in.command_x) x = *in.command_x;
-        if (in.command_y) y = *in.command_y;
+        // The command line's corner is any number typed; held to the same bound, adding the
+        // offset cannot overflow.
+        constexpr int kLimit = settings::max_window_coordinate;
+        if (in.command_x) x = std::clamp(*in.command_x, -kLimit, kLimit);
+        if (in.command_y) y = std::clamp(*in.command_y, -kLimit, kLimit);
     }
     // The offset applies to the default place too, so that a second copy never opens
     // exactly over the first.
@@ -123,6 +130,14 @@ Placement initial_placement(const PlacementInput& in) {
         out.show = ShowState::maximized;
     }
     return out;
+}
+
+bool save_profile_at_exit() {
+    if (platform::flush_profile()) return true;
+    platform::show_error("プロファイル(" + platform::folders().settings +
+                         platform::profile_file_name +
+                         ")が保存できません。\nウィンドウの位置などは次の起動に引き継がれません。");
+    return false;
 }
 
 CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running) {

@@ -79,6 +79,11 @@ struct Placement {
 };
 Placement initial_placement(const PlacementInput& in);
 
+// Writes the profile (window place, piece set, recent files) at exit. A failure is said
+// once, with the file, so the user knows the next start will not see these values; the
+// old profile file stays whole. False when the write failed.
+bool save_profile_at_exit();
+
 // What closing the program does first in an application mode.
 enum class CloseStep {
     refuse,              // warning beep, the program stays

@@ -45,6 +45,50 @@ TEST(AtomicWrite, FailureLeavesOldStateAndSaysWhy) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(AtomicWrite, ThroughALinkWritesTheTargetAndKeepsTheLink) {
+    namespace fs = std::filesystem;
+    std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(make_directories(dir + "records"));
+    ASSERT_TRUE(write_atomic(dir + "records/game.kif", "old"));
+    // A relative link, and a link to that link in another folder.
+    fs::create_symlink("records/game.kif", dir + "link.kif");
+    ASSERT_TRUE(make_directories(dir + "other"));
+    fs::create_symlink(dir + "link.kif", dir + "other/chain.kif");
+    // A link whose target does not exist yet: the save makes the target.
+    fs::create_symlink("records/new.kif", dir + "dangling.kif");
+    struct Case {
+        const char* saved_as;
+        const char* target;
+    } cases[] = {
+        {"link.kif", "records/game.kif"},
+        {"other/chain.kif", "records/game.kif"},
+        {"dangling.kif", "records/new.kif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved_as);
+        const std::string text = std::string("saved as ") + c.saved_as;
+        ASSERT_TRUE(write_atomic(dir + c.saved_as, text));
+        EXPECT_TRUE(fs::is_symlink(dir + c.saved_as));
+        std::string got;
+        ASSERT_TRUE(read_all(dir + c.target, got));
+        EXPECT_EQ(got, text);
+    }
+    // No temporary is left beside a link or a target.
+    for (const char* folder : {"", "records", "other"}) {
+        for (auto& e : fs::directory_iterator(dir + folder))
+            EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    // A loop of links is refused with the system's reason, and the links stay as they were.
+    fs::create_symlink("loop-b", dir + "loop-a");
+    fs::create_symlink("loop-a", dir + "loop-b");
+    std::string error;
+    EXPECT_FALSE(write_atomic(dir + "loop-a", "x", &error));
+    EXPECT_NE(error.find("loop-a"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(dir + "loop-a"));
+    EXPECT_TRUE(fs::is_symlink(dir + "loop-b"));
+    fs::remove_all(dir);
+}
+
 TEST(AtomicWrite, ReadOfMissingFileFails) {
     std::string out;
     EXPECT_FALSE(read_all("/nonexistent/quendo/file", out));

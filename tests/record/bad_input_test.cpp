@@ -64,6 +64,14 @@ TEST_F(BadInput, KifSyntaxErrorsStopWithTheMoveNamed) {
         {"unknown handicap without a diagram", "手合割：左香落ち\n" + std::string(kStart), 1, 0},
         {"a drop of a piece not in hand", "▲５五角打\n", 1, 0},
         {"promoting a gold", "   1 ５八金成(49)   ( 0:00/00:00:00)\n", 1, 0},
+        {"a gap in the move numbers",
+         std::string(kStart) + "   5 ３四歩(33)   ( 0:00/00:00:00)\n" +
+             "   6 ２六歩(27)   ( 0:00/00:00:00)\n",
+         1, 1},
+        {"a move number repeated",
+         std::string(kStart) + "   2 ３四歩(33)   ( 0:00/00:00:00)\n" +
+             "   2 ８四歩(83)   ( 0:00/00:00:00)\n",
+         1, 2},
     };
     // The rule-check setting decides only about rule breaks, never about these.
     for (int checking : {1, 0}) {
@@ -82,19 +90,55 @@ TEST_F(BadInput, KifSyntaxErrorsStopWithTheMoveNamed) {
     reset_record_world();
     read_kif("   1 同　歩(77)   ( 0:00/00:00:00)\n");
     EXPECT_EQ(kifu_read_error, "1手目:\"同　歩(77)\"");
+    // A gap names the line where the numbers stop following on; one number too many is a
+    // known slip and is read as the next move.
+    reset_record_world();
+    read_kif(std::string(kStart) + "   5 ３四歩(33)   ( 0:00/00:00:00)\n");
+    EXPECT_EQ(
+        kifu_read_error,
+        "5手目:\"5 ３四歩(33)   ( 0:00/00:00:00)\"\n手数が続いていません（2手目のはずです）。");
+    reset_record_world();
+    EXPECT_EQ(read_kif(std::string(kStart) + "   3 ３四歩(33)   ( 0:00/00:00:00)\n"), 0);
+    EXPECT_EQ(record_main_line_csa(), "+7776FU\n-3334FU\n");
 }
 
-TEST_F(BadInput, RuleBreaksAreKeptWithAWarning) {
-    // Two pawns in one file: a real record may hold it; with the rule check on it is read
-    // and reported.
-    std::string text = "▲７六歩 △３四歩 ▲７五歩 △７四歩 ▲同歩 △８四歩 ▲７七歩打\n";
-    ASSERT_EQ(read_kif(text), 0) << kifu_read_error;
-    EXPECT_EQ(cur_move_no, 0);
-    ASSERT_FALSE(backend.messages().empty());
-    EXPECT_NE(backend.messages().back().find("警告：ルールエラー："), std::string::npos);
-    int moves = 0;
-    for (const kifu_node* x = kifu_start_node()->child; x; x = x->child) ++moves;
-    EXPECT_EQ(moves, 7);
+TEST_F(BadInput, RuleBreaksAreKeptWithOneWarning) {
+    // Rule breaks a real record may hold (two pawns in a file, rooks jumping over pieces):
+    // with the rule check on every move is kept, and the whole reading says them in one box
+    // that counts them and quotes the first.
+    struct Case {
+        const char* what;
+        bool csa;
+        std::string text;
+        int moves;
+        int breaks;
+    } cases[] = {
+        {"one pawn dropped on a pawn's file", false,
+         "▲７六歩 △３四歩 ▲７五歩 △７四歩 ▲同歩 △８四歩 ▲７七歩打\n", 7, 1},
+        {"four rook jumps", false,
+         "   1 ２四飛(28)\n   2 ８六飛(82)\n   3 ２一飛(24)\n   4 ８九飛(86)\n", 4, 4},
+        {"four rook jumps in CSA", true, "PI\n+\n+2824HI\n-8286HI\n+2421HI\n-8689HI\n", 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_record_world();
+        backend.clear();
+        const int r = c.csa ? kifu_read_csa_text(c.text) : read_kif(c.text);
+        ASSERT_EQ(r, 0) << kifu_read_error;
+        EXPECT_EQ(cur_move_no, 0);
+        ASSERT_EQ(backend.messages().size(), 1u);
+        const std::string box = backend.messages()[0];
+        EXPECT_NE(box.find("警告：ルールエラー："), std::string::npos) << box;
+        if (c.breaks > 1) {
+            EXPECT_EQ(
+                box.rfind("警告のある指し手が" + std::to_string(c.breaks) + "手あります。", 0), 0u)
+                << box;
+            EXPECT_NE(box.find(" 1手目 "), std::string::npos) << box;
+        }
+        int moves = 0;
+        for (const kifu_node* x = kifu_start_node()->child; x; x = x->child) ++moves;
+        EXPECT_EQ(moves, c.moves);
+    }
 }
 
 TEST_F(BadInput, LateSetupLinesChangeNothing) {

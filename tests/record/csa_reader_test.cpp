@@ -83,18 +83,33 @@ TEST_F(CsaReader, RefusedMovesStopWithAnError) {
         {"the opponent's piece", "PI\n+\n+7776FU\n-7775FU\n"},
         {"too many pieces in hand",
          "P+00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU\n"},
+        {"81 pawns on the board", nullptr},
+        {"two sente kings", "P5 *  *  *  * +OU *  *  * +OU\n+\n+5554OU\n"},
     };
+    std::string pawns;
+    for (int rank = 1; rank <= 9; ++rank) {
+        pawns += "P" + std::to_string(rank);
+        for (int file = 9; file >= 1; --file) pawns += "+FU";
+        pawns += "\n";
+    }
+    pawns += "+\n";
     for (int checking : {1, 0}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (checking ? "" : ", no rule check"));
             reset_record_world();
             rule_check = checking;
-            EXPECT_EQ(read_csa(c.text), 1);
+            EXPECT_EQ(read_csa(c.text ? c.text : pawns), 1);
             EXPECT_FALSE(kifu_read_error.empty());
             EXPECT_EQ(cur_move_no, 0);
             EXPECT_EQ(kifu_current, kifu_start_node());
         }
     }
+    // A diagram beyond the set is refused as a whole, never cut down to what fits.
+    reset_record_world();
+    EXPECT_EQ(read_csa(pawns + "+1918FU\n"), 1);
+    EXPECT_EQ(kifu_read_error, "駒の数が多すぎます。");
+    EXPECT_EQ(custom_start_flag, 0);
+    EXPECT_EQ(record_main_line_csa(), "");
     // The error names the move by its number, counted from the first move.
     reset_record_world();
     EXPECT_EQ(read_csa("PI\n+\n+7776FU\n-3334FU\n+1055RY\n"), 1);

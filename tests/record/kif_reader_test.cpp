@@ -128,10 +128,15 @@ TEST_F(KifReader, Ki2MoveWithoutPromotionWordIntoTheZone) {
         rule_check = c.checking;
         ASSERT_EQ(read_kif(diagram + c.moves + "\n"), 0) << kifu_read_error;
         EXPECT_EQ(record_main_line_csa(), c.expected);
-        std::size_t warnings = 0;
-        for (const auto& m : backend.messages())
-            if (m.find("成・不成指定なし") != std::string::npos) ++warnings;
-        EXPECT_EQ(warnings, c.warnings);
+        // Both unsaid promotions are counted in one box that quotes the first.
+        if (c.warnings == 0) {
+            EXPECT_TRUE(backend.messages().empty());
+        } else {
+            ASSERT_EQ(backend.messages().size(), 1u);
+            const std::string box = backend.messages()[0];
+            EXPECT_NE(box.find(std::to_string(c.warnings) + "手あります"), std::string::npos);
+            EXPECT_NE(box.find("警告：1手目 成・不成指定なし"), std::string::npos) << box;
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
         "定跡ウィンドウ       : 20 30 170 350\n"
         "コメントフォント     : \"Face\" -2147483648 0 0\n"
         "棋譜フォント         : \"Face\" -14 99999 0\n"
-        "情報フォント         : \"Face\" -18 700 1\n");
+        "情報フォント         : \"Face\" -18 700 1\n"
+        "再現ウィンドウ       : 2147483647 -2147483648\n"
+        "ツールバー           : 1 -99999999 300 0\n");
     struct Case {
         const WindowRect& rect;
         WindowRect expected;
@@ -150,6 +152,11 @@ TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
     EXPECT_EQ(record_font.weight, 0);
     EXPECT_EQ(info_font.height, -18);
     EXPECT_EQ(info_font.weight, 700);
+    // Corners of their own are held to the same bounds.
+    EXPECT_EQ(replay_window_x, settings::max_window_coordinate);
+    EXPECT_EQ(replay_window_y, -settings::max_window_coordinate);
+    EXPECT_EQ(toolbar_x, -settings::max_window_coordinate);
+    EXPECT_EQ(toolbar_y, 300);
     const std::string text = settings::env_file_text();
     EXPECT_EQ(text.find("2147483"), std::string::npos) << text;
 }
@@ -172,6 +179,21 @@ TEST_F(EnvFile, TextsWithQuotesRoundTripOrAreRefused) {
         EXPECT_EQ(settings::setting_text_problem(ok), "") << ok;
     for (const char* bad : {"\"quoted\"", " a\"b", "a\"b ", "a\"b#c"})
         EXPECT_NE(settings::setting_text_problem(bad), "") << bad;
+
+    // A damaged line whose text the file could not give back (a quote, and a blank at its
+    // start) is not taken: what is kept is written back and read again unchanged.
+    record_folder = "keep/";
+    read_text(
+        "棋譜パス         :   : \"駒/\"\n"
+        "詰将棋パス       : a\"b\"/\n"
+        "コメントフォント : 六枚落ち.QJ2\" -14 0 0\n");
+    EXPECT_EQ(record_folder, "keep/");
+    EXPECT_EQ(comment_font.face, "ＭＳ ゴシック");
+    EXPECT_EQ(comment_font.height, -14);
+    EXPECT_EQ(tsume_folder, "a\"b\"/");
+    const std::string written = settings::env_file_text();
+    read_text(written);
+    EXPECT_EQ(settings::env_file_text(), written);
 }
 
 TEST_F(EnvFile, BookFileOfTheOtherHandicapLivesOnlyInMemory) {

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "platform/files.h"
-#include "shell/shell_state.h"
 #include "settings/settings.h"
 #include "settings_fixture.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {
@@ -84,6 +84,9 @@ TEST_F(SheetRules, StoredValuesTheSheetNormalisesOnOk) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(info_history_flags[info_history_user1 + i], 0);
 }
 
+const char* const kQuoteRefusal =
+    "「\"」を含む設定は、「\"」で始めず、前後に空白を置かず、「#」なしで入力して下さい。";
+
 TEST_F(SheetRules, GeneralSheetValidationNamesThePageAndTheNumbers) {
     struct Case {
         void (*edit)(GeneralSheetValues&);
@@ -104,6 +107,13 @@ TEST_F(SheetRules, GeneralSheetValidationNamesThePageAndTheNumbers) {
         // An edit text too long for the conversion is refused, never stored empty.
         {[](GeneralSheetValues& v) { v.english_template = std::string(1100, 'x'); }, page_english,
          "255 文字以内で入力してください。"},
+        // Quoted settings: a quote is kept only where the file can give the text back whole.
+        {[](GeneralSheetValues& v) { v.editor = "/opt/my\"editor\"/bin/ed"; }, page_misc, ""},
+        {[](GeneralSheetValues& v) { v.editor = "\"/opt/editor\""; }, page_misc, kQuoteRefusal},
+        {[](GeneralSheetValues& v) { v.user_wave = "音/a\"b# c.wav"; }, page_sound, kQuoteRefusal},
+        {[](GeneralSheetValues& v) { v.opening_wave = "a\"b.wav "; }, page_misc, kQuoteRefusal},
+        // A bare setting takes its text to the line end: a quote there is harmless.
+        {[](GeneralSheetValues& v) { v.info_formats[0] = "\"%i\" #"; }, page_misc2, ""},
     };
     for (const Case& c : cases) {
         GeneralSheetValues v = general_sheet_copy_in();
@@ -154,6 +164,19 @@ TEST_F(SheetRules, ThinkSheetChecksAndCopyBack) {
     EXPECT_FALSE(think_sheet_check(v, 0, &page, &message));
     EXPECT_EQ(message, "この定跡ファイルは、手合割が違います。");
     book_teai_reader = nullptr;
+
+    // A book file the settings file could not keep is refused on the think page, even when
+    // it was typed for a handicap the page no longer shows.
+    {
+        ThinkSheetValues w = think_sheet_copy_in(0);
+        w.book_files[3] = "\"定跡/飛車落ち.QJ2\"";
+        w.book_slot = 0;
+        page = -1;
+        EXPECT_EQ(think_sheet_refusal(w, &page, false), kQuoteRefusal);
+        EXPECT_EQ(page, page_think);
+        w.book_files[3] = "定跡/\"飛車落ち\".QJ2";
+        EXPECT_EQ(think_sheet_refusal(w, &page, false), "");
+    }
 
     v.variation_moves = "16";
     v.think_limit = "700";

@@ -4,12 +4,29 @@
 #include "platform/files.h"
 #include "shell/input_history.h"
 #include "shell/recent_list.h"
+#include "shell/startup_rules.h"
 #include "support/paths.h"
 
 namespace quendo {
 namespace {
 
 using RecentList = test::BackendFixture;
+using ProfileAtExit = test::BackendFixture;
+
+TEST_F(ProfileAtExit, AFailedWriteIsSaidOnceWithTheFile) {
+    backend.set_folders({"/prog/", "/conf/", "/rec/"});
+    EXPECT_TRUE(save_profile_at_exit());
+    EXPECT_TRUE(backend.messages().empty());
+    backend.set_profile_flush_fails(true);
+    platform::write_profile_int("Window size", "max", 1);
+    EXPECT_FALSE(save_profile_at_exit());
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_NE(backend.messages()[0].find("/conf/Quendo7.ini"), std::string::npos)
+        << backend.messages()[0];
+    EXPECT_EQ(backend.profile_flushes(), 2);
+    // The values stay in memory for a later write.
+    EXPECT_EQ(platform::profile_int("Window size", "max", 0), 1);
+}
 
 TEST_F(RecentList, AddMovesAKnownPathUpAndDropsTheOldestOfEleven) {
     CRecentList list;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "shell/command_ids.h"
 #include "shell/command_rules.h"
 #include "shell/startup_rules.h"
@@ -39,8 +41,9 @@ TEST(StartupRules, SoundWarningsAndCapability) {
 TEST(StartupRules, ProfileRectIsFourNumbersOfARealRectangle) {
     EXPECT_EQ(parse_profile_rect("0005 0020 0635 0466"), (Rect{5, 20, 635, 466}));
     EXPECT_EQ(parse_profile_rect("  -30\t40 600   500 "), (Rect{-30, 40, 600, 500}));
-    for (const char* bad : {"", "1 2 3", "1 2 3 4 5", "a b c d", "10 10 5 50", "0 0 0 0",
-                            "0 0 99999999999 5", "0005,0020,0635,0466"})
+    for (const char* bad :
+         {"", "1 2 3", "1 2 3 4 5", "a b c d", "10 10 5 50", "0 0 0 0", "0 0 99999999999 5",
+          "0 0 20000 500", "-20000 0 100 100", "0005,0020,0635,0466"})
         EXPECT_FALSE(parse_profile_rect(bad)) << bad;
     EXPECT_EQ(format_profile_rect({5, 20, 635, 466}), "0005 0020 0635 0466");
 }
@@ -78,6 +81,12 @@ TEST(StartupRules, PlacementOfTheMainWindow) {
     EXPECT_EQ(p.normal, (Rect{5, 0, 5 + 1024, 768}));
     in.profile_rect = "junk";
     EXPECT_EQ(initial_placement(in).normal, (Rect{5, 5, 645, 485}));
+    // A corner typed on the command line at the edge of int, moved by the copy's offset.
+    in.profile_rect = "0100 0100 0740 0580";
+    in.command_x = INT_MAX;
+    in.command_y = INT_MIN;
+    in.offset = 20;
+    EXPECT_EQ(initial_placement(in).normal, (Rect{5, 0, 645, 480}));
 }
 
 TEST(StartupRules, ClosingInEachMode) {

@@ -181,7 +181,19 @@ void RecordingBackend::set_profile_value(const std::string& section, const std::
 }
 
 bool RecordingBackend::flush_profile() {
-    return true;
+    std::lock_guard lock(mutex_);
+    ++profile_flushes_;
+    return !profile_flush_fails_;
+}
+
+void RecordingBackend::set_profile_flush_fails(bool fail) {
+    std::lock_guard lock(mutex_);
+    profile_flush_fails_ = fail;
+}
+
+int RecordingBackend::profile_flushes() const {
+    std::lock_guard lock(mutex_);
+    return profile_flushes_;
 }
 
 namespace {

@@ -118,6 +118,10 @@ class RecordingBackend : public Backend {
     // Whole profile, for inspection and preparation.
     std::map<std::pair<std::string, std::string>, std::string> profile() const;
     void set_profile(std::map<std::pair<std::string, std::string>, std::string> values);
+    // Whether writing the profile to disk fails (default: it succeeds), and how often it
+    // was asked for.
+    void set_profile_flush_fails(bool fail);
+    int profile_flushes() const;
     // Results of program starts and document openings (default: they succeed).
     void set_programs_fail(bool fail);
     void set_sound(bool available, bool plays);
@@ -164,6 +168,8 @@ class RecordingBackend : public Backend {
     bool timers_fail_ = false;
     std::set<int> locked_instances_;
     std::map<std::pair<std::string, std::string>, std::string> profile_;
+    bool profile_flush_fails_ = false;
+    int profile_flushes_ = 0;
     bool programs_fail_ = false;
     bool sound_available_ = true;
     bool sound_plays_ = true;

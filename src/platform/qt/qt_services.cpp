@@ -53,7 +53,7 @@ Folders detect_folders() {
 }
 
 std::string profile_file(const Folders& folders) {
-    return folders.settings + "Quendo7.ini";
+    return folders.settings + profile_file_name;
 }
 
 QtProfileStore::QtProfileStore() = default;
