@@ -26,6 +26,8 @@
 
 namespace quendo::app {
 
+std::function<bool(QFont&)> font_chooser_answer;
+
 namespace {
 
 const char* const kGrains[] = {"木目１", "木目２", "木目３", "木目４", "無地"};
@@ -68,8 +70,8 @@ void choose_colour(RgbColour& colour, const char* title, void (*then)()) {
 }
 
 void choose_font(font_setting& setting, const char* title, int max_points, void (*then)()) {
-    QFont chosen;
-    const bool ok = run_chooser(title, [&] {
+    QFont chosen = font_of_setting(setting);
+    const bool ok = font_chooser_answer ? font_chooser_answer(chosen) : run_chooser(title, [&] {
         bool accepted = false;
         chosen = QFontDialog::getFont(&accepted, font_of_setting(setting), main_frame,
                                       QString::fromUtf8(title));
@@ -248,6 +250,9 @@ void install_appearance_commands() {
     });
     set_command_handler(cmd::coord_font,
                         [] { choose_font(coord_font, "座標フォント", 16, repaint_view); });
+    set_command_handler(cmd::comment_font, [] {
+        choose_font(comment_font, "コメントフォント", 0, apply_comment_font);
+    });
 }
 
 }  // namespace quendo::app
