@@ -15,6 +15,7 @@ namespace {
 std::array<std::array<QImage, 16>, 2> g_pieces;
 QImage g_board_texture;
 QImage g_stand_texture;
+std::vector<int> g_board_greens;
 const QImage g_null;
 
 // True-colour sheets by set number; set 2's images are the cells of "S_2".
@@ -111,22 +112,40 @@ const QImage& piece_image(int orientation, int index) {
 }
 
 namespace {
-QImage load_grain(int value) {
+QImage load_grain(int value, std::vector<int>* greens = nullptr) {
     static const char* const names[4] = {"Mokume01", "Mokume02", "Mokume04", "Mokume03"};
     if (value < 0 || value > 3) return {};
     QImage image = load_bitmap_resource(QString::fromLatin1(names[value]));
     if (image.isNull()) platform::show_error("木目リソースがロードできません。");
+    if (greens) {
+        // The green levels of the texture's colour table (its pixels when it has none).
+        greens->clear();
+        for (QRgb c : image.colorTable()) greens->push_back(qGreen(c));
+        if (greens->empty() && !image.isNull()) {
+            int lightest = 0;
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < rgb.height(); ++y)
+                for (int x = 0; x < rgb.width(); ++x) {
+                    const int g = qGreen(rgb.pixel(x, y));
+                    if (g != 255) lightest = std::max(lightest, g);
+                }
+            greens->push_back(lightest);
+        }
+    }
     return image.convertToFormat(QImage::Format_RGB32);
 }
 }  // namespace
 
 void load_grains() {
-    g_board_texture = load_grain(board_grain);
+    g_board_texture = load_grain(board_grain, &g_board_greens);
     g_stand_texture = load_grain(stand_grain);
 }
 
 const QImage& board_texture() {
     return g_board_texture;
+}
+const std::vector<int>& board_texture_greens() {
+    return g_board_greens;
 }
 const QImage& stand_texture() {
     return g_stand_texture;
