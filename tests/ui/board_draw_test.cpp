@@ -7,6 +7,7 @@
 #include "app/board_draw.h"
 #include "app/board_pieces.h"
 #include "position/position_stack.h"
+#include "record/record_state.h"
 #include "shell/board_geometry.h"
 #include "shell/board_play.h"
 #include "ui_fixture.h"
@@ -64,6 +65,37 @@ TEST_F(BoardDraw, SheetlessSetOnAPlainBoardTintsTheSquare) {
     EXPECT_EQ(image.pixel(moved.x, moved.y), qRgb(228, 0, 0));
     const view_point other = square_image_pos(27);
     EXPECT_EQ(image.pixel(other.x, other.y), qRgb(228, 132, 0));
+}
+
+// Which king glyph a drawn square shows: the opaque pixels of the image compared.
+bool square_shows(const QImage& board, view_point at, const QImage& piece) {
+    for (int y = 0; y < piece.height(); ++y)
+        for (int x = 0; x < piece.width(); ++x) {
+            const QRgb p = piece.pixel(x, y);
+            if (qAlpha(p) && (board.pixel(at.x + x, at.y + y) & 0xFFFFFF) != (p & 0xFFFFFF))
+                return false;
+        }
+    return true;
+}
+
+// The glyph follows the side, not the screen: on the reversed board sente's king is still 玉
+// (index 8, drawn inverted) and gote's 王 (index 0, upright).
+TEST_F(BoardDraw, KingGlyphsFollowTheSideOnTheReversedBoard) {
+    show_last_piece = 0;
+    for (int set : {0, 4, 11, 25}) {
+        piece_set = static_cast<std::uint8_t>(set);
+        for (int rotated : {0, 1}) {
+            rotated_board = rotated;
+            const QImage image = draw();
+            const int up = rotated ? 1 : 0;
+            EXPECT_TRUE(square_shows(image, square_image_pos(59), app::piece_image(up, 8)))
+                << set << " " << rotated;
+            EXPECT_FALSE(square_shows(image, square_image_pos(59), app::piece_image(up, 0)));
+            EXPECT_TRUE(square_shows(image, square_image_pos(51), app::piece_image(1 - up, 0)))
+                << set << " " << rotated;
+        }
+    }
+    rotated_board = 0;
 }
 
 }  // namespace
