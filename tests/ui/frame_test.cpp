@@ -5,22 +5,23 @@
 #include <QToolBar>
 #include <thread>
 
-#include "shell/board_mouse.h"
-#include "shell/board_play.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
-#include "platform/qt/qt_backend.h"
-#include "shell/command_ids.h"
+#include "app/main_view.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/window_title.h"
+#include "platform/qt/qt_backend.h"
 #include "position/setup.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/window_title.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -38,7 +39,8 @@ class Frame : public ShellTest {
 
 TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
     EXPECT_TRUE(app::run_command(cmd::book_reference_run));
-    EXPECT_EQ(backend.last_status(), "「定跡参照し、外れるまで進める」は、まだ組み込まれていません。");
+    EXPECT_EQ(backend.last_status(),
+              "「定跡参照し、外れるまで進める」は、まだ組み込まれていません。");
     backend.clear();
     EXPECT_FALSE(app::run_command(cmd::resign));  // no game
     EXPECT_TRUE(backend.events().empty());
@@ -198,6 +200,32 @@ TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
     QApplication::sendEvent(app::branch_window, &e);
     shell_hooks.replay_key_up = saved;
     EXPECT_EQ(released, vk_space);
+}
+
+// Key presses that queue up while a step is drawn and sounded each step once.
+TEST_F(Frame, QueuedStepKeysEachStepOnce) {
+    const int sente_rook[] = {38, 48, 58, 68, 78, 68, 58, 48, 38, 28, 38};
+    const int gote_rook[] = {72, 62, 52, 42, 32, 42, 52, 62, 72, 82, 72};
+    int s = 28, g = 82;
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_EQ(play_board_move(s, sente_rook[i]), 0) << i;
+        ASSERT_EQ(play_board_move(g, gote_rook[i]), 0) << i;
+        s = sente_rook[i];
+        g = gote_rook[i];
+    }
+    ASSERT_EQ(cur_move_no, 22);
+    kifu_go_to_start();
+    app_mode = shell_mode::normal;
+    QWidget* view = app::main_view();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        QApplication::postEvent(view,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QApplication::postEvent(view,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(cur_move_no, 20);
 }
 
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
