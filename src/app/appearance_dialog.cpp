@@ -11,18 +11,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/board_pieces.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/dialogs.h"
+#include "app/info_panel.h"
 #include "app/main_frame.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/appearance_rules.h"
+#include "shell/board_geometry.h"
 #include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
+#include "shell/startup_rules.h"
 
 namespace quendo::app {
 
@@ -212,13 +216,36 @@ void CPieceStyleDlg::Browse() {
 
 void apply_appearance(bool pieces_changed, int old_board_grain, int old_stand_grain, int old_set,
                       int old_external) {
-    (void)old_set;
-    (void)old_external;
     const bool textures = board_grain != old_board_grain || stand_grain != old_stand_grain;
-    if (!textures && !pieces_changed) return;
-    // The view reloads textures, piece images, palette and fonts together; the comment box
-    // moves with the stands.
-    reload_view();
+    if (textures) load_grains();
+    if (!pieces_changed) {
+        // A texture change alone: the pieces are drawn anew over it, the window keeps its size.
+        if (textures) load_piece_bitmaps();
+        repaint_view();
+        return;
+    }
+    // The chosen typeface is kept for the sizes the window will pick later.
+    if (!external_pieces) startup_piece_style = piece_style_of_set(piece_set);
+    load_piece_bitmaps();
+    if (external_pieces)
+        info_font.height = info_font_height_of_cells(cell_w);
+    else if (old_external || appearance_size_class(piece_set, true_colour()) !=
+                                 appearance_size_class(old_set, true_colour()))
+        info_font.height =
+            info_font_height_of_class(appearance_size_class(piece_set, true_colour()));
+    init_info_font();
+    if (main_frame && main_frame->centralWidget()) {
+        // The window takes the size that shows the new cells whole, at its top-left corner;
+        // the view's refit then finds the chosen size class and keeps the set.
+        QWidget* view = main_frame->centralWidget();
+        if (main_frame->isMaximized()) main_frame->showNormal();
+        const CellSize fitted = fitted_view_size({cell_w, cell_h});
+        main_frame->resize(main_frame->width() - view->width() + fitted.width,
+                           main_frame->height() - view->height() + fitted.height);
+    }
+    const view_rect box = piece_box_rect();
+    place_comment_box(QRect(box.left, box.top, box.width(), box.height()));
+    repaint_view();
     refresh_comments();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
+#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
 
 namespace quendo::app {
@@ -154,10 +155,13 @@ const QImage& stand_texture() {
 bool fit_piece_set_to_window(int width, int height) {
     const int size_class = fitting_size_class(width, height);
     if (size_class == piece_size_class && !piece_image(0, 1).isNull()) return false;
-    const int set = piece_set_for_class(size_class, piece_style_of_set(piece_set));
+    // The typeface comes from the style the user chose, not from the current set: the small
+    // classes have only one typeface and would forget it.
+    const int set = piece_set_for_class(size_class, startup_piece_style);
     if (set == piece_set && !piece_image(0, 1).isNull()) return false;
     piece_set = static_cast<std::uint8_t>(set);
     load_piece_bitmaps();
+    info_font.height = info_font_height_of_class(size_class);
     return true;
 }
 
