@@ -127,4 +127,10 @@ void create_floating_windows(QWidget* frame) {
     install_bookmark_commands();
 }
 
+void raise_floating_windows() {
+    for (QWidget* w : {static_cast<QWidget*>(record_window), static_cast<QWidget*>(branch_window),
+                       static_cast<QWidget*>(comment_window)})
+        if (w && w->isVisible()) w->raise();
+}
+
 }  // namespace quendo::app
