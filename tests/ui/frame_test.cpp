@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_view.h"
+#include "app/shell_commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
@@ -226,6 +227,33 @@ TEST_F(Frame, QueuedStepKeysEachStepOnce) {
     }
     QApplication::processEvents();
     EXPECT_EQ(cur_move_no, 20);
+}
+
+TEST_F(Frame, RecordOpensInTheEditorWithItsPathAsOneArgument) {
+    // A name a shell would split or expand stays one argument.
+    const std::string path = dir + "a b;$(x).kif";
+    ASSERT_TRUE(files::write_atomic(path, "手合割：平手\n"));
+    set_current_file_name(path);
+    editor_path = "/usr/bin/editor";
+    backend.clear();
+    app::run_command(cmd::open_in_editor);
+    ASSERT_FALSE(backend.events().empty());
+    const platform::RecordedEvent started = backend.events().back();
+    EXPECT_EQ(started.type, platform::RecordedEvent::Type::program);
+    EXPECT_EQ(started.text, "/usr/bin/editor");
+    EXPECT_EQ(started.args, std::vector<std::string>{path});
+    // Without an editor the desktop opens it.
+    editor_path.clear();
+    backend.clear();
+    app::run_command(cmd::open_in_editor);
+    EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::document);
+    EXPECT_EQ(backend.events().back().text, path);
+    // A file that went away is reported.
+    backend.clear();
+    EXPECT_FALSE(app::open_record_in_editor(dir + "gone.kif"));
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"棋譜ファイル(" + dir + "gone.kif)の編集に失敗しました。"});
+    EXPECT_EQ(backend.beep_count(), 1);
 }
 
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
