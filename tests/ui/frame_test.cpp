@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
 #include <thread>
@@ -83,6 +84,25 @@ TEST_F(Frame, AboutAndHelpRun) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().type, platform::RecordedEvent::Type::document);
     EXPECT_EQ(events.back().text, source_dir() + "resources/help/index.html");
+}
+
+TEST_F(Frame, AboutBoxDrawsTheVersionAndKeepsItsButtonHidden) {
+    app::CAboutDlg about(nullptr);
+    EXPECT_EQ(about.size(), QSize(390, 231));
+    auto* version = about.findChild<QPushButton*>(QStringLiteral("version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text().toStdString(), "&V");
+    about.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(version->isVisible());
+    version->click();
+    // The version is white on the picture, right of its middle.
+    const QImage shot = about.grab().toImage();
+    int white = 0;
+    for (int y = 120; y < 140; ++y)
+        for (int x = 310; x < 370; ++x)
+            if (shot.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+    EXPECT_GT(white, 10);
 }
 
 TEST_F(Frame, ToolbarAndStatusBarToggles) {
