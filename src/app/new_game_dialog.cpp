@@ -23,10 +23,10 @@
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
+#include "settings/sheet_rules.h"
 #include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
-#include "settings/sheet_rules.h"
 
 namespace quendo::app {
 
@@ -72,7 +72,8 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         const char* type_names[] = {"人", "コンピュータ", "通信(RS232C)", "TCP/IP"};
         // During a game a side can become human or computer; a remote side may stay so.
         for (int t = 0; t < 4; ++t) {
-            if (!with_time && app_mode == shell_mode::game && t >= 2 && t != player_type[i]) continue;
+            if (!with_time && app_mode == shell_mode::game && t >= 2 && t != player_type[i])
+                continue;
             item_types_[i].push_back(t);
             type_[row]->addItem(QString::fromUtf8(type_names[t]));
         }
@@ -295,17 +296,19 @@ bool RunNewGame(QWidget* parent) {
     return true;
 }
 
-bool RunContinueGame(QWidget* parent) {
+bool RunContinueGame(QWidget* parent, bool keep_players) {
     if (kifu_branching == 0 && !ask_to_save_first()) return false;
     leave_other_modes();
     if (app_mode != shell_mode::normal) return false;
-    CPlayerChangeDlg dialog(parent, QStringLiteral("継続対局"), teai, false);
-    if (!run_checked(dialog, "継続対局")) return false;
-    const auto names = player_names;
-    dialog.Store();
-    if (names != player_names) {
-        kifu_set_modified(1);
-        if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(true);
+    if (!keep_players) {
+        CPlayerChangeDlg dialog(parent, QStringLiteral("継続対局"), teai, false);
+        if (!run_checked(dialog, "継続対局")) return false;
+        const auto names = player_names;
+        dialog.Store();
+        if (names != player_names) {
+            kifu_set_modified(1);
+            if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(true);
+        }
     }
     continue_game();
     return true;

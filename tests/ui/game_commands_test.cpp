@@ -10,15 +10,13 @@
 #include <filesystem>
 
 #include "app/new_game_dialog.h"
-#include "shell/command_ids.h"
+#include "app/replay_dialog.h"
+#include "play/apply_move.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/net/net_link.h"
-#include "shell/board_edit_ops.h"
-#include "app/replay_dialog.h"
-#include "shell/window_title.h"
-#include "play/apply_move.h"
+#include "play/players.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -26,6 +24,9 @@
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/board_edit_ops.h"
+#include "shell/command_ids.h"
+#include "shell/window_title.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -58,6 +59,23 @@ TEST_F(GameCommands, NewGameBetweenTwoPeopleThenResign) {
     EXPECT_EQ(app_mode, shell_mode::normal);
     ASSERT_NE(kifu_current->child, nullptr);
     EXPECT_EQ(kifu_current->child->to, kifu_resign);
+}
+
+TEST_F(GameCommands, ContinueWithShiftKeepsThePlayersWithoutTheDialog) {
+    player_type = {0, 0};
+    player_names = {"後手氏", "先手氏"};
+    backend.clear();
+    ASSERT_TRUE(app::RunContinueGame(nullptr, true));
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_TRUE(backend.dialogs().empty());
+    EXPECT_EQ(player_names[1], "先手氏");
+    app::run_command(cmd::interrupt);
+    // Without Shift the players dialog comes first.
+    backend.clear();
+    backend.script_dialogs({2});
+    EXPECT_FALSE(app::RunContinueGame(nullptr, false));
+    EXPECT_EQ(backend.dialogs(), std::vector<std::string>{"継続対局"});
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
