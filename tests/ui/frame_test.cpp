@@ -360,6 +360,13 @@ TEST_F(Frame, StatusTextFromAWorkerThreadReachesTheBarOnTheUiThread) {
     EXPECT_NE(frame().status_text().toStdString(), std::string(40, ' ') + "   読み筋");
     QApplication::processEvents();
     EXPECT_EQ(frame().status_text().toStdString(), std::string(40, ' ') + "   読み筋");
+    // A worker's text still queued when the UI thread writes its own is dropped: the result
+    // of a solve is not overwritten by the search's last progress line.
+    std::thread late([] { platform::set_status_pane("３手詰、を読んでいます..."); });
+    late.join();
+    platform::set_status_text("詰みました。");
+    QApplication::processEvents();
+    EXPECT_EQ(frame().status_text().toStdString(), "詰みました。");
     platform::set_backend(&backend);
 }
 
