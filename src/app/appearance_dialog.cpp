@@ -11,20 +11,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/board_pieces.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/dialogs.h"
+#include "app/info_panel.h"
 #include "app/main_frame.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/appearance_rules.h"
+#include "shell/board_geometry.h"
 #include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
+#include "shell/startup_rules.h"
 
 namespace quendo::app {
+
+std::function<bool(QFont&)> font_chooser_answer;
 
 namespace {
 
@@ -68,8 +74,8 @@ void choose_colour(RgbColour& colour, const char* title, void (*then)()) {
 }
 
 void choose_font(font_setting& setting, const char* title, int max_points, void (*then)()) {
-    QFont chosen;
-    const bool ok = run_chooser(title, [&] {
+    QFont chosen = font_of_setting(setting);
+    const bool ok = font_chooser_answer ? font_chooser_answer(chosen) : run_chooser(title, [&] {
         bool accepted = false;
         chosen = QFontDialog::getFont(&accepted, font_of_setting(setting), main_frame,
                                       QString::fromUtf8(title));
@@ -210,13 +216,36 @@ void CPieceStyleDlg::Browse() {
 
 void apply_appearance(bool pieces_changed, int old_board_grain, int old_stand_grain, int old_set,
                       int old_external) {
-    (void)old_set;
-    (void)old_external;
     const bool textures = board_grain != old_board_grain || stand_grain != old_stand_grain;
-    if (!textures && !pieces_changed) return;
-    // The view reloads textures, piece images, palette and fonts together; the comment box
-    // moves with the stands.
-    reload_view();
+    if (textures) load_grains();
+    if (!pieces_changed) {
+        // A texture change alone: the pieces are drawn anew over it, the window keeps its size.
+        if (textures) load_piece_bitmaps();
+        repaint_view();
+        return;
+    }
+    // The chosen typeface is kept for the sizes the window will pick later.
+    if (!external_pieces) startup_piece_style = piece_style_of_set(piece_set);
+    load_piece_bitmaps();
+    if (external_pieces)
+        info_font.height = info_font_height_of_cells(cell_w);
+    else if (old_external || appearance_size_class(piece_set, true_colour()) !=
+                                 appearance_size_class(old_set, true_colour()))
+        info_font.height =
+            info_font_height_of_class(appearance_size_class(piece_set, true_colour()));
+    init_info_font();
+    if (main_frame && main_frame->centralWidget()) {
+        // The window takes the size that shows the new cells whole, at its top-left corner;
+        // the view's refit then finds the chosen size class and keeps the set.
+        QWidget* view = main_frame->centralWidget();
+        if (main_frame->isMaximized()) main_frame->showNormal();
+        const CellSize fitted = fitted_view_size({cell_w, cell_h});
+        main_frame->resize(main_frame->width() - view->width() + fitted.width,
+                           main_frame->height() - view->height() + fitted.height);
+    }
+    const view_rect box = piece_box_rect();
+    place_comment_box(QRect(box.left, box.top, box.width(), box.height()));
+    repaint_view();
     refresh_comments();
 }
 
@@ -248,6 +277,9 @@ void install_appearance_commands() {
     });
     set_command_handler(cmd::coord_font,
                         [] { choose_font(coord_font, "座標フォント", 16, repaint_view); });
+    set_command_handler(cmd::comment_font, [] {
+        choose_font(comment_font, "コメントフォント", 0, apply_comment_font);
+    });
 }
 
 }  // namespace quendo::app

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +49,9 @@ class CPieceStyleDlg : public QDialog {
 // After the dialog: reloads what changed (textures, pieces) and redraws.
 void apply_appearance(bool pieces_changed, int old_board_grain, int old_stand_grain, int old_set,
                       int old_external);
+// Stands in for the system font chooser when set (tests): called with the starting font,
+// it changes the font and returns whether the user chose OK.
+extern std::function<bool(QFont&)> font_chooser_answer;
 // Installs the view menu's appearance commands.
 void install_appearance_commands();
 

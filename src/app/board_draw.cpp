@@ -12,6 +12,7 @@
 #include "position/setup.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/appearance_rules.h"
 #include "shell/board_geometry.h"
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
@@ -84,11 +85,8 @@ QFont plate_font() {
 QImage highlighted_image(const QImage& image) {
     QImage out = image;
     const QColor mark = rgb(display_colours.last_piece);
-    int threshold = 172;
-    if (board_grain >= 4) {
-        const int g = display_colours.board.green;
-        threshold = std::max(threshold, g <= 100 ? 108 : g + 8);
-    }
+    const int threshold =
+        last_move_threshold(board_grain, display_colours.board.green, board_texture_greens());
     for (int y = 0; y < out.height(); ++y)
         for (int x = 2; x < out.width() - 2; ++x) {
             const QRgb px = out.pixel(x, y);
@@ -164,10 +162,18 @@ void draw_piece_image(QPainter& p, int x, int y, int piece, bool highlighted) {
     if (piece == make_piece(gote, kind_king) && piece_list[0][sente_king_slot] != 0) index = 0;
     const QImage& image = piece_image(upright ? 0 : 1, index);
     if (image.isNull()) return;
-    if (highlighted)
+    if (highlighted && !last_move_tints_square(board_grain, piece_set)) {
         p.drawImage(x, y, highlighted_image(image));
-    else
-        p.drawImage(x, y, image);
+        return;
+    }
+    p.drawImage(x, y, image);
+    if (highlighted) {
+        // The piece and the board under it, ANDed with the mark colour.
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p.fillRect(x, y, cell_w, cell_h, rgb(display_colours.last_piece));
+        p.restore();
+    }
 }
 
 void draw_board(QPainter& p) {

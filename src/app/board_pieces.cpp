@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
+#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
 
 namespace quendo::app {
@@ -15,6 +16,7 @@ namespace {
 std::array<std::array<QImage, 16>, 2> g_pieces;
 QImage g_board_texture;
 QImage g_stand_texture;
+std::vector<int> g_board_greens;
 const QImage g_null;
 
 // True-colour sheets by set number; set 2's images are the cells of "S_2".
@@ -111,22 +113,40 @@ const QImage& piece_image(int orientation, int index) {
 }
 
 namespace {
-QImage load_grain(int value) {
+QImage load_grain(int value, std::vector<int>* greens = nullptr) {
     static const char* const names[4] = {"Mokume01", "Mokume02", "Mokume04", "Mokume03"};
     if (value < 0 || value > 3) return {};
     QImage image = load_bitmap_resource(QString::fromLatin1(names[value]));
     if (image.isNull()) platform::show_error("木目リソースがロードできません。");
+    if (greens) {
+        // The green levels of the texture's colour table (its pixels when it has none).
+        greens->clear();
+        for (QRgb c : image.colorTable()) greens->push_back(qGreen(c));
+        if (greens->empty() && !image.isNull()) {
+            int lightest = 0;
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < rgb.height(); ++y)
+                for (int x = 0; x < rgb.width(); ++x) {
+                    const int g = qGreen(rgb.pixel(x, y));
+                    if (g != 255) lightest = std::max(lightest, g);
+                }
+            greens->push_back(lightest);
+        }
+    }
     return image.convertToFormat(QImage::Format_RGB32);
 }
 }  // namespace
 
 void load_grains() {
-    g_board_texture = load_grain(board_grain);
+    g_board_texture = load_grain(board_grain, &g_board_greens);
     g_stand_texture = load_grain(stand_grain);
 }
 
 const QImage& board_texture() {
     return g_board_texture;
+}
+const std::vector<int>& board_texture_greens() {
+    return g_board_greens;
 }
 const QImage& stand_texture() {
     return g_stand_texture;
@@ -135,10 +155,13 @@ const QImage& stand_texture() {
 bool fit_piece_set_to_window(int width, int height) {
     const int size_class = fitting_size_class(width, height);
     if (size_class == piece_size_class && !piece_image(0, 1).isNull()) return false;
-    const int set = piece_set_for_class(size_class, piece_style_of_set(piece_set));
+    // The typeface comes from the style the user chose, not from the current set: the small
+    // classes have only one typeface and would forget it.
+    const int set = piece_set_for_class(size_class, startup_piece_style);
     if (set == piece_set && !piece_image(0, 1).isNull()) return false;
     piece_set = static_cast<std::uint8_t>(set);
     load_piece_bitmaps();
+    info_font.height = info_font_height_of_class(size_class);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <vector>
 
 namespace quendo::app {
 
@@ -24,6 +25,8 @@ int piece_style_of_set(int set);
 
 // Board and stand textures for the grain settings (null for the plain colour).
 const QImage& board_texture();
+// The green levels of the board texture's colours (for the last-move threshold).
+const std::vector<int>& board_texture_greens();
 const QImage& stand_texture();
 void load_grains();
 

@@ -9,9 +9,9 @@
 #include "app/comment_window.h"
 #include "app/record_window.h"
 #include "book/book_editor.h"
-#include "shell/shell_state.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -113,6 +113,13 @@ void hide_comment_edit() {
 
 bool comment_box_hit(int x, int y) {
     return box_rect.contains(x, y);
+}
+
+void apply_comment_font() {
+    const QFont font = font_of_setting(comment_font);
+    if (box_edit) box_edit->setFont(font);
+    if (comment_window) comment_window->edit()->setFont(font);
+    refresh_comments();
 }
 
 }  // namespace quendo::app

@@ -24,6 +24,9 @@ void refresh_comments_dc(QPainter& painter, const QRect& box);
 // Asks the view to repaint its comment box and refreshes the comment window, from code that
 // has no painter (after a comment edit, a move or a jump).
 void refresh_comments();
+// Gives the box's edit and the comment window the comment font again (after the font
+// command) and refreshes the comments.
+void apply_comment_font();
 // Hides the box's edit (board editing and print preview draw over its area).
 void hide_comment_edit();
 // Whether a point of the view lies in the comment box.

@@ -117,11 +117,11 @@ class CMoveTimeDlg : public QDialog {
         layout->addWidget(new QLabel(QString::fromStdString(description), this), 0, 0, 1, 4);
         minutes = new QSpinBox(this);
         minutes->setObjectName(QStringLiteral("minutes"));
-        minutes->setRange(0, kifu_max_seconds / 60);
+        minutes->setRange(0, 1000);
         minutes->setValue(seconds / 60);
         secs = new QSpinBox(this);
         secs->setObjectName(QStringLiteral("seconds"));
-        secs->setRange(0, 59);
+        secs->setRange(0, 60);
         secs->setValue(seconds % 60);
         layout->addWidget(minutes, 1, 0);
         layout->addWidget(new QLabel(QStringLiteral("分"), this), 1, 1);
@@ -134,7 +134,6 @@ class CMoveTimeDlg : public QDialog {
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons, 2, 0, 1, 4);
     }
-    static constexpr int kifu_max_seconds = 65535;
     QSpinBox* minutes;
     QSpinBox* secs;
 };
@@ -226,7 +225,7 @@ bool store_move_comment(int n, const std::string& text) {
 bool store_move_time(int n, int minutes, int seconds) {
     kifu_node* node = kifu_node_at(n);
     if (!node || n < 1) return false;
-    const long total = static_cast<long>(std::max(0, minutes)) * 60 + std::clamp(seconds, 0, 59);
+    const long total = static_cast<long>(std::max(0, minutes)) * 60 + std::clamp(seconds, 0, 60);
     node->seconds = static_cast<std::uint16_t>(std::min<long>(total, 65535));
     ++kifu_modified_count;
     return true;

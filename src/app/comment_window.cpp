@@ -110,7 +110,7 @@ void create_comment_window(QWidget* frame) {
     WindowRect r = comment_window_rect;
     r.x += offset;
     r.y += offset;
-    if (instance_number == 1) {
+    if (instance_number == 1 && !platform::profile_int("Window size", "icon", 0)) {
         if (r.x >= screen.width) r.x = 10;
         if (r.y >= screen.height) r.y = 540;
     }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -59,8 +60,16 @@ void CPictureDialog::paintEvent(QPaintEvent*) {
 CAboutDlg::CAboutDlg(QWidget* frame)
     : CPictureDialog(frame, "about256", QPoint(10, 10), QSize(360, 160)) {
     setWindowTitle(QStringLiteral("Quendoについて"));
-    setFixedSize(380, 222);
-    ok_button(this, QPoint(140, 180));
+    setFixedSize(390, 231);
+    ok_button(this, QPoint(145, 180));
+    // A hidden button whose Alt+V draws the version again; a hidden widget's own mnemonic
+    // does not fire, so the dialog holds the key for it.
+    auto* version = new QPushButton(QStringLiteral("&V"), this);
+    version->setObjectName(QStringLiteral("version"));
+    version->hide();
+    connect(version, &QPushButton::clicked, this, [this] { update(); });
+    auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), this);
+    connect(key, &QShortcut::activated, version, &QPushButton::click);
     // Centred over the main frame, never above or left of the desktop.
     if (frame) {
         QRect f = frame->frameGeometry();

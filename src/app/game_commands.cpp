@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -101,7 +102,8 @@ void resume_command() {
         return;
     }
     // Board editing and the replay are left first; a replay whose run is active refuses.
-    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) && shell_hooks.end_board_edit)
+    if ((app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) &&
+        shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
     if (app_mode == shell_mode::replay && shell_hooks.close_replay) shell_hooks.close_replay();
     if (app_mode != shell_mode::normal) return;
@@ -161,7 +163,8 @@ void install_game_commands() {
         if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held ||
             app_mode == shell_mode::print_preview)
             return;
-        RunContinueGame(main_frame);
+        RunContinueGame(main_frame,
+                        (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
     });
     command(cmd::resume_game, [] { resume_command(); });
     command(cmd::change_players, [] { RunChangePlayers(main_frame); });

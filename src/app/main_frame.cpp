@@ -343,6 +343,7 @@ void CMainFrame::ActivateFrame() {
             show();
             break;
     }
+    raise_floating_windows();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

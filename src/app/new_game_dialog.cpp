@@ -24,10 +24,10 @@
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
+#include "settings/sheet_rules.h"
 #include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
-#include "settings/sheet_rules.h"
 #include "settings/ui/settings_sheets.h"
 
 namespace quendo::app {
@@ -372,17 +372,19 @@ bool RunNewGame(QWidget* parent) {
     return true;
 }
 
-bool RunContinueGame(QWidget* parent) {
+bool RunContinueGame(QWidget* parent, bool keep_players) {
     if (kifu_branching == 0 && !ask_to_save_first()) return false;
     leave_other_modes();
     if (app_mode != shell_mode::normal) return false;
-    CPlayerChangeDlg dialog(parent, QStringLiteral("継続対局"), teai, false);
-    if (!run_checked(dialog, "継続対局")) return false;
-    const auto names = player_names;
-    dialog.Store();
-    if (names != player_names) {
-        kifu_set_modified(1);
-        if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(true);
+    if (!keep_players) {
+        CPlayerChangeDlg dialog(parent, QStringLiteral("継続対局"), teai, false);
+        if (!run_checked(dialog, "継続対局")) return false;
+        const auto names = player_names;
+        dialog.Store();
+        if (names != player_names) {
+            kifu_set_modified(1);
+            if (shell_hooks.set_document_modified) shell_hooks.set_document_modified(true);
+        }
     }
     continue_game();
     return true;

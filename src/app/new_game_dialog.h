@@ -112,8 +112,9 @@ class CPlayerChangeDlg : public QDialog {
 
 // 新規対局: true when a game was started.
 bool RunNewGame(QWidget* parent);
-// 継続対局: true when play goes on from the position shown.
-bool RunContinueGame(QWidget* parent);
+// 継続対局: true when play goes on from the position shown. With Shift held the players stay
+// as they are and no dialog is shown.
+bool RunContinueGame(QWidget* parent, bool keep_players = false);
 // 対局者変更.
 void RunChangePlayers(QWidget* parent);
 

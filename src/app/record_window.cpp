@@ -285,6 +285,25 @@ void CRecordWnd::resizeEvent(QResizeEvent*) {
     Refresh();
 }
 
+int CRecordWnd::scroll_width() const {
+    return scroll_->sizeHint().width();
+}
+
+int CRecordWnd::maximised_width() const {
+    if (record_window_format == 1) return platform::screen_info().width;
+    return 45 * average_char_width();
+}
+
+void CRecordWnd::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
+        return;
+    // Maximising widens the list in place: the position and the height stay.
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(normal.x(), normal.y(), maximised_width(), normal.height());
+}
+
 void CRecordWnd::moveEvent(QMoveEvent*) {
     StorePlacement();
 }
@@ -328,13 +347,20 @@ void create_record_window(QWidget* frame) {
     WindowRect r = record_window_rect;
     r.x += offset;
     r.y += offset;
-    if (instance_number == 1) {
+    // A window left off the desktop comes back, unless the program was closed minimised (its
+    // windows' places then say nothing about the desktop).
+    if (instance_number == 1 && !platform::profile_int("Window size", "icon", 0)) {
         if (r.x > screen.width) r.x = 10;
         if (r.y > screen.height) r.y = 230;
     }
     r.x = std::max(0, r.x);
     r.y = std::max(0, r.y);
-    record_window->setGeometry(r.x, r.y, std::max(40, r.width), std::max(40, r.height));
+    // Wide enough for the heading and the time column of the times format.
+    const int columns =
+        QFontMetrics(record_qfont)
+            .horizontalAdvance(QString::fromStdString(record_heading(RecordFormat::times))) +
+        record_window->scroll_width() + 4;
+    record_window->setGeometry(r.x, r.y, std::max(columns, r.width), std::max(40, r.height));
     QObject::connect(record_window, &QObject::destroyed, [] { record_window = nullptr; });
     if (record_window_shown) record_window->show();
     record_window->Refresh();

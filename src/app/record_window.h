@@ -47,6 +47,11 @@ class CRecordWnd : public QWidget {
     static constexpr int kJump = 32812, kBulkDelete = 32826, kPromote = 32877, kDelete = 32894,
                          kBookmark = 32968, kTimes = 32977, kBranches = 32979;
 
+    // The width a maximised window takes: the time column whole, or the desktop's width for
+    // the alternatives.
+    int maximised_width() const;
+    int scroll_width() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,6 +59,7 @@ class CRecordWnd : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void StorePlacement();

@@ -3,20 +3,21 @@
 #include <QWidget>
 
 #include "app/appearance_dialog.h"
-#include "shell/board_edit_ops.h"
+#include "app/bookmark_dialogs.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
 #include "app/record_window.h"
-#include "shell/command_ids.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/window_title.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "shell/board_edit_ops.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -123,6 +124,13 @@ void create_floating_windows(QWidget* frame) {
     };
     install_window_commands();
     install_appearance_commands();
+    install_bookmark_commands();
+}
+
+void raise_floating_windows() {
+    for (QWidget* w : {static_cast<QWidget*>(record_window), static_cast<QWidget*>(branch_window),
+                       static_cast<QWidget*>(comment_window)})
+        if (w && w->isVisible()) w->raise();
 }
 
 }  // namespace quendo::app

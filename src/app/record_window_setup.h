@@ -8,5 +8,8 @@ class QWidget;
 namespace quendo::app {
 
 void create_floating_windows(QWidget* frame);
+// Brings the shown floating windows above the main window once it is on screen: they were
+// shown before it and a desktop would otherwise stack the main window over them.
+void raise_floating_windows();
 
 }  // namespace quendo::app

@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/replay_dialog.h"
 #include "platform/platform.h"
+#include "position/types.h"
 #include "play/replay.h"
 #include "play/sound.h"
 #include "record/kifu_tree.h"
@@ -53,6 +54,11 @@ bool replay_key_down(int key, bool shift, bool ctrl) {
         return true;
     }
     if (replay_paused && key != vk_space) platform::set_status_text("");
+    // With the control dialog open, D past the last board move is dropped: the dialog would
+    // otherwise answer a step that cannot be made.
+    if (app_mode == shell_mode::replay && key == 'D' && !shift && !ctrl &&
+        target_of(move_to(replay_next_move())) <= 10)
+        return true;
     // In replay mode the letters drive the control dialog.
     if (app_mode == shell_mode::replay && !ctrl && replay_dialog() && replay_dialog()->OnKey(key))
         return true;

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include "app/appearance_dialog.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "app/main_view.h"
@@ -18,13 +19,15 @@
 #include "app/print_commands.h"
 #include "app/record_window_shots.h"
 #include "book/ui/book_shots.h"
-#include "shell/shell_state.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
+#include "settings/settings.h"
+#include "settings/ui/settings_sheets.h"
+#include "shell/appearance_rules.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
-#include "settings/ui/settings_sheets.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -63,6 +66,35 @@ bool take_board_screenshots(CMainFrame* frame, const QDir& dir) {
     ok = save(frame, dir.filePath("board-edit.png")) && ok;
     end_board_edit();
     view->update();
+    return ok;
+}
+
+// The board and piece dialog, and its effect: the main window at three piece sizes (small,
+// standard, extra large), each fitted to its cells. The set chosen before comes back.
+bool take_appearance_screenshots(CMainFrame* frame, const QDir& dir) {
+    bool ok = true;
+    {
+        CPieceStyleDlg dialog(frame);
+        dialog.board_grain_index = board_grain;
+        dialog.stand_grain_index = stand_grain;
+        dialog.size_class = appearance_size_class(piece_set, screen_bpp >= 16);
+        dialog.typeface_item = typeface_item_of_set(piece_set, screen_bpp >= 16);
+        dialog.path = QString::fromStdString(piece_bmp_path);
+        dialog.Load();
+        ok = save(&dialog, dir.filePath("appearance-dialog.png")) && ok;
+    }
+    const int original = piece_set;
+    const bool true_colour = screen_bpp >= 16;
+    for (int size_class : {1, 3, 5}) {
+        const int old = piece_set;
+        piece_set = static_cast<std::uint8_t>(set_of_choice(size_class, 0, true_colour));
+        apply_appearance(true, board_grain, stand_grain, old, external_pieces);
+        ok = save(frame, dir.filePath(QStringLiteral("appearance-size%1.png").arg(size_class))) &&
+             ok;
+    }
+    const int old = piece_set;
+    piece_set = static_cast<std::uint8_t>(original);
+    apply_appearance(true, board_grain, stand_grain, old, external_pieces);
     return ok;
 }
 
@@ -109,6 +141,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
         ok = save(&box, dir.filePath("question.png")) && ok;
     }
     ok = take_board_screenshots(frame, dir) && ok;
+    ok = take_appearance_screenshots(frame, dir) && ok;
     ok = take_window_screenshots(frame, dir) && ok;
     ok = take_preview_screenshots(frame, folder) && ok;
     // The moves played for the pictures are no record to keep: closing asks nothing.

@@ -3,11 +3,11 @@
 #include "app/commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
 #include "record/clipboard_export.h"
 #include "record/file_commands.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -75,7 +75,21 @@ bool edit_text_file(const std::string& name, const std::string& second_name) {
     return false;
 }
 
+bool open_record_in_editor(const std::string& path) {
+    // The editor gets the path as its one argument: no shell reads the file's name. Without
+    // an editor setting the desktop's own application for the file opens it.
+    bool opened = false;
+    if (!path.empty() && files::exists(path))
+        opened = editor_path.empty() ? platform::open_document(path)
+                                     : platform::start_program(editor_path, {path}, program_folder);
+    if (opened) return true;
+    platform::backend().warning_beep();
+    platform::show_error("棋譜ファイル(" + path + ")の編集に失敗しました。");
+    return false;
+}
+
 void install_shell_commands() {
+    set_command_handler(cmd::open_in_editor, [] { open_record_in_editor(record_file_path); });
     set_command_handler(cmd::db_start, [] { launch_database(record_database_path, {}); });
     set_command_handler(cmd::tsume_db_start, [] { launch_database(tsume_database_path, {}); });
     // The position search hands the board over as text, the registration the record file's

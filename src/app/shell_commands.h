@@ -18,4 +18,8 @@ bool launch_database(const std::string& path, const std::vector<std::string>& ar
 // a beep and "テキストファイル(...)の編集に失敗しました。" with the first name.
 bool edit_text_file(const std::string& name, const std::string& second_name);
 
+// Opens the record file in the editor of the settings (the path its only argument), or with
+// the desktop's application when none is set; a failure beeps and says which file.
+bool open_record_in_editor(const std::string& path);
+
 }  // namespace quendo::app

@@ -7,6 +7,7 @@
 #include "play/game_clock.h"
 #include "play/sound.h"
 #include "position/game_position.h"
+#include "position/move_rules.h"
 #include "position/repetition.h"
 #include "position/root_snapshot.h"
 #include "record/autosave.h"
@@ -126,6 +127,22 @@ int apply_move(int mode, move_pair move, int sound) {
     if (to == take_back_one) {
         take_back_plies(mode, sound, 1, mode == apply_provisional || undo_request != 0);
         return after_take_back(mode);
+    }
+    if (from == next_record_move.from && to == next_record_move.to) {
+        // The record's next move, played as a game move; one that does not fit the position
+        // is refused and only the clock goes on.
+        const int next = kifu_next_move();
+        from = move_from(next);
+        to = move_to(next);
+        const bool fits = rule_check ? check_move(from, to, teban) == move_legal
+                                     : from >= 11 && target_of(to) >= 11;
+        if (!fits) {
+            if (mode == apply_game && game_clock.clock_running) {
+                start_clock();
+                stamp_move_time();
+            }
+            return 1;
+        }
     }
     const bool result = to <= 10;
     const int mover = result ? teban : (ply_board[0][from] & sente_bit);

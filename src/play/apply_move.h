@@ -20,6 +20,8 @@ inline constexpr int sound_none = 0, sound_piece = 1, sound_slide = 2;
 // The to bytes of take-back requests inside a move (never stored in the record).
 inline constexpr int take_back_two = 2;
 inline constexpr int take_back_one = 3;
+// The request to play the record's next move as a game move (its from byte is 2).
+inline constexpr move_pair next_record_move{2, 8};
 
 // 1 the move or take-back was done, or nothing could be done (a full record, nothing to
 // take back); 0 a result move was applied (the game is over); 3 a repetition ended it.

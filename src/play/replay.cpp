@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "play/apply_move.h"
+#include "play/game_clock.h"
 #include "play/sound.h"
 #include "position/position_stack.h"
 #include "record/file_commands.h"
@@ -213,6 +215,15 @@ void replay_step_forward() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     if (app_mode == shell_mode::book_editing) return book_step(cur_move_no + 1);
+    if (app_mode == shell_mode::game) {
+        // A game between people follows its record: the move is a game move, and the side
+        // now to move starts its time afresh.
+        apply_move(apply_game, next_record_move, sound_slide);
+        stop_clock();
+        stamp_move_time();
+        start_clock();
+        return;
+    }
     replay_play_next(2);
 }
 
@@ -220,6 +231,11 @@ void replay_step_back() {
     if (busy_state != busy_kind::idle || replay_running || cur_move_no <= 0) return;
     replay_paused = 0;
     if (app_mode == shell_mode::book_editing) return book_step(cur_move_no - 1);
+    if (app_mode == shell_mode::game) {
+        // Taken back as a game move: the record keeps it, the clock restarts.
+        apply_move(apply_game, {0, take_back_one}, sound_slide);
+        return;
+    }
     replay_take_back(2);
 }
 

@@ -51,4 +51,16 @@ int typeface_item_after_size_change(int old_class, int old_item, int new_class, 
     return old_item;
 }
 
+bool last_move_tints_square(int board_grain, int piece_set) {
+    return board_grain >= 4 && (piece_set == 2 || piece_set == 5);
+}
+
+int last_move_threshold(int board_grain, int board_green, const std::vector<int>& texture_greens) {
+    if (board_grain >= 4) return board_green <= 100 ? 108 : board_green + 8;
+    int lightest = 0;
+    for (int g : texture_greens)
+        if (g != 255) lightest = std::max(lightest, g);
+    return lightest + 4;
+}
+
 }  // namespace quendo

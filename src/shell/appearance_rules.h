@@ -21,4 +21,12 @@ int typeface_item_of_set(int set, bool true_colour);
 // new_class.
 int typeface_item_after_size_change(int old_class, int old_item, int new_class, bool true_colour);
 
+// The last-moved piece. On a textured board or with a sheet set its face is recoloured: every
+// pixel whose green is above the threshold, which lies just above the board's wood (the
+// texture's lightest green that is not pure 255, plus 4) or plain colour (green + 8, and 108
+// for a dark board), so the wood around the face keeps its colour. Sets 2 and 5 on a plain
+// board have no face to find: their square is tinted (ANDed) with the mark colour instead.
+bool last_move_tints_square(int board_grain, int piece_set);
+int last_move_threshold(int board_grain, int board_green, const std::vector<int>& texture_greens);
+
 }  // namespace quendo

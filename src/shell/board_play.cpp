@@ -2,11 +2,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
-#include "shell/board_geometry.h"
 #include "book/book_editor.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
+#include "platform/platform.h"
 #include "play/apply_move.h"
 #include "play/game_flow.h"
 #include "position/game_position.h"
@@ -15,6 +12,9 @@
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/board_geometry.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "tsume/match.h"
 
 namespace quendo {
@@ -68,6 +68,26 @@ bool breaks_the_position(int reason, int target) {
 void put_back() {
     app_mode = piece_put_down(app_mode);
 }
+
+// The move named in the promotion question: with the traditional notation and rule checking
+// the KI2 text of the unpromoted move without its closing 不成, else the KIF text.
+std::string promotion_question_move(int from, int target) {
+    if ((notation_style == 2 || notation_style == 3) && rule_check) {
+        std::string text = move_text_on_board(0, 0, from, target, 0);
+        // Two characters off the end (UTF-8 lead bytes mark where each begins).
+        for (int dropped = 0; dropped < 2 && !text.empty();) {
+            const unsigned char c = static_cast<unsigned char>(text.back());
+            text.pop_back();
+            if ((c & 0xC0) != 0x80) ++dropped;
+        }
+        return text;
+    }
+    // The KIF text is padded to its record column; the question has no column.
+    std::string text = kif_move_text_board(from, target);
+    rtrim_spaces(text);
+    return text;
+}
+
 }  // namespace
 
 int human_move(int x, int y, drop_keys keys) {
@@ -107,7 +127,7 @@ int human_move(int x, int y, drop_keys keys) {
             promote = true;
         } else if (!keys.ctrl) {
             std::string text = (is_sente_piece(piece) ? "▲" : "△") +
-                               kif_move_text_board(from, target) + "：成りますか？";
+                               promotion_question_move(from, target) + "：成りますか？";
             promote =
                 platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
                                        text, "成／不成選択") == platform::Answer::yes;

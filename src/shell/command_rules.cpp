@@ -52,6 +52,10 @@ struct Facts {
     }
     // A command of the neighbouring kind: not busy, no replay, no piece held.
     bool quiet() const { return !busy() && !replay() && !piece(); }
+    // A game between two people at this board, waiting for a move.
+    bool people_game() const {
+        return s.app_mode == shell_mode::game && s.player_type[0] == 0 && s.player_type[1] == 0;
+    }
 };
 
 CommandUi enabled(bool on) {
@@ -354,9 +358,13 @@ CommandUi command_update(int id, const CommandState& s) {
         case replay_start:
         case replay_back_run:
         case replay_back:
-            return enabled(!f.busy() && !f.piece() && in(m, {M::normal, M::replay}) &&
+            return enabled(!f.busy() && !f.piece() &&
+                           (in(m, {M::normal, M::replay}) || f.people_game()) &&
                            s.cur_move_no > 0 && !f.replay());
         case replay_forward:
+            return enabled(!f.busy() && !f.piece() &&
+                           (in(m, {M::normal, M::replay}) || f.people_game()) &&
+                           s.board_move_follows && !f.replay());
         case replay_forward_run:
         case replay_end:
             return enabled(!f.busy() && !f.piece() && in(m, {M::normal, M::replay}) &&

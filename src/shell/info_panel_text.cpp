@@ -8,7 +8,10 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
+#include "record/file_commands.h"
+#include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
+#include "record/kifu_words.h"
 #include "record/notation.h"
 #include "record/record_state.h"
 #include "record/time_text.h"
@@ -25,8 +28,8 @@ int mark_style(bool gaiji) {
 
 bool traditional_text() {
     return (notation_style == 2 || notation_style == 3) &&
-           (rule_check || app_mode == shell_mode::book_editing ||
-            app_mode == shell_mode::book_piece_held);
+           (rule_check || player_type[0] == 1 || player_type[1] == 1 ||
+            app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held);
 }
 
 std::string move_text_for(int n, bool marks, int traditional_style, int no_dou) {
@@ -110,7 +113,9 @@ std::string panel_move_time_text(int m) {
 
 std::string panel_player_line(int side) {
     const std::string& name = player_names[static_cast<std::size_t>(side_index(side))];
-    return std::string(side == sente ? "▲" : "△") + pad_to_20(name);
+    const std::string mark =
+        gaiji_display ? side_mark(3, side == sente) : std::string(side == sente ? "▲" : "△");
+    return mark + pad_to_20(name);
 }
 
 std::string panel_handicap_line() {
@@ -186,7 +191,8 @@ std::string expand_info_format(const std::string& format, char& bad_escape) {
                 break;
             case 'f':
             case 'F':
-                break;  // the record name belongs to the document
+                out += record_name;
+                break;
             case 'n':
             case 'N':
                 out += std::to_string(n);
@@ -239,9 +245,12 @@ std::string expand_info_format(const std::string& format, char& bad_escape) {
                 break;
             case 'y':
             case 'Y':
+                out += date_stamp_text;
+                break;
             case 't':
             case 'T':
-                break;  // the stamps come with the file commands
+                out += time_stamp_text;
+                break;
             case '+':
                 out += kifu_current_on_variation() ? "変化手順" : "本手順";
                 break;

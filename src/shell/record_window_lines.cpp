@@ -10,6 +10,7 @@
 #include "record/notation.h"
 #include "record/time_text.h"
 #include "settings/settings.h"
+#include "shell/info_panel_text.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 
@@ -41,11 +42,9 @@ void put_mark(std::string& text, char mark) {
         text[blank] = mark;
 }
 
-std::string move_time_tail(int n, const kifu_node* node) {
-    const int seconds = node->seconds;
-    char head[32];
-    std::snprintf(head, sizeof head, "%02d:%02d", seconds / 60, seconds % 60);
-    return std::string(head) + " / " + format_hms(kifu_side_time_at(n));
+std::string move_time_tail(int n, const kifu_node*) {
+    // The panel's text: minutes modulo 100, so the column keeps its width.
+    return panel_move_time_text(n);
 }
 
 }  // namespace

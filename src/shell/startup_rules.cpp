@@ -1,5 +1,7 @@
 #include "shell/startup_rules.h"
 
+#include "shell/board_geometry.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -35,6 +37,20 @@ CellSize cell_size_of_class(int size_class) {
     static const CellSize sizes[] = {{16, 17}, {25, 26}, {31, 32}, {36, 39},
                                      {40, 45}, {56, 62}, {71, 78}};
     return sizes[std::clamp(size_class, 0, 6)];
+}
+
+int info_font_height_of_class(int size_class) {
+    static constexpr int heights[] = {-10, -13, -13, -16, -16, -18, -18};
+    return heights[std::clamp(size_class, 0, 6)];
+}
+
+int info_font_height_of_cells(int cell_w) {
+    return cell_w * 10 / 17 < 17 ? -(cell_w * 10 / 17) : -16;
+}
+
+CellSize fitted_view_size(CellSize cell) {
+    return {cell.width * 15 + 2 * coord_margin_x_for(cell.width) + 93,
+            cell.height * 9 + 2 * coord_margin_y_for(cell.width) + 36};
 }
 
 CellSize default_main_size(CellSize cell, int menu_height, int caption_height, int status_height) {

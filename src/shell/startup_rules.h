@@ -23,6 +23,13 @@ struct CellSize {
     int height;
 };
 CellSize cell_size_of_class(int size_class);
+// The information font height (negative pixels) that goes with a size class, and with a user
+// piece bitmap of cell width cell_w.
+int info_font_height_of_class(int size_class);
+int info_font_height_of_cells(int cell_w);
+// The client size of the main view that shows cells of that size whole (the board, both
+// stands and the information panel).
+CellSize fitted_view_size(CellSize cell);
 // The natural size of the main window for a cell size, with the heights of the menu bar,
 // the caption and the status bar of this desktop.
 CellSize default_main_size(CellSize cell, int menu_height, int caption_height, int status_height);

@@ -44,5 +44,28 @@ TEST(AppearanceRules, SelectionAfterASizeChange) {
     }
 }
 
+// The last-move mark: the face threshold sits just above the wood or the plain colour, and
+// only the sheetless sets on a plain board are tinted instead.
+TEST(AppearanceRules, LastMoveMarkThresholdAndTint) {
+    struct Case {
+        int grain, green;
+        std::vector<int> texture;
+        int threshold;
+    };
+    const Case cases[] = {
+        {4, 100, {}, 108},                  // a dark plain board
+        {4, 132, {}, 140},                  // the default board colour
+        {0, 132, {90, 170, 255, 12}, 174},  // pure 255 in the texture is not wood
+        {3, 132, {}, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(last_move_threshold(c.grain, c.green, c.texture), c.threshold)
+            << c.grain << " " << c.green;
+    EXPECT_TRUE(last_move_tints_square(4, 2));
+    EXPECT_TRUE(last_move_tints_square(4, 5));
+    EXPECT_FALSE(last_move_tints_square(0, 2));
+    EXPECT_FALSE(last_move_tints_square(4, 6));
+}
+
 }  // namespace
 }  // namespace quendo::test

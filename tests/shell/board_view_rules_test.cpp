@@ -2,17 +2,22 @@
 // record keys and the last-move mark.
 #include <gtest/gtest.h>
 
-#include "shell/board_mouse.h"
-#include "shell/board_play.h"
-#include "shell/info_panel_text.h"
-#include "shell/command_ids.h"
-#include "shell/shell_state.h"
+#include "platform/codec.h"
+#include "play/players.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
+#include "record/file_commands.h"
+#include "record/file_commands_stamps.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "record/notation.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/info_panel_text.h"
+#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -55,6 +60,23 @@ TEST_F(BoardViewRules, PanelTexts) {
     EXPECT_EQ(panel_side_to_move_line(), "後手番");
     EXPECT_EQ(panel_move_number_line(), "手　数：  1 ");
     EXPECT_NE(panel_last_move_line().find("７六歩"), std::string::npos);
+    // The traditional text needs rule checking, or a computer on either side.
+    notation_style = 2;
+    rule_check = 0;
+    player_type = {0, 0};
+    EXPECT_EQ(panel_last_move_line(), pad_to_width("▲７六歩(77)", 12) + "まで　");
+    player_type = {0, 1};
+    EXPECT_EQ(panel_last_move_line(), pad_to_width("▲７六歩", 12) + "まで　");
+}
+
+TEST_F(BoardViewRules, PlayerRowsUseTheGaijiMarksWhenAsked) {
+    player_names = {"後手氏", "先手氏"};  // by side index: gote first
+    EXPECT_EQ(panel_player_line(sente), "▲" + pad_to_20("先手氏"));
+    gaiji_display = 1;
+    // The marks are the code page's user-defined F0A7 and F0A5, kept as private-use characters.
+    EXPECT_EQ(panel_player_line(sente), codec::from_cp932("\xF0\xA7") + pad_to_20("先手氏"));
+    EXPECT_EQ(panel_player_line(gote), codec::from_cp932("\xF0\xA5") + pad_to_20("後手氏"));
+    player_names = {};
 }
 
 TEST_F(BoardViewRules, TemplateExpansion) {
@@ -68,13 +90,17 @@ TEST_F(BoardViewRules, TemplateExpansion) {
     const Case cases[] = {
         {"%e", "2026/12/14", 0}, {"棋戦：%i%%", "棋戦：名人戦%", 0},
         {"%n手", "0手", 0},      {"a%zb", "ab", 'z'},
-        {"%/9%/x", "", 0},
+        {"%/9%/x", "", 0},       {"%f：%y %t", "第一局：2026/12/14(月) 19:31:34", 0},
     };
+    record_name = "第一局";
+    date_stamp_text = "2026/12/14(月)";
+    time_stamp_text = "19:31:34";
     for (const Case& c : cases) {
         char bad = 1;
         EXPECT_EQ(expand_info_format(c.format, bad), pad_to_20(c.expected)) << c.format;
         EXPECT_EQ(bad, c.bad) << c.format;
     }
+    record_name.clear();
 }
 
 TEST_F(BoardViewRules, RightButtonMenus) {

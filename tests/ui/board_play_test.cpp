@@ -74,6 +74,30 @@ class BoardPlay : public ShellTest {
     QWidget* view = nullptr;
 };
 
+// The question names the move in the notation chosen: the traditional text (its closing
+// 不成 dropped) needs rule checking, the KIF text names the origin square.
+TEST_F(BoardPlay, PromotionQuestionNamesTheMoveInTheChosenNotation) {
+    struct Case {
+        int style, rules;
+        const char* question;
+    };
+    for (const Case& c :
+         {Case{2, 1, "▲２二角：成りますか？"}, Case{3, 1, "▲２二角：成りますか？"},
+          Case{2, 0, "▲２二角(88)：成りますか？"}, Case{0, 1, "▲２二角(88)：成りますか？"}}) {
+        new_record();
+        app_mode = shell_mode::game;
+        notation_style = static_cast<std::uint8_t>(c.style);
+        rule_check = static_cast<std::uint8_t>(c.rules);
+        click_move(77, 76);
+        click_move(33, 34);
+        backend.script_answers({Answer::no});
+        click_move(88, 22);
+        ASSERT_FALSE(backend.messages().empty());
+        EXPECT_EQ(backend.messages().back(), c.question) << c.style << " " << c.rules;
+        EXPECT_EQ(ply_board[0][22], 0x80 | kind_bishop);
+    }
+}
+
 TEST_F(BoardPlay, AGameByMouseGoesIntoTheRecord) {
     click_move(77, 76);
     EXPECT_EQ(ply_board[0][76], 0x81);
@@ -93,11 +117,8 @@ TEST_F(BoardPlay, AGameByMouseGoesIntoTheRecord) {
     ASSERT_NE(kifu_get_node(3), nullptr);
     EXPECT_EQ(kifu_get_node(3)->to, 22 | 0x80);
     EXPECT_EQ(kifu_get_node(3)->captured, 0x06);
-    bool asked = false;
-    for (const std::string& m : backend.messages())
-        asked = asked || m == "▲２二角(88)：成りますか？" ||
-                m.find("成りますか？") != std::string::npos;
-    EXPECT_TRUE(asked);
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages().back(), "▲２二角：成りますか？");
 
     // The silver takes the horse back; each side now holds a bishop.
     click_move(31, 22);

@@ -7,12 +7,15 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include "app/appearance_dialog.h"
+#include "app/commands.h"
 #include "app/comment_box.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
+#include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 
@@ -107,6 +110,48 @@ TEST_F(Comments, MoveTimeEditorStoresMinutesAndSeconds) {
     EXPECT_TRUE(app::store_move_time(3, 2000, 0));
     EXPECT_EQ(kifu_node_at(3)->seconds, 65535);
     EXPECT_FALSE(app::store_move_time(7, 1, 0));  // no such move
+}
+
+TEST_F(Comments, MoveTimeEditorTakesTheClocksRanges) {
+    kifu_node_at(2)->seconds = 0;
+    app::comment_dialog_filler = [](QDialog& dialog) {
+        auto* minutes = dialog.findChild<QSpinBox*>(QStringLiteral("minutes"));
+        auto* seconds = dialog.findChild<QSpinBox*>(QStringLiteral("seconds"));
+        EXPECT_EQ(minutes->maximum(), 1000);
+        EXPECT_EQ(seconds->maximum(), 60);
+        minutes->setValue(1000);
+        seconds->setValue(60);
+    };
+    app::edit_move_time(2);
+    EXPECT_EQ(kifu_node_at(2)->seconds, 1000 * 60 + 60);
+}
+
+TEST_F(Comments, CommentFontCommandStoresTheChoiceAndRefontsTheWindow) {
+    app::create_comment_window(nullptr);
+    app::install_appearance_commands();
+    app::font_chooser_answer = [](QFont& font) {
+        font.setFamily(QStringLiteral("IPAGothic"));
+        font.setPixelSize(20);
+        font.setBold(true);
+        return true;
+    };
+    EXPECT_TRUE(app::run_command(cmd::comment_font));
+    app::font_chooser_answer = nullptr;
+    EXPECT_EQ(comment_font.face, "IPAGothic");
+    EXPECT_EQ(comment_font.height, -20);
+    EXPECT_EQ(comment_font.weight, 700);
+    EXPECT_EQ(app::comment_window->edit()->font().pixelSize(), 20);
+    EXPECT_TRUE(app::comment_window->edit()->font().bold());
+    // Cancel keeps the font.
+    app::font_chooser_answer = [](QFont& font) {
+        font.setPixelSize(30);
+        return false;
+    };
+    app::run_command(cmd::comment_font);
+    app::font_chooser_answer = nullptr;
+    EXPECT_EQ(comment_font.height, -20);
+    delete app::comment_window;
+    app::clear_command_handlers();
 }
 
 TEST_F(Comments, BulkDeletionAndTheDeleteQuestion) {

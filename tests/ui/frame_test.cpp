@@ -1,26 +1,29 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
 #include <thread>
 
-#include "shell/board_mouse.h"
-#include "shell/board_play.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
-#include "platform/qt/qt_backend.h"
-#include "shell/command_ids.h"
+#include "app/main_view.h"
+#include "app/shell_commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/window_title.h"
+#include "platform/qt/qt_backend.h"
 #include "position/setup.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
+#include "shell/board_mouse.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/window_title.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -38,7 +41,8 @@ class Frame : public ShellTest {
 
 TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
     EXPECT_TRUE(app::run_command(cmd::book_reference_run));
-    EXPECT_EQ(backend.last_status(), "「定跡参照し、外れるまで進める」は、まだ組み込まれていません。");
+    EXPECT_EQ(backend.last_status(),
+              "「定跡参照し、外れるまで進める」は、まだ組み込まれていません。");
     backend.clear();
     EXPECT_FALSE(app::run_command(cmd::resign));  // no game
     EXPECT_TRUE(backend.events().empty());
@@ -80,6 +84,25 @@ TEST_F(Frame, AboutAndHelpRun) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().type, platform::RecordedEvent::Type::document);
     EXPECT_EQ(events.back().text, source_dir() + "resources/help/index.html");
+}
+
+TEST_F(Frame, AboutBoxDrawsTheVersionAndKeepsItsButtonHidden) {
+    app::CAboutDlg about(nullptr);
+    EXPECT_EQ(about.size(), QSize(390, 231));
+    auto* version = about.findChild<QPushButton*>(QStringLiteral("version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text().toStdString(), "&V");
+    about.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(version->isVisible());
+    version->click();
+    // The version is white on the picture, right of its middle.
+    const QImage shot = about.grab().toImage();
+    int white = 0;
+    for (int y = 120; y < 140; ++y)
+        for (int x = 310; x < 370; ++x)
+            if (shot.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+    EXPECT_GT(white, 10);
 }
 
 TEST_F(Frame, ToolbarAndStatusBarToggles) {
@@ -200,6 +223,59 @@ TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
     EXPECT_EQ(released, vk_space);
 }
 
+// Key presses that queue up while a step is drawn and sounded each step once.
+TEST_F(Frame, QueuedStepKeysEachStepOnce) {
+    const int sente_rook[] = {38, 48, 58, 68, 78, 68, 58, 48, 38, 28, 38};
+    const int gote_rook[] = {72, 62, 52, 42, 32, 42, 52, 62, 72, 82, 72};
+    int s = 28, g = 82;
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_EQ(play_board_move(s, sente_rook[i]), 0) << i;
+        ASSERT_EQ(play_board_move(g, gote_rook[i]), 0) << i;
+        s = sente_rook[i];
+        g = gote_rook[i];
+    }
+    ASSERT_EQ(cur_move_no, 22);
+    kifu_go_to_start();
+    app_mode = shell_mode::normal;
+    QWidget* view = app::main_view();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        QApplication::postEvent(view,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QApplication::postEvent(view,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(cur_move_no, 20);
+}
+
+TEST_F(Frame, RecordOpensInTheEditorWithItsPathAsOneArgument) {
+    // A name a shell would split or expand stays one argument.
+    const std::string path = dir + "a b;$(x).kif";
+    ASSERT_TRUE(files::write_atomic(path, "手合割：平手\n"));
+    set_current_file_name(path);
+    editor_path = "/usr/bin/editor";
+    backend.clear();
+    app::run_command(cmd::open_in_editor);
+    ASSERT_FALSE(backend.events().empty());
+    const platform::RecordedEvent started = backend.events().back();
+    EXPECT_EQ(started.type, platform::RecordedEvent::Type::program);
+    EXPECT_EQ(started.text, "/usr/bin/editor");
+    EXPECT_EQ(started.args, std::vector<std::string>{path});
+    // Without an editor the desktop opens it.
+    editor_path.clear();
+    backend.clear();
+    app::run_command(cmd::open_in_editor);
+    EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::document);
+    EXPECT_EQ(backend.events().back().text, path);
+    // A file that went away is reported.
+    backend.clear();
+    EXPECT_FALSE(app::open_record_in_editor(dir + "gone.kif"));
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"棋譜ファイル(" + dir + "gone.kif)の編集に失敗しました。"});
+    EXPECT_EQ(backend.beep_count(), 1);
+}
+
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
     app::run_command(cmd::text_kisen);
     EXPECT_EQ(backend.messages(), (std::vector<std::string>{"テキストファイル(" + settings +
@@ -284,6 +360,13 @@ TEST_F(Frame, StatusTextFromAWorkerThreadReachesTheBarOnTheUiThread) {
     EXPECT_NE(frame().status_text().toStdString(), std::string(40, ' ') + "   読み筋");
     QApplication::processEvents();
     EXPECT_EQ(frame().status_text().toStdString(), std::string(40, ' ') + "   読み筋");
+    // A worker's text still queued when the UI thread writes its own is dropped: the result
+    // of a solve is not overwritten by the search's last progress line.
+    std::thread late([] { platform::set_status_pane("３手詰、を読んでいます..."); });
+    late.join();
+    platform::set_status_text("詰みました。");
+    QApplication::processEvents();
+    EXPECT_EQ(frame().status_text().toStdString(), "詰みました。");
     platform::set_backend(&backend);
 }
 

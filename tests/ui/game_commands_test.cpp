@@ -10,22 +10,25 @@
 #include <filesystem>
 
 #include "app/new_game_dialog.h"
-#include "shell/command_ids.h"
+#include "app/replay_dialog.h"
+#include "play/apply_move.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/net/net_link.h"
-#include "shell/board_edit_ops.h"
-#include "app/replay_dialog.h"
-#include "shell/window_title.h"
-#include "play/apply_move.h"
+#include "play/players.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/file_commands.h"
+#include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
+#include "shell/window_title.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -58,6 +61,55 @@ TEST_F(GameCommands, NewGameBetweenTwoPeopleThenResign) {
     EXPECT_EQ(app_mode, shell_mode::normal);
     ASSERT_NE(kifu_current->child, nullptr);
     EXPECT_EQ(kifu_current->child->to, kifu_resign);
+}
+
+TEST_F(GameCommands, ContinueWithShiftKeepsThePlayersWithoutTheDialog) {
+    player_type = {0, 0};
+    player_names = {"後手氏", "先手氏"};
+    backend.clear();
+    ASSERT_TRUE(app::RunContinueGame(nullptr, true));
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_TRUE(backend.dialogs().empty());
+    EXPECT_EQ(player_names[1], "先手氏");
+    app::run_command(cmd::interrupt);
+    // Without Shift the players dialog comes first.
+    backend.clear();
+    backend.script_dialogs({2});
+    EXPECT_FALSE(app::RunContinueGame(nullptr, false));
+    EXPECT_EQ(backend.dialogs(), std::vector<std::string>{"継続対局"});
+    EXPECT_EQ(app_mode, shell_mode::normal);
+}
+
+// Between two people the step commands follow the record as game moves: the record is
+// kept, the clock goes on for the side now to move.
+TEST_F(GameCommands, SteppingInAGameBetweenPeopleFollowsTheRecord) {
+    player_type = {0, 0};
+    time_control = {0, 30, 1};
+    for (auto [from, to] : {std::pair{77, 76}, {33, 34}, {27, 26}})
+        ASSERT_EQ(play_board_move(from, to), 0);
+    kifu_go_to_start();
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    ASSERT_TRUE(app::command_ui(cmd::replay_forward).enabled);
+    app::run_command(cmd::replay_forward);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(ply_board[0][76], 0x81);
+    EXPECT_EQ(teban, gote);
+    EXPECT_TRUE(game_clock.clock_running);
+    app::run_command(cmd::replay_forward);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(kifu_length(), 3);  // followed, not recorded a second time
+    EXPECT_EQ(kifu_node_at(1)->sibling, nullptr);
+    app::run_command(cmd::replay_back);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(kifu_length(), 3);  // stepping back keeps the record
+    EXPECT_EQ(teban, gote);
+    EXPECT_TRUE(game_clock.clock_running);
+    // A computer on either side: the steps are not offered.
+    player_type = {0, 1};
+    EXPECT_FALSE(app::command_ui(cmd::replay_forward).enabled);
+    player_type = {0, 0};
+    app::run_command(cmd::interrupt);
 }
 
 TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {

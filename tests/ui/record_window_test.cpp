@@ -3,9 +3,12 @@
 #include "app/record_window.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFontMetrics>
 
 #include "app/branch_window.h"
 #include "app/comment_dialogs.h"
+#include "platform/platform.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
@@ -63,6 +66,44 @@ TEST_F(RecordWindow, ListsTheCurrentLineWithTimesMarksAndTitle) {
     EXPECT_EQ(record_line_count(), 3);
     EXPECT_EQ(record_window_title(), "棋譜 3手 / 4手");
     EXPECT_EQ(window->windowTitle().toStdString(), "棋譜 3手 / 4手");
+}
+
+TEST_F(RecordWindow, TimeTailKeepsItsWidthAndMaximisingWidensInPlace) {
+    // Minutes modulo 100, as in the information panel.
+    kifu_node_at(3)->seconds = 6125;
+    EXPECT_EQ(record_move_line(3, RecordFormat::times), "  3 ▲２六歩(27)      02:05 / 01:42:10");
+
+    window->show();
+    window->setGeometry(40, 50, 200, 300);
+    QApplication::processEvents();
+    window->showMaximized();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->geometry(),
+              QRect(40, 50, 45 * QFontMetrics(window->font()).averageCharWidth(), 300));
+    record_window_format = 1;  // the alternatives may take the desktop's width
+    window->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(window->width(), platform::screen_info().width);
+    EXPECT_EQ(window->height(), 300);
+}
+
+// Off the desktop, the window comes back to its default place, unless the program was closed
+// minimised; it always opens wide enough for its time column.
+TEST_F(RecordWindow, PlacementAtCreation) {
+    window.reset();
+    const int desktop = platform::screen_info().width;
+    for (int minimised : {0, 1}) {
+        backend.set_profile_value("Window size", "icon", std::to_string(minimised));
+        record_window_rect = {desktop + 50, 60, 20, 202};
+        app::create_record_window(nullptr);
+        ASSERT_NE(app::record_window, nullptr);
+        EXPECT_EQ(app::record_window->geometry().x(), minimised ? desktop + 50 : 10);
+        EXPECT_GT(app::record_window->width(),
+                  QFontMetrics(app::record_window->font())
+                      .horizontalAdvance(QStringLiteral("  1 ▲７六歩(77)      00:05 / 00:00:05")));
+        delete app::record_window;
+    }
 }
 
 TEST_F(RecordWindow, ScrollKeepsThreeMovesAfterTheCurrentOneInView) {

@@ -101,6 +101,15 @@ TEST_F(ReplayKeys, ViewKeysStepJumpAndLeaveCtrlLettersAlone) {
         EXPECT_EQ(app::replay_key_down(c.key, c.shift, c.ctrl), c.taken) << c.key;
         EXPECT_EQ(cur_move_no, c.move_number) << c.key << c.shift << c.ctrl;
     }
+    // With the control dialog's mode, D at the last move is swallowed: nothing moves and
+    // nothing is said.
+    app_mode = shell_mode::replay;
+    app::replay_key_down(vk_end, false, false);
+    ASSERT_EQ(cur_move_no, 4);
+    const std::size_t events = backend.events().size();
+    EXPECT_TRUE(app::replay_key_down('D', false, false));
+    EXPECT_EQ(cur_move_no, 4);
+    EXPECT_EQ(backend.events().size(), events);
     app_mode = shell_mode::game;  // a game: the view's own keys
     EXPECT_FALSE(app::replay_key_down(vk_right, false, false));
     app_mode = shell_mode::normal;

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_backend.h"
 
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAudioDevice>
@@ -68,12 +70,21 @@ QString start_path(const FileDialogRequest& request) {
 void deliver_status(const std::function<void(int, const std::string&)>& sink, int column,
                     const std::string& text) {
     if (!sink || !QCoreApplication::instance()) return;
+    // Writes made on the UI thread, by column: a worker's text queued before one of them is
+    // out of date when it arrives (a search's last progress line after its result).
+    static std::atomic<unsigned> ui_writes[4];
+    std::atomic<unsigned>& writes = ui_writes[std::clamp(column, 0, 3)];
     if (on_ui_thread()) {
+        ++writes;
         sink(column, text);
     } else {
         // A worker thread never touches widgets: the text is queued to the UI thread.
+        const unsigned seen = writes.load();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [sink, column, text] { sink(column, text); },
+            QCoreApplication::instance(),
+            [sink, column, text, seen, &writes] {
+                if (writes.load() == seen) sink(column, text);
+            },
             Qt::QueuedConnection);
     }
 }
