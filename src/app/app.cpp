@@ -79,46 +79,49 @@ CTanzaApp::~CTanzaApp() {
 }
 
 int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
-    // 1. The operating system, as reports name it.
+    // Who runs us: the operating system as reports name it, and this copy's number among the
+    // copies running now (the windows of later copies are shifted by it).
     os_name = platform::os_name();
-    // 2. This copy's instance number.
     instance_number = platform::claim_instance_number(32);
     held_instance_ = instance_number <= 32 ? instance_number : 0;
-    // 3. The recent files of the profile.
+    // The recent files come from the profile before anything can add to them.
     recent_list.Load();
-    // 4, 5. The folders.
+    // Where resources are installed, where settings are kept and where records go.
     platform::Folders folders = platform::folders();
     program_folder = folders.program;
     settings_folder = folders.settings;
     env_folder = folders.settings;
     user_record_folder = folders.records;
-    // 6. The command line.
+    // The command line decides which environment file is read and whether it is read at all
+    // (CD mode keeps the defaults), so it is parsed before the settings.
     command_line_ = parse_command_line(args, path_exists);
     env_name = command_line_.env_name;
     env_named = command_line_.env_named ? 1 : 0;
     print_on_start = command_line_.print ? 1 : 0;
     cd_mode = command_line_.cd_mode ? 1 : 0;
     settings_not_loaded = cd_mode;
-    // 7, 8. The environment file and the profile values.
+    // The environment file, then the few values the profile keeps beside it.
     ReadSettings();
-    // 9. Window positions from the command line.
+    // Window positions given on the command line win over the stored ones.
     if (command_line_.main_x) main_window_rect.x = *command_line_.main_x;
     if (command_line_.main_y) main_window_rect.y = *command_line_.main_y;
     if (command_line_.record_x) record_window_rect.x = *command_line_.record_x;
     if (command_line_.record_y) record_window_rect.y = *command_line_.record_y;
     cmdline_action = command_line_.action ? 1 : 0;
-    // 10. Configured paths become absolute.
+    // Paths stored relative to the program folder become absolute once, here.
     MakePathsAbsolute();
-    // 11. The text editor.
+    // The editor the list files are opened with, when the settings name none.
     FindTextEditor();
-    // 12. Sound, screen and memory.
+    // What the desktop offers: a sound output for the voices, and a screen whose depth and
+    // size choose the piece set and the window sizes.
     CheckSoundAndScreen();
-    // 13. CD mode is entered only by the option: there are no CD-ROM drives to detect.
-    // 14. The record folder.
+    // CD mode is entered only by its option: there are no CD-ROM drives to detect. Records
+    // are saved in the user's record folder unless the settings name another.
     if (record_folder.empty()) record_folder = user_record_folder;
     platform::set_warning_sound_enabled(warning_beep_enabled != 0);
 
-    // 15. The document and the main frame (its creation shows the opening screens).
+    // The document, the main frame and its commands, then the frame's window (its creation
+    // shows the opening screens).
     document_ = std::make_unique<CTanzaDoc>();
     main_document = document_.get();
     frame_ = std::make_unique<CMainFrame>(document_.get());
@@ -133,21 +136,20 @@ int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
         return 1;
     }
 
-    // 16. The tables every subsystem reads.
+    // The tables every subsystem reads, and the record's node pool.
     if (shell_hooks.stamp_date_time) shell_hooks.stamp_date_time();
     init_board_tables();
     if (kifu_alloc_pool() != 0) platform::show_error("メモリ不足です。");
     app_mode = shell_mode::normal;
     drag_state = 0;
-    // 17, 18. Fonts, bitmaps, palette and the comment box belong to the view.
+    // Fonts, bitmaps, the palette and the comment box belong to the view, which loads them.
     if (shell_hooks.load_view_resources) shell_hooks.load_view_resources();
     update_frame_title();
     frame_->ActivateFrame();
-    // 19.
+    // From here on commands may run: the command line's own actions are the first.
     startup_done = 1;
-    // 20. The command line's actions.
     RunCommandLineActions();
-    // 21. Sockets need no start-up here.
+    // The network links need no start-up of their own: each opens its socket when a game asks.
     return 1;
 }
 

@@ -194,7 +194,8 @@ void check_yozume() {
                                   yozume_method, yozume_check_order, yozume_drop_free);
     }
     platform::set_status_text("");
-    if (result != tsume_no_king && result != tsume_in_check && result != tsume_no_memory) {
+    if (result != tsume_no_king && result != tsume_in_check && result != tsume_no_memory &&
+        result != tsume_no_thread) {
         // The check stepped through the record and wrote variations and comments.
         if (shell_hooks.record_changed) shell_hooks.record_changed();
         notify_position_changed();

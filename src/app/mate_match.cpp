@@ -14,6 +14,8 @@
 #include "shell/command_ids.h"
 #include "shell/shell_state.h"
 #include "tsume/match.h"
+#include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo::app {
 
@@ -75,7 +77,9 @@ int start_tsume_match() {
     }
     const int prepared = tsume_match_prepare();
     if (prepared != 0) return prepared;
-    if (run_opening_search() == -1) {
+    const int opening = run_opening_search();
+    if (opening == tsume_no_thread) platform::show_error(tsume_no_thread_text, "詰将棋対戦");
+    if (opening == -1 || opening == tsume_no_thread) {
         tsume_match_cancel();
         return -1;
     }

@@ -86,9 +86,10 @@ class Backend {
     // Holds the calling thread for about ms milliseconds.
     virtual void sleep_ms(int ms) = 0;
     // Runs body on a new thread whose stack holds at least stack_bytes. nullptr when no
-    // such thread could be started; body has not run then. Destroying the handle joins.
-    virtual std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
-                                                       std::function<void()> body) = 0;
+    // such thread could be started; body has not run then, and the caller must say so
+    // rather than run it on its own, smaller stack. Destroying the handle joins.
+    [[nodiscard]] virtual std::unique_ptr<WorkerThread> start_worker(
+        std::size_t stack_bytes, std::function<void()> body) = 0;
     // Installed physical memory in bytes.
     virtual std::uint64_t installed_memory() = 0;
     // The operating system's name as shown in reports.
@@ -185,7 +186,8 @@ void pump_one_message();
 std::int64_t monotonic_ms();
 std::time_t wall_clock();
 void sleep_ms(int ms);
-std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes, std::function<void()> body);
+[[nodiscard]] std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
+                                                         std::function<void()> body);
 std::uint64_t installed_memory();
 std::string os_name();
 Folders folders();

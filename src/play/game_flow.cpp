@@ -43,16 +43,6 @@ bool remote_plays() {
     return player_type[0] >= 2 || player_type[1] >= 2;
 }
 
-void busy_begin() {
-    if (game_view.wait_cursor) game_view.wait_cursor(true);
-    busy_state = busy_kind::searching;
-}
-
-void busy_end() {
-    busy_state = busy_kind::idle;
-    if (game_view.wait_cursor) game_view.wait_cursor(false);
-}
-
 void menu_bar(bool enabled) {
     if (game_view.menu_bar) game_view.menu_bar(enabled);
 }
@@ -130,14 +120,16 @@ void save_at_end() {
 
 }  // namespace
 
-void ui_lock() {
-    menu_bar(false);
-    busy_begin();
+game_busy_scope::game_busy_scope(bool grey_menus) : grey_menus_(grey_menus) {
+    if (grey_menus_) menu_bar(false);
+    if (game_view.wait_cursor) game_view.wait_cursor(true);
+    busy_state = busy_kind::searching;
 }
 
-void ui_unlock() {
-    menu_bar(true);
-    busy_end();
+game_busy_scope::~game_busy_scope() {
+    if (grey_menus_) menu_bar(true);
+    busy_state = busy_kind::idle;
+    if (game_view.wait_cursor) game_view.wait_cursor(false);
 }
 
 bool record_nearly_full() {
@@ -218,39 +210,35 @@ int computer_move(int menus_flag) {
         end_game();
         return 1;
     }
-    if (menus_flag)
-        ui_lock();
-    else
-        busy_begin();
-    start_clock();
-    pondering = 0;
-    if (game_links.think) {
-        game_links.think(teban, game_move);
-    } else {
-        // No engine: the game cannot go on; it ends as interrupted.
-        platform::show_warning(missing_player_text(player_type[0], player_type[1]));
-        game_move = {0, kifu_interrupt};
-    }
-    if (undo_request) game_move.to = take_back_one;
-    int rc = apply_move(apply_game, game_move, sound_slide);
-    undo_request = 0;
-    stop_clock();
-    if (remote_plays()) {
-        const bool sent =
-            rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
-                    : send_current_move();
-        if (!sent) {
-            show_send_error();
-            game_move.to = kifu_interrupt;
-            rc = 0;
+    int rc = 0;
+    {
+        const game_busy_scope busy(menus_flag != 0);
+        start_clock();
+        pondering = 0;
+        if (game_links.think) {
+            game_links.think(teban, game_move);
+        } else {
+            // No engine: the game cannot go on; it ends as interrupted.
+            platform::show_warning(missing_player_text(player_type[0], player_type[1]));
+            game_move = {0, kifu_interrupt};
         }
+        if (undo_request) game_move.to = take_back_one;
+        rc = apply_move(apply_game, game_move, sound_slide);
+        undo_request = 0;
+        stop_clock();
+        if (remote_plays()) {
+            const bool sent =
+                rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
+                        : send_current_move();
+            if (!sent) {
+                show_send_error();
+                game_move.to = kifu_interrupt;
+                rc = 0;
+            }
+        }
+        // The computer's own fourth repetition ends the game whatever the rule check says.
+        if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
     }
-    // The computer's own fourth repetition ends the game whatever the rule check says.
-    if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
-    if (menus_flag)
-        ui_unlock();
-    else
-        busy_end();
     if (rc == 1) {
         if (type_to_move() == 0) begin_human_turn();
         return 0;
@@ -265,20 +253,21 @@ int remote_move() {
     for (;;) {
         game_clock.remote_turn_start = platform::monotonic_ms();
         take_root_snapshot();
-        ui_lock();
-        if (game_view.stop_receiving_button) game_view.stop_receiving_button(true);
-        start_clock();
         int received = -1;
-        if (game_links.receive_remote_move) {
-            received = game_links.receive_remote_move(game_move);
-        } else {
-            platform::show_warning(missing_player_text(player_type[0], player_type[1]));
-            game_move = {0, kifu_interrupt};
+        {
+            const game_busy_scope busy(true);
+            if (game_view.stop_receiving_button) game_view.stop_receiving_button(true);
+            start_clock();
+            if (game_links.receive_remote_move) {
+                received = game_links.receive_remote_move(game_move);
+            } else {
+                platform::show_warning(missing_player_text(player_type[0], player_type[1]));
+                game_move = {0, kifu_interrupt};
+            }
+            stamp_move_time();
+            stop_clock();
+            if (game_view.stop_receiving_button) game_view.stop_receiving_button(false);
         }
-        stamp_move_time();
-        stop_clock();
-        if (game_view.stop_receiving_button) game_view.stop_receiving_button(false);
-        ui_unlock();
         if (received < 0 && game_links.receive_remote_move)
             platform::show_error(player_type[0] == 2 || player_type[1] == 2
                                      ? "通信回線からの受信エラーです。対局を中止します。"
@@ -303,22 +292,18 @@ int remote_move() {
 }
 
 void computer_vs_computer() {
-    ui_lock();
+    const game_busy_scope busy(true);
     while (computer_move(0) == 0) {
     }
-    menu_bar(true);
-    busy_end();
 }
 
 void computer_vs_remote() {
-    ui_lock();
+    const game_busy_scope busy(true);
     // Each turn locks and unlocks the menus itself: between turns they are briefly usable.
     for (;;) {
         const int ended = type_to_move() == 1 ? computer_move(1) : remote_move();
         if (ended) break;
     }
-    menu_bar(true);
-    busy_end();
 }
 
 void begin_human_turn() {

@@ -34,8 +34,19 @@ struct GameView {
 };
 extern GameView game_view;
 
-void ui_lock();
-void ui_unlock();
+// While the computer thinks or a remote move is awaited: busy_state says a search runs and
+// the wait cursor shows, with the menus greyed when asked. The end of the scope gives the
+// menus back and sets busy_state idle, however the scope is left.
+class game_busy_scope {
+  public:
+    explicit game_busy_scope(bool grey_menus);
+    ~game_busy_scope();
+    game_busy_scope(const game_busy_scope&) = delete;
+    game_busy_scope& operator=(const game_busy_scope&) = delete;
+
+  private:
+    bool grey_menus_;
+};
 
 // Starts play once the players, the handicap and the position are set.
 void start_game();

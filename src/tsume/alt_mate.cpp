@@ -464,13 +464,14 @@ int check_one_position(int attacker, int limit, int seconds, int method) {
     }
 }
 
-// A result that ends the whole check.
+// A result that ends the whole check. A search thread that could not be started is told
+// by the command's own ending.
 bool ends_check(int r) {
     if (r == tsume_no_memory) {
         platform::show_error("メモリ不足のため中止します。", tsume_product_name);
         return true;
     }
-    return r == tsume_stopped;
+    return r == tsume_stopped || r == tsume_no_thread;
 }
 
 int final_answer(int last) {
@@ -493,7 +494,7 @@ int check_from_current(int limit_mode, int attacker, int n, int seconds, int met
         const int limit = method != 0 ? 1599 : limit_mode == 1 ? n : f;
         r = check_one_position(attacker, limit, seconds, method);
         if (ends_check(r) && r == tsume_stopped) return r;
-        if (r == tsume_no_memory) break;
+        if (r == tsume_no_memory || r == tsume_no_thread) break;
         f -= 2;
         if (!is_board_move(ahead(4))) break;
         kifu_susumeru();
@@ -532,6 +533,9 @@ int run_yozume_check(int limit_mode, int attacker, int n, int promo_free, int se
         if (is_board_move(ahead(1))) {
             const int limit = method != 0 ? 1599 : limit_mode == 1 ? n : h;
             r = check_one_position(attacker, limit, seconds, method);
+            // Nothing was checked when no search could start: the record goes back to where
+            // the command found it.
+            if (r == tsume_no_thread) kifu_modosu_to(start);
             if (ends_check(r)) return r;
         }
         h += 2;

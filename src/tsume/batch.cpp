@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "tsume/alt_mate.h"
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 
@@ -156,6 +158,16 @@ void write_head(const std::string& folder) {
     append_report(h);
 }
 
+// A search that could not start will not start for the next file either: the run ends here,
+// said in the report and once to the user.
+int stop_on_thread_failure() {
+    append_report("**探索スレッドを作成できません**\n");
+    platform::show_error(std::string(tsume_no_thread_text) + "連続実行を中止します。",
+                         tsume_product_name);
+    batch_stop = 1;
+    return -1;
+}
+
 // The line of a solve's result.
 std::string solve_line(int result, int seconds) {
     switch (result) {
@@ -248,6 +260,8 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
             batch_stop = 1;
             return -1;
         }
+        // Nothing was searched, so the file is as it was read and is not written.
+        if (result == tsume_no_thread) return stop_on_thread_failure();
         if (result != 0 && result != tsume_no_mate && result != tsume_time_over &&
             result != tsume_no_memory)
             write_output(input);
@@ -283,6 +297,8 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
         return -1;
     }
     write_output(input);
+    // The solve before the check may have written its solution: that is kept above.
+    if (r == tsume_no_thread) return stop_on_thread_failure();
     if (r == yozume_bad_line)
         append_report("***棋譜が詰みで終わってないため、余詰検査を実行できませんでした。\n");
     else if (r == tsume_no_memory)

@@ -164,7 +164,11 @@ int tsume_match_opening_search() {
     at_game_position();
     opening_call call{teban, 0};
     tsume_mode = tsume_mode_kind::off;
-    tsume_run_with_large_stack(run_opening, &call);
+    try {
+        tsume_run_with_large_stack(run_opening, &call);
+    } catch (const tsume_thread_failure&) {
+        call.result = tsume_no_thread;
+    }
     at_game_position();
     return call.result;
 }
@@ -225,10 +229,22 @@ void tsume_match_reply() {
     // game commands from starting a second move meanwhile.
     move_pair defence{};
     bool escaped = false;
+    bool searched = true;
     {
         busy_guard busy(busy_kind::searching);
         pause_before_reply();
-        escaped = tsume_match_defence(defence);
+        try {
+            escaped = tsume_match_defence(defence);
+        } catch (const tsume_thread_failure&) {
+            searched = false;
+        }
+    }
+    if (!searched) {
+        // No answer can be found: the match ends as interrupted after the user's check.
+        platform::show_error(std::string(tsume_no_thread_text) + "対局を中止します。",
+                             tsume_product_name);
+        tsume_match_result(kifu_interrupt);
+        return;
     }
     if (!escaped) {
         apply_move(apply_game, {0, static_cast<std::uint8_t>(kifu_mated)}, sound_piece);

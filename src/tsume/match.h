@@ -20,7 +20,8 @@ bool tsume_match_accepts(int from, int to);
 // The opening of a match on the game position: the mate hash, the flags and app_mode 11.
 // 0, or -4 when the mate hash could not be had (nothing has changed then).
 int tsume_match_prepare();
-// The opening search over odd depths up to 7 within one minute; its result (-1 stopped).
+// The opening search over odd depths up to 7 within one minute; its result (-1 stopped,
+// tsume_no_thread when the search could not be started).
 int tsume_match_opening_search();
 // A match that did not begin: the mate hash freed, normal play and app_mode 4 again.
 void tsume_match_cancel();
@@ -33,9 +34,11 @@ void tsume_match_user_turn();
 // The user's check has been applied (rc: apply_move's result): the defence or the end.
 void tsume_match_check_played(int rc);
 // The computer's answer to the check standing on the board: 詰み when the defender is mated,
-// else the defence that avoids mate for the most plies, then the user's turn again.
+// else the defence that avoids mate for the most plies, then the user's turn again. When no
+// search can be started, the user is told and the match ends as interrupted.
 void tsume_match_reply();
-// The defence the computer would play now (the defender to move): false when mated.
+// The defence the computer would play now (the defender to move): false when mated. Throws
+// tsume_thread_failure when the search could not be started.
 bool tsume_match_defence(move_pair& defence);
 // A result command (resign, interrupt) given during the match: recorded, then the end.
 void tsume_match_result(int code);

@@ -4,6 +4,7 @@
 
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 
@@ -71,6 +72,8 @@ MateMessage mate_result_message(const MateOutcome& o) {
                        o.for_side_to_move ? "相手玉が王手です。" : "王手です。");
         case tsume_no_memory:
             return box(MateMessage::error, "メモリが足りません。");
+        case tsume_no_thread:
+            return box(MateMessage::error, tsume_no_thread_text);
         case tsume_stopped: {
             MateMessage m;
             m.text = "中断されました。";
@@ -135,6 +138,8 @@ MateMessage yozume_result_message(int result, int cooks, int non_unique, int ord
             return box(MateMessage::error, "相手玉が王手です。");
         case tsume_no_memory:
             return box(MateMessage::error, "メモリが足りません。");
+        case tsume_no_thread:
+            return box(MateMessage::error, tsume_no_thread_text);
         case tsume_stopped: {
             MateMessage m;
             m.beep = true;

@@ -18,7 +18,8 @@ int tsume_solve(int attacker, int max_plies, int time_limit_ms, int* elapsed_sec
 int tsume_write_solution(int first_from, int first_to, int seconds, int method);
 
 // Runs fn on a thread with a stack large enough for the deepest search while the calling
-// thread keeps dispatching messages; exceptions of fn reach the caller.
+// thread keeps dispatching messages; exceptions of fn reach the caller. When no such thread
+// can be started, fn does not run and tsume_thread_failure is thrown (tsume/tsume_stop.h).
 void tsume_run_with_large_stack(void (*fn)(void*), void* arg);
 
 }  // namespace quendo

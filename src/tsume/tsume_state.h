@@ -21,6 +21,7 @@ enum tsume_result_code : int {
     tsume_time_over = -6,
     tsume_no_line = -7,
     tsume_no_mate = -8,
+    tsume_no_thread = -9,  // the search thread could not be started; nothing was searched
     tsume_progress_over = -10,
 };
 

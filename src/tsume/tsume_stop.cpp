@@ -37,6 +37,8 @@ int tsume_caught_code() noexcept {
         return tsume_time_over;
     } catch (const std::bad_alloc&) {
         return tsume_no_memory;
+    } catch (const tsume_thread_failure&) {
+        return tsume_no_thread;
     } catch (...) {
         return tsume_no_line;
     }

@@ -20,10 +20,18 @@ struct tsume_verify_jump {
 
 [[noreturn]] void tsume_jump_to(int code);
 
+// Thrown by tsume_run_with_large_stack when the operating system gives no thread with the
+// search's stack: the search does not run at all (the calling thread's stack is too small
+// for the deepest lines, so it is not run there either).
+struct tsume_thread_failure {};
+// What the user is told then.
+inline constexpr const char* tsume_no_thread_text = "探索用のスレッドを作成できませんでした。";
+
 // The result code of the exception being handled; only for use inside a catch block. A stop
 // request answers tsume_stopped, a stop inside the line's walk 0, a time limit and a
 // verification time-out that reached the entry tsume_time_over, a failed allocation
-// tsume_no_memory, anything else tsume_no_line.
+// tsume_no_memory, a search thread that could not be started tsume_no_thread, anything else
+// tsume_no_line.
 int tsume_caught_code() noexcept;
 
 // The solver's poll: 1 when the stop request of the consumer the calling thread polls for was

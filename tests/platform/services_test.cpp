@@ -60,11 +60,31 @@ TEST_F(Services, WorkerRunsOnItsOwnThreadWithTheStackAskedForAndJoins) {
 
     // Dropping the handle waits for the body.
     bool done = false;
-    start_worker(kStack, [&] {
-        sleep_ms(5);
-        done = true;
-    });
+    {
+        const auto dropped = start_worker(kStack, [&] {
+            sleep_ms(5);
+            done = true;
+        });
+    }
     EXPECT_TRUE(done);
+}
+
+// Window messages belong to the UI thread: a worker that pumps (a search polling for a stop)
+// serves nothing, so a test's hook never runs beside the thread it acts for.
+TEST_F(Services, OnlyTheUiThreadPumps) {
+    int pumps = 0;
+    backend.set_pump_hook([](void* count) { ++*static_cast<int*>(count); }, &pumps);
+    backend.set_sounds_end_on_pump(true);
+    bool sound_ended = false;
+    ASSERT_TRUE(backend.play_sound_file("clip.wav", [&] { sound_ended = true; }));
+    std::thread worker([] { pump_one_message(); });
+    worker.join();
+    EXPECT_EQ(pumps, 0);
+    EXPECT_FALSE(sound_ended);
+    pump_one_message();
+    EXPECT_EQ(pumps, 1);
+    EXPECT_TRUE(sound_ended);
+    backend.set_pump_hook(nullptr, nullptr);
 }
 
 TEST_F(Services, ModalFlagIsSetDuringABoxAndNestedBoxesLeaveItSet) {

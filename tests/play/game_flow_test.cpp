@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "play/apply_move.h"
@@ -132,6 +134,28 @@ TEST_F(GameFlow, ComputerResignsAndTheMessageNamesLoserOrWinner) {
     EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(teban, gote);
     EXPECT_TRUE(said("下手の勝ちです。"));
+}
+
+// The computer's turn greys the menus and shows the wait cursor while it thinks, and gives
+// both back after its move, also when the think fails with an exception.
+TEST_F(GameFlow, TheComputersTurnGivesTheWindowBackHoweverItEnds) {
+    std::vector<std::string> view;
+    game_view.menu_bar = [&](bool on) { view.push_back(on ? "menus on" : "menus off"); };
+    game_view.wait_cursor = [&](bool on) { view.push_back(on ? "wait on" : "wait off"); };
+    busy_kind while_thinking = busy_kind::idle;
+    player_type = {0, 1};
+    script_engine({{33, 34}}, [&] { while_thinking = busy_state; });
+    continue_game();
+    move(77, 76);
+    EXPECT_EQ(while_thinking, busy_kind::searching);
+    EXPECT_EQ(view, (std::vector<std::string>{"menus off", "wait on", "menus on", "wait off"}));
+    EXPECT_EQ(busy_state, busy_kind::idle);
+
+    view.clear();
+    game_links.think = [](int, move_pair&) { throw std::runtime_error("engine failed"); };
+    EXPECT_THROW(move(27, 26), std::runtime_error);
+    EXPECT_EQ(view, (std::vector<std::string>{"menus off", "wait on", "menus on", "wait off"}));
+    EXPECT_EQ(busy_state, busy_kind::idle);
 }
 
 TEST_F(GameFlow, MatedHumanIsToldAndResignsAgainstTheComputer) {

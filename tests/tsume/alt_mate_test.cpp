@@ -3,6 +3,9 @@
 // refused. Every fixture's property is first proved by the independent prover.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "position/hand_tally.h"
 #include "position/zobrist.h"
 #include "record/kifu_step.h"
@@ -88,6 +91,32 @@ TEST_F(AltMate, SecondMatingDropIsFoundAndWrittenAsVariation) {
         ASSERT_NE(author->sibling->child, nullptr);
         EXPECT_EQ(author->sibling->child->to, kifu_mated);
         EXPECT_NE(kifu_start_node()->comment.find("余詰"), std::string::npos);
+    }
+}
+
+// With no thread for the searches nothing is checked in either order: the command answers so,
+// and the record stays as it was, at the move where the check started. The line is five king
+// steps long, so the check from the end first walks forward (no search reads the moves).
+TEST_F(AltMate, NoSearchThreadChecksNothing) {
+    backend.set_workers_fail(true);
+    for (int order : {0, 1}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        test::set_up_problem(parse("4k4/9/9/9/9/9/9/9/4K4 b G 1"));
+        refresh_cur_pointers();
+        for (const auto& [from, to] : {std::pair{59, 58}, {51, 52}, {58, 57}, {52, 53}, {57, 56}}) {
+            ASSERT_EQ(kifu_add_move(0, from, to, 0), 0);
+            make_move(move_word(from, to));
+            teban ^= 0x80;
+            ++cur_move_no;
+        }
+        ASSERT_EQ(kifu_add_move(0, 0, kifu_mated, 0), 0);
+        kifu_modosu_to(0);
+        kifu_current = kifu_start_node();
+        EXPECT_EQ(run(order), tsume_no_thread);
+        EXPECT_EQ(cur_move_no, 0);
+        EXPECT_EQ(kifu_current, kifu_start_node());
+        EXPECT_EQ(kifu_start_node()->child->sibling, nullptr);
+        EXPECT_EQ(yozume_count, 0);
     }
 }
 

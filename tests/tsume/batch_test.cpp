@@ -135,6 +135,23 @@ TEST_F(Batch, CheckingBoardFilesSolvesThemFirstAndWalksSubfolders) {
     EXPECT_TRUE(fs::exists(dir / "sub" / "d_mate.kif"));
 }
 
+// A search that cannot start stops the run at the first problem it reaches: the report says
+// why, the user is told once, and no record is written from a search that never ran.
+TEST_F(Batch, NoSearchThreadStopsTheRunAtTheFirstSearch) {
+    backend.set_workers_fail(true);
+    ASSERT_EQ(run_tsume_batch(), 0);
+    EXPECT_EQ(batch_count, 1);
+    const std::string report = read(batch_report);
+    EXPECT_NE(report.find("  1. a_mate.bod 手書き\n**探索スレッドを作成できません**\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("b_broken"), std::string::npos) << report;
+    EXPECT_EQ(
+        backend.messages(),
+        std::vector<std::string>{"探索用のスレッドを作成できませんでした。連続実行を中止します。"});
+    EXPECT_FALSE(fs::exists(dir / "a_mate.kif"));
+}
+
 // A link from a subfolder back to the batch folder is not walked (it would never end), and
 // a second run over the written records adds no second solver line.
 TEST_F(Batch, LinkLoopsAreNotWalkedAndASecondRunAddsNoSecondComment) {

@@ -54,6 +54,8 @@ TEST(MateMessages, EveryResultAsTable) {
         {"defender in check", outcome(-3), Box::error, "相手玉が王手です。", false, false, ""},
         {"own king: in check", outcome(-3, false), Box::error, "王手です。", false, false, ""},
         {"memory", outcome(-4), Box::error, "メモリが足りません。", false, false, ""},
+        {"no search thread", outcome(-9), Box::error, "探索用のスレッドを作成できませんでした。",
+         false, false, ""},
         {"stopped", outcome(-1), Box::none, "中断されました。", true, true, ""},
         {"no line", outcome(-7), Box::error, "解が得られませんでした。", false, false, ""},
         {"no mate within limits", outcome(0), Box::info, "詰みませんでした。", false, false,
@@ -111,6 +113,9 @@ TEST(MateMessages, AlternativeMateCheckEndings) {
               "中断されました。余詰：1、非限定：0、手順前後：0、迂回：0");
     EXPECT_EQ(yozume_result_message(-2, 0, 0, 0, 0, false, true).text,
               "相手玉（下手玉）がありません。");
+    const MateMessage no_thread = yozume_result_message(-9, 0, 0, 0, 0, true, false);
+    EXPECT_EQ(no_thread.box, Box::error);
+    EXPECT_EQ(no_thread.text, "探索用のスレッドを作成できませんでした。");
     EXPECT_TRUE(yozume_result_message(-5, 0, 0, 0, 0, true, false).text.empty())
         << "a line that is no solution ends silently";
 }

@@ -270,6 +270,24 @@ TEST_F(SolveDriver, MemoryFailureAndOutOfRangeSettings) {
     short_mate_memory = saved_short;
 }
 
+// Without a thread for its deep stack no method runs, not even on the caller's smaller stack:
+// the answer says so and ply 0, the record, the flags and the tables are as before.
+TEST_F(SolveDriver, NoSearchThreadRunsNothing) {
+    backend.set_workers_fail(true);
+    for (int method = 0; method <= 3; ++method) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        tsume_method = method;
+        EXPECT_EQ(solve(three_ply), tsume_no_thread);
+        EXPECT_TRUE(ply0_state::take() == before);
+        EXPECT_EQ(kifu_start_node()->child, nullptr);
+        EXPECT_EQ(normal_play, 1);
+        EXPECT_EQ(tsume_mode, tsume_mode_kind::off);
+        EXPECT_EQ(mate_hash, nullptr);
+    }
+    backend.set_workers_fail(false);
+    EXPECT_EQ(solve(three_ply), 3);
+}
+
 // Every method runs through the driver with its own table: the same mate, a line the
 // independent validator accepts, the record written with the method's tag, a time limit that
 // gives ply 0 back, and the method's table failing to allocate answers -4.

@@ -149,6 +149,30 @@ TEST_F(MateMatch, TakeBackUndoesTheCheckAndItsAnswer) {
     EXPECT_EQ(app_mode, shell_mode::match);
 }
 
+// Without a thread for the searches the match does not begin, and one that has begun ends as
+// interrupted when the answer cannot be searched; the user is told each time.
+TEST_F(MateMatch, NoSearchThreadIsToldAndLeavesNoMatchRunning) {
+    backend.set_workers_fail(true);
+    backend.script_answers({Answer::yes});
+    ASSERT_TRUE(app::run_command(cmd::tsume_match));
+    EXPECT_EQ(backend.messages().back(), "探索用のスレッドを作成できませんでした。");
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(mate_hash, nullptr);
+    EXPECT_EQ(normal_play, 1);
+
+    backend.set_workers_fail(false);
+    start_match();
+    backend.set_workers_fail(true);
+    drop_rook(69);
+    EXPECT_EQ(backend.messages().back(),
+              "探索用のスレッドを作成できませんでした。対局を中止します。");
+    EXPECT_EQ(cur_move_no, 1) << "the user's check stays in the record";
+    EXPECT_EQ(result_code(), kifu_interrupt);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(busy_state, busy_kind::idle);
+    EXPECT_EQ(mate_hash, nullptr);
+}
+
 TEST_F(MateMatch, CancelLeavesEverythingAsItWas) {
     const std::string start_time = kifu_header[hdr_start_time];
     backend.script_answers({Answer::cancel});

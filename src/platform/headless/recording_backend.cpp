@@ -18,6 +18,7 @@ RecordingBackend::RecordingBackend()
       memory_(std::uint64_t{1} << 30),
       os_name_("Linux"),
       folders_{"./", "./", "./"},
+      ui_thread_(std::this_thread::get_id()),
       fonts_{"IPAMincho", "IPAGothic", "IPAPGothic", "Noto Sans CJK JP"} {}
 
 void RecordingBackend::record(RecordedEvent e) {
@@ -56,6 +57,9 @@ void RecordingBackend::warning_beep() {
 }
 
 void RecordingBackend::pump_one_message() {
+    // A worker has no messages to serve; a hook run there would act on the UI thread's state
+    // from the wrong thread.
+    if (std::this_thread::get_id() != ui_thread_) return;
     void (*hook)(void*);
     void* arg;
     bool end_sound;
@@ -119,6 +123,10 @@ class PosixWorker : public WorkerThread {
 
 std::unique_ptr<WorkerThread> RecordingBackend::start_worker(std::size_t stack_bytes,
                                                              std::function<void()> body) {
+    {
+        std::lock_guard lock(mutex_);
+        if (workers_fail_) return nullptr;
+    }
     auto worker = std::make_unique<PosixWorker>(std::move(body));
     if (!worker->start(stack_bytes)) return nullptr;
     return worker;
@@ -401,6 +409,11 @@ void RecordingBackend::set_echo_to_stderr(bool echo) {
 void RecordingBackend::set_timers_fail(bool fail) {
     std::lock_guard lock(mutex_);
     timers_fail_ = fail;
+}
+
+void RecordingBackend::set_workers_fail(bool fail) {
+    std::lock_guard lock(mutex_);
+    workers_fail_ = fail;
 }
 
 bool RecordingBackend::timer_running(int id) const {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -50,7 +51,9 @@ class RecordingBackend : public Backend {
     void pump_one_message() override;
     std::int64_t monotonic_ms() override;
     std::time_t wall_clock() override;
-    // Real sleeps and threads: waits and searches behave as in the program.
+    // Real sleeps and threads: waits and searches behave as in the program. While
+    // set_workers_fail is on, no worker starts (nullptr), as when the system has no thread to
+    // give.
     void sleep_ms(int ms) override;
     std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
                                                std::function<void()> body) override;
@@ -104,12 +107,15 @@ class RecordingBackend : public Backend {
     void set_os_name(std::string name);
     void set_folders(Folders f);
     void set_screen_info(ScreenInfo s);
-    // Called from pump_one_message, so a test can act "while the program waits".
+    // Called from pump_one_message, so a test can act "while the program waits". Only the
+    // thread that made the backend (the tests' and the driver's UI thread) pumps: elsewhere
+    // the pump does nothing, as the program's own pump does off its UI thread.
     void set_pump_hook(void (*hook)(void*), void* arg);
     // When set, message boxes and status texts are also written to stderr.
     void set_echo_to_stderr(bool echo);
     // Timers: whether start_timer succeeds, which run, and one tick of a running timer.
     void set_timers_fail(bool fail);
+    void set_workers_fail(bool fail);
     bool timer_running(int id) const;
     int timer_interval(int id) const;
     bool fire_timer(int id);
@@ -166,6 +172,8 @@ class RecordingBackend : public Backend {
     };
     std::map<int, Timer> timers_;
     bool timers_fail_ = false;
+    bool workers_fail_ = false;
+    std::thread::id ui_thread_;
     std::set<int> locked_instances_;
     std::map<std::pair<std::string, std::string>, std::string> profile_;
     bool profile_flush_fails_ = false;

@@ -114,22 +114,24 @@ std::string without_line_end(std::string text) {
 int net_open_link() {
     // A stop given before the link was asked for is not meant for it.
     user_abort = 0;
-    ui_lock();
-    if (net_link_view.stop_button) net_link_view.stop_button(true);
-    const int tcp = tcp_side_index();
-    // The side whose remote opponent moves first waits for it; the other side calls.
-    const bool remote_moves_first = (tcp == 0) == (teban == sente);
-    int rc = remote_moves_first ? net_listen() : net_connect();
-    net_waiting = 0;
-    if (rc == 0) {
-        net_link_up = 1;
-        // A person playing sente against a remote gote is told that the link is up.
-        if (tcp == 1 && player_type[0] == 0) platform::play_warning_beep();
-    } else {
-        net_close();
+    int rc = 0;
+    {
+        const game_busy_scope busy(true);
+        if (net_link_view.stop_button) net_link_view.stop_button(true);
+        const int tcp = tcp_side_index();
+        // The side whose remote opponent moves first waits for it; the other side calls.
+        const bool remote_moves_first = (tcp == 0) == (teban == sente);
+        rc = remote_moves_first ? net_listen() : net_connect();
+        net_waiting = 0;
+        if (rc == 0) {
+            net_link_up = 1;
+            // A person playing sente against a remote gote is told that the link is up.
+            if (tcp == 1 && player_type[0] == 0) platform::play_warning_beep();
+        } else {
+            net_close();
+        }
+        if (net_link_view.stop_button) net_link_view.stop_button(false);
     }
-    if (net_link_view.stop_button) net_link_view.stop_button(false);
-    ui_unlock();
     if (rc == 0 || rc == -1 || rc == -4) return rc;
     return -2;
 }
