@@ -15,6 +15,7 @@
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
 #include "plans/opening_class.h"
+#include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "search/capture_list.h"
 
@@ -63,11 +64,8 @@ int answer_threats(int side, int threshold);
 int detect_king_attack_pattern(int side);
 // Promoting pawn pushes and captures of golds and silvers by big pieces at shallow depth.
 int gen_promotion_push_and_raid(int side);
-// Plan detection into plan_list: the king-position plans, the reduced detector and the full
-// detector; each returns the plan count.
-int plan_detect_king(int first_only, int side);
-int plan_detect_mid(int side, int quick);
-int plan_detect(int side, int quick, int answer_mode);
+// Plan detection into plan_list (the full detector, the reduced ones, the king-position
+// plans): plans/plan_detect.h.
 
 // The target generators, called by the answers to the opponent's captures in this order; the
 // score is four times the net gain of the threat.
