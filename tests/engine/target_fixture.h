@@ -1,0 +1,61 @@
+// Shared by the target generator tests: a position set up as a quiet node of a given ply,
+// stage and depth, and the candidate list of cur_ply as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace quendo::test {
+
+struct node_setup {
+    int stage = 0;
+    int ply = 0;
+    int depth = 0;
+    int width = 6;
+};
+
+// The position on ply 0, copied to `ply` when it is deeper, with an empty candidate list and
+// the maps built.
+inline bool set_target_node(const std::string& sfen, node_setup n = {}) {
+    if (!set_sfen(sfen)) return false;
+    if (n.ply > 0) {
+        copy_ply(0, n.ply);
+        cur_ply = n.ply;
+        refresh_cur_pointers();
+    }
+    game_stage = static_cast<std::uint8_t>(n.stage);
+    select_piece_values(0);
+    search_depth = n.depth;
+    search_width = n.width;
+    threat_max = 0;
+    cur_movlist().count = 0;
+    count_hands();
+    build_attack_maps();
+    return true;
+}
+
+// "from to priority" per candidate in list order, joined by ", ".
+inline std::string candidates_text() {
+    const movlist_t& list = cur_movlist();
+    std::string out;
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (i) out += ", ";
+        out +=
+            std::to_string(e.from) + " " + std::to_string(e.to) + " " + std::to_string(e.priority);
+    }
+    return out;
+}
+
+}  // namespace quendo::test
