@@ -114,9 +114,13 @@ void collect_board_moves(interpose_call& c, int q, int ak) {
     const int ae_count = count(q, c.enemy);
     const attack_cell own = attack_map.free.cell[q][side_index(side)];
     for (int j = 0; j < own.count; ++j) {
-        // A repeated square from the third entry on is a slider behind a piece of the side.
-        if (j >= 2 && own.from[j] == own.from[j - 1]) continue;
+        // A repeated square (the entry before it or further back, as slot order puts it) is a
+        // slider behind a piece of the side: it cannot reach q past that piece, and storing the
+        // piece's own move twice would double its priority in the list.
         const int u = own.from[j];
+        bool repeated = false;
+        for (int r = 0; r < j; ++r) repeated = repeated || own.from[r] == u;
+        if (repeated) continue;
         if (u == c.t) continue;
         const int ucode = piece_at(u);
         const int uk = kind_of(ucode);
