@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "plans/target_counter.h"
 #include "plans/target_interpose.h"
 #include "position/move_rules.h"
 #include "search/capture_list.h"
@@ -33,6 +34,17 @@ const std::vector<generator>& generators() {
         {"gen_target_interpose",
          [](int, int t, int s, int side, int index) { gen_target_interpose(t, s, side, 0, index); },
          5},
+        {"gen_pin_attacker",
+         [](int a, int t, int s, int side, int) { gen_pin_attacker(a, t, s, side); }, 1000},
+        {"gen_bishop_fork_drop",
+         [](int a, int t, int s, int side, int) { gen_bishop_fork_drop(a, t, s, side); }, 1000},
+        {"gen_attack_attacker_defender",
+         [](int a, int t, int s, int side, int) { gen_attack_attacker_defender(a, t, s, side); },
+         5},
+        {"gen_fork_reply",
+         [](int a, int t, int s, int side, int) { gen_fork_reply(a, t, s, side); }, 2},
+        {"gen_knight_vs_pawn_push",
+         [](int a, int t, int s, int side, int) { gen_knight_vs_pawn_push(a, t, s, side); }, 1000},
     };
     return all;
 }
