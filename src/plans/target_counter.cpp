@@ -48,6 +48,15 @@ void add_moves_of(int from, const sq_list& destinations, int priority) {
     }
 }
 
+// A drop of the kind on the square when it is in hand and the square is empty, the enemy
+// attacks it at most once and the side at least once.
+void drop_if_held(int kind, int square, int side, int priority) {
+    const int slot = hand_slot_of(side, kind);
+    if (!slot || !is_board_square(square) || piece_at(square) != 0) return;
+    if (count(square, opponent_of(side)) > 1 || count(square, side) < 1) return;
+    add(slot, square, priority);
+}
+
 }  // namespace
 
 void gen_pin_attacker(int a, int t, int s, int side) {
@@ -117,6 +126,75 @@ void gen_pin_attacker(int a, int t, int s, int side) {
             break;
         }
     }
+}
+
+int gen_major_target_reply(int t, int s, int side) {
+    refresh_cur_pointers();
+    if (!king_square(side) || !side_piece_at(t, side)) return 0;
+    if (!hand_slot_of(side, kind_silver) && !hand_slot_of(side, kind_gold) &&
+        !hand_slot_of(side, kind_bishop))
+        return 0;
+    const int kt = kind_at(t);
+    const bool rook = kt == kind_rook || kt == kind_dragon;
+    const bool bishop = kt == kind_bishop || kt == kind_horse;
+    if (!rook && !bishop) return 0;
+    const int enemy = opponent_of(side);
+    const int k = king_square(enemy);
+    if (!k) return 0;
+    const int before = cur_movlist().count;
+    const int orthogonal[4] = {-10, -1, 10, 1};
+    const int diagonal[4] = {-11, 9, 11, -9};
+    const int back = back_step(side);
+    for (int d : rook ? orthogonal : diagonal) {
+        int g = t + d;
+        while (is_board_square(g) && piece_at(g) == 0) g += d;
+        if (!side_piece_at(g, enemy)) continue;
+        // F must be guarded, and by the king: the king is the last entry of its attackers.
+        const int defenders = count(g, enemy);
+        if (defenders == 0 || attacker(g, enemy, defenders - 1) != k) continue;
+        const int fcode = piece_at(g);
+        const int w = s + value(fcode);
+        const int h = g + d;
+        const bool adjacent = g == t + d;
+        if (rook && adjacent && k == h) {
+            if (d == 10 || d == -10) {
+                drop_if_held(kind_silver, g + back, side, w);
+                drop_if_held(kind_gold, g + back, side, w);
+                drop_if_held(kind_silver, g - back, side, w);
+                drop_if_held(kind_bishop, g - back, side, w);
+            } else if (d == forward_step(side)) {
+                drop_if_held(kind_gold, g + 10, side, w);
+                drop_if_held(kind_gold, g - 10, side, w);
+            }
+        }
+        if (rook && adjacent && d == back && (k == h + 10 || k == h - 10)) {
+            const int slot = hand_slot_of(side, kind_gold);
+            if (slot && is_board_square(h) && piece_at(h) == 0 &&
+                count(h, side) + 1 >= count(h, enemy))
+                add(slot, h, w);
+        }
+        if (bishop && adjacent && k == h) {
+            drop_if_held(kind_silver, k + back, side, w);
+            drop_if_held(kind_gold, k + back, side, w);
+        }
+        // Checks from the king's neighbours that pull the king off its guard of F.
+        if (unpromoted_kind(fcode) == kind_pawn || unpromoted_kind(fcode) == kind_lance) continue;
+        const int gain = promotion_status_at(t, g) > 0 ? promo_gain[piece_at(t) & 0x0F] : 0;
+        constexpr int steps[8] = {-10, -11, -1, 9, 10, 11, 1, -9};
+        for (int step : steps) {
+            const int o = k + step;
+            if (!is_board_square(o) || piece_at(o) != 0) continue;
+            if (count(o, enemy) != 1 || attacker(o, enemy, 0) != k || count(o, side) != 0) continue;
+            if (piece_can_reach(piece_at(k), o, g)) continue;
+            for (int kind : {kind_silver, kind_gold, kind_bishop}) {
+                const int slot = hand_slot_of(side, kind);
+                if (!slot || !piece_can_reach(make_piece(side, kind), o, k)) continue;
+                const int b = value(fcode) + s - capture_value[kind] + gain;
+                if (b >= 0) add(slot, o, b);
+            }
+        }
+    }
+    return cur_movlist().count - before;
 }
 
 int gen_bishop_fork_drop(int a, int t, int s, int side) {

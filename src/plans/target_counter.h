@@ -12,6 +12,10 @@ namespace quendo {
 // the attacker alone guards) through the attacker, away from it, so the attacker becomes
 // pinned or tied; and moves that open such a line by moving a piece out of it.
 void gen_pin_attacker(int attacker, int target, int priority, int side);
+// With a rook or bishop (promoted or not) on T: drops beside an enemy piece that only its
+// king guards, on the line from T, and checks from the king's free neighbours that pull the
+// king off that guard. Returns the number of moves added.
+int gen_major_target_reply(int target, int priority, int side);
 // A pawn or lance push that opens a bishop line onto an attacker standing under the enemy
 // king, and bishop drops attacking both the attacker and the enemy king. Returns the number
 // of moves added.

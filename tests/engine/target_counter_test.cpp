@@ -41,6 +41,30 @@ TEST(PinAttacker, DropsOnTheLineFromWhatStandsBehindTheAttacker) {
     }
 }
 
+TEST(MajorTargetReply, ChecksThatPullTheKingOffItsGuard) {
+    struct major_case {
+        const char* name;
+        const char* position;
+        const char* expected;
+    };
+    const major_case cases[] = {
+        // The rook on 55 faces the gold on 54 that only the king on 53 guards. The gold drops
+        // beside the gold (64, 44) are refused, both squares guarded twice; a gold on 52 checks
+        // from a square the king alone guards and from which it no longer guards 54:
+        // value(gold) + S - value(gold).
+        {"a gold guarded by its king", "9/9/4k4/4g4/4R4/9/9/9/K8 b G 1", "111 52 40"},
+        {"no silver, gold or bishop in hand", "9/9/4k4/4g4/4R4/9/9/9/K8 b N 1", ""},
+        // A pawn is not worth pulling the king away for.
+        {"a pawn guarded by its king", "9/9/4k4/4p4/4R4/9/9/9/K8 b G 1", ""},
+    };
+    for (const major_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_target_node(c.position));
+        gen_major_target_reply(55, 40, sente);
+        EXPECT_EQ(candidates_text(), c.expected);
+    }
+}
+
 TEST(BishopForkDrop, DropsWhereTheDiagonalsOfAttackerAndKingCross) {
     // The gote rook on 46 attacks the gold on 47 and is defended by the lance on 41. With the
     // king on 22 the diagonals cross on 55 and 13; 13 is next to the king.
