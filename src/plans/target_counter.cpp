@@ -287,6 +287,85 @@ void gen_attack_attacker_defender(int a, int t, int s, int side) {
     }
 }
 
+namespace {
+
+// Drops of the kind on the empty square where it may stand (a pawn never as a pawn-drop mate).
+void drop_kind_on(int kind, int square, int side, int priority) {
+    const int slot = hand_slot_of(side, kind);
+    if (!slot || !can_place_piece(make_piece(side, kind), square, side)) return;
+    if (kind == kind_pawn && is_pawn_drop_mate(slot, square)) return;
+    add(slot, square, priority);
+}
+
+// The defender of T pinned to the own king: block the pinner's line so it moves again.
+void free_pinned_defender(int t, int s, int side) {
+    const int enemy = opponent_of(side);
+    const int si = side_index(side);
+    if (attack_map.full.count(t, si) == 0 || count(t, side) != 0) return;
+    const pin_entry* pin = pin_list[si].find(attack_map.full.first(t, si));
+    if (!pin) return;
+    const int n = pin->pinner;
+    const int d = step_between(n, pin->square);
+    if (d == no_step) return;
+    for (int q = n + d; is_board_square(q) && piece_at(q) == 0; q += d) {
+        const int own = count(q, side);
+        const int against = count(q, enemy);
+        if (own < against) {
+            if (own == 0) continue;
+            if (kind_at(attacker(q, side, 0)) != kind_pawn) {
+                drop_kind_on(kind_pawn, q, side, s);
+                continue;
+            }
+        }
+        const int cheapest_attacker = against ? value(piece_at(attacker(q, enemy, 0))) : 0;
+        for (int k = kind_pawn; k <= kind_rook; ++k) {
+            if (!hand_slot_of(side, k)) continue;
+            if (k == kind_lance && rank_of(oriented(side, q)) == 2 &&
+                hand_slot_of(side, kind_pawn) && !has_pawn_in_file(q, side))
+                continue;
+            if (against && capture_value[k] > cheapest_attacker) continue;
+            drop_kind_on(k, q, side, s);
+        }
+    }
+}
+
+// The first defender of T is tied by a single enemy slider whose line runs on through it:
+// put something on that line.
+void block_line_through_defender(int t, int s, int side) {
+    const int enemy = opponent_of(side);
+    if (count(t, side) == 0) return;
+    const int d0 = attacker(t, side, 0);
+    if (count(d0, enemy) != 1) return;
+    const int l = attacker(d0, enemy, 0);
+    if (threat_gain_line(d0, t, 0) == 0) return;
+    const int d = step_between(l, d0);
+    if (d != 1 && d != -1 && d != 9 && d != -9 && d != 10 && d != -10 && d != 11 && d != -11)
+        return;
+    const auto try_square = [&](int q) {
+        if (count(q, side) >= 2 && kind_at(attacker(q, side, 0)) == kind_pawn) {
+            const int pawn = attacker(q, side, 0);
+            add(pawn, promotion_status_at(pawn, q) > 0 ? q | promote_flag : q, s);
+        }
+        if (count(q, enemy) != 0 || count(q, side) == 0) return;
+        if (count(q, side) == 1 && attacker(q, side, 0) == d0 &&
+            !piece_can_reach(piece_at(d0), t, q))
+            return;
+        for (int k = kind_pawn; k <= kind_rook; ++k) drop_kind_on(k, q, side, s);
+    };
+    for (int q = d0 + d; is_board_square(q) && piece_at(q) == 0; q += d) try_square(q);
+    for (int q = d0 - d; is_board_square(q) && piece_at(q) == 0 && q != l; q -= d) try_square(q);
+}
+
+}  // namespace
+
+int gen_discovered_counter(int a, int t, int s, int side) {
+    if (!threat_stands(a, t, side) || !side_piece_at(t, side)) return 0;
+    const int before = cur_movlist().count;
+    free_pinned_defender(t, s, side);
+    block_line_through_defender(t, s, side);
+    return cur_movlist().count - before;
+}
+
 int gen_fork_reply(int a, int t, int s, int side) {
     (void)a;
     refresh_cur_pointers();

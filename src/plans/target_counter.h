@@ -23,6 +23,9 @@ int gen_bishop_fork_drop(int attacker, int target, int priority, int side);
 // Up to five moves attacking the attacker's only defender; only within the full-width depth
 // plus one.
 void gen_attack_attacker_defender(int attacker, int target, int priority, int side);
+// Drops that block the line pinning T's first defender to the own king, and pieces put on the
+// line of a lone enemy slider that ties T's defender. Returns the number of moves added.
+int gen_discovered_counter(int attacker, int target, int priority, int side);
 // Up to two safe moves to the square the first defender of T threatens when that defender has
 // a direct threat of its own. Returns the number of moves added.
 int gen_fork_reply(int attacker, int target, int priority, int side);

@@ -32,6 +32,7 @@ int gen_target_replies(int index, int side) {
     gen_pin_attacker(a, t, s, side);
     gen_bishop_fork_drop(a, t, s, side);
     gen_major_target_reply(t, s, side);
+    gen_discovered_counter(a, t, s, side);
     gen_fork_reply(a, t, s, side);
     gen_knight_vs_pawn_push(a, t, s, side);
     gen_attack_attacker_defender(a, t, s, side);

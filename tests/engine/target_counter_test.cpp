@@ -65,6 +65,15 @@ TEST(MajorTargetReply, ChecksThatPullTheKingOffItsGuard) {
     }
 }
 
+TEST(DiscoveredCounter, BlocksTheLinePinningTheDefender) {
+    // The gold on 88 guards the silver on 97 but is pinned to the king by the bishop on 55.
+    // A drop on 77, which the gold still covers along the pin line, frees it; on 66 the side
+    // has nothing. The rook is worth more than the bishop that could take it there.
+    ASSERT_TRUE(set_target_node("8k/9/9/9/4b4/p8/S8/1G7/K8 b RP 1"));
+    gen_discovered_counter(96, 97, 40, sente);
+    EXPECT_EQ(candidates_text(), "112 77 40");
+}
+
 TEST(BishopForkDrop, DropsWhereTheDiagonalsOfAttackerAndKingCross) {
     // The gote rook on 46 attacks the gold on 47 and is defended by the lance on 41. With the
     // king on 22 the diagonals cross on 55 and 13; 13 is next to the king.

@@ -38,6 +38,8 @@ const std::vector<generator>& generators() {
          [](int a, int t, int s, int side, int) { gen_pin_attacker(a, t, s, side); }, 1000},
         {"gen_major_target_reply",
          [](int, int t, int s, int side, int) { gen_major_target_reply(t, s, side); }, 1000},
+        {"gen_discovered_counter",
+         [](int a, int t, int s, int side, int) { gen_discovered_counter(a, t, s, side); }, 1000},
         {"gen_bishop_fork_drop",
          [](int a, int t, int s, int side, int) { gen_bishop_fork_drop(a, t, s, side); }, 1000},
         {"gen_attack_attacker_defender",
