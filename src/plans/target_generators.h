@@ -35,6 +35,9 @@ int gen_counter_capture(int attacker, int target, int priority, int side);
 void gen_guarded_pawn_strike(int attacker, int target, int priority, int side);
 // Moves of the threatened piece; returns the number of full escapes.
 int gen_target_escape(int attacker, int target, int priority, int side, int index);
+// Moves and drops that defend T, pieces behind its defenders and behind the attacker; returns
+// the number of candidates added.
+int gen_target_guard(int attacker, int target, int priority, int side, int index);
 
 // ---- Helpers shared by the family -------------------------------------------------------------
 

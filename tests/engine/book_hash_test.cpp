@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
 #include "search/book_hash.h"
 #include "search/table_slot.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_files.h"
@@ -17,6 +16,7 @@
 #include "search/learn.h"
 #include "search/node_state.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 

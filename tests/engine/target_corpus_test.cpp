@@ -5,7 +5,12 @@
 //
 // Attacker lists run in piece-list slot order, which a position and its mirror image assign
 // differently, so candidates of equal standing may enter the list in another order: the lists
-// are compared as sets of (from, to, priority).
+// are compared as sets of (from, to, priority). The guard generator also stops after a count
+// of added moves, so where equal scores straddle that cut the mirror may keep other moves of
+// the same standing: its lists are compared by their priorities. It also reads the other of
+// the first two threats and the threat's index, which follow the capture list's order of
+// equal net gains (the list's own scan order): it is compared only where no two threats share
+// a net gain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +38,9 @@ using candidate = std::tuple<int, int, int>;  // from (a drop: 200 + kind), to, 
 // Per threat (attacker, target): the candidates of each generator and its result.
 using threat_key = std::pair<int, int>;
 struct threat_answer {
-    std::vector<candidate> lists[4];
-    int results[4] = {};
+    std::vector<candidate> lists[5];
+    int results[5] = {};
+    bool distinct_nets = true;
     bool operator==(const threat_answer&) const = default;
 };
 
@@ -64,6 +70,13 @@ std::vector<candidate> run_generator(Fn&& fn, int side, bool mirrored, int& resu
     return out;
 }
 
+std::vector<int> priorities(const std::vector<candidate>& list) {
+    std::vector<int> out;
+    for (const candidate& c : list) out.push_back(std::get<2>(c));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::map<threat_key, threat_answer> collect(bool mirrored) {
     cur_ply = 0;
     refresh_cur_pointers();
@@ -82,11 +95,15 @@ std::map<threat_key, threat_answer> collect(bool mirrored) {
     // A side in check answers with its evasions; the target loop does not run.
     if (is_in_check(side)) return out;
     const capture_list_t threats = capture_list[1];
+    bool distinct_nets = true;
+    for (int i = 1; i < threats.count; ++i)
+        if (threats.entry[i].net == threats.entry[i - 1].net) distinct_nets = false;
     for (int i = 0; i < threats.count; ++i) {
         const int a = threats.entry[i].attacker;
         const int t = threats.entry[i].target;
         const int s = 4 * threats.entry[i].net;
         threat_answer answer;
+        answer.distinct_nets = distinct_nets;
         answer.lists[0] = run_generator([&] { return gen_target_exchange(t, s, side); }, side,
                                         mirrored, answer.results[0]);
         answer.lists[1] = run_generator([&] { return gen_target_escape(a, t, s, side, i + 1); },
@@ -99,6 +116,8 @@ std::map<threat_key, threat_answer> collect(bool mirrored) {
                 return 0;
             },
             side, mirrored, answer.results[3]);
+        answer.lists[4] = run_generator([&] { return gen_target_guard(a, t, s, side, i + 1); },
+                                        side, mirrored, answer.results[4]);
         out[{sq(a), sq(t)}] = answer;
     }
     cur_movlist().count = 0;
@@ -106,7 +125,7 @@ std::map<threat_key, threat_answer> collect(bool mirrored) {
 }
 
 TEST(TargetCorpus, MirroredThreatsGiveMirroredCandidatesAndNothingChanges) {
-    int threats = 0, candidates = 0;
+    int threats = 0, candidates = 0, guards_compared = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
         ASSERT_TRUE(test::set_sfen(sfen));
@@ -120,10 +139,20 @@ TEST(TargetCorpus, MirroredThreatsGiveMirroredCandidatesAndNothingChanges) {
                 ADD_FAILURE() << "threat " << key.first << " " << key.second << " not mirrored";
                 continue;
             }
-            for (int g = 0; g < 4; ++g) {
-                EXPECT_EQ(answer.lists[g], it->second.lists[g]) << "generator " << g;
+            for (int g = 0; g < 5; ++g) {
+                const auto& mine = answer.lists[g];
+                const auto& theirs = it->second.lists[g];
+                if (g == 4 && !answer.distinct_nets) continue;
+                if (g == 4) {
+                    ++guards_compared;
+                    EXPECT_EQ(priorities(mine), priorities(theirs))
+                        << "guard, threat " << key.first << " " << key.second;
+                } else {
+                    EXPECT_EQ(mine, theirs)
+                        << "generator " << g << " threat " << key.first << " " << key.second;
+                }
                 EXPECT_EQ(answer.results[g], it->second.results[g]) << "generator " << g;
-                candidates += static_cast<int>(answer.lists[g].size());
+                candidates += static_cast<int>(mine.size());
             }
             ++threats;
         }
@@ -131,6 +160,7 @@ TEST(TargetCorpus, MirroredThreatsGiveMirroredCandidatesAndNothingChanges) {
     }
     EXPECT_GT(threats, 1000);
     EXPECT_GT(candidates, 1000);
+    EXPECT_GT(guards_compared, 500);
 }
 
 // Threats that do not stand: every square that does not hold one of the side's pieces as the
@@ -157,6 +187,7 @@ TEST(TargetCorpus, StaleThreatsAddNothing) {
             }
             gen_target_escape(a, t, 40, side, 1);
             gen_counter_capture(a, t, 40, side);
+            gen_target_guard(a, t, 40, side, 1);
             EXPECT_EQ(cur_movlist().count, 0) << "target " << t;
             EXPECT_TRUE(before == test::state_snapshot::take());
         }
@@ -170,6 +201,7 @@ TEST(TargetCorpus, NoOwnKingAddsNothing) {
     cur_movlist().count = 0;
     EXPECT_EQ(gen_target_exchange(55, 20, sente), 0);
     EXPECT_EQ(gen_target_escape(54, 55, 20, sente, 1), 0);
+    EXPECT_EQ(gen_target_guard(54, 55, 20, sente, 1), 0);
     gen_counter_capture(54, 55, 20, sente);
     EXPECT_EQ(cur_movlist().count, 0);
 }

@@ -96,3 +96,36 @@ TEST(TargetEscape, StopRuleNeedsHalfTheBest) {
 
 }  // namespace
 }  // namespace quendo
+
+namespace quendo {
+namespace {
+
+TEST(TargetEscape, StraightAwayFromARookNeedsTwoDefenders) {
+    // The gote rook on 51 attacks the rook on 55 down the file; 56 lies one step straight away
+    // from it, where the rook would still stand on the attacker's line. The pawns on 45 and 65
+    // keep the list to the file; the squares towards the attacker are all held by it.
+    const escape_case cases[] = {
+        {"56 defended once: skipped",
+         "4r3k/9/9/9/3PRP3/9/9/9/K8 b - 1",
+         {},
+         51,
+         55,
+         40,
+         sente,
+         3,
+         "55 57 40, 55 58 40, 55 59 40"},
+        {"56 defended twice: d",
+         "4r3k/9/9/9/3PRP3/9/4G4/9/K8 b - 1",
+         {},
+         51,
+         55,
+         40,
+         sente,
+         1,
+         "55 56 40"},
+    };
+    for (const escape_case& c : cases) run(c);
+}
+
+}  // namespace
+}  // namespace quendo
