@@ -31,6 +31,7 @@ int gen_target_replies(int index, int side) {
     gen_target_interpose(t, s, side, escapes, index);
     gen_pin_attacker(a, t, s, side);
     gen_bishop_fork_drop(a, t, s, side);
+    gen_target_guard(a, t, s, side, index);
     gen_major_target_reply(t, s, side);
     gen_discovered_counter(a, t, s, side);
     gen_fork_reply(a, t, s, side);

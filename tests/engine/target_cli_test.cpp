@@ -11,10 +11,10 @@ namespace {
 
 TEST(TargetsCli, PrintsTheThreatAndItsAnswers) {
     // The horse on 22 threatens the knight on 21: the silver and the rook take the horse, the
-    // knight jumps away.
+    // knight jumps away, the silver steps to 32 to guard it.
     const CliResult r = run_cli({"engine", "targets", "--moves", "+7776FU,-3334FU,+8822UM"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "threat 22 21 56\n31 22 254\n82 22 254\n21 33 4\n");
+    EXPECT_EQ(r.out, "threat 22 21 56\n31 22 254\n82 22 254\n21 33 4\n31 32 56\n");
 
     // The second threat, the lance on 11: taking the horse answers it as well.
     const CliResult second =
