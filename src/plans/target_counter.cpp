@@ -19,13 +19,15 @@ using namespace target;
 namespace {
 
 // The threat still stands: the side's king is on the board, A holds an enemy piece and T holds
-// the side's piece or, for a promotion threat, nothing.
+// the side's piece or, for a promotion threat, nothing while A's piece reaches T and may
+// promote there.
 bool threat_stands(int a, int t, int side) {
     refresh_cur_pointers();
     if (!king_square(side) || !is_board_square(t)) return false;
     if (!side_piece_at(a, opponent_of(side))) return false;
     const int code = piece_at(t);
-    return !is_piece(code) || owner_of(code) == side;
+    if (!is_piece(code)) return piece_attacks(a, t) && promotion_status_at(a, t) > 0;
+    return owner_of(code) == side;
 }
 
 bool is_diagonal_step(int d) {
@@ -380,8 +382,7 @@ int gen_fork_reply(int a, int t, int s, int side) {
 }
 
 int gen_knight_vs_pawn_push(int a, int t, int s, int side) {
-    refresh_cur_pointers();
-    if (!king_square(side) || !is_board_square(t) || piece_at(t) != 0) return 0;
+    if (!threat_stands(a, t, side) || piece_at(t) != 0) return 0;
     const int enemy = opponent_of(side);
     if (piece_at(a) != make_piece(enemy, kind_pawn)) return 0;
     const int before = cur_movlist().count;

@@ -109,6 +109,10 @@ TEST(KnightVsPawnPush, MovesTheKnightBesideTheSquareOfPromotion) {
     ASSERT_TRUE(set_target_node("4k4/9/9/9/9/4p4/3NS4/9/K8 b - 1"));
     gen_knight_vs_pawn_push(56, 57, 20, sente);
     EXPECT_EQ(candidates_text(), "");
+    // A stale threat: the pawn on 55 no longer reaches the empty 57.
+    ASSERT_TRUE(set_target_node("4k4/9/9/9/4p4/9/3N5/9/K8 b - 1"));
+    gen_knight_vs_pawn_push(55, 57, 20, sente);
+    EXPECT_EQ(candidates_text(), "");
 }
 
 }  // namespace
