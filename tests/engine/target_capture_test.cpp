@@ -105,5 +105,14 @@ TEST(CounterCapture, ExpendableLanceAddsNothing) {
     EXPECT_EQ(candidates_text(), "");
 }
 
+TEST(CounterCapture, PawnBehindTheSilverThatHoldsTheEscapeSquares) {
+    // The gold on 57, attacked by the knight on 65, could go to 56 and 46, each held once by
+    // the silver on 45: a pawn on 46 attacks that silver. Proposed from both squares, the drop
+    // is listed once with both priorities.
+    ASSERT_TRUE(set_target_node("8k/9/9/9/3n1s3/9/4G4/9/K8 b P 1"));
+    gen_counter_capture(65, 57, 40, sente);
+    EXPECT_EQ(candidates_text(), "111 46 80");
+}
+
 }  // namespace
 }  // namespace quendo
