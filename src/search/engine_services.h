@@ -17,6 +17,8 @@
 #include "plans/opening_class.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
+#include "plans/target_counter.h"
+#include "plans/target_interpose.h"
 #include "search/capture_list.h"
 
 namespace quendo {
@@ -73,14 +75,9 @@ int gen_target_exchange(int target, int priority, int side);
 int gen_target_escape(int attacker, int target, int priority, int side, int handled);
 int gen_counter_capture(int attacker, int target, int priority, int side);
 void gen_guarded_pawn_strike(int attacker, int target, int priority, int side);
-int gen_target_interpose(int target, int priority, int side, int escape_result, int handled);
-void gen_pin_attacker(int attacker, int target, int priority, int side);
-int gen_bishop_fork_drop(int attacker, int target, int priority, int side);
 int gen_target_guard(int attacker, int target, int priority, int side, int handled);
-int gen_major_target_reply(int target, int priority, int side);
-int gen_discovered_counter(int attacker, int target, int priority, int side);
-int gen_fork_reply(int attacker, int target, int priority, int side);
-int gen_knight_vs_pawn_push(int attacker, int target, int priority, int side);
-void gen_attack_attacker_defender(int attacker, int target, int priority, int side);
+// gen_target_interpose: plans/target_interpose.h; gen_pin_attacker, gen_bishop_fork_drop,
+// gen_major_target_reply, gen_discovered_counter, gen_fork_reply, gen_knight_vs_pawn_push and
+// gen_attack_attacker_defender: plans/target_counter.h.
 
 }  // namespace quendo
