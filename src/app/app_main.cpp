@@ -154,8 +154,11 @@ int run_application(int argc, char** argv) {
                 QTimer::singleShot(300, frame, [frame, screenshot_folder, &code] {
                     if (!take_screenshots(frame, screenshot_folder)) code = 1;
                     frame->close();
-                    // A window the pictures left open would keep the program running.
-                    if (!frame->isVisible()) QApplication::quit();
+                    // The pictures leave the program in a mode whose close asks a question (the
+                    // book editor with an unsaved book); the scripted answers keep it open, and
+                    // a picture run must end anyway. exit() ends the loop without asking the
+                    // windows again, as quit() would.
+                    QCoreApplication::exit(code);
                 });
             }
             if (dump) {
