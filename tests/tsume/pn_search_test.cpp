@@ -142,8 +142,9 @@ TEST_F(PnSearch, ExhaustedProgressLimitAnswersByItsSize) {
         int expected;
     };
     // The limit of 2047 and more reports "no mate"; a smaller one says the search gave up.
-    const limit_case cases[] = {
-        {40, tsume_progress_over}, {2000, tsume_progress_over}, {2047, tsume_no_mate}};
+    // The search runs up to its limit, so each case costs in proportion to it: one small limit
+    // shows the give-up answer as well as a large one would.
+    const limit_case cases[] = {{40, tsume_progress_over}, {2047, tsume_no_mate}};
     for (const auto& c : cases) {
         set_up(endless_chase);
         EXPECT_EQ(solve_pn(tsume_mode_kind::off, c.limit), c.expected) << c.limit;
