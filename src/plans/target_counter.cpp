@@ -356,7 +356,8 @@ int gen_discovered_counter(int a, int t, int s, int side) {
 }
 
 int gen_fork_reply(int a, int t, int s, int side) {
-    if (!threat_is_current(a, t, side) || !side_piece_at(t, side) || count(t, side) == 0) return 0;
+    // T's piece is not needed: a promotion threat onto an empty T is answered the same way.
+    if (!threat_is_current(a, t, side) || count(t, side) == 0) return 0;
     const int defender = attacker(t, side, 0);
     if (threat_gain_direct(defender, t, 0) <= 0) return 0;
     const int square = threat_square;
