@@ -18,12 +18,29 @@ using namespace target;
 
 namespace target {
 
+namespace {
+
+// The enemy piece on `a` reaches the empty square `t` and may promote on arriving there.
+bool promotes_onto(int a, int t) {
+    return is_board_square(a) && piece_attacks(a, t) && promotion_status_at(a, t) > 0;
+}
+
+}  // namespace
+
 bool threat_is_current(int attacker_square, int target_square, int side) {
     refresh_cur_pointers();
-    if (!king_square(side)) return false;
-    if (!side_piece_at(target_square, side)) return false;
-    if (attacker_square && !side_piece_at(attacker_square, opponent_of(side))) return false;
-    return true;
+    if (!king_square(side) || !is_board_square(target_square)) return false;
+    const int enemy = opponent_of(side);
+    if (attacker_square && !side_piece_at(attacker_square, enemy)) return false;
+    const int code = piece_at(target_square);
+    if (is_piece(code)) return owner_of(code) == side;
+    // An empty target is a promotion threat: it stands while the attacker (or, when none is
+    // named, one of the enemy's attackers of the square) still reaches it and may promote.
+    if (attacker_square) return promotes_onto(attacker_square, target_square);
+    const int n = count(target_square, enemy);
+    for (int i = 0; i < n; ++i)
+        if (promotes_onto(attacker(target_square, enemy, i), target_square)) return true;
+    return false;
 }
 
 int add(int from, int to, int priority) {
@@ -316,8 +333,7 @@ int gen_counter_capture(int a, int t, int s, int side) {
 }
 
 void gen_guarded_pawn_strike(int a, int t, int s, int side) {
-    (void)a;
-    if (!threat_is_current(0, t, side)) return;
+    if (!threat_is_current(a, t, side)) return;
     const int slot = hand_slot_of(side, kind_pawn);
     if (!slot) return;
     // Sente's steps; gote's are negated.

@@ -18,18 +18,6 @@ using namespace target;
 
 namespace {
 
-// The threat still stands: the side's king is on the board, A holds an enemy piece and T holds
-// the side's piece or, for a promotion threat, nothing while A's piece reaches T and may
-// promote there.
-bool threat_stands(int a, int t, int side) {
-    refresh_cur_pointers();
-    if (!king_square(side) || !is_board_square(t)) return false;
-    if (!side_piece_at(a, opponent_of(side))) return false;
-    const int code = piece_at(t);
-    if (!is_piece(code)) return piece_attacks(a, t) && promotion_status_at(a, t) > 0;
-    return owner_of(code) == side;
-}
-
 bool is_diagonal_step(int d) {
     return d == 9 || d == -9 || d == 11 || d == -11;
 }
@@ -62,7 +50,7 @@ void drop_if_held(int kind, int square, int side, int priority) {
 }  // namespace
 
 void gen_pin_attacker(int a, int t, int s, int side) {
-    if (!threat_stands(a, t, side)) return;
+    if (!threat_is_current(a, t, side)) return;
     const int enemy = opponent_of(side);
     const int enemy_king = king_square(enemy);
     const int capture_to = promotion_status_at(a, t) > 0 ? t | promote_flag : t;
@@ -131,8 +119,7 @@ void gen_pin_attacker(int a, int t, int s, int side) {
 }
 
 int gen_major_target_reply(int t, int s, int side) {
-    refresh_cur_pointers();
-    if (!king_square(side) || !side_piece_at(t, side)) return 0;
+    if (!threat_is_current(0, t, side) || !side_piece_at(t, side)) return 0;
     if (!hand_slot_of(side, kind_silver) && !hand_slot_of(side, kind_gold) &&
         !hand_slot_of(side, kind_bishop))
         return 0;
@@ -200,7 +187,7 @@ int gen_major_target_reply(int t, int s, int side) {
 }
 
 int gen_bishop_fork_drop(int a, int t, int s, int side) {
-    if (!threat_stands(a, t, side)) return 0;
+    if (!threat_is_current(a, t, side)) return 0;
     const int enemy = opponent_of(side);
     const int e = king_square(enemy);
     if (!e) return 0;
@@ -250,7 +237,7 @@ int gen_bishop_fork_drop(int a, int t, int s, int side) {
 }
 
 void gen_attack_attacker_defender(int a, int t, int s, int side) {
-    if (!threat_stands(a, t, side)) return;
+    if (!threat_is_current(a, t, side)) return;
     if (search_depth > full_width_depth[search_level & 7] + 1) return;
     const int enemy = opponent_of(side);
     if (count(a, enemy) != 1 || count(a, side) == 0) return;
@@ -361,7 +348,7 @@ void block_line_through_defender(int t, int s, int side) {
 }  // namespace
 
 int gen_discovered_counter(int a, int t, int s, int side) {
-    if (!threat_stands(a, t, side) || !side_piece_at(t, side)) return 0;
+    if (!threat_is_current(a, t, side) || !side_piece_at(t, side)) return 0;
     const int before = cur_movlist().count;
     free_pinned_defender(t, s, side);
     block_line_through_defender(t, s, side);
@@ -369,9 +356,8 @@ int gen_discovered_counter(int a, int t, int s, int side) {
 }
 
 int gen_fork_reply(int a, int t, int s, int side) {
-    (void)a;
-    refresh_cur_pointers();
-    if (!king_square(side) || !side_piece_at(t, side) || count(t, side) == 0) return 0;
+    // T's piece is not needed: a promotion threat onto an empty T is answered the same way.
+    if (!threat_is_current(a, t, side) || count(t, side) == 0) return 0;
     const int defender = attacker(t, side, 0);
     if (threat_gain_direct(defender, t, 0) <= 0) return 0;
     const int square = threat_square;
@@ -382,7 +368,7 @@ int gen_fork_reply(int a, int t, int s, int side) {
 }
 
 int gen_knight_vs_pawn_push(int a, int t, int s, int side) {
-    if (!threat_stands(a, t, side) || piece_at(t) != 0) return 0;
+    if (!threat_is_current(a, t, side) || piece_at(t) != 0) return 0;
     const int enemy = opponent_of(side);
     if (piece_at(a) != make_piece(enemy, kind_pawn)) return 0;
     const int before = cur_movlist().count;

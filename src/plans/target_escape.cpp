@@ -89,7 +89,8 @@ bool corner_lance_step_refused(int a, int t, int r, int side) {
 }  // namespace
 
 int gen_target_escape(int a, int t, int s, int side, int index) {
-    if (!threat_is_current(a, t, side)) return 0;
+    // A promotion threat (T empty) has no piece to move away.
+    if (!threat_is_current(a, t, side) || !side_piece_at(t, side)) return 0;
     const int enemy = opponent_of(side);
     const int ei = side_index(enemy);
     sq_list dests;

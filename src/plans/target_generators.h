@@ -6,8 +6,11 @@
 //
 // Everything reads cur_ply's board, piece list, hand tallies, both attack maps and pin lists,
 // which the caller keeps current; candidates go into cur_ply's movlist through the adders.
-// A threat that has gone stale (T no longer holds the side's piece, A no longer holds an
-// enemy piece, the side's king is off the board) adds nothing.
+// T is the side's threatened piece or, for a promotion threat, the empty square the attacker
+// reaches and may promote on. A threat that has gone stale (T holds an enemy piece, or is
+// empty while the attacker no longer reaches it with a promotion; A no longer holds an enemy
+// piece; the side's king is off the board) adds nothing: every generator first asks
+// target::threat_is_current.
 #pragma once
 
 #include "position/attack_maps.h"
@@ -108,8 +111,9 @@ inline int hand_slot_of(int side, int kind) {
     const int si = side_index(side);
     return hand_count(si, kind) > 0 ? hand_slot(si, kind) : 0;
 }
-// True when the threat (attacker square, when given, and target square) still stands: the
-// side's king is on the board, T holds the side's piece and A an enemy piece.
+// True when the threat still stands: the side's king is on the board, A (when given, else 0)
+// holds an enemy piece, and T holds the side's piece or is empty while A reaches T and may
+// promote there (with no A: while some enemy attacker of T may).
 bool threat_is_current(int attacker_square, int target_square, int side);
 // The adders with the priority clamped into 0..254; each returns 1 when the list grew.
 int add(int from, int to, int priority);

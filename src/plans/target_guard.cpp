@@ -63,8 +63,13 @@ struct guard_state {
     int p1;       // the enemy's first attacker of T
     int p1k;
     int own_king, enemy_king;
+    bool t_empty = false;  // a promotion threat onto an empty square
     bool expendable = false;
     bool pawn_spear = false;
+    // An unpromoted rook at A also threatens another empty square beyond T on its line: along
+    // the file (file note) or along the rank (rank note).
+    bool file_note = false;
+    bool rank_note = false;
     int moves = 0;
     int drops = 0;
     int drops_of[8] = {};
@@ -92,6 +97,8 @@ void rescale(guard_state& g) {
                 if ((kind == kind_bishop || kind == kind_rook) && !promotes(e.to) &&
                     promotion_status(from, to, code) != promo_never)
                     score = 0;
+                if ((kind == kind_pawn || kind == kind_tokin) && m == kind_pawn && g.t_empty)
+                    score += 10;
             } else if (kind == kind_pawn) {
                 score += 5;
             } else if (kind == kind_silver || kind == kind_gold) {
@@ -102,6 +109,10 @@ void rescale(guard_state& g) {
                 if (kind_of(t_code) == kind_tokin && king_zone_attack_level(g.side, g.t) < 2 &&
                     !near)
                     zero = true;
+                // The pawn drop behind an empty T answers a pawn's promotion more cheaply.
+                if (g.t_empty && m == kind_pawn && !near && to == g.t + back_step(g.side) &&
+                    hand_count(side_index(g.side), kind_pawn) > 0 && !has_pawn_in_file(to, g.side))
+                    zero = true;
                 if (!zero && kind == kind_gold && d >= 4) {
                     const int first_own = attacker(to, g.side, 0);
                     if (count(to, g.side) > count(to, g.enemy) && kind_at(first_own) == kind_pawn &&
@@ -111,6 +122,7 @@ void rescale(guard_state& g) {
                              !near)
                         zero = true;
                 }
+                if (game_stage == 3 && m == kind_bishop && g.t_empty && !near) zero = true;
                 score = zero ? 0 : std::max(score + drop_distance_term(d), 0);
             } else if (kind == kind_bishop) {
                 if (in_own_camp(g.side, to)) score -= 5;
@@ -163,6 +175,54 @@ bool xray_through_target(const guard_state& g) {
            piece_can_reach(code, q, g.a);
 }
 
+// True when `a` is among the enemy's attackers of the square.
+bool enemy_attacks_from(int square, int enemy, int a) {
+    const int n = count(square, enemy);
+    for (int i = 0; i < n; ++i)
+        if (attacker(square, enemy, i) == a) return true;
+    return false;
+}
+
+// Sets the file or rank note: A holds an unpromoted rook threatening the empty T, and another
+// threat of the opponent's capture list from A aims at an empty square in the same direction.
+void set_line_note(guard_state& g) {
+    if (!g.t_empty || kind_at(g.a) != kind_rook) return;
+    const int dir = step_between(g.a, g.t);
+    const capture_list_t& threats = capture_list[1];
+    const int n = std::min<int>(threats.count, capture_list_capacity);
+    for (int i = 0; i < n; ++i) {
+        if (i + 1 == g.index) continue;
+        const int other = threats.entry[i].target & 0x7F;
+        if (threats.entry[i].attacker != g.a || !is_board_square(other)) continue;
+        if (piece_at(other) != empty_code || step_between(g.a, other) != dir) continue;
+        if (dir == 1 || dir == -1) g.file_note = true;
+        if (dir == 10 || dir == -10) g.rank_note = true;
+        return;
+    }
+}
+
+// Under a line note the rook will promote past T whatever is placed on T: only pieces that
+// hold the line where they stand are worth adding.
+bool line_note_refuses(const guard_state& g, int x, int v, int k) {
+    if (!g.file_note && !g.rank_note) return false;
+    const bool drop = is_hand_slot(x);
+    const bool board_promotion = !drop && promotes(v);
+    const int r = target_of(v);
+    if ((k == kind_bishop || k == kind_rook) && !board_promotion) return true;
+    if (!g.file_note) return false;
+    if (k == kind_knight && !board_promotion) return true;
+    if (drop && k == kind_silver && game_stage >= 2 && file_distance(r, g.own_king) > 4)
+        return true;
+    if (count(r, g.side) == 0 && (k == kind_pawn || k == kind_lance)) {
+        if (side_rank(g.side, r) == 9) return true;
+        const int behind = r + back_step(g.side);
+        if (side_rank(g.side, r) == 8 && piece_at(behind) == empty_code &&
+            count(behind, g.side) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Candidates from the attack-square generator's list; true when the list loop stopped the
 // generator (nothing else is added then either; the line steps still run).
 void attack_square_candidates(guard_state& g) {
@@ -196,6 +256,9 @@ void attack_square_candidates(guard_state& g) {
                 if (cur_ply == 0 && i >= 13) continue;
                 if (cur_ply == 1 && i >= 9) continue;
                 if (cur_ply > 1 && g.drops >= 5) continue;
+                if (cur_ply >= 1 && g.t_empty && count(r, g.side) == 0 && count(r, g.enemy) > 0 &&
+                    attacker(r, g.enemy, 0) == g.p1)
+                    continue;
             }
             // Filters.
             if (cur_ply >= 1 && g.p1k == kind_pawn && vt >= capture_value[kind_lance] && drop &&
@@ -207,6 +270,9 @@ void attack_square_candidates(guard_state& g) {
                     continue;
                 if (count(r, g.side) == 0 && count(r, g.enemy) > 0 && search_depth >= 4) continue;
             }
+            if (search_depth > 2 && g.t_empty && count(r, g.side) == 0 &&
+                enemy_attacks_from(r, g.enemy, g.a))
+                continue;
             if (k == kind_king) {
                 const bool ok = (g.do_ == 0 && g.ae <= 1) ||
                                 (g.do_ > 0 && !(kind_at(first_defender) == kind_lance &&
@@ -226,6 +292,10 @@ void attack_square_candidates(guard_state& g) {
             }
             if (g.pawn_spear && drop && (k == kind_gold || k == kind_silver || k == kind_knight))
                 continue;
+            if (g.p1k == kind_pawn && g.t_empty && g.do_ == 0 && drop && k == kind_knight &&
+                hand_count(ei, kind_pawn) > 0)
+                continue;
+            if (line_note_refuses(g, x, v, k)) continue;
             if (cur_ply >= 1 && g.do_ == 0 && g.ae >= 2 &&
                 value(piece_at(g.p1)) < capture_value[k] && !(g.ae == 2 && xray_through_target(g)))
                 continue;
@@ -237,6 +307,7 @@ void attack_square_candidates(guard_state& g) {
                 if (t > g.s) continue;
             }
             w = 4 * u - 200 - t + g.s;
+            if (g.do_ == 0 && g.ae >= 2 && g.t_empty && g.p1k < k) w /= 2;
             if (w < 0) {
                 if (cur_ply > 0) continue;
                 w = 0;
@@ -275,7 +346,10 @@ void attack_square_candidates(guard_state& g) {
                 if (k == kind_silver) ++g.far_silvers;
             }
         }
-        if (g.moves >= 5 && ((g.do_ == 0 && g.ae >= 2) || g.index >= 3)) break;
+        if (g.moves >= 5 && ((g.do_ == 0 && g.ae >= 2) || g.index >= 3 ||
+                             (game_stage >= 2 && g.p1k == kind_pawn && g.t_empty && g.ae == 1 &&
+                              g.do_ == 0 && file_distance(g.t, g.own_king) > 4)))
+            break;
         if (g.moves >= (search_depth < 2 ? 8 : 5)) break;
     }
 }
@@ -394,6 +468,7 @@ int gen_target_guard(int a, int t, int s, int side, int index) {
     g.p1k = kind_at(g.p1);
     g.own_king = king_square(side);
     g.enemy_king = king_square(g.enemy);
+    g.t_empty = piece_at(t) == empty_code;
     const int si = side_index(side);
     const int ei = side_index(g.enemy);
     const int vt = value(piece_at(t));
@@ -448,6 +523,7 @@ int gen_target_guard(int a, int t, int s, int side, int index) {
         g.expendable = true;
     }
 
+    set_line_note(g);
     attack_square_candidates(g);
     if (!g.expendable) {
         behind_defenders(g);

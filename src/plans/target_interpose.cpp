@@ -311,12 +311,10 @@ void collect_drops(interpose_call& c, int q, int ai, int ak, int dir, bool pawn_
 }  // namespace
 
 int gen_target_interpose(int t, int s, int side, int escapes, int index) {
-    refresh_cur_pointers();
+    if (!threat_is_current(0, t, side)) return 0;
     const int own_king = king_square(side);
-    if (!own_king || !is_board_square(t)) return 0;
     const int enemy = opponent_of(side);
     const int tcode = piece_at(t);
-    if (is_piece(tcode) && owner_of(tcode) != side) return 0;
     // Copied: the adders and the tests below must not be able to change what the loop reads.
     const attack_cell attackers = attack_map.free.cell[t][side_index(enemy)];
     if (attackers.count == 0) return 0;

@@ -36,7 +36,13 @@ TEST(TargetExchange, ThreatenedPieceTakesItsAttacker) {
         // A pawn is too small a prize to call the rook safe.
         {"rook takes a lone pawn", "4k4/9/9/4p4/4R4/9/9/9/K8 b - 1", 55, 20, 0, "55 54 56"},
         {"no own king: nothing", "4k4/9/9/4s4/4R4/9/9/9/9 b - 1", 55, 20, 0, ""},
-        {"the target square empty: nothing", "4k4/9/9/4s4/9/9/9/9/K8 b - 1", 55, 20, 0, ""},
+        // An empty T counts only where an attacker may promote on it: the gote silver on 54
+        // reaches 55 but cannot promote there.
+        {"an empty square without a promotion: nothing", "4k4/9/9/4s4/9/9/9/9/K8 b - 1", 55, 20, 0,
+         ""},
+        // The gote silver on 56 threatens to promote on the empty 57: the rook on 59 takes it.
+        {"a promotion threat on an empty square", "4k4/9/9/9/9/4s4/9/9/K3R4 b - 1", 57, 20, 0,
+         "59 56 92"},
     };
     for (const exchange_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -163,8 +163,8 @@ TEST(TargetCorpus, MirroredThreatsGiveMirroredCandidatesAndNothingChanges) {
     EXPECT_GT(guards_compared, 500);
 }
 
-// Threats that do not stand: every square that does not hold one of the side's pieces as the
-// target, and every target of the side's pieces with an attacker square that holds no enemy
+// Threats that do not stand: a target holding an enemy piece, an empty target no enemy piece
+// attacks, and every target of the side's pieces with an attacker square that holds no enemy
 // piece. Nothing is added and nothing changes.
 TEST(TargetCorpus, StaleThreatsAddNothing) {
     const std::vector<std::string> corpus = test::read_corpus();
@@ -174,10 +174,15 @@ TEST(TargetCorpus, StaleThreatsAddNothing) {
         game_stage = static_cast<std::uint8_t>(game_phase());
         build_attack_maps();
         const int side = teban;
+        const int enemy_index = side_index(opponent_of(side));
         for (int t = 0; t < 128; ++t) {
             const int code = is_board_square(t) ? cur_board[t] : 0;
             const bool own = is_piece(code) && owner_of(code) == side;
-            // An own target with an attacker square that holds one of the side's own pieces.
+            const bool unattacked_empty = is_board_square(t) && code == empty_code &&
+                                          attack_map.free.count(t, enemy_index) == 0;
+            if (!own && is_board_square(t) && code == empty_code && !unattacked_empty) continue;
+            // An own target with an attacker square that holds one of the side's own pieces;
+            // otherwise an attacker square that cannot reach an empty T.
             const int a = own ? t : 55;
             cur_movlist().count = 0;
             const test::state_snapshot before = test::state_snapshot::take();

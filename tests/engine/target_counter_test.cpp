@@ -1,5 +1,6 @@
 // The indirect answers to a threat: pinning the attacker, the bishop fork, attacking the
-// attacker's only defender and the knight beside a promoting pawn, on small positions.
+// attacker's only defender, the overloaded defender and the knight beside a promoting pawn, on
+// small positions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,6 +114,35 @@ TEST(KnightVsPawnPush, MovesTheKnightBesideTheSquareOfPromotion) {
     ASSERT_TRUE(set_target_node("4k4/9/9/9/4p4/9/3N5/9/K8 b - 1"));
     gen_knight_vs_pawn_push(55, 57, 20, sente);
     EXPECT_EQ(candidates_text(), "");
+}
+
+TEST(ForkReply, SafeMovesToWhatTheFirstDefenderAlsoDefends) {
+    const struct {
+        const char* name;
+        const char* position;
+        int attacker;
+        int target;
+        const char* expected;
+    } cases[] = {
+        // The silver on 44 defends the gold on 55 (attacked by the pawn on 54) and the gold on
+        // 35 (attacked by the silver on 34): two gold drops that guard 35 (the limit).
+        {"an overloaded defender", "8k/9/9/4pSs2/4G1G2/9/9/9/K8 b G 1", 54, 55,
+         "111 36 40, 111 46 40"},
+        // Nothing attacks the gold on 35.
+        {"the defender guards nothing else", "8k/9/9/4pS3/4G1G2/9/9/9/K8 b G 1", 54, 55, ""},
+        {"no defender of T", "8k/9/9/4p1s2/4G1G2/9/9/9/K8 b G 1", 54, 55, ""},
+        // The pawn on 56 threatens to promote on the empty 57; the silver on 46 guards 57
+        // and the gold on 35.
+        {"a promotion threat on an empty T", "8k/9/9/6s2/6G2/4pS3/9/9/K8 b G 1", 56, 57,
+         "111 36 40, 111 26 40"},
+        {"stale: the pawn cannot reach T", "8k/9/9/6s2/6G2/4pS3/9/9/K8 b G 1", 56, 58, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_target_node(c.position));
+        gen_fork_reply(c.attacker, c.target, 40, sente);
+        EXPECT_EQ(candidates_text(), c.expected);
+    }
 }
 
 }  // namespace

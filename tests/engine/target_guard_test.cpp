@@ -108,5 +108,139 @@ TEST(TargetGuard, WalkBehindDefenderStopsAtTheFirstPiece) {
     }
 }
 
+// An empty T is the square an enemy piece threatens to promote on. Each case pairs a fixture
+// with one that differs only where the rule looks, so the list shows what the rule changed.
+TEST(TargetGuard, PromotionThreatOnAnEmptySquare) {
+    const struct {
+        const char* name;
+        const char* position;
+        node_setup node;
+        int attacker;
+        int target;
+        const char* expected;
+    } cases[] = {
+        // The gote pawn on 56 would promote on 57. From stage 2 the pawn stepping to 58 gains
+        // 10 on its score (4 * 10 on the priority).
+        {"pawn step, stage 1",
+         "8k/9/9/9/9/4p4/9/9/K3P4 b G 1",
+         {.stage = 1},
+         56,
+         57,
+         "59 58 60, 111 58 59, 111 68 59, 111 48 59, 111 47 59, 111 67 59"},
+        {"pawn step, stage 2",
+         "8k/9/9/9/9/4p4/9/9/K3P4 b G 1",
+         {.stage = 2},
+         56,
+         57,
+         "59 58 100, 111 68 59, 111 67 59, 111 58 55, 111 47 51, 111 48 51"},
+        // Both kings far away: the gold drop behind T gives way to the pawn drop there while
+        // a pawn can be dropped in that file; with one of ours already in the file it stays.
+        {"gold behind T, pawn in hand",
+         "K7k/9/9/9/9/4p4/9/9/9 b GP 1",
+         {.stage = 2},
+         56,
+         57,
+         "112 58 80, 111 47 47, 111 67 47, 111 68 43, 111 48 43"},
+        {"gold behind T, no pawn in hand",
+         "K7k/9/9/9/9/4p4/9/9/9 b G 1",
+         {.stage = 2},
+         56,
+         57,
+         "111 47 47, 111 67 47, 111 48 43, 111 58 43, 111 68 43"},
+        {"gold behind T, a pawn in the file",
+         "K7k/9/9/9/9/4p4/9/9/4P4 b GP 1",
+         {.stage = 2},
+         56,
+         57,
+         "59 58 100, 111 47 47, 111 67 47, 111 48 43, 111 58 43, 111 68 43"},
+        // A bishop promoting on 58: in stage 3 gold drops five or more squares from both kings
+        // (49, 48) are worth nothing.
+        {"bishop, stage 2",
+         "8k/9/9/9/9/6b2/9/9/K8 b G 1",
+         {.stage = 2},
+         36,
+         58,
+         "111 68 59, 111 57 55, 111 59 55, 111 49 51, 111 48 51"},
+        {"bishop, stage 3",
+         "8k/9/9/9/9/6b2/9/9/K8 b G 1",
+         {.stage = 3},
+         36,
+         58,
+         "111 68 59, 111 57 55, 111 59 55"},
+        // A knight drop against a pawn's promotion is skipped while the enemy holds a pawn.
+        {"knight drop",
+         "8k/9/9/9/9/4p4/9/9/K8 b N 1",
+         {.stage = 2},
+         56,
+         57,
+         "111 49 60, 111 69 60"},
+        {"knight drop, enemy holds a pawn",
+         "8k/9/9/9/9/4p4/9/9/K8 b Np 1",
+         {.stage = 2},
+         56,
+         57,
+         ""},
+        // No longer a promotion threat: the pawn on 55 does not reach 57.
+        {"stale: the attacker does not reach T",
+         "8k/9/9/9/4p4/9/9/9/K8 b G 1",
+         {.stage = 2},
+         55,
+         57,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_target_node(c.position, c.node));
+        capture_list[1].count = 0;
+        gen_target_guard(c.attacker, c.target, 60, sente, 1);
+        EXPECT_EQ(candidates_text(), c.expected);
+    }
+}
+
+// A rook whose capture list also holds a second empty square beyond T on the same line (the
+// file or the rank note): pieces that do not hold the line are dropped. The control entry has
+// the same second target from another attacker, so the second-target bonus is the same.
+TEST(TargetGuard, LineNotesOfARookThreateningTwoEmptySquares) {
+    const struct {
+        const char* name;
+        const char* position;
+        int attacker;
+        int target;
+        int second_attacker;
+        int second_target;
+        const char* expected;
+    } cases[] = {
+        // Rank 7: the bishop drop on 75 goes.
+        {"rank note", "8k/9/9/9/9/9/r8/9/K8 b GSBNL 1", 97, 57, 97, 47,
+         "112 58 75, 111 58 75, 112 48 71, 111 48 71, 114 49 60, 112 66 59, 114 69 60, "
+         "111 68 59"},
+        {"rank control", "8k/9/9/9/9/9/r8/9/K8 b GSBNL 1", 97, 57, 11, 47,
+         "112 58 75, 111 58 75, 112 48 71, 111 48 71, 113 75 67, 114 49 60, 112 66 59, "
+         "114 69 60"},
+        // File 5: bishop drops, the knight drop and the silver drop on 46 (five files from the
+        // king) go.
+        {"file note", "8k/9/9/9/4r4/9/9/9/K8 b GSBNL 1", 55, 57, 55, 58,
+         "112 66 79, 111 68 79, 111 48 71, 111 67 59, 112 68 59, 111 47 51"},
+        {"file control", "8k/9/9/9/4r4/9/9/9/K8 b GSBNL 1", 55, 57, 11, 58,
+         "112 66 79, 111 68 79, 112 46 71, 111 48 71, 113 46 67, 113 66 67, 114 49 60, "
+         "111 67 59"},
+        // A lance dropped on the back rank, or on rank 8 with an empty, unguarded square behind.
+        {"file note, lance", "8k/9/9/9/4r4/9/9/9/K8 b L 1", 55, 57, 55, 58, ""},
+        {"file control, lance", "8k/9/9/9/4r4/9/9/9/K8 b L 1", 55, 57, 11, 58,
+         "111 59 52, 111 58 32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_target_node(c.position, {.stage = 2}));
+        capture_list[1].count = 2;
+        capture_list[1].entry[0] = capture_entry{static_cast<std::uint8_t>(c.attacker),
+                                                 static_cast<std::uint8_t>(c.target), 10, 0};
+        capture_list[1].entry[1] = capture_entry{static_cast<std::uint8_t>(c.second_attacker),
+                                                 static_cast<std::uint8_t>(c.second_target), 5, 0};
+        gen_target_guard(c.attacker, c.target, 60, sente, 1);
+        EXPECT_EQ(candidates_text(), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quendo

@@ -122,6 +122,8 @@ TEST(TargetInterpose, StaleThreatsAddNothing) {
         {"an enemy piece on the target", "4r3k/9/9/9/9/9/9/9/K3r4 b P 1", {}, 59, 100, ""},
         {"no attacker", "8k/9/9/9/9/9/9/9/K3R4 b P 1", {}, 59, 100, ""},
         {"a wall index", "4r3k/9/9/9/9/9/9/9/K3R4 b P 1", {}, 60, 100, ""},
+        // The rook reaches the empty 55 but cannot promote there: no promotion threat.
+        {"an empty square without a promotion", "4r3k/9/9/9/9/9/9/9/K8 b P 1", {}, 55, 100, ""},
     };
     run_cases(std::begin(cases), std::end(cases));
 }
