@@ -100,17 +100,6 @@ void clear_path_record(int ply) {
     if (ply >= 0 && ply <= tsume_max_ply) path_records[ply] = {};
 }
 
-class mode_off_guard {
-  public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
-    ~mode_off_guard() { tsume_mode = saved_; }
-    mode_off_guard(const mode_off_guard&) = delete;
-    mode_off_guard& operator=(const mode_off_guard&) = delete;
-
-  private:
-    tsume_mode_kind saved_;
-};
-
 // Plays the attacker's checks listed at cur_ply against the defender; true at the first that
 // mates within the bound, with its move and distance from cur_ply. Twins are skipped as in
 // the attacker's sweep.
@@ -233,7 +222,7 @@ int long_futile_drop(int S, int threshold, int longest) {
     // The attacker moves on as if a piece put on S had been taken at once.
     path_record_push(A, threshold);
     list_checks_onto(A, S);
-    mode_off_guard mode_off;
+    tsume_mode_off_guard mode_off;
     move2 mate;
     int distance = 0;
     return a_check_mates(D, threshold, longest, mate, distance) ? 0 : 1;
@@ -280,7 +269,7 @@ int long_futile_move(int S, int threshold, int longest) {
             int distance = 0;
             bool mates = false;
             {
-                mode_off_guard mode_off;
+                tsume_mode_off_guard mode_off;
                 list_checks_onto(A, S);
                 mates = a_check_mates(D, threshold, longest, mate, distance);
             }

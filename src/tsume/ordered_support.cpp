@@ -17,16 +17,6 @@ namespace quendo::ordered {
 
 namespace {
 
-// The interposition tests look for any mate, not for a solution line.
-class mode_off_guard {
-  public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
-    ~mode_off_guard() { tsume_mode = saved_; }
-
-  private:
-    tsume_mode_kind saved_;
-};
-
 bool promotes_pawn_bishop_rook(int from, int to) {
     const int k = cur_board[from] & 15;
     return promotes(to) && (k == kind_pawn || k == kind_bishop || k == kind_rook);
@@ -52,7 +42,7 @@ bool some_check_mates(int defender, int depth, int and_mode, bool repeat_mates,
         if (repeat_mates && path_is_repetition_all(defender)) {
             r = cur_ply;
         } else {
-            mode_off_guard guard;
+            tsume_mode_off_guard guard;
             mate_counts counts;
             r = ordered_and_node(defender, depth, and_mode, 0, counts);
         }

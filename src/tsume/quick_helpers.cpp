@@ -18,17 +18,6 @@ namespace quendo {
 
 namespace {
 
-// tsume_mode is off while an interposition test runs its small searches: they look for any
-// mate, not for a solution line.
-class mode_off_guard {
-  public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
-    ~mode_off_guard() { tsume_mode = saved_; }
-
-  private:
-    tsume_mode_kind saved_;
-};
-
 bool promotes_pawn_bishop_rook(int from, int to) {
     const int k = cur_board[from] & 15;
     return promotes(to) && (k == kind_pawn || k == kind_bishop || k == kind_rook);
@@ -53,7 +42,7 @@ bool some_check_mates(int defender, int depth, int and_mode, bool skip_repeats,
         push_move(e.from, e.to, piece, captured);
         int r = 0;
         if (!(skip_repeats && path_is_repetition_all(defender))) {
-            mode_off_guard guard;
+            tsume_mode_off_guard guard;
             r = tsume_and_node(defender, depth, and_mode, 0);
         }
         pop_move(e.from, e.to, piece, captured);
