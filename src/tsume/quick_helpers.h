@@ -15,6 +15,26 @@ int quick_drops_may_help(int S, int defender, int attacker, int bound);
 // The board interposition in cur_move is played one ply deeper and judged the same way: 0 when
 // the attacker mates by a move onto S within bound + 2 (its move left in cur_move), else 1.
 int quick_interpose_may_help(int S, int defender, int attacker, int bound);
+// The same tests over any method's table and nodes.
+enum class repeat_rule {
+    no_mate,  // a check onto S whose position repeats one of the path does not count
+    mates,    // it counts as mating (in no further plies)
+};
+struct interposition_table {
+    bool (*on)();  // the table is enabled
+    // The table's word on the attacker's position after the interposition: 1 it cannot mate
+    // in time (the interposition helps), 0 it mates onto S (the move left in cur_move), -1
+    // nothing known.
+    int (*probe)(int attacker, int S, int bound);
+    void (*store_mate)(int attacker, int length, int from, int to);
+    int (*defence_node)(int defender, int depth, int mode);
+    repeat_rule repeats;
+};
+int drops_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+                      int bound);
+int interpose_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+                          int bound);
+
 // For a check given by a drop with at least two interposition squares (nearest the king
 // first): the mate hash's proven escape of the position with the checker moved next to the
 // last square; 1 with the drop in cur_move when the defender can make it.
