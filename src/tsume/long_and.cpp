@@ -20,6 +20,7 @@
 #include "tsume/long_hash.h"
 #include "tsume/long_search.h"
 #include "tsume/pn_shared.h"
+#include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
@@ -258,12 +259,7 @@ int long_futile_move(int S, int threshold, int longest) {
         if (decided < 0) {
             // Take the interposed piece off S, as if the attacker had captured it, and look
             // for a check onto S that mates as quickly.
-            refresh_cur_pointers();
-            const int code = cur_board[S];
-            const int slot = cur_slot_board[S];
-            cur_board[S] = empty_code;
-            cur_piece_list[slot] = 0;
-            hash_xor_piece(owner_of(code), code, S, 0);
+            const lifted_piece lifted = lift_piece(S);
             path_record_push(A, threshold);
             move2 mate;
             int distance = 0;
@@ -274,10 +270,7 @@ int long_futile_move(int S, int threshold, int longest) {
                 mates = a_check_mates(D, threshold, longest, mate, distance);
             }
             if (mates) tsume_long_store(A, 0, mate.from, mate.to, distance);
-            refresh_cur_pointers();
-            cur_board[S] = static_cast<std::uint8_t>(code);
-            cur_piece_list[slot] = static_cast<std::uint8_t>(S);
-            hash_xor_piece(owner_of(code), code, S, 0);
+            put_back_piece(lifted);
             clear_path_record(q);
             if (mates) best = mate;
             decided = mates ? 0 : 1;

@@ -66,6 +66,22 @@ bool some_check_mates(const interposition_table& table, int defender, int depth,
 
 }  // namespace
 
+lifted_piece lift_piece(int S) {
+    refresh_cur_pointers();
+    const lifted_piece lifted{S, cur_board[S], cur_slot_board[S]};
+    cur_board[S] = empty_code;
+    cur_piece_list[lifted.slot] = 0;
+    hash_xor_piece(owner_of(lifted.code), lifted.code, S, 0);
+    return lifted;
+}
+
+void put_back_piece(const lifted_piece& lifted) {
+    refresh_cur_pointers();
+    cur_board[lifted.square] = static_cast<std::uint8_t>(lifted.code);
+    cur_piece_list[lifted.slot] = static_cast<std::uint8_t>(lifted.square);
+    hash_xor_piece(owner_of(lifted.code), lifted.code, lifted.square, 0);
+}
+
 void quick_checks_onto(int attacker, int S) {
     refresh_cur_pointers();
     cur_movlist().count = 0;
@@ -98,20 +114,12 @@ int interpose_may_help_on(const interposition_table& table, int S, int defender,
     if (answer < 0) {
         // Take the interposed piece off S, as if the attacker had captured it, and look for a
         // check onto S that mates as quickly.
-        refresh_cur_pointers();
-        const int code = cur_board[S];
-        const int slot = cur_slot_board[S];
-        cur_board[S] = empty_code;
-        cur_piece_list[slot] = 0;
-        hash_xor_piece(owner_of(code), code, S, 0);
+        const lifted_piece lifted = lift_piece(S);
         quick_checks_onto(attacker, S);
         int length = 0, from = 0, to = 0;
         const bool mates =
             some_check_mates(table, defender, bound + 2, 0, false, &length, &from, &to);
-        refresh_cur_pointers();
-        cur_board[S] = static_cast<std::uint8_t>(code);
-        cur_piece_list[slot] = static_cast<std::uint8_t>(S);
-        hash_xor_piece(owner_of(code), code, S, 0);
+        put_back_piece(lifted);
         if (mates) {
             table.store_mate(attacker, length, from, to);
             if (tsume_want_solution == tsume_mode_kind::solution_wanted)

@@ -6,6 +6,17 @@
 
 namespace quendo {
 
+// The piece on a square taken off the board of cur_ply (board, piece list and key; no hand),
+// as if the attacker had captured it, to ask whether a check onto the square mates as well
+// without it; put_back_piece undoes it on the same ply.
+struct lifted_piece {
+    int square;
+    int code;
+    int slot;
+};
+lifted_piece lift_piece(int S);
+void put_back_piece(const lifted_piece& lifted);
+
 // Fills the candidate list of cur_ply with the attacker's checks landing on S, sorted;
 // nothing when the attacker's own king stands attacked.
 void quick_checks_onto(int attacker, int S);
