@@ -20,6 +20,7 @@
 #include "tsume/long_hash.h"
 #include "tsume/long_search.h"
 #include "tsume/pn_shared.h"
+#include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
@@ -99,17 +100,6 @@ bool short_enough(int plies, int longest) {
 void clear_path_record(int ply) {
     if (ply >= 0 && ply <= tsume_max_ply) path_records[ply] = {};
 }
-
-class mode_off_guard {
-  public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
-    ~mode_off_guard() { tsume_mode = saved_; }
-    mode_off_guard(const mode_off_guard&) = delete;
-    mode_off_guard& operator=(const mode_off_guard&) = delete;
-
-  private:
-    tsume_mode_kind saved_;
-};
 
 // Plays the attacker's checks listed at cur_ply against the defender; true at the first that
 // mates within the bound, with its move and distance from cur_ply. Twins are skipped as in
@@ -233,7 +223,7 @@ int long_futile_drop(int S, int threshold, int longest) {
     // The attacker moves on as if a piece put on S had been taken at once.
     path_record_push(A, threshold);
     list_checks_onto(A, S);
-    mode_off_guard mode_off;
+    tsume_mode_off_guard mode_off;
     move2 mate;
     int distance = 0;
     return a_check_mates(D, threshold, longest, mate, distance) ? 0 : 1;
@@ -269,26 +259,18 @@ int long_futile_move(int S, int threshold, int longest) {
         if (decided < 0) {
             // Take the interposed piece off S, as if the attacker had captured it, and look
             // for a check onto S that mates as quickly.
-            refresh_cur_pointers();
-            const int code = cur_board[S];
-            const int slot = cur_slot_board[S];
-            cur_board[S] = empty_code;
-            cur_piece_list[slot] = 0;
-            hash_xor_piece(owner_of(code), code, S, 0);
+            const lifted_piece lifted = lift_piece(S);
             path_record_push(A, threshold);
             move2 mate;
             int distance = 0;
             bool mates = false;
             {
-                mode_off_guard mode_off;
+                tsume_mode_off_guard mode_off;
                 list_checks_onto(A, S);
                 mates = a_check_mates(D, threshold, longest, mate, distance);
             }
             if (mates) tsume_long_store(A, 0, mate.from, mate.to, distance);
-            refresh_cur_pointers();
-            cur_board[S] = static_cast<std::uint8_t>(code);
-            cur_piece_list[slot] = static_cast<std::uint8_t>(S);
-            hash_xor_piece(owner_of(code), code, S, 0);
+            put_back_piece(lifted);
             clear_path_record(q);
             if (mates) best = mate;
             decided = mates ? 0 : 1;

@@ -298,12 +298,7 @@ int tsume_long_search(int side, int mode, int time_ms, int ply_limit) {
     } catch (...) {
         // Whatever leaves the search or the extraction (a verification time-out included)
         // ends here as a result code, with ply 0 as it was.
-        r = tsume_caught_code();
-        cur_ply = start;
-        refresh_cur_pointers();
-        compute_hash();
-        count_hands();
-        tsume_verify_state = 0;
+        r = tsume_unwind_caught(start);
     }
     cur_ply = start;
     refresh_cur_pointers();

@@ -338,12 +338,7 @@ int tsume_ordered_search(int A, int mode, int N, int T) {
         }
         if (r == -1) r = tsume_no_mate;
     } catch (...) {
-        r = tsume_caught_code();
-        cur_ply = start;
-        refresh_cur_pointers();
-        compute_hash();
-        count_hands();
-        tsume_verify_state = 0;
+        r = tsume_unwind_caught(start);
     }
     return r;
 }

@@ -17,60 +17,30 @@ namespace quendo::ordered {
 
 namespace {
 
-// The interposition tests look for any mate, not for a solution line.
-class mode_off_guard {
-  public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
-    ~mode_off_guard() { tsume_mode = saved_; }
-
-  private:
-    tsume_mode_kind saved_;
+// The ordered table: a repeated position after a check onto S counts as a mate (the
+// interposition then does not help), and only a failure as long as the bound, or a plain
+// failure, tells that the attacker cannot mate after an interposition.
+const interposition_table ordered_interposition{
+    ordered_hash_on,
+    [](int attacker, int S, int bound) {
+        const ordered_hash_entry* e = ordered_probe_or(attacker);
+        if (!e) return -1;
+        if (e->result < 0) return -e->result >= bound + 2 || e->result == ordered_no_mate ? 1 : -1;
+        if (e->result <= bound + 2 && target_of(e->to) == S) {
+            set_cur_move(move_from_of_table(attacker, e->from), e->to);
+            return 0;
+        }
+        return -1;
+    },
+    [](int attacker, int length, int from, int to) {
+        ordered_store_or(attacker, length, from, to, 0, 255);
+    },
+    [](int defender, int depth, int mode) {
+        mate_counts counts;
+        return ordered_and_node(defender, depth, mode, 0, counts);
+    },
+    repeat_rule::mates,
 };
-
-bool promotes_pawn_bishop_rook(int from, int to) {
-    const int k = cur_board[from] & 15;
-    return promotes(to) && (k == kind_pawn || k == kind_bishop || k == kind_rook);
-}
-
-// Plays the checks listed at cur_ply against the ordered defender's node; true at the first
-// that mates. A check whose position repeats one of the path counts as mating when
-// `repeat_mates` is set. Twins of refuted checks are skipped as in the short search.
-bool some_check_mates(int defender, int depth, int and_mode, bool repeat_mates,
-                      int* mate_length = nullptr, int* mate_from = nullptr,
-                      int* mate_to = nullptr) {
-    const movlist_t list = cur_movlist();
-    int twin_from = -1, twin_target = -1;
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry e = list.entry[i];
-        if (e.from == twin_from && target_of(e.to) == twin_target) continue;
-        write_line(e.from, e.to, e.tag);
-        const int piece = cur_board[e.from];
-        const int captured = cur_board[target_of(e.to)];
-        const int dep_before = tsume_path_dep;
-        push_move(e.from, e.to, piece, captured);
-        int r = 0;
-        if (repeat_mates && path_is_repetition_all(defender)) {
-            r = cur_ply;
-        } else {
-            mode_off_guard guard;
-            mate_counts counts;
-            r = ordered_and_node(defender, depth, and_mode, 0, counts);
-        }
-        pop_move(e.from, e.to, piece, captured);
-        if (r > 0) {
-            if (mate_length) *mate_length = r - cur_ply;
-            if (mate_from) *mate_from = e.from;
-            if (mate_to) *mate_to = e.to;
-            return true;
-        }
-        if (target_of(cur_move.to) == target_of(e.to) ||
-            (promotes_pawn_bishop_rook(e.from, e.to) && tsume_path_dep == dep_before)) {
-            twin_from = e.from;
-            twin_target = target_of(e.to);
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -97,58 +67,11 @@ void poll_and_clocks(int d) {
 }
 
 int drops_may_help(int S, int defender, int attacker, int bound) {
-    if (ordered_hash_on()) path_push_key(attacker);
-    quick_checks_onto(attacker, S);
-    return some_check_mates(defender, bound + 2, 1, true) ? 0 : 1;
+    return drops_may_help_on(ordered_interposition, S, defender, attacker, bound);
 }
 
 int interpose_may_help(int S, int defender, int attacker, int bound) {
-    const move_pair move = cur_move;
-    refresh_cur_pointers();
-    const int piece = cur_board[move.from];
-    const int captured = cur_board[target_of(move.to)];
-    push_move(move.from, move.to, piece, captured);
-    int answer = -1;
-    if (const ordered_hash_entry* e = ordered_probe_or(attacker)) {
-        if (e->result < 0) {
-            if (-e->result >= bound + 2 || e->result == ordered_no_mate) answer = 1;
-        } else if (e->result <= bound + 2 && target_of(e->to) == S) {
-            set_cur_move(move_from_of_table(attacker, e->from), e->to);
-            answer = 0;
-        }
-    }
-    if (answer < 0 && tsume_want_solution == tsume_mode_kind::solution_wanted) {
-        if (const kai_node* n = kai_hash_lookup(attacker))
-            if (n->value <= bound + 2 && target_of(n->to) == S) answer = 0;
-    }
-    if (answer < 0) {
-        // Take the interposed piece off S, as if the attacker had captured it, and look for a
-        // check onto S that mates as quickly.
-        refresh_cur_pointers();
-        const int code = cur_board[S];
-        const int slot = cur_slot_board[S];
-        cur_board[S] = empty_code;
-        cur_piece_list[slot] = 0;
-        hash_xor_piece(owner_of(code), code, S, 0);
-        quick_checks_onto(attacker, S);
-        int length = 0, from = 0, to = 0;
-        const bool mates = some_check_mates(defender, bound + 2, 0, false, &length, &from, &to);
-        refresh_cur_pointers();
-        cur_board[S] = static_cast<std::uint8_t>(code);
-        cur_piece_list[slot] = static_cast<std::uint8_t>(S);
-        hash_xor_piece(owner_of(code), code, S, 0);
-        if (mates) {
-            ordered_store_or(attacker, length, from, to, 0, 255);
-            if (tsume_want_solution == tsume_mode_kind::solution_wanted)
-                kai_hash_add_mate(attacker, from, to, length);
-            set_cur_move(from, to);
-            answer = 0;
-        } else {
-            answer = 1;
-        }
-    }
-    pop_move(move.from, move.to, piece, captured);
-    return answer;
+    return interpose_may_help_on(ordered_interposition, S, defender, attacker, bound);
 }
 
 int hint_drop_defence(int defender, int depth, int checker, const int* squares, int count) {

@@ -18,6 +18,7 @@
 #include "tsume/pn_common.h"
 #include "tsume/pn_search.h"
 #include "tsume/pn_shared.h"
+#include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
@@ -254,12 +255,7 @@ int pn_futile_move(int square, int pn_threshold, int dn_threshold, int longest) 
     // Take the interposed piece off the square, as if the attacker had captured it, and
     // look for a check onto the square that mates as quickly.
     record_keeper keep(q);
-    refresh_cur_pointers();
-    const int code = cur_board[square];
-    const int slot = cur_slot_board[square];
-    cur_board[square] = empty_code;
-    cur_piece_list[slot] = 0;
-    hash_xor_piece(owner_of(code), code, square, 0);
+    const lifted_piece lifted = lift_piece(square);
     path_record_push(A, pn_threshold);
     bool mates = false;
     {
@@ -267,10 +263,7 @@ int pn_futile_move(int square, int pn_threshold, int dn_threshold, int longest) 
         list_checks_onto_pn(square);
         mates = a_check_mates(D, pn_threshold, dn_threshold, longest);
     }
-    refresh_cur_pointers();
-    cur_board[square] = static_cast<std::uint8_t>(code);
-    cur_piece_list[slot] = static_cast<std::uint8_t>(square);
-    hash_xor_piece(owner_of(code), code, square, 0);
+    put_back_piece(lifted);
     return mates ? 0 : 1;
 }
 

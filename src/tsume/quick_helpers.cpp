@@ -18,28 +18,18 @@ namespace quendo {
 
 namespace {
 
-// tsume_mode is off while an interposition test runs its small searches: they look for any
-// mate, not for a solution line.
-class mode_off_guard {
-  public:
-    mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
-    ~mode_off_guard() { tsume_mode = saved_; }
-
-  private:
-    tsume_mode_kind saved_;
-};
-
 bool promotes_pawn_bishop_rook(int from, int to) {
     const int k = cur_board[from] & 15;
     return promotes(to) && (k == kind_pawn || k == kind_bishop || k == kind_rook);
 }
 
-// Plays the checks onto S listed at cur_ply against the defender's node of the given depth and
-// mode; true at the first that mates. Twins (the other promotion form of a check refuted by a
-// move onto its destination, or of a refuted promoting pawn, bishop or rook check that did not
-// lean on a repetition) are skipped.
-bool some_check_mates(int defender, int depth, int and_mode, bool skip_repeats,
-                      int* mate_length = nullptr, int* mate_from = nullptr,
+// Plays the checks onto S listed at cur_ply against the table's defender's node of the given
+// depth and mode; true at the first that mates. With `path_repeats`, a check whose position
+// repeats one of the path is judged by the table's repeat rule instead of searched. Twins (the
+// other promotion form of a check refuted by a move onto its destination, or of a refuted
+// promoting pawn, bishop or rook check that did not lean on a repetition) are skipped.
+bool some_check_mates(const interposition_table& table, int defender, int depth, int and_mode,
+                      bool path_repeats, int* mate_length = nullptr, int* mate_from = nullptr,
                       int* mate_to = nullptr) {
     const movlist_t list = cur_movlist();
     int twin_from = -1, twin_target = -1;
@@ -52,9 +42,11 @@ bool some_check_mates(int defender, int depth, int and_mode, bool skip_repeats,
         const int dep_before = tsume_path_dep;
         push_move(e.from, e.to, piece, captured);
         int r = 0;
-        if (!(skip_repeats && path_is_repetition_all(defender))) {
-            mode_off_guard guard;
-            r = tsume_and_node(defender, depth, and_mode, 0);
+        if (path_repeats && path_is_repetition_all(defender)) {
+            if (table.repeats == repeat_rule::mates) r = cur_ply;
+        } else {
+            tsume_mode_off_guard guard;
+            r = table.defence_node(defender, depth, and_mode);
         }
         pop_move(e.from, e.to, piece, captured);
         if (r > 0) {
@@ -74,6 +66,22 @@ bool some_check_mates(int defender, int depth, int and_mode, bool skip_repeats,
 
 }  // namespace
 
+lifted_piece lift_piece(int S) {
+    refresh_cur_pointers();
+    const lifted_piece lifted{S, cur_board[S], cur_slot_board[S]};
+    cur_board[S] = empty_code;
+    cur_piece_list[lifted.slot] = 0;
+    hash_xor_piece(owner_of(lifted.code), lifted.code, S, 0);
+    return lifted;
+}
+
+void put_back_piece(const lifted_piece& lifted) {
+    refresh_cur_pointers();
+    cur_board[lifted.square] = static_cast<std::uint8_t>(lifted.code);
+    cur_piece_list[lifted.slot] = static_cast<std::uint8_t>(lifted.square);
+    hash_xor_piece(owner_of(lifted.code), lifted.code, lifted.square, 0);
+}
+
 void quick_checks_onto(int attacker, int S) {
     refresh_cur_pointers();
     cur_movlist().count = 0;
@@ -84,30 +92,21 @@ void quick_checks_onto(int attacker, int S) {
     movlist_filter_sort();
 }
 
-int quick_drops_may_help(int S, int defender, int attacker, int bound) {
-    if (mate_hash_on()) path_push_key(attacker);
+int drops_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+                      int bound) {
+    if (table.on()) path_push_key(attacker);
     quick_checks_onto(attacker, S);
-    return some_check_mates(defender, bound + 2, 1, true) ? 0 : 1;
+    return some_check_mates(table, defender, bound + 2, 1, true) ? 0 : 1;
 }
 
-int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
+int interpose_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+                          int bound) {
     const move_pair move = cur_move;
     refresh_cur_pointers();
     const int piece = cur_board[move.from];
     const int captured = cur_board[target_of(move.to)];
     push_move(move.from, move.to, piece, captured);
-    int answer = -1;
-    if (mate_hash_on()) {
-        if (const mate_hash_entry* e = mate_hash_probe(attacker, bound + 2)) {
-            if (e->result < 0) {
-                answer = 1;
-            } else if (e->result <= bound + 2 && target_of(e->to) == S) {
-                cur_move = {static_cast<std::uint8_t>(move_from_of_table(attacker, e->from)),
-                            e->to};
-                answer = 0;
-            }
-        }
-    }
+    int answer = table.probe(attacker, S, bound);
     if (answer < 0 && tsume_want_solution == tsume_mode_kind::solution_wanted) {
         if (const kai_node* n = kai_hash_lookup(attacker))
             if (n->value <= bound + 2 && target_of(n->to) == S) answer = 0;
@@ -115,19 +114,14 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
     if (answer < 0) {
         // Take the interposed piece off S, as if the attacker had captured it, and look for a
         // check onto S that mates as quickly.
-        const int code = cur_board[S];
-        const int slot = cur_slot_board[S];
-        cur_board[S] = empty_code;
-        cur_piece_list[slot] = 0;
-        hash_xor_piece(owner_of(code), code, S, 0);
+        const lifted_piece lifted = lift_piece(S);
         quick_checks_onto(attacker, S);
         int length = 0, from = 0, to = 0;
-        const bool mates = some_check_mates(defender, bound + 2, 0, false, &length, &from, &to);
-        cur_board[S] = static_cast<std::uint8_t>(code);
-        cur_piece_list[slot] = static_cast<std::uint8_t>(S);
-        hash_xor_piece(owner_of(code), code, S, 0);
+        const bool mates =
+            some_check_mates(table, defender, bound + 2, 0, false, &length, &from, &to);
+        put_back_piece(lifted);
         if (mates) {
-            mate_hash_store(attacker, length, from, to);
+            table.store_mate(attacker, length, from, to);
             if (tsume_want_solution == tsume_mode_kind::solution_wanted)
                 kai_hash_add_mate(attacker, from, to, length);
             cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
@@ -138,6 +132,38 @@ int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
     }
     pop_move(move.from, move.to, piece, captured);
     return answer;
+}
+
+namespace {
+
+// The short and quick searches' mate hash: a repeated position after a check onto S is no
+// mate, and any failure of the attacker after an interposition means it helped.
+const interposition_table mate_hash_interposition{
+    mate_hash_on,
+    [](int attacker, int S, int bound) {
+        if (!mate_hash_on()) return -1;
+        const mate_hash_entry* e = mate_hash_probe(attacker, bound + 2);
+        if (!e) return -1;
+        if (e->result < 0) return 1;
+        if (e->result <= bound + 2 && target_of(e->to) == S) {
+            cur_move = {static_cast<std::uint8_t>(move_from_of_table(attacker, e->from)), e->to};
+            return 0;
+        }
+        return -1;
+    },
+    [](int attacker, int length, int from, int to) { mate_hash_store(attacker, length, from, to); },
+    [](int defender, int depth, int mode) { return tsume_and_node(defender, depth, mode, 0); },
+    repeat_rule::no_mate,
+};
+
+}  // namespace
+
+int quick_drops_may_help(int S, int defender, int attacker, int bound) {
+    return drops_may_help_on(mate_hash_interposition, S, defender, attacker, bound);
+}
+
+int quick_interpose_may_help(int S, int defender, int attacker, int bound) {
+    return interpose_may_help_on(mate_hash_interposition, S, defender, attacker, bound);
 }
 
 int hint_drop_defence_on(escape_probe_fn probe, int no_mate, int defender, int depth, int checker,

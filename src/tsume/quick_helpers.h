@@ -6,6 +6,17 @@
 
 namespace quendo {
 
+// The piece on a square taken off the board of cur_ply (board, piece list and key; no hand),
+// as if the attacker had captured it, to ask whether a check onto the square mates as well
+// without it; put_back_piece undoes it on the same ply.
+struct lifted_piece {
+    int square;
+    int code;
+    int slot;
+};
+lifted_piece lift_piece(int S);
+void put_back_piece(const lifted_piece& lifted);
+
 // Fills the candidate list of cur_ply with the attacker's checks landing on S, sorted;
 // nothing when the attacker's own king stands attacked.
 void quick_checks_onto(int attacker, int S);
@@ -15,6 +26,26 @@ int quick_drops_may_help(int S, int defender, int attacker, int bound);
 // The board interposition in cur_move is played one ply deeper and judged the same way: 0 when
 // the attacker mates by a move onto S within bound + 2 (its move left in cur_move), else 1.
 int quick_interpose_may_help(int S, int defender, int attacker, int bound);
+// The same tests over any method's table and nodes.
+enum class repeat_rule {
+    no_mate,  // a check onto S whose position repeats one of the path does not count
+    mates,    // it counts as mating (in no further plies)
+};
+struct interposition_table {
+    bool (*on)();  // the table is enabled
+    // The table's word on the attacker's position after the interposition: 1 it cannot mate
+    // in time (the interposition helps), 0 it mates onto S (the move left in cur_move), -1
+    // nothing known.
+    int (*probe)(int attacker, int S, int bound);
+    void (*store_mate)(int attacker, int length, int from, int to);
+    int (*defence_node)(int defender, int depth, int mode);
+    repeat_rule repeats;
+};
+int drops_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+                      int bound);
+int interpose_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+                          int bound);
+
 // For a check given by a drop with at least two interposition squares (nearest the king
 // first): the mate hash's proven escape of the position with the checker moved next to the
 // last square; 1 with the drop in cur_move when the defender can make it.

@@ -633,12 +633,7 @@ int tsume_short_search(int A, int mode, int N, int T) {
         }
         if (r == -1) r = tsume_no_mate;
     } catch (...) {
-        r = tsume_caught_code();
-        cur_ply = start;
-        refresh_cur_pointers();
-        compute_hash();
-        count_hands();
-        tsume_verify_state = 0;
+        r = tsume_unwind_caught(start);
     }
     cur_ply = start;
     refresh_cur_pointers();

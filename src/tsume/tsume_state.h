@@ -47,6 +47,19 @@ enum class tsume_mode_kind : int {
     solution_wanted = 2,
 };
 extern tsume_mode_kind tsume_mode;
+
+// tsume_mode is off for the life of the guard, then back as it was: the small searches of the
+// interposition tests look for any mate, not for a solution line.
+class tsume_mode_off_guard {
+  public:
+    tsume_mode_off_guard() : saved_(tsume_mode) { tsume_mode = tsume_mode_kind::off; }
+    ~tsume_mode_off_guard() { tsume_mode = saved_; }
+    tsume_mode_off_guard(const tsume_mode_off_guard&) = delete;
+    tsume_mode_off_guard& operator=(const tsume_mode_off_guard&) = delete;
+
+  private:
+    tsume_mode_kind saved_;
+};
 // tsume_method (the setting 詰将棋の方式) lives with the settings.
 
 // Search state of the running solver.

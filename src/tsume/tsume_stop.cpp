@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "search/run_time.h"
 #include "tsume/tsume_state.h"
@@ -42,6 +45,16 @@ int tsume_caught_code() noexcept {
     } catch (...) {
         return tsume_no_line;
     }
+}
+
+int tsume_unwind_caught(int start) {
+    const int code = tsume_caught_code();
+    cur_ply = start;
+    refresh_cur_pointers();
+    compute_hash();
+    count_hands();
+    tsume_verify_state = 0;
+    return code;
 }
 
 namespace {

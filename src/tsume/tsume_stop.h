@@ -33,6 +33,9 @@ inline constexpr const char* tsume_no_thread_text = "探索用のスレッドを
 // tsume_no_memory, a search thread that could not be started tsume_no_thread, anything else
 // tsume_no_line.
 int tsume_caught_code() noexcept;
+// The same, for a method's entry: also puts ply `start` back as the search found it (the
+// current-ply pointers, the key, the hand tallies) and ends any verification state.
+int tsume_unwind_caught(int start);
 
 // The solver's poll: 1 when the stop request of the consumer the calling thread polls for was
 // set (and clears it; see search/run_time.h). Another consumer's request is left alone.
