@@ -1,0 +1,119 @@
+// The king guard: the hub's depth gates, the neighbour measures, each rule built so far on a
+// small position, and the mirror / no-mutation / validity properties over the corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "analysis_support.h"
+#include "movegen/guard_measures.h"
+#include "movegen/king_guard.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/capture_list.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+using test::candidates_text;
+using test::node_setup;
+using test::set_target_node;
+
+// The king guard's context for the side, as the hub sets it, on an empty list.
+bool set_guard_node(const std::string& sfen, node_setup n, int side = sente) {
+    if (!set_target_node(sfen, n)) return false;
+    best_gain = 0;
+    guard_trace_on = false;
+    gen_king_guard(side);
+    cur_movlist().count = 0;
+    return true;
+}
+
+// The expected list with "P" standing for the hand slot of the guarded side's pawn.
+std::string with_drops(std::string text) {
+    const std::string slot = std::to_string(hand_slot(guard_context.guard_index, kind_pawn));
+    for (std::size_t at = text.find('P'); at != std::string::npos; at = text.find('P'))
+        text.replace(at, 1, slot);
+    return text;
+}
+
+TEST(KingGuard, DepthGatesTheRules) {
+    // A sente king alone with a pawn in hand: the trace shows which rules the hub ran.
+    const std::vector<std::string_view> first_two = {"guard_pawn_vs_front_attackers",
+                                                     "guard_king_step_out"};
+    std::vector<std::string_view> up_to_step_five = first_two;
+    up_to_step_five.push_back("guard_castle_corner_steps");
+    up_to_step_five.push_back("guard_pawn_behind_pawn_attack");
+    const struct {
+        int depth;
+        std::vector<std::string_view> rules;
+    } cases[] = {{6, first_two}, {4, first_two}, {3, up_to_step_five}, {0, up_to_step_five}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ASSERT_TRUE(set_target_node("4k4/9/9/9/9/9/9/9/4K4 b P 1", {.stage = 2, .depth = c.depth}));
+        guard_trace_on = true;
+        gen_king_guard(sente);
+        guard_trace_on = false;
+        EXPECT_EQ(guard_trace, c.rules);
+    }
+    // Without the guarded king on the board no rule runs.
+    ASSERT_TRUE(set_target_node("4k4/9/9/9/9/9/9/9/9 b P 1", {.stage = 2}));
+    guard_trace_on = true;
+    EXPECT_EQ(gen_king_guard(sente), 0);
+    guard_trace_on = false;
+    EXPECT_TRUE(guard_trace.empty());
+    EXPECT_EQ(guard_context.guard_king_sq, 0);
+}
+
+TEST(KingGuard, NeighbourMeasures) {
+    // Sente king in the corner on 99: three neighbours at most. The gote rook on 97 takes
+    // 98, the gote pawn on 88 is free (a piece of the other side), the gold on 89 is not.
+    ASSERT_TRUE(set_guard_node("k8/9/9/9/9/9/r8/1p7/KG7 b - 1", {}));
+    EXPECT_EQ(count_free_king_neighbours(sente, 99), 1);
+    EXPECT_EQ(guard_context.guard_free_neighbours, 1);
+    EXPECT_EQ(count_free_king_neighbours(sente, 11), 3);
+    EXPECT_EQ(count_free_king_neighbours(sente, 55), 8);
+    // Gote attacks 98 (rook) and 89 (pawn) once each; sente holds 98 twice (king and gold),
+    // so only 89 is a weak neighbour.
+    EXPECT_EQ(sum_attacks_around(99, sente), 2);
+    EXPECT_EQ(sum_weak_attacks_around(99, sente), 1);
+    // The pawn hits the gold on 89: one attacker against the king's one defence.
+    EXPECT_EQ(guard_square_unsafe(99, 89), 1);
+    EXPECT_EQ(guard_square_unsafe(99, 55), 0);
+}
+
+TEST(KingGuard, PawnAgainstFrontAttackers) {
+    // King on 58. Rook on 55 two squares ahead of the neighbour 57: the pawn goes next to
+    // the rook on 56, which the gold on 47 defends (20). A gote pawn on 46 hits the
+    // neighbour 47: a pawn behind it on 48 guards it (10). No pawn in the file, no drop.
+    const struct {
+        const char* name;
+        const char* position;
+        node_setup node;
+        const char* expected;
+    } cases[] = {
+        {"rook ahead", "4k4/9/9/9/4r4/9/5G3/4K4/9 b P 1", {}, "P 56 20"},
+        {"rook ahead, 56 undefended", "4k4/9/9/9/4r4/9/9/4K4/9 b P 1", {}, ""},
+        {"pawn on a neighbour", "4k4/9/9/9/9/5p3/9/4K4/9 b P 1", {}, "P 48 10"},
+        {"too deep", "4k4/9/9/9/4r4/9/5G3/4K4/9 b P 1", {.depth = 6}, ""},
+        {"pawn in the file", "4k4/9/9/9/4r4/9/5G3/4K4/4P4 b P 1", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_guard_node(c.position, c.node));
+        guard_pawn_vs_front_attackers();
+        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+    }
+}
+
+}  // namespace
+}  // namespace quendo
