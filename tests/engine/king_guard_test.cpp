@@ -115,5 +115,83 @@ TEST(KingGuard, PawnAgainstFrontAttackers) {
     }
 }
 
+TEST(KingGuard, KingStepOut) {
+    // Sente king on 59, gote golds on 47, 67 and 37: the weak neighbours 48 (2), 58 (2) and
+    // 68 (1) sum to 5, so the priority is 35; 69 has fewer attacks around it than that, 49
+    // (next to 48 and 38) has not and is no roomier.
+    const char* pressed = "4k4/9/9/9/9/9/3g1gg2/9/4K4 b - 1";
+    const struct {
+        const char* name;
+        const char* position;
+        node_setup node;
+        const char* expected;
+    } cases[] = {
+        {"weak neighbours under fire", pressed, {.stage = 2}, "59 69 35"},
+        {"stage 1 never", pressed, {.stage = 1}, ""},
+        {"stage 2 deeper than 4", pressed, {.stage = 2, .depth = 5}, ""},
+        {"stage 3 at depth 5", pressed, {.stage = 3, .depth = 5}, "59 69 35"},
+        {"no attack at all, ply 0", "4k4/9/9/9/9/9/9/9/4K4 b - 1", {.stage = 2}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_guard_node(c.position, c.node));
+        guard_king_step_out();
+        EXPECT_EQ(candidates_text(), c.expected);
+    }
+}
+
+TEST(KingGuard, CastleCornerSteps) {
+    const struct {
+        const char* name;
+        const char* position;
+        int side;
+        node_setup node;
+        const char* expected;
+    } cases[] = {
+        {"sente 79 to 88 behind the gold on 78",
+         "4k4/9/9/9/9/9/9/2G6/2K6 b - 1",
+         sente,
+         {},
+         "79 88 3"},
+        {"sente 49 to 39, 28 unattacked", "4k4/9/9/9/9/9/9/6S2/5K3 b - 1", sente, {}, "49 39 3"},
+        {"gote 42 to 31, the mirror", "9/5ks2/9/9/9/9/9/9/4K4 w - 1", gote, {}, "42 31 3"},
+        {"gote 71 to 82", "2k6/2g6/9/9/9/9/9/9/4K4 w - 1", gote, {}, "71 82 3"},
+        {"no gold or silver", "4k4/9/9/9/9/9/9/2N6/2K6 b - 1", sente, {}, ""},
+        {"corner attacked", "4k4/9/9/9/9/1p7/9/2G6/2K6 b - 1", sente, {}, ""},
+        {"too deep", "4k4/9/9/9/9/9/9/2G6/2K6 b - 1", sente, {.depth = 2}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_guard_node(c.position, c.node, c.side));
+        guard_castle_corner_steps();
+        EXPECT_EQ(candidates_text(), c.expected);
+    }
+}
+
+TEST(KingGuard, PawnBehindPawnAttack) {
+    // The gote pawn on 46 hits the empty neighbour 47 of the king on 58: a pawn on 48.
+    const char* position = "4k4/9/9/9/9/5p3/9/4K4/9 b P 1";
+    const struct {
+        const char* name;
+        node_setup node;
+        const char* expected;
+    } cases[] = {
+        {"stage 2", {.stage = 2}, "P 48 10"},
+        {"stage 3", {.stage = 3}, "P 48 15"},
+        {"ply 2", {.stage = 2, .ply = 2}, "P 48 10"},
+        {"ply 3", {.stage = 2, .ply = 3}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_guard_node(position, c.node));
+        guard_pawn_behind_pawn_attack();
+        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+    }
+    // A pawn of the side already in the file (48's file 4 on 49): no second pawn.
+    ASSERT_TRUE(set_guard_node("4k4/9/9/9/9/5p3/9/4K4/5P3 b P 1", {}));
+    guard_pawn_behind_pawn_attack();
+    EXPECT_EQ(candidates_text(), "");
+}
+
 }  // namespace
 }  // namespace quendo
