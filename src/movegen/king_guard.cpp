@@ -240,6 +240,129 @@ void guard_pawn_behind_pawn_attack() {
     }
 }
 
+void guard_pinned_pieces() {
+    const pin_list_t& pins = pin_list[guard_context.guard_index];
+    if (search_depth > 2 || pins.count == 0) return;
+    const int k = guard_context.guard_king_sq;
+    const pin_list_t copy = pins;
+    for (int i = 0; i < copy.count && i < 7; ++i) {
+        const pin_entry& pin = copy.entry[i];
+        if (!own_piece_at(pin.square) || !is_board_square(pin.pinner)) continue;
+        const int pinner = kind_at(pin.pinner);
+        if (kind_of(cur_board[pin.square]) == kind_pawn && pinner != kind_bishop &&
+            pinner != kind_horse)
+            continue;
+        const int v = base_value[kind_of(cur_board[pin.square])];
+        // The king steps off the line; the full map decides where it is safe, since a
+        // pinned enemy piece still gives check.
+        for (int step : king_scan_steps) {
+            const int q = k + step;
+            if (!is_board_square(q) || own_piece_at(q) || step == pin.step || step == -pin.step)
+                continue;
+            if (attack_map.full.count(q, guard_context.guard_enemy_index) != 0) continue;
+            if (game_stage <= 1 && threat_value(k, q) > 10) continue;
+            movlist_add(k, q, v);
+        }
+        // A pawn of the side stepping in between pinned piece and pinner.
+        const int dir = pin.pinner > pin.square ? pin.step : -pin.step;
+        if (dir == 0) continue;
+        for (int g = pin.square + dir; g != pin.pinner && is_board_square(g); g += dir) {
+            if (own_count(g) <= enemy_count(g)) continue;
+            const int p = attack_map.free.first(g, guard_context.guard_index);
+            if (!own_piece_at(p) || kind_at(p) != kind_pawn) continue;
+            movlist_add(p, promotion_status_at(p, g) ? g | promote_flag : g, v);
+        }
+    }
+}
+
+void guard_make_king_room() {
+    if (game_stage < 2 || search_depth > 1) return;
+    const int side = guard_context.guard_side;
+    const int k = guard_context.guard_king_sq;
+    const int f = count_free_king_neighbours(side, k);
+    if (f > 1 || sum_attacks_around(k, side) < 2) return;
+    const int p = f == 0 ? 10 : 5;
+    struct corner_lance {
+        std::uint8_t side, king, lance, front[3];
+    };
+    // A corner lance beside its king stays unless the enemy reaches the squares before it.
+    static const corner_lance lances[] = {
+        {gote, 22, 11, {13, 23, 33}},
+        {gote, 82, 91, {73, 83, 93}},
+        {sente, 88, 99, {77, 87, 97}},
+        {sente, 28, 19, {17, 27, 37}},
+    };
+    const int back = side == sente ? 9 : 1;
+    const int second = side == sente ? 8 : 2;
+    for (int step : king_scan_steps) {
+        const int c = k + step;
+        if (!own_piece_at(c) || enemy_count(c) != 0) continue;
+        bool stays = false;
+        for (const corner_lance& l : lances) {
+            if (l.side != side || l.king != k || l.lance != c) continue;
+            stays = true;
+            for (int s : l.front)
+                if (enemy_count(s) != 0) stays = false;
+        }
+        if (stays) continue;
+        const int kind = kind_at(c);
+        sq_list targets;
+        move_targets(c, side, targets);
+        for (int i = 0; i < targets.count; ++i) {
+            const int d = targets.square[i];
+            if (rank_of(c) == second && rank_of(d) == back) continue;
+            if (empty_at(d)) {
+                const int a = first_enemy_attacker(d);
+                if (is_board_square(a) && kind_at(a) == kind_pawn) {
+                    if (kind >= kind_silver) continue;
+                    if (kind != kind_pawn) {
+                        if (cur_ply == 0) movlist_add_promo(c, d, p / 2);
+                        continue;
+                    }
+                }
+            }
+            if (enemy_count(d) < own_count(d))
+                movlist_add_promo(c, d, p);
+            else if (cur_ply == 0)
+                movlist_add_promo(c, d, p / 2);
+        }
+    }
+}
+
+void guard_defender_line_drops() {
+    if (cur_ply > 3 || best_gain > 10) return;
+    const int side = guard_context.guard_side;
+    const int index = guard_context.guard_index;
+    for (int slot = 27; slot <= 34; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!own_piece_at(s)) continue;
+        const int kind = kind_at(s);
+        if (kind != kind_silver && kind != kind_gold) continue;
+        const int a = first_enemy_attacker(s);
+        const int ak = kind_at(a);
+        if (!is_board_square(a) ||
+            (ak != kind_bishop && ak != kind_rook && ak != kind_horse && ak != kind_dragon))
+            continue;
+        if (own_count(s) != 1) continue;
+        const int defender = attack_map.free.first(s, index);
+        if (!is_board_square(defender) || kind_at(defender) <= kind_knight) continue;
+        const int df = file_of(a) - file_of(s);
+        const int dr = rank_of(a) - rank_of(s);
+        if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
+        const int dir = 10 * ((df > 0) - (df < 0)) + (dr > 0) - (dr < 0);
+        for (int g = s + dir; g != a && empty_at(g); g += dir) {
+            if (own_count(g) < enemy_count(g)) continue;
+            for (int drop_kind : {kind_pawn, kind_lance}) {
+                if (hand_count(index, drop_kind) == 0) continue;
+                const int from = hand_slot(index, drop_kind);
+                if (!can_place_piece(drop_kind, g, side)) continue;
+                if (drop_kind == kind_pawn && is_pawn_drop_mate(from, g)) continue;
+                movlist_add(from, g, 5);
+            }
+        }
+    }
+}
+
 int gen_king_guard(int side) {
     refresh_cur_pointers();
     if (guard_trace_on) guard_trace.clear();
@@ -258,13 +381,14 @@ int gen_king_guard(int side) {
     run("guard_pawn_vs_front_attackers", guard_pawn_vs_front_attackers);
     run("guard_king_step_out", guard_king_step_out);
     if (search_depth > 3) return cur_movlist().count;
-    // Still to come here: the pinned-piece rule and, at depth 2 or less, the forked-target
-    // pile-on.
+    run("guard_pinned_pieces", guard_pinned_pieces);
+    // Still to come here: at depth 2 or less, the forked-target pile-on.
     run("guard_castle_corner_steps", guard_castle_corner_steps);
-    // Still to come here: the king-room rule, after the corner steps.
+    run("guard_make_king_room", guard_make_king_room);
     run("guard_pawn_behind_pawn_attack", guard_pawn_behind_pawn_attack);
-    // Still to come here: the knight/front, attack-line and defender-line rules, then the
-    // depth-2 gate and the rules for lines, camp and guards.
+    // Still to come here: the knight/front and attack-line rules.
+    run("guard_defender_line_drops", guard_defender_line_drops);
+    // Still to come here: the depth-2 gate and the rules for lines, camp and guards.
     return cur_movlist().count;
 }
 

@@ -44,8 +44,11 @@ int is_on_castle_target(int square);
 // The rules built so far, callable alone once gen_king_guard (or a test) has set the context.
 void guard_pawn_vs_front_attackers();
 void guard_king_step_out();
+void guard_pinned_pieces();
 void guard_castle_corner_steps();
+void guard_make_king_room();
 void guard_pawn_behind_pawn_attack();
+void guard_defender_line_drops();
 
 // When guard_trace_on is set, gen_king_guard appends the name of every rule it runs.
 extern bool guard_trace_on;

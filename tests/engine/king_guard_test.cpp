@@ -38,11 +38,19 @@ bool set_guard_node(const std::string& sfen, node_setup n, int side = sente) {
     return true;
 }
 
-// The expected list with "P" standing for the hand slot of the guarded side's pawn.
+// The expected list with "P" and "L" standing for the hand slots of the guarded side's pawn
+// and lance, and "V" for the base value of a silver.
 std::string with_drops(std::string text) {
-    const std::string slot = std::to_string(hand_slot(guard_context.guard_index, kind_pawn));
-    for (std::size_t at = text.find('P'); at != std::string::npos; at = text.find('P'))
-        text.replace(at, 1, slot);
+    const struct {
+        char letter;
+        int value;
+    } names[] = {{'P', hand_slot(guard_context.guard_index, kind_pawn)},
+                 {'L', hand_slot(guard_context.guard_index, kind_lance)},
+                 {'V', base_value[kind_silver]}};
+    for (const auto& n : names)
+        for (std::size_t at = text.find(n.letter); at != std::string::npos;
+             at = text.find(n.letter))
+            text.replace(at, 1, std::to_string(n.value));
     return text;
 }
 
@@ -51,8 +59,10 @@ TEST(KingGuard, DepthGatesTheRules) {
     const std::vector<std::string_view> first_two = {"guard_pawn_vs_front_attackers",
                                                      "guard_king_step_out"};
     std::vector<std::string_view> up_to_step_five = first_two;
-    up_to_step_five.push_back("guard_castle_corner_steps");
-    up_to_step_five.push_back("guard_pawn_behind_pawn_attack");
+    for (std::string_view rule :
+         {"guard_pinned_pieces", "guard_castle_corner_steps", "guard_make_king_room",
+          "guard_pawn_behind_pawn_attack", "guard_defender_line_drops"})
+        up_to_step_five.push_back(rule);
     const struct {
         int depth;
         std::vector<std::string_view> rules;
@@ -191,6 +201,77 @@ TEST(KingGuard, PawnBehindPawnAttack) {
     ASSERT_TRUE(set_guard_node("4k4/9/9/9/9/5p3/9/4K4/5P3 b P 1", {}));
     guard_pawn_behind_pawn_attack();
     EXPECT_EQ(candidates_text(), "");
+}
+
+TEST(KingGuard, PinnedPieces) {
+    // The silver on 48 is pinned against the king on 59 by the bishop on 26: the king steps
+    // off the diagonal with the silver's base value, and the pawn on 38 steps in between on
+    // 37, where the gold on 36 makes the side the stronger.
+    const struct {
+        const char* name;
+        const char* position;
+        node_setup node;
+        const char* expected;
+    } cases[] = {
+        {"bishop pins a silver",
+         "4k4/9/9/9/9/6Gb1/9/5SP3/4K4 b - 1",
+         {.stage = 2},
+         "59 49 V, 59 58 V, 59 68 V, 59 69 V, 38 37 V"},
+        {"too deep", "4k4/9/9/9/9/6Gb1/9/5SP3/4K4 b - 1", {.stage = 2, .depth = 3}, ""},
+        {"a pawn pinned by a rook is left alone",
+         "4k4/9/9/9/4r4/9/9/4P4/4K4 b - 1",
+         {.stage = 2},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_guard_node(c.position, c.node));
+        guard_pinned_pieces();
+        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+    }
+}
+
+TEST(KingGuard, DefenderLineDrops) {
+    // The gold on 58, held only by the king, is hit by the rook on 54: on 57, where the gold
+    // matches the rook, a pawn and a lance block the line; 56 and 55 are the rook's.
+    const char* position = "4k4/9/9/4r4/9/9/9/4G4/4K4 b PL 1";
+    const struct {
+        const char* name;
+        node_setup node;
+        int gain;
+        const char* expected;
+    } cases[] = {
+        {"blocks", {}, 0, "P 57 5, L 57 5"},
+        {"ply 4", {.ply = 4}, 0, ""},
+        {"more at stake elsewhere", {}, 11, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_guard_node(position, c.node));
+        best_gain = c.gain;
+        guard_defender_line_drops();
+        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+    }
+}
+
+TEST(KingGuard, MakeKingRoom) {
+    // A cramped king on 59 (golds 49 and 69, silvers 48 and 68, a pawn on 58) with a pawn
+    // and a knight on 58: the unattacked guards move to make room.
+    const char* position = "4k4/9/9/9/9/5n3/4p4/3SPS3/3GKG3 b - 1";
+    ASSERT_TRUE(set_guard_node(position, {.stage = 2}));
+    guard_make_king_room();
+    const std::string room = candidates_text();
+    // 49 -> 38 only at half (the knight matches the gold there); the silver on 48 never drops
+    // back to the last rank (39).
+    EXPECT_EQ(room,
+              "49 38 5, 49 39 10, 48 47 10, 48 37 10, 48 57 10, 68 67 10, 68 57 10, 68 77 10, "
+              "69 78 10, 69 79 10");
+    EXPECT_EQ(room.find("58 "), std::string::npos);  // the attacked pawn stays
+    for (node_setup n : {node_setup{.stage = 1}, node_setup{.stage = 2, .depth = 2}}) {
+        ASSERT_TRUE(set_guard_node(position, n));
+        guard_make_king_room();
+        EXPECT_EQ(candidates_text(), "");
+    }
 }
 
 }  // namespace
