@@ -11,6 +11,7 @@
 
 #include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
+#include "movegen/king_guard.h"
 #include "movegen/move_history.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
@@ -36,8 +37,7 @@ int gen_positional(int side);
 int gen_check_candidates(int side, int min_score);
 // Drops around contested empty squares, scored by the move-value estimate.
 int gen_tactical_drops(int side);
-// Moves that guard the own king, by depth and gain.
-int gen_king_guard(int side);
+// gen_king_guard: movegen/king_guard.h.
 // Moves of pieces on the king's side by file distance from the king (built as the king guard's
 // rules for the king's side only).
 int gen_king_side_moves(int side);

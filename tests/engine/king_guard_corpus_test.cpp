@@ -1,0 +1,108 @@
+// The king guard over the position corpus: the mirrored position gives the mirrored
+// candidates, nothing of the position changes and every candidate is a legal move.
+//
+// Candidates are compared as sets of (from, to, priority): the rules scan attacker lists in
+// piece-list slot order, which a position and its mirror image assign differently. The king
+// steps weigh threat_value, which takes the first attacker of the squares the king guards in
+// that order: where it differs between the two images for a step of the guarded king, the
+// position is not compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "analysis_support.h"
+#include "movegen/king_guard.h"
+#include "position/attack_maps.h"
+#include "position/board_tables.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace quendo {
+namespace {
+
+using candidate = std::tuple<int, int, int>;  // from (a drop: 200 + kind), to, priority
+struct guard_answer {
+    std::vector<candidate> list;
+    std::vector<int> step_threats;  // threat_value of each king step, in step order
+};
+
+int mirror(int square) {
+    return is_board_square(square) ? 110 - square : square;
+}
+
+// The king guard's candidates for the side to move at the given depth, checked for legality
+// and for leaving the position untouched; empty for a side in check (it answers with its
+// evasions instead).
+guard_answer guard_candidates(bool mirrored, int depth) {
+    cur_ply = 0;
+    refresh_cur_pointers();
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    search_depth = depth;
+    best_gain = 0;
+    build_attack_maps();
+    const int side = teban;
+    guard_answer answer;
+    std::vector<candidate>& out = answer.list;
+    if (is_in_check(side)) return answer;
+    const int k = piece_list[0][king_slot(side)];
+    if (is_board_square(k))
+        for (int step : king_scan_steps)
+            answer.step_threats.push_back(is_board_square(k + step) ? threat_value(k, k + step)
+                                                                    : 0);
+    cur_movlist().count = 0;
+    const test::state_snapshot before = test::state_snapshot::take();
+    gen_king_guard(side);
+    EXPECT_TRUE(before == test::state_snapshot::take());
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        EXPECT_EQ(check_move(e.from, e.to, side), move_legal) << int(e.from) << " " << int(e.to);
+        const int from = is_board_square(e.from) ? (mirrored ? mirror(e.from) : e.from)
+                                                 : 200 + kind_of(cur_board[e.from]);
+        const int to = (mirrored ? mirror(target_of(e.to)) : target_of(e.to)) | (e.to & 0x80);
+        out.emplace_back(from, to, e.priority);
+    }
+    cur_movlist().count = 0;
+    std::sort(out.begin(), out.end());
+    return answer;
+}
+
+// The king steps of the mirror image in the original's step order (each step negated).
+std::vector<int> mirrored_steps(const std::vector<int>& steps) {
+    if (steps.size() != 8) return steps;
+    std::vector<int> out(8);
+    for (int i = 0; i < 8; ++i) out[(i + 4) % 8] = steps[i];
+    return out;
+}
+
+TEST(KingGuardCorpus, MirroredPositionsGiveMirroredCandidatesAndNothingChanges) {
+    int candidates = 0, compared = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        for (int depth : {0, 3}) {
+            ASSERT_TRUE(test::set_sfen(sfen));
+            const auto a = guard_candidates(false, depth);
+            ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
+            const auto b = guard_candidates(true, depth);
+            candidates += static_cast<int>(a.list.size());
+            if (a.step_threats != mirrored_steps(b.step_threats)) continue;
+            ++compared;
+            EXPECT_EQ(a.list, b.list) << "depth " << depth;
+        }
+    }
+    EXPECT_GT(candidates, 0);
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+}  // namespace quendo
