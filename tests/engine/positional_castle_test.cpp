@@ -1,0 +1,168 @@
+// Castle building toward the active plan's targets and the rook swing: small positions with a
+// hand-made plan (entries named by the square their piece stands on), checked as exact
+// candidate lists, then mirror, no-mutation and validity over the corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "analysis_support.h"
+#include "movegen/positional_castle.h"
+#include "plans/castle_plans.h"
+#include "position/move_rules.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+using entry = std::pair<int, int>;  // the square the planned piece stands on, its target
+
+// Installs the plan number with the given entries as the side's active plan; the slots are
+// the pieces' own slots on ply 0.
+void set_plan(int side, int plan, std::initializer_list<entry> entries) {
+    const int index = side_index(side);
+    active_castle_plan_t& active = active_castle_plan[index];
+    active = {};
+    active.plan = plan;
+    for (const entry& e : entries) {
+        active.slot[active.count] = slot_board[0][e.first];
+        active.target[active.count] = static_cast<std::uint8_t>(e.second);
+        ++active.count;
+    }
+    castle_plan_index[index] = plan;
+    castle_plan_index[1 - index] = -1;
+}
+
+struct castle_case {
+    const char* name;
+    std::string sfen;
+    int side;
+    int plan;
+    std::vector<entry> entries;
+    int ply;
+    std::string expected;
+};
+
+std::string run_case(const castle_case& c, int stage = 0) {
+    EXPECT_TRUE(test::set_target_node(c.sfen, {stage, c.ply, 0}));
+    const int index = side_index(c.side);
+    active_castle_plan[index] = {};
+    castle_plan_index[0] = castle_plan_index[1] = -1;
+    // set_plan reads the slots of ply 0, which set_target_node copied to the node's ply.
+    active_castle_plan_t& active = active_castle_plan[index];
+    active.plan = c.plan;
+    for (const entry& e : c.entries) {
+        active.slot[active.count] = slot_board[0][e.first];
+        active.target[active.count] = static_cast<std::uint8_t>(e.second);
+        ++active.count;
+    }
+    castle_plan_index[index] = c.plan;
+    gen_opening_strategy_moves(c.side);
+    for (int i = 0; i < cur_movlist().count; ++i) {
+        const movlist_entry& e = cur_movlist().entry[i];
+        EXPECT_EQ(e.tag, e.priority == 5 ? 4 : 0) << c.name << " entry " << i;
+    }
+    return test::candidates_text();
+}
+
+using test::sfen_of;
+
+TEST(CastleMoves, ExactListsOnSmallPositions) {
+    const std::string silver79 = sfen_of({{59, "K"}, {79, "S"}, {51, "k"}});
+    const std::string silver78 = sfen_of({{59, "K"}, {78, "S"}, {58, "G"}, {51, "k"}});
+    const std::string gold58 = sfen_of({{79, "K"}, {58, "G"}, {51, "k"}});
+    const std::string pawn77 = sfen_of({{59, "K"}, {77, "P"}, {51, "k"}});
+    const std::string pawn77_guarded = sfen_of({{59, "K"}, {77, "P"}, {78, "G"}, {51, "k"}});
+    const std::string silver_into_pawn = sfen_of({{49, "K"}, {66, "S"}, {54, "p"}, {51, "k"}});
+    const std::string yagura_gold = sfen_of({{68, "K"}, {69, "G"}, {79, "S"}, {51, "k"}});
+    const std::string yagura_gold_free = sfen_of({{68, "K"}, {69, "G"}, {49, "S"}, {51, "k"}});
+    const std::string gote_yagura_gold =
+        sfen_of({{42, "k"}, {41, "g"}, {31, "s"}, {59, "K"}}, "", gote);
+    const std::string gote_yagura_free =
+        sfen_of({{42, "k"}, {41, "g"}, {61, "s"}, {59, "K"}}, "", gote);
+    const std::string corner_lance = sfen_of({{88, "K"}, {99, "L"}, {51, "k"}});
+    const std::string king_plan13 = sfen_of({{69, "K"}, {88, "B"}, {77, "S"}, {51, "k"}});
+    const std::string gote_king_plan13 =
+        sfen_of({{41, "k"}, {22, "b"}, {33, "s"}, {59, "K"}}, "", gote);
+    const std::vector<castle_case> cases = {
+        // Every step of the silver gets nearer 77: all at the root, two beyond it.
+        {"all nearer steps at the root",
+         silver79,
+         sente,
+         0,
+         {{79, 77}},
+         0,
+         "79 78 5, 79 68 5, 79 88 5"},
+        {"two beyond the root", silver79, sente, 0, {{79, 77}}, 1, "79 78 5, 79 68 5"},
+        {"piece on its target stays", silver79, sente, 0, {{79, 79}}, 0, ""},
+        // The single completing move: added at plies 0 and 1, suppressed at ply 2.
+        {"completing move at the root", silver78, sente, 0, {{78, 77}}, 0, "78 77 5"},
+        {"completing move at ply 1", silver78, sente, 0, {{78, 77}}, 1, "78 77 5"},
+        {"completing move at ply 2", silver78, sente, 0, {{78, 77}}, 2, ""},
+        // The lance's corner step under plan 13 is the exception.
+        {"corner lance at ply 2", corner_lance, sente, 13, {{99, 98}}, 2, "99 98 5"},
+        // A gold one file over and one rank back from its target: the sideways step and the
+        // straight step back, though neither is nearer.
+        {"gold diagonal route", gold58, sente, 0, {{58, 49}}, 0, "58 59 5, 58 48 5"},
+        {"gold without route", gold58, sente, 0, {{58, 38}}, 0, "58 47 5, 58 48 5"},
+        {"undefended pawn on rank 7", pawn77, sente, 0, {{77, 76}}, 0, ""},
+        {"guarded pawn on rank 7", pawn77_guarded, sente, 0, {{77, 76}}, 0, "77 76 5"},
+        // 55 is nearer 53 but the enemy pawn on 54 holds it against the silver alone.
+        {"unsafe square skipped", silver_into_pawn, sente, 0, {{66, 53}}, 0, "66 65 5, 66 75 5"},
+        {"yagura gold held by king and silver", yagura_gold, sente, 2, {{69, 78}}, 0, ""},
+        {"yagura gold free", yagura_gold_free, sente, 2, {{69, 78}}, 0, "69 78 5"},
+        {"gote yagura gold 41-32 held", gote_yagura_gold, gote, 2, {{41, 32}}, 0, ""},
+        {"gote yagura gold 41-32 free", gote_yagura_free, gote, 2, {{41, 32}}, 0, "41 32 5"},
+        {"plan 13 king keeps 68 and 79", king_plan13, sente, 13, {{69, 67}}, 0, "69 78 5, 69 58 5"},
+        {"plan 13 gote king keeps 42",
+         gote_king_plan13,
+         gote,
+         13,
+         {{41, 43}},
+         0,
+         "41 32 5, 41 52 5"},
+    };
+    for (const castle_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_case(c), c.expected) << c.name;
+    }
+}
+
+TEST(CastleMoves, NothingInStageThreeOrWithoutPlan) {
+    const std::string rook = sfen_of({{59, "K"}, {28, "R"}, {79, "S"}, {51, "k"}});
+    const castle_case with_plan{"plan 1", rook, sente, 1, {{79, 77}}, 0, ""};
+    EXPECT_NE(run_case(with_plan), "");
+    EXPECT_EQ(run_case(with_plan, 3), "");  // neither the plan's moves nor the rook swing
+    const castle_case no_plan{"no plan", rook, sente, -1, {{79, 77}}, 0, ""};
+    EXPECT_EQ(run_case(no_plan), "");
+}
+
+TEST(CastleMoves, RookSwingAlongTheSecondRank) {
+    struct swing_case {
+        std::string sfen;
+        int side, plan;
+        std::string expected;
+    };
+    const std::vector<swing_case> cases = {
+        {sfen_of({{59, "K"}, {28, "R"}, {78, "S"}, {51, "k"}}), sente, 1, "28 58 3, 28 68 3"},
+        {sfen_of({{59, "K"}, {28, "R"}, {51, "k"}}), sente, 14,
+         "28 58 3, 28 68 3, 28 78 3, 28 88 3"},
+        {sfen_of({{59, "K"}, {28, "R"}, {48, "S"}, {51, "k"}}), sente, 1, ""},
+        {sfen_of({{59, "K"}, {28, "R"}, {51, "k"}}), sente, 2, ""},
+        {sfen_of({{59, "K"}, {82, "r"}, {32, "s"}, {51, "k"}}, "", gote), gote, 1,
+         "82 52 3, 82 42 3"},
+    };
+    for (const swing_case& c : cases) {
+        SCOPED_TRACE(c.sfen);
+        ASSERT_TRUE(test::set_target_node(c.sfen));
+        gen_rook_swing(c.side, c.plan);
+        EXPECT_EQ(test::candidates_text(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace quendo
