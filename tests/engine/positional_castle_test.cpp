@@ -13,6 +13,7 @@
 #include "analysis_support.h"
 #include "movegen/positional_castle.h"
 #include "plans/castle_plans.h"
+#include "position/attack_primitives.h"
 #include "position/move_rules.h"
 #include "target_fixture.h"
 
@@ -162,6 +163,90 @@ TEST(CastleMoves, RookSwingAlongTheSecondRank) {
         gen_rook_swing(c.side, c.plan);
         EXPECT_EQ(test::candidates_text(), c.expected);
     }
+}
+
+}  // namespace
+}  // namespace quendo
+
+namespace quendo {
+namespace {
+
+int mirror_square_of(int square) {
+    return is_board_square(square) ? 110 - square : square;
+}
+
+// A plan built from the position itself, so that its mirror image gets the mirrored plan:
+// the side's pieces in board order (seen from the side), each sent to a square by its kind.
+void install_position_plan(int side, int plan) {
+    const int index = side_index(side);
+    active_castle_plan_t& active = active_castle_plan[index];
+    active = {};
+    active.plan = plan;
+    for (int q = 11; q <= 99 && active.count < castle_plan_entry_limit; ++q) {
+        const int s = side ? q : 110 - q;
+        if (!is_board_square(s) || !is_side_piece(cur_board[s], side)) continue;
+        static constexpr int target_by_kind[16] = {0,  0,  98, 77, 67, 58, 77, 28,
+                                                   88, 55, 55, 55, 55, 0,  55, 28};
+        const int kind = kind_of(cur_board[s]);
+        int t = kind == kind_pawn ? q - 1 : target_by_kind[kind];
+        if (!is_board_square(t)) continue;
+        active.slot[active.count] = cur_slot_board[s];
+        active.target[active.count] = static_cast<std::uint8_t>(side ? t : 110 - t);
+        ++active.count;
+    }
+    castle_plan_index[index] = plan;
+    castle_plan_index[1 - index] = -1;
+}
+
+using candidate = std::tuple<int, int, int>;
+
+std::set<candidate> run_on(const std::string& sfen, int plan, int ply, bool mirrored) {
+    EXPECT_TRUE(test::set_target_node(sfen, {0, ply, 0}));
+    const int side = teban;
+    install_position_plan(side, plan);
+    const test::state_snapshot before = test::state_snapshot::take();
+    gen_opening_strategy_moves(side);
+    EXPECT_TRUE(before == test::state_snapshot::take());
+    std::set<candidate> out;
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (ply == 0) {
+            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                << int(e.from) << " " << int(e.to);
+        }
+        EXPECT_TRUE(is_board_square(e.from) && is_side_piece(cur_board[e.from], side));
+        const int from = mirrored ? mirror_square_of(e.from) : e.from;
+        const int to =
+            (mirrored ? mirror_square_of(target_of(e.to)) : target_of(e.to)) | (e.to & 0x80);
+        out.emplace(from, to, e.priority);
+    }
+    if (ply > 1) {
+        EXPECT_LE(list.count, 2 + 4);  // two plan moves and the rook swing at most
+    }
+    return out;
+}
+
+// Plans whose rules read only squares (not the start-position slots of a rook or gold).
+constexpr int corpus_plans[] = {0, 2, 7, 8, 11, 13, 14, 21, 42};
+
+TEST(CastleMovesCorpus, MirrorNoMutationAndLegality) {
+    int n = 0, candidates = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        // A side in check answers with its evasions; the quiet generators do not run.
+        ASSERT_TRUE(test::set_sfen(sfen));
+        if (is_in_check(teban)) continue;
+        const int plan = corpus_plans[n++ % std::size(corpus_plans)];
+        const auto mine = run_on(sfen, plan, 0, false);
+        const auto theirs = run_on(test::mirror_sfen(sfen), plan, 0, true);
+        EXPECT_EQ(mine, theirs) << "plan " << plan;
+        candidates += static_cast<int>(mine.size());
+        run_on(sfen, plan, 2, false);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(candidates, 500);
+    castle_plan_index[0] = castle_plan_index[1] = -1;
 }
 
 }  // namespace
