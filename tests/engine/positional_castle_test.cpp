@@ -89,6 +89,10 @@ TEST(CastleMoves, ExactListsOnSmallPositions) {
     const std::string king_plan13 = sfen_of({{69, "K"}, {88, "B"}, {77, "S"}, {51, "k"}});
     const std::string gote_king_plan13 =
         sfen_of({{41, "k"}, {22, "b"}, {33, "s"}, {59, "K"}}, "", gote);
+    const std::string gold79_king89 = sfen_of({{89, "K"}, {79, "G"}, {51, "k"}});
+    const std::string rook28 = sfen_of({{59, "K"}, {28, "R"}, {79, "S"}, {51, "k"}});
+    const std::string rook88 = sfen_of({{59, "K"}, {88, "R"}, {79, "S"}, {51, "k"}});
+    const std::string gold67 = sfen_of({{59, "K"}, {67, "G"}, {51, "k"}});
     const std::vector<castle_case> cases = {
         // Every step of the silver gets nearer 77: all at the root, two beyond it.
         {"all nearer steps at the root",
@@ -126,6 +130,21 @@ TEST(CastleMoves, ExactListsOnSmallPositions) {
          {{41, 43}},
          0,
          "41 32 5, 41 52 5"},
+        // Plan 13 moves no gold until the king stands on 99.
+        {"plan 13 gold waits for the king", gold79_king89, sente, 13, {{79, 78}}, 0, ""},
+        {"plan 0 gold", gold79_king89, sente, 0, {{79, 78}}, 0, "79 78 5"},
+        // Plan 1 waits while its rook stands on a file below the king's; the swing still runs.
+        {"plan 1 rook on the king's right",
+         rook28,
+         sente,
+         1,
+         {{79, 77}},
+         0,
+         "28 58 3, 28 68 3, 28 78 3, 28 88 3"},
+        {"plan 1 rook on the king's left", rook88, sente, 1, {{79, 77}}, 0, "79 78 5, 79 68 5"},
+        // Plan 4's gold of slot 31 keeps to files 5 and below while the king is on file 5.
+        {"plan 4 gold kept from file 7", gold67, sente, 4, {{67, 77}}, 0, ""},
+        {"plan 0 gold to file 7", gold67, sente, 0, {{67, 77}}, 0, "67 77 5"},
     };
     for (const castle_case& c : cases) {
         SCOPED_TRACE(c.name);
