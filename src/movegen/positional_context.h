@@ -1,0 +1,25 @@
+// The positional generators' context: which side they serve, set by the entry points before
+// any generator of the family runs, and the shared safety test of a quiet move.
+#pragma once
+
+#include <cstdint>
+
+namespace quendo {
+
+// The side_code of the side served, its attack-map index (1 sente, 0 gote) and the enemy's.
+extern std::uint8_t movegen_side_colour;
+extern std::uint8_t movegen_side_index;
+extern std::uint8_t movegen_enemy_index;
+
+// Sets all three context bytes from the side colour.
+void set_movegen_context(int side);
+// Sets only the two indexes (the colour byte keeps its value).
+void set_movegen_indexes(int side);
+
+// 1 when moving the context side's piece on from to `to` leaves it loose: the enemy's free
+// attacks on `to` are at least the side's (the mover counts among the side's), or the enemy's
+// first listed attacker of `to` is worth less than the mover. 0 when the enemy does not attack
+// `to`, and for anything off the board.
+int positional_move_unsafe(int from, int to);
+
+}  // namespace quendo
