@@ -1,0 +1,39 @@
+// The positional generators: quiet moves for the side at a node of the selective search
+// (pawn advances, king steps into the castle, piece development). Every proposal enters
+// cur_ply's movlist through the adders with a small priority, below the tactical candidates.
+//
+// The generators share a context of three process-wide bytes: the side served and its
+// attack-map indexes. The hub and gen_knight_moves set all three, gen_pawn_push and
+// gen_opening_strategy_moves the two indexes; a generator called alone after one of these
+// setters ran for the same side reads the right context. Squares below are sente's; gote's
+// rule uses 110 - s.
+#pragma once
+
+#include <cstdint>
+
+namespace quendo {
+
+// The side code (0x80 sente, 0 gote) and side indexes (1 sente, 0 gote) of the side served.
+extern std::uint8_t movegen_side_colour;
+extern std::uint8_t movegen_side_index;
+extern std::uint8_t movegen_enemy_index;
+
+// Sets all three context bytes for the side.
+void set_movegen_context(int side);
+// Sets the two indexes only.
+void set_movegen_indexes(int side);
+
+// 1 when the move of the context side's piece from `from` to `to` stands badly in the free
+// map: the enemy attacks `to` at least as often as the side (the mover among them), or the
+// enemy's first listed attacker is worth less than the mover; else 0.
+int positional_move_unsafe(int from, int to);
+
+// One-step advances of the side's pawns on its own half, scored by the fight for the square
+// ahead; keeps the king's shelter, the edge files and the castle plan's pawns. Sets the
+// context indexes.
+void gen_pawn_push(int side);
+// King steps that bring the king nearer its castle plan's king square (priority 2 nearer, 1
+// as near), or every safe step with priority 0 when the side has no plan.
+void gen_king_castle_step(int side);
+
+}  // namespace quendo
