@@ -32,6 +32,17 @@ int positional_move_unsafe(int from, int to);
 // ahead; keeps the king's shelter, the edge files and the castle plan's pawns. Sets the
 // context indexes.
 void gen_pawn_push(int side);
+// Square values of the developing pieces, by the square as sente sees it (gote reads
+// 110 - s); the silver table is symmetric, so both sides read it alike. Generated from
+// data/engine/square_values.txt.
+extern const std::int8_t silver_square_value[100];
+extern const std::int8_t gold_square_value[100];
+
+// Gold moves (priority 1, movlist_add) of the side's golds on its own ranks 6 to 9: toward the
+// gold's castle-plan target with the plans' own conditions, else onto squares of a higher
+// value (at the root also of an equal one).
+void gen_gold_moves(int side);
+
 // King steps that bring the king nearer its castle plan's king square (priority 2 nearer, 1
 // as near), or every safe step with priority 0 when the side has no plan.
 void gen_king_castle_step(int side);
