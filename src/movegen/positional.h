@@ -43,6 +43,11 @@ extern const std::int8_t gold_square_value[100];
 // value (at the root also of an equal one).
 void gen_gold_moves(int side);
 
+// Bishop and horse moves (priority 1, movlist_add_promo) that keep the castle and stand
+// safely; from an empty square, the priority rises to half the board value of the best
+// unguarded enemy piece the bishop would see there, or to 100 for the enemy king.
+void gen_bishop_moves(int side);
+
 // King steps that bring the king nearer its castle plan's king square (priority 2 nearer, 1
 // as near), or every safe step with priority 0 when the side has no plan.
 void gen_king_castle_step(int side);

@@ -2,16 +2,20 @@
 // better squares or their castle-plan targets.
 #include <cstdint>
 
+#include "movegen/board_patterns.h"
+#include "movegen/move_history.h"
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
+#include "position/hand_tally.h"
 #include "position/material_tests.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
+#include "search/piece_values.h"
 
 namespace quendo {
 
@@ -108,6 +112,70 @@ void gen_gold_moves(int side) {
                 if (to_value < value || (to_value == value && cur_ply != 0)) continue;
             }
             movlist_add(s, t, 1);
+        }
+    }
+}
+
+namespace {
+
+// With the piece on `from` standing on the empty square `to`: the highest half board value
+// among the enemy pieces it would reach there that the side does not guard, 100 for the
+// enemy king; 0 when none. The board is put back before returning.
+int bishop_sight_value(int side, int from, int to) {
+    const int piece = cur_board[from];
+    cur_board[to] = static_cast<std::uint8_t>(piece);
+    cur_board[from] = empty_code;
+    sq_list seen;
+    move_targets(to, side, seen);
+    cur_board[from] = static_cast<std::uint8_t>(piece);
+    cur_board[to] = empty_code;
+    const int own = side_index(side);
+    int best = 0;
+    for (int i = 0; i < seen.count; ++i) {
+        const int u = seen.square[i];
+        if (!is_board_square(u) || !is_enemy_piece(cur_board[u], side)) continue;
+        if (attack_map.free.count(u, own) != 0) continue;
+        const int value = is_king(cur_board[u]) ? 100 : base_value[kind_of(cur_board[u])] / 2;
+        if (value > best) best = value;
+    }
+    return best;
+}
+
+}  // namespace
+
+void gen_bishop_moves(int side) {
+    refresh_cur_pointers();
+    const int plan = castle_plan_index[side_index(side)];
+    const int king = cur_piece_list[king_slot(side)];
+    const int kv = is_board_square(king) ? view(side, king) : 0;
+    const bool hands_empty = hand_total(0) == 0 && hand_total(1) == 0;
+
+    for (int slot = 35; slot <= 36; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!is_board_square(s) || !is_side_piece(cur_board[s], side)) continue;
+        const int k = kind_of(cur_board[s]);
+        if (k != kind_bishop && k != kind_horse) continue;
+        const int sv = view(side, s);
+        sq_list targets;
+        move_targets(s, side, targets);
+        for (int i = 0; i < targets.count; ++i) {
+            const int t = targets.square[i];
+            if (!is_board_square(t)) continue;
+            const int tv = view(side, t);
+            if (bishop_move_blocks_castle(side, s, t) || is_opening_formation_move(side, s, t) ||
+                hist_same_piece_detour(s, t))
+                continue;
+            if (hands_empty && ((tv == 79 && kv == 88) || (plan == 13 && tv == 99))) continue;
+            if (!(hands_empty && plan == 13) && plan == 6 && sv == 88 && tv == 77 &&
+                holds(side, 68, make_piece(side, kind_silver)))
+                continue;
+            if (positional_move_unsafe(s, t) || threat_value(s, t) > 0) continue;
+            int priority = 1;
+            if (cur_board[t] == empty_code) {
+                const int sight = bishop_sight_value(side, s, t);
+                if (sight > priority) priority = sight;
+            }
+            movlist_add_promo(s, t, priority);
         }
     }
 }

@@ -121,9 +121,36 @@ TEST(GoldMoves, ValuesAndPlanTargets) {
     }
 }
 
+TEST(BishopMoves, SightOfUnguardedPiecesAndTheKing) {
+    const struct {
+        const char* name;
+        const char* position;
+        const char* expected;
+    } cases[] = {
+        // From 33 the bishop sees the king on 51 past 42 (promoting there: 100 + 1); the
+        // promotion squares also get their plain move.
+        {"the enemy king seen from the new square", "4k4/9/9/9/9/9/9/1B7/8K b - 1",
+         "88 11 1, 88 139 2, 88 150 2, 88 161 101, 88 22 1, 88 33 100, 88 44 1, 88 55 1, 88 66 1, "
+         "88 77 1, 88 79 1, 88 97 1, 88 99 1"},
+        // From 33 the unguarded gold on 51 is worth half its board value; from 44 the king on
+        // 62 gives 100.
+        {"unguarded pieces by half their value", "4g4/3k5/9/9/9/9/9/1B7/8K b - 1",
+         "88 11 1, 88 139 2, 88 150 2, 88 161 5, 88 22 1, 88 33 4, 88 44 100, 88 55 1, 88 66 1, "
+         "88 77 1, 88 79 1, 88 97 1, 88 99 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.position);
+        ASSERT_TRUE(set_target_node(c.position));
+        reset_castle_plans();
+        set_movegen_context(sente);
+        gen_bishop_moves(sente);
+        EXPECT_EQ(sorted_candidates(), c.expected);
+    }
+}
+
 using candidate = std::tuple<int, int, int>;
 
-std::vector<candidate> run_gold(int plan, bool mirrored, int& total) {
+std::vector<candidate> run_pieces(int plan, bool mirrored, int& total) {
     cur_ply = 0;
     refresh_cur_pointers();
     game_stage = static_cast<std::uint8_t>(game_phase());
@@ -137,6 +164,7 @@ std::vector<candidate> run_gold(int plan, bool mirrored, int& total) {
     cur_movlist().count = 0;
     const test::state_snapshot before = test::state_snapshot::take();
     gen_gold_moves(side);
+    gen_bishop_moves(side);
     EXPECT_TRUE(before == test::state_snapshot::take());
     const bool legal_only = !is_in_check(side);
     std::vector<candidate> out;
@@ -155,15 +183,15 @@ std::vector<candidate> run_gold(int plan, bool mirrored, int& total) {
     return out;
 }
 
-TEST(GoldMovesCorpus, MirroredAndUnchanged) {
+TEST(PieceMovesCorpus, MirroredAndUnchanged) {
     int total = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
         for (int plan : {-1, 0, 2, 13}) {
             ASSERT_TRUE(test::set_sfen(sfen));
-            const auto a = run_gold(plan, false, total);
+            const auto a = run_pieces(plan, false, total);
             ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-            const auto b = run_gold(plan, true, total);
+            const auto b = run_pieces(plan, true, total);
             // A plan names pieces by their piece-list slots, which a position text and its
             // mirror image assign in their own orders: only the planless lists mirror.
             if (plan < 0) EXPECT_EQ(a, b);
