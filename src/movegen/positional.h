@@ -48,6 +48,11 @@ void gen_gold_moves(int side);
 // unguarded enemy piece the bishop would see there, or to 100 for the enemy king.
 void gen_bishop_moves(int side);
 
+// Knight jumps (movlist_add: priority 1 onto a square the enemy does not attack, else 0) that
+// keep the corner knights, the plans' knights and the edge files, never onto a promotion
+// square. Sets the whole context.
+void gen_knight_moves(int side);
+
 // King steps that bring the king nearer its castle plan's king square (priority 2 nearer, 1
 // as near), or every safe step with priority 0 when the side has no plan.
 void gen_king_castle_step(int side);

@@ -148,6 +148,36 @@ TEST(BishopMoves, SightOfUnguardedPiecesAndTheKing) {
     }
 }
 
+TEST(KnightMoves, StaysEdgesAndPromotionSquares) {
+    const struct {
+        const char* name;
+        const char* position;
+        int plan;
+        const char* expected;
+    } cases[] = {
+        {"the knight on 89 stays beside the king on 99", "4k4/9/9/9/9/9/9/9/KN7 b - 1", -1, ""},
+        {"no edge jump without the own piece on 77", "4k4/9/9/9/9/9/9/9/1N2K4 b - 1", -1,
+         "89 77 1"},
+        {"the edge jump with 77 held and 85 empty", "4k4/9/9/9/9/9/2P6/9/1N2K4 b - 1", -1,
+         "89 97 1"},
+        {"gote: the knight on 21 stays beside the king on 11", "7nk/9/9/9/9/9/9/9/4K4 w - 1", -1,
+         ""},
+        {"plan 6 keeps the knight on 29", "4k4/9/9/9/9/9/9/9/4K2N1 b - 1", 6, ""},
+        {"", "4k4/9/9/9/9/9/9/9/4K2N1 b - 1", -1, "29 37 1"},
+        {"no jump onto a promotion square", "4k4/9/9/9/5N3/9/9/9/4K4 b - 1", -1, ""},
+        {"a jump onto a square the enemy attacks gets 0", "4k4/9/3s5/9/4G4/5N3/9/9/4K4 b - 1", -1,
+         "46 34 1, 46 54 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.position);
+        ASSERT_TRUE(set_target_node(c.position));
+        reset_castle_plans();
+        castle_plan_index[1] = castle_plan_index[0] = c.plan;
+        gen_knight_moves(teban);
+        EXPECT_EQ(sorted_candidates(), c.expected);
+    }
+}
+
 using candidate = std::tuple<int, int, int>;
 
 std::vector<candidate> run_pieces(int plan, bool mirrored, int& total) {
@@ -165,6 +195,7 @@ std::vector<candidate> run_pieces(int plan, bool mirrored, int& total) {
     const test::state_snapshot before = test::state_snapshot::take();
     gen_gold_moves(side);
     gen_bishop_moves(side);
+    gen_knight_moves(side);
     EXPECT_TRUE(before == test::state_snapshot::take());
     const bool legal_only = !is_in_check(side);
     std::vector<candidate> out;
