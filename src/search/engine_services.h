@@ -42,8 +42,8 @@ int gen_king_guard(int side);
 // Moves of pieces on the king's side by file distance from the king (built as the king guard's
 // rules for the king's side only).
 int gen_king_side_moves(int side);
-// The positional generators built so far (pawn advances, king castle steps, gold and bishop
-// development) and their context: movegen/positional.h.
+// The positional generators built so far (pawn advances, king castle steps, gold, bishop and
+// knight development) and their context: movegen/positional.h.
 // Early edge-pawn push on the king's side (priority 5).
 int gen_edge_pawn_push(int side);
 // gen_attack_moves: movegen/attack_moves.h.
