@@ -11,26 +11,27 @@ std::uint8_t movegen_side_colour = sente;
 std::uint8_t movegen_side_index = 1;
 std::uint8_t movegen_enemy_index = 0;
 
+void set_movegen_indexes(int side) {
+    movegen_side_index = static_cast<std::uint8_t>(side_index(side));
+    movegen_enemy_index = static_cast<std::uint8_t>(1 - movegen_side_index);
+}
+
 void set_movegen_context(int side) {
     movegen_side_colour = static_cast<std::uint8_t>(side ? sente : gote);
     set_movegen_indexes(side);
 }
 
-void set_movegen_indexes(int side) {
-    movegen_side_index = static_cast<std::uint8_t>(side ? 1 : 0);
-    movegen_enemy_index = static_cast<std::uint8_t>(1 - movegen_side_index);
-}
-
 int positional_move_unsafe(int from, int to) {
-    if (!is_board_square(from) || !is_board_square(to)) return 0;
-    const int enemy = attack_map.free.count(to, movegen_enemy_index);
-    if (enemy >= attack_map.free.count(to, movegen_side_index)) return 1;
-    if (enemy == 0) return 0;
-    const int first = attack_map.free.attacker(to, movegen_enemy_index, 0);
-    const int attacker = is_board_square(first) ? ply_board[cur_ply][first] : 0;
-    const int mover = ply_board[cur_ply][from];
-    if (!is_piece(attacker) || !is_piece(mover)) return 0;
-    return capture_value[attacker & 0x0F] < capture_value[mover & 0x0F] ? 1 : 0;
+    refresh_cur_pointers();
+    if (!is_board_square(from) || !is_board_square(to)) return 1;
+    const int own = movegen_side_index;
+    const int enemy = movegen_enemy_index;
+    const int theirs = attack_map.free.count(to, enemy);
+    if (theirs >= attack_map.free.count(to, own)) return 1;
+    if (theirs == 0) return 0;
+    const int a = attack_map.free.first(to, enemy);
+    if (!is_board_square(a)) return 0;
+    return capture_value[kind_of(cur_board[a])] < capture_value[kind_of(cur_board[from])] ? 1 : 0;
 }
 
 }  // namespace quendo

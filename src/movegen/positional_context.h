@@ -19,7 +19,7 @@ void set_movegen_indexes(int side);
 // 1 when moving the context side's piece on from to `to` leaves it loose: the enemy's free
 // attacks on `to` are at least the side's (the mover counts among the side's), or the enemy's
 // first listed attacker of `to` is worth less than the mover. 0 when the enemy does not attack
-// `to`, and for anything off the board.
+// `to`. A square off the board answers 1, so a caller's bad input proposes nothing.
 int positional_move_unsafe(int from, int to);
 
 }  // namespace quendo

@@ -13,6 +13,7 @@
 #include "movegen/guard_measures.h"
 #include "movegen/king_guard.h"
 #include "movegen/move_history.h"
+#include "movegen/positional.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
 #include "plans/opening_class.h"
@@ -41,6 +42,8 @@ int gen_tactical_drops(int side);
 // Moves of pieces on the king's side by file distance from the king (built as the king guard's
 // rules for the king's side only).
 int gen_king_side_moves(int side);
+// The positional generators built so far (pawn advances, king castle steps, gold, bishop and
+// knight development) and their context: movegen/positional.h.
 // Early edge-pawn push on the king's side (priority 5).
 int gen_edge_pawn_push(int side);
 // gen_attack_moves: movegen/attack_moves.h.
