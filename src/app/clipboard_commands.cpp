@@ -1,10 +1,8 @@
 #include "app/clipboard_commands.h"
 
-#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -48,21 +46,32 @@ void stop_pondering() {
 
 void CopyBoardBitmap(QMainWindow* frame) {
     QWidget* view = frame ? frame->centralWidget() : nullptr;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!view || !clipboard) {
+    if (!view) {
         platform::show_error("クリップボードが使用できません。");
         return;
     }
     // Print preview keeps its button bar in the top 20 pixels; it is not part of the picture.
     const bool preview = app_mode == shell_mode::print_preview;
     const int top = preview ? 20 : 0;
-    QRect area(0, top, view->width() - 1, view->height() - 1 - top);
+    const QRect area(0, top, view->width() - 1, view->height() - 1 - top);
     if (area.width() <= 0 || area.height() <= 0) return;
-    QImage image = view->grab(area).toImage();
-    if (image.isNull()) return;
-    if (preview && bitmap_monochrome)
-        image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    clipboard->setImage(image);
+    QImage picture = view->grab(area).toImage();
+    if (picture.isNull()) return;
+    // On a scaled screen the grab holds device pixels; the copy has the view's own size.
+    if (picture.size() != area.size())
+        picture = picture.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool monochrome = preview && bitmap_monochrome;
+    if (monochrome) picture = picture.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    platform::Image image(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) image.set(x, y, line[x] | 0xFF000000u);
+    }
+    if (!platform::set_clipboard_image(image, monochrome ? 1 : 24)) {
+        platform::show_error("クリップボードが使用できません。");
+        return;
+    }
     platform::set_status_text("クリップボードへビットマップを出力しました。");
 }
 

@@ -256,6 +256,9 @@ bool clipboard_has_text() {
 bool set_clipboard_text(const std::string& text) {
     return backend().set_clipboard_text(text);
 }
+bool set_clipboard_image(const Image& image, int bits_per_pixel) {
+    return backend().set_clipboard_image(image, bits_per_pixel);
+}
 std::optional<int> scripted_dialog(const std::string& name) {
     return backend().scripted_dialog(name);
 }

@@ -150,6 +150,9 @@ class Backend {
     virtual std::string clipboard_text() = 0;
     virtual bool clipboard_has_text() = 0;
     virtual bool set_clipboard_text(const std::string& text) = 0;
+    // Replaces the clipboard's contents by a picture, offered as a bitmap of the given depth
+    // (1: black and white, 24: full colour); false when the clipboard cannot be used.
+    virtual bool set_clipboard_image(const Image& image, int bits_per_pixel) = 0;
 
     // Modal dialogs of the user interface ask here first: a backend that runs without a
     // person returns the scripted result (1 OK, 2 cancel) and the dialog is not shown;
@@ -231,6 +234,7 @@ bool load_image(const std::string& path, Image& image);
 std::string clipboard_text();
 bool clipboard_has_text();
 bool set_clipboard_text(const std::string& text);
+bool set_clipboard_image(const Image& image, int bits_per_pixel);
 std::optional<int> scripted_dialog(const std::string& name);
 
 // 1 while a message box or a chooser is open: the move clock skips its time-out test

@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
+#include <set>
 #include <thread>
 
 #include "app/branch_window.h"
+#include "app/clipboard_commands.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_view.h"
@@ -176,6 +178,37 @@ TEST_F(Frame, DatabaseProgramsStartByPathOrReportTheFailure) {
     EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::program);
     EXPECT_EQ(backend.events().back().text, "/bin/true");
     EXPECT_TRUE(backend.messages().empty());
+}
+
+// The bitmap copy puts the view's picture, one pixel short each way, on the clipboard in place
+// of its text; in print preview without the button bar and, with ビットマップ２値, in black and
+// white.
+TEST_F(Frame, BitmapCopyPutsTheViewsPictureOnTheClipboard) {
+    QWidget* view = frame().centralWidget();
+    ASSERT_NE(view, nullptr);
+    backend.set_clipboard("前の内容");
+    ASSERT_TRUE(app::run_command(cmd::copy_bitmap));
+    platform::Image image = backend.clipboard_image();
+    EXPECT_EQ(image.width, view->width() - 1);
+    EXPECT_EQ(image.height, view->height() - 1);
+    EXPECT_EQ(backend.clipboard_image_bits(), 24);
+    EXPECT_FALSE(platform::clipboard_has_text());
+    EXPECT_EQ(backend.last_status(), "クリップボードへビットマップを出力しました。");
+    // The board was drawn, not an empty rectangle.
+    std::set<platform::Colour> colours(image.pixels.begin(), image.pixels.end());
+    EXPECT_GT(colours.size(), 2u);
+
+    app_mode = shell_mode::print_preview;
+    bitmap_monochrome = 1;
+    app::CopyBoardBitmap(&frame());
+    image = backend.clipboard_image();
+    EXPECT_EQ(image.width, view->width() - 1);
+    EXPECT_EQ(image.height, view->height() - 21);
+    EXPECT_EQ(backend.clipboard_image_bits(), 1);
+    colours = std::set<platform::Colour>(image.pixels.begin(), image.pixels.end());
+    for (platform::Colour c : colours)
+        EXPECT_TRUE(c == platform::rgb(0, 0, 0) || c == platform::rgb(255, 255, 255)) << c;
+    app_mode = shell_mode::normal;
 }
 
 TEST_F(Frame, ViewTogglesAndRecordCommands) {

@@ -23,6 +23,7 @@
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "record/record_info.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "shell/board_edit_ops.h"
@@ -189,6 +190,49 @@ TEST_F(GameCommands, NewGameDialogSetsTheSerialLineAndARemoteStartCanBeCancelled
     EXPECT_EQ(net_link_up, 0);
     EXPECT_EQ(backend.last_status(), "対局を中止します。");
     EXPECT_TRUE(application->frame()->menuBar()->actions()[0]->isEnabled());
+}
+
+// The texts of a new game's information pages go on top of their histories (a field whose
+// history is switched off keeps none; the start date only between people) and the next
+// new-game dialog offers them, also once the histories are read back from their files.
+TEST_F(GameCommands, NewGameInfoTextsAreOfferedByTheNextDialog) {
+    user_key_labels[0] = "解説";
+    info_history_flags[info_history_basho] = 0;
+    auto offers = [](app::CInfoFieldsPage* page, std::size_t row, const char* text) {
+        return page->Field(row)->findText(QString::fromUtf8(text)) >= 0;
+    };
+    player_type = {0, 1};
+    {
+        app::CPlayerChangeDlg dialog(nullptr, QStringLiteral("新規対局"), 0, true);
+        app::CkifuInfoPage* page = dialog.KifuInfoPage();
+        ASSERT_NE(page, nullptr);
+        page->Field(1)->setEditText(QStringLiteral("第1局"));
+        page->Field(2)->setEditText(QStringLiteral("竜王戦"));
+        page->Field(3)->setEditText(QStringLiteral("矢倉"));
+        page->Field(5)->setEditText(QStringLiteral("東京"));
+        dialog.UserInfoPage()->Field(7)->setEditText(QStringLiteral("山田"));
+        dialog.Store();
+    }
+    EXPECT_EQ(kifu_header[hdr_kisen], "竜王戦");
+    EXPECT_EQ(kifu_header[hdr_place], "東京");
+    EXPECT_EQ(info_histories[info_history_kaishi]->GetCount(), 0);
+
+    info_histories.clear();  // read back from the files
+    player_type = {0, 0};
+    {
+        app::CPlayerChangeDlg dialog(nullptr, QStringLiteral("新規対局"), 0, true);
+        app::CkifuInfoPage* page = dialog.KifuInfoPage();
+        EXPECT_TRUE(offers(page, 1, "第1局"));
+        EXPECT_TRUE(offers(page, 2, "竜王戦"));
+        EXPECT_TRUE(offers(page, 3, "矢倉"));
+        EXPECT_FALSE(offers(page, 5, "東京"));
+        EXPECT_TRUE(offers(dialog.UserInfoPage(), 7, "山田"));
+        dialog.Store();
+    }
+    ASSERT_EQ(info_histories[info_history_kaishi]->GetCount(), 1);
+    EXPECT_EQ(info_histories[info_history_kaishi]->GetAt(0), kifu_header[hdr_start_time]);
+    user_key_labels[0].clear();
+    info_history_flags[info_history_basho] = 1;
 }
 
 TEST_F(GameCommands, ReplayAndBoardEditingAreLeftFirst) {

@@ -324,6 +324,16 @@ bool RecordingBackend::set_clipboard_text(const std::string& text) {
     return true;
 }
 
+bool RecordingBackend::set_clipboard_image(const Image& image, int bits_per_pixel) {
+    std::lock_guard lock(mutex_);
+    // A picture replaces the text, as on the desktop's clipboard.
+    clipboard_.clear();
+    clipboard_has_text_ = false;
+    clipboard_image_ = image;
+    clipboard_image_bits_ = bits_per_pixel;
+    return true;
+}
+
 std::optional<int> RecordingBackend::scripted_dialog(const std::string& name) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::dialog, MessageKind::info, name, {}, 0});
@@ -486,6 +496,18 @@ void RecordingBackend::clear_clipboard() {
     std::lock_guard lock(mutex_);
     clipboard_.clear();
     clipboard_has_text_ = false;
+    clipboard_image_ = {};
+    clipboard_image_bits_ = 0;
+}
+
+Image RecordingBackend::clipboard_image() const {
+    std::lock_guard lock(mutex_);
+    return clipboard_image_;
+}
+
+int RecordingBackend::clipboard_image_bits() const {
+    std::lock_guard lock(mutex_);
+    return clipboard_image_bits_;
 }
 
 std::vector<RecordedEvent> RecordingBackend::events() const {

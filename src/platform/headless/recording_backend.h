@@ -86,6 +86,7 @@ class RecordingBackend : public Backend {
     std::string clipboard_text() override;
     bool clipboard_has_text() override;
     bool set_clipboard_text(const std::string& text) override;
+    bool set_clipboard_image(const Image& image, int bits_per_pixel) override;
     std::optional<int> scripted_dialog(const std::string& name) override;
 
     // Answers given to the next questions, in order. When the script is empty a question
@@ -140,6 +141,9 @@ class RecordingBackend : public Backend {
     // A text on the clipboard (an empty one too), or none at all; none at first.
     void set_clipboard(std::string text);
     void clear_clipboard();
+    // The last picture put on the clipboard and its depth (0 when none is there).
+    Image clipboard_image() const;
+    int clipboard_image_bits() const;
 
     std::vector<RecordedEvent> events() const;
     std::vector<std::string> messages() const;  // texts of message boxes only
@@ -187,6 +191,8 @@ class RecordingBackend : public Backend {
     std::vector<std::string> fonts_;
     std::string clipboard_;
     bool clipboard_has_text_ = false;
+    Image clipboard_image_;
+    int clipboard_image_bits_ = 0;
 };
 
 }  // namespace quendo::platform

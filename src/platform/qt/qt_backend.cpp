@@ -1,8 +1,6 @@
 #include "platform/qt/qt_backend.h"
 
 #include <unistd.h>
-#include <algorithm>
-#include <atomic>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAudioDevice>
@@ -11,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -22,6 +21,8 @@
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
 
 namespace quendo::platform {
 
@@ -363,6 +364,24 @@ bool QtBackend::clipboard_has_text() {
 
 bool QtBackend::set_clipboard_text(const std::string& text) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
+}
+
+bool QtBackend::set_clipboard_image(const Image& image, int bits_per_pixel) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || image.empty()) return false;
+    const QImage pixels(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                        image.height, image.width * 4, QImage::Format_ARGB32);
+    // The conversion also copies the pixels out of the caller's image. A one-bit picture is
+    // kept as a two-colour indexed image, so its bitmap offers carry the colour table.
+    const QImage picture = bits_per_pixel == 1
+                               ? pixels.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                               : pixels.convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) return false;
+    // Qt offers the image in the desktop's bitmap formats (image/png, image/bmp, ...).
+    auto* data = new QMimeData;
+    data->setImageData(picture);
+    clipboard->setMimeData(data);
     return true;
 }
 

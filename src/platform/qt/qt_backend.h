@@ -59,6 +59,7 @@ class QtBackend : public Backend {
     std::string clipboard_text() override;
     bool clipboard_has_text() override;
     bool set_clipboard_text(const std::string& text) override;
+    bool set_clipboard_image(const Image& image, int bits_per_pixel) override;
     std::optional<int> scripted_dialog(const std::string& name) override;
 
     // The window that owns message boxes (the main frame once it exists).
