@@ -34,4 +34,13 @@ int positional_move_unsafe(int from, int to) {
     return capture_value[kind_of(cur_board[a])] < capture_value[kind_of(cur_board[from])] ? 1 : 0;
 }
 
+int side_view(int side, int square) {
+    return side ? square : mirror_square(square);
+}
+
+bool view_holds(int side, int view_square, int code) {
+    const int s = side_view(side, view_square);
+    return is_board_square(s) && cur_board[s] == code;
+}
+
 }  // namespace quendo

@@ -22,4 +22,10 @@ void set_movegen_indexes(int side);
 // `to`. A square off the board answers 1, so a caller's bad input proposes nothing.
 int positional_move_unsafe(int from, int to);
 
+// The positional rules are written from sente's side: a square as sente sees it for the side,
+// and back again (the mapping is its own inverse).
+int side_view(int side, int square);
+// Whether the board square standing for view_square in the side's view holds exactly `code`.
+bool view_holds(int side, int view_square, int code);
+
 }  // namespace quendo

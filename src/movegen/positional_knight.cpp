@@ -12,17 +12,8 @@
 namespace quendo {
 namespace {
 
-int view(int side, int square) {
-    return side ? square : mirror_square(square);
-}
-
-bool holds(int side, int view_square, int code) {
-    const int s = view(side, view_square);
-    return is_board_square(s) && cur_board[s] == code;
-}
-
 bool holds_own(int side, int view_square) {
-    const int s = view(side, view_square);
+    const int s = side_view(side, view_square);
     return is_board_square(s) && is_side_piece(cur_board[s], side);
 }
 
@@ -31,8 +22,8 @@ bool knight_stays(int side, int plan, int sv, int kv) {
     if (sv == 89 && kv == 99) return true;
     if (sv != 29) return false;
     if (kv == 19) return true;
-    if (plan == 2 && holds(side, 48, make_piece(side, kind_silver))) return true;
-    if (plan == 37 && !holds(side, 26, make_piece(side, kind_bishop))) return true;
+    if (plan == 2 && view_holds(side, 48, make_piece(side, kind_silver))) return true;
+    if (plan == 37 && !view_holds(side, 26, make_piece(side, kind_bishop))) return true;
     return plan == 6;
 }
 
@@ -52,7 +43,7 @@ bool edge_jump_allowed(int side, int tv, int kv) {
     } else {
         return false;
     }
-    const int f = view(side, front);
+    const int f = side_view(side, front);
     if (cur_board[f] != empty_code) return false;
     return attack_map.free.count(f, own) >= attack_map.free.count(f, enemy);
 }
@@ -65,19 +56,19 @@ void gen_knight_moves(int side) {
     const int enemy = movegen_enemy_index;
     const int plan = castle_plan_index[side_index(side)];
     const int king = cur_piece_list[king_slot(side)];
-    const int kv = is_board_square(king) ? view(side, king) : 0;
+    const int kv = is_board_square(king) ? side_view(side, king) : 0;
     const int knight = make_piece(side, kind_knight);
 
     for (int slot = 23; slot <= 26; ++slot) {
         const int s = cur_piece_list[slot];
         if (!is_board_square(s) || cur_board[s] != knight) continue;
-        if (knight_stays(side, plan, view(side, s), kv)) continue;
+        if (knight_stays(side, plan, side_view(side, s), kv)) continue;
         sq_list targets;
         move_targets(s, side, targets);
         for (int i = 0; i < targets.count; ++i) {
             const int t = targets.square[i];
             if (!is_board_square(t)) continue;
-            const int tv = view(side, t);
+            const int tv = side_view(side, t);
             if (is_opening_formation_move(side, s, t) || knight_jump_unwanted(side, s, t)) continue;
             if ((file_of(tv) == 1 || file_of(tv) == 9) && !edge_jump_allowed(side, tv, kv))
                 continue;

@@ -15,21 +15,6 @@
 namespace quendo {
 namespace {
 
-// The rules are written from sente's side: a square as sente sees it.
-int view(int side, int square) {
-    return side ? square : mirror_square(square);
-}
-
-// A square of the side's view back on the board.
-int real(int side, int square) {
-    return side ? square : mirror_square(square);
-}
-
-bool holds(int side, int view_square, int code_of_side) {
-    const int s = real(side, view_square);
-    return is_board_square(s) && cur_board[s] == code_of_side;
-}
-
 int distance(int a, int b) {
     return distance_table[a][b];
 }
@@ -47,7 +32,7 @@ int plan_king_square(int side) {
     if (castle_template[plan][0] == 0) return 0;
     const int target = castle_template[plan][castle_plan_target_offset];
     if (!is_board_square(target)) return 0;
-    return real(side, target);
+    return side_view(side, target);
 }
 
 // Gold, silver, knight or bishop in the hand of side index `index`.
@@ -75,17 +60,17 @@ void gen_pawn_push(int side) {
     const bool has_king = is_board_square(king);
     const bool has_enemy_king = is_board_square(enemy_king);
     // King squares and files as the side sees them; 0 (matching nothing) when absent.
-    const int kv = has_king ? view(side, king) : 0;
+    const int kv = has_king ? side_view(side, king) : 0;
     const int king_file = has_king ? file_of(kv) : 0;
-    const int enemy_file = has_enemy_king ? file_of(view(side, enemy_king)) : 0;
+    const int enemy_file = has_enemy_king ? file_of(side_view(side, enemy_king)) : 0;
 
     for (int slot = 18; slot >= 1; --slot) {
         const int s = cur_piece_list[slot];
         if (!is_board_square(s) || cur_board[s] != own_pawn) continue;
         const int t = s + forward;
         if (!is_board_square(t)) continue;
-        const int sv = view(side, s);
-        const int tv = view(side, t);
+        const int sv = side_view(side, s);
+        const int tv = side_view(side, t);
 
         // 1. Only on the side's own half.
         if (rank_of(sv) < 5) continue;
@@ -125,33 +110,35 @@ void gen_pawn_push(int side) {
         }
 
         // 6. Pawn contact on the three squares in front of the king.
-        if (has_king && m <= n && ahead == empty_code && holds(side, tv - 1, enemy_pawn) &&
+        if (has_king && m <= n && ahead == empty_code && view_holds(side, tv - 1, enemy_pawn) &&
             (sv == kv - 1 || sv == kv + 9 || sv == kv - 11))
             continue;
 
         // 7. Edge pawns under the edge-castle plans.
         if ((plan == 13 || plan == 14 || plan == 21) && kv != 99 && kv != 19) {
-            if (sv == 97 && holds(side, 93, enemy_pawn)) continue;
-            if (sv == 17 && holds(side, 13, enemy_pawn) &&
-                !(plan == 13 && holds(side, 35, enemy_pawn)))
+            if (sv == 97 && view_holds(side, 93, enemy_pawn)) continue;
+            if (sv == 17 && view_holds(side, 13, enemy_pawn) &&
+                !(plan == 13 && view_holds(side, 35, enemy_pawn)))
                 continue;
         }
         // 8. Edge pawns under the plans that keep the king on the left, king not yet right.
         if ((plan == 7 || plan == 11 || plan == 13) && king_file < 7) {
-            if (sv == 97 && holds(side, 93, enemy_pawn)) continue;
-            if (sv == 17 && holds(side, 13, enemy_pawn) && !holds(side, 35, enemy_pawn)) continue;
+            if (sv == 97 && view_holds(side, 93, enemy_pawn)) continue;
+            if (sv == 17 && view_holds(side, 13, enemy_pawn) && !view_holds(side, 35, enemy_pawn))
+                continue;
         }
 
         // 9. The rook file pawn facing the enemy rook's pawn.
-        if (sv == 87 && holds(side, 82, make_piece(other, kind_rook)) &&
-            holds(side, 84, enemy_pawn) && attack_map.free.count(real(side, 85), own) == 0 &&
-            !holds(side, 88, make_piece(side, kind_rook)))
+        if (sv == 87 && view_holds(side, 82, make_piece(other, kind_rook)) &&
+            view_holds(side, 84, enemy_pawn) &&
+            attack_map.free.count(side_view(side, 85), own) == 0 &&
+            !view_holds(side, 88, make_piece(side, kind_rook)))
             continue;
 
         // 10. Beyond ply 1 the edge pawns wait for the enemy's edge pawn to come.
         if (cur_ply >= 2) {
-            if (sv == 97 && holds(side, 94, empty_code)) continue;
-            if (sv == 17 && holds(side, 14, empty_code)) continue;
+            if (sv == 97 && view_holds(side, 94, empty_code)) continue;
+            if (sv == 17 && view_holds(side, 14, empty_code)) continue;
         }
 
         // 11. Opening shapes and threats.
@@ -216,13 +203,13 @@ void gen_king_castle_step(int side) {
     const int plan = plan_of(side);
     const int home = plan_king_square(side);
     const int d0 = home ? distance(king, home) : 0;
-    const int kv = view(side, king);
+    const int kv = side_view(side, king);
     const int bishop = make_piece(side, kind_bishop);
 
     for (int i = 0; i < targets.count; ++i) {
         const int t = targets.square[i];
         if (!is_board_square(t)) continue;
-        const int tv = view(side, t);
+        const int tv = side_view(side, t);
 
         // 3. Edges, the far side of the camp and the opening shapes.
         if (stage <= 1 && (file_of(tv) == 1 || file_of(tv) == 9 || rank_of(tv) == 7)) continue;
@@ -231,16 +218,17 @@ void gen_king_castle_step(int side) {
         if (is_opening_formation_move(side, king, t)) continue;
 
         // 4. Squares the plan's bishop and silver still need.
-        if (plan == 6 && holds(side, 88, bishop) && tv == 79) continue;
+        if (plan == 6 && view_holds(side, 88, bishop) && tv == 79) continue;
         if (plan >= 0 && is_yagura_plan(plan)) {
-            if (tv == 68 &&
-                (holds(side, 77, bishop) ||
-                 (holds(side, 79, bishop) && holds(side, 78, make_piece(side, kind_gold)))))
+            if (tv == 68 && (view_holds(side, 77, bishop) ||
+                             (view_holds(side, 79, bishop) &&
+                              view_holds(side, 78, make_piece(side, kind_gold)))))
                 continue;
-            if (tv == 79 && (holds(side, 88, bishop) || holds(side, 97, bishop))) continue;
+            if (tv == 79 && (view_holds(side, 88, bishop) || view_holds(side, 97, bishop)))
+                continue;
         }
-        if (plan == 13 && holds(side, 88, bishop) &&
-            holds(side, 77, make_piece(side, kind_silver))) {
+        if (plan == 13 && view_holds(side, 88, bishop) &&
+            view_holds(side, 77, make_piece(side, kind_silver))) {
             if (tv == 79) continue;
             if (tv == 68 && kv == 69) continue;
         }

@@ -23,22 +23,13 @@ namespace quendo {
 
 namespace {
 
-int view(int side, int square) {
-    return side ? square : mirror_square(square);
-}
-
-bool holds(int side, int view_square, int code) {
-    const int s = view(side, view_square);
-    return is_board_square(s) && cur_board[s] == code;
-}
-
 int distance(int a, int b) {
     return distance_table[a][b];
 }
 
 // A step toward the enemy camp: the rank as the side sees it gets smaller.
 bool advances(int side, int from, int to) {
-    return rank_of(view(side, to)) < rank_of(view(side, from));
+    return rank_of(side_view(side, to)) < rank_of(side_view(side, from));
 }
 
 // The plans' own conditions on a gold move with flag 0 that comes nearer its target.
@@ -54,7 +45,7 @@ bool gold_nearer_allowed(int side, int plan, int kv, int sv, int tv) {
             return kv == 19 || kv == 28 || (tf >= 5 && tv != 59);
         default:
             if (is_yagura_plan(plan) && sv == 69 && tv == 78 && kv == 68 &&
-                holds(side, 79, make_piece(side, kind_silver)))
+                view_holds(side, 79, make_piece(side, kind_silver)))
                 return false;
             return true;
     }
@@ -64,8 +55,9 @@ bool gold_nearer_allowed(int side, int plan, int kv, int sv, int tv) {
 bool gold_aside_allowed(int side, int plan, int sv, int tv, int ev) {
     if (plan == 1 || plan == 10)
         return sv == 69 && (tv == 59 || tv == 68) && ev == 47 &&
-               holds(side, 58, make_piece(side, kind_rook));
-    if (plan == 11) return sv == 69 && tv == 78 && holds(side, 77, make_piece(side, kind_silver));
+               view_holds(side, 58, make_piece(side, kind_rook));
+    if (plan == 11)
+        return sv == 69 && tv == 78 && view_holds(side, 77, make_piece(side, kind_silver));
     return false;
 }
 
@@ -76,13 +68,13 @@ void gen_gold_moves(int side) {
     const int stage = game_stage;
     const int plan = castle_plan_index[side_index(side)];
     const int king = cur_piece_list[king_slot(side)];
-    const int kv = is_board_square(king) ? view(side, king) : 0;
+    const int kv = is_board_square(king) ? side_view(side, king) : 0;
     const int gold = make_piece(side, kind_gold);
 
     for (int slot = 31; slot <= 34; ++slot) {
         const int s = cur_piece_list[slot];
         if (!is_board_square(s) || cur_board[s] != gold) continue;
-        const int sv = view(side, s);
+        const int sv = side_view(side, s);
         if (rank_of(sv) < 6) continue;
         if (cur_ply != 0 && stage == 0 && rank_of(sv) == 9) continue;
         const int value = gold_square_value[sv];
@@ -95,13 +87,13 @@ void gen_gold_moves(int side) {
         for (int i = 0; i < targets.count; ++i) {
             const int t = targets.square[i];
             if (!is_board_square(t)) continue;
-            const int tv = view(side, t);
+            const int tv = side_view(side, t);
             if (positional_move_unsafe(s, t) || threat_value(s, t) >= 1) continue;
             if (is_board_square(e)) {
                 const bool nearer = distance(t, e) < distance(s, e);
                 if (flag == 0) {
                     if (nearer ? !gold_nearer_allowed(side, plan, kv, sv, tv)
-                               : !gold_aside_allowed(side, plan, sv, tv, view(side, e)))
+                               : !gold_aside_allowed(side, plan, sv, tv, side_view(side, e)))
                         continue;
                 } else if (distance(t, e) > distance(s, e) && !advances(side, s, t)) {
                     // Flag set (a handicap game counts as set): no retreat from the target.
@@ -147,7 +139,7 @@ void gen_bishop_moves(int side) {
     refresh_cur_pointers();
     const int plan = castle_plan_index[side_index(side)];
     const int king = cur_piece_list[king_slot(side)];
-    const int kv = is_board_square(king) ? view(side, king) : 0;
+    const int kv = is_board_square(king) ? side_view(side, king) : 0;
     const bool hands_empty = hand_total(0) == 0 && hand_total(1) == 0;
 
     for (int slot = 35; slot <= 36; ++slot) {
@@ -155,19 +147,19 @@ void gen_bishop_moves(int side) {
         if (!is_board_square(s) || !is_side_piece(cur_board[s], side)) continue;
         const int k = kind_of(cur_board[s]);
         if (k != kind_bishop && k != kind_horse) continue;
-        const int sv = view(side, s);
+        const int sv = side_view(side, s);
         sq_list targets;
         move_targets(s, side, targets);
         for (int i = 0; i < targets.count; ++i) {
             const int t = targets.square[i];
             if (!is_board_square(t)) continue;
-            const int tv = view(side, t);
+            const int tv = side_view(side, t);
             if (bishop_move_blocks_castle(side, s, t) || is_opening_formation_move(side, s, t) ||
                 hist_same_piece_detour(s, t))
                 continue;
             if (hands_empty && ((tv == 79 && kv == 88) || (plan == 13 && tv == 99))) continue;
             if (!(hands_empty && plan == 13) && plan == 6 && sv == 88 && tv == 77 &&
-                holds(side, 68, make_piece(side, kind_silver)))
+                view_holds(side, 68, make_piece(side, kind_silver)))
                 continue;
             if (positional_move_unsafe(s, t) || threat_value(s, t) > 0) continue;
             int priority = 1;

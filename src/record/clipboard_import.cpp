@@ -346,23 +346,7 @@ LineOutcome clip_read_line(std::string_view line, bool merging) {
 // failure stays, and ply 0 is at the start of the record in every case.
 int clip_read_lines(std::string_view text, bool merging) {
     if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
-    const int saved_branching = kifu_branching;
-    kifu_branching = 1;
-    kifu_read_error.clear();
-    cur_ply = 0;
-    refresh_cur_pointers();
-    edit_clear_board();
-    kifu_clear();
-    kifu_clear_header();
-    init_start_position();
-    rotated_board = 0;
-    cur_move_no = 0;
-    teai = 0;
-    kif_reading = kif_read_state{};
-    player_names[0].clear();
-    player_names[1].clear();
-    teban = sente;
-    start_position.side_to_move = sente;
+    const int saved_branching = kifu_begin_reading();
 
     // The clipboard's text ends at its first NUL.
     text = text.substr(0, text.find('\0'));

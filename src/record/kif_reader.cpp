@@ -229,10 +229,8 @@ void kifu_reset_to_start() {
     set_players_from_names();
 }
 
-int kifu_read_text(std::string_view bytes) {
-    if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
-    kifu_move_warning_scope warnings;
-    int saved_branching = kifu_branching;
+int kifu_begin_reading() {
+    const int saved_branching = kifu_branching;
     kifu_branching = 1;
     kifu_read_error.clear();
     cur_ply = 0;
@@ -249,6 +247,13 @@ int kifu_read_text(std::string_view bytes) {
     player_names[1].clear();
     teban = sente;
     start_position.side_to_move = sente;
+    return saved_branching;
+}
+
+int kifu_read_text(std::string_view bytes) {
+    if (kifu_pool.empty() && kifu_alloc_pool() != 0) return -2;
+    kifu_move_warning_scope warnings;
+    const int saved_branching = kifu_begin_reading();
 
     std::string text = codec::from_cp932(bytes);
     int result = 0;

@@ -78,6 +78,9 @@ void kifu_reset_to_start();
 void set_players_from_names();
 // Fixes the start position once, before the first move: 0, or 1 when it cannot be used.
 int kifu_read_setup();
+// Empties the record, the board and the reading state for a new reading from the start
+// position, with branches read; answers the branching setting to give back afterwards.
+int kifu_begin_reading();
 // Whether a line begins like a KIF move (a number and a move text) or a KI2 move (a side
 // mark): the line at which the start position is fixed.
 bool looks_like_move_line(std::string_view line);
