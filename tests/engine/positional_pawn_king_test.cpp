@@ -22,22 +22,7 @@ namespace {
 
 using test::node_setup;
 using test::set_target_node;
-
-// The list of cur_ply as "from to priority", sorted: the generators visit piece-list slots,
-// which a position text assigns in its own order.
-std::string sorted_candidates() {
-    std::vector<std::string> items;
-    const movlist_t& list = cur_movlist();
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        items.push_back(std::to_string(e.from) + " " + std::to_string(e.to) + " " +
-                        std::to_string(e.priority));
-    }
-    std::sort(items.begin(), items.end());
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
-    return out;
-}
+using test::sorted_candidates;
 
 bool set_node(const char* sfen, node_setup n, int sente_plan = -1, int gote_plan = -1) {
     if (!set_target_node(sfen, n)) return false;
@@ -131,7 +116,7 @@ TEST(KingCastleStep, TowardThePlanKingSquare) {
 
 // Over the corpus, with no plan and with a few plans for both sides: the mirrored position
 // gives the mirrored candidates, nothing but the list changes, and every candidate is legal.
-using candidate = std::tuple<int, int, int>;
+using test::candidate;
 
 std::vector<candidate> run(void (*gen)(int), int plan, bool mirrored, int& total) {
     cur_ply = 0;
@@ -148,23 +133,7 @@ std::vector<candidate> run(void (*gen)(int), int plan, bool mirrored, int& total
     const test::state_snapshot before = test::state_snapshot::take();
     gen(side);
     EXPECT_TRUE(before == test::state_snapshot::take());
-    std::vector<candidate> out;
-    // A side in check answers with its evasions, never with these generators: only the
-    // adder rules hold there.
-    const bool legal_only = !is_in_check(side);
-    const movlist_t& list = cur_movlist();
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        if (legal_only)
-            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                << int(e.from) << " " << int(e.to);
-        const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
-        out.emplace_back(sq(e.from), sq(e.to & 0x7F), e.priority);
-    }
-    total += list.count;
-    std::sort(out.begin(), out.end());
-    cur_movlist().count = 0;
-    return out;
+    return test::take_candidates(side, mirrored, total);
 }
 
 // The threat measure of each king step of the side to move, seen from sente's side.

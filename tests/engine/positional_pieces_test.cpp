@@ -18,20 +18,7 @@ namespace {
 
 using test::node_setup;
 using test::set_target_node;
-
-std::string sorted_candidates() {
-    std::vector<std::string> items;
-    const movlist_t& list = cur_movlist();
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        items.push_back(std::to_string(e.from) + " " + std::to_string(e.to) + " " +
-                        std::to_string(e.priority));
-    }
-    std::sort(items.begin(), items.end());
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
-    return out;
-}
+using test::sorted_candidates;
 
 TEST(SquareValues, TablesReadAsWritten) {
     // Corners, the centre and the gold's uneven back ranks; the silver table is symmetric.
@@ -178,7 +165,7 @@ TEST(KnightMoves, StaysEdgesAndPromotionSquares) {
     }
 }
 
-using candidate = std::tuple<int, int, int>;
+using test::candidate;
 
 std::vector<candidate> run_pieces(int plan, bool mirrored, int& total) {
     cur_ply = 0;
@@ -197,21 +184,7 @@ std::vector<candidate> run_pieces(int plan, bool mirrored, int& total) {
     gen_bishop_moves(side);
     gen_knight_moves(side);
     EXPECT_TRUE(before == test::state_snapshot::take());
-    const bool legal_only = !is_in_check(side);
-    std::vector<candidate> out;
-    const movlist_t& list = cur_movlist();
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        if (legal_only)
-            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                << int(e.from) << " " << int(e.to);
-        const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
-        out.emplace_back(sq(e.from), sq(e.to & 0x7F), e.priority);
-    }
-    total += list.count;
-    std::sort(out.begin(), out.end());
-    cur_movlist().count = 0;
-    return out;
+    return test::take_candidates(side, mirrored, total);
 }
 
 TEST(PieceMovesCorpus, MirroredAndUnchanged) {

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
@@ -55,6 +59,46 @@ inline std::string candidates_text() {
         out +=
             std::to_string(e.from) + " " + std::to_string(e.to) + " " + std::to_string(e.priority);
     }
+    return out;
+}
+
+// The same, sorted: the generators visit piece-list slots, which a position text assigns in
+// its own order.
+inline std::string sorted_candidates() {
+    std::vector<std::string> items;
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        items.push_back(std::to_string(e.from) + " " + std::to_string(e.to) + " " +
+                        std::to_string(e.priority));
+    }
+    std::sort(items.begin(), items.end());
+    std::string out;
+    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+using candidate = std::tuple<int, int, int>;
+
+// Takes cur_ply's list as sorted (from, to, priority), squares mirrored when asked, and
+// empties it; every candidate must be legal unless the side is in check (a side in check
+// answers with its evasions, never with the quiet generators: only the adder rules hold).
+inline std::vector<candidate> take_candidates(int side, bool mirrored, int& total) {
+    const bool legal_only = !is_in_check(side);
+    std::vector<candidate> out;
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (legal_only) {
+            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                << int(e.from) << " " << int(e.to);
+        }
+        const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
+        out.emplace_back(sq(e.from), sq(e.to & 0x7F), e.priority);
+    }
+    total += list.count;
+    std::sort(out.begin(), out.end());
+    cur_movlist().count = 0;
     return out;
 }
 
