@@ -2,6 +2,7 @@
 
 #include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
+#include "movegen/king_guard_support.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -26,40 +27,7 @@ std::vector<std::string_view> guard_trace;
 
 namespace {
 
-int front_step() {
-    return guard_context.guard_side == sente ? -1 : 1;
-}
-
-int enemy_count(int square) {
-    return attack_map.free.count(square, guard_context.guard_enemy_index);
-}
-
-int own_count(int square) {
-    return attack_map.free.count(square, guard_context.guard_index);
-}
-
-// The first enemy attacker of a board square (0 when none).
-int first_enemy_attacker(int square) {
-    return attack_map.free.first(square, guard_context.guard_enemy_index);
-}
-
-int kind_at(int square) {
-    return is_board_square(square) ? kind_of(cur_board[square]) : 0;
-}
-
-bool own_piece_at(int square) {
-    return is_board_square(square) && is_side_piece(cur_board[square], guard_context.guard_side);
-}
-
-bool empty_at(int square) {
-    return is_board_square(square) && cur_board[square] == empty_code;
-}
-
-// The hand slot of the guarded side's pawn, 0 when it holds none.
-int own_pawn_slot() {
-    const int i = guard_context.guard_index;
-    return hand_count(i, kind_pawn) ? hand_slot(i, kind_pawn) : 0;
-}
+using namespace guard_support;
 
 void run(const char* name, void (*rule)()) {
     if (guard_trace_on) guard_trace.emplace_back(name);
@@ -382,13 +350,35 @@ int gen_king_guard(int side) {
     run("guard_king_step_out", guard_king_step_out);
     if (search_depth > 3) return cur_movlist().count;
     run("guard_pinned_pieces", guard_pinned_pieces);
-    // Still to come here: at depth 2 or less, the forked-target pile-on.
+    if (search_depth <= 2) run("guard_pile_on_forked_target", guard_pile_on_forked_target);
     run("guard_castle_corner_steps", guard_castle_corner_steps);
     run("guard_make_king_room", guard_make_king_room);
     run("guard_pawn_behind_pawn_attack", guard_pawn_behind_pawn_attack);
-    // Still to come here: the knight/front and attack-line rules.
+    run("guard_knight_and_front", guard_knight_and_front);
+    run("guard_block_attack_lines", guard_block_attack_lines);
     run("guard_defender_line_drops", guard_defender_line_drops);
-    // Still to come here: the depth-2 gate and the rules for lines, camp and guards.
+    if (search_depth > 2) return cur_movlist().count;
+    run("guard_rook_file_entry", guard_rook_file_entry);
+    run("guard_cover_attacked_neighbours", guard_cover_attacked_neighbours);
+    run("guard_slider_interpositions", guard_slider_interpositions);
+    if (cur_ply == 0 && best_gain <= 15) {
+        run("guard_camp_against_bishop_drop", guard_camp_against_bishop_drop);
+        run("guard_rook_sortie", guard_rook_sortie);
+    }
+    if (cur_ply <= 1 && best_gain <= 20) run("guard_major_piece_moves", guard_major_piece_moves);
+    if (search_depth <= 1 && best_gain <= 15) run("guard_edge_pawn_fronts", guard_edge_pawn_fronts);
+    run("guard_endgame_neighbours", guard_endgame_neighbours);
+    run("guard_attacked_near_guard", guard_attacked_near_guard);
+    run("guard_corner_exit_drop", guard_corner_exit_drop);
+    run("guard_silver_escape_from_gold", guard_silver_escape_from_gold);
+    run("guard_capture_neighbour_attackers", guard_capture_neighbour_attackers);
+    run("guard_bishop_pin_lines", guard_bishop_pin_lines);
+    run("guard_drop_next_to_king", guard_drop_next_to_king);
+    run("guard_front_cover_of_guards", guard_front_cover_of_guards);
+    run("guard_silver_drop_vs_knight", guard_silver_drop_vs_knight);
+    run("guard_bring_guards_closer", guard_bring_guards_closer);
+    run("guard_rook_side_shift", guard_rook_side_shift);
+    run("guard_pawn_drop_before_rook_file", guard_pawn_drop_before_rook_file);
     return cur_movlist().count;
 }
 

@@ -41,14 +41,40 @@ int guard_square_unsafe(int from, int square);
 // on its plan target; 0 off the board, in handicap games and without a plan.
 int is_on_castle_target(int square);
 
-// The rules built so far, callable alone once gen_king_guard (or a test) has set the context.
+// The rules, in the hub's order; each is callable alone once gen_king_guard (or a test) has
+// set the context. Near the king (king_guard.cpp, king_guard_near.cpp):
 void guard_pawn_vs_front_attackers();
 void guard_king_step_out();
 void guard_pinned_pieces();
+void guard_pile_on_forked_target();
 void guard_castle_corner_steps();
 void guard_make_king_room();
 void guard_pawn_behind_pawn_attack();
+void guard_knight_and_front();
+void guard_block_attack_lines();
 void guard_defender_line_drops();
+// Lines (king_guard_near.cpp):
+void guard_rook_file_entry();
+void guard_cover_attacked_neighbours();
+void guard_slider_interpositions();
+// Camp and major pieces (king_guard_camp.cpp):
+void guard_camp_against_bishop_drop();
+void guard_rook_sortie();
+void guard_major_piece_moves();
+void guard_edge_pawn_fronts();
+void guard_endgame_neighbours();
+void guard_attacked_near_guard();
+void guard_corner_exit_drop();
+void guard_silver_escape_from_gold();
+// Guards around the king (king_guard_guards.cpp):
+void guard_capture_neighbour_attackers();
+void guard_bishop_pin_lines();
+void guard_drop_next_to_king();
+void guard_front_cover_of_guards();
+void guard_silver_drop_vs_knight();
+void guard_bring_guards_closer();
+void guard_rook_side_shift();
+void guard_pawn_drop_before_rook_file();
 
 // When guard_trace_on is set, gen_king_guard appends the name of every rule it runs.
 extern bool guard_trace_on;

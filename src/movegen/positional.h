@@ -32,6 +32,15 @@ extern const std::int8_t gold_square_value[100];
 // value (at the root also of an equal one).
 void gen_gold_moves(int side);
 
+// Silver moves (priority 1, movlist_add_promo) toward the silver's castle-plan target or onto
+// better squares by silver_square_value, with the opening exceptions.
+void gen_silver_moves(int side);
+
+// Rook and dragon moves (priority 1, movlist_add_promo) of the side's rooks, each through
+// gen_rook_moves_from; gen_rook_moves_from serves the rook on one square.
+void gen_rook_moves(int side);
+void gen_rook_moves_from(int side, int square);
+
 // Bishop and horse moves (priority 1, movlist_add_promo) that keep the castle and stand
 // safely; from an empty square, the priority rises to half the board value of the best
 // unguarded enemy piece the bishop would see there, or to 100 for the enemy king.

@@ -11,6 +11,7 @@
 
 #include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
+#include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
 #include "movegen/move_history.h"
 #include "movegen/positional.h"

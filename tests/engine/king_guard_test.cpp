@@ -61,12 +61,39 @@ TEST(KingGuard, DepthGatesTheRules) {
     std::vector<std::string_view> up_to_step_five = first_two;
     for (std::string_view rule :
          {"guard_pinned_pieces", "guard_castle_corner_steps", "guard_make_king_room",
-          "guard_pawn_behind_pawn_attack", "guard_defender_line_drops"})
+          "guard_pawn_behind_pawn_attack", "guard_knight_and_front", "guard_block_attack_lines",
+          "guard_defender_line_drops"})
         up_to_step_five.push_back(rule);
+    // At depth 2 the forked-target pile-on joins after the pinned pieces, and the rules for
+    // lines follow; the camp rules wait for ply 0 and a small swing, the edge pawns for depth 1.
+    std::vector<std::string_view> at_depth_two = up_to_step_five;
+    at_depth_two.insert(at_depth_two.begin() + 3, "guard_pile_on_forked_target");
+    const std::vector<std::string_view> last_rules = {"guard_endgame_neighbours",
+                                                      "guard_attacked_near_guard",
+                                                      "guard_corner_exit_drop",
+                                                      "guard_silver_escape_from_gold",
+                                                      "guard_capture_neighbour_attackers",
+                                                      "guard_bishop_pin_lines",
+                                                      "guard_drop_next_to_king",
+                                                      "guard_front_cover_of_guards",
+                                                      "guard_silver_drop_vs_knight",
+                                                      "guard_bring_guards_closer",
+                                                      "guard_rook_side_shift",
+                                                      "guard_pawn_drop_before_rook_file"};
+    std::vector<std::string_view> at_depth_one = at_depth_two;
+    for (std::string_view rule :
+         {"guard_rook_file_entry", "guard_cover_attacked_neighbours", "guard_slider_interpositions",
+          "guard_camp_against_bishop_drop", "guard_rook_sortie", "guard_major_piece_moves"})
+        at_depth_one.push_back(rule);
+    at_depth_two = at_depth_one;
+    at_depth_one.push_back("guard_edge_pawn_fronts");
+    at_depth_one.insert(at_depth_one.end(), last_rules.begin(), last_rules.end());
+    at_depth_two.insert(at_depth_two.end(), last_rules.begin(), last_rules.end());
     const struct {
         int depth;
         std::vector<std::string_view> rules;
-    } cases[] = {{6, first_two}, {4, first_two}, {3, up_to_step_five}, {0, up_to_step_five}};
+    } cases[] = {{6, first_two},    {4, first_two},    {3, up_to_step_five},
+                 {2, at_depth_two}, {1, at_depth_one}, {0, at_depth_one}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         ASSERT_TRUE(set_target_node("4k4/9/9/9/9/9/9/9/4K4 b P 1", {.stage = 2, .depth = c.depth}));
