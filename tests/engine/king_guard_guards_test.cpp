@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
@@ -247,10 +248,10 @@ TEST(KingGuardGuards, PawnDropBeforeRookFile) {
                 });
 }
 
-// Each rule alone over the corpus at depths 0 and 1: the position is left as it was and every
-// candidate is a legal move. The rules that meet their case in the corpus games must propose
-// something there; the others (a silver against a knight, the covers in front of the guards,
-// the pawn before a rook's file) are shown by the fixtures above.
+// Each rule alone over the corpus at depths 0 and 1 (and at ply 1): the position is left as it was
+// and every candidate is a legal move. The rules that meet their case in the corpus games must
+// propose something there; the others (a silver against a knight, the covers in front of the
+// guards, the pawn before a rook's file) are shown by the fixtures above.
 TEST(KingGuardGuardsCorpus, RulesLeaveThePositionAndProposeLegalMoves) {
     const struct {
         std::string_view name;
@@ -269,10 +270,10 @@ TEST(KingGuardGuardsCorpus, RulesLeaveThePositionAndProposeLegalMoves) {
     std::map<std::string_view, int> fired;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
-        for (int depth : {0, 1}) {
+        for (const auto& [ply, depth] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
             ASSERT_TRUE(test::set_sfen(sfen));
             const int stage = game_phase();
-            ASSERT_TRUE(test::set_target_node(sfen, {.stage = stage, .depth = depth}));
+            ASSERT_TRUE(test::set_target_node(sfen, {.stage = stage, .ply = ply, .depth = depth}));
             const int side = teban;
             if (is_in_check(side)) continue;
             best_gain = 0;
