@@ -100,6 +100,9 @@ TEST(KingGuardGuards, CaptureNeighbourAttackers) {
             {"loose pawn and a silver", position, {}, 0, "38 37 3, 68 57 5"},
             {"depth 1", position, {.depth = 1}, 0, "38 37 3, 68 57 5"},
             {"depth 2", position, {.depth = 2}, 0, ""},
+            // The lance on 46 hits 49 and 48, the rook behind it adding its x-ray: the
+            // knight's capture counts once for each neighbour, not for the x-ray.
+            {"one attacker, two neighbours", "4k4/9/9/9/5r3/5l3/9/4N4/4K4 b - 1", {}, 0, "58 46 6"},
             // The gold on 56 defends the pawn: no longer the cheap capture.
             {"defended pawn", "4k4/9/9/9/9/4g4/4p1s2/3G2P2/4K4 b - 1", {}, 0, "38 37 3, 68 57 3"},
         });
