@@ -134,8 +134,8 @@ void guard_drop_next_to_king() {
         if (g > (cur_ply == 1 ? 0 : 2)) return;
         p = g < 2 ? 5 : 3;
     }
-    // The file beyond the king's neighbour file stays open when the king stands one file in
-    // from the edge or two files in: a guard there only blocks the king's own escape.
+    // A king one or two files in from the edge keeps its neighbour file toward the edge free
+    // of guards: that file is its way out.
     int shut_file = 0;
     switch (file_of(k)) {
         case 2:
