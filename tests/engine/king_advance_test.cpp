@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "movegen/king_advance.h"
 #include "position/move_rules.h"
 #include "target_fixture.h"
@@ -139,6 +140,11 @@ TEST(KingAdvanceCorpus, MirroredAndUnchanged) {
         if (HasFailure()) break;
     }
     // Kings leave their camp in some of the played-out games.
+    EXPECT_GT(total, 0);
+}
+
+TEST(KingAdvanceCorpus, RandomLines) {
+    const int total = test::soak_generator([](int side) { gen_king_advance(side); }, 1215u, 6);
     EXPECT_GT(total, 0);
 }
 

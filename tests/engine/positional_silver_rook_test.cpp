@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
 #include "position/move_rules.h"
@@ -310,6 +311,22 @@ TEST(SilverRookCorpus, MirroredAndUnchanged) {
     // Both generators propose moves somewhere on the corpus.
     EXPECT_GT(totals[0], 0);
     EXPECT_GT(totals[1], 0);
+}
+
+TEST(SilverRookCorpus, RandomLines) {
+    // Plans installed from the start records at every ply: their slots go stale as pieces
+    // move, which the generators must take in their stride.
+    const int total = test::soak_generator(
+        [](int side) {
+            reset_castle_plans();
+            for (int s : {sente, gote}) install_castle_plan(s, 13);
+            castle_plan_index[0] = castle_plan_index[1] = 13;
+            set_movegen_context(side);
+            gen_silver_moves(side);
+            gen_rook_moves(side);
+        },
+        20261215u, 3, 2);
+    EXPECT_GT(total, 100);
 }
 
 }  // namespace
