@@ -92,6 +92,10 @@ TEST(KingAdvance, EdgeSquaresReadOnlyTheBoard) {
     EXPECT_EQ(king_entry_done(gote, 19), 1);
     ASSERT_TRUE(set_target_node("9/9/9/9/9/9/6GG1/9/4K3k w 3P 1"));
     EXPECT_EQ(king_entry_done(gote, 19), 0);
+    // A rank past 9 taken as file * 10 + rank lands on rank 1 of the next file (file 2, rank
+    // 11 gives 31): the tokin on 31 is far from the king and no stopper.
+    ASSERT_TRUE(set_target_node("6+P2/9/9/9/9/9/6G2/9/4K3k w 3P 1"));
+    EXPECT_EQ(king_entry_done(gote, 19), 1);
 
     // Gote's way to 16 and 26: three sente pieces below 16 on files 1-2, four for 26 on
     // files 1-3.
