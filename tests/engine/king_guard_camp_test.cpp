@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "movegen/king_guard.h"
 #include "plans/castle_plans.h"
 #include "position/hand_tally.h"
+#include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
@@ -259,6 +261,39 @@ TEST(KingGuardCamp, SilverEscapeFromGold) {
                   {"ply 2", position, sente, {.ply = 2}, ""},
                   {"silver not defended", "4k4/9/9/9/9/4g4/4S4/9/4K4 b - 1", sente, {}, ""},
               });
+}
+
+// Each rule alone over the corpus, as the hub runs it at the root with nothing at stake. The
+// rules that answer ordinary game positions must add candidates there; a king in its corner
+// with pieces in hand and a silver chased by a gold do not occur in the corpus, and those two
+// rules are shown by their fixtures above.
+TEST(KingGuardCampCorpus, RulesFireOnGamePositions) {
+    const struct {
+        const char* name;
+        void (*rule)();
+        bool on_corpus;
+    } rules[] = {{"guard_camp_against_bishop_drop", guard_camp_against_bishop_drop, true},
+                 {"guard_rook_sortie", guard_rook_sortie, true},
+                 {"guard_major_piece_moves", guard_major_piece_moves, true},
+                 {"guard_edge_pawn_fronts", guard_edge_pawn_fronts, true},
+                 {"guard_endgame_neighbours", guard_endgame_neighbours, true},
+                 {"guard_attacked_near_guard", guard_attacked_near_guard, true},
+                 {"guard_corner_exit_drop", guard_corner_exit_drop, false},
+                 {"guard_silver_escape_from_gold", guard_silver_escape_from_gold, false}};
+    std::map<std::string, int> fired;
+    for (const std::string& sfen : test::read_corpus()) {
+        ASSERT_TRUE(test::set_sfen(sfen));
+        const int side = teban;
+        const int stage = game_phase();
+        if (is_in_check(side)) continue;
+        for (const auto& r : rules) {
+            ASSERT_TRUE(set_guard_node(sfen, {.stage = stage}, side));
+            r.rule();
+            fired[r.name] += cur_movlist().count;
+        }
+    }
+    for (const auto& r : rules)
+        if (r.on_corpus) EXPECT_GT(fired[r.name], 0) << r.name;
 }
 
 }  // namespace
