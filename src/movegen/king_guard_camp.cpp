@@ -163,7 +163,7 @@ bool bishop_keeps_piece(int bishop, int c) {
     const bool lance_corner = c == sq(99) && kind == kind_lance;
     const bool edge_pawn = c == sq(97) && kind == kind_pawn;
     if (game_stage == 1 && (plan == 3 || plan == 4))
-        return lance_corner && bishop == sq(88) && kind_at(bishop) == kind_bishop;
+        return lance_corner && bishop == sq(88);
     if (game_stage != 0) return false;
     if (plan == 6) return lance_corner || edge_pawn;
     if (is_yagura_plan(plan)) {

@@ -169,6 +169,20 @@ TEST(KingGuardCamp, MajorPieceMoves) {
              gote,
              {},
              "22 13 5, 11 12 30, 11 13 30, 11 14 30, 33 34 30, 31 32 30"},
+            // The bishop's one free square is the knight on 77; the rook may not go to 89,
+            // which the knight holds as often as the side, and goes to 78 at 30 less its threat
+            // value there; after three moves each piece gets one.
+            {"a boxed bishop guarding a rook",
+             "4k4/9/9/9/9/9/P1n6/1B7/L1R1K4 b - 1",
+             sente,
+             {},
+             "88 77 5, 99 98 30, 97 96 30, 79 78 28"},
+            // The gold behind the rook may only go back along the rook's file: it stays.
+            {"a boxed rook with a gold behind it",
+             "4k4/9/9/9/7P1/6PRP/6SGS/9/4K4 b - 1",
+             sente,
+             {},
+             "36 35 30, 16 15 30"},
         });
 }
 
