@@ -100,6 +100,9 @@ bool defended_entry(int from, int to) {
 
 }  // namespace
 
+// Against a bishop in the enemy's hand: the side's unguarded empty back-rank squares get up to
+// three covering moves each, leaving out castle-spoiling moves, moves that give something away
+// and pieces already on their castle squares.
 void guard_camp_against_bishop_drop() {
     if (game_stage > 2 || hand_count(guard_context.guard_enemy_index, kind_bishop) == 0) return;
     const int side = guarded_side();
@@ -131,6 +134,8 @@ void guard_camp_against_bishop_drop() {
     }
 }
 
+// A rook whose file leads to a square the enemy holds goes past it, onto the quiet squares
+// beyond, up to the next piece.
 void guard_rook_sortie() {
     const int front = front_step();
     for (int slot = 37; slot <= 38; ++slot) {
@@ -162,8 +167,7 @@ bool bishop_keeps_piece(int bishop, int c) {
     const int side = guarded_side();
     const bool lance_corner = c == sq(99) && kind == kind_lance;
     const bool edge_pawn = c == sq(97) && kind == kind_pawn;
-    if (game_stage == 1 && (plan == 3 || plan == 4))
-        return lance_corner && bishop == sq(88);
+    if (game_stage == 1 && (plan == 3 || plan == 4)) return lance_corner && bishop == sq(88);
     if (game_stage != 0) return false;
     if (plan == 6) return lance_corner || edge_pawn;
     if (is_yagura_plan(plan)) {
@@ -185,6 +189,8 @@ bool bishop_keeps_piece(int bishop, int c) {
 
 }  // namespace
 
+// A bishop or rook with a single safe square goes there; one with none or one lets the pieces it
+// defends step away, so that it gets room (a piece with two or more safe squares is left alone).
 void guard_major_piece_moves() {
     const int side = guarded_side();
     const int front = front_step();
@@ -325,6 +331,8 @@ void guard_pawn_front_scan(int start) {
 
 }  // namespace
 
+// Enemy pawns advanced to the middle rank or one beyond it (sente's view: ranks 5 and 6):
+// knight drops and covers for the square they move to next, a pawn drop in front of them.
 void guard_edge_pawn_fronts() {
     if (game_stage == 3 && best_gain > 4) return;
     if (is_sente_side()) {
@@ -336,6 +344,8 @@ void guard_edge_pawn_fronts() {
     }
 }
 
+// In the endgame, the king's empty or own-held neighbours the enemy attacks and the side holds
+// less than twice get up to three defending moves each (drops rank above board moves).
 void guard_endgame_neighbours() {
     if (game_stage != 3 || search_depth > 1) return;
     const int k = guard_context.guard_king_sq;
@@ -354,6 +364,8 @@ void guard_endgame_neighbours() {
     }
 }
 
+// A silver or gold next to the king, hit first by an enemy major piece and held less than
+// twice: moves that defend it, and pawn or lance drops that block the line.
 void guard_attacked_near_guard() {
     if (cur_ply != 0) return;
     const int k = guard_context.guard_king_sq;
@@ -391,6 +403,8 @@ void guard_attacked_near_guard() {
     }
 }
 
+// A king in its corner: every placeable piece in hand may fill the square beside it on the
+// back rank.
 void guard_corner_exit_drop() {
     if (cur_ply != 0) return;
     const int k = guard_context.guard_king_sq;
@@ -404,6 +418,7 @@ void guard_corner_exit_drop() {
     for (int kind = kind_pawn; kind <= kind_rook; ++kind) drop_if_placeable(kind, exit, 10);
 }
 
+// A defended silver hit first by an enemy gold steps to a square no cheap enemy piece hits first.
 void guard_silver_escape_from_gold() {
     if (cur_ply > 1) return;
     const int side = guarded_side();
