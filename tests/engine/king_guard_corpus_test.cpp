@@ -1,8 +1,9 @@
 // The king guard over the position corpus: the mirrored position gives the mirrored
 // candidates, nothing of the position changes and every candidate is a legal move.
 //
-// Candidates are compared as sets of (from, to, priority): the rules scan attacker lists in
-// piece-list slot order, which a position and its mirror image assign differently. The king
+// Candidates are compared as sets of (from, to, priority), with the pieces of both images
+// numbered from the side to move: the rules scan pieces and attacker lists in piece-list slot
+// order and cap what they add per square, so both images must visit them alike. The king
 // steps weigh threat_value, which takes the first attacker of the squares the king guards in
 // that order: where it differs between the two images for a step of the guarded king, the
 // position is not compared.
@@ -24,6 +25,7 @@
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
+#include "slot_numbering.h"
 #include "support/board_text.h"
 
 namespace quendo {
@@ -45,6 +47,7 @@ int mirror(int square) {
 guard_answer guard_candidates(bool mirrored, int depth) {
     cur_ply = 0;
     refresh_cur_pointers();
+    test::number_pieces_from_side(teban);
     game_stage = static_cast<std::uint8_t>(game_phase());
     select_piece_values(0);
     search_depth = depth;

@@ -13,6 +13,7 @@
 #include "movegen/positional_defenders.h"
 #include "plans/castle_plans.h"
 #include "position/move_rules.h"
+#include "slot_numbering.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -122,36 +123,9 @@ int mirror_square_of(int square) {
 
 using candidate = std::tuple<int, int, int>;  // from (a drop: 200 + kind), to, priority
 
-// Gives the board pieces their piece-list slots kind by kind in board order seen from the side
-// to move (its own pieces first), hand pieces after them, so that a position and its mirror
-// image number their pieces alike: which pieces the generator visits depends on the slots.
-void number_pieces_from_side(int side) {
-    int next_slot[9] = {0, 1, 19, 23, 27, 31, 35, 37, 39};
-    std::uint8_t list[piece_slots] = {};
-    std::uint8_t slots[board_bytes] = {};
-    auto give = [&](int index) {
-        const int code = cur_board[index];
-        const int kind = unpromoted_kind(code);
-        const int slot = kind == kind_king ? king_slot(owner_of(code)) : next_slot[kind]++;
-        list[slot] = static_cast<std::uint8_t>(index);
-        slots[index] = static_cast<std::uint8_t>(slot);
-    };
-    for (const int owner : {side, opponent_of(side)})
-        for (int q = 11; q <= 99; ++q) {
-            const int s = side ? q : 110 - q;
-            if (is_board_square(s) && is_piece(cur_board[s]) && owner_of(cur_board[s]) == owner)
-                give(s);
-        }
-    for (int h = first_hand_slot; h < hand_slot_limit; ++h)
-        if (cur_slot_board[h]) give(h);
-    std::copy(std::begin(list), std::end(list), cur_piece_list);
-    std::copy(std::begin(slots), std::end(slots), cur_slot_board);
-    build_attack_maps();
-}
-
 std::set<candidate> run_on(const std::string& sfen, bool mirrored) {
     EXPECT_TRUE(test::set_target_node(sfen));
-    number_pieces_from_side(teban);
+    test::number_pieces_from_side(teban);
     no_plans();
     const int side = teban;
     const test::state_snapshot before = test::state_snapshot::take();

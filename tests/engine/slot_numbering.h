@@ -1,0 +1,42 @@
+// Piece-list slots numbered from the side to move, so that a position and its mirror image
+// visit their pieces in the same order: generators walk slots, attacker lists follow slot
+// order, and a position text assigns slots in its own reading order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "position/attack_maps.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+
+namespace quendo::test {
+
+// Gives the board pieces their piece-list slots kind by kind in board order seen from the side
+// (its own pieces first), hand pieces after them, and rebuilds the maps.
+inline void number_pieces_from_side(int side) {
+    int next_slot[9] = {0, 1, 19, 23, 27, 31, 35, 37, 39};
+    std::uint8_t list[piece_slots] = {};
+    std::uint8_t slots[board_bytes] = {};
+    auto give = [&](int index) {
+        const int code = cur_board[index];
+        const int kind = unpromoted_kind(code);
+        const int slot = kind == kind_king ? king_slot(owner_of(code)) : next_slot[kind]++;
+        list[slot] = static_cast<std::uint8_t>(index);
+        slots[index] = static_cast<std::uint8_t>(slot);
+    };
+    for (const int owner : {side, opponent_of(side)})
+        for (int q = 11; q <= 99; ++q) {
+            const int s = side ? q : 110 - q;
+            if (is_board_square(s) && is_piece(cur_board[s]) && owner_of(cur_board[s]) == owner)
+                give(s);
+        }
+    for (int h = first_hand_slot; h < hand_slot_limit; ++h)
+        if (cur_slot_board[h]) give(h);
+    std::copy(std::begin(list), std::end(list), cur_piece_list);
+    std::copy(std::begin(slots), std::end(slots), cur_slot_board);
+    build_attack_maps();
+}
+
+}  // namespace quendo::test
