@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "movegen/positional_context.h"
 
@@ -61,6 +63,14 @@ void gen_king_castle_step(int side);
 // lift, pawn support). At the root, when the list is still empty after them, fills it with
 // root_full_width. Returns cur_ply's candidate count.
 int gen_positional(int side);
+// When positional_trace_on is set, gen_positional notes each generator it runs (and the root
+// fill when it runs) with the number of list entries it added.
+struct positional_trace_entry {
+    std::string_view name;
+    int added;
+};
+extern bool positional_trace_on;
+extern std::vector<positional_trace_entry> positional_trace;
 // Every legal move of the side on cur_ply into the list: promoting forms with priority 1, the
 // rest 0. When more than the list holds are legal, captures come first, then the other
 // promoting moves, then the remaining board moves, then drops (each group in piece-list slot

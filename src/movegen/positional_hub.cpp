@@ -1,5 +1,7 @@
 // The positional hub and its root fill.
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "movegen/positional.h"
 #include "movegen/positional_castle.h"
@@ -13,25 +15,46 @@
 
 namespace quendo {
 
+bool positional_trace_on = false;
+std::vector<positional_trace_entry> positional_trace;
+
+namespace {
+
+// Runs one generator of the hub, noting its name and the entries it added when tracing.
+template <class Fn>
+void run(std::string_view name, Fn&& generator) {
+    if (!positional_trace_on) {
+        generator();
+        return;
+    }
+    const int before = movlist[cur_ply].count;
+    generator();
+    positional_trace.push_back({name, movlist[cur_ply].count - before});
+}
+
+}  // namespace
+
 int gen_positional(int side) {
     refresh_cur_pointers();
+    if (positional_trace_on) positional_trace.clear();
     set_movegen_context(side);
-    gen_pawn_drop_block();
-    gen_promoted_piece_steps();
-    gen_pawn_push(side);
-    gen_king_castle_step(side);
-    gen_opening_strategy_moves(side);
-    gen_silver_moves(side);
-    gen_gold_moves(side);
-    gen_bishop_moves(side);
-    gen_knight_moves(side);
-    gen_rook_moves(side);
-    gen_piece_defenders(side);
-    gen_pawn_drop_centre();
-    gen_lance_lift();
-    gen_pawn_support();
+    run("gen_pawn_drop_block", [] { gen_pawn_drop_block(); });
+    run("gen_promoted_piece_steps", [] { gen_promoted_piece_steps(); });
+    run("gen_pawn_push", [side] { gen_pawn_push(side); });
+    run("gen_king_castle_step", [side] { gen_king_castle_step(side); });
+    run("gen_opening_strategy_moves", [side] { gen_opening_strategy_moves(side); });
+    run("gen_silver_moves", [side] { gen_silver_moves(side); });
+    run("gen_gold_moves", [side] { gen_gold_moves(side); });
+    run("gen_bishop_moves", [side] { gen_bishop_moves(side); });
+    run("gen_knight_moves", [side] { gen_knight_moves(side); });
+    run("gen_rook_moves", [side] { gen_rook_moves(side); });
+    run("gen_piece_defenders", [side] { gen_piece_defenders(side); });
+    run("gen_pawn_drop_centre", [] { gen_pawn_drop_centre(); });
+    run("gen_lance_lift", [] { gen_lance_lift(); });
+    run("gen_pawn_support", [] { gen_pawn_support(); });
     refresh_cur_pointers();
-    if (cur_ply == 0 && cur_movlist().count == 0) root_full_width(side);
+    if (cur_ply == 0 && cur_movlist().count == 0)
+        run("root_full_width", [side] { root_full_width(side); });
     return cur_movlist().count;
 }
 
