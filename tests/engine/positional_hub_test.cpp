@@ -483,5 +483,80 @@ TEST(PositionalHubCorpus, UnchangedAndLegalAtTheRoot) {
     EXPECT_GT(total, 1000);
 }
 
+// Every candidate of the list obeys the adder rules for the side: a board move of its own
+// piece or a drop from a hand slot holding its piece, onto a board square; when the side is
+// not in check, a legal move.
+void expect_valid_list(int side) {
+    const bool legal_only = !is_in_check(side);
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << int(e.from);
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << int(e.from);
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << int(e.to);
+        if (legal_only)
+            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                << int(e.from) << " " << int(e.to);
+    }
+}
+
+TEST(PositionalSoak, RandomLinesAboveTheCorpus) {
+    // From every third corpus position, a random legal line of one to three plies on the stack;
+    // at its end every generator of the family runs for the side to move there at a shallow
+    // depth. Nothing may change and every candidate must be valid.
+    const generator_fn members[] = {pawn_drop_block,
+                                    promoted_piece_steps,
+                                    gen_pawn_push,
+                                    gen_king_castle_step,
+                                    gen_opening_strategy_moves,
+                                    gen_gold_moves,
+                                    gen_bishop_moves,
+                                    gen_knight_moves,
+                                    gen_piece_defenders,
+                                    pawn_drop_centre,
+                                    lance_lift,
+                                    pawn_support,
+                                    edge_pawn_push,
+                                    [](int side) { gen_positional(side); }};
+    test::play_rng rng(20261215);
+    const std::vector<std::string> corpus = test::read_corpus();
+    int runs = 0;
+    for (std::size_t n = 0; n < corpus.size(); n += 3) {
+        SCOPED_TRACE(corpus[n]);
+        set_root(corpus[n], n % 2 ? 0 : -1);
+        const int plies = 1 + rng.below(3);
+        int side = teban;
+        for (int step = 0; step < plies; ++step) {
+            std::vector<std::pair<int, int>> moves;
+            for_each_candidate(side, [&](int from, int to, int code) {
+                if (code == move_legal) moves.emplace_back(from, to);
+                return false;
+            });
+            if (moves.empty()) break;
+            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+            refresh_cur_pointers();
+            ASSERT_EQ(push_move(from, to, cur_board[from], cur_board[target_of(to)]), 0);
+            side = opponent_of(side);
+        }
+        search_depth = cur_ply;
+        build_attack_maps();
+        for (generator_fn gen : members) {
+            cur_movlist().count = 0;
+            set_movegen_context(side);
+            const test::state_snapshot before = test::state_snapshot::take();
+            gen(side);
+            EXPECT_TRUE(before == test::state_snapshot::take());
+            expect_valid_list(side);
+            ++runs;
+        }
+        cur_movlist().count = 0;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        count_hands();
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(runs, 1000);
+}
+
 }  // namespace
 }  // namespace quendo
