@@ -267,12 +267,19 @@ TEST(RootFill, ListsExactlyTheLegalMovesOverTheCorpus) {
         SCOPED_TRACE(sfen);
         ASSERT_TRUE(set_target_node(sfen));
         const std::vector<test::candidate> legal = legal_move_set(teban);
-        if (legal.size() > movlist_capacity) continue;
         const test::state_snapshot before = test::state_snapshot::take();
         root_full_width(teban);
         EXPECT_TRUE(before == test::state_snapshot::take());
-        EXPECT_EQ(list_set(), legal);
-        ++compared;
+        if (legal.size() <= movlist_capacity) {
+            EXPECT_EQ(list_set(), legal);
+            ++compared;
+        } else {
+            EXPECT_TRUE(cur_movlist().full());
+        }
+        // Each listed move, as the rules' move test answers it alone.
+        const movlist_t& list = cur_movlist();
+        for (int i = 0; i < list.count; ++i)
+            EXPECT_EQ(check_move(list.entry[i].from, list.entry[i].to, teban), move_legal);
         if (HasFailure()) break;
     }
     EXPECT_GT(compared, 1000);
