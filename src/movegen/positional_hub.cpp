@@ -60,9 +60,8 @@ int gen_positional(int side) {
 
 namespace {
 
-// At most 38 pieces of one side can move (a side with all of them and no king is not a
-// position we list), each to at most 20 targets, with and without promotion, plus 7 kinds
-// of drop on at most 81 squares.
+// A bound on the candidates of one side: 40 piece-list slots with at most 20 targets each,
+// with and without promotion, and 7 kinds of drop on at most 81 squares.
 constexpr int fill_capacity = 40 * 20 * 2 + 7 * 81;
 
 struct fill_move {

@@ -16,7 +16,7 @@
 namespace quendo {
 namespace {
 
-// The context side and the board code of one of its pieces or the enemy's.
+// The side the context serves.
 int context_side() {
     return movegen_side_colour ? sente : gote;
 }
@@ -128,7 +128,6 @@ void gen_pawn_drop_centre() {
             }
             if (is_pawn_drop_mate(from, s)) continue;
             movlist_add_replace(from, s, rank_of(s) == 5 && own_count(s) > 0 ? 3 : 1);
-            refresh_cur_pointers();
         }
 }
 
