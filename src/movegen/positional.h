@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "movegen/positional_context.h"
 
@@ -54,5 +56,43 @@ void gen_knight_moves(int side);
 // King steps that bring the king nearer its castle plan's king square (priority 2 nearer, 1
 // as near), or every safe step with priority 0 when the side has no plan.
 void gen_king_castle_step(int side);
+
+// The hub: points the current ply's arrays, sets the whole context for the side and runs the
+// fourteen generators in order (pawn-drop block, promoted steps, pawn push, king castle step,
+// castle building, silver, gold, bishop, knight, rook, defenders, centre pawn drop, lance
+// lift, pawn support). At the root, when the list is still empty after them, fills it with
+// root_full_width. Returns cur_ply's candidate count.
+int gen_positional(int side);
+// When positional_trace_on is set, gen_positional notes each generator it runs (and the root
+// fill when it runs) with the number of list entries it added.
+struct positional_trace_entry {
+    std::string_view name;
+    int added;
+};
+extern bool positional_trace_on;
+extern std::vector<positional_trace_entry> positional_trace;
+// Every legal move of the side on cur_ply into the list: promoting forms with priority 1, the
+// rest 0. When more than the list holds are legal, captures come first, then the other
+// promoting moves, then the remaining board moves, then drops (each group in piece-list slot
+// order, drops by kind then square). Returns the count added.
+int root_full_width(int side);
+
+// The early edge-pawn push (priority 5) on the edge of the own king's wing, while the pawns
+// of both sides still face each other across the fifth rank. Nothing at capture_swing 18 or
+// more. Returns cur_ply's candidate count.
+int gen_edge_pawn_push(int side);
+
+// The hub-only generators, each for the side of the context (set_movegen_context):
+// a pawn drop in front of an enemy pawn that only the pawn holds (priority 2);
+void gen_pawn_drop_block();
+// steps of tokins and promoted minor pieces near the enemy king: one step back (3), one file
+// toward the enemy king's file (5);
+void gen_promoted_piece_steps();
+// pawn drops on the two ranks in front of the own camp in the centre files (3 or 1);
+void gen_pawn_drop_centre();
+// lance lifts from the back ranks with an own rook behind on the rank (1);
+void gen_lance_lift();
+// silver and gold moves that defend an undefended own pawn on the fifth rank (3).
+void gen_pawn_support();
 
 }  // namespace quendo

@@ -33,8 +33,6 @@ namespace quendo {
 int gen_defence(int side);
 // Offence hub: checks, king attacks and attack proposals by depth and game stage.
 int gen_offence(int side);
-// Positional hub; at the root with an empty list every legal move and drop with priority 0.
-int gen_positional(int side);
 // Checking moves with priority 50 or their computed value, tag 2, scoring at least min_score.
 int gen_check_candidates(int side, int min_score);
 // Drops around contested empty squares, scored by the move-value estimate.
@@ -43,10 +41,8 @@ int gen_tactical_drops(int side);
 // Moves of pieces on the king's side by file distance from the king (built as the king guard's
 // rules for the king's side only).
 int gen_king_side_moves(int side);
-// The positional generators built so far (pawn advances, king castle steps, gold, bishop and
-// knight development) and their context: movegen/positional.h.
-// Early edge-pawn push on the king's side (priority 5).
-int gen_edge_pawn_push(int side);
+// The positional hub (gen_positional), its generators, the root fill and gen_edge_pawn_push:
+// movegen/positional.h.
 // gen_attack_moves: movegen/attack_moves.h.
 // Attacks on the enemy king's zone (also used by the brinkmate search).
 int gen_king_zone_attack(int side);

@@ -1,0 +1,202 @@
+// quendo-cli engine gen: runs one named generator (or hub) of the quiet-move side of the
+// engine on the driver's position and prints its candidate list. Each generator is one line
+// of the table below; a later generator joins by adding its line.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine_node_values.h"
+#include "engine_subcommand.h"
+#include "movegen/king_advance.h"
+#include "movegen/king_guard.h"
+#include "movegen/positional.h"
+#include "movegen/positional_castle.h"
+#include "movegen/positional_defenders.h"
+#include "plans/castle_plans.h"
+#include "plans/opening_class.h"
+#include "position/attack_maps.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+
+namespace quendo::cli {
+namespace {
+
+// A member of the positional family alone: the hub's context set for the side first, as the
+// hub sets it before its generators run.
+template <void (*Gen)(int)>
+void positional_member(int side) {
+    set_movegen_context(side);
+    Gen(side);
+}
+template <void (*Gen)()>
+void positional_context_member(int side) {
+    set_movegen_context(side);
+    Gen();
+}
+// A king-guard rule alone: the hub fills the guard context (and its own candidates, which are
+// dropped) before the rule runs on an empty list.
+template <void (*Rule)()>
+void guard_rule(int side) {
+    const bool trace = guard_trace_on;
+    guard_trace_on = false;
+    gen_king_guard(side);
+    guard_trace_on = trace;
+    cur_movlist().count = 0;
+    Rule();
+}
+
+struct gen_command {
+    const char* name;
+    void (*run)(int side);
+};
+
+#define GUARD_RULE(rule) \
+    { #rule, guard_rule < rule> }
+
+const gen_command gen_commands[] = {
+    {"positional", [](int side) { gen_positional(side); }},
+    {"root-fallback", [](int side) { root_full_width(side); }},
+    {"pawn-push", positional_member<gen_pawn_push>},
+    {"king-castle-step", positional_member<gen_king_castle_step>},
+    {"opening-strategy", positional_member<gen_opening_strategy_moves>},
+    {"silver", positional_member<gen_silver_moves>},
+    {"gold", positional_member<gen_gold_moves>},
+    {"bishop", positional_member<gen_bishop_moves>},
+    {"knight", positional_member<gen_knight_moves>},
+    {"rook", positional_member<gen_rook_moves>},
+    {"defenders", positional_member<gen_piece_defenders>},
+    {"edge-pawn-push", [](int side) { gen_edge_pawn_push(side); }},
+    {"pawn-drop-block", positional_context_member<gen_pawn_drop_block>},
+    {"promoted-steps", positional_context_member<gen_promoted_piece_steps>},
+    {"pawn-drop-centre", positional_context_member<gen_pawn_drop_centre>},
+    {"lance-lift", positional_context_member<gen_lance_lift>},
+    {"pawn-support", positional_context_member<gen_pawn_support>},
+    {"king-guard", [](int side) { gen_king_guard(side); }},
+    GUARD_RULE(guard_pawn_vs_front_attackers),
+    GUARD_RULE(guard_king_step_out),
+    GUARD_RULE(guard_pinned_pieces),
+    GUARD_RULE(guard_pile_on_forked_target),
+    GUARD_RULE(guard_castle_corner_steps),
+    GUARD_RULE(guard_make_king_room),
+    GUARD_RULE(guard_pawn_behind_pawn_attack),
+    GUARD_RULE(guard_knight_and_front),
+    GUARD_RULE(guard_block_attack_lines),
+    GUARD_RULE(guard_defender_line_drops),
+    GUARD_RULE(guard_rook_file_entry),
+    GUARD_RULE(guard_cover_attacked_neighbours),
+    GUARD_RULE(guard_slider_interpositions),
+    GUARD_RULE(guard_camp_against_bishop_drop),
+    GUARD_RULE(guard_rook_sortie),
+    GUARD_RULE(guard_major_piece_moves),
+    GUARD_RULE(guard_edge_pawn_fronts),
+    GUARD_RULE(guard_endgame_neighbours),
+    GUARD_RULE(guard_attacked_near_guard),
+    GUARD_RULE(guard_corner_exit_drop),
+    GUARD_RULE(guard_silver_escape_from_gold),
+    GUARD_RULE(guard_capture_neighbour_attackers),
+    GUARD_RULE(guard_bishop_pin_lines),
+    GUARD_RULE(guard_drop_next_to_king),
+    GUARD_RULE(guard_front_cover_of_guards),
+    GUARD_RULE(guard_silver_drop_vs_knight),
+    GUARD_RULE(guard_bring_guards_closer),
+    GUARD_RULE(guard_rook_side_shift),
+    GUARD_RULE(guard_pawn_drop_before_rook_file),
+    {"king-advance", [](int side) { gen_king_advance(side); }},
+};
+
+#undef GUARD_RULE
+
+const gen_command* find_gen_command(std::string_view name) {
+    for (const gen_command& c : gen_commands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+// Both sides' opening class and castle plan, chosen as a think sets them from a fresh game
+// state, so the plan-driven generators see the plans the engine would.
+void install_castle_plans(const Args& args, int side) {
+    const std::string handicap = option_value(args, "--teai", "");
+    if (!handicap.empty() && option_value(args, "--file", "").empty()) teai = std::stoi(handicap);
+    reset_castle_template();
+    reset_castle_plans();
+    for (int s : {side, opponent_of(side)}) {
+        current_senkei = static_cast<std::uint8_t>(game_stage <= 2 ? classify_senkei(s) : 0);
+        choose_castle_plan(s);
+    }
+}
+
+int run_gen(const Args& args) {
+    if (args.empty() || args[0].rfind("--", 0) == 0)
+        return fail("engine gen takes a generator NAME (engine gen list names them)");
+    if (args[0] == "list") {
+        for (const gen_command& c : gen_commands) std::printf("%s\n", c.name);
+        return 0;
+    }
+    const gen_command* command = find_gen_command(args[0]);
+    if (!command) return fail("no generator named " + args[0] + " (engine gen list names them)");
+    // --ply and --trace are this command's own; the rest set up the node as engine analyse
+    // does.
+    Args rest;
+    std::string ply_text = "0";
+    bool trace = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--ply") {
+            if (i + 1 >= args.size()) return fail("--ply takes 0-99");
+            ply_text = args[++i];
+        } else if (args[i] == "--trace") {
+            trace = true;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (ply_text.empty() || ply_text.size() > 2 ||
+        ply_text.find_first_not_of("0123456789") != std::string::npos)
+        return fail("--ply takes 0-99");
+    const int ply = std::stoi(ply_text);
+    int side = sente;
+    std::string error;
+    if (!set_up_engine_node(rest, side, error)) return fail(error);
+    install_castle_plans(rest, side);
+    if (ply > 0) {
+        copy_ply(0, ply);
+        cur_ply = ply;
+        refresh_cur_pointers();
+        count_hands();
+        build_attack_maps();
+    }
+    prepare_node_values(side);
+    threat_max = 0;
+    cur_movlist().count = 0;
+    positional_trace_on = guard_trace_on = trace;
+    command->run(side);
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i)
+        std::printf("%d %d %d %d\n", list.entry[i].from, list.entry[i].to, list.entry[i].priority,
+                    list.entry[i].tag);
+    if (trace && command->run == find_gen_command("positional")->run)
+        for (const positional_trace_entry& e : positional_trace)
+            std::printf("trace %.*s %d\n", static_cast<int>(e.name.size()), e.name.data(), e.added);
+    if (trace && command->run == find_gen_command("king-guard")->run)
+        for (std::string_view name : guard_trace)
+            std::printf("trace %.*s\n", static_cast<int>(name.size()), name.data());
+    return 0;
+}
+
+}  // namespace
+
+QUENDO_ENGINE_SUBCOMMAND(
+    "gen",
+    "  engine gen NAME [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--ply N]\n"
+    "             [--stage S] [--level L] [--depth D] [--trace]\n"
+    "      runs one generator or hub on the node (both castle plans chosen as a think\n"
+    "      would) and prints its candidates as 'from to priority tag' in list order;\n"
+    "      'engine gen list' names them (positional, root-fallback, the positional\n"
+    "      generators, king-guard and each of its rules, king-advance). --trace adds\n"
+    "      'trace NAME ADDED' per generator of positional, 'trace RULE' per king-guard\n"
+    "      rule run",
+    run_gen);
+
+}  // namespace quendo::cli
