@@ -360,27 +360,25 @@ TEST(Hub, FillsOnlyAnEmptyRootList) {
 }
 
 // The fourteen generators in the hub's order, each runnable alone after the context is set.
-// `built` is false for those whose rules are still to come.
 struct family_member {
     const char* name;
     generator_fn gen;
-    bool built;
 };
 const family_member family[] = {
-    {"pawn-drop-block", pawn_drop_block, true},
-    {"promoted-steps", promoted_piece_steps, true},
-    {"pawn-push", gen_pawn_push, true},
-    {"king-castle-step", gen_king_castle_step, true},
-    {"opening-strategy", gen_opening_strategy_moves, true},
-    {"silver", gen_silver_moves, false},
-    {"gold", gen_gold_moves, true},
-    {"bishop", gen_bishop_moves, true},
-    {"knight", gen_knight_moves, true},
-    {"rook", gen_rook_moves, false},
-    {"defenders", gen_piece_defenders, true},
-    {"pawn-drop-centre", pawn_drop_centre, true},
-    {"lance-lift", lance_lift, true},
-    {"pawn-support", pawn_support, true},
+    {"pawn-drop-block", pawn_drop_block},
+    {"promoted-steps", promoted_piece_steps},
+    {"pawn-push", gen_pawn_push},
+    {"king-castle-step", gen_king_castle_step},
+    {"opening-strategy", gen_opening_strategy_moves},
+    {"silver", gen_silver_moves},
+    {"gold", gen_gold_moves},
+    {"bishop", gen_bishop_moves},
+    {"knight", gen_knight_moves},
+    {"rook", gen_rook_moves},
+    {"defenders", gen_piece_defenders},
+    {"pawn-drop-centre", pawn_drop_centre},
+    {"lance-lift", lance_lift},
+    {"pawn-support", pawn_support},
 };
 
 // Sets the node of the position at the root with the game's stage and the plan for both
@@ -396,7 +394,7 @@ void set_root(const std::string& sfen, int plan) {
     castle_plan_index[0] = castle_plan_index[1] = plan;
 }
 
-TEST(PositionalFamily, EveryBuiltGeneratorFires) {
+TEST(PositionalFamily, EveryGeneratorFires) {
     std::vector<std::string> positions;
     for (const small_case& c : small_cases) positions.emplace_back(c.position);
     for (const std::string& sfen : test::read_corpus()) positions.push_back(sfen);
@@ -413,10 +411,7 @@ TEST(PositionalFamily, EveryBuiltGeneratorFires) {
     }
     for (std::size_t g = 0; g < std::size(family); ++g) {
         SCOPED_TRACE(family[g].name);
-        if (family[g].built)
-            EXPECT_GT(fired[g], 0);
-        else
-            EXPECT_EQ(fired[g], 0);
+        EXPECT_GT(fired[g], 0);
     }
 }
 
