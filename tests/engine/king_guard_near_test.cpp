@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "movegen/king_guard.h"
 #include "position/attack_maps.h"
@@ -10,8 +11,10 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
+#include "support/board_text.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -196,6 +199,46 @@ TEST(KingGuardNear, SliderInterpositions) {
             {"depth 2 in the opening", gold, {.ply = 1, .depth = 2}, "P 55 7, P 44 5", sente, 5},
             {"depth 2 in the middle game", gold, {.stage = 2, .ply = 1, .depth = 2}, "", sente, 5},
         });
+}
+
+// Each rule alone after the hub has set the context, at the root of every corpus position
+// (depth 0 and 2, the game stage as counted): how many candidates each one adds. The rules
+// that never meet their situation in play-outs are pinned by the fixtures above only.
+TEST(KingGuardNear, RulesFireOverTheCorpus) {
+    const struct {
+        std::string_view name;
+        void (*rule)();
+        bool fires_in_corpus;
+    } rules[] = {
+        {"guard_pile_on_forked_target", guard_pile_on_forked_target, true},
+        {"guard_knight_and_front", guard_knight_and_front, true},
+        {"guard_block_attack_lines", guard_block_attack_lines, true},
+        {"guard_rook_file_entry", guard_rook_file_entry, false},
+        {"guard_cover_attacked_neighbours", guard_cover_attacked_neighbours, true},
+        {"guard_slider_interpositions", guard_slider_interpositions, true},
+    };
+    int fired[std::size(rules)] = {};
+    for (const std::string& sfen : test::read_corpus()) {
+        for (int depth : {0, 2}) {
+            ASSERT_TRUE(set_target_node(sfen, {.depth = depth}));
+            game_stage = static_cast<std::uint8_t>(game_phase());
+            const int side = teban;
+            if (is_in_check(side)) continue;
+            best_gain = 0;
+            recapture_square = 0;
+            gen_king_guard(side);
+            for (std::size_t i = 0; i < std::size(rules); ++i) {
+                cur_movlist().count = 0;
+                rules[i].rule();
+                fired[i] += cur_movlist().count;
+            }
+            cur_movlist().count = 0;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(rules); ++i) {
+        SCOPED_TRACE(rules[i].name);
+        EXPECT_EQ(fired[i] > 0, rules[i].fires_in_corpus) << fired[i];
+    }
 }
 
 }  // namespace
