@@ -36,13 +36,17 @@ bool set_guard_node(const std::string& sfen, node_setup n, int side = sente) {
     return true;
 }
 
-// The expected list with "P", "L", "S" and "G" standing for the guarded side's hand slots of
+// The expected list with "P", "L", "N", "S" and "G" standing for the guarded side's hand slots of
 // those kinds.
 std::string with_drops(std::string text) {
     const struct {
         char letter;
         int kind;
-    } names[] = {{'P', kind_pawn}, {'L', kind_lance}, {'S', kind_silver}, {'G', kind_gold}};
+    } names[] = {{'P', kind_pawn},
+                 {'L', kind_lance},
+                 {'N', kind_knight},
+                 {'S', kind_silver},
+                 {'G', kind_gold}};
     for (const auto& n : names)
         for (std::size_t at = text.find(n.letter); at != std::string::npos;
              at = text.find(n.letter))
@@ -117,6 +121,12 @@ TEST(KingGuardNear, KnightAndFront) {
                    "59 58 10, 59 48 10, P 48 10, P 58 5"},
                   {"enemy holds only pawns", tokin, {}, "P 58 5"},
                   {"enemy holds a gold", tokin_gold, {}, "P 58 5, P 49 30, P 69 30"},
+                  // Lances and knights beside a cramped king: 58 is held by the king alone
+                  // against the tokin, so pawn, lance and knight drops close it.
+                  {"cramped king",
+                   "4k4/9/9/9/9/9/4+p4/3L1L3/3NKN3 b PLNg 1",
+                   {},
+                   "P 58 5, L 58 5, N 58 5"},
                   // A king on its far rank: the knight squares would wrap to other files.
                   {"entered king", "K8/9/9/9/9/9/9/9/8k b Pn 1", {}, ""},
                   {"gote king on its first rank",
@@ -146,6 +156,9 @@ TEST(KingGuardNear, BlockAttackLines) {
             {"a pawn's backing lance", "4k4/9/3l5/9/9/2G6/3p5/9/4K4 b S 1", {}, ""},
             // The bishop's diagonal into 97 crosses the edge file: only 86 is blocked.
             {"diagonal on the edge file", "4k4/9/9/9/2b6/9/1G7/K8/9 b P 1", {}, "P 86 3"},
+            // The rook hits the own pawn on 58 in front of the king: a lance blocks on 57, but
+            // that pawn does not step up the rook's file.
+            {"no pawn step into a rook's file", "4k4/9/9/9/4r4/9/9/4P4/4K4 b L 1", {}, "L 57 3"},
         });
 }
 
@@ -158,6 +171,8 @@ TEST(KingGuardNear, RookFileEntry) {
               {
                   {"pawn between", "8k/4r4/9/9/9/9/4G4/9/3KR4 b P 1", {}, "P 58 10"},
                   {"pawn beyond the rook", "8k/4r4/9/9/9/9/4B4/4R4/3K5 b P 1", {}, "P 59 10"},
+                  // A bishop with an empty square before the rook: one drop, never both.
+                  {"one move in all", "8k/4r4/9/9/9/4B4/9/4R4/3K5 b P 1", {}, "P 57 10"},
                   {"only at ply 0", "8k/4r4/9/9/9/9/4G4/9/3KR4 b P 1", {.ply = 1}, ""},
                   {"rook takes the file", "8k/4r4/9/9/4s4/9/2R6/9/3K5 b - 1", {}, "77 57 20"},
                   {"a pawn on the file", "8k/4r4/9/9/4p4/9/2R6/9/3K5 b - 1", {}, ""},
@@ -193,6 +208,9 @@ TEST(KingGuardNear, SliderInterpositions) {
         {
             {"blocks before the gold", gold, {}, "P 55 7, P 44 5"},
             {"silver further back", "4k4/9/6b2/9/9/9/2S6/9/K8 b P 1", {}, "P 66 7, P 55 5, P 44 5"},
+            // A pawn on 56 makes the side the stronger on 55: it steps in, as a square of the
+            // bishop's reach (2) and as the block before the gold (5); no pawn drop in its file.
+            {"pawn steps in", "4k4/9/6b2/9/9/3GP4/9/9/K8 b P 1", {}, "56 55 7, P 44 5"},
             {"swing 16 at ply 0", gold, {}, "", sente, 16},
             {"ply 1, depth 1, swing 10", gold, {.ply = 1, .depth = 1}, "P 55 7, P 44 5", sente, 10},
             {"ply 1, depth 1, swing 11", gold, {.ply = 1, .depth = 1}, "", sente, 11},
