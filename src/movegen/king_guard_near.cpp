@@ -336,7 +336,8 @@ void guard_cover_attacked_neighbours() {
     const int enemy = guard_context.guard_enemy_index;
     for (int step : king_scan_steps) {
         const int n = k + step;
-        if (!is_board_square(n) || enemy_count(n) == 0 || enemy_count(n) < own_count(n)) continue;
+        // The king holds every neighbour, so the enemy count reaching it means an attack.
+        if (!is_board_square(n) || enemy_count(n) < own_count(n)) continue;
         int p = 5;
         for (int i = 0; i < enemy_count(n); ++i)
             if (is_rook_kind(kind_at(attack_map.free.attacker(n, enemy, i)))) p = 10;
