@@ -199,6 +199,7 @@ void guard_knight_and_front() {
     const int side = guard_context.guard_side;
     const int index = guard_context.guard_index;
     const int k = guard_context.guard_king_sq;
+    if (k == 0) return;
     const int front = front_step();
     // The two squares from which an enemy knight would check.
     guard_knight_check_square(step_from(k, 2 * front - 10));
@@ -249,7 +250,7 @@ void guard_block_attack_lines() {
     const int side = guard_context.guard_side;
     const int index = guard_context.guard_index;
     const int k = guard_context.guard_king_sq;
-    if (ply > 3 || (ply > 0 && sum_attacks_around(k, side) < 3)) return;
+    if (k == 0 || ply > 3 || (ply > 0 && sum_attacks_around(k, side) < 3)) return;
     int p = 3;
     if (game_stage == 2) p = 8;
     if (game_stage == 3) {
@@ -331,8 +332,8 @@ void guard_rook_file_entry() {
 }
 
 void guard_cover_attacked_neighbours() {
-    if (cur_ply != 0 || best_gain > 35 || recapture_square != 0) return;
     const int k = guard_context.guard_king_sq;
+    if (k == 0 || cur_ply != 0 || best_gain > 35 || recapture_square != 0) return;
     const int enemy = guard_context.guard_enemy_index;
     for (int step : king_scan_steps) {
         const int n = k + step;

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "analysis_support.h"
 #include "movegen/king_guard.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
@@ -256,6 +258,66 @@ TEST(KingGuardNear, RulesFireOverTheCorpus) {
     for (std::size_t i = 0; i < std::size(rules); ++i) {
         SCOPED_TRACE(rules[i].name);
         EXPECT_EQ(fired[i] > 0, rules[i].fires_in_corpus) << fired[i];
+    }
+}
+
+// The whole guard on positions a few random plies above the corpus positions, where the
+// rules gated on ply and depth run: nothing of the position changes and every candidate is a
+// legal move of the side to move.
+TEST(KingGuardNear, SoakOnRandomLines) {
+    test::play_rng rng(19);
+    int candidates = 0;
+    const std::vector<std::string> corpus = test::read_corpus();
+    for (std::size_t n = 0; n < corpus.size(); ++n) {
+        SCOPED_TRACE(corpus[n]);
+        ASSERT_TRUE(test::set_sfen(corpus[n]));
+        const int plies = 1 + rng.below(3);
+        for (int step = 0; step < plies; ++step) {
+            const int side = (cur_ply & 1) ? opponent_of(teban) : teban;
+            std::vector<std::pair<int, int>> moves;
+            for_each_candidate(side, [&](int from, int to, int code) {
+                if (code == move_legal) moves.emplace_back(from, to);
+                return false;
+            });
+            if (moves.empty()) break;
+            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+            refresh_cur_pointers();
+            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+            const int mover = opponent_of(side);
+            game_stage = static_cast<std::uint8_t>(game_phase());
+            search_depth = step;
+            best_gain = rng.below(25);
+            recapture_square = 0;
+            build_attack_maps();
+            cur_movlist().count = 0;
+            if (is_in_check(mover)) continue;
+            const test::state_snapshot before = test::state_snapshot::take();
+            gen_king_guard(mover);
+            EXPECT_TRUE(before == test::state_snapshot::take());
+            const movlist_t& list = cur_movlist();
+            for (int i = 0; i < list.count; ++i)
+                EXPECT_EQ(check_move(list.entry[i].from, list.entry[i].to, mover), move_legal)
+                    << "ply " << cur_ply << ": " << int(list.entry[i].from) << " "
+                    << int(list.entry[i].to);
+            candidates += list.count;
+            cur_movlist().count = 0;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        count_hands();
+    }
+    EXPECT_GT(candidates, 0);
+}
+
+// Run alone without the guarded king on the board (context king square 0), no rule reads
+// around square 0 or adds anything, even with enemy sliders and pieces in hand about.
+TEST(KingGuardNear, NoKingNoMoves) {
+    ASSERT_TRUE(set_guard_node("4k4/4r4/6b2/9/4s4/9/2R6/9/9 b PLNSGn 1", {}));
+    EXPECT_EQ(guard_context.guard_king_sq, 0);
+    for (void (*rule)() :
+         {guard_knight_and_front, guard_block_attack_lines, guard_cover_attacked_neighbours}) {
+        rule();
+        EXPECT_EQ(candidates_text(), "");
     }
 }
 
