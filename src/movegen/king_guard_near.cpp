@@ -90,8 +90,9 @@ int cover_limit() {
     return cur_ply == 0 ? 3 : cur_ply == 1 ? 2 : 1;
 }
 
-// Drops the side's pawn on the square in front of an enemy bishop or horse's line into S:
-// from the slider towards S over empty squares, the first one the side attacks.
+// Blocks the line of the enemy bishop or horse that attacks the square first: walking from
+// the slider towards the square over empty squares, the first one the side attacks where its
+// pawn may be dropped gets the drop.
 void pawn_block_bishop_attacker(int square) {
     const int pawn = own_pawn_slot();
     if (pawn == 0) return;
@@ -105,9 +106,10 @@ void pawn_block_bishop_attacker(int square) {
     }
 }
 
-// Moves of the side onto the file of an enemy rook that walks into the side's camp.
-// The own unpromoted rook behind B covers the file: a pawn dropped between them (or, when
-// B is a bishop that may move off the file, behind the rook) keeps the file shut.
+// B is the side's piece that an enemy rook's file meets first on its way (step d) into the
+// side's camp. When the side's own unpromoted rook stands behind B, a pawn dropped between
+// them (or, when B is a bishop or horse that may leave the file, beyond the rook) keeps the
+// file shut once B moves. 1 when a drop was added.
 int rook_line_pawn_drop(int b, int d) {
     const int pawn = own_pawn_slot();
     if (cur_ply != 0 || pawn == 0) return 0;
