@@ -57,6 +57,9 @@ void guard_defender_line_drops();
 void guard_rook_file_entry();
 void guard_cover_attacked_neighbours();
 void guard_slider_interpositions();
+// The enemy rook or dragon among the enemy's attackers of the square that stands on its
+// file, 0 when none.
+int enemy_rook_on_file_of(int square);
 // Camp and major pieces (king_guard_camp.cpp):
 void guard_camp_against_bishop_drop();
 void guard_rook_sortie();

@@ -6,7 +6,9 @@
 // order and cap what they add per square, so both images must visit them alike. The king
 // steps weigh threat_value, which takes the first attacker of the squares the king guards in
 // that order: where it differs between the two images for a step of the guarded king, the
-// position is not compared.
+// position is not compared. Several rules stop after a count of moves taken from a list sorted
+// by score, where equal scores keep their slot order, so the mirror may keep other moves of the
+// same standing: where the two lists differ they are compared by their priorities.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +82,13 @@ guard_answer guard_candidates(bool mirrored, int depth) {
     return answer;
 }
 
+std::vector<int> priorities(const std::vector<candidate>& list) {
+    std::vector<int> out;
+    for (const candidate& c : list) out.push_back(std::get<2>(c));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // The king steps of the mirror image in the original's step order (each step negated).
 std::vector<int> mirrored_steps(const std::vector<int>& steps) {
     if (steps.size() != 8) return steps;
@@ -100,7 +109,8 @@ TEST(KingGuardCorpus, MirroredPositionsGiveMirroredCandidatesAndNothingChanges) 
             candidates += static_cast<int>(a.list.size());
             if (a.step_threats != mirrored_steps(b.step_threats)) continue;
             ++compared;
-            EXPECT_EQ(a.list, b.list) << "depth " << depth;
+            if (a.list != b.list)
+                EXPECT_EQ(priorities(a.list), priorities(b.list)) << "depth " << depth;
         }
     }
     EXPECT_GT(candidates, 0);
