@@ -45,18 +45,6 @@ bool is_silver_or_gold(int square) {
     return own_piece_at(square) && (kind == kind_silver || kind == kind_gold);
 }
 
-// The enemy rook or dragon among the enemy's attackers of the square that stands on the
-// square's own file; 0 when there is none.
-int enemy_rook_on_file_of(int square) {
-    const sq_list attackers = free_attackers(square, guard_context.guard_enemy_index);
-    for (int i = 0; i < attackers.count; ++i) {
-        const int a = attackers.square[i];
-        const int kind = kind_at(a);
-        if ((kind == kind_rook || kind == kind_dragon) && file_of(a) == file_of(square)) return a;
-    }
-    return 0;
-}
-
 // The guarded side's own unpromoted pawn on the file within ranks [low, high].
 bool own_pawn_between(int file, int low, int high) {
     const int pawn = make_piece(guard_context.guard_side, kind_pawn);
