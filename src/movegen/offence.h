@@ -57,9 +57,10 @@ int is_back_rank_check_sound(int side, int king_square, int from, int to);
 // ---- Drops (offence_drops.cpp); xray_value: movegen/guard_measures.h ----------------------------
 void gen_offence_drops(int side);
 
-// ---- King zone (king_zone_attack.cpp) -----------------------------------------------------------
-// Quiet moves against the enemy king's defence, never checks; flag 1 means saved_check_moves
-// already holds the side's checks for this ply.
+// ---- King zone (king_zone.cpp; its parts: movegen/king_zone_attack.h)
+// ----------------------------------------------------------- Quiet moves against the enemy king's
+// defence, never checks; flag 1 means saved_check_moves already holds the side's checks for this
+// ply.
 void gen_king_zone_attack(int side, int minimum, int flag);
 
 // ---- Controlled squares, material and lines (filled in by the next generators)
