@@ -14,7 +14,9 @@
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
 #include "movegen/move_history.h"
+#include "movegen/offence.h"
 #include "movegen/positional.h"
+#include "movegen/sacrifice_test.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
 #include "plans/opening_class.h"
@@ -31,10 +33,6 @@ namespace quendo {
 // Fills cur_ply's list with the side's answers to the opponent's last move and the threats
 // around its own king (the list is emptied first); returns the count.
 int gen_defence(int side);
-// Offence hub: checks, king attacks and attack proposals by depth and game stage.
-int gen_offence(int side);
-// Checking moves with priority 50 or their computed value, tag 2, scoring at least min_score.
-int gen_check_candidates(int side, int min_score);
 // Drops around contested empty squares, scored by the move-value estimate.
 int gen_tactical_drops(int side);
 // gen_king_guard: movegen/king_guard.h.
@@ -44,14 +42,13 @@ int gen_king_side_moves(int side);
 // The positional hub (gen_positional), its generators, the root fill and gen_edge_pawn_push:
 // movegen/positional.h.
 // gen_attack_moves: movegen/attack_moves.h.
-// Attacks on the enemy king's zone (also used by the brinkmate search).
-int gen_king_zone_attack(int side);
 
 // Castle plans: plans/castle_plans.h; opening classes: plans/opening_class.h.
 // list_hanging_pieces: search/capture_list.h.
 
+// gen_offence, the check candidates, offence drops and the king-zone attack:
+// movegen/offence.h; test_piece_sacrifice: movegen/sacrifice_test.h.
 // Shape tests; each answers 1 when the shape holds.
-int is_back_rank_check_sound(int side, int king_square, int from, int to);
 // The threat replies skip a checking drop when it holds (the negation of the refutation of the
 // corner-king check).
 int is_corner_king_step_safe(int side, int to, int king_square);
