@@ -40,7 +40,6 @@ int book_search_options = 0;
 namespace {
 
 std::array<std::uint8_t, 2> saved_player_type{};
-constexpr const char* kBookRecordName = "(定跡)";
 
 void at_ply_zero() {
     cur_ply = 0;
@@ -154,7 +153,7 @@ void book_edit_enter(bool keep_record) {
         kifu_set_header(hdr_start_time, date_stamp_text + " " + time_stamp_text);
     }
     app_mode = shell_mode::book_editing;
-    record_name = record_file_name = record_file_path = kBookRecordName;
+    record_name = record_file_name = record_file_path = book_record_name;
     call(book_ui.window_open);
     book_editor_node = book_root();
     book_edit_child_counts.fill(0);

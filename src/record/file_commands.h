@@ -13,6 +13,8 @@ namespace quendo {
 
 // Shown as the record's name while it has no file.
 inline constexpr const char* new_record_name = "(新規棋譜)";
+// The record's name while it is the line of the opening book (from book editing).
+inline constexpr const char* book_record_name = "(定跡)";
 
 // The current record file: its full path, its file name, and the name the title shows (the
 // file name without extension for kif, ki2 and bod files, else the whole file name).

@@ -168,8 +168,11 @@ std::string default_extension() {
     return default_record_format == 1 ? "KI2" : "KIF";
 }
 
+// A record taken from the book is named "(定跡)": like a new record, that is no file's
+// name, and the save commands propose a name of their own rather than "(定跡).KIF".
 bool has_usable_name() {
-    return !record_name.empty() && record_name != new_record_name;
+    return !record_name.empty() && record_name != new_record_name &&
+           record_name != book_record_name;
 }
 
 // The name the save questions propose: a record read from a file of another format (a CSA
@@ -287,7 +290,7 @@ bool save_record_as() {
 }
 
 bool save_record_overwrite() {
-    const bool usable = has_usable_name() && record_name != "(定跡)" && !record_file_name.empty() &&
+    const bool usable = has_usable_name() && !record_file_name.empty() &&
                         record_file_name != new_record_name && current_file_type() >= 0 &&
                         !record_file_path.empty() && !record_read_partly;
     if (!usable) return save_record_as();

@@ -558,6 +558,7 @@ void RecordingBackend::clear() {
     answers_.clear();
     dialog_results_.clear();
     file_answers_.clear();
+    last_file_request_ = {};
 }
 
 }  // namespace quendo::platform
