@@ -208,7 +208,10 @@ void CPieceStyleDlg::Browse() {
     platform::FileDialogRequest request;
     request.title = "外部駒ファイルの設定";
     request.filters = {{"BITMAP(*.BMP)", "*.BMP"}};
-    request.folder = QFileInfo(path_edit->text()).path().toStdString() + "/";
+    // A relative path (the default "駒/") is under the program folder.
+    std::string current = path_edit->text().toStdString();
+    if (!current.empty() && current.front() != '/') current = program_folder + current;
+    request.folder = QFileInfo(QString::fromStdString(current)).path().toStdString() + "/";
     std::string chosen;
     if (platform::ask_open_file(request, chosen))
         path_edit->setText(QString::fromStdString(chosen));

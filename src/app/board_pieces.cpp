@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include <QApplication>
+
 #include "app/resources.h"
+#include "platform/bmp_image.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
@@ -74,19 +78,15 @@ int piece_style_of_set(int set) {
     return (set - 6) % 5;
 }
 
-bool load_piece_bitmaps() {
-    free_piece_bitmaps();
-    const QString name = piece_sheet_name(piece_set);
-    if (name.isEmpty()) return false;
-    QImage sheet = load_bitmap_resource(name);
-    if (sheet.isNull()) {
-        platform::show_error("駒リソース" + name.toStdString() + "がロードできません。");
-        return false;
-    }
+namespace {
+// Cuts the 32 piece images out of a sheet of either layout and sets the cell size from it.
+// False when the sheet is too small to hold one pixel per cell.
+bool cut_piece_sheet(QImage sheet) {
     sheet = sheet.convertToFormat(QImage::Format_RGB32);
     const bool wide = sheet.height() * 10 < sheet.width();
     const int w = sheet.width() / (wide ? 24 : 8);
     const int h = sheet.height() / (wide ? 2 : 6);
+    if (w <= 0 || h <= 0) return false;
     for (int o = 0; o < 2; ++o)
         for (int i = 0; i < 16; ++i) {
             if (wide)
@@ -97,9 +97,73 @@ bool load_piece_bitmaps() {
         }
     cell_w = w;
     cell_h = h;
+    return true;
+}
+
+bool load_piece_sheet() {
+    const QString name = piece_sheet_name(piece_set);
+    if (name.isEmpty()) return false;
+    QImage sheet = load_bitmap_resource(name);
+    if (sheet.isNull()) {
+        platform::show_error("駒リソース" + name.toStdString() + "がロードできません。");
+        return false;
+    }
+    if (!cut_piece_sheet(sheet)) return false;
     piece_size_class =
         static_cast<std::uint8_t>(std::max(0, size_class_of_piece_set(piece_set, 24)));
     return true;
+}
+
+// A user's piece sheet is a BMP file; a larger file than this is not a piece sheet.
+constexpr std::size_t kMaxPieceFile = 32u << 20;
+
+QImage image_of(const platform::Image& decoded) {
+    QImage out(decoded.width, decoded.height, QImage::Format_RGB32);
+    for (int y = 0; y < decoded.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < decoded.width; ++x) line[x] = decoded.at(x, y) | 0xFF000000u;
+    }
+    return out;
+}
+
+// The user's piece sheet of piece_bmp_path (a relative path is under the program folder);
+// its size decides the cell size. An unreadable file is reported and nothing changes.
+bool load_user_piece_file() {
+    struct WaitCursor {
+        bool on = QApplication::instance() != nullptr;
+        WaitCursor() {
+            if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~WaitCursor() {
+            if (on) QApplication::restoreOverrideCursor();
+        }
+    } wait;
+    std::string path = piece_bmp_path;
+    if (!path.empty() && path.front() != '/') path = program_folder + path;
+    std::string bytes;
+    platform::Image decoded;
+    const bool read = !files::is_directory(path) &&
+                      files::read_regular(path, bytes, kMaxPieceFile) == files::read_status::ok;
+    if (!read || bytes.compare(0, 2, "BM") != 0 || !platform::decode_bmp(bytes, decoded) ||
+        !cut_piece_sheet(image_of(decoded))) {
+        free_piece_bitmaps();
+        platform::show_error(piece_bmp_path + " が読み込めません。");
+        return false;
+    }
+    external_pieces = 1;
+    return true;
+}
+}  // namespace
+
+bool load_piece_bitmaps() {
+    free_piece_bitmaps();
+    // A user file that cannot be read turns the option off until it is chosen again, and
+    // the built-in set is used.
+    if (external_pieces) {
+        if (load_user_piece_file()) return true;
+        external_pieces = 0;
+    }
+    return load_piece_sheet();
 }
 
 void free_piece_bitmaps() {

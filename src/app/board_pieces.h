@@ -8,9 +8,11 @@
 
 namespace quendo::app {
 
-// Loads the images of piece_set (true-colour list) and sets cell_w, cell_h and
-// piece_size_class from the sheet. False when the set has no sheet or it is missing (the
-// message is shown; drawing then shows no pieces).
+// Loads the piece images and sets cell_w, cell_h from the sheet: the user's BMP file of
+// piece_bmp_path when external_pieces is set (the file's size decides the cells), else the
+// sheet of piece_set (true-colour list), which also sets piece_size_class. A user file that
+// cannot be read is reported, external_pieces is cleared and the built-in set is loaded.
+// False when no sheet could be loaded (the message is shown; drawing then shows no pieces).
 bool load_piece_bitmaps();
 void free_piece_bitmaps();
 // The image of a piece index (low four bits of the code) in an orientation (0 upright, 1

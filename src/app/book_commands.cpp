@@ -19,12 +19,8 @@
 #include "book/book_tree_text.h"
 #include "book/ui/book_dialogs.h"
 #include "book/ui/book_window.h"
-#include "shell/command_ids.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 #include "play/apply_move.h"
 #include "play/replay.h"
 #include "position/setup.h"
@@ -34,6 +30,10 @@
 #include "search/run_time.h"
 #include "settings/settings.h"
 #include "settings/sheet_rules.h"
+#include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -296,6 +296,10 @@ void install_book_commands(CMainFrame* frame) {
     book_ui.comments_changed = [] { refresh_comments(); };
     book_ui.wait_cursor = wait_cursor;
     book_ui.ask_book_path = [] { return AskBookPath(); };
+    shell_hooks.book_file = [] {
+        return book_edit_path == book_new_name ? std::string() : book_edit_path;
+    };
+    shell_hooks.save_book_as = book_edit_save_as;
     // The settings sheets check and choose book files through the book's own reader.
     settings::book_teai_reader = book_read_teai;
     shell_hooks.open_book = [](const std::string& path) {
@@ -335,17 +339,8 @@ void install_book_commands(CMainFrame* frame) {
         else
             save_record_overwrite();
     });
-    set_command_handler(cmd::save_as, [] {
-        if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held) {
-            const std::string path = AskBookPath();
-            if (path.empty()) return;
-            const std::string old = book_edit_path;
-            book_edit_path = path;
-            if (!book_edit_save()) book_edit_path = old;
-        } else {
-            save_record_as();
-        }
-    });
+    // Save as offers the book's filter among the record formats while a book is edited.
+    set_command_handler(cmd::save_as, [] { save_record_as(); });
 }
 
 }  // namespace quendo::app

@@ -9,10 +9,6 @@
 #include "book/book_load.h"
 #include "book/book_search.h"
 #include "platform/platform.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 #include "play/apply_move.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
@@ -26,6 +22,10 @@
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "shell/window_title.h"
 
 namespace quendo {
 
@@ -40,7 +40,6 @@ int book_search_options = 0;
 namespace {
 
 std::array<std::uint8_t, 2> saved_player_type{};
-constexpr const char* kBookRecordName = "(定跡)";
 
 void at_ply_zero() {
     cur_ply = 0;
@@ -154,7 +153,7 @@ void book_edit_enter(bool keep_record) {
         kifu_set_header(hdr_start_time, date_stamp_text + " " + time_stamp_text);
     }
     app_mode = shell_mode::book_editing;
-    record_name = record_file_name = record_file_path = kBookRecordName;
+    record_name = record_file_name = record_file_path = book_record_name;
     call(book_ui.window_open);
     book_editor_node = book_root();
     book_edit_child_counts.fill(0);
@@ -246,6 +245,14 @@ bool book_edit_save() {
     return true;
 }
 
+bool book_edit_save_as(const std::string& path) {
+    const std::string old = book_edit_path;
+    book_edit_path = path;
+    if (book_edit_save()) return true;
+    book_edit_path = old;
+    return false;
+}
+
 bool book_edit_confirm_close(const std::string& caption, std::string question) {
     if (!book_modified()) return true;
     const bool has_file = book_edit_path != book_new_name;
@@ -259,7 +266,8 @@ bool book_edit_confirm_close(const std::string& caption, std::string question) {
 }
 
 bool book_edit_finish() {
-    if (app_mode != shell_mode::book_editing && app_mode != shell_mode::book_piece_held) return true;
+    if (app_mode != shell_mode::book_editing && app_mode != shell_mode::book_piece_held)
+        return true;
     if (!book_edit_confirm_close("定跡編集の終了")) return false;
     book_edit_leave(true);
     return true;
@@ -305,7 +313,8 @@ int book_edit_standard_command(int teai_code) {
 }
 
 bool book_search_command(bool similar, int options) {
-    const bool board_editing = app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held;
+    const bool board_editing =
+        app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held;
     if (board_editing && shell_hooks.end_board_edit) shell_hooks.end_board_edit();
     book_ref_end();
     // The record is kept in memory as its KIF text, with the line to its current move.

@@ -56,6 +56,9 @@ void book_edit_show_node_comment();
 
 // Saves the edited book (a new book asks for its path): true when written.
 bool book_edit_save();
+// Saves the edited book under another name, which becomes its file when written; a failed
+// write keeps the old name.
+bool book_edit_save_as(const std::string& path);
 // The question before the edited book is closed: false when the user cancelled (a failed
 // save also keeps editing). caption names the command that asks; an empty question asks
 // whether to save (or overwrite) the book.

@@ -98,7 +98,7 @@ void keep_unsaved_on_no(platform::Answer a) {
 
 void save_at_end() {
     if (!save_at_game_end || !kifu_modified()) return;
-    if (!record_name.empty() && record_name != new_record_name && record_name != "(定跡)") {
+    if (!record_name.empty() && record_name != new_record_name && record_name != book_record_name) {
         if (game_view.save_game_record_dialog)
             game_view.save_game_record_dialog();
         else
@@ -427,14 +427,16 @@ void game_take_back_command() {
     if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held) {
         // The mate-problem match: the last check and its answer go back (and out of the
         // record), and the attacker is to move again.
-        if (app_mode == shell_mode::match_piece_held && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
+        if (app_mode == shell_mode::match_piece_held && shell_hooks.put_back_piece)
+            shell_hooks.put_back_piece();
         app_mode = shell_mode::match;
         game_move = {0, static_cast<std::uint8_t>(take_back_two)};
         apply_move(apply_game, game_move, sound_slide);
         return;
     }
     if (app_mode != shell_mode::game && app_mode != shell_mode::game_piece_held) return;
-    if (app_mode == shell_mode::game_piece_held && shell_hooks.put_back_piece) shell_hooks.put_back_piece();
+    if (app_mode == shell_mode::game_piece_held && shell_hooks.put_back_piece)
+        shell_hooks.put_back_piece();
     app_mode = shell_mode::game;
     if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
     game_move = {0, static_cast<std::uint8_t>(take_back_two)};

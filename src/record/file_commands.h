@@ -13,6 +13,8 @@ namespace quendo {
 
 // Shown as the record's name while it has no file.
 inline constexpr const char* new_record_name = "(新規棋譜)";
+// The record's name while it is the line of the opening book (from book editing).
+inline constexpr const char* book_record_name = "(定跡)";
 
 // The current record file: its full path, its file name, and the name the title shows (the
 // file name without extension for kif, ki2 and bod files, else the whole file name).
@@ -51,19 +53,22 @@ int find_sibling_file(int direction, std::string& path);
 void open_next_file();
 void open_prev_file();
 
-// File > Save as and File > 上書き保存: true when something was written.
+// File > Save as and File > 上書き保存: true when something was written. In book editing
+// (with the book's hooks set) Save as offers the book's filter too, chosen at first.
 bool save_record_as();
 // Where Save as writes a chosen name: the filter the user picked decides the format (its
 // index from 1; the chooser's 0 when it cannot tell, and then a known extension decides, or
 // else the filter it opened with). A record format keeps a name whose extension is any record
 // format's (x.ki2 chosen with the KIF filter gets KIF); a board format keeps only its own
 // extension (x.bod with the English board filter becomes x.bod.txt); otherwise the filter's
-// extension is added.
+// extension is added. With book true the list is that of book editing, where the book's
+// filter is the fifth: it keeps any extension beginning with q and otherwise adds ".qj2".
 struct SaveAsTarget {
     int filter = 0;
     std::string path;
 };
-SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, int opened_with);
+SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, int opened_with,
+                            bool book = false);
 bool save_record_overwrite();
 // The save question before the record is replaced: yes (then Save as), no or cancel.
 platform::Answer ask_save_record();

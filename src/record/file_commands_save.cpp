@@ -1,5 +1,6 @@
 // Saving records: File > Save as in every writable format, File > 上書き保存, and the save
 // questions asked before a record is replaced or the program ends.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -29,8 +30,9 @@ namespace {
 
 constexpr const char* kOnLoadBookmark = "読み込み時表示";
 
-// The filters of Save as, by index from 1; what each writes.
-enum class SaveKind { kif, ki2, bod, gbd, gam, txt, csa };
+// The filters of Save as, by index from 1; what each writes. In book editing the book's
+// filter is inserted as the fifth, so that the English ones and CSA move down by one.
+enum class SaveKind { kif, ki2, bod, gbd, gam, txt, csa, book };
 struct SaveFilter {
     const char* description;
     const char* pattern;
@@ -48,16 +50,35 @@ constexpr SaveFilter kSaveFilters[] = {
     {"CSA棋譜(*.csa)", "*.csa", "csa", SaveKind::csa, false},
 };
 constexpr int kFilterCount = static_cast<int>(std::size(kSaveFilters));
+constexpr SaveFilter kBookFilter = {"定跡(*.qj2)", "*.qj2", "qj2", SaveKind::book, false};
+constexpr int kBookFilterIndex = 5;
 
-const SaveFilter& filter_at(int index) {
-    return kSaveFilters[index - 1];
+int filter_count(bool book) {
+    return kFilterCount + (book ? 1 : 0);
+}
+
+const SaveFilter& filter_at(int index, bool book = false) {
+    if (!book || index < kBookFilterIndex) return kSaveFilters[index - 1];
+    if (index == kBookFilterIndex) return kBookFilter;
+    return kSaveFilters[index - 2];
+}
+
+// The index a filter has outside book editing (the one remembered); 0 for the book's.
+int plain_index(int index, bool book) {
+    if (!book || index < kBookFilterIndex) return index;
+    return index == kBookFilterIndex ? 0 : index - 1;
 }
 
 // The filter a name's extension stands for; 0 when it names none of them.
-int filter_of_extension(const std::string& ext) {
-    for (int i = 1; i <= kFilterCount; ++i)
-        if (ext == filter_at(i).extension) return i;
+int filter_of_extension(const std::string& ext, bool book = false) {
+    for (int i = 1; i <= filter_count(book); ++i)
+        if (ext == filter_at(i, book).extension) return i;
     return 0;
+}
+
+bool book_editing() {
+    return (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held) &&
+           shell_hooks.save_book_as;
 }
 
 // Moves the on-load bookmark to the current node, so that the file opens at this position.
@@ -147,8 +168,11 @@ std::string default_extension() {
     return default_record_format == 1 ? "KI2" : "KIF";
 }
 
+// A record taken from the book is named "(定跡)": like a new record, that is no file's
+// name, and the save commands propose a name of their own rather than "(定跡).KIF".
 bool has_usable_name() {
-    return !record_name.empty() && record_name != new_record_name;
+    return !record_name.empty() && record_name != new_record_name &&
+           record_name != book_record_name;
 }
 
 // The name the save questions propose: a record read from a file of another format (a CSA
@@ -162,18 +186,25 @@ std::string proposed_name() {
 
 }  // namespace
 
-SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, int opened_with) {
+SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, int opened_with,
+                            bool book) {
     const std::string ext = file_extension(chosen_path);
+    const int count = filter_count(book);
     SaveAsTarget target{chosen_filter, chosen_path};
-    if (target.filter < 1 || target.filter > kFilterCount) {
-        target.filter = filter_of_extension(ext);
+    if (target.filter < 1 || target.filter > count) {
+        target.filter = filter_of_extension(ext, book);
         if (target.filter == 0) target.filter = opened_with;
     }
-    if (target.filter < 1 || target.filter > kFilterCount) target.filter = 1;
-    const SaveFilter& filter = filter_at(target.filter);
-    const int named = filter_of_extension(ext);
-    const bool keeps =
-        filter.board ? ext == filter.extension : named != 0 && !filter_at(named).board;
+    if (target.filter < 1 || target.filter > count) target.filter = 1;
+    const SaveFilter& filter = filter_at(target.filter, book);
+    bool keeps = false;
+    if (filter.kind == SaveKind::book) {
+        // Any extension beginning with q names a book file.
+        keeps = !ext.empty() && ext[0] == 'q';
+    } else {
+        const int named = filter_of_extension(ext);
+        keeps = filter.board ? ext == filter.extension : named != 0 && !filter_at(named).board;
+    }
     if (!keeps) target.path += std::string(".") + filter.extension;
     return target;
 }
@@ -190,16 +221,32 @@ int save_ki2_file(const std::string& path) {
 
 bool save_record_as() {
     ModalFlag modal;
-    int initial = app_mode == shell_mode::editing ? 3 : save_filter_index;
-    if (initial < 1 || initial > kFilterCount) initial = default_record_format == 1 ? 2 : 1;
+    const bool book = book_editing();
+    int initial = 0;
+    if (book)
+        initial = kBookFilterIndex;
+    else if (app_mode == shell_mode::editing)
+        initial = 3;
+    else
+        initial = save_filter_index;
+    if (initial < 1 || initial > filter_count(book)) initial = default_record_format == 1 ? 2 : 1;
     platform::FileDialogRequest request;
     request.title = "棋譜・盤面・定跡ファイルの保存";
     request.folder = with_slash(record_folder);
-    for (const SaveFilter& f : kSaveFilters) request.filters.emplace_back(f.description, f.pattern);
+    for (int i = 1; i <= filter_count(book); ++i)
+        request.filters.emplace_back(filter_at(i, book).description, filter_at(i, book).pattern);
     request.filter_index = initial;
-    request.file_name = has_usable_name()
-                            ? record_name
-                            : make_unique_record_name(request.folder, filter_at(initial).extension);
+    if (book) {
+        // The book's own file, or beside the handicap's standard book for a new one.
+        const std::string file = shell_hooks.book_file ? shell_hooks.book_file() : "";
+        const std::size_t h = static_cast<std::size_t>(std::clamp(teai, 0, 9));
+        request.folder = with_slash(folder_of(file.empty() ? book_file_table[h] : file));
+        request.file_name = file.empty() ? "" : name_of(file);
+    } else {
+        request.file_name = has_usable_name() ? record_name
+                                              : make_unique_record_name(
+                                                    request.folder, filter_at(initial).extension);
+    }
     if (app_mode == shell_mode::editing || app_mode == shell_mode::editing_piece_held) {
         // The edited position becomes the record's start before it is written.
         int r = commit_edited_position(teban);
@@ -211,30 +258,39 @@ bool save_record_as() {
     for (;;) {
         platform::FileDialogAnswer answer;
         if (!platform::ask_save_file(request, answer)) return false;
-        const SaveAsTarget target = save_as_target(answer.path, answer.filter_index, initial);
+        const SaveAsTarget target = save_as_target(answer.path, answer.filter_index, initial, book);
         const std::string& path = target.path;
         const int index = target.filter;
-        const SaveFilter& filter = filter_at(index);
+        const SaveFilter& filter = filter_at(index, book);
         if (files::exists(path)) {
-            std::string question = filter.board
-                                       ? "同名の盤面(" + path + ")があります。書き換えますか？"
-                                       : "同名の棋譜(" + path + ")があります。書き換えますか？";
+            std::string question, caption;
+            if (filter.kind == SaveKind::book) {
+                question = "同名の定跡(" + path + ")があります。書き換えますか？";
+                caption = "定跡保存";
+            } else if (filter.board) {
+                question = "同名の盤面(" + path + ")があります。書き換えますか？";
+                caption = "盤面保存";
+            } else {
+                question = "同名の棋譜(" + path + ")があります。書き換えますか？";
+                caption = "棋譜保存";
+            }
             if (platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
-                                       question, filter.board ? "盤面保存" : "棋譜保存") !=
-                platform::Answer::yes) {
+                                       question, caption) != platform::Answer::yes) {
                 // The chooser opens again with the name and the filter just chosen.
                 request.file_name = file_commands_detail::name_of(path);
                 request.filter_index = index;
                 continue;
             }
         }
-        save_filter_index = index;
+        save_filter_index = plain_index(index, book);
+        // The book is written by its editor, which reports a failure itself.
+        if (filter.kind == SaveKind::book) return shell_hooks.save_book_as(path);
         return filter.board ? write_board(filter, path) : write_record(filter, path);
     }
 }
 
 bool save_record_overwrite() {
-    const bool usable = has_usable_name() && record_name != "(定跡)" && !record_file_name.empty() &&
+    const bool usable = has_usable_name() && !record_file_name.empty() &&
                         record_file_name != new_record_name && current_file_type() >= 0 &&
                         !record_file_path.empty() && !record_read_partly;
     if (!usable) return save_record_as();

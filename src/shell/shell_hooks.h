@@ -47,6 +47,10 @@ struct ShellHooks {
     std::function<bool(bool record_listing)> print;
     // A recent file chosen from the file menu.
     std::function<void(const std::string& path)> open_recent_file;
+    // Save as in book editing: the edited book's file ("" while a new book has none), and
+    // writing the book under a chosen name, which becomes its file; true when written.
+    std::function<std::string()> book_file;
+    std::function<bool(const std::string& path)> save_book_as;
 
     // The record or the game position changed as a whole (a file was read, the record was
     // cleared): board, piece stands, comments, information panel, record window (back to

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
@@ -100,6 +101,43 @@ TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
     EXPECT_FALSE(kifu_header[hdr_end_time].empty());
     EXPECT_TRUE(said("棋譜を保存しますか？"));
     EXPECT_FALSE(backend.timer_running(game_timer_id));
+}
+
+// A game played on from the book's line ends with its record still named "(定跡)": that is
+// no file's name, so the named record's dialog is not run and no "(定跡).KIF" is written, even
+// for a resumed game that would otherwise be written at once; Save as proposes a name.
+TEST_F(GameFlow, GameOnTheBooksLineIsSavedUnderANameOfItsOwn) {
+    const std::string folder = make_temp_dir();
+    record_folder = folder;
+    save_at_game_end = 1;
+    resume_overwrite = 1;
+    int named_dialogs = 0;
+    game_view.save_game_record_dialog = [&] {
+        ++named_dialogs;
+        return -1;
+    };
+    for (int resumed : {0, 1}) {
+        SCOPED_TRACE(resumed);
+        reset_record_world();
+        backend.clear();
+        record_name = record_file_name = record_file_path = book_record_name;
+        player_type = {0, 0};
+        continue_game();
+        ASSERT_EQ(app_mode, shell_mode::game);
+        EXPECT_EQ(record_name, book_record_name);
+        resumed_game = resumed;
+        move(77, 76);
+        backend.script_answers({Answer::yes});
+        backend.script_files({""});  // Save as is offered, then cancelled
+        game_result_command(kifu_resign);
+        EXPECT_EQ(app_mode, shell_mode::normal);
+        EXPECT_EQ(named_dialogs, 0);
+        EXPECT_TRUE(said("棋譜を保存しますか？"));
+        EXPECT_FALSE(files::exists(folder + "(定跡).KIF"));
+        const platform::FileDialogRequest request = backend.last_file_request();
+        EXPECT_EQ(request.title, "棋譜・盤面・定跡ファイルの保存");
+        EXPECT_EQ(request.file_name.find("定跡"), std::string::npos) << request.file_name;
+    }
 }
 
 TEST_F(GameFlow, AComputerGameWithoutAnEngineDoesNotStart) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "position/setup.h"
 #include "record/autosave.h"
 #include "record/board_di2.h"
 #include "record/diagram.h"
@@ -12,7 +13,9 @@
 #include "record/kifu_step.h"
 #include "record/record_dump.h"
 #include "record_fixture.h"
+#include "settings/settings.h"
 #include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/window_title.h"
 
@@ -174,6 +177,100 @@ TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
     new_record();
     ASSERT_EQ(load_record_file(dir + "named.ki2"), 0);
     EXPECT_EQ(record_dump(), before);
+}
+
+// In book editing Save as lists the book's filter fifth and opens on it, in the book's
+// folder with its name; a name without a q extension gets ".qj2", and the book is written by
+// its editor. The record filters after it keep their formats and are remembered by their
+// place outside book editing; the book's filter is remembered as none.
+TEST_F(FileCommandsTest, SaveAsInBookEditingOffersTheBookFilterFifth) {
+    const struct {
+        const char* name;
+        int chosen;
+        int filter;
+        const char* path;
+    } cases[] = {
+        {"x", 5, 5, "x.qj2"},         {"x.QJ2", 5, 5, "x.QJ2"},     {"x.kif", 5, 5, "x.kif.qj2"},
+        {"x.qj2", 1, 1, "x.qj2.kif"}, {"x.qj2", 0, 5, "x.qj2"},     {"x", 6, 6, "x.gam"},
+        {"x.csa", 8, 8, "x.csa"},     {"x.bod", 7, 7, "x.bod.txt"},
+    };
+    for (const auto& c : cases) {
+        const SaveAsTarget t = save_as_target(c.name, c.chosen, 5, true);
+        EXPECT_EQ(t.filter, c.filter) << c.name << " filter " << c.chosen;
+        EXPECT_EQ(t.path, c.path) << c.name << " filter " << c.chosen;
+    }
+
+    // The hooks capture this test's locals: gone when it ends, however it ends.
+    struct Restore {
+        std::string standard = book_file_table[0];
+        int handicap = teai;
+        ~Restore() {
+            shell_hooks.book_file = nullptr;
+            shell_hooks.save_book_as = nullptr;
+            book_file_table[0] = standard;
+            teai = handicap;
+        }
+    } restore;
+    make_game();
+    app_mode = shell_mode::book_editing;
+    std::string book = dir + "books/mine.qj2";
+    std::vector<std::string> written;
+    bool write_ok = true;
+    shell_hooks.book_file = [&] { return book; };
+    shell_hooks.save_book_as = [&](const std::string& path) {
+        written.push_back(path);
+        return write_ok;
+    };
+    save_filter_index = 2;
+    backend.script_file_answers({{dir + "next", 0}});
+    ASSERT_TRUE(save_record_as());
+    const platform::FileDialogRequest request = backend.last_file_request();
+    ASSERT_EQ(request.filters.size(), 8u);
+    EXPECT_EQ(request.filters[4].first, "定跡(*.qj2)");
+    EXPECT_EQ(request.filters[4].second, "*.qj2");
+    EXPECT_EQ(request.filters[5].first, "英語表記棋譜(*.gam)");
+    EXPECT_EQ(request.filter_index, 5);
+    EXPECT_EQ(request.folder, dir + "books/");
+    EXPECT_EQ(request.file_name, "mine.qj2");
+    EXPECT_EQ(written, std::vector<std::string>{dir + "next.qj2"});
+    EXPECT_EQ(save_filter_index, 0);
+
+    // An existing book: "no" goes back to the chooser; a failed write is no save.
+    ASSERT_TRUE(files::write_atomic(dir + "old.QJ2", "x"));
+    backend.clear();
+    backend.script_file_answers({{dir + "old.QJ2", 0}, {""}});
+    backend.script_answers({Answer::no});
+    EXPECT_FALSE(save_record_as());
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_EQ(backend.messages()[0], "同名の定跡(" + dir + "old.QJ2)があります。書き換えますか？");
+    write_ok = false;
+    backend.script_file_answers({{dir + "bad", 0}});
+    EXPECT_FALSE(save_record_as());
+    EXPECT_EQ(written.back(), dir + "bad.qj2");
+
+    // The record formats after the book's: CSA is the eighth here and the seventh outside.
+    written.clear();
+    backend.script_file_answers({{dir + "line", 8}});
+    ASSERT_TRUE(save_record_as());
+    EXPECT_TRUE(files::exists(dir + "line.csa"));
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(save_filter_index, 7);
+
+    // A new book has no file yet: the chooser opens beside the handicap's standard book.
+    book.clear();
+    book_file_table[0] = dir + "std/平手.QJ2";
+    teai = 0;
+    backend.script_file_answers({{""}});
+    EXPECT_FALSE(save_record_as());
+    EXPECT_EQ(backend.last_file_request().folder, dir + "std/");
+    EXPECT_EQ(backend.last_file_request().file_name, "");
+
+    // Outside book editing the list has no book filter.
+    app_mode = shell_mode::normal;
+    backend.script_file_answers({{""}});
+    save_record_as();
+    EXPECT_EQ(backend.last_file_request().filters.size(), 7u);
+    EXPECT_EQ(backend.last_file_request().filter_index, 7);
 }
 
 // The developer's board file: comment, names, side/move/handicap, then the piece list with

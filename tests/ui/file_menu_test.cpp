@@ -3,6 +3,8 @@
 
 #include "app/commands.h"
 #include "app/game_info_dialog.h"
+#include "book/book_editor.h"
+#include "book/book_store.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "record/file_commands.h"
@@ -44,6 +46,26 @@ TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     EXPECT_TRUE(app::run_command(cmd::save));
     EXPECT_EQ(kifu_modified(), 0);
     EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "records/copy.ki2)を保存しました。");
+}
+
+// Save as while a book is edited writes the book when its filter (the initial one) is kept:
+// the book then has that file. A write that fails leaves the book's name and the editing.
+TEST_F(FileMenu, SaveAsInBookEditingWritesTheBook) {
+    ASSERT_EQ(book_new_command(0), 0);
+    ASSERT_EQ(book_edit_move(77 | 76 << 8, 0), 0);
+    backend.script_files({dir + "records/mine"});
+    EXPECT_TRUE(app::run_command(cmd::save_as));
+    EXPECT_TRUE(files::exists(dir + "records/mine.qj2"));
+    EXPECT_EQ(book_edit_path, dir + "records/mine.qj2");
+    EXPECT_FALSE(book_modified());
+    EXPECT_EQ(backend.last_file_request().filters[4].first, "定跡(*.qj2)");
+
+    backend.script_files({dir + "no such folder/other"});
+    app::run_command(cmd::save_as);
+    EXPECT_EQ(backend.messages().back(), "定跡ファイル保存エラー");
+    EXPECT_EQ(book_edit_path, dir + "records/mine.qj2");
+    EXPECT_EQ(app_mode, shell_mode::book_editing);
+    book_edit_leave();
 }
 
 TEST_F(FileMenu, NextAndPreviousFileOpenTheNeighboursOfAnOpenedFile) {

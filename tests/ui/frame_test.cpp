@@ -4,14 +4,18 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QWindow>
+#include <algorithm>
 #include <set>
 #include <thread>
 
 #include "app/branch_window.h"
 #include "app/clipboard_commands.h"
 #include "app/commands.h"
+#include "app/comment_window.h"
 #include "app/dialogs.h"
 #include "app/main_view.h"
+#include "app/record_window.h"
 #include "app/shell_commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -40,6 +44,48 @@ class Frame : public ShellTest {
     }
     app::CMainFrame& frame() { return *application->frame(); }
 };
+
+// The floating windows belong to the main window (tool windows over it, which the window
+// manager keeps above their owner) and are raised after it is shown, so that they open on
+// top of it rather than under it. Which window is really on top is the window manager's:
+// offscreen only the order of the calls can be seen.
+class FloatingWindows : public ShellTest, public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == frame_of(watched))
+            log.push_back("frame shown");
+        if (event->type() == QEvent::ZOrderChange) {
+            if (watched == app::record_window) log.push_back("record raised");
+            if (watched == app::comment_window) log.push_back("comment raised");
+        }
+        return false;
+    }
+    static QObject* frame_of(QObject* o) { return dynamic_cast<app::CMainFrame*>(o); }
+    std::vector<std::string> log;
+};
+
+TEST_F(FloatingWindows, OwnedByTheMainWindowAndRaisedAfterItIsShown) {
+    record_window_shown = 1;
+    comment_display = 2;
+    qApp->installEventFilter(this);
+    start({"/cd"});
+    qApp->removeEventFilter(this);
+    app::CMainFrame* frame = application->frame();
+    ASSERT_TRUE(app::record_window && app::record_window->isVisible());
+    ASSERT_TRUE(app::comment_window && app::comment_window->isVisible());
+    for (QWidget* w :
+         {static_cast<QWidget*>(app::record_window), static_cast<QWidget*>(app::comment_window),
+          static_cast<QWidget*>(app::branch_window)}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        EXPECT_EQ(w->parentWidget(), frame);
+    }
+    EXPECT_EQ(app::record_window->windowHandle()->transientParent(), frame->windowHandle());
+    const auto shown = std::find(log.begin(), log.end(), "frame shown");
+    ASSERT_NE(shown, log.end());
+    EXPECT_NE(std::find(shown, log.end(), "record raised"), log.end());
+    EXPECT_NE(std::find(shown, log.end(), "comment raised"), log.end());
+}
 
 TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
     EXPECT_TRUE(app::run_command(cmd::book_reference_run));

@@ -199,6 +199,11 @@ void RecordingBackend::set_profile_flush_fails(bool fail) {
     profile_flush_fails_ = fail;
 }
 
+FileDialogRequest RecordingBackend::last_file_request() const {
+    std::lock_guard lock(mutex_);
+    return last_file_request_;
+}
+
 int RecordingBackend::profile_flushes() const {
     std::lock_guard lock(mutex_);
     return profile_flushes_;
@@ -222,12 +227,14 @@ bool next_file_answer(std::deque<FileDialogAnswer>& answers, int opened_with,
 bool RecordingBackend::ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::file_dialog, MessageKind::info, request.title, "open", 0});
+    last_file_request_ = request;
     return next_file_answer(file_answers_, request.filter_index, answer);
 }
 
 bool RecordingBackend::ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::file_dialog, MessageKind::info, request.title, "save", 0});
+    last_file_request_ = request;
     return next_file_answer(file_answers_, request.filter_index, answer);
 }
 
@@ -551,6 +558,7 @@ void RecordingBackend::clear() {
     answers_.clear();
     dialog_results_.clear();
     file_answers_.clear();
+    last_file_request_ = {};
 }
 
 }  // namespace quendo::platform

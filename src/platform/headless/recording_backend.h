@@ -99,6 +99,8 @@ class RecordingBackend : public Backend {
     void script_files(std::vector<std::string> paths);
     // The same with the filter the user picked (filter_index 0: the one it opened with).
     void script_file_answers(std::vector<FileDialogAnswer> answers);
+    // What the last file chooser was asked to show (title, folder, name, filters).
+    FileDialogRequest last_file_request() const;
     // The clock: monotonic time advances only when told (or by auto_advance_ms per read).
     void set_monotonic_ms(std::int64_t ms);
     void advance_ms(std::int64_t ms);
@@ -160,6 +162,7 @@ class RecordingBackend : public Backend {
     std::deque<Answer> answers_;
     std::deque<int> dialog_results_;
     std::deque<FileDialogAnswer> file_answers_;
+    FileDialogRequest last_file_request_;
     std::int64_t now_ms_ = 0;
     std::int64_t auto_advance_ms_ = 0;
     std::time_t wall_ = 0;
