@@ -44,6 +44,9 @@ class ModalGuard {
 }  // namespace
 
 void set_backend(Backend* b) {
+    // The kept worker was started by the old backend's rules (a failing recorder, a Qt
+    // thread); the new backend starts its own.
+    end_kept_worker();
     installed_backend.store(b);
 }
 

@@ -191,6 +191,16 @@ std::time_t wall_clock();
 void sleep_ms(int ms);
 [[nodiscard]] std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
                                                          std::function<void()> body);
+// Runs body on the one worker kept from job to job, so that a run of short jobs does not pay
+// for a thread (and its large stack) each time. The worker is started on first use with
+// stack_bytes and started again when a job asks for more; while it is busy (a job that starts
+// a job, or another thread's job) the body runs on a worker of its own instead. The handle's
+// join waits for this body only. nullptr when no thread could be started; body has not run.
+[[nodiscard]] std::unique_ptr<WorkerThread> start_kept_worker_job(std::size_t stack_bytes,
+                                                                  std::function<void()> body);
+// Ends the kept worker and joins it, after its job when one runs. Installing a backend ends
+// it too, and so does the end of the process.
+void end_kept_worker();
 std::uint64_t installed_memory();
 std::string os_name();
 Folders folders();

@@ -209,6 +209,7 @@ class verify_state_guard {
 }  // namespace
 
 int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
+    const extraction_count_scope counted;
     const int root = cur_ply;
     tsume_solve_error = 0;
     platform::set_status_text("求解中...");

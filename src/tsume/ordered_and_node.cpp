@@ -10,6 +10,7 @@
 #include "tsume/check_line.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
+#include "tsume/interpose_defences.h"
 #include "tsume/ordered_hash.h"
 #include "tsume/ordered_nodes.h"
 #include "tsume/path_keys.h"
@@ -51,19 +52,6 @@ struct and_state {
         for (int i = 0; i < recorded; ++i) kai_hash_add_move(D, record[i].from, record[i].to);
     }
 };
-
-bool drops_useless(const and_state& st, int S, int kind, int r, const move2& reply, int checker) {
-    const int length = r - st.p - 1;
-    const bool attacker_kingless = !is_board_square(tsume_own_king);
-    const bool next_to_king = distance_table[S][st.K] == 1;
-    const bool reply_elsewhere = is_drop_from(reply.from) || reply.from != checker;
-    if (attacker_kingless && next_to_king && (st.d == 3 || length == 1) && reply_elsewhere)
-        return true;
-    if (target_of(reply.to) != S) return false;
-    if (length == 1) return true;
-    const int a = side_index(st.A);
-    return length <= 3 && (kind == kind_pawn || hand_count(a, kind) > 0);
-}
 
 }  // namespace
 
@@ -271,73 +259,31 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
             }
         }
     }
-    for (int si = 0; si < nsq; ++si) {
-        const int S = squares[si];
-        refresh_cur_pointers();
-        if (cur_board[S] != empty_code) break;
-        // Drops.
-        if (hand_total(Di) > 0) {
-            const bool hash_drop_here =
-                is_drop_from(hash_escape.from) && target_of(hash_escape.to) == S;
-            bool useful = hash_drop_here || drops_may_help(S, D, A, st.longest);
-            for (int kind = 1; kind <= 7 && useful; ++kind) {
-                refresh_cur_pointers();
-                if (!hand_count(Di, kind) || !can_place_piece(kind, S, D)) continue;
-                const int slot = hand_slot(Di, kind);
-                if (kind == kind_pawn) {
-                    build_pin_lists();
-                    if (is_pawn_drop_mate(slot, S)) continue;
-                }
-                if (hash_escape.from == slot && hash_escape.to == S) continue;
-                tsume_line[p] = {static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(S),
-                                 static_cast<std::uint8_t>(D | kind), 0, 0};
-                const int dep = tsume_path_dep;
-                mate_counts child;
-                const int r =
-                    try_line_move([&] { return ordered_or_node(A, d - 2, mode_below(m), child); });
-                if (r <= 0) {
-                    ordered_store_and(D, -d, slot, S, tsume_path_dep != dep ? 1 : 0, child.p,
-                                      child.q);
-                    set_cur_move(slot, S);
-                    return answer(counts, child.p, child.q, r);
-                }
-                const move2 reply{cur_move.from, cur_move.to};
-                st.lost(r, slot, S);
-                if (drops_useless(st, S, kind, r, reply, C)) useful = false;
-                if (p + 1 <= tsume_max_ply &&
-                    (tsume_hint[p + 1].from != reply.from || tsume_hint[p + 1].to != reply.to))
-                    tsume_hint[p + 1] = {static_cast<std::uint8_t>(reply.from),
-                                         static_cast<std::uint8_t>(reply.to)};
-            }
+    // The ordered search's side of the shared interposition loop: its child node answers
+    // counts, and an interposition that holds is stored with them.
+    struct interposition_node {
+        const and_state& st;
+        mate_counts& counts;
+        mate_counts child{};
+        bool drops_may_help(int S) { return quendo::drops_may_help(S, st.D, st.A, st.longest); }
+        bool interpose_may_help(int S) {
+            return quendo::interpose_may_help(S, st.D, st.A, st.longest);
         }
-        // Board moves onto S.
-        movlist_add_takers_of(S, D, K);
-        const movlist_t takers = cur_movlist();
-        move2 previous{};
-        bool previous_searched = true;
-        for (int i = 0; i < takers.count; ++i) {
-            const movlist_entry e = takers.entry[i];
-            const bool twin = previous.from == e.from && target_of(previous.to) == S;
-            if (twin && !previous_searched) continue;
-            previous = {e.from, e.to};
-            previous_searched = false;
-            if (remembered.has(e.from, e.to)) continue;
-            if (hash_escape.from && e.from == hash_escape.from && e.to == hash_escape.to) continue;
-            set_cur_move(e.from, e.to);
-            if (!interpose_may_help(S, D, A, st.longest)) continue;
-            previous_searched = true;
-            write_line(e.from, e.to, 0);
-            mate_counts child;
-            const int r =
-                try_line_move([&] { return ordered_or_node(A, d - 2, mode_below(m), child); });
-            if (r <= 0) {
-                set_cur_move(e.from, e.to);
-                return answer(counts, child.p, child.q, r);
-            }
-            st.lost(r, e.from, e.to);
-            if (target_of(cur_move.to) == S) remembered.add(e.from, e.to);
+        int search(int, int) {
+            child = {};
+            return try_line_move(
+                [&] { return ordered_or_node(st.A, st.d - 2, mode_below(st.m), child); });
         }
-    }
+        int held_drop(int slot, int S, bool path_changed, int r) {
+            ordered_store_and(st.D, -st.d, slot, S, path_changed ? 1 : 0, child.p, child.q);
+            set_cur_move(slot, S);
+            return answer(counts, child.p, child.q, r);
+        }
+        int held_move(int r) { return answer(counts, child.p, child.q, r); }
+    };
+    interposition_node node{st, counts};
+    if (const auto held = interpose_defences(st, remembered, hash_escape, squares, nsq, C, node))
+        return *held;
 
     ordered_store_and(D, st.best - p + 1, 0, 0, 0, 0, 255);
     if (st.want) {

@@ -19,6 +19,7 @@
 #include "tsume/check_order.h"
 #include "tsume/defence_captures.h"
 #include "tsume/defence_gen.h"
+#include "tsume/interpose_defences.h"
 #include "tsume/order_search.h"
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"
@@ -373,19 +374,6 @@ struct and_state {
     }
 };
 
-bool drops_useless(and_state& st, int S, int kind, int r, const move2& reply, int checker) {
-    const int length = r - st.p - 1;
-    const bool attacker_kingless = !is_board_square(tsume_own_king);
-    const bool next_to_king = distance_table[S][st.K] == 1;
-    bool reply_elsewhere = is_drop_from(reply.from) || reply.from != checker;
-    if (attacker_kingless && next_to_king && (st.d == 3 || length == 1) && reply_elsewhere)
-        return true;
-    if (target_of(reply.to) != S) return false;
-    if (length == 1) return true;
-    const int a = side_index(st.A);
-    return length <= 3 && (kind == kind_pawn || hand_count(a, kind) > 0);
-}
-
 }  // namespace
 
 int tsume_and_node(int D, int d, int m, int) {
@@ -520,70 +508,28 @@ int tsume_and_node(int D, int d, int m, int) {
             quick_try_hint_drop(h.from, h.to, D, st.longest, d, A, mode_below(m), tsume_or_node);
         if (r <= 0) return r;
     }
-    for (int si = 0; si < nsq; ++si) {
-        const int S = squares[si];
-        refresh_cur_pointers();
-        if (cur_board[S] != empty_code) break;
-        // Drops.
-        if (hand_total(Di) > 0) {
-            const bool hash_drop_here =
-                is_drop_from(hash_escape.from) && target_of(hash_escape.to) == S;
-            bool useful = hash_drop_here || quick_drops_may_help(S, D, A, st.longest);
-            for (int kind = 1; kind <= 7 && useful; ++kind) {
-                refresh_cur_pointers();
-                if (!hand_count(Di, kind) || !can_place_piece(kind, S, D)) continue;
-                const int slot = hand_slot(Di, kind);
-                if (kind == kind_pawn) {
-                    build_pin_lists();
-                    if (is_pawn_drop_mate(slot, S)) continue;
-                }
-                if (hash_escape.from == slot && hash_escape.to == S) continue;
-                tsume_line[p] = {static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(S),
-                                 static_cast<std::uint8_t>(D | kind), 0, 0};
-                const int dep = tsume_path_dep;
-                const int r =
-                    try_move(slot, S, [&] { return tsume_or_node(A, d - 2, mode_below(m)); });
-                if (r <= 0) {
-                    mate_hash_store_defence(D, -d, slot, S, tsume_path_dep != dep ? 1 : 0);
-                    set_cur_move(slot, S);
-                    return r;
-                }
-                const move2 reply = current_move();
-                st.lost(r, slot, S);
-                if (drops_useless(st, S, kind, r, reply, C)) useful = false;
-                if (p + 1 <= tsume_max_ply &&
-                    (tsume_hint[p + 1].from != reply.from || tsume_hint[p + 1].to != reply.to))
-                    tsume_hint[p + 1] = {static_cast<std::uint8_t>(reply.from),
-                                         static_cast<std::uint8_t>(reply.to)};
-            }
+    // The short search's side of the shared interposition loop: an interposition that
+    // holds is stored in the mate hash and its child's answer is the node's.
+    struct interposition_node {
+        const and_state& st;
+        bool drops_may_help(int S) { return quick_drops_may_help(S, st.D, st.A, st.longest); }
+        bool interpose_may_help(int S) {
+            return quick_interpose_may_help(S, st.D, st.A, st.longest);
         }
-        // Board moves onto S.
-        movlist_add_takers_of(S, D, K);
-        const movlist_t takers = cur_movlist();
-        move2 previous{};
-        bool previous_searched = true;
-        for (int i = 0; i < takers.count; ++i) {
-            const movlist_entry e = takers.entry[i];
-            const bool twin = previous.from == e.from && target_of(previous.to) == S;
-            if (twin && !previous_searched) continue;
-            previous = {e.from, e.to};
-            previous_searched = false;
-            if (remembered.has(e.from, e.to)) continue;
-            if (hash_escape.from && e.from == hash_escape.from && e.to == hash_escape.to) continue;
-            set_cur_move(e.from, e.to);
-            if (!quick_interpose_may_help(S, D, A, st.longest)) continue;
-            previous_searched = true;
-            write_line(e.from, e.to, 0);
-            const int r =
-                try_move(e.from, e.to, [&] { return tsume_or_node(A, d - 2, mode_below(m)); });
-            if (r <= 0) {
-                set_cur_move(e.from, e.to);
-                return r;
-            }
-            st.lost(r, e.from, e.to);
-            if (target_of(cur_move.to) == S) remembered.add(e.from, e.to);
+        int search(int from, int to) {
+            return try_move(from, to,
+                            [&] { return tsume_or_node(st.A, st.d - 2, mode_below(st.m)); });
         }
-    }
+        int held_drop(int slot, int S, bool path_changed, int r) {
+            mate_hash_store_defence(st.D, -st.d, slot, S, path_changed ? 1 : 0);
+            set_cur_move(slot, S);
+            return r;
+        }
+        int held_move(int r) { return r; }
+    };
+    interposition_node node{st};
+    if (const auto held = interpose_defences(st, remembered, hash_escape, squares, nsq, C, node))
+        return *held;
 
     mate_hash_store_defence(D, st.best - p + 1, 0, 0, 0);
     if (st.want) {

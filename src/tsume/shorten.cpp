@@ -166,6 +166,7 @@ int tsume_rebuild_line(int A, int& L, int first_from, int first_to) {
 }
 
 int tsume_shorten(int A, int& L, int first_from, int first_to, int last_depth) {
+    const extraction_count_scope counted;
     const int root = cur_ply;
     for (int pass = 0; pass < max_passes; ++pass) {
         int n;

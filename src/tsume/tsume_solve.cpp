@@ -217,7 +217,9 @@ bool is_mate_problem() {
 void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
     worker_call call{fn, arg, nullptr, {}, {}, false};
     if (current_stop_consumer() != stop_consumer::solver) solve_abort = 0;
-    auto thread = platform::start_worker(search_stack_bytes, [&call] { worker_main(&call); });
+    // The kept worker serves one solve after another without starting a thread each time.
+    auto thread =
+        platform::start_kept_worker_job(search_stack_bytes, [&call] { worker_main(&call); });
     if (!thread) throw tsume_thread_failure{};
     tsume_set_deferred_notices(true);
     // Messages are dispatched every few milliseconds while the search runs; its end wakes

@@ -1,11 +1,27 @@
 #include "tsume/tsume_state.h"
 
+#include "position/position_stack.h"
+
 namespace quendo {
 
 std::array<tsume_solution_move, tsume_max_ply + 1> tsume_solution;
 std::string tsume_solution_text;
 int tsume_leftover = 0;
 int tsume_solve_error = 0;
+std::uint32_t tsume_extraction_nodes = 0;
+
+namespace {
+// Open extraction scopes on the solver's thread: one solve runs at a time.
+int extraction_depth = 0;
+}  // namespace
+
+extraction_count_scope::extraction_count_scope()
+    : start_(node_count), outermost_(extraction_depth++ == 0) {}
+
+extraction_count_scope::~extraction_count_scope() {
+    --extraction_depth;
+    if (outermost_) tsume_extraction_nodes += node_count - start_;
+}
 tsume_mode_kind tsume_mode = tsume_mode_kind::off;
 
 int tsume_base_ply = 0;

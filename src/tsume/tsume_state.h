@@ -39,6 +39,25 @@ extern std::string tsume_solution_text;
 extern int tsume_leftover;
 extern int tsume_solve_error;
 
+// Moves made while a proof's line is extracted and checked (tsume_shorten,
+// tsume_extract_solution and what they call). They count in node_count as every move does;
+// this keeps them apart as well, so that the search signature reports the proof's share
+// (node_count less these) and the extraction's on its own.
+extern std::uint32_t tsume_extraction_nodes;
+
+// Adds the moves made during its life to tsume_extraction_nodes. Nested scopes count once.
+class extraction_count_scope {
+  public:
+    extraction_count_scope();
+    ~extraction_count_scope();
+    extraction_count_scope(const extraction_count_scope&) = delete;
+    extraction_count_scope& operator=(const extraction_count_scope&) = delete;
+
+  private:
+    std::uint32_t start_;
+    bool outermost_;
+};
+
 // Whether the running search records the mates it finds for the solution (a solve for the
 // record) or only answers (the interposition tests, the match's replies). The searches copy it
 // at their root into tsume_want_solution.

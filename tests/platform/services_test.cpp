@@ -69,6 +69,55 @@ TEST_F(Services, WorkerRunsOnItsOwnThreadWithTheStackAskedForAndJoins) {
     EXPECT_TRUE(done);
 }
 
+// The kept worker serves job after job on one thread; a job that starts a job while it runs
+// gets a thread of its own rather than waiting for itself; a backend that can start no thread
+// ends the kept one, so the next job is refused instead of running on the old thread.
+TEST_F(Services, KeptWorkerServesJobsOnOneThreadAndNeverWaitsForItself) {
+    constexpr std::size_t kStack = std::size_t{64} << 20;
+    std::thread::id first, second, nested;
+    std::size_t stack = 0;
+    auto job = start_kept_worker_job(kStack, [&] {
+        first = std::this_thread::get_id();
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &stack);
+            pthread_attr_destroy(&attr);
+        }
+    });
+    ASSERT_NE(job, nullptr);
+    job->join();
+    EXPECT_GE(stack, kStack);
+    EXPECT_NE(first, std::this_thread::get_id());
+
+    bool inner_done = false;
+    job = start_kept_worker_job(kStack, [&] {
+        second = std::this_thread::get_id();
+        auto inner = start_kept_worker_job(kStack, [&] {
+            nested = std::this_thread::get_id();
+            sleep_ms(5);
+            inner_done = true;
+        });
+        ASSERT_NE(inner, nullptr);
+        inner->join();
+    });
+    ASSERT_NE(job, nullptr);
+    job.reset();  // dropping the handle waits for the job
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(inner_done);
+    EXPECT_NE(nested, first);
+
+    backend.set_workers_fail(true);
+    bool ran = false;
+    EXPECT_EQ(start_kept_worker_job(kStack, [&] { ran = true; }), nullptr);
+    EXPECT_FALSE(ran);
+    backend.set_workers_fail(false);
+    job = start_kept_worker_job(kStack, [&] { ran = true; });
+    ASSERT_NE(job, nullptr);
+    job->join();
+    EXPECT_TRUE(ran);
+    end_kept_worker();
+}
+
 // Window messages belong to the UI thread: a worker that pumps (a search polling for a stop)
 // serves nothing, so a test's hook never runs beside the thread it acts for.
 TEST_F(Services, OnlyTheUiThreadPumps) {

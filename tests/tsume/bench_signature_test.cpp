@@ -18,7 +18,13 @@ TEST(BenchSignature, MatchesTheCommittedValue) {
     expected << in.rdbuf();
     const auto r = test::run_cli({"bench", test::data_dir() + "bench/signature.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, expected.str());
+    // The extraction's moves are reported last and stay outside the signature: a faster
+    // extraction of the same lines keeps it.
+    const std::string tail = "extraction nodes ";
+    const std::size_t at = r.out.rfind(tail);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n', at), r.out.size() - 1);
+    EXPECT_EQ(r.out.substr(0, at), expected.str());
 }
 
 TEST(BenchSignature, RefusesABadList) {

@@ -1,7 +1,10 @@
 // quendo-cli bench: the search signature. For a fixed list of positions (perft from handicap
-// starts and moves) and mate problems, it prints the perft leaf counts and the node count of
-// every mate method, then their sum as "nodes N". A change that does not mean to change what
-// the searches do must leave every line the same; tests compare it with the committed value.
+// starts and moves) and mate problems, it prints the perft leaf counts and, for every mate
+// method, its result, the node count of its proof and the line it found, then the sum as
+// "nodes N". A change that does not mean to change what the searches do must leave every
+// line the same; tests compare it with the committed value. The moves the line's extraction
+// made are summed apart on the last line ("extraction nodes N"), outside the signature, so
+// the extraction can get faster without a proof looking changed.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -21,7 +24,9 @@
 #include "position_setup.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
+#include "solution_text.h"
 #include "tsume/tsume_solve.h"
+#include "tsume/tsume_state.h"
 
 #ifndef QUENDO_BENCH_FILE
 #define QUENDO_BENCH_FILE "tests/data/bench/signature.txt"
@@ -91,6 +96,7 @@ int run_bench(const Args& args) {
     std::ifstream in(path);
     if (!in) return fail("cannot read " + path);
     std::uint64_t total = 0;
+    std::uint64_t extraction_total = 0;
     std::string line;
     int line_no = 0;
     while (std::getline(in, line)) {
@@ -116,27 +122,36 @@ int run_bench(const Args& args) {
             total += result.counts.back();
             std::printf("%s: %s\n", line.c_str(), counts.c_str());
         } else if (what == "mate") {
-            // mate BOARD SIDE HANDS [NUMBER]: every method's result and node count. The node
-            // counter counts every move made, the solution written into the record included.
+            // mate BOARD SIDE HANDS [NUMBER]: every method's result and proof node count, then
+            // each method's line. The proof's count is every move made, the solution written
+            // into the record included, less those of the extraction.
             std::string board, side, hands;
             words >> board >> side >> hands;
             std::string out;
+            std::string lines;
             for (int method = 0; method <= 3; ++method) {
                 if (!load_sfen(board, side, hands)) return fail(where + "bad position");
                 tsume_method = method;
                 node_count = 0;
+                tsume_extraction_nodes = 0;
+                const int attacker = teban;
                 int seconds = 0;
-                const int result = tsume_solve(teban, 1599, 0, &seconds);
-                total += node_count;
-                out = join(out, "m" + std::to_string(method) + "=" + std::to_string(result) + "/" +
-                                    std::to_string(node_count));
+                const int result = tsume_solve(attacker, 1599, 0, &seconds);
+                const std::uint32_t proof = node_count - tsume_extraction_nodes;
+                total += proof;
+                extraction_total += tsume_extraction_nodes;
+                const std::string name = "m" + std::to_string(method);
+                out = join(out, name + "=" + std::to_string(result) + "/" + std::to_string(proof));
+                lines +=
+                    "  " + name + " line " + (result > 0 ? solution_csa(attacker) : "-") + "\n";
             }
-            std::printf("%s: %s\n", line.c_str(), out.c_str());
+            std::printf("%s: %s\n%s", line.c_str(), out.c_str(), lines.c_str());
         } else {
             return fail(where + "expected perft or mate");
         }
     }
     std::printf("nodes %llu\n", static_cast<unsigned long long>(total));
+    std::printf("extraction nodes %llu\n", static_cast<unsigned long long>(extraction_total));
     return 0;
 }
 
@@ -146,9 +161,11 @@ QUENDO_CLI_COMMAND("bench",
                    "  bench [FILE]\n"
                    "      the search signature: for each line of FILE (default the committed\n"
                    "      tests/data/bench/signature.txt), 'perft DEPTH [--teai N] [--moves ...]'\n"
-                   "      prints the leaf counts, 'mate SFEN' each mate method's result/node\n"
-                   "      count; then 'nodes N', the sum of the last perft counts and the mate\n"
-                   "      nodes. Unchanged output shows the searches unchanged",
+                   "      prints the leaf counts, 'mate SFEN' each mate method's result/proof\n"
+                   "      node count and, below, each method's line in CSA moves; then 'nodes N',\n"
+                   "      the sum of the last perft counts and the proof nodes, and 'extraction\n"
+                   "      nodes N', the moves the line extractions made (not part of the\n"
+                   "      signature). Unchanged output shows the searches unchanged",
                    run_bench);
 
 }  // namespace quendo::cli

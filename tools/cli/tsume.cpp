@@ -16,6 +16,7 @@
 #include "record_file.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "solution_text.h"
 #include "tsume/check_order.h"
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
@@ -50,25 +51,6 @@ bool number_option(const Args& args, const std::string& name, long low, long hig
 // Reads the file and steps to the end of its main line.
 bool set_up(const std::string& path, std::string& error) {
     return set_up_from_record_file({"--file", path}, error);
-}
-
-// CSA text of the solution: the side of each move alternates from the attacker.
-std::string solution_csa(int attacker) {
-    std::string out;
-    int side = attacker;
-    for (int i = 0; i < tsume_max_ply && tsume_solution[i].from; ++i) {
-        const tsume_solution_move& m = tsume_solution[i];
-        const bool drop = is_drop_from(m.from);
-        int code = m.piece & 15;
-        if (!drop && promotes(m.to)) code |= 8;
-        char text[16];
-        std::snprintf(text, sizeof text, "%c%02d%02d%s", side ? '+' : '-', drop ? 0 : m.from,
-                      target_of(m.to), csa_kinds[code]);
-        if (!out.empty()) out += ",";
-        out += text;
-        side ^= 0x80;
-    }
-    return out;
 }
 
 // The driver runs on the recording backend, whose clock stands still unless told: a time
@@ -166,5 +148,23 @@ QUENDO_CLI_COMMAND(
     "      text; exit status 0 for a verified mate, 1 otherwise. --write saves the record\n"
     "      with the solution, its comment and bookmark, as the program writes it",
     run_solve);
+
+std::string solution_csa(int attacker) {
+    std::string out;
+    int side = attacker;
+    for (int i = 0; i < tsume_max_ply && tsume_solution[i].from; ++i) {
+        const tsume_solution_move& m = tsume_solution[i];
+        const bool drop = is_drop_from(m.from);
+        int code = m.piece & 15;
+        if (!drop && promotes(m.to)) code |= 8;
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%02d%02d%s", side ? '+' : '-', drop ? 0 : m.from,
+                      target_of(m.to), csa_kinds[code]);
+        if (!out.empty()) out += ",";
+        out += text;
+        side ^= 0x80;
+    }
+    return out;
+}
 
 }  // namespace quendo::cli

@@ -429,8 +429,12 @@ void RecordingBackend::set_timers_fail(bool fail) {
 }
 
 void RecordingBackend::set_workers_fail(bool fail) {
-    std::lock_guard lock(mutex_);
-    workers_fail_ = fail;
+    {
+        std::lock_guard lock(mutex_);
+        workers_fail_ = fail;
+    }
+    // A kept worker would go on serving jobs; the next job must ask for a thread.
+    if (fail) end_kept_worker();
 }
 
 bool RecordingBackend::timer_running(int id) const {
