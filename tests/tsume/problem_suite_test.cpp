@@ -93,10 +93,27 @@ TEST_F(ProblemSuite, CoversOneToTwentyNinePlies) {
         EXPECT_TRUE(lengths.count(length)) << "no problem of " << length << " plies";
 }
 
-TEST_F(ProblemSuite, ShortProblemsHoldUnderBruteForce) {
+// One test per short problem: the brute-force proofs of the longest of them take seconds
+// under the sanitizers, and separate tests run side by side.
+std::vector<test::suite_problem> proved_group() {
+    std::vector<test::suite_problem> out;
     for (const auto& pr : problems())
-        if (pr.length <= proved_every_run) prove_by_brute_force(pr);
+        if (pr.length <= proved_every_run) out.push_back(pr);
+    return out;
 }
+
+class ProblemSuiteShort : public test::BackendFixture,
+                          public ::testing::WithParamInterface<test::suite_problem> {};
+
+TEST_P(ProblemSuiteShort, HoldsUnderBruteForce) {
+    prove_by_brute_force(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(UpToSevenPlies, ProblemSuiteShort, ::testing::ValuesIn(proved_group()),
+                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
+                             return "Plies" + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(ProblemSuite, DISABLED_LongProblemsHoldUnderBruteForce) {
     for (const auto& pr : problems())
