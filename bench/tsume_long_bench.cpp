@@ -1,6 +1,7 @@
-// Methods 1 and 2 on the long problems of the committed suite (15 plies and more): time per
-// solve and the length each method answers (a proof-based method may give a line longer than
-// the shortest; its line still has the defender's longest resistance).
+// Methods 1 and 2 on the long problems of the committed suite (15 plies and more) and of
+// the long problems' file: time per solve and the length each method answers (a proof-based
+// method may give a line longer than the shortest; its line still has the defender's longest
+// resistance).
 #include <benchmark/benchmark.h>
 
 #include "settings/settings.h"
@@ -24,6 +25,8 @@ const bench_problem problems[] = {
     {"7pk/6n1+l/6nB1/9/9/9/9/9/7L1 b 2Lg 1", 25},
     {"7pk/6n1+l/6nB1/9/9/9/9/7L1/8+s b 2Lg 1", 27},
     {"7pk/6+n1l/6+nB1/9/9/9/9/9/7L1 b 2Lg 1", 29},
+    // tests/data/tsume/long_problems.txt
+    {"7pk/6+n1l/6+nB1/9/9/9/9/9/7L1 b 2Lgr 1", 31},
 };
 
 // Arguments: the problem's index and the method (1 or 2).

@@ -88,26 +88,42 @@ int solve_pn(tsume_mode_kind want_solution, int progress_limit = 4000, int time_
 
 class PnSearch : public test::BackendFixture {};
 
-TEST_F(PnSearch, ProvesTheSuiteProblemsUpTo17PliesWithAValidLine) {
-    for (const auto& pr : test::read_suite("problems.txt")) {
-        if (pr.length > 17) continue;
-        // Here the line found ends with a check that an interposition could only delay by a
-        // piece the attacker takes while mating at once (no defence by the convention the
-        // solver follows); the validator counts that interposition, so the line is checked by
-        // its length alone.
-        const bool useless_interposition_at_end = pr.sfen == "k8/1+r7/G1+b6/9/9/9/9/1G7/9 b RGPl 1";
-        ref::Pos p;
-        ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
-        test::set_up_problem(p);
-        const int r = solve_pn(tsume_mode_kind::solution_wanted);
-        ASSERT_EQ(r, pr.length) << pr.sfen;
-        EXPECT_EQ(tsume_solve_error, 0) << pr.sfen;
-        if (useless_interposition_at_end) continue;
-        const auto line = test::solution_moves(p);
-        EXPECT_EQ(test::validate_line_guided(p, line, pr.length), "")
-            << pr.sfen << " " << test::line_text(p, line);
-    }
+// The suite's problems up to 17 plies, one test each: a solve can take seconds (its line is
+// verified by searches with time limits), and separate tests run side by side.
+std::vector<test::suite_problem> problems_up_to_17_plies() {
+    std::vector<test::suite_problem> out;
+    for (const auto& pr : test::read_suite("problems.txt"))
+        if (pr.length <= 17) out.push_back(pr);
+    return out;
 }
+
+class PnSuite : public test::BackendFixture,
+                public ::testing::WithParamInterface<test::suite_problem> {};
+
+TEST_P(PnSuite, ProvesTheProblemWithAValidLine) {
+    const test::suite_problem& pr = GetParam();
+    // Here the line found ends with a check that an interposition could only delay by a
+    // piece the attacker takes while mating at once (no defence by the convention the
+    // solver follows); the validator counts that interposition, so the line is checked by
+    // its length alone.
+    const bool useless_interposition_at_end = pr.sfen == "k8/1+r7/G1+b6/9/9/9/9/1G7/9 b RGPl 1";
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
+    test::set_up_problem(p);
+    const int r = solve_pn(tsume_mode_kind::solution_wanted);
+    ASSERT_EQ(r, pr.length) << pr.sfen;
+    EXPECT_EQ(tsume_solve_error, 0) << pr.sfen;
+    if (useless_interposition_at_end) return;
+    const auto line = test::solution_moves(p);
+    EXPECT_EQ(test::validate_line_guided(p, line, pr.length), "")
+        << pr.sfen << " " << test::line_text(p, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpTo17Plies, PnSuite, ::testing::ValuesIn(problems_up_to_17_plies()),
+                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
+                             return "Plies" + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 void set_up(const char* sfen) {
     ref::Pos p;
@@ -116,8 +132,12 @@ void set_up(const char* sfen) {
 }
 
 // A rook and a gold against a king in the open: every check is met and the chase can go on
-// for ever, so only the progress limit ends the search.
+// for ever, so only the progress limit (or a stop) ends the search.
 constexpr const char* endless_chase = "9/9/9/9/4k4/9/9/9/9 b RG 1";
+
+// The same with a lone bishop: the tree stays narrow, so even a limit of a few thousand is
+// reached within a fraction of a second.
+constexpr const char* narrow_chase = "9/9/9/9/4k4/9/9/9/9 b B 1";
 
 TEST_F(PnSearch, AnswersNoMateWhenDisprovenOrWithoutCheck) {
     struct disproof_case {
@@ -142,11 +162,14 @@ TEST_F(PnSearch, ExhaustedProgressLimitAnswersByItsSize) {
         int expected;
     };
     // The limit of 2047 and more reports "no mate"; a smaller one says the search gave up.
-    // The search runs up to its limit, so each case costs in proportion to it: one small limit
-    // shows the give-up answer as well as a large one would.
-    const limit_case cases[] = {{40, tsume_progress_over}, {2047, tsume_no_mate}};
+    // The case just below the boundary shows that the chase is still open there, so the
+    // answer at 2047 comes from the limit and not from a disproof.
+    const limit_case cases[] = {{40, tsume_progress_over},
+                                {2046, tsume_progress_over},
+                                {2047, tsume_no_mate},
+                                {3000, tsume_no_mate}};
     for (const auto& c : cases) {
-        set_up(endless_chase);
+        set_up(narrow_chase);
         EXPECT_EQ(solve_pn(tsume_mode_kind::off, c.limit), c.expected) << c.limit;
     }
 }

@@ -7,6 +7,7 @@
 // with the prover on length and first move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -224,11 +225,16 @@ void mutate(std::mt19937& rng, ref::Pos& p) {
     }
 }
 
-// The solver's mate length and first move within a node budget; 0 when none was found.
+// The time each solve of the growing generators may take (GEN_TIME_MS).
+int solve_time_ms() {
+    return env_int("GEN_TIME_MS", 200000);
+}
+
+// The solver's mate length and first move within the time budget; 0 when none was found.
 int solver_length(const ref::Pos& p, int max_plies, std::string& first) {
     test::set_up_problem(p);
     int seconds = 0;
-    const int r = tsume_solve(sente, max_plies, 200000, &seconds);
+    const int r = tsume_solve(sente, max_plies, solve_time_ms(), &seconds);
     if (r <= 0) return 0;
     first = first_move_text(p);
     return r;
@@ -239,7 +245,7 @@ int solver_length(const ref::Pos& p, int max_plies, std::string& first) {
 bool unique_first(const ref::Pos& p, int length) {
     test::set_up_problem(p);
     int seconds = 0;
-    if (tsume_solve(sente, length, 200000, &seconds) != length) return false;
+    if (tsume_solve(sente, length, solve_time_ms(), &seconds) != length) return false;
     const move_pair first = cur_move;
     yozume_excluded[0] = {
         static_cast<std::uint8_t>(first.from >= 100 ? (ply_board[0][first.from] & 7) : first.from),
@@ -247,7 +253,7 @@ bool unique_first(const ref::Pos& p, int length) {
     yozume_excluded_count = 1;
     tsume_exclude_on = 1;
     test::set_up_problem(p);
-    const int r = tsume_solve(sente, length, 200000, &seconds);
+    const int r = tsume_solve(sente, length, solve_time_ms(), &seconds);
     tsume_exclude_on = 0;
     yozume_excluded_count = 0;
     return r <= 0 || r > length;
@@ -292,8 +298,10 @@ TEST(ProblemGenerator, DISABLED_GrowProblems) {
             ref::Pos q = best;
             for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) mutate(rng, q);
             if (!valid_problem(q) || hand_size(q, 1) > max_hand) continue;
+            // A mutation seldom adds more than GEN_STEP plies at once; a lower bound lets the
+            // many positions without a mate fail sooner.
             std::string f;
-            const int l = solver_length(q, top, f);
+            const int l = solver_length(q, std::min(top, length + env_int("GEN_STEP", top)), f);
             if (l < length || (l == length && rng() % 3)) continue;
             if (!unique_first(q, l)) continue;
             // With GEN_VALIDATE the line must also hold under the plain rules, where every
@@ -301,7 +309,7 @@ TEST(ProblemGenerator, DISABLED_GrowProblems) {
             if (std::getenv("GEN_VALIDATE")) {
                 test::set_up_problem(q);
                 int seconds = 0;
-                if (tsume_solve(sente, l, 200000, &seconds) != l) continue;
+                if (tsume_solve(sente, l, solve_time_ms(), &seconds) != l) continue;
                 if (!test::validate_line_guided(q, test::solution_moves(q), l, 200000).empty())
                     continue;
             }
@@ -400,6 +408,40 @@ TEST(ProblemGenerator, DISABLED_ProveCandidates) {
                     proved, ref_first.c_str(), firsts, why.empty() ? "" : ", ", why.c_str());
         std::fflush(stdout);
     }
+}
+
+// Solves candidate problems (PROVE_FILE, lines in the suite's format) with GEN_METHOD and
+// prints each whose line the validator accepts at the solver's length, the line appended in
+// CSA texts: the form of tests/data/tsume/long_problems.txt. A refused or missing line is
+// printed as a comment with the reason.
+TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
+    platform::RecordingBackend backend;
+    platform::set_backend(&backend);
+    const int saved_method = tsume_method;
+    tsume_method = env_int("GEN_METHOD", 0);
+    for (const auto& pr :
+         test::read_suite_file(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "")) {
+        ref::Pos p;
+        if (!ref::parse_sfen(pr.sfen, p)) continue;
+        test::set_up_problem(p);
+        int seconds = 0;
+        const int r = tsume_solve(sente, 1599, solve_time_ms(), &seconds);
+        if (r <= 0) {
+            std::printf("# no mate (%d) %s\n", r, pr.sfen.c_str());
+            continue;
+        }
+        const auto line = test::solution_moves(p);
+        const std::string why = test::validate_line_guided(p, line, r);
+        if (!why.empty()) {
+            std::printf("# refused (%s) %d %s %s\n", why.c_str(), r, pr.sfen.c_str(),
+                        test::line_text(p, line).c_str());
+        } else {
+            std::printf("%d %s %s %s\n", r, ref::csa_text(p, line.front()).c_str(), pr.sfen.c_str(),
+                        test::line_text(p, line).c_str());
+        }
+        std::fflush(stdout);
+    }
+    tsume_method = saved_method;
 }
 
 // Looks for the long search accepting a line its verification then refuses: the suite's

@@ -93,10 +93,27 @@ TEST_F(ProblemSuite, CoversOneToTwentyNinePlies) {
         EXPECT_TRUE(lengths.count(length)) << "no problem of " << length << " plies";
 }
 
-TEST_F(ProblemSuite, ShortProblemsHoldUnderBruteForce) {
+// One test per short problem: the brute-force proofs of the longest of them take seconds
+// under the sanitizers, and separate tests run side by side.
+std::vector<test::suite_problem> proved_group() {
+    std::vector<test::suite_problem> out;
     for (const auto& pr : problems())
-        if (pr.length <= proved_every_run) prove_by_brute_force(pr);
+        if (pr.length <= proved_every_run) out.push_back(pr);
+    return out;
 }
+
+class ProblemSuiteShort : public test::BackendFixture,
+                          public ::testing::WithParamInterface<test::suite_problem> {};
+
+TEST_P(ProblemSuiteShort, HoldsUnderBruteForce) {
+    prove_by_brute_force(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(UpToSevenPlies, ProblemSuiteShort, ::testing::ValuesIn(proved_group()),
+                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
+                             return "Plies" + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(ProblemSuite, DISABLED_LongProblemsHoldUnderBruteForce) {
     for (const auto& pr : problems())
@@ -108,9 +125,44 @@ TEST_F(ProblemSuite, SolverFindsTheShortMates) {
         if (pr.length <= short_group) solve_and_validate(pr);
 }
 
-TEST_F(ProblemSuite, SolverFindsTheLongMates) {
+// The longer problems one test each, so that they run side by side.
+std::vector<test::suite_problem> long_group() {
+    std::vector<test::suite_problem> out;
     for (const auto& pr : problems())
-        if (pr.length > short_group) solve_and_validate(pr);
+        if (pr.length > short_group) out.push_back(pr);
+    return out;
+}
+
+class ProblemSuiteLong : public test::BackendFixture,
+                         public ::testing::WithParamInterface<test::suite_problem> {};
+
+TEST_P(ProblemSuiteLong, SolverFindsTheMate) {
+    solve_and_validate(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Over17Plies, ProblemSuiteLong, ::testing::ValuesIn(long_group()),
+                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
+                             return "Plies" + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
+                         });
+
+// The long problems (tests/data/tsume/long_problems.txt) carry the line the solver found,
+// in CSA texts. Their solves take too long for every run (quendo_bench_tsume_long times
+// methods 1 and 2 on them); here the independent validator holds each committed line: legal
+// checks, no defence that lasts longer, mate at the stated length.
+TEST_F(ProblemSuite, LongProblemLinesHoldUnderTheValidator) {
+    const auto all = test::read_suite("long_problems.txt");
+    ASSERT_FALSE(all.empty());
+    for (const auto& pr : all) {
+        SCOPED_TRACE(pr.sfen);
+        EXPECT_GT(pr.length, 29);
+        ref::Pos p;
+        ASSERT_TRUE(ref::parse_sfen(pr.sfen, p));
+        const auto line = test::line_moves(p, pr.line);
+        ASSERT_EQ(static_cast<int>(line.size()), pr.length) << pr.line;
+        EXPECT_EQ(ref::csa_text(p, line.front()), pr.first);
+        EXPECT_EQ(test::validate_line_guided(p, line, pr.length), "") << pr.line;
+    }
 }
 
 // Methods 1 and 2 on every problem of 15 plies or more, on demand (minutes under the
@@ -122,7 +174,9 @@ TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
     const int saved_method = tsume_method;
     for (const int method : {1, 2}) {
         tsume_method = method;
-        for (const auto& pr : problems()) {
+        auto all = problems();
+        for (const auto& pr : test::read_suite("long_problems.txt")) all.push_back(pr);
+        for (const auto& pr : all) {
             if (pr.length < 15) continue;
             SCOPED_TRACE(std::to_string(method) + " " + pr.sfen);
             ref::Pos p;

@@ -270,9 +270,14 @@ class Prover {
     }
     // The defender to move, in check; `depth` counts its own move.
     bool and_node(const Pos& p, int depth) {
+        // Without plies left only mate counts: the first legal move answers, no list needed.
+        if (depth < 2) {
+            for (const Move& m : pseudo_moves(p))
+                if (!in_check(make(p, m), p.stm) && !is_pawn_drop_mate(p, m)) return false;
+            return true;
+        }
         const auto moves = legal_moves(p);
         if (moves.empty()) return true;
-        if (depth < 2) return false;
         for (const Move& m : moves)
             if (!or_node(make(p, m), depth - 1)) return false;
         return true;

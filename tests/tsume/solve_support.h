@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,10 +46,18 @@ struct suite_problem {
     int length = 0;
     std::string first;
     std::string sfen;
+    std::string line;  // empty in the short suite
 };
 
-inline std::vector<suite_problem> read_suite(const std::string& name) {
-    std::ifstream in(data_dir() + "tsume/" + name);
+// Names a problem in test listings.
+inline void PrintTo(const suite_problem& p, std::ostream* os) {
+    *os << p.length << " " << p.sfen;
+}
+
+// Lines of the suite's form: length, first move, the position's four SFEN fields and, in the
+// long problems' file, the verified line as comma-separated CSA texts.
+inline std::vector<suite_problem> read_suite_file(const std::string& path) {
+    std::ifstream in(path);
     std::vector<suite_problem> out;
     std::string line;
     while (std::getline(in, line)) {
@@ -56,11 +65,15 @@ inline std::vector<suite_problem> read_suite(const std::string& name) {
         std::istringstream words(line);
         suite_problem p;
         std::string board, side, hands, number;
-        words >> p.length >> p.first >> board >> side >> hands >> number;
+        words >> p.length >> p.first >> board >> side >> hands >> number >> p.line;
         p.sfen = board + " " + side + " " + hands + " " + number;
         out.push_back(p);
     }
     return out;
+}
+
+inline std::vector<suite_problem> read_suite(const std::string& name) {
+    return read_suite_file(data_dir() + "tsume/" + name);
 }
 
 }  // namespace quendo::test
@@ -84,6 +97,27 @@ inline std::vector<ref::Move> solution_moves(const ref::Pos& start) {
         m.promote = (s.to & 0x80) != 0;
         out.push_back(m);
         p = ref::make(p, m);
+    }
+    return out;
+}
+
+// The moves of a line written by line_text, each matched against the legal moves of its
+// position; stops at the first text no legal move has (the result is then shorter).
+inline std::vector<ref::Move> line_moves(const ref::Pos& start, const std::string& text) {
+    std::vector<ref::Move> out;
+    ref::Pos p = start;
+    std::istringstream in(text);
+    std::string word;
+    while (std::getline(in, word, ',')) {
+        bool found = false;
+        for (const auto& m : ref::legal_moves(p)) {
+            if (ref::csa_text(p, m) != word) continue;
+            out.push_back(m);
+            p = ref::make(p, m);
+            found = true;
+            break;
+        }
+        if (!found) break;
     }
     return out;
 }
