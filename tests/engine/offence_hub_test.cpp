@@ -16,6 +16,7 @@
 #include "plans/plan_list.h"
 #include "position/hand_tally.h"
 #include "search/capture_list.h"
+#include "support/paths.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -169,30 +170,35 @@ struct trace_scope {
 
 TEST(OffenceHub, GatingTable) {
     const trace_scope tracing;
-    for (const gate_case& c : gate_cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(test::set_target_node(quiet_position, {.stage = c.stage, .ply = c.ply}));
-        const int silver = capture_value[kind_silver];
-        search_level = c.level;
-        offence_gate gate;
-        gate.depth = c.depth;
-        gate.full_width = full_width_depth[c.level];
-        gate.phase = c.phase;
-        gate.stage = c.stage;
-        gate.pressure = c.pressure;
-        gate.level = c.level;
-        gate.ply = c.ply;
-        gate.danger_level = c.danger;
-        // -1 stands for the value of a silver.
-        best_gain = c.swing < 0 ? silver : c.swing;
-        gen_offence_gated(sente, gate);
-        std::string expected = c.expected;
-        if (const std::size_t at = expected.find("prop S"); at != std::string::npos)
-            expected.replace(at + 5, 1, std::to_string(silver));
-        EXPECT_EQ(trace_text(), expected);
-        EXPECT_EQ(best_gain, c.swing_after < 0 ? silver : c.swing_after);
-        EXPECT_EQ(offence_context.offence_node_phase, c.phase);
-    }
+    // The gating does not depend on the side: gote, on the mirrored board, gets the same calls.
+    const std::string mirrored = test::mirror_sfen(quiet_position);
+    for (const int side : {sente, gote})
+        for (const gate_case& c : gate_cases) {
+            SCOPED_TRACE(std::string(c.name) + (side == sente ? "" : " (gote)"));
+            ASSERT_TRUE(test::set_target_node(side == sente ? quiet_position : mirrored,
+                                              {.stage = c.stage, .ply = c.ply}));
+            const int silver = capture_value[kind_silver];
+            search_level = c.level;
+            offence_gate gate;
+            gate.depth = c.depth;
+            gate.full_width = full_width_depth[c.level];
+            gate.phase = c.phase;
+            gate.stage = c.stage;
+            gate.pressure = c.pressure;
+            gate.level = c.level;
+            gate.ply = c.ply;
+            gate.danger_level = c.danger;
+            // -1 stands for the value of a silver.
+            best_gain = c.swing < 0 ? silver : c.swing;
+            gen_offence_gated(side, gate);
+            std::string expected = c.expected;
+            if (const std::size_t at = expected.find("prop S"); at != std::string::npos)
+                expected.replace(at + 5, 1, std::to_string(silver));
+            EXPECT_EQ(trace_text(), expected);
+            EXPECT_EQ(best_gain, c.swing_after < 0 ? silver : c.swing_after);
+            EXPECT_EQ(offence_context.offence_node_phase, c.phase);
+            EXPECT_EQ(offence_context.offence_side_colour, side);
+        }
 }
 
 // From the node itself: the phase, the enemy-king pressure and the danger level the hub reads.
@@ -323,6 +329,22 @@ TEST(OffenceHub, CorpusSoak) {
             },
             20u + static_cast<std::uint32_t>(depth), 2, 3);
     }
+}
+
+TEST(OffenceHub, DriverTracesTheCalls) {
+    // Level 5 has F = 3: depth 4 is F + 1, in stage 1 the cheap attacking steps.
+    const test::CliResult r = test::run_cli(
+        {"engine", "gen", "offence", "--stage", "1", "--level", "5", "--depth", "4", "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string trace;
+    for (std::size_t at = r.out.find("trace "); at != std::string::npos;
+         at = r.out.find("trace ", at + 1)) {
+        const std::size_t end = r.out.find('\n', at);
+        trace += r.out.substr(at + 6, end - at - 6) + ";";
+    }
+    EXPECT_EQ(trace,
+              "gen_controlled_square_moves 1;gen_offence_drops;gen_slider_line_attacks;"
+              "gen_captures_by_value;gen_attack_proposals 0;gen_trap_major_pieces;");
 }
 
 }  // namespace
