@@ -46,7 +46,8 @@ template <class Fn>
 void with_entry_swing(int entry_swing, const char* name, Fn&& generator) {
     const int current = best_gain;
     best_gain = entry_swing;
-    note(name, entry_swing);
+    // The trace shows the swing as the generator will read it.
+    note(name, best_gain);
     generator();
     best_gain = current;
 }
