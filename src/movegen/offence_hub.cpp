@@ -77,8 +77,7 @@ void drops_by_kind_in_plan_cache() {
     plan_list_t& own = plan_cache[0];
     for (int i = 0; i < own.count; ++i) {
         plan_entry& e = own.entry[i];
-        if (is_hand_slot(e.from))
-            e.from = static_cast<std::uint8_t>(cur_board[e.from] & 0x0F);
+        if (is_hand_slot(e.from)) e.from = static_cast<std::uint8_t>(cur_board[e.from] & 0x0F);
     }
 }
 
