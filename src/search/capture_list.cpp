@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "movegen/offence.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -569,18 +570,26 @@ void update_exchange_flag() {
 
 void list_hanging_pieces(int side) {
     refresh_cur_pointers();
-    const int other = side_index(opponent_of(side ? sente : gote));
-    hanging_targets.count = 0;
+    const int mover = side ? sente : gote;
+    offence_context.offence_side_index = side ? 1 : 0;
+    offence_context.offence_enemy_index = side ? 0 : 1;
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(mover);
+    const int other = side_index(opponent_of(mover));
     const capture_list_t& list = capture_list[0];
+    int n = 0;
     for (int i = 0; i < list.count; ++i) {
         const int t = list.entry[i].target;
         const int code = cur_board[t];
         const bool unguarded = free_map().count(t, other) == 0;
         const bool big_for_less = is_piece(code) && is_big_kind(kind_of(code)) &&
                                   !is_big_kind(kind_of(cur_board[list.entry[i].attacker]));
-        if ((unguarded || big_for_less) && !hanging_targets.contains(t))
-            hanging_targets.square[hanging_targets.count++] = static_cast<std::uint8_t>(t);
+        bool listed = false;
+        for (int j = 0; j < n; ++j) listed = listed || hanging_targets.square[j] == t;
+        if ((unguarded || big_for_less) && !listed)
+            hanging_targets.square[n++] = static_cast<std::uint8_t>(t);
     }
+    // The count last: a reader never sees more squares than were written.
+    hanging_targets.count = static_cast<std::uint8_t>(n);
 }
 
 }  // namespace quendo

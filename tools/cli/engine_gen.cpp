@@ -9,6 +9,7 @@
 #include "engine_subcommand.h"
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
+#include "movegen/offence.h"
 #include "movegen/positional.h"
 #include "movegen/positional_castle.h"
 #include "movegen/positional_defenders.h"
@@ -105,6 +106,7 @@ const gen_command gen_commands[] = {
     GUARD_RULE(guard_rook_side_shift),
     GUARD_RULE(guard_pawn_drop_before_rook_file),
     {"king-advance", [](int side) { gen_king_advance(side); }},
+    {"offence", [](int side) { gen_offence(side); }},
 };
 
 #undef GUARD_RULE
@@ -170,7 +172,7 @@ int run_gen(const Args& args) {
     prepare_node_values(side);
     threat_max = 0;
     cur_movlist().count = 0;
-    positional_trace_on = guard_trace_on = trace;
+    positional_trace_on = guard_trace_on = offence_trace_on = trace;
     command->run(side);
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i)
@@ -182,6 +184,8 @@ int run_gen(const Args& args) {
     if (trace && command->run == find_gen_command("king-guard")->run)
         for (std::string_view name : guard_trace)
             std::printf("trace %.*s\n", static_cast<int>(name.size()), name.data());
+    if (trace && command->run == find_gen_command("offence")->run)
+        for (const std::string& line : offence_trace) std::printf("trace %s\n", line.c_str());
     return 0;
 }
 
@@ -196,7 +200,9 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      'engine gen list' names them (positional, root-fallback, the positional\n"
     "      generators, king-guard and each of its rules, king-advance). --trace adds\n"
     "      'trace NAME ADDED' per generator of positional, 'trace RULE' per king-guard\n"
-    "      rule run",
+    "      rule run, 'trace NAME [MINIMUM]' per generator offence calls (check and\n"
+    "      king-zone minimums, the controlled-square mode, the swing the attack\n"
+    "      proposals see)",
     run_gen);
 
 }  // namespace quendo::cli

@@ -1,0 +1,73 @@
+// The offence hub over the position corpus at a few depths of a level-5 search (F = 3): the
+// root with its closing group, a node at full width, and one past it. Items are calls of the
+// hub, with whatever attacking generators it runs at that depth.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "movegen/offence.h"
+#include "position/attack_maps.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/capture_list.h"
+#include "search/engine_flags.h"
+#include "search/king_danger_state.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace {
+
+using namespace quendo;
+
+// Corpus positions whose side to move is not in check: the hub serves quiet nodes.
+const std::vector<std::string>& nodes() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const std::string& sfen :
+             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
+            test::set_sfen(sfen);
+            build_attack_maps();
+            if (!is_in_check(teban)) out.push_back(sfen);
+        }
+        return out;
+    }();
+    return list;
+}
+
+// A node of the side to move with the values the node move selection sets before the hub.
+void set_node(const std::string& sfen) {
+    test::set_sfen(sfen);
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(game_stage);
+    build_attack_maps();
+    assess_king_danger(teban);
+    capture_list_build(teban, capture_list[0]);
+    capture_list_build(opponent_of(teban), capture_list[1]);
+    update_exchange_flag();
+}
+
+void BM_Offence(benchmark::State& state) {
+    const std::vector<std::string>& list = nodes();
+    if (list.empty()) {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_node(list[i++ % list.size()]);
+        search_level = 5;
+        search_depth = static_cast<int>(state.range(0));
+        cur_movlist().count = 0;
+        state.ResumeTiming();
+        gen_offence(teban);
+        benchmark::DoNotOptimize(cur_movlist().count);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Offence)->Arg(0)->Arg(3)->Arg(4);
+
+}  // namespace
