@@ -379,5 +379,92 @@ TEST(CheckCandidates, ScoresTagsAndTheFiftyRules) {
     for (const check_case& c : score_cases) expect_in_all_images(c);
 }
 
+// Board moves: at depth 4 and deeper a lone attacker onto an empty defended square is dropped,
+// except a pawn at depth 4; shallower the support test decides.
+const std::vector<check_case> board_move_cases = {
+    {"board moves at depth 3",
+     {{52, "k"}, {54, "P"}, {74, "G"}, {59, "K"}},
+     "",
+     {.depth = 3},
+     0,
+     "54 53+ 49 2"},
+    {"board moves at depth 4",
+     {{52, "k"}, {54, "P"}, {74, "G"}, {59, "K"}},
+     "",
+     {.depth = 4},
+     0,
+     "54 53+ 49 2"},
+    {"board moves at depth 5",
+     {{52, "k"}, {54, "P"}, {74, "G"}, {59, "K"}},
+     "",
+     {.depth = 5},
+     0,
+     ""},
+    {"board moves with support in hand",
+     {{52, "k"}, {54, "P"}, {74, "G"}, {59, "K"}},
+     "RB",
+     {.depth = 3},
+     30,
+     "54 53+ 49 2, 74 63 30 66, B* 16 51 2, B* 25 52 2, B* 34 53 2, B* 63 54 2, R* 12 51 2, R* 22 "
+     "52 2, R* 32 53 2, R* 53 54 2, R* 72 53 2, R* 82 52 2, R* 92 51 2"},
+    // The corner-gold shape is a drop test: the same check played from the board stays.
+    {"a board move never meets the drop tests",
+     {{22, "k"}, {11, "l"}, {13, "G"}, {14, "P"}, {44, "S"}, {59, "K"}},
+     "",
+     {.depth = 3},
+     0,
+     "13 12 30 66, 13 23 30 66, 44 33 32 66, 44 33+ 33 2"},
+};
+
+TEST(CheckCandidates, BoardMovesByDepth) {
+    for (const check_case& c : board_move_cases) expect_in_all_images(c);
+}
+
+TEST(CheckCandidates, EveryCheckIsSavedEvenWithNoneToSave) {
+    // With a check list: every check is saved, the skipped ones too.
+    saved_check_moves.count = 0;
+    check_moves_saved = 0;
+    check_candidates({{22, "k"}, {43, "g"}, {14, "G"}, {59, "K"}}, "S", {}, {.depth = 3}, 0);
+    EXPECT_EQ(check_moves_saved, 1);
+    EXPECT_EQ(saved_check_moves.count, check_list.count);
+    EXPECT_TRUE(saved_check_moves.contains(hand_slot(1, kind_silver), 33));
+    EXPECT_EQ(cur_movlist().count, 4);
+
+    // No check at all, and no enemy king at all: count 0, the flag still set.
+    for (const std::vector<piece_at>& pieces :
+         {std::vector<piece_at>{{11, "k"}, {99, "K"}}, std::vector<piece_at>{{99, "K"}}}) {
+        saved_check_moves.count = 7;
+        check_moves_saved = 0;
+        EXPECT_EQ(check_candidates(pieces, "", {}, {.depth = 3}, 0), "");
+        EXPECT_EQ(saved_check_moves.count, 0);
+        EXPECT_EQ(check_moves_saved, 1);
+    }
+}
+
+// The depth-one step: knight drops in the late stages decide whether it runs at all.
+std::string depth_one(const std::vector<piece_at>& pieces, const std::string& hands, int stage) {
+    set_node(pieces, hands, {}, {.depth = 1, .stage = stage});
+    check_moves_saved = 0;
+    const test::state_snapshot before = test::state_snapshot::take();
+    gen_checks_depth_one(sente);
+    EXPECT_TRUE(before == test::state_snapshot::take());
+    return candidates_seen_by({});
+}
+
+TEST(CheckCandidates, DepthOneNeedsALateStageAndAKnightInHand) {
+    const std::vector<piece_at> pieces = {{52, "k"}, {45, "g"}, {35, "s"}, {39, "R"}, {59, "K"}};
+    EXPECT_EQ(depth_one(pieces, "NL", 1), "");
+    EXPECT_EQ(check_moves_saved, 0);
+    EXPECT_EQ(depth_one(pieces, "L", 3), "");
+    EXPECT_EQ(check_moves_saved, 0);
+    // Undefended squares, the king alone, a busy defender (the gold on 45 guards 35) or a
+    // score above 49 let a check in.
+    EXPECT_EQ(depth_one(pieces, "NL", 2),
+              "L* 53 42 2, L* 54 53 2, L* 55 40 2, L* 56 39 2, L* 57 50 2, L* 58 49 2, N* 64 50 2");
+    EXPECT_EQ(check_moves_saved, 1);
+    EXPECT_EQ(depth_one({{52, "k"}, {45, "g"}, {35, "s"}, {59, "K"}}, "NL", 2),
+              "L* 53 42 2, L* 54 53 2, L* 57 50 2, L* 58 49 2, N* 64 50 2");
+}
+
 }  // namespace
 }  // namespace quendo
