@@ -466,5 +466,104 @@ TEST(CheckCandidates, DepthOneNeedsALateStageAndAKnightInHand) {
               "L* 53 42 2, L* 54 53 2, L* 57 50 2, L* 58 49 2, N* 64 50 2");
 }
 
+// The private tests, each case in the sente and the rank-reflected gote image.
+struct count_case {
+    const char* name;
+    std::vector<piece_at> pieces;
+    std::string hands;
+    int from;  // the mover's square (lack of support), or 0
+    int expected;
+};
+
+template <class Fn>
+void expect_counts(const std::vector<count_case>& cases, Fn&& answer) {
+    for (const count_case& c : cases)
+        for (const int side : {sente, gote}) {
+            const image im{side, false};
+            set_node(c.pieces, c.hands, im, {.depth = 3});
+            EXPECT_EQ(answer(im, c), c.expected) << c.name << (side == sente ? "" : " (gote)");
+        }
+}
+
+TEST(CheckTests, KingZoneAttackers) {
+    const std::vector<count_case> cases = {
+        {"gold and king-like pieces in the box count",
+         {{22, "k"}, {33, "+P"}, {44, "G"}},
+         "",
+         0,
+         2},
+        {"a bishop in the box does not", {{22, "k"}, {44, "B"}}, "", 0, 0},
+        {"a pawn beside the king counts", {{22, "k"}, {42, "P"}}, "", 0, 1},
+        {"not with an enemy pawn two in front", {{23, "k"}, {43, "P"}, {41, "p"}}, "", 0, 0},
+        {"a pawn behind the king's rank does not", {{22, "k"}, {44, "P"}}, "", 0, 0},
+        // Two rooks hold 24 behind the king: it counts once (a rook does not count twice).
+        {"a square behind the king held twice", {{22, "k"}, {25, "R"}, {34, "R"}}, "", 0, 1},
+        // A knight far from the king holding 24 and 44 counts once for each.
+        {"a far knight's squares", {{22, "k"}, {36, "N"}}, "", 0, 2},
+        {"the count stops at the limit", {{22, "k"}, {11, "G"}, {12, "G"}, {13, "G"}}, "", 0, 2},
+    };
+    expect_counts(cases, [](const image& im, const count_case&) {
+        return count_king_zone_attackers(im.side, 2);
+    });
+}
+
+TEST(CheckTests, ActiveMajors) {
+    const std::vector<count_case> cases = {
+        {"in hand", {{22, "k"}}, "RB", 0, 2},
+        {"a rook in camp behind a pawn", {{22, "k"}, {28, "R"}, {25, "P"}}, "", 0, 0},
+        {"a rook in camp with the file open to rank 4",
+         {{22, "k"}, {28, "R"}, {23, "P"}},
+         "",
+         0,
+         1},
+        {"out of camp always", {{22, "k"}, {26, "+B"}, {25, "P"}}, "", 0, 1},
+    };
+    expect_counts(cases,
+                  [](const image& im, const count_case&) { return count_active_majors(im.side); });
+}
+
+TEST(CheckTests, LackOfSupport) {
+    // Enemy king on 52; the mover stands on from (a bishop on 88 is an active major).
+    const std::vector<count_case> cases = {
+        {"three pieces in hand never lack", {{52, "k"}, {88, "B"}}, "GSN", 88, 0},
+        {"two in hand, a lone bishop", {{52, "k"}, {88, "B"}}, "GS", 88, 1},
+        {"two in hand, a gold moves", {{52, "k"}, {88, "B"}, {74, "G"}}, "GS", 74, 0},
+        {"one in hand, no major", {{52, "k"}, {74, "G"}}, "S", 74, 1},
+        {"one in hand, two near the king", {{52, "k"}, {74, "G"}, {73, "G"}}, "S", 74, 0},
+        {"one in hand that is a bishop", {{52, "k"}, {74, "G"}}, "B", 74, 1},
+        {"nothing in hand, nothing near", {{52, "k"}, {88, "B"}, {97, "G"}}, "", 97, 1},
+        {"nothing in hand, one near, no major", {{52, "k"}, {74, "G"}}, "", 74, 1},
+        {"nothing in hand, one near, a major that stays",
+         {{52, "k"}, {74, "G"}, {88, "B"}},
+         "",
+         74,
+         0},
+    };
+    expect_counts(cases, [](const image& im, const count_case& c) {
+        return check_lacks_support(im.side, im.of(c.from), im.of(c.from) - 1);
+    });
+}
+
+TEST(CheckTests, SliderMetByPawn) {
+    // A bishop dropped on 55 against the king on 22; the enemy pawn on 54 takes it.
+    const std::vector<count_case> cases = {
+        {"taken by the pawn", {{22, "k"}, {54, "p"}}, "B", 0, 1},
+        {"the square in front covered", {{22, "k"}, {54, "p"}, {64, "G"}}, "B", 0, 0},
+        {"first defender not a pawn", {{22, "k"}, {45, "g"}}, "B", 0, 0},
+        {"no defender", {{22, "k"}}, "B", 0, 0},
+    };
+    expect_counts(cases, [](const image& im, const count_case&) {
+        return slider_check_met_by_pawn(im.side, hand_slot(side_index(im.side), kind_bishop),
+                                        im.of(55));
+    });
+
+    // An empty attacker list holds stale entries from earlier builds; they are never read.
+    set_node({{22, "k"}}, "B", {}, {.depth = 3});
+    attack_map.free.cell[55][0].from[0] = 54;
+    cur_board[54] = gote | kind_pawn;
+    EXPECT_EQ(slider_check_met_by_pawn(sente, hand_slot(1, kind_bishop), 55), 0);
+    cur_board[54] = empty_code;
+}
+
 }  // namespace
 }  // namespace quendo
