@@ -22,6 +22,7 @@
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
+#include "slot_numbering.h"
 #include "target_fixture.h"
 #include "tsume/check_gen.h"
 
@@ -563,6 +564,74 @@ TEST(CheckTests, SliderMetByPawn) {
     cur_board[54] = gote | kind_pawn;
     EXPECT_EQ(slider_check_met_by_pawn(sente, hand_slot(1, kind_bishop), 55), 0);
     cur_board[54] = empty_code;
+}
+
+// Over the corpus: the mirrored position (half turn, colours exchanged) gives the mirrored
+// candidates, tags included. Pieces are numbered from the side to move in both images so that
+// attacker lists and the check generator visit them alike.
+std::vector<std::string> corpus_checks(bool mirrored, int depth, int minimum, int pressure) {
+    cur_ply = 0;
+    refresh_cur_pointers();
+    test::number_pieces_from_side(teban);
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    search_depth = depth;
+    king_danger_state.enemy_pressure = static_cast<std::int16_t>(pressure);
+    build_attack_maps();
+    std::vector<std::string> out;
+    if (is_in_check(teban)) return out;
+    cur_movlist().count = 0;
+    gen_check_candidates(teban, minimum);
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        const auto sq = [mirrored](int q) { return mirrored ? 110 - q : q; };
+        const std::string from = is_board_square(e.from)
+                                     ? std::to_string(sq(e.from))
+                                     : "*" + std::to_string(kind_of(cur_board[e.from]));
+        out.push_back(from + " " + std::to_string(sq(target_of(e.to))) + " " +
+                      std::to_string(e.to >> 7) + " " + std::to_string(e.priority) + " " +
+                      std::to_string(e.tag));
+    }
+    cur_movlist().count = 0;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(CheckCandidatesCorpus, MirroredPositionsGiveMirroredChecks) {
+    int candidates = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        for (const auto [depth, minimum, pressure] :
+             {std::tuple{0, 0, 0}, std::tuple{4, 35, 1}, std::tuple{5, 45, 2}}) {
+            ASSERT_TRUE(test::set_sfen(sfen));
+            const auto a = corpus_checks(false, depth, minimum, pressure);
+            ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
+            const auto b = corpus_checks(true, depth, minimum, pressure);
+            EXPECT_EQ(a, b) << "depth " << depth;
+            candidates += static_cast<int>(a.size());
+        }
+    }
+    EXPECT_GT(candidates, 0);
+}
+
+// Random lines from the corpus: nothing of the position changes, every candidate is legal.
+TEST(CheckCandidatesCorpus, SoakLeavesThePositionAndProposesLegalMoves) {
+    const int total = test::soak_generator(
+        [](int side) {
+            search_depth = 2;
+            king_danger_state.enemy_pressure = 0;
+            gen_check_candidates(side, 0);
+        },
+        20u);
+    EXPECT_GT(total, 0);
+    test::soak_generator(
+        [](int side) {
+            game_stage = 2;
+            search_depth = 1;
+            gen_checks_depth_one(side);
+        },
+        21u, 2, 3);
 }
 
 }  // namespace
