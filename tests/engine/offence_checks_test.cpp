@@ -23,6 +23,7 @@
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "slot_numbering.h"
+#include "support/paths.h"
 #include "target_fixture.h"
 #include "tsume/check_gen.h"
 
@@ -632,6 +633,22 @@ TEST(CheckCandidatesCorpus, SoakLeavesThePositionAndProposesLegalMoves) {
             gen_checks_depth_one(side);
         },
         21u, 2, 3);
+}
+
+TEST(CheckCandidatesCli, ListsTheChecksAboveTheMinimum) {
+    // After the bishop trade gote drops its bishop on 45; sente's bishop drop on 15 checks the
+    // king on 51 along the opened diagonal.
+    const std::string moves = "+7776FU,-3334FU,+8822UM,-3122GI,+2868HI,-0045KA";
+    const test::CliResult r =
+        test::run_cli({"engine", "gen", "checks", "--moves", moves, "--min", "45"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "111 15 51 2\n");
+    const test::CliResult high =
+        test::run_cli({"engine", "gen", "checks", "--moves", moves, "--min", "52"});
+    EXPECT_EQ(high.out, "");
+    const test::CliResult bad = test::run_cli({"engine", "gen", "checks", "--min", "300"});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("--min takes 0-255"), std::string::npos);
 }
 
 }  // namespace
