@@ -150,9 +150,6 @@ void expect_in_all_images(const check_case& c) {
     for (const bool flipped : {false, true})
         for (const int side : {sente, gote}) {
             const image im{side, flipped};
-            if (std::string(c.expected) == "?")
-                printf("FILL|%s|%s\n", c.name,
-                       check_candidates(c.pieces, c.hands, im, c.n, c.minimum).c_str());
             EXPECT_EQ(check_candidates(c.pieces, c.hands, im, c.n, c.minimum), c.expected)
                 << (side == sente ? "sente" : "gote") << (flipped ? " flipped" : "");
         }
@@ -206,6 +203,20 @@ const std::vector<check_case> score_cases = {
      {.depth = 3},
      45,
      ""},
+    // G*53, defended by the king alone, also hits the rook on 42: the rook less the gold is
+    // added to its 50.
+    {"gold drop forking a rook",
+     {{52, "k"}, {42, "r"}, {54, "P"}, {59, "K"}},
+     "G",
+     {.depth = 3},
+     45,
+     "54 53+ 49 2, G* 53 69 2"},
+    {"gold drop without the rook",
+     {{52, "k"}, {54, "P"}, {59, "K"}},
+     "G",
+     {.depth = 3},
+     45,
+     "54 53+ 49 2, G* 53 50 2"},
 };
 
 // The castle rules against a king on 22 (and, with the files turned round, on 82) or in the
