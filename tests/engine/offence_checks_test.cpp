@@ -1,8 +1,9 @@
 // Check candidates: which of the side's checks enter the candidate list, with what priority
 // and tag. Every fixture is written for sente attacking gote's king and is also run in its
 // rank-reflected form (rank r read as 10 - r, files kept, colours exchanged) with gote
-// attacking: the castle rules name the same files for both sides, so both forms must give the
-// same list once the squares are read back.
+// attacking, and both again with the files turned round: the castle rules name the same files
+// for both sides and both wings, so every image must give the same list once the squares are
+// read back.
 #include "movegen/offence_checks.h"
 
 #include <gtest/gtest.h>
