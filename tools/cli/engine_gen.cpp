@@ -49,6 +49,9 @@ void guard_rule(int side) {
     Rule();
 }
 
+// The minimum handed to a generator that takes one (--min).
+int gen_minimum = 0;
+
 struct gen_command {
     const char* name;
     void (*run)(int side);
@@ -107,6 +110,7 @@ const gen_command gen_commands[] = {
     GUARD_RULE(guard_pawn_drop_before_rook_file),
     {"king-advance", [](int side) { gen_king_advance(side); }},
     {"offence", [](int side) { gen_offence(side); }},
+    {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
 };
 
 #undef GUARD_RULE
@@ -130,7 +134,16 @@ void install_castle_plans(const Args& args, int side) {
     }
 }
 
+bool parse_minimum(const std::string& text) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    gen_minimum = std::stoi(text);
+    return gen_minimum <= 255;
+}
+
 int run_gen(const Args& args) {
+    gen_minimum = 0;
     if (args.empty() || args[0].rfind("--", 0) == 0)
         return fail("engine gen takes a generator NAME (engine gen list names them)");
     if (args[0] == "list") {
@@ -148,6 +161,8 @@ int run_gen(const Args& args) {
         if (args[i] == "--ply") {
             if (i + 1 >= args.size()) return fail("--ply takes 0-99");
             ply_text = args[++i];
+        } else if (args[i] == "--min") {
+            if (i + 1 >= args.size() || !parse_minimum(args[++i])) return fail("--min takes 0-255");
         } else if (args[i] == "--trace") {
             trace = true;
         } else {
@@ -194,11 +209,12 @@ int run_gen(const Args& args) {
 QUENDO_ENGINE_SUBCOMMAND(
     "gen",
     "  engine gen NAME [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--ply N]\n"
-    "             [--stage S] [--level L] [--depth D] [--trace]\n"
+    "             [--stage S] [--level L] [--depth D] [--min M] [--trace]\n"
     "      runs one generator or hub on the node (both castle plans chosen as a think\n"
     "      would) and prints its candidates as 'from to priority tag' in list order;\n"
     "      'engine gen list' names them (positional, root-fallback, the positional\n"
-    "      generators, king-guard and each of its rules, king-advance). --trace adds\n"
+    "      generators, king-guard and each of its rules, king-advance, offence, checks).\n"
+    "      --min M is the lowest score a check may add by its score. --trace adds\n"
     "      'trace NAME ADDED' per generator of positional, 'trace RULE' per king-guard\n"
     "      rule run, 'trace NAME [MINIMUM]' per generator offence calls (check and\n"
     "      king-zone minimums, the controlled-square mode, the swing the attack\n"

@@ -1,0 +1,75 @@
+// The check candidates over the position corpus: per call for the side to move (not in check),
+// at the root with no minimum and deeper with the hub's usual minimum; and the depth-one step
+// in a late stage. Items are calls.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "movegen/offence.h"
+#include "position/attack_maps.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace {
+
+using namespace quendo;
+
+const std::vector<std::string>& nodes() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const std::string& sfen :
+             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
+            test::set_sfen(sfen);
+            build_attack_maps();
+            if (!is_in_check(teban)) out.push_back(sfen);
+        }
+        return out;
+    }();
+    return list;
+}
+
+template <typename Call>
+void run(benchmark::State& state, int depth, int stage, Call call) {
+    const std::vector<std::string>& list = nodes();
+    if (list.empty()) {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::set_sfen(list[i++ % list.size()]);
+        game_stage = static_cast<std::uint8_t>(stage);
+        select_piece_values(0);
+        search_depth = depth;
+        king_danger_state.enemy_pressure = 0;
+        build_attack_maps();
+        cur_movlist().count = 0;
+        state.ResumeTiming();
+        call();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CheckCandidatesRoot(benchmark::State& state) {
+    run(state, 0, 1, [] { gen_check_candidates(teban, 0); });
+}
+BENCHMARK(BM_CheckCandidatesRoot);
+
+void BM_CheckCandidatesDeep(benchmark::State& state) {
+    run(state, 5, 1, [] { gen_check_candidates(teban, 45); });
+}
+BENCHMARK(BM_CheckCandidatesDeep);
+
+void BM_ChecksDepthOne(benchmark::State& state) {
+    run(state, 1, 2, [] { gen_checks_depth_one(teban); });
+}
+BENCHMARK(BM_ChecksDepthOne);
+
+}  // namespace
