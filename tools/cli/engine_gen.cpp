@@ -9,6 +9,7 @@
 #include "engine_subcommand.h"
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
+#include "movegen/offence.h"
 #include "movegen/positional.h"
 #include "movegen/positional_castle.h"
 #include "movegen/positional_defenders.h"
@@ -46,6 +47,20 @@ void guard_rule(int side) {
     guard_trace_on = trace;
     cur_movlist().count = 0;
     Rule();
+}
+
+// An offence generator alone: the hub's context (side, enemy king, node phase) set first, as
+// gen_offence sets it before its generators run.
+template <void (*Gen)(int)>
+void offence_member(int side) {
+    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
+    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
+    const int king = cur_piece_list[opponent_king_slot(side)];
+    offence_context.offence_enemy_king_sq =
+        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
+    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+    Gen(side);
 }
 
 struct gen_command {
@@ -105,6 +120,7 @@ const gen_command gen_commands[] = {
     GUARD_RULE(guard_rook_side_shift),
     GUARD_RULE(guard_pawn_drop_before_rook_file),
     {"king-advance", [](int side) { gen_king_advance(side); }},
+    {"drops", offence_member<gen_offence_drops>},
 };
 
 #undef GUARD_RULE
