@@ -14,6 +14,7 @@
 #include "movegen/guard_measures.h"
 #include "movegen/offence.h"
 #include "movegen/offence_drops.h"
+#include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/material_tests.h"
@@ -130,6 +131,93 @@ TEST(OffenceDrops, ExchangeClasses) {
         {"an unattacked check is tag 2", "4k4/9/9/9/9/9/9/9/4K4 b R 1", {}, 'R', 53, "174 2"},
     };
     expect_drops(std::begin(cases), std::end(cases));
+}
+
+TEST(OffenceDrops, KindAndShapeTests) {
+    const drop_node late{{3, 1, 2}, 4, 0};  // stage 3 at the full-width depth of level 4
+    const drop_case cases[] = {
+        {"knight beside the 22 king, 11 21 31 unattacked",
+         "9/7k1/9/9/9/9/9/9/K8 b N 1",
+         {},
+         'N',
+         33,
+         "none"},
+        {"knight: 11 attacked along the edge", "9/7k1/9/9/9/9/9/9/K7L b N 1", {}, 'N', 33, "x"},
+        {"gold on the corner of the enemy camp in stage 2",
+         "k6p1/6pr1/7p1/9/9/9/9/9/K8 b G 1",
+         {{2}},
+         'G',
+         11,
+         "none"},
+        {"silver there beside a boxed-in rook on 22",
+         "k6p1/6pr1/7p1/9/9/9/9/9/K8 b S 1",
+         {{2}},
+         'S',
+         11,
+         "x"},
+        {"silver there without the rook",
+         "k6p1/6p2/7p1/9/9/9/9/9/K8 b S 1",
+         {{2}},
+         'S',
+         11,
+         "none"},
+        // Gote's knight on 11 is the lance's target; the rook on 63 covers 13 behind it.
+        {"lance on rank 2 while a pawn would do",
+         "4k3n/9/3R5/9/9/9/9/9/4K4 b LP 1",
+         {},
+         'L',
+         12,
+         "none"},
+        {"lance on rank 2 with the file's pawn on the board",
+         "4k3n/9/3R5/9/9/9/8P/9/4K4 b LP 1",
+         {},
+         'L',
+         12,
+         "x"},
+        {"lance on an empty, unguarded square",
+         "4k3n/9/9/9/9/9/8P/9/4K4 b LP 1",
+         {},
+         'L',
+         12,
+         "none"},
+        // A knight behind closes the lance's back without guarding the square.
+        {"edge square 15 under an enemy pawn",
+         "4k4/9/9/8p/9/8N/9/9/4K4 b L 1",
+         {},
+         'L',
+         15,
+         "none"},
+        {"16 is not such a square", "4k4/9/9/9/8p/9/8N/9/4K4 b L 1", {}, 'L', 16, "x"},
+        {"a pawn far from any enemy", "4k4/9/9/9/9/9/9/9/4K4 b P 1", {}, 'P', 55, "none"},
+        // Stage 3 at the full-width depth: a silver more than 4 squares from both kings is
+        // refused; the corner king on 91 counts from 82.
+        {"corner king counted from 82", "k8/9/9/9/2l6/9/9/9/8K b S 1", late, 'S', 86, "x"},
+        {"a king on 81 is not", "1k7/9/9/9/2l6/9/9/9/8K b S 1", late, 'S', 86, "none"},
+    };
+    for (const drop_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.sfen);
+        ASSERT_TRUE(set_drop_node(c.sfen, c.n));
+        gen_offence_drops(teban);
+        // "x": listed, whatever its score.
+        if (std::string(c.expected) == "x")
+            EXPECT_NE(drop_at(c.kind, c.to), "none");
+        else
+            EXPECT_EQ(drop_at(c.kind, c.to), c.expected);
+    }
+}
+
+TEST(OffenceDrops, NeverOntoASquareTheOpponentPlansToMoveTo) {
+    const char* open = "4k4/9/9/9/9/9/9/9/4K4 b R 1";
+    for (int score : {7, 8}) {
+        SCOPED_TRACE(score);
+        ASSERT_TRUE(set_drop_node(open));
+        plan_list_t& plans = plan_cache[1];
+        plans.count = 1;
+        plans.entry[0] = {55, 44, static_cast<std::uint8_t>(score), 1, 0, 0};
+        gen_offence_drops(sente);
+        plans.count = 0;
+        EXPECT_EQ(drop_at('R', 44), score >= 8 ? "none" : "10 8");
+    }
 }
 
 TEST(OffenceDrops, WeakReductionOfARookAttackedTwice) {
