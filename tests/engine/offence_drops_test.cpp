@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "position/position_stack.h"
 #include "search/king_danger_state.h"
 #include "search/node_state.h"
+#include "support/paths.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -394,6 +396,19 @@ TEST(OffenceDrops, NothingWithAnEmptyHandAndSacrificeDepths) {
     EXPECT_EQ(cur_movlist().count, 0);
     const int limits[] = {0, 0, 0, 1, 1, 1, 1, 1};
     for (int level = 0; level < 8; ++level) EXPECT_EQ(sacrifice_depth_limit[level], limits[level]);
+}
+
+TEST(OffenceDrops, CliListsTheDrops) {
+    // After the bishop exchange sente's bishop in hand checks from 15 through the opened
+    // diagonal; every line is a drop from the bishop's hand slot.
+    const test::CliResult r =
+        test::run_cli({"engine", "gen", "drops", "--moves", "+7776FU,-3334FU,+8822UM,-3122GI"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("111 15 126 2\n"), std::string::npos) << r.out;
+    std::istringstream in(r.out);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) EXPECT_EQ(line.rfind("111 ", 0), 0u);
+    EXPECT_GT(lines, 10);
 }
 
 // (kind, to, priority, tag) per drop, squares mirrored when asked, sorted; every drop must be
