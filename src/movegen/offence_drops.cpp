@@ -29,6 +29,7 @@
 namespace quendo {
 
 const std::uint8_t sacrifice_depth_limit[search_level_count] = {0, 0, 0, 1, 1, 1, 1, 1};
+int (*offence_drops_sacrifice)(int side, int from, int to) = test_piece_sacrifice;
 
 namespace {
 
@@ -300,7 +301,7 @@ route classify_outnumbered(const drop_facts& f, drop_flags& flags) {
     if (f.k1 == kind_pawn || f.k1 == kind_tokin) {
         if (d > 1) return route::refuse;
         if (k >= kind_silver && allowed) {
-            if (test_piece_sacrifice(side, f.slot, v) == 0) return route::refuse;
+            if (offence_drops_sacrifice(side, f.slot, v) == 0) return route::refuse;
             return flags.backed = true, route::kind_tests;
         }
     }
@@ -313,7 +314,7 @@ route classify_outnumbered(const drop_facts& f, drop_flags& flags) {
     if (k >= kind_silver && a == 0 && kind_of(a1_code) >= 4 && free_count(f.a1, f.si) != 0 &&
         free_count(f.a1, f.oi) == 0)
         return route::refuse;
-    if (allowed && test_piece_sacrifice(side, f.slot, v) != 0)
+    if (allowed && offence_drops_sacrifice(side, f.slot, v) != 0)
         return flags.backed = true, route::kind_tests;
     const bool far_from_kings = distance(v, f.ek) > 4 && distance(v, f.ok) > 4;
     if (search_level < 3 || stage < 2 || a == 0 ||
@@ -341,7 +342,7 @@ route classify_outnumbered(const drop_facts& f, drop_flags& flags) {
 route classify_even(const drop_facts& f, drop_flags& flags) {
     if (f.k1 == kind_pawn && f.kind != kind_pawn) {
         if (threat_value(f.a1, f.v) > f.m) return route::kind_tests;
-        if (sacrifice_allowed() && test_piece_sacrifice(f.side, f.slot, f.v) != 0) {
+        if (sacrifice_allowed() && offence_drops_sacrifice(f.side, f.slot, f.v) != 0) {
             flags.backed = true;
             return route::kind_tests;
         }
@@ -366,11 +367,11 @@ route classify_remaining(const drop_facts& f, drop_flags& flags) {
     const bool major = k == kind_bishop || k == kind_rook;
     if (sacrifice_allowed()) {
         if (cheap_taker_far) {
-            if (test_piece_sacrifice(side, f.slot, v) == 0) return route::refuse;
+            if (offence_drops_sacrifice(side, f.slot, v) == 0) return route::refuse;
             flags.backed = true;
             return route::kind_tests;
         }
-        if (test_piece_sacrifice(side, f.slot, v) != 0) {
+        if (offence_drops_sacrifice(side, f.slot, v) != 0) {
             flags.backed = true;
         } else if (major && a1_low < 4 && far_from_kings) {
             if (k == kind_rook || !in_enemy_camp(side, v)) return route::refuse;

@@ -10,6 +10,10 @@ namespace quendo {
 // By search_level: the deepest search_depth at which the drops ask the sacrifice test.
 extern const std::uint8_t sacrifice_depth_limit[8];
 
+// The sacrifice test the drops ask (test_piece_sacrifice); tests put a fixed answer in its
+// place to pin the classification's other branches.
+extern int (*offence_drops_sacrifice)(int side, int from, int to);
+
 // A silver or gold dropped behind an unpromoted enemy lance that the side attacks and the
 // enemy does not defend (the lance is simply taken instead).
 int silver_gold_drop_behind_lance(int side, int square, int kind);

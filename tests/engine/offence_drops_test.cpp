@@ -15,6 +15,7 @@
 #include "movegen/guard_measures.h"
 #include "movegen/offence.h"
 #include "movegen/offence_drops.h"
+#include "movegen/sacrifice_test.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -32,6 +33,26 @@ namespace {
 
 using test::node_setup;
 using test::set_target_node;
+
+// The sacrifice test's answer for the fixtures, and how often the drops asked it.
+int sacrifice_answer = 0;
+int sacrifice_calls = 0;
+int fixed_sacrifice(int, int, int) {
+    ++sacrifice_calls;
+    return sacrifice_answer;
+}
+
+// The fixtures pin the sacrifice test's answer (0 unless a test says otherwise) so that their
+// lists do not hang on what the short searches find; the real test is put back after each.
+class OffenceDrops : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sacrifice_answer = 0;
+        sacrifice_calls = 0;
+        offence_drops_sacrifice = fixed_sacrifice;
+    }
+    void TearDown() override { offence_drops_sacrifice = test_piece_sacrifice; }
+};
 
 struct drop_node {
     node_setup node{};
@@ -102,7 +123,7 @@ void expect_drops(const drop_case* begin, const drop_case* end) {
     }
 }
 
-TEST(OffenceDrops, ExchangeClasses) {
+TEST_F(OffenceDrops, ExchangeClasses) {
     // Tag 8 carries the drop as an attack on a piece; tag 64 marks a silver or better that is
     // only weakly useful (a third of its value); tag 66 the same when it checks.
     const drop_case cases[] = {
@@ -135,7 +156,7 @@ TEST(OffenceDrops, ExchangeClasses) {
     expect_drops(std::begin(cases), std::end(cases));
 }
 
-TEST(OffenceDrops, KindAndShapeTests) {
+TEST_F(OffenceDrops, KindAndShapeTests) {
     const drop_node late{{3, 1, 2}, 4, 0};  // stage 3 at the full-width depth of level 4
     const drop_case cases[] = {
         {"knight beside the 22 king, 11 21 31 unattacked",
@@ -208,7 +229,7 @@ TEST(OffenceDrops, KindAndShapeTests) {
     }
 }
 
-TEST(OffenceDrops, NeverOntoASquareTheOpponentPlansToMoveTo) {
+TEST_F(OffenceDrops, NeverOntoASquareTheOpponentPlansToMoveTo) {
     const char* open = "4k4/9/9/9/9/9/9/9/4K4 b R 1";
     for (int score : {7, 8}) {
         SCOPED_TRACE(score);
@@ -222,7 +243,29 @@ TEST(OffenceDrops, NeverOntoASquareTheOpponentPlansToMoveTo) {
     }
 }
 
-TEST(OffenceDrops, WeakReductionOfARookAttackedTwice) {
+TEST_F(OffenceDrops, SacrificeTestBacksAnOutnumberedDrop) {
+    // The silver on 53 that gote's gold takes for nothing is weak; when the sacrifice test
+    // finds a follow-up it is backed and keeps its whole value. Below its depth limit the test
+    // is not asked.
+    const char* sfen = "9/4g4/9/9/9/9/9/9/K7k b S 1";
+    ASSERT_TRUE(set_drop_node(sfen));
+    const int value = estimate_move_value(hand_slot(side_index(sente), kind_silver), 53, sente);
+    gen_offence_drops(sente);
+    EXPECT_EQ(drop_at('S', 53), std::to_string(value / 3) + " 64");
+    EXPECT_GT(sacrifice_calls, 0);
+
+    ASSERT_TRUE(set_drop_node(sfen));
+    sacrifice_answer = 1;
+    gen_offence_drops(sente);
+    EXPECT_EQ(drop_at('S', 53), std::to_string(value) + " 8");
+
+    sacrifice_calls = 0;
+    ASSERT_TRUE(set_drop_node(sfen, {{0, 1, 2}}));
+    gen_offence_drops(sente);
+    EXPECT_EQ(sacrifice_calls, 0);
+}
+
+TEST_F(OffenceDrops, WeakReductionOfARookAttackedTwice) {
     // Gote's silver on 44 and gold on 54 both attack 55. With sente's pawn on 56 and the gold
     // tied to the rook on 64 that sente's bishop attacks, the rook drop is backed and keeps its
     // value; without them it is weak at the root of stage 0 (a third of its value) and refused
@@ -241,7 +284,7 @@ TEST(OffenceDrops, WeakReductionOfARookAttackedTwice) {
     EXPECT_EQ(drop_at('R', 55), std::to_string(value / 3) + " 64");
 }
 
-TEST(OffenceDrops, ScoreThresholds) {
+TEST_F(OffenceDrops, ScoreThresholds) {
     // The rook on 44 scores 10 (at level 4 the full-width depth is 2): deeper than 2 it must
     // reach best_gain - 1, at depth 2 half of it; stage 0 takes two thirds from 16 up.
     const char* open = "4k4/9/9/9/9/9/9/9/4K4 b R 1";
@@ -256,7 +299,7 @@ TEST(OffenceDrops, ScoreThresholds) {
     expect_drops(std::begin(cases), std::end(cases));
 }
 
-TEST(OffenceDrops, ExchangeRichGateNeedsALowGain) {
+TEST_F(OffenceDrops, ExchangeRichGateNeedsALowGain) {
     // With exchange_rich set the drop must reach best_gain / 2 - 1, but only while one of the
     // two capture gains is below 25.
     const struct {
@@ -274,7 +317,7 @@ TEST(OffenceDrops, ExchangeRichGateNeedsALowGain) {
     }
 }
 
-TEST(OffenceDrops, XrayCostOfCuttingAnOwnLine) {
+TEST_F(OffenceDrops, XrayCostOfCuttingAnOwnLine) {
     // Sente's rook on 59 guards its silver on 53 once against gote's pawn on 52: a bishop
     // dropped on 56 cuts that line. At the root it pays half the silver, deeper all of it.
     const char* line = "k8/4p4/4S4/9/9/9/9/9/K3R4 b B 1";
@@ -301,7 +344,7 @@ int castle_at(int side, int square, int kind) {
     return castle_drop_refuted(side, kind, square);
 }
 
-TEST(OffenceDrops, PrivateShapeTests) {
+TEST_F(OffenceDrops, PrivateShapeTests) {
     const struct {
         const char* name;
         const char* sfen;
@@ -355,7 +398,7 @@ TEST(OffenceDrops, PrivateShapeTests) {
     }
 }
 
-TEST(OffenceDrops, CastleRuleNeedsLowPressure) {
+TEST_F(OffenceDrops, CastleRuleNeedsLowPressure) {
     ASSERT_TRUE(set_drop_node("9/6gk1/9/9/9/9/9/9/K8 b S 1"));
     king_danger_state.enemy_pressure = 1;
     EXPECT_EQ(castle_drop_refuted(sente, kind_silver, 31), 1);
@@ -363,7 +406,7 @@ TEST(OffenceDrops, CastleRuleNeedsLowPressure) {
     EXPECT_EQ(castle_drop_refuted(sente, kind_silver, 31), 0);
 }
 
-TEST(OffenceDrops, RookAndBishopTraps) {
+TEST_F(OffenceDrops, RookAndBishopTraps) {
     const struct {
         const char* name;
         const char* sfen;
@@ -390,7 +433,7 @@ TEST(OffenceDrops, RookAndBishopTraps) {
     }
 }
 
-TEST(OffenceDrops, NothingWithAnEmptyHandAndSacrificeDepths) {
+TEST_F(OffenceDrops, NothingWithAnEmptyHandAndSacrificeDepths) {
     ASSERT_TRUE(set_drop_node("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
     gen_offence_drops(sente);
     EXPECT_EQ(cur_movlist().count, 0);
@@ -398,7 +441,7 @@ TEST(OffenceDrops, NothingWithAnEmptyHandAndSacrificeDepths) {
     for (int level = 0; level < 8; ++level) EXPECT_EQ(sacrifice_depth_limit[level], limits[level]);
 }
 
-TEST(OffenceDrops, CliListsTheDrops) {
+TEST_F(OffenceDrops, CliListsTheDrops) {
     // After the bishop exchange sente's bishop in hand checks from 15 through the opened
     // diagonal; every line is a drop from the bishop's hand slot.
     const test::CliResult r =
