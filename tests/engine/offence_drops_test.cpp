@@ -322,10 +322,10 @@ TEST_F(OffenceDrops, XrayCostOfCuttingAnOwnLine) {
     // dropped on 56 cuts that line. At the root it pays half the silver, deeper all of it.
     const char* line = "k8/4p4/4S4/9/9/9/9/9/K3R4 b B 1";
     const char* free_line = "k8/9/4S4/9/9/9/9/9/K3R4 b B 1";
-    const int silver = capture_value[kind_silver];
     for (int ply : {0, 1}) {
         SCOPED_TRACE(ply);
         ASSERT_TRUE(set_drop_node(free_line, {{0, ply, 1}}));
+        const int silver = capture_value[kind_silver];
         gen_offence_drops(sente);
         const std::string plain = drop_at('B', 56);
         ASSERT_NE(plain, "none");
