@@ -51,6 +51,19 @@ void guard_rule(int side) {
 
 // The minimum handed to a generator that takes one (--min).
 int gen_minimum = 0;
+// An offence generator alone: the hub's context (side, enemy king, node phase) set first, as
+// gen_offence sets it before its generators run.
+template <void (*Gen)(int)>
+void offence_member(int side) {
+    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
+    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
+    const int king = cur_piece_list[opponent_king_slot(side)];
+    offence_context.offence_enemy_king_sq =
+        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
+    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+    Gen(side);
+}
 
 struct gen_command {
     const char* name;
@@ -111,6 +124,7 @@ const gen_command gen_commands[] = {
     {"king-advance", [](int side) { gen_king_advance(side); }},
     {"offence", [](int side) { gen_offence(side); }},
     {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
+    {"drops", offence_member<gen_offence_drops>},
 };
 
 #undef GUARD_RULE
