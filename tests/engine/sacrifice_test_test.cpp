@@ -12,6 +12,7 @@
 #include "analysis_support.h"
 #include "movegen/sacrifice_test.h"
 #include "plans/plan_list.h"
+#include "plans/plan_registry.h"
 #include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "search/run_time.h"
@@ -117,8 +118,12 @@ TEST_F(SacrificeTest, VerdictsForBothSides) {
             const int taker =
                 mirrored && c.capture_from ? test::mirror_square(c.capture_from) : c.capture_from;
             EXPECT_EQ(why.capture_from, taker);
-            if (why.capture_from) EXPECT_EQ(target_of(why.capture_to), to);
-            if (c.why == reason::mate) EXPECT_EQ(why.mate_length, 3);
+            if (why.capture_from) {
+                EXPECT_EQ(target_of(why.capture_to), to);
+            }
+            if (c.why == reason::mate) {
+                EXPECT_EQ(why.mate_length, 3);
+            }
         }
     }
 }
@@ -212,6 +217,120 @@ TEST_F(SacrificeTest, StopDuringTheMateSearchLeavesTheStartPlyIntact) {
     EXPECT_TRUE(before == test::state_snapshot::take());
     EXPECT_EQ(mate_result_store_on, 0);
     EXPECT_EQ(node_count - nodes, 2u);
+}
+
+// Over the corpus, at a node two plies deep, every legal move onto a square the opponent
+// attacks: the start ply is left as it was, and the corpus reaches the verdicts that need no
+// constructed position.
+TEST_F(SacrificeTest, CorpusLeavesTheNodeAsItWas) {
+    std::array<int, 9> seen{};
+    int index = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (index++ % 3 != 0) continue;
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_target_node(sfen, {.ply = 2}));
+        side = teban;
+        if (is_in_check(side)) continue;
+        std::vector<std::pair<int, int>> moves;
+        for_each_candidate(side, [&](int from, int to, int code) {
+            if (code == move_legal && attack_map.full.count(target_of(to), side_index(side) ^ 1))
+                moves.emplace_back(from, to);
+            return false;
+        });
+        build_attack_maps();
+        for (const auto& [from, to] : moves) ++seen[static_cast<int>(run(from, to).reason)];
+        if (HasFailure()) break;
+    }
+    for (const reason r :
+         {reason::evasion_other, reason::king_defended, reason::pinned, reason::lost})
+        EXPECT_GT(seen[static_cast<int>(r)], 0) << static_cast<int>(r);
+}
+
+// The plan detector's rows replaced by one that lists fixed plans, so the plan test's
+// threshold, order and cache rule can be read exactly.
+std::vector<plan_entry> spy_plans;
+void list_spy_plans(const plan_rule_call& call) {
+    if (plan_list.count != 0) return;
+    for (plan_entry p : spy_plans) {
+        // A from below 8 names a kind dropped from the side's hand.
+        if (p.from < 8) p.from = static_cast<std::uint8_t>(find_hand_slot(call.side, p.from));
+        plan_list.entry[plan_list.count++] = p;
+    }
+}
+
+class SacrificePlans : public SacrificeTest {
+  protected:
+    void SetUp() override {
+        SacrificeTest::SetUp();
+        const plan_rule_table t = plan_registry(plan_order::short_order);
+        for (int i = 1; i <= t.count; ++i)
+            saved_.push_back(plan_registry_set_rule(plan_order::short_order, i, list_spy_plans));
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < saved_.size(); ++i)
+            plan_registry_set_rule(plan_order::short_order, static_cast<int>(i) + 1, saved_[i]);
+        spy_plans.clear();
+        SacrificeTest::TearDown();
+    }
+    std::vector<plan_rule_fn> saved_;
+};
+
+struct plan_case {
+    const char* name;
+    std::vector<plan_entry> plans;  // from below 8: a drop of that kind
+    std::vector<plan_entry> cached;
+    int answer;
+    int plan_index;
+};
+
+TEST_F(SacrificePlans, PlanMustPayTwoThirdsAndBeNew) {
+    // 58G-57 is taken by the rook on 55; the side keeps its king and a pawn in hand.
+    const std::string sfen = test::sfen_of({{99, "K"}, {51, "k"}, {58, "G"}, {55, "r"}}, "P");
+    ASSERT_TRUE(test::set_target_node(sfen));
+    const int need = 2 * capture_value[kind_gold] / 3;
+    const auto s = [](int v) { return static_cast<std::uint8_t>(v); };
+    const plan_entry king_step{99, 98, s(need), 30};
+    const plan_entry low_step{99, 98, s(need - 1), 30};
+    const plan_entry pawn_drop{kind_pawn, 95, s(need), 12};
+    const std::vector<plan_case> cases = {
+        {"no plan", {}, {}, 0, -1},
+        {"one point short", {low_step}, {}, 0, -1},
+        {"exactly two thirds", {king_step}, {}, 1, 0},
+        {"the first plan that counts", {low_step, pawn_drop}, {}, 1, 1},
+        {"the side had the plan already", {king_step}, {king_step}, 0, -1},
+        {"it had it with a lower score", {king_step}, {low_step}, 1, 0},
+        {"another reason is another plan", {king_step}, {{99, 98, s(need), 31}}, 1, 0},
+        {"a drop had already, kept as its kind", {pawn_drop}, {pawn_drop}, 0, -1},
+        {"a drop of another kind", {pawn_drop}, {{kind_lance, 95, s(need), 12}}, 1, 0},
+    };
+    for (const plan_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::set_target_node(sfen));
+        side = sente;
+        spy_plans = c.plans;
+        plan_cache[0].count = 0;
+        for (const plan_entry& p : c.cached) plan_cache[0].entry[plan_cache[0].count++] = p;
+        const sacrifice_verdict why = run(58, 57);
+        EXPECT_EQ(why.capture_from, 55);
+        EXPECT_EQ(why.answer, c.answer);
+        EXPECT_EQ(why.reason, c.answer ? reason::plan : reason::lost);
+        EXPECT_EQ(why.plan_index, c.plan_index);
+    }
+}
+
+TEST_F(SacrificePlans, WhatTheMoveTookCountsTowardsThePrice) {
+    // 58R takes the silver on 54 and is taken back by the gold: the silver pays part of it.
+    const std::string sfen = test::sfen_of({{99, "K"}, {51, "k"}, {58, "R"}, {54, "s"}, {44, "g"}});
+    const int short_by = 2 * capture_value[kind_rook] / 3 - capture_value[kind_silver];
+    ASSERT_GT(short_by, 0);
+    for (const auto& [score, answer] :
+         std::vector<std::pair<int, int>>{{short_by - 1, 0}, {short_by, 1}}) {
+        SCOPED_TRACE(score);
+        ASSERT_TRUE(test::set_target_node(sfen));
+        side = sente;
+        spy_plans = {{99, 98, static_cast<std::uint8_t>(score), 30}};
+        EXPECT_EQ(run(58, 54).answer, answer);
+    }
 }
 
 }  // namespace
