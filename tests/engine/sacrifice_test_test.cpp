@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "movegen/sacrifice_test.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
@@ -244,6 +245,30 @@ TEST_F(SacrificeTest, CorpusLeavesTheNodeAsItWas) {
     for (const reason r :
          {reason::evasion_other, reason::king_defended, reason::pinned, reason::lost})
         EXPECT_GT(seen[static_cast<int>(r)], 0) << static_cast<int>(r);
+}
+
+// Along random lines from the corpus (plies 0 to 3, so both mate depths and a search line
+// below the node), every move onto an attacked square leaves the node as it was.
+TEST_F(SacrificeTest, SoakAlongRandomLines) {
+    int calls = 0;
+    test::soak_generator(
+        [&calls](int side) {
+            std::vector<std::pair<int, int>> moves;
+            const int opp = side_index(side) ^ 1;
+            for_each_candidate(side, [&](int from, int to, int code) {
+                if (code == move_legal && attack_map.full.count(target_of(to), opp))
+                    moves.emplace_back(from, to);
+                return false;
+            });
+            build_attack_maps();
+            for (const auto& [from, to] : moves) {
+                test_piece_sacrifice(side, from, to);
+                ++calls;
+            }
+        },
+        20261215u, 3, 5);
+    EXPECT_GT(calls, 1000);
+    EXPECT_EQ(mate_result_store_on, 0);
 }
 
 // The plan detector's rows replaced by one that lists fixed plans, so the plan test's
