@@ -346,6 +346,7 @@ TEST_F(SacrificePlans, PlanMustPayTwoThirdsAndBeNew) {
 TEST_F(SacrificePlans, WhatTheMoveTookCountsTowardsThePrice) {
     // 58R takes the silver on 54 and is taken back by the gold: the silver pays part of it.
     const std::string sfen = test::sfen_of({{99, "K"}, {51, "k"}, {58, "R"}, {54, "s"}, {44, "g"}});
+    ASSERT_TRUE(test::set_target_node(sfen));  // installs the value set read below
     const int short_by = 2 * capture_value[kind_rook] / 3 - capture_value[kind_silver];
     ASSERT_GT(short_by, 0);
     for (const auto& [score, answer] :
