@@ -192,8 +192,14 @@ int is_gote_piece_at(int square);
 
 // ---- Search operations (later) ----------------------------------------------------------------
 
-// Positive when the side mates within the depth; a stop unwinds the search.
+// Positive when the side mates within the depth; a stop unwinds the search (search_stop).
+// The time limit is in milliseconds; 0 means none at plies 0-1 and 10 ms deeper.
 int search_tsume_short(int side, int mode, int max_depth, int time_limit);
+// The same for a node of node_ply whose mate search runs higher up the stack (cur_ply): the
+// time rule follows the node that asks.
+int search_tsume_short_for(int node_ply, int side, int mode, int max_depth, int time_limit);
+// The limit the wrappers hand to the solver: 0 stays 0 at plies 0-1 and becomes 10 deeper.
+int mate_search_time_limit(int node_ply, int time_limit_ms);
 // The square where the side can take back a just-traded bishop or rook, else 0.
 int recapture_big_trade_square(int side);
 // hist_drop_recaptured_twice: movegen/move_history.h.

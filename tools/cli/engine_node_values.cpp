@@ -45,10 +45,6 @@ void print_node_values(int side) {
     std::printf("\n");
 }
 
-namespace {
-
-// FROM: a board square, or a CSA kind name (FU KY KE GI KI KA HI) for a drop from the side's
-// hand; TO: a board square, "+" after it to promote.
 bool read_move(const std::string& from_text, const std::string& to_text, int side, int& from,
                int& to, std::string& error) {
     static const char* const kinds[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI"};
@@ -72,7 +68,7 @@ bool read_move(const std::string& from_text, const std::string& to_text, int sid
     if (promote) target.pop_back();
     to = square(target);
     if ((!is_board_square(from) && !is_hand_slot(from)) || !is_board_square(to)) {
-        error = "engine estimate takes FROM (a square or FU..HI) and TO (a square, + to promote)";
+        error = "FROM is a square or FU..HI and TO a square (+ to promote)";
         return false;
     }
     if (is_board_square(from) &&
@@ -83,6 +79,8 @@ bool read_move(const std::string& from_text, const std::string& to_text, int sid
     if (promote) to |= promote_flag;
     return true;
 }
+
+namespace {
 
 int run_estimate(const Args& args) {
     // The first two arguments that are no option or option value are FROM and TO.

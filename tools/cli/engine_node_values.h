@@ -17,6 +17,12 @@ bool set_up_engine_node(const Args& args, int& side, std::string& error);
 // depth 3) the hanging targets.
 void prepare_node_values(int side);
 
+// Reads a move of the side on cur_ply: FROM a board square holding a piece of the side, or a
+// CSA kind name (FU KY KE GI KI KA HI) for a drop from its hand; TO a board square, "+" after
+// it to promote. False with a message.
+bool read_move(const std::string& from_text, const std::string& to_text, int side, int& from,
+               int& to, std::string& error);
+
 // Prints the values prepare_node_values filled.
 void print_node_values(int side);
 
