@@ -367,8 +367,11 @@ void kzone_back_rank_attack(int side) {
                 if (!is_hand_slot(e.from)) continue;
                 const int kind = kind_of(cur_board[e.from]);
                 if (kind == kind_lance && faces_enemy_edge_lance(side, to)) continue;
-                if (kind == kind_rook && (faces_enemy_edge_lance(side, to) ||
-                                          enemy_count(to) != 0 || file_of(to) != file_of(king)))
+                // A rook drop only onto the king's file square, and only while the defender
+                // leaves that square alone.
+                if (kind == kind_rook &&
+                    (faces_enemy_edge_lance(side, to) || enemy_count(square) != 0 ||
+                     file_of(square) != file_of(king)))
                     continue;
                 if (kind == kind_bishop && corner_pawn_drop_threat(side, to)) continue;
             } else {

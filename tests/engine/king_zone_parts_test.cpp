@@ -53,6 +53,7 @@ void set_zone_target(int side) {
         saved_check_moves.count = attack_move_list.count;
     }
     check_moves_saved = 1;
+    king_zone_table.count = 0;
 }
 
 // The expected list with "P", "L", "N", "S", "G", "B" and "R" standing for the attacker's hand
@@ -281,11 +282,12 @@ TEST(KingZoneParts, BackRankAttack) {
              sfen_of({{51, "k"}, {41, "g"}, {53, "s"}, {54, "P"}, {49, "R"}, {19, "K"}}, "NPL"),
              "49 171 18, N 45 8, N 65 8"},
             {"at most three", sfen_of({{51, "k"}, {19, "K"}}, "GSNL"), "N 45 8, N 65 8, S 54 8"},
-            {"rook drop on the king's file", sfen_of({{51, "k"}, {19, "K"}}, "R"), ""},
-            // Behind the pawn on 52 a rook dropped on file 5 hits 53 without check, but its score
-            // (49) is short of 50; along rank 3 it scores 55 off the king's file.
-            {"rook drops short or off the file", sfen_of({{51, "k"}, {52, "p"}, {19, "K"}}, "R"),
-             ""},
+            // Rook drops only for 53, the square on the king's file: along rank 3 (on file 5
+            // they would check), the first three in the generator's order, at 55 - 42.
+            {"rook drops for the king's file", sfen_of({{51, "k"}, {19, "K"}}, "R"),
+             "R 43 13, R 33 13, R 23 13"},
+            // The pawn on 52 watches 53: no rook drop at all.
+            {"king's file square watched", sfen_of({{51, "k"}, {52, "p"}, {19, "K"}}, "R"), ""},
             {"not on the back rank", sfen_of({{52, "k"}, {19, "K"}}, "GSNL"), ""},
             {"gote",
              test::mirror_sfen(sfen_of(
