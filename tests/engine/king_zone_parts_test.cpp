@@ -317,6 +317,16 @@ TEST(KingZoneParts, CaptureGuards) {
         });
 }
 
+// A position without the attacked king (a mate problem, an edited board): the parts keyed on
+// that king add nothing; the guard capture, which never reads it, still takes the loose gold.
+TEST(KingZoneParts, NoEnemyKing) {
+    for (const auto& [name, part] : all_parts()) {
+        const bool guards = std::string(name) == "capture_guards";
+        run_cases(part, {{name, sfen_of({{41, "g"}, {49, "R"}, {19, "K"}}, "PLNSGB"),
+                          guards ? "49 169 20" : ""}});
+    }
+}
+
 // Every part over the corpus and random lines from it: nothing of the position changes and
 // every candidate is legal for the side to move. Line stacking and the knight-square clearing
 // find nothing to do in these castled middle games (their fixtures above show them firing);
