@@ -9,6 +9,7 @@
 #include "engine_subcommand.h"
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
+#include "movegen/offence.h"
 #include "movegen/positional.h"
 #include "movegen/positional_castle.h"
 #include "movegen/positional_defenders.h"
@@ -47,6 +48,10 @@ void guard_rule(int side) {
     cur_movlist().count = 0;
     Rule();
 }
+
+// --min and --flag of the generators that take a minimum score or a checks-saved flag.
+int gen_minimum = 0;
+int gen_flag = 0;
 
 struct gen_command {
     const char* name;
@@ -105,6 +110,7 @@ const gen_command gen_commands[] = {
     GUARD_RULE(guard_rook_side_shift),
     GUARD_RULE(guard_pawn_drop_before_rook_file),
     {"king-advance", [](int side) { gen_king_advance(side); }},
+    {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
 };
 
 #undef GUARD_RULE
@@ -148,6 +154,15 @@ int run_gen(const Args& args) {
             ply_text = args[++i];
         } else if (args[i] == "--trace") {
             trace = true;
+        } else if (args[i] == "--min" || args[i] == "--flag") {
+            const bool is_min = args[i] == "--min";
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            const int limit = is_min ? 255 : 1;
+            if (value.empty() || value.size() > 3 ||
+                value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) > limit)
+                return fail(is_min ? "--min takes 0-255" : "--flag takes 0 or 1");
+            (is_min ? gen_minimum : gen_flag) = std::stoi(value);
         } else {
             rest.push_back(args[i]);
         }
@@ -190,7 +205,7 @@ int run_gen(const Args& args) {
 QUENDO_ENGINE_SUBCOMMAND(
     "gen",
     "  engine gen NAME [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--ply N]\n"
-    "             [--stage S] [--level L] [--depth D] [--trace]\n"
+    "             [--stage S] [--level L] [--depth D] [--trace] [--min M] [--flag F]\n"
     "      runs one generator or hub on the node (both castle plans chosen as a think\n"
     "      would) and prints its candidates as 'from to priority tag' in list order;\n"
     "      'engine gen list' names them (positional, root-fallback, the positional\n"
