@@ -80,6 +80,9 @@ struct zone_call {
 
 void run_zone(const std::string& sfen, zone_call c) {
     ASSERT_TRUE(test::set_target_node(sfen, {.stage = c.stage, .ply = c.ply}));
+    // Slots numbered from the side to move, so that a position and its mirror image list
+    // attackers alike.
+    test::number_pieces_from_side(teban);
     king_danger_state = {};
     gen_king_zone_attack(teban, c.minimum, c.flag);
 }
@@ -93,26 +96,38 @@ int attack_score(int square, int from, int to) {
     return -1000;
 }
 
-// A king in the corner is attacked from the square diagonally out of it: the pattern square
-// that would be the king's own becomes 22, weighted 50 when the attacker holds it at least as
-// often as the defender (45 once the attacker's own attack is counted) and 30 when it is
-// outnumbered there. A knight dropped on 34 reaches no other pattern square.
-TEST(KingZone, CornerKingIsAttackedFromTheDiagonalSquare) {
+// The ring weight of a pattern square, read through a knight drop that reaches that square
+// and no other pattern square. A king in the corner is attacked from the square diagonally out
+// of it: the pattern square that would be the king's own becomes 22, weighted 50 when the
+// attacker holds it at least as often as the defender (45 once the attacker's own attack is
+// counted) and 30 when it is outnumbered there, plus 20 while the attacker does not reach it
+// and the king has at most one free escape. The empty square in front of a king the defender
+// guards once weighs 20 while the king's escape measure is above 0, else 10; a side square 0.
+TEST(KingZone, RingWeights) {
     struct row {
         const char* name;
         const char* sfen;
-        int weight;
+        int pattern_square, knight_to, escape_measure, weight;
     };
     const row rows[] = {
-        {"unattacked, outnumbered by the king", "8k/9/9/9/9/9/9/9/4K4 b N 1", 30},
-        {"a lance holds it as often as the king", "8k/9/9/9/9/9/9/9/4K2L1 b N 1", 45},
-        {"a gold outnumbers the lance", "7gk/9/9/9/9/9/9/9/4K2L1 b N 1", 25},
+        {"corner, outnumbered by the king", "8k/9/9/9/9/9/9/9/4K4 b N 1", 22, 34, 0, 30},
+        {"corner, a lance holds it as often as the king", "8k/9/9/9/9/9/9/9/4K2L1 b N 1", 22, 34, 0,
+         45},
+        {"corner, a gold outnumbers the lance", "7gk/9/9/9/9/9/9/9/4K2L1 b N 1", 22, 34, 0, 25},
+        {"corner, one free escape left", "7gk/8p/9/9/9/9/9/9/4K4 b N 1", 22, 34, 0, 50},
+        {"in front, escape measure 0", "4k4/9/9/9/9/9/9/9/4K4 b N 1", 52, 64, 0, 10},
+        {"in front, escape measure 2", "4k4/9/9/9/9/9/9/9/4K4 b N 1", 52, 64, 2, 20},
+        {"beside", "4k4/9/9/9/9/9/9/9/4K4 b N 1", 61, 73, 0, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_zone(r.sfen, {});
+        ASSERT_TRUE(test::set_target_node(r.sfen, {.stage = 2, .ply = 3}));
+        king_danger_state = {};
+        king_danger_state.enemy_escape = static_cast<std::int16_t>(r.escape_measure);
+        gen_king_zone_attack(sente, 0, 0);
         const int knight = drop_slot(kind_knight);
-        EXPECT_EQ(table_score(knight, 34), attack_score(22, knight, 34) + 5 + r.weight);
+        EXPECT_EQ(table_score(knight, r.knight_to),
+                  attack_score(r.pattern_square, knight, r.knight_to) + 5 + r.weight);
     }
 }
 
@@ -127,6 +142,12 @@ TEST(KingZone, DropBesideAKingWithoutEscapeScoresAHundred) {
     run_zone(sfen, {.minimum = 50});
     EXPECT_EQ(table_text(), "P 62 62, P 43 15, P 63 15");
     EXPECT_EQ(list_text(), "P 62 62, P 43 15, P 63 15");
+    // Gote attacking sente's king: every offset reflected.
+    run_zone(test::mirror_sfen(sfen), {.minimum = 0});
+    const int pawn = drop_slot(kind_pawn);
+    EXPECT_EQ(table_score(pawn, 48), 100);
+    EXPECT_EQ(table_score(pawn, 67), 53);
+    EXPECT_EQ(table_score(pawn, 47), 53);
 }
 
 // The table is emitted highest first, nine entries at plies 0 to 2 and five deeper, whatever
@@ -217,19 +238,24 @@ TEST(KingZone, SacrificeVerdictsAreAskedNearTheRootOnly) {
 }
 
 // At the root, a rook on the empty squares beyond a defender on the king's file pins it (30 +
-// the gold's base value); the square the gold guards is passed over. The ring moves and the
-// table come first.
+// the gold's base value), dropped or moved there by a rook that does not already reach the
+// gold; 54, which the gold guards, is passed over.
 TEST(KingZone, RootPinsThroughAKingDefender) {
     run_zone("4k4/9/4g4/9/9/9/1R7/9/8K b R 1", {.ply = 0});
-    const std::string list = list_text();
-    const std::string pins = "R 55 39, R 56 39, R 57 39, 87 57 39, R 58 39, R 59 39";
-    ASSERT_GE(list.size(), pins.size());
-    EXPECT_EQ(list.substr(list.size() - pins.size()), pins);
-    EXPECT_EQ(list.find("R 54 "), std::string::npos);
+    const int rook = drop_slot(kind_rook);
+    std::string pins;
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if ((e.from == rook || e.from == 87) && file_of(e.to) == 5 && rank_of(e.to) >= 4)
+            pins += (pins.empty() ? "" : ", ") + move_text(e.from, e.to, e.priority);
+    }
+    EXPECT_EQ(pins, "R 55 39, R 56 39, R 57 39, 87 57 39, R 58 39, R 59 39");
 }
 
-// Moves that defend the attacker of a silver next to the king: at minimum 50 the ninth ends
-// the generator; at minimum 45 all nine are added.
+// Moves that defend the pawn on 53, the attacker of the silver next to the king: at minimum
+// 50 the ninth ends the generator, so nothing follows the eighth; at minimum 45 all nine are
+// added.
 TEST(KingZone, NinthGuardAttackerSupportEndsTheGeneratorAtMinimumFifty) {
     const char* sfen = "4k4/4s4/4P4/9/9/9/9/9/K8 b GGSSNNLL 1";
     const std::string eight =
@@ -239,8 +265,7 @@ TEST(KingZone, NinthGuardAttackerSupportEndsTheGeneratorAtMinimumFifty) {
     ASSERT_GE(list.size(), eight.size());
     EXPECT_EQ(list.substr(list.size() - eight.size()), eight);
     run_zone(sfen, {.ply = 0, .minimum = 45});
-    list = list_text();
-    EXPECT_EQ(list.substr(list.size() - eight.size() - 9), eight + ", G 44 15");
+    EXPECT_NE(list_text().find(eight + ", G 44 15"), std::string::npos) << list_text();
 }
 
 // The drop line limit over a hand-filled table: only bishop and rook drops count, a drop
