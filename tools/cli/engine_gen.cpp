@@ -211,7 +211,8 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      'engine gen list' names them (positional, root-fallback, the positional\n"
     "      generators, king-guard and each of its rules, king-advance). --trace adds\n"
     "      'trace NAME ADDED' per generator of positional, 'trace RULE' per king-guard\n"
-    "      rule run",
+    "      rule run. --min M and --flag F are kingzone's minimum score and checks-saved\n"
+    "      flag (flag 1 takes the saved checks as they are: none in the driver)",
     run_gen);
 
 }  // namespace quendo::cli
