@@ -194,6 +194,13 @@ TEST(KingZone, ChecksAreNeverProposed) {
 // Moves below the minimum: deeper than ply 1 they are dropped without asking the sacrifice
 // test; at plies 0 and 1 its verdict decides (1 scores 50) and is asked once per move though
 // the move attacks several pattern squares.
+// Puts a scripted sacrifice test in place for one scope.
+struct scoped_sacrifice_test {
+    int (*saved)(int, int, int) = kzone_sacrifice_test;
+    explicit scoped_sacrifice_test(int (*fn)(int, int, int)) { kzone_sacrifice_test = fn; }
+    ~scoped_sacrifice_test() { kzone_sacrifice_test = saved; }
+};
+
 struct sacrifice_script {
     static inline int answer = 0;
     static inline std::map<std::pair<int, int>, int> asked;
@@ -218,8 +225,7 @@ TEST(KingZone, SacrificeVerdictsAreAskedNearTheRootOnly) {
         {1, 0, true, -1000, -1000},
         {1, 1, true, 91, 29},
     };
-    int (*saved)(int, int, int) = kzone_sacrifice_test;
-    kzone_sacrifice_test = sacrifice_script::run;
+    const scoped_sacrifice_test hook(sacrifice_script::run);
     for (const row& r : rows) {
         SCOPED_TRACE(r.ply * 10 + r.answer);
         sacrifice_script::answer = r.answer;
@@ -234,7 +240,31 @@ TEST(KingZone, SacrificeVerdictsAreAskedNearTheRootOnly) {
         EXPECT_EQ(table_score(gold, 42), r.score_42);
         EXPECT_EQ(table_score(gold, 23), 121) << "scored above the minimum, never asked";
     }
-    kzone_sacrifice_test = saved;
+}
+
+// Below the minimum, a drop into the enemy camp that the side's own pawn backs (first
+// attacker, at least as many attackers as the defender) is kept at 50 without a sacrifice
+// test: the bishop dropped on 53 against the gold on 62 reaches 62 and 42, each weighted 3, so
+// 2 * (50 - 38 + 5) + 3 + 3. Backed first by a gold it is left to the sacrifice test, which
+// answers "lost" here. (At the root the drop line limit allows the three bishop drops already
+// on the 17-62 diagonal.)
+TEST(KingZone, PawnBackedCampDropKeptBelowTheMinimum) {
+    struct row {
+        const char* sfen;
+        int score;
+        bool asked;
+    };
+    const scoped_sacrifice_test hook(sacrifice_script::run);
+    sacrifice_script::answer = 0;
+    for (const row& r : {row{"4k4/3g5/9/4P4/9/9/9/9/4K4 b B 1", 40, false},
+                         row{"4k4/3g5/9/4G4/9/9/9/9/4K4 b B 1", -1000, true}}) {
+        SCOPED_TRACE(r.sfen);
+        sacrifice_script::asked.clear();
+        run_zone(r.sfen, {.ply = 0, .minimum = 50});
+        const int bishop = drop_slot(kind_bishop);
+        EXPECT_EQ(table_score(bishop, 53), r.score);
+        EXPECT_EQ(sacrifice_script::asked.count({bishop, 53}), r.asked ? 1u : 0u);
+    }
 }
 
 // At the root, a rook on the empty squares beyond a defender on the king's file pins it (30 +
@@ -258,6 +288,8 @@ TEST(KingZone, RootPinsThroughAKingDefender) {
 // added.
 TEST(KingZone, NinthGuardAttackerSupportEndsTheGeneratorAtMinimumFifty) {
     const char* sfen = "4k4/4s4/4P4/9/9/9/9/9/K8 b GGSSNNLL 1";
+    // The ring moves below the minimum are judged lost, so only the support moves follow.
+    const scoped_sacrifice_test hook([](int, int, int) { return 0; });
     const std::string eight =
         "L 59 15, N 45 15, N 65 15, S 54 15, S 64 15, S 44 15, G 54 15, G 64 15";
     run_zone(sfen, {.ply = 0, .minimum = 50});
