@@ -319,9 +319,10 @@ void pin_king_lines(int side, int king) {
 // ninth such move at minimum 50 ends the generator.
 bool support_guard_attackers(int side, int minimum, int king) {
     const int own = king_zone_target.attacker_index;
+    const int dir = side == sente ? 1 : -1;
     int taken = 0;
     for (int step : king_scan_steps) {
-        const int g = king + step;
+        const int g = king + dir * step;
         if (!is_board_square(g) || !is_side_piece(cur_board[g], opponent_of(side))) continue;
         const int kind = kind_of(cur_board[g]);
         if ((kind != kind_gold && kind != kind_silver) || own_count(g) == 0) continue;
