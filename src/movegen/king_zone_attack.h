@@ -43,4 +43,8 @@ void kzone_capture_guards(int side);
 // (king_zone.cpp, beside the table it counts).
 int kzone_drop_line_limit(int from, int to, int pattern_square);
 
+// The sacrifice test the pattern step asks (test_piece_sacrifice); tests swap it to count or
+// script its answers.
+extern int (*kzone_sacrifice_test)(int side, int from, int to);
+
 }  // namespace quendo

@@ -49,8 +49,9 @@ void guard_rule(int side) {
     Rule();
 }
 
-// The minimum handed to a generator that takes one (--min).
+// --min and --flag of the generators that take a minimum score or a checks-saved flag.
 int gen_minimum = 0;
+int gen_flag = 0;
 // An offence generator alone: the hub's context (side, enemy king, node phase) set first, as
 // gen_offence sets it before its generators run.
 template <void (*Gen)(int)>
@@ -125,6 +126,7 @@ const gen_command gen_commands[] = {
     {"offence", [](int side) { gen_offence(side); }},
     {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
     {"drops", offence_member<gen_offence_drops>},
+    {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
 };
 
 #undef GUARD_RULE
@@ -148,16 +150,9 @@ void install_castle_plans(const Args& args, int side) {
     }
 }
 
-bool parse_minimum(const std::string& text) {
-    if (text.empty() || text.size() > 3 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    gen_minimum = std::stoi(text);
-    return gen_minimum <= 255;
-}
-
 int run_gen(const Args& args) {
     gen_minimum = 0;
+    gen_flag = 0;
     if (args.empty() || args[0].rfind("--", 0) == 0)
         return fail("engine gen takes a generator NAME (engine gen list names them)");
     if (args[0] == "list") {
@@ -175,10 +170,17 @@ int run_gen(const Args& args) {
         if (args[i] == "--ply") {
             if (i + 1 >= args.size()) return fail("--ply takes 0-99");
             ply_text = args[++i];
-        } else if (args[i] == "--min") {
-            if (i + 1 >= args.size() || !parse_minimum(args[++i])) return fail("--min takes 0-255");
         } else if (args[i] == "--trace") {
             trace = true;
+        } else if (args[i] == "--min" || args[i] == "--flag") {
+            const bool is_min = args[i] == "--min";
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            const int limit = is_min ? 255 : 1;
+            if (value.empty() || value.size() > 3 ||
+                value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) > limit)
+                return fail(is_min ? "--min takes 0-255" : "--flag takes 0 or 1");
+            (is_min ? gen_minimum : gen_flag) = std::stoi(value);
         } else {
             rest.push_back(args[i]);
         }
@@ -223,7 +225,7 @@ int run_gen(const Args& args) {
 QUENDO_ENGINE_SUBCOMMAND(
     "gen",
     "  engine gen NAME [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--ply N]\n"
-    "             [--stage S] [--level L] [--depth D] [--min M] [--trace]\n"
+    "             [--stage S] [--level L] [--depth D] [--trace] [--min M] [--flag F]\n"
     "      runs one generator or hub on the node (both castle plans chosen as a think\n"
     "      would) and prints its candidates as 'from to priority tag' in list order;\n"
     "      'engine gen list' names them (positional, root-fallback, the positional\n"
@@ -232,7 +234,8 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      'trace NAME ADDED' per generator of positional, 'trace RULE' per king-guard\n"
     "      rule run, 'trace NAME [MINIMUM]' per generator offence calls (check and\n"
     "      king-zone minimums, the controlled-square mode, the swing the attack\n"
-    "      proposals see)",
+    "      proposals see). --min M is also kingzone's minimum score, --flag F its\n"
+    "      checks-saved flag (flag 1 takes the saved checks as they are: none here)",
     run_gen);
 
 }  // namespace quendo::cli

@@ -1,0 +1,88 @@
+// The king-zone attack over the position corpus, at a deep node (pattern step and output
+// only) and at the root (with the root part). The sacrifice test is answered "lost" so that
+// the figures measure this generator alone. Items are calls of the generator.
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "movegen/king_zone_attack.h"
+#include "movegen/offence.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace {
+
+using namespace quendo;
+
+const std::vector<std::string>& nodes() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const std::string& sfen :
+             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
+            test::set_sfen(sfen);
+            build_attack_maps();
+            if (!is_in_check(teban)) out.push_back(sfen);
+        }
+        return out;
+    }();
+    return list;
+}
+
+void set_node(const std::string& sfen, int ply) {
+    test::set_sfen(sfen);
+    if (ply > 0) {
+        copy_ply(0, ply);
+        cur_ply = ply;
+        refresh_cur_pointers();
+    }
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    count_hands();
+    build_attack_maps();
+}
+
+void run(benchmark::State& state, int ply, int minimum) {
+    const std::vector<std::string>& list = nodes();
+    if (list.empty()) {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    kzone_sacrifice_test = [](int, int, int) { return 0; };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_node(list[i++ % list.size()], ply);
+        cur_movlist().count = 0;
+        state.ResumeTiming();
+        gen_king_zone_attack(teban, minimum, 0);
+        benchmark::DoNotOptimize(cur_movlist().count);
+    }
+    cur_ply = 0;
+    refresh_cur_pointers();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_KingZoneDeep(benchmark::State& state) {
+    run(state, 3, 45);
+}
+BENCHMARK(BM_KingZoneDeep);
+
+void BM_KingZoneRoot(benchmark::State& state) {
+    run(state, 0, 50);
+}
+BENCHMARK(BM_KingZoneRoot);
+
+void BM_KingZoneBrinkmateCall(benchmark::State& state) {
+    run(state, 0, 0);
+}
+BENCHMARK(BM_KingZoneBrinkmateCall);
+
+}  // namespace
