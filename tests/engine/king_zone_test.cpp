@@ -288,16 +288,20 @@ TEST(KingZone, RootPinsThroughAKingDefender) {
 // added.
 TEST(KingZone, NinthGuardAttackerSupportEndsTheGeneratorAtMinimumFifty) {
     const char* sfen = "4k4/4s4/4P4/9/9/9/9/9/K8 b GGSSNNLL 1";
-    // The ring moves below the minimum are judged lost, so only the support moves follow.
+    // The ring moves below the minimum are judged lost, so only the support moves follow. The
+    // lance and knight support moves merge into what the knight approach and the slider cut
+    // added before them; the silver and gold ones end the list, and at minimum 50 the ninth
+    // support move (G 44) ends the generator.
     const scoped_sacrifice_test hook([](int, int, int) { return 0; });
-    const std::string eight =
-        "L 59 15, N 45 15, N 65 15, S 54 15, S 64 15, S 44 15, G 54 15, G 64 15";
+    const std::string last = "S 54 15, S 64 15, S 44 15, G 54 15, G 64 15";
     run_zone(sfen, {.ply = 0, .minimum = 50});
     std::string list = list_text();
-    ASSERT_GE(list.size(), eight.size());
-    EXPECT_EQ(list.substr(list.size() - eight.size()), eight);
+    ASSERT_GE(list.size(), last.size());
+    EXPECT_EQ(list.substr(list.size() - last.size()), last);
+    for (const char* support : {"L 59 ", "N 45 ", "N 65 "})
+        EXPECT_NE(list.find(support), std::string::npos) << support;
     run_zone(sfen, {.ply = 0, .minimum = 45});
-    EXPECT_NE(list_text().find(eight + ", G 44 15"), std::string::npos) << list_text();
+    EXPECT_NE(list_text().find(last + ", G 44 15"), std::string::npos) << list_text();
 }
 
 // The drop line limit over a hand-filled table: only bishop and rook drops count, a drop
