@@ -1,7 +1,10 @@
 #include "tsume/short_search.h"
 #include "tsume/check_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/platform.h"
 #include "position/attack_maps.h"
@@ -56,6 +59,81 @@ int try_move(int from, int to, Node node) {
     pop_move(from, to, e.piece, e.captured);
     return r;
 }
+
+// Failures of the attacker's nodes inside one verification re-solve (tsume_verify_short).
+// The verification keeps failures out of the mate hash, so every deeper iteration and every
+// transposition searched the same refutations again: at the root of a 15-ply line that was
+// most of the extraction. A failure is kept only when its search saw neither the path (a
+// repetition, a path-dependent table entry, the ply limit) nor the root, and it is given back
+// only to the same position, both hands, depth, mode and hint of the ply, with the escape
+// the search left in cur_move. Entries live for one re-solve (a generation stamp).
+struct verify_failure {
+    std::uint32_t stored = 0;
+    std::uint32_t index = 0;
+    hand_word attacker_hand = 0;
+    hand_word defender_hand = 0;
+    std::uint32_t generation = 0;
+    std::uint16_t hint = 0;
+    std::uint8_t depth = 0;
+    std::uint8_t mode_side = 0;
+    std::int8_t result = 0;
+    std::uint8_t escape_from = 0;
+    std::uint8_t escape_to = 0;
+};
+
+constexpr std::uint32_t verify_failure_slots = 1u << 18;
+std::vector<verify_failure> verify_failures;
+std::uint32_t verify_failure_generation = 0;
+bool verify_failures_on = false;
+// Raised whenever a node's answer depends on the path to it; a failure whose search left it
+// unchanged (and tsume_path_dep too) is a property of the position alone.
+std::uint32_t verify_path_reads = 0;
+
+struct verify_failure_probe {
+    table_key key;
+    hand_word attacker_hand;
+    hand_word defender_hand;
+    std::uint16_t hint;
+    std::uint8_t depth;
+    std::uint8_t mode_side;
+
+    verify_failure& slot() const {
+        return verify_failures[(key.index ^ attacker_hand * 0x9e3779b1u ^ depth * 0x85ebca6bu) &
+                               (verify_failure_slots - 1)];
+    }
+    bool matches(const verify_failure& e) const {
+        return e.generation == verify_failure_generation && e.stored == key.stored &&
+               e.index == key.index && e.attacker_hand == attacker_hand &&
+               e.defender_hand == defender_hand && e.hint == hint && e.depth == depth &&
+               e.mode_side == mode_side;
+    }
+};
+
+verify_failure_probe verify_failure_key(int A, int d, int m) {
+    const tsume_hint_move h = tsume_hint[cur_ply];
+    return {tsume_current_key(),           tsume_hand_of(A),
+            tsume_hand_of(opponent_of(A)), static_cast<std::uint16_t>(h.from << 8 | h.to),
+            static_cast<std::uint8_t>(d),  static_cast<std::uint8_t>(m << 1 | side_index(A))};
+}
+
+}  // namespace
+
+bool verify_failures_enabled = true;
+
+verify_failure_scope::verify_failure_scope() : was_on_(verify_failures_on) {
+    if (verify_failures.empty()) verify_failures.resize(verify_failure_slots);
+    if (++verify_failure_generation == 0) {
+        std::fill(verify_failures.begin(), verify_failures.end(), verify_failure{});
+        verify_failure_generation = 1;
+    }
+    verify_failures_on = verify_failures_enabled;
+}
+
+verify_failure_scope::~verify_failure_scope() {
+    verify_failures_on = was_on_;
+}
+
+namespace {
 
 int mode_below(int m) {
     return m == 2 ? 2 : 0;
@@ -205,6 +283,7 @@ int tsume_or_node(int A, int d, int m) {
     const int p = cur_ply;
     const int D = opponent_of(A);
     if ((p % 4 == 0 || p % 4 == 1) && d != 1 && tsume_poll_abort()) tsume_jump_to(-1);
+    if (p >= max_ply) ++verify_path_reads;
     if (p >= max_ply || d < 1) return 0;
 
     bool hash_entry = false;
@@ -244,9 +323,26 @@ int tsume_or_node(int A, int d, int m) {
                 }
             }
         }
-        if (path_is_repetition(A)) return 0;
+        if (path_is_repetition(A)) {
+            ++verify_path_reads;
+            return 0;
+        }
         path_push_key(A);
     }
+
+    const bool memo = verify_failures_on && tsume_verify_state && p != tsume_root_ply;
+    verify_failure_probe memo_key{};
+    if (memo) {
+        memo_key = verify_failure_key(A, d, m);
+        const verify_failure& e = memo_key.slot();
+        if (memo_key.matches(e)) {
+            set_cur_move(e.escape_from, e.escape_to);
+            if (p + 1 <= tsume_max_ply) tsume_hint[p + 1] = {};
+            return e.result;
+        }
+    }
+    const int dep_at_entry = tsume_path_dep;
+    const std::uint32_t reads_at_entry = verify_path_reads;
 
     check_clocks();
 
@@ -350,6 +446,20 @@ int tsume_or_node(int A, int d, int m) {
     if (!tsume_verify_state)
         mate_hash_store(A, result == -1 ? mate_no_check : -d, 0,
                         tsume_path_dep != dep_start ? 1 : 0);
+    if (memo && tsume_path_dep == dep_at_entry && verify_path_reads == reads_at_entry) {
+        verify_failure& e = memo_key.slot();
+        e = {memo_key.key.stored,
+             memo_key.key.index,
+             memo_key.attacker_hand,
+             memo_key.defender_hand,
+             verify_failure_generation,
+             memo_key.hint,
+             memo_key.depth,
+             memo_key.mode_side,
+             static_cast<std::int8_t>(result),
+             cur_move.from,
+             cur_move.to};
+    }
     return result;
 }
 
@@ -407,7 +517,10 @@ int tsume_and_node(int D, int d, int m, int) {
         }
     }
     path_push_key(D);
-    if (p >= max_ply) return 0;
+    if (p >= max_ply) {
+        ++verify_path_reads;
+        return 0;
+    }
 
     refresh_cur_pointers();
     if (m == 2 && tsume_hint[p].from && d > 1) {
@@ -427,7 +540,10 @@ int tsume_and_node(int D, int d, int m, int) {
         if (st.want) kai_hash_add_move(D, 0, 0);
         return p ? p : 1;
     }
-    if (p >= max_ply) return 0;
+    if (p >= max_ply) {
+        ++verify_path_reads;
+        return 0;
+    }
 
     refresh_cur_pointers();
     if (hash_escape.from) {
@@ -498,7 +614,10 @@ int tsume_and_node(int D, int d, int m, int) {
     }
 
     // Interpositions against a single check from a distance.
-    if (p >= max_ply - 1) return 0;
+    if (p >= max_ply - 1) {
+        ++verify_path_reads;
+        return 0;
+    }
     int squares[8];
     const int nsq = C ? interposition_squares(K, C, squares) : 0;
     const int Di = side_index(D);

@@ -23,6 +23,22 @@ void tsume_set_sides_timed(int own_king, int attacker_index, long long limit_ms,
                            long long start_tick);
 void tsume_start_clock();
 
+// While one lives, the attacker's nodes of a verification keep their failures that hold
+// whatever the path (see short_search.cpp) and answer them again without a search. A
+// verification re-solve opens one; each scope starts empty.
+class verify_failure_scope {
+  public:
+    verify_failure_scope();
+    ~verify_failure_scope();
+    verify_failure_scope(const verify_failure_scope&) = delete;
+    verify_failure_scope& operator=(const verify_failure_scope&) = delete;
+
+  private:
+    bool was_on_;
+};
+// Test hook: when false, a scope keeps nothing (every verification searches in full).
+extern bool verify_failures_enabled;
+
 // A search starting at a new root makes its root list anew (a verification re-solve calls it).
 void tsume_forget_root_list();
 

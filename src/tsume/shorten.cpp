@@ -206,6 +206,7 @@ int tsume_verify_short(int A, int N, int m) {
     const int start = cur_ply;
     tsume_exclude_on = 0;
     int answer = 0;
+    const verify_failure_scope failures;
     try {
         tsume_want_solution = tsume_mode_kind::solution_wanted;
         build_attack_map_raw();

@@ -5,6 +5,7 @@
 #include "search/engine_flags.h"
 #include "solve_support.h"
 #include "tsume/short_search.h"
+#include "tsume/shorten.h"
 #include "tsume/solution_extract.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_solve.h"
@@ -66,6 +67,53 @@ TEST_F(Extraction, StopRequestLeavesTheSolutionUnchanged) {
     mate_hash_free();
     kai_hash_free();
     normal_play = 1;
+}
+
+// The verification re-solve that picks the line's first move keeps the failures of its
+// attacker's nodes between iterations and transpositions. Over the committed problems it
+// must answer the same mate ply and the same first move as a re-solve that keeps nothing, on
+// fresh tables each time, and search less in all.
+TEST_F(Extraction, KeptFailuresLeaveTheVerificationAnswerAlone) {
+    struct answer {
+        int ply;
+        int from;
+        int to;
+    };
+    const auto verify = [](const ref::Pos& p, int length, bool keep, std::uint64_t& nodes) {
+        test::set_up_problem(p);
+        normal_play = 0;
+        tsume_mode = tsume_mode_kind::off;
+        EXPECT_EQ(kai_hash_alloc(), 0);
+        EXPECT_EQ(mate_hash_alloc(), 0);
+        tsume_set_sides(0, side_index(sente));
+        verify_failures_enabled = keep;
+        tsume_verify_state = 2;
+        const std::uint32_t before = node_count;
+        const int r = tsume_verify_short(sente, length, 2);
+        nodes += node_count - before;
+        tsume_verify_state = 0;
+        verify_failures_enabled = true;
+        const answer a{r, cur_move.from, cur_move.to};
+        mate_hash_free();
+        kai_hash_free();
+        normal_play = 1;
+        return a;
+    };
+    std::uint64_t plain_nodes = 0, kept_nodes = 0;
+    int checked = 0;
+    for (const test::suite_problem& pr : test::read_suite("problems.txt")) {
+        if (pr.length > 11) continue;
+        ref::Pos p;
+        ASSERT_TRUE(ref::parse_sfen(pr.sfen, p)) << pr.sfen;
+        const answer plain = verify(p, pr.length, false, plain_nodes);
+        const answer kept = verify(p, pr.length, true, kept_nodes);
+        EXPECT_EQ(kept.ply, plain.ply) << pr.sfen;
+        EXPECT_EQ(kept.from, plain.from) << pr.sfen;
+        EXPECT_EQ(kept.to, plain.to) << pr.sfen;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_LT(kept_nodes, plain_nodes);
 }
 
 }  // namespace
