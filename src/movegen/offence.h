@@ -63,8 +63,8 @@ void gen_offence_drops(int side);
 // ply.
 void gen_king_zone_attack(int side, int minimum, int flag);
 
-// ---- Controlled squares, material and lines (filled in by the next generators)
-// -------------------
+// ---- Controlled squares (offence_controlled.cpp), material (offence_material.cpp), lines
+// (offence_lines.cpp) and the attack proposals (attack_proposals.cpp) ----------------------------
 void gen_controlled_square_moves(int mode, int side);
 void gen_slider_line_attacks(int side);
 void gen_captures_by_value(int side);
