@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "corpus_nodes.h"
+
 #include "movegen/attack_moves.h"
 #include "movegen/king_zone_attack.h"
 #include "movegen/offence.h"
@@ -23,17 +25,9 @@ using namespace quendo;
 
 // Corpus positions whose side to move is not in check and whose enemy king is on the board.
 const std::vector<std::string>& nodes() {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> out;
-        for (const std::string& sfen :
-             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
-            test::set_sfen(sfen);
-            build_attack_maps();
-            if (!is_in_check(teban) && is_board_square(cur_piece_list[opponent_king_slot(teban)]))
-                out.push_back(sfen);
-        }
-        return out;
-    }();
+    static const std::vector<std::string> list = bench::corpus_nodes([] {
+        return !is_in_check(teban) && is_board_square(cur_piece_list[opponent_king_slot(teban)]);
+    });
     return list;
 }
 

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "corpus_nodes.h"
+
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -24,17 +26,8 @@ namespace {
 using namespace quendo;
 
 const std::vector<std::string>& nodes() {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> out;
-        for (const std::string& sfen :
-             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
-            test::set_sfen(sfen);
-            count_hands();
-            build_attack_maps();
-            if (!is_in_check(teban) && hand_total(side_index(teban)) != 0) out.push_back(sfen);
-        }
-        return out;
-    }();
+    static const std::vector<std::string> list = bench::corpus_nodes(
+        [] { return !is_in_check(teban) && hand_total(side_index(teban)) != 0; });
     return list;
 }
 

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "corpus_nodes.h"
+
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
 #include "position/move_rules.h"
@@ -22,19 +24,8 @@ namespace {
 
 using namespace quendo;
 
-// Corpus positions whose side to move is not in check: the hub serves quiet nodes.
 const std::vector<std::string>& nodes() {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> out;
-        for (const std::string& sfen :
-             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
-            test::set_sfen(sfen);
-            build_attack_maps();
-            if (!is_in_check(teban)) out.push_back(sfen);
-        }
-        return out;
-    }();
-    return list;
+    return bench::quiet_corpus_nodes();
 }
 
 // A node of the side to move with the values the node move selection sets before the hub.
