@@ -43,4 +43,8 @@ bool view_holds(int side, int view_square, int code) {
     return is_board_square(s) && cur_board[s] == code;
 }
 
+bool advances(int side, int from, int to) {
+    return rank_of(side_view(side, to)) < rank_of(side_view(side, from));
+}
+
 }  // namespace quendo

@@ -27,5 +27,7 @@ int positional_move_unsafe(int from, int to);
 int side_view(int side, int square);
 // Whether the board square standing for view_square in the side's view holds exactly `code`.
 bool view_holds(int side, int view_square, int code);
+// Whether from -> to steps toward the enemy camp: the rank as the side sees it gets smaller.
+bool advances(int side, int from, int to);
 
 }  // namespace quendo

@@ -15,10 +15,6 @@
 namespace quendo {
 namespace {
 
-int distance(int a, int b) {
-    return distance_table[a][b];
-}
-
 // The side's plan index, -1 without one.
 int plan_of(int side) {
     return castle_plan_index[side_index(side)];
@@ -151,8 +147,8 @@ void gen_pawn_push(int side) {
 
         // 13. Late in the game the edge pawns far from both kings stay.
         if (stage == 3 && (sv == 97 || sv == 96 || sv == 17 || sv == 16)) {
-            const bool far_own = !has_king || distance(s, king) >= 5;
-            const bool far_enemy = !has_enemy_king || distance(s, enemy_king) >= 5;
+            const bool far_own = !has_king || distance_table[s][king] >= 5;
+            const bool far_enemy = !has_enemy_king || distance_table[s][enemy_king] >= 5;
             if (far_own && far_enemy) continue;
         }
 
@@ -202,7 +198,7 @@ void gen_king_castle_step(int side) {
     const int stage = game_stage;
     const int plan = plan_of(side);
     const int home = plan_king_square(side);
-    const int d0 = home ? distance(king, home) : 0;
+    const int d0 = home ? distance_table[king][home] : 0;
     const int kv = side_view(side, king);
     const int bishop = make_piece(side, kind_bishop);
 
@@ -239,7 +235,7 @@ void gen_king_castle_step(int side) {
         // 6. Nearer the plan's king square, or as near; any safe step without a plan.
         int priority = 0;
         if (home) {
-            const int d = distance(t, home);
+            const int d = distance_table[t][home];
             if (d > d0) continue;
             priority = d < d0 ? 2 : 1;
         }

@@ -23,15 +23,6 @@ namespace quendo {
 
 namespace {
 
-int distance(int a, int b) {
-    return distance_table[a][b];
-}
-
-// A step toward the enemy camp: the rank as the side sees it gets smaller.
-bool advances(int side, int from, int to) {
-    return rank_of(side_view(side, to)) < rank_of(side_view(side, from));
-}
-
 // The plans' own conditions on a gold move with flag 0 that comes nearer its target.
 bool gold_nearer_allowed(int side, int plan, int kv, int sv, int tv) {
     const int tf = file_of(tv);
@@ -90,12 +81,12 @@ void gen_gold_moves(int side) {
             const int tv = side_view(side, t);
             if (positional_move_unsafe(s, t) || threat_value(s, t) >= 1) continue;
             if (is_board_square(e)) {
-                const bool nearer = distance(t, e) < distance(s, e);
+                const bool nearer = distance_table[t][e] < distance_table[s][e];
                 if (flag == 0) {
                     if (nearer ? !gold_nearer_allowed(side, plan, kv, sv, tv)
                                : !gold_aside_allowed(side, plan, sv, tv, side_view(side, e)))
                         continue;
-                } else if (distance(t, e) > distance(s, e) && !advances(side, s, t)) {
+                } else if (distance_table[t][e] > distance_table[s][e] && !advances(side, s, t)) {
                     // Flag set (a handicap game counts as set): no retreat from the target.
                     continue;
                 }

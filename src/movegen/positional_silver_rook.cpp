@@ -16,15 +16,6 @@
 namespace quendo {
 namespace {
 
-int distance(int a, int b) {
-    return distance_table[a][b];
-}
-
-// A step toward the enemy camp: the rank as the side sees it gets smaller.
-bool advances(int side, int from, int to) {
-    return rank_of(side_view(side, to)) < rank_of(side_view(side, from));
-}
-
 // Each side's hand holds nothing but pieces of the kind (an empty hand included).
 bool hands_hold_only(int kind) {
     for (int i = 0; i < 2; ++i)
@@ -123,7 +114,7 @@ void gen_silver_moves(int side) {
 
             if (has_target) {
                 if (!silver_plan_move_always(sv, tv, gv)) {
-                    const int far = distance(s, g), near = distance(t, g);
+                    const int far = distance_table[s][g], near = distance_table[t][g];
                     if (flag == 0) {
                         if (near >= far && !silver_aside_allowed(side, plan, sv, tv, g, kv))
                             continue;

@@ -185,21 +185,13 @@ int run_gen(const Args& args) {
             rest.push_back(args[i]);
         }
     }
-    if (ply_text.empty() || ply_text.size() > 2 ||
-        ply_text.find_first_not_of("0123456789") != std::string::npos)
-        return fail("--ply takes 0-99");
-    const int ply = std::stoi(ply_text);
+    int ply = 0;
+    if (!read_ply(ply_text, ply)) return fail("--ply takes 0-99");
     int side = sente;
     std::string error;
     if (!set_up_engine_node(rest, side, error)) return fail(error);
     install_castle_plans(rest, side);
-    if (ply > 0) {
-        copy_ply(0, ply);
-        cur_ply = ply;
-        refresh_cur_pointers();
-        count_hands();
-        build_attack_maps();
-    }
+    lift_node_to_ply(ply);
     prepare_node_values(side);
     threat_max = 0;
     cur_movlist().count = 0;

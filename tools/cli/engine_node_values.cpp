@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine_subcommand.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "position_setup.h"
@@ -125,5 +127,23 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      drop, TO a square with + to promote) on the node values engine analyse shows, then\n"
     "      whether the moved piece attacks the king and the square of its best target",
     run_estimate);
+
+bool read_ply(const std::string& text, int& ply) {
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    ply = std::stoi(text);
+    return true;
+}
+
+void lift_node_to_ply(int ply) {
+    if (ply > 0) {
+        copy_ply(0, ply);
+        cur_ply = ply;
+        refresh_cur_pointers();
+    }
+    count_hands();
+    build_attack_maps();
+}
 
 }  // namespace quendo::cli

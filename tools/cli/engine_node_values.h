@@ -12,6 +12,12 @@ namespace quendo::cli {
 // --depth (defined with engine analyse); false with a message.
 bool set_up_engine_node(const Args& args, int& side, std::string& error);
 
+// Reads --ply's value (0 to 99); false when it is not one.
+bool read_ply(const std::string& text, int& ply);
+// Makes ply `ply` a copy of ply 0 and the current ply, with its hands recounted and its attack
+// maps built (at ply 0 only the recount and the maps).
+void lift_node_to_ply(int ply);
+
 // Fills the node values for the side to move `side` on cur_ply: the king-danger state, the
 // side's capture list and the opponent's, the best gains and the exchange flag, and (below
 // depth 3) the hanging targets.

@@ -66,10 +66,8 @@ int run_sacrifice(const Args& args) {
             rest.push_back(args[i]);
         }
     }
-    if (ply_text.empty() || ply_text.size() > 2 ||
-        ply_text.find_first_not_of("0123456789") != std::string::npos)
-        return fail("--ply takes 0-99");
-    const int ply = std::stoi(ply_text);
+    int ply = 0;
+    if (!read_ply(ply_text, ply)) return fail("--ply takes 0-99");
     int side = sente;
     std::string error;
     if (!set_up_engine_node(rest, side, error)) return fail(error);
@@ -77,13 +75,7 @@ int run_sacrifice(const Args& args) {
     if (!read_move(free_args[0], free_args[1], side, from, to, error)) return fail(error);
     if (check_move(from, to, side) != move_legal)
         return fail(free_args[0] + " " + free_args[1] + " is not a legal move of the side");
-    if (ply > 0) {
-        copy_ply(0, ply);
-        cur_ply = ply;
-        refresh_cur_pointers();
-    }
-    count_hands();
-    build_attack_maps();
+    lift_node_to_ply(ply);
     plan_cache[0].count = 0;
 
     sacrifice_verdict why;
