@@ -51,6 +51,8 @@ std::string make_home(int sente_type, int gote_type) {
         {"対局棋譜自動保存", "1"},
         {"対局終了棋譜保存", "0"},
         {"オープニング ", "0"},
+        // Silent: each spoken move would hold the game for its clip's length.
+        {"音声オフ ", "1"},
     };
     while (std::getline(in, line)) {
         for (const auto& [key, value] : changes) {
