@@ -149,5 +149,53 @@ TEST(AttackProposalHub, RunsInItsOrder) {
               std::find(names.begin(), names.end(), "prop_trap_major"));
 }
 
+// One proposer alone on a position: its moves as "from to priority" in list order.
+std::string proposed(void (*proposer)(), const char* sfen, int ply = 0, int stage = 0) {
+    EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{stage, ply, 0}));
+    search_level = 4;
+    best_gain = own_best_gain = opp_best_gain = 0;
+    fill_proposal_context(teban);
+    proposer();
+    return test::candidates_text();
+}
+
+struct proposal_case {
+    const char* what;
+    void (*proposer)();
+    const char* sfen;
+    const char* expected;
+    int ply = 0;
+    int stage = 0;
+};
+
+TEST(MajorPieceProposals, Fixtures) {
+    const proposal_case cases[] = {
+        {"skewer: knight in front of the loose rook", prop_skewer_line,
+         "4k4/1r7/9/3n5/9/9/2B6/9/4K4 b - 1", "77 55 39"},
+        {"skewer: a pawn in front is no skewer in stage 2", prop_skewer_line,
+         "4k4/1p7/9/3n5/9/9/2B6/9/4K4 b - 1", "", 0, 2},
+        {"trap: rook ringed, nothing to close", prop_trap_major,
+         "4k4/9/9/9/9/9/G1S6/SG7/rN2K4 b - 1", ""},
+        {"trap: gold closes the bishop's rank", prop_trap_major, "4k4/9/9/9/9/9/9/1PG6/b3K4 b - 1",
+         "78 79 5"},
+        {"trap rook: a gold closes the ring", prop_trap_rook, "4k4/9/9/9/9/9/G1S6/SG7/rN2K4 b - 1",
+         "88 87 10, 88 78 10"},
+        {"trap rook: not for a promoted rook", prop_trap_rook,
+         "4k4/9/9/9/9/9/G1S6/SG7/+rN2K4 b - 1", ""},
+        {"promoted rook entry", prop_promoted_major_entry, "4k4/9/9/9/2+R6/9/9/9/4K4 b - 1",
+         "75 73 5, 75 72 5, 75 71 5"},
+        {"gote mirror of the entry", prop_promoted_major_entry, "4k4/9/9/9/9/6+r2/9/9/4K4 w - 1",
+         "36 27 5, 36 37 5, 36 38 5, 36 39 5, 36 47 5"},
+        {"rook retreat", prop_rook_retreat_on_file, "4k4/9/1s7/9/9/1R7/9/9/4K4 b - 1", "86 89 2"},
+        {"rook at lance", prop_rook_at_lance, "4k4/p8/9/9/9/9/9/L8/1R2K4 b - 1", "89 99 5"},
+        {"rook at advanced pawn", prop_rook_at_advanced_pawn, "4k4/9/9/2p6/9/9/R8/9/4K4 b - 1",
+         "97 77 5"},
+        {"bishop behind pawn", prop_bishop_behind_pawn_line, "4k4/9/9/1P7/9/9/2B6/9/4K4 b - 1",
+         "77 95 5"},
+    };
+    for (const proposal_case& c : cases)
+        EXPECT_EQ(proposed(c.proposer, c.sfen, c.ply, c.stage), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace quendo
