@@ -269,5 +269,20 @@ TEST(AttackProposalCorpus, RandomLines) {
     EXPECT_GE(total, 0);
 }
 
+// The driver: the start position's one proposal (the pawn push that opens the bishop's
+// diagonal behind the enemy bishop's screen) and the trace of the proposers that ran.
+TEST(AttackProposalCli, ListsMovesAndTrace) {
+    const test::CliResult root = test::run_cli({"engine", "gen", "proposals", "--trace"});
+    ASSERT_EQ(root.status, 0) << root.err;
+    EXPECT_EQ(root.out.substr(0, root.out.find('\n')), "77 76 5 0");
+    EXPECT_NE(root.out.find("trace prop_skewer_line\n"), std::string::npos);
+    EXPECT_NE(root.out.find("trace prop_trap_major\n"), std::string::npos);
+    const test::CliResult deep =
+        test::run_cli({"engine", "gen", "proposals", "--trace", "--ply", "2", "--depth", "2"});
+    ASSERT_EQ(deep.status, 0) << deep.err;
+    EXPECT_EQ(deep.out.find("trace prop_skewer_line\n"), std::string::npos);
+    EXPECT_NE(deep.out.find("trace prop_pawn_push_at_piece\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quendo
