@@ -7,6 +7,7 @@
 
 #include "engine_node_values.h"
 #include "engine_subcommand.h"
+#include "movegen/attack_proposals.h"
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
 #include "movegen/offence.h"
@@ -127,6 +128,7 @@ const gen_command gen_commands[] = {
     {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
     {"drops", offence_member<gen_offence_drops>},
     {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
+    {"proposals", offence_member<gen_attack_proposals>},
 };
 
 #undef GUARD_RULE
@@ -195,7 +197,7 @@ int run_gen(const Args& args) {
     prepare_node_values(side);
     threat_max = 0;
     cur_movlist().count = 0;
-    positional_trace_on = guard_trace_on = offence_trace_on = trace;
+    positional_trace_on = guard_trace_on = offence_trace_on = proposal_trace_on = trace;
     command->run(side);
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i)
@@ -209,6 +211,8 @@ int run_gen(const Args& args) {
             std::printf("trace %.*s\n", static_cast<int>(name.size()), name.data());
     if (trace && command->run == find_gen_command("offence")->run)
         for (const std::string& line : offence_trace) std::printf("trace %s\n", line.c_str());
+    if (trace && command->run == find_gen_command("proposals")->run)
+        for (const std::string& name : proposal_trace) std::printf("trace %s\n", name.c_str());
     return 0;
 }
 
