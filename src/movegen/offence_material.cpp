@@ -1,13 +1,165 @@
 // The generators that go after enemy material: captures by value, even exchanges, the king's
 // guards, trapped major pieces, tactical moves, cut defence lines, pinned pieces and support.
+#include <algorithm>
+#include <cstdlib>
+
 #include "movegen/offence.h"
+#include "position/attack_maps.h"
+#include "position/board_tables.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
 
 namespace quendo {
 
+namespace {
+
+int value_of(int code) {
+    return capture_value[code & 0x0F];
+}
+
+// King distance; a king that is not on the board is far from everything.
+int distance(int a, int b) {
+    if (!is_board_square(a) || !is_board_square(b)) return 99;
+    return distance_table[a][b];
+}
+
+// The enemy piece of the slot, or 0 when the slot's piece is off the board or the side's own.
+int enemy_piece_square(int slot, int side) {
+    const int square = cur_piece_list[slot];
+    if (!is_board_square(square)) return 0;
+    const int code = cur_board[square];
+    if (code == empty_code || owner_of(code) == side) return 0;
+    return square;
+}
+
+// The side's free attackers of the square, with an entry equal to one of the two before it
+// (a slider's x-ray through its own front piece) left out.
+template <typename F>
+void for_distinct_attackers(int square, int index, F&& visit) {
+    const int n = attack_map.free.count(square, index);
+    for (int i = 0; i < n; ++i) {
+        const int a = attack_map.free.attacker(square, index, i);
+        if (i >= 1 && attack_map.free.attacker(square, index, i - 1) == a) continue;
+        if (i >= 2 && attack_map.free.attacker(square, index, i - 2) == a) continue;
+        if (!visit(a)) return;
+    }
+}
+
+// Counts the moves the list accepted (not merged, not refused) and says when the cap is reached.
+struct add_counter {
+    int added = 0;
+    int limit = 1 << 30;
+
+    bool done() const { return added >= limit; }
+    void add(int from, int to, int priority) {
+        const int before = cur_movlist().count;
+        movlist_add(from, to, priority);
+        added += cur_movlist().count - before;
+    }
+    // A capture: promoted when the mover may or must promote, and then also plain when
+    // promotion is optional and plain_too holds. Stops between the two at the cap.
+    void capture(int from, int to, int priority, bool plain_too) {
+        const int status = promotion_status_nodrop(from, to, cur_board[from]);
+        if (status == promo_never) {
+            add(from, to, priority);
+            return;
+        }
+        add(from, to | promote_flag, priority);
+        if (status == promo_may && plain_too && !done()) add(from, to, priority);
+    }
+};
+
+}  // namespace
+
+void gen_captures_by_value(int side) {
+    const int own = side_index(side);
+    const int enemy = 1 - own;
+    const int ek = offence_context.offence_enemy_king_sq;
+    const int ok = king_danger_state.own_king;
+
+    // Enemy pawns: cheap captures of promoted pawns (and of any pawn early and near the root),
+    // otherwise a pawn defended once that the side can win.
+    for (int slot = 1; slot <= 18; ++slot) {
+        const int t = enemy_piece_square(slot, side);
+        if (!t) continue;
+        const int code = cur_board[t];
+        const int v = value_of(code);
+        if (is_promoted(code) || (game_stage < 2 && cur_ply < 2)) {
+            for_distinct_attackers(t, own, [&](int a) {
+                const int kind = kind_of(cur_board[a]);
+                const bool fits = is_promoted(code) ? kind <= kind_gold : kind <= kind_knight;
+                const int av = value_of(cur_board[a]);
+                if (fits && av > v) {
+                    const int g = 2 * v - av + 20;
+                    if (g > 0) add_counter{}.capture(a, t, g, true);
+                }
+                return true;
+            });
+            continue;
+        }
+        if (!(game_stage < 3 || distance(t, ok) <= 4 || distance(t, ek) <= 4)) continue;
+        if (attack_map.free.count(t, enemy) != 1) continue;
+        const int attackers = attack_map.free.count(t, own);
+        const int first = attack_map.free.first(t, own);
+        if (attackers >= 2) {
+            movlist_add_promo(first, t, 2);
+        } else if (attackers == 1) {
+            const int defender = attack_map.free.first(t, enemy);
+            if (is_king(cur_board[defender]) && threat_value(defender, t) > 2)
+                movlist_add_promo(first, t, 5);
+        }
+    }
+
+    // Enemy pieces from the rooks down to the lances, at most five captures added.
+    add_counter adds{.limit = 5};
+    for (int slot = 38; slot >= 19; --slot) {
+        const int t = enemy_piece_square(slot, side);
+        if (!t || attack_map.free.count(t, own) == 0) continue;
+        const int code = cur_board[t];
+        const bool lance_target = unpromoted_kind(code) == kind_lance;
+        bool done = false;
+        for_distinct_attackers(t, own, [&](int a) {
+            const int mover = cur_board[a];
+            if (is_king(mover)) return true;
+            if (search_depth == 3 && lance_target && kind_of(mover) > kind_knight) return true;
+            const int h = 2 * value_of(code) - value_of(mover) + 20;
+            if (h <= 0) return true;
+            const int kind = kind_of(mover);
+            const bool plain_too = kind == kind_lance || kind == kind_knight || kind == kind_silver;
+            adds.capture(a, t, h, plain_too);
+            done = adds.done();
+            return !done;
+        });
+        if (done) return;
+    }
+}
+
+void gen_even_exchanges(int side) {
+    const int own = side_index(side);
+    add_counter adds{.limit = 5};
+    for (int slot = 38; slot >= 23; --slot) {
+        const int t = enemy_piece_square(slot, side);
+        if (!t || attack_map.free.count(t, own) == 0) continue;
+        const int kind = kind_of(cur_board[t]);
+        bool done = false;
+        for_distinct_attackers(t, own, [&](int a) {
+            if (kind_of(cur_board[a]) != kind) return true;
+            adds.capture(a, t, value_of(cur_board[t]) + 20, kind < kind_bishop);
+            done = adds.done();
+            return !done;
+        });
+        if (done) return;
+    }
+}
+
 // Not written yet: each proposes nothing until it is.
-void gen_captures_by_value(int) {}
 void gen_trap_major_pieces(int) {}
-void gen_even_exchanges(int) {}
 void gen_capture_king_guards(int) {}
 void gen_cut_defence_lines() {}
 void gen_tactical_moves(int) {}

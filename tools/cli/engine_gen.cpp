@@ -127,6 +127,8 @@ const gen_command gen_commands[] = {
     {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
     {"drops", offence_member<gen_offence_drops>},
     {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
+    {"captures", offence_member<gen_captures_by_value>},
+    {"exchanges", offence_member<gen_even_exchanges>},
 };
 
 #undef GUARD_RULE
