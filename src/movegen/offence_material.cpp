@@ -158,12 +158,61 @@ void gen_even_exchanges(int side) {
     }
 }
 
+void gen_capture_king_guards(int side) {
+    const int own = side_index(side);
+    const int enemy = 1 - own;
+    const int ek = offence_context.offence_enemy_king_sq;
+    if (!is_board_square(ek)) return;
+    for (const int step : {-11, -10, -9, -1, 1, 9, 10, 11}) {
+        const int t = ek + step;
+        if (!is_board_square(t)) continue;
+        const int code = cur_board[t];
+        if (code == empty_code || owner_of(code) == side) continue;
+        if (kind_of(code) != kind_gold && kind_of(code) != kind_silver) continue;
+        for_distinct_attackers(t, own, [&](int a) {
+            const int kind = kind_of(cur_board[a]);
+            if (kind == kind_bishop || kind == kind_rook) {
+                if (promotion_status_nodrop(a, t, cur_board[a]) != promo_never) {
+                    movlist_add_tagged(a, t | promote_flag, 10, 2);
+                    return true;
+                }
+            } else if (kind == kind_horse || kind == kind_dragon) {
+                movlist_add_tagged(a, t, 10, 2);
+                return true;
+            } else if (kind == kind_king && attack_map.full.count(t, enemy) != 0) {
+                return true;
+            }
+            movlist_add_promo(a, t, 10);
+            return true;
+        });
+    }
+}
+
+void gen_capture_pinned() {
+    const int side = offence_context.offence_side_colour;
+    const int own = offence_context.offence_side_index;
+    const pin_list_t& pins = pin_list[offence_context.offence_enemy_index];
+    for (int i = 0; i < pins.count; ++i) {
+        const pin_entry& pin = pins.entry[i];
+        const int t = pin.square;
+        if (!is_board_square(t)) continue;
+        const int code = cur_board[t];
+        if (code == empty_code || owner_of(code) == side || kind_of(code) == kind_pawn) continue;
+        const int priority = value_of(code);
+        for_distinct_attackers(t, own, [&](int a) {
+            if (a == pin.pinner) return true;
+            const int status = promotion_status_nodrop(a, t, cur_board[a]);
+            if (status != promo_must) movlist_add(a, t, priority);
+            if (status != promo_never) movlist_add(a, t | promote_flag, priority);
+            return true;
+        });
+    }
+}
+
 // Not written yet: each proposes nothing until it is.
 void gen_trap_major_pieces(int) {}
-void gen_capture_king_guards(int) {}
 void gen_cut_defence_lines() {}
 void gen_tactical_moves(int) {}
-void gen_capture_pinned() {}
 void gen_support_attackers() {}
 
 }  // namespace quendo

@@ -37,14 +37,16 @@ void set_context(int side) {
     offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
 }
 
-// "from to priority" per candidate, sorted; a promotion marks to with "+".
-std::string listed() {
+// "from to priority" per candidate (and " tag" when asked), sorted; a promotion marks to with
+// "+".
+std::string listed(bool with_tag = false) {
     std::vector<std::string> items;
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry& e = list.entry[i];
         items.push_back(std::to_string(e.from) + " " + std::to_string(target_of(e.to)) +
-                        (promotes(e.to) ? "+" : "") + " " + std::to_string(e.priority));
+                        (promotes(e.to) ? "+" : "") + " " + std::to_string(e.priority) +
+                        (with_tag ? " " + std::to_string(e.tag) : ""));
     }
     std::sort(items.begin(), items.end());
     std::string out;
@@ -58,6 +60,7 @@ struct material_case {
     node_setup node;
     void (*gen)(int);
     const char* expected;
+    bool with_tag = false;
 };
 
 std::string run_case(const material_case& c) {
@@ -85,7 +88,7 @@ std::string run_case(const material_case& c) {
     EXPECT_TRUE(test::set_target_node(sfen, c.node));
     set_context(sente);
     c.gen(sente);
-    return listed();
+    return listed(c.with_tag);
 }
 
 // Set 0 values: pawn 2, lance 12, knight 14, silver 18, gold 20, bishop 32, rook 39, tokin 12.
@@ -171,6 +174,42 @@ TEST(OffenceMaterial, EvenExchanges) {
     for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
 }
 
+TEST(OffenceMaterial, KingGuardsAndPinnedPieces) {
+    const material_case cases[] = {
+        {"golds and unpromoted silvers next to the king; sliders tagged; the king never takes a "
+         "defended guard",
+         {{51, "k"},
+          {99, "K"},
+          {52, "g"},
+          {41, "s"},
+          {61, "+s"},
+          {59, "R"},
+          {74, "+B"},
+          {42, "P"},
+          {62, "G"},
+          {72, "G"}},
+         {.stage = 3},
+         gen_capture_king_guards,
+         "42 41+ 11 0, 59 52+ 10 2, 62 52 10 0, 74 52 10 2",
+         true},
+        {"a pinned gold is taken by everything but its pinner, plain and promoted; a pinned pawn "
+         "is not",
+         {{51, "k"},
+          {99, "K"},
+          {53, "g"},
+          {58, "R"},
+          {64, "S"},
+          {65, "N"},
+          {42, "p"},
+          {24, "B"},
+          {43, "G"}},
+         {.stage = 2},
+         [](int) { gen_capture_pinned(); },
+         "43 53 20, 64 53 20, 64 53+ 20, 65 53 20, 65 53+ 20"},
+    };
+    for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
+}
+
 // (from, to, priority) per candidate, squares mirrored when asked, sorted; every move legal
 // unless the side is in check. Empties the list.
 using move_item = std::tuple<int, int, int>;
@@ -210,7 +249,8 @@ std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) 
 }
 
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
-    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }}) {
         int total = 0;
         for (const std::string& sfen : test::read_corpus()) {
             SCOPED_TRACE(sfen);
@@ -226,7 +266,8 @@ TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
 }
 
 TEST(OffenceMaterialCorpus, RandomLines) {
-    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }}) {
         test::soak_generator(
             [gen](int side) {
                 search_depth = cur_ply;

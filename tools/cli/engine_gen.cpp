@@ -129,6 +129,8 @@ const gen_command gen_commands[] = {
     {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
     {"captures", offence_member<gen_captures_by_value>},
     {"exchanges", offence_member<gen_even_exchanges>},
+    {"king-guards", offence_member<gen_capture_king_guards>},
+    {"pinned", offence_member<[](int) { gen_capture_pinned(); }>},
 };
 
 #undef GUARD_RULE
