@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "movegen/offence_material.h"
+
+#include "movegen/attack_moves.h"
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/material_tests.h"
 #include "position/move_rules.h"
@@ -75,7 +79,88 @@ struct add_counter {
     }
 };
 
+// Bishops and rooks, promoted or not.
+bool is_line_kind(int code) {
+    return (code & 0x07) == kind_bishop || (code & 0x07) == kind_rook;
+}
+
+// A copy of attack_move_list, which the next gen_attack_moves call refills.
+struct attack_moves_copy {
+    int count = 0;
+    attack_move_entry entry[attack_move_capacity];
+
+    attack_moves_copy() {
+        count = attack_move_list.count;
+        std::copy(attack_move_list.entry, attack_move_list.entry + count, entry);
+    }
+};
+
 }  // namespace
+
+int major_piece_mobility(int side, int square) {
+    const int own = side_index(side);
+    const int enemy = 1 - own;
+    const int n = list_move_targets(square, opponent_of(side));
+    const sq_list targets = target_list;
+    int free_squares = n;
+    for (int i = 0; i < targets.count; ++i) {
+        const int t = targets.square[i];
+        if (attack_map.free.count(t, own) == 0) continue;
+        if (attack_map.free.count(t, enemy) >= 2 &&
+            is_line_kind(cur_board[attack_map.free.first(t, own)]))
+            continue;
+        --free_squares;
+    }
+    return free_squares;
+}
+
+void gen_attack_king_guards(int side) {
+    const int own = side_index(side);
+    const int enemy = 1 - own;
+    const int ek = offence_context.offence_enemy_king_sq;
+    for (int slot = 27; slot <= 34; ++slot) {
+        const int target = enemy_piece_square(slot, side);
+        if (!target || distance(target, ek) > 2) continue;
+        gen_attack_moves(target, side, 3);
+        const attack_moves_copy moves;
+        const bool outnumbered =
+            attack_map.free.count(target, own) < attack_map.free.count(target, enemy);
+        for (int i = 0; i < moves.count; ++i) {
+            const attack_move_entry& m = moves.entry[i];
+            if (m.score < 48) continue;
+            const int to = target_of(m.to);
+            const bool drop = !is_board_square(m.from);
+            const int backers = attack_map.free.count(to, own);
+            if (attack_map.free.count(to, enemy) != 0 && !(drop ? backers >= 1 : backers >= 2))
+                continue;
+            if (outnumbered && is_line_kind(cur_board[m.from])) continue;
+            const int threat = threat_value(m.from, m.to);
+            if (m.score - threat < 48) continue;
+            const int less = kind_of(cur_board[target]) == kind_silver ? 2 : 0;
+            movlist_add(m.from, m.to, m.score - threat - 43 - less);
+        }
+    }
+}
+
+void gen_trap_major_pieces(int side) {
+    gen_attack_king_guards(side);
+    for (int slot = 35; slot <= 38; ++slot) {
+        const int target = enemy_piece_square(slot, side);
+        if (!target || major_piece_mobility(side, target) > 1) continue;
+        gen_attack_moves(target, side, 0);
+        sort_attack_moves();
+        const attack_moves_copy moves;
+        add_counter adds{.limit = 3};
+        for (int i = 0; i < moves.count && !adds.done(); ++i) {
+            const attack_move_entry& m = moves.entry[i];
+            if ((cur_board[m.from] & 0x07) == (cur_board[target] & 0x07)) continue;
+            if (m.score < 50) continue;
+            const int threat = threat_value(m.from, m.to);
+            if (m.score - threat <= 49) continue;
+            adds.add(m.from, m.to, m.score - threat - 45);
+        }
+    }
+}
 
 void gen_captures_by_value(int side) {
     const int own = side_index(side);
@@ -210,7 +295,6 @@ void gen_capture_pinned() {
 }
 
 // Not written yet: each proposes nothing until it is.
-void gen_trap_major_pieces(int) {}
 void gen_cut_defence_lines() {}
 void gen_tactical_moves(int) {}
 void gen_support_attackers() {}

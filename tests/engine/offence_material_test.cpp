@@ -11,6 +11,7 @@
 #include "analysis_support.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
+#include "movegen/offence_material.h"
 #include "position/attack_maps.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
@@ -55,8 +56,9 @@ std::string listed(bool with_tag = false) {
 }
 
 struct material_case {
+    using placement_list = std::vector<placement>;
     const char* name;
-    std::vector<placement> pieces;
+    placement_list pieces;
     node_setup node;
     void (*gen)(int);
     const char* expected;
@@ -210,8 +212,44 @@ TEST(OffenceMaterial, KingGuardsAndPinnedPieces) {
     for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
 }
 
-// (from, to, priority) per candidate, squares mirrored when asked, sorted; every move legal
-// unless the side is in check. Empties the list.
+TEST(OffenceMaterial, MajorPieceMobility) {
+    const struct {
+        const char* name;
+        std::vector<material_case::placement_list::value_type> pieces;
+        int expected;
+    } cases[] = {
+        {"a cornered bishop whose one capture is covered",
+         {{51, "k"}, {59, "K"}, {11, "b"}, {22, "P"}, {32, "G"}},
+         0},
+        {"the same capture uncovered", {{51, "k"}, {59, "K"}, {11, "b"}, {22, "P"}}, 1},
+        {"a square defended twice is not controlled by a bishop first",
+         {{51, "k"}, {59, "K"}, {11, "b"}, {21, "g"}, {66, "B"}},
+         2},
+    };
+    for (const auto& c : cases) {
+        run_case({c.name, c.pieces, {.stage = 2}, [](int) {}, ""});
+        EXPECT_EQ(major_piece_mobility(sente, 11), c.expected) << c.name;
+    }
+}
+
+TEST(OffenceMaterial, TrapMajorPieces) {
+    const material_case cases[] = {
+        {"a free bishop is left alone",
+         {{51, "k"}, {59, "K"}, {11, "b"}, {99, "L"}},
+         {.stage = 2},
+         gen_trap_major_pieces,
+         ""},
+        {"a cornered bishop is attacked",
+         {{51, "k"}, {59, "K"}, {11, "b"}, {22, "P"}, {32, "G"}},
+         {.stage = 2},
+         gen_trap_major_pieces,
+         "22 21+ 8, 32 21 5"},
+    };
+    for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
+}
+
+// (from, to, priority) per candidate, squares mirrored when asked (a drop's from is 200 + kind),
+// sorted; every move legal unless the side is in check. Empties the list.
 using move_item = std::tuple<int, int, int>;
 std::vector<move_item> take_moves(int side, bool mirrored, int& total) {
     const bool legal_only = !is_in_check(side);
@@ -222,8 +260,10 @@ std::vector<move_item> take_moves(int side, bool mirrored, int& total) {
         EXPECT_TRUE(!legal_only || check_move(e.from, e.to, side) == move_legal)
             << int(e.from) << " " << int(e.to);
         const int to = target_of(e.to);
-        out.emplace_back(mirrored ? 110 - e.from : e.from,
-                         (mirrored ? 110 - to : to) | (promotes(e.to) ? promote_flag : 0),
+        // A drop is named by its kind: the two sides hold their pieces in different slots.
+        const int from = is_board_square(e.from) ? (mirrored ? 110 - e.from : e.from)
+                                                 : 200 + (cur_board[e.from] & 0x07);
+        out.emplace_back(from, (mirrored ? 110 - to : to) | (promotes(e.to) ? promote_flag : 0),
                          e.priority);
     }
     total += list.count;
@@ -250,7 +290,7 @@ std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) 
 
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
     for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-                             +[](int) { gen_capture_pinned(); }}) {
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces}) {
         int total = 0;
         for (const std::string& sfen : test::read_corpus()) {
             SCOPED_TRACE(sfen);
@@ -267,7 +307,7 @@ TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
 
 TEST(OffenceMaterialCorpus, RandomLines) {
     for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-                             +[](int) { gen_capture_pinned(); }}) {
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces}) {
         test::soak_generator(
             [gen](int side) {
                 search_depth = cur_ply;

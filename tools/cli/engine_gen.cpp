@@ -131,6 +131,7 @@ const gen_command gen_commands[] = {
     {"exchanges", offence_member<gen_even_exchanges>},
     {"king-guards", offence_member<gen_capture_king_guards>},
     {"pinned", offence_member<[](int) { gen_capture_pinned(); }>},
+    {"trap-majors", offence_member<gen_trap_major_pieces>},
 };
 
 #undef GUARD_RULE
