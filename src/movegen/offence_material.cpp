@@ -10,6 +10,7 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
+#include "position/hand_tally.h"
 #include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
@@ -94,6 +95,113 @@ struct attack_moves_copy {
         std::copy(attack_move_list.entry, attack_move_list.entry + count, entry);
     }
 };
+
+// The step from a towards b when they share a file, rank or diagonal, else 0.
+int line_step(int a, int b) {
+    const int df = file_of(b) - file_of(a);
+    const int dr = rank_of(b) - rank_of(a);
+    if (df != 0 && dr != 0 && std::abs(df) != std::abs(dr)) return 0;
+    const int file_sign = (df > 0) - (df < 0);
+    const int rank_sign = (dr > 0) - (dr < 0);
+    return file_sign * 10 + rank_sign;
+}
+
+// The first piece (or wall) from the square along the step, skipping empty squares.
+int next_piece(int square, int step) {
+    int s = square + step;
+    while (is_board_square(s) && cur_board[s] == empty_code) s += step;
+    return s;
+}
+
+// Overload: an enemy piece attacked exactly as often as it is defended loses its defence when
+// its first defender is attacked by something the defender cannot ignore.
+void tactical_overload(int side) {
+    const int own = side_index(side);
+    const int enemy = 1 - own;
+    // Slot 18 is a pawn slot; the scan starts there on purpose.
+    for (int slot = 18; slot <= 38; ++slot) {
+        const int target = enemy_piece_square(slot, side);
+        if (!target) continue;
+        const int attackers = attack_map.free.count(target, own);
+        if (attackers == 0 || attackers != attack_map.free.count(target, enemy)) continue;
+        const int target_code = cur_board[target];
+        const int first_attacker = attack_map.free.first(target, own);
+        gen_attack_moves(attack_map.free.first(target, enemy), side, 2);
+        const attack_moves_copy moves;
+        for (int i = 0; i < moves.count; ++i) {
+            const attack_move_entry& m = moves.entry[i];
+            const int mover = cur_board[m.from];
+            if (kind_of(mover) > kind_of(target_code) || m.from == first_attacker ||
+                value_of(mover) > value_of(target_code))
+                continue;
+            const int to = target_of(m.to);
+            const int c = attack_map.free.count(to, enemy);
+            const int b = attack_map.free.count(to, own);
+            bool add = false;
+            if (c == 0) {
+                add = b > 0;
+            } else if (kind_of(cur_board[attack_map.free.first(to, enemy)]) != kind_pawn) {
+                bool target_defends = false;
+                for (int k = 0; k < c; ++k)
+                    if (attack_map.free.attacker(to, enemy, k) == target) target_defends = true;
+                add = target_defends ? b >= c : b > c;
+            }
+            if (add) movlist_add(m.from, m.to, value_of(target_code) - value_of(mover));
+        }
+    }
+}
+
+// Pins and skewers: an enemy piece on a line of the side's bishop or rook with a piece worth at
+// least as much behind it that the enemy cannot defend well enough draws attacks from off the
+// line.
+void tactical_pins(int side) {
+    const int own = side_index(side);
+    const int enemy = 1 - own;
+    static constexpr int diagonal[4] = {-11, -9, 9, 11};
+    static constexpr int orthogonal[4] = {-10, -1, 1, 10};
+    for (int slot = 35; slot <= 38; ++slot) {
+        const int slider = cur_piece_list[slot];
+        if (!is_board_square(slider) || owner_of(cur_board[slider]) != side) continue;
+        for (const int step : slot <= 36 ? diagonal : orthogonal) {
+            const int e = next_piece(slider, step);
+            if (!is_board_square(e)) continue;
+            const int e_code = cur_board[e];
+            if (owner_of(e_code) == side || kind_of(e_code) == kind_pawn) continue;
+            const int fq = next_piece(e, step);
+            if (!is_board_square(fq) || owner_of(cur_board[fq]) == side) continue;
+            const int defenders = attack_map.free.count(fq, enemy);
+            const int attackers = attack_map.free.count(fq, own);
+            if (defenders > attackers + 1) continue;
+            if (defenders == attackers + 1 && attack_map.free.first(fq, enemy) != e) continue;
+            if (value_of(e_code) > value_of(cur_board[fq])) continue;
+            gen_attack_moves(e, side, 0);
+            const attack_moves_copy moves;
+            for (int i = 0; i < moves.count; ++i) {
+                const attack_move_entry& m = moves.entry[i];
+                const int to = target_of(m.to);
+                const int dir = line_step(to, e);
+                if (dir == step || dir == -step) continue;
+                const bool drop = !is_board_square(m.from);
+                const int mover = cur_board[m.from];
+                const bool plain_lance = (mover & 0x0F) == kind_lance && (drop || !promotes(m.to));
+                if (plain_lance && rank_of(to) == (side == sente ? 2 : 8) &&
+                    hand_count(own, kind_pawn) != 0 && !has_pawn_in_file(to, side))
+                    continue;
+                const int c = attack_map.free.count(to, enemy);
+                if (c != 0) {
+                    const int x = attack_map.free.first(to, enemy);
+                    if (kind_of(cur_board[x]) == kind_pawn && x != e) continue;
+                    const int needed = c - (x == e ? 1 : 0);
+                    const int b = attack_map.free.count(to, own);
+                    if (drop ? b < needed : b <= needed) continue;
+                }
+                const int priority =
+                    std::min(30, std::max(0, m.score + value_of(cur_board[fq]) - 50));
+                movlist_add_replace(m.from, m.to, priority);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -294,9 +402,13 @@ void gen_capture_pinned() {
     }
 }
 
+void gen_tactical_moves(int side) {
+    tactical_overload(side);
+    tactical_pins(side);
+}
+
 // Not written yet: each proposes nothing until it is.
 void gen_cut_defence_lines() {}
-void gen_tactical_moves(int) {}
 void gen_support_attackers() {}
 
 }  // namespace quendo

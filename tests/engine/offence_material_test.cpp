@@ -63,6 +63,7 @@ struct material_case {
     void (*gen)(int);
     const char* expected;
     bool with_tag = false;
+    const char* hands = "-";
 };
 
 std::string run_case(const material_case& c) {
@@ -85,7 +86,7 @@ std::string run_case(const material_case& c) {
             if (gap) sfen += std::to_string(gap);
             if (rank < 9) sfen += '/';
         }
-        sfen += " b - 1";
+        sfen += std::string(" b ") + c.hands + " 1";
     }
     EXPECT_TRUE(test::set_target_node(sfen, c.node));
     set_context(sente);
@@ -248,6 +249,53 @@ TEST(OffenceMaterial, TrapMajorPieces) {
     for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
 }
 
+TEST(OffenceMaterial, AttackKingGuards) {
+    const material_case cases[] = {
+        {"a gold beside the king",
+         {{51, "k"}, {59, "K"}, {41, "g"}, {55, "R"}, {44, "P"}},
+         {.stage = 2},
+         gen_attack_king_guards,
+         "113 33 7, 113 53 7, 114 43 7",
+         false,
+         "GSNLP"},
+        {"a silver beside the king counts 2 less",
+         {{51, "k"}, {59, "K"}, {41, "s"}, {55, "R"}, {44, "P"}},
+         {.stage = 2},
+         gen_attack_king_guards,
+         "111 31 5, 113 33 5, 113 53 5, 114 43 5",
+         false,
+         "GSNLP"},
+        {"a gold three squares away is not a guard",
+         {{51, "k"}, {59, "K"}, {81, "g"}, {55, "R"}, {44, "P"}},
+         {.stage = 2},
+         gen_attack_king_guards,
+         "",
+         false,
+         "GSNLP"},
+    };
+    for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
+}
+
+TEST(OffenceMaterial, TacticalMoves) {
+    const material_case cases[] = {
+        {"overload: the silver's only defender is attacked by a backed knight drop",
+         {{91, "k"}, {59, "K"}, {43, "s"}, {42, "g"}, {44, "P"}, {55, "G"}},
+         {.stage = 2},
+         gen_tactical_moves,
+         "111 54 4",
+         false,
+         "N"},
+        {"skewer: a silver in front of a gold on the rook's file draws attacks off the file",
+         {{91, "k"}, {19, "K"}, {55, "s"}, {52, "g"}, {59, "R"}},
+         {.stage = 2},
+         gen_tactical_moves,
+         "111 47 20, 111 67 20",
+         false,
+         "NL"},
+    };
+    for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
+}
+
 // (from, to, priority) per candidate, squares mirrored when asked (a drop's from is 200 + kind),
 // sorted; every move legal unless the side is in check. Empties the list.
 using move_item = std::tuple<int, int, int>;
@@ -289,8 +337,9 @@ std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) 
 }
 
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
-    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces}) {
+    for (void (*gen)(int) :
+         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
         int total = 0;
         for (const std::string& sfen : test::read_corpus()) {
             SCOPED_TRACE(sfen);
@@ -306,8 +355,9 @@ TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
 }
 
 TEST(OffenceMaterialCorpus, RandomLines) {
-    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces}) {
+    for (void (*gen)(int) :
+         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
         test::soak_generator(
             [gen](int side) {
                 search_depth = cur_ply;

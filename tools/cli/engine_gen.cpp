@@ -132,6 +132,7 @@ const gen_command gen_commands[] = {
     {"king-guards", offence_member<gen_capture_king_guards>},
     {"pinned", offence_member<[](int) { gen_capture_pinned(); }>},
     {"trap-majors", offence_member<gen_trap_major_pieces>},
+    {"tactical", offence_member<gen_tactical_moves>},
 };
 
 #undef GUARD_RULE
