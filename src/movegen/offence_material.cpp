@@ -407,8 +407,34 @@ void gen_tactical_moves(int side) {
     tactical_pins(side);
 }
 
+void gen_support_attackers() {
+    const int side = offence_context.offence_side_colour;
+    const int own = offence_context.offence_side_index;
+    const int enemy = offence_context.offence_enemy_index;
+    const int forward = side == sente ? -1 : 1;
+    for (int slot = 19; slot <= 38; ++slot) {
+        const int target = enemy_piece_square(slot, side);
+        if (!target) continue;
+        const int attackers = attack_map.free.count(target, own);
+        if (attackers == 0) continue;
+        const int a1 = attack_map.free.first(target, own);
+        const int gain = value_of(cur_board[target]) - value_of(cur_board[a1]);
+        if (gain <= 0 && attackers <= attack_map.free.count(target, enemy)) continue;
+        // Taking with A1 would uncover a line: cover the square the threat comes from.
+        if (threat_gain_line(a1, target, 0) > 0) add_safe_moves_to(threat_square, side, gain, 2);
+        // A1 chased by a piece in front of it on its file: a pawn dropped behind A1 backs it.
+        // Nothing to back against when the enemy does not attack A1.
+        if (attack_map.free.count(a1, enemy) == 0) continue;
+        const int g = attack_map.free.first(a1, enemy);
+        const bool in_front = file_of(g) == file_of(a1) && (rank_of(g) - rank_of(a1)) * forward > 0;
+        const int behind = a1 - forward;
+        if (in_front && target != a1 + forward && can_drop_pawn(side, behind) &&
+            hand_count(own, kind_pawn) != 0)
+            movlist_add(hand_slot(own, kind_pawn), behind, gain);
+    }
+}
+
 // Not written yet: each proposes nothing until it is.
 void gen_cut_defence_lines() {}
-void gen_support_attackers() {}
 
 }  // namespace quendo

@@ -296,6 +296,35 @@ TEST(OffenceMaterial, TacticalMoves) {
     for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
 }
 
+TEST(OffenceMaterial, SupportAttackers) {
+    const auto support = [](int) { gen_support_attackers(); };
+    const material_case cases[] = {
+        {"a pawn dropped behind a silver chased along its file",
+         {{91, "k"}, {19, "K"}, {47, "g"}, {56, "S"}, {51, "l"}},
+         {.stage = 2},
+         support,
+         "111 57 2",
+         false,
+         "P"},
+        {"no pawn behind when the chaser stands behind; the line the silver would open is "
+         "answered instead",
+         {{91, "k"}, {19, "K"}, {47, "g"}, {56, "S"}, {59, "r"}},
+         {.stage = 2},
+         support,
+         "111 52 2",
+         false,
+         "P"},
+        {"nothing when the enemy does not attack the silver",
+         {{91, "k"}, {19, "K"}, {47, "g"}, {56, "S"}},
+         {.stage = 2},
+         support,
+         "",
+         false,
+         "P"},
+    };
+    for (const material_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.name;
+}
+
 // (from, to, priority) per candidate, squares mirrored when asked (a drop's from is 200 + kind),
 // sorted; every move legal unless the side is in check. Empties the list.
 using move_item = std::tuple<int, int, int>;

@@ -133,6 +133,7 @@ const gen_command gen_commands[] = {
     {"pinned", offence_member<[](int) { gen_capture_pinned(); }>},
     {"trap-majors", offence_member<gen_trap_major_pieces>},
     {"tactical", offence_member<gen_tactical_moves>},
+    {"support", offence_member<[](int) { gen_support_attackers(); }>},
 };
 
 #undef GUARD_RULE
