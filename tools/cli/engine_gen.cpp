@@ -129,6 +129,13 @@ const gen_command gen_commands[] = {
     {"drops", offence_member<gen_offence_drops>},
     {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
     {"proposals", offence_member<gen_attack_proposals>},
+    {"captures", offence_member<gen_captures_by_value>},
+    {"exchanges", offence_member<gen_even_exchanges>},
+    {"king-guards", offence_member<gen_capture_king_guards>},
+    {"pinned", offence_member<[](int) { gen_capture_pinned(); }>},
+    {"trap-majors", offence_member<gen_trap_major_pieces>},
+    {"tactical", offence_member<gen_tactical_moves>},
+    {"support", offence_member<[](int) { gen_support_attackers(); }>},
 };
 
 #undef GUARD_RULE
