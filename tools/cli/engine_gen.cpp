@@ -66,6 +66,11 @@ void offence_member(int side) {
     Gen(side);
 }
 
+// The bishop pin drops read the side from the hub's context alone.
+void bishop_pin_drops(int) {
+    gen_bishop_pin_drops();
+}
+
 struct gen_command {
     const char* name;
     void (*run)(int side);
@@ -127,6 +132,9 @@ const gen_command gen_commands[] = {
     {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
     {"drops", offence_member<gen_offence_drops>},
     {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
+    {"clear-promotion", offence_member<gen_clear_promotion_square>},
+    {"bishop-golds", offence_member<gen_bishop_drops_at_golds>},
+    {"bishop-pins", offence_member<bishop_pin_drops>},
 };
 
 #undef GUARD_RULE
