@@ -1,6 +1,8 @@
 // Line attacks and pawn pressure: slider lines, pressure on pawns and lines, the promotion
 // square, bishop drops at golds and on pin lines.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
@@ -120,6 +122,64 @@ void gen_bishop_pin_drops() {
             movlist_add_replace(bishop, q, priority);
         }
     }
+}
+
+// For each empty square j the enemy holds by exactly one attacker more than the side, the
+// enemy's first attacker E of j is also keeping a square l level (both sides equal there, l an
+// enemy piece or a square where the side's pawn would promote). A drop on j that E takes pulls E
+// off l, unless E would still control l from j. The dropped kind is at most the kind on l (one
+// higher near the root), so that the trade is worth it; only a pawn when l is empty or the king.
+int gen_tactical_drops(int side) {
+    const int si = side_index(side);
+    const int oi = 1 - si;
+    if (hand_total(si) == 0) return 0;
+    const int before = cur_movlist().count;
+    for (int j = 11; j <= 99; ++j) {
+        if (!is_board_square(j) || cur_board[j] != empty_code) continue;
+        if (free_count(j, oi) != free_count(j, si) + 1) continue;
+        const int e = attack_map.free.first(j, oi);
+        sq_list control;
+        piece_control(e, control);
+        int l = 0;
+        for (int i = 0; i < control.count && l == 0; ++i) {
+            const int q = control.square[i];
+            const int own = free_count(q, si);
+            if (own == 0 || own != free_count(q, oi)) continue;
+            const int code = cur_board[q];
+            if (is_enemy_piece(code, side)) {
+                l = q;
+            } else if (code == empty_code) {
+                const int p = attack_map.free.first(q, si);
+                if (kind_of(cur_board[p]) == kind_pawn && promotion_status_at(p, q) != 0) l = q;
+            }
+        }
+        if (l == 0) continue;
+        std::array<std::uint8_t, board_bytes> board{};
+        std::copy(cur_board, cur_board + board_bytes, board.begin());
+        board[j] = cur_board[e];
+        sq_list from_j;
+        piece_control_on(board.data(), j, from_j);
+        if (from_j.contains(l)) continue;
+
+        int top = kind_pawn;
+        const int held = cur_board[l] & 0x07;
+        if (cur_board[l] != empty_code && held != 0) {
+            top = held;
+            if (cur_ply < 2 && top != kind_pawn && top != kind_rook) ++top;
+        }
+        for (int k = top; k >= kind_pawn; --k) {
+            if (hand_count(si, k) == 0 || !can_place_piece(k, j, side)) continue;
+            const int slot = hand_slot(si, k);
+            if (k == kind_pawn && is_pawn_drop_mate(slot, j)) continue;
+            if (k == kind_lance && rank_of(j) == (side ? 2 : 8) && hand_count(si, kind_pawn) > 0 &&
+                can_place_piece(kind_pawn, j, side))
+                continue;
+            const int t = estimate_move_value(slot, j, side);
+            if ((k != kind_pawn && t <= 2) || t <= own_best_gain || t <= opp_best_gain) continue;
+            movlist_add_replace(slot, j, t);
+        }
+    }
+    return cur_movlist().count - before;
 }
 
 }  // namespace quendo

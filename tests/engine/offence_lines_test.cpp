@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis_support.h"
@@ -13,6 +14,7 @@
 #include "movegen/offence.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "search/node_state.h"
 #include "search/piece_values.h"
 #include "target_fixture.h"
 
@@ -61,6 +63,7 @@ void expect_lines(void (*gen)(int), const line_case* begin, const line_case* end
         SCOPED_TRACE(std::string(c->name) + " " + c->sfen);
         ASSERT_TRUE(test::set_target_node(c->sfen, c->node));
         set_context(teban);
+        own_best_gain = opp_best_gain = 0;
         gen(teban);
         EXPECT_EQ(moves_text(), c->expected);
     }
@@ -68,6 +71,9 @@ void expect_lines(void (*gen)(int), const line_case* begin, const line_case* end
 
 void pin_drops(int) {
     gen_bishop_pin_drops();
+}
+void tactical_drops(int side) {
+    gen_tactical_drops(side);
 }
 
 TEST(OffenceLines, BishopDropsAtGolds) {
@@ -144,6 +150,7 @@ std::vector<test::candidate> run_at_root(void (*gen)(int), bool mirrored, int& t
     select_piece_values(0);
     build_attack_maps();
     set_context(teban);
+    own_best_gain = opp_best_gain = 0;
     cur_movlist().count = 0;
     const test::state_snapshot before = test::state_snapshot::take();
     gen(teban);
@@ -168,7 +175,8 @@ TEST(OffenceLinesCorpus, MirroredUnchangedAndLegal) {
     int total = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
-        for (void (*gen)(int) : {gen_bishop_drops_at_golds, gen_clear_promotion_square}) {
+        for (void (*gen)(int) :
+             {gen_bishop_drops_at_golds, gen_clear_promotion_square, tactical_drops}) {
             ASSERT_TRUE(test::set_sfen(sfen));
             const auto a = run_at_root(gen, false, total);
             ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
@@ -188,9 +196,40 @@ TEST(OffenceLinesCorpus, RandomLines) {
             gen_bishop_drops_at_golds(side);
             gen_clear_promotion_square(side);
             gen_bishop_pin_drops();
+            own_best_gain = opp_best_gain = 0;
+            gen_tactical_drops(side);
         },
         20261215u, 4, 2);
     EXPECT_GE(total, 0);
+}
+
+TEST(OffenceLines, TacticalDrops) {
+    // Gote's gold on 52 alone guards its silver on 53, which sente's pawn attacks, and alone
+    // holds the empty 51: a gold dropped there (one kind above the silver near the root) lures
+    // the gold off the silver's guard.
+    const char* lure = "k8/4g4/4s4/4P4/9/9/9/9/4K4 b G 1";
+    const line_case cases[] = {
+        {"a gold lures the guard", lure, {}, "G51 20"},
+        {"from ply 2 on the kind stops at the silver's", lure, {0, 2}, ""},
+        {"a silver there threatens too little", "k8/4g4/4s4/4P4/9/9/9/9/4K4 b S 1", {}, ""},
+        // With 51 taken, every square the gold alone holds (42 43 62 63) still guards 53 from
+        // where the gold would take.
+        {"the guard keeps the silver from j", "k3p4/4g4/4s4/4P4/9/9/9/9/4K4 b G 1", {}, ""},
+        {"nothing with an empty hand", "k8/4g4/4s4/4P4/9/9/9/9/4K4 b - 1", {}, ""},
+    };
+    expect_lines(tactical_drops, std::begin(cases), std::end(cases));
+}
+
+TEST(OffenceLines, TacticalDropsMustBeatTheCaptureGains) {
+    ASSERT_TRUE(test::set_target_node("k8/4g4/4s4/4P4/9/9/9/9/4K4 b G 1"));
+    for (const auto& [own, opp, expected] :
+         {std::tuple{19, 0, 1}, std::tuple{20, 0, 0}, std::tuple{0, 20, 0}}) {
+        own_best_gain = own;
+        opp_best_gain = opp;
+        cur_movlist().count = 0;
+        EXPECT_EQ(gen_tactical_drops(sente), expected) << own << " " << opp;
+    }
+    own_best_gain = opp_best_gain = 0;
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ void offence_member(int side) {
 void bishop_pin_drops(int) {
     gen_bishop_pin_drops();
 }
+void tactical_drops(int side) {
+    gen_tactical_drops(side);
+}
 
 struct gen_command {
     const char* name;
@@ -135,6 +138,7 @@ const gen_command gen_commands[] = {
     {"clear-promotion", offence_member<gen_clear_promotion_square>},
     {"bishop-golds", offence_member<gen_bishop_drops_at_golds>},
     {"bishop-pins", offence_member<bishop_pin_drops>},
+    {"tactical-drops", offence_member<tactical_drops>},
 };
 
 #undef GUARD_RULE
