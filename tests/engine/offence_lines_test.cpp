@@ -1,6 +1,6 @@
-// The line generators built so far: bishop drops behind advanced golds, bishop drops on the
-// line through a king's neighbour, and clearing a promotion square; over the corpus the
-// mirror, no-mutation and validity properties.
+// The line generators built so far: slider lines, bishop drops behind advanced golds, bishop
+// drops on the line through a king's neighbour, clearing a promotion square and tactical drops;
+// over the corpus the mirror, no-mutation and validity properties.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ void expect_lines(void (*gen)(int), const line_case* begin, const line_case* end
         SCOPED_TRACE(std::string(c->name) + " " + c->sfen);
         ASSERT_TRUE(test::set_target_node(c->sfen, c->node));
         set_context(teban);
-        own_best_gain = opp_best_gain = 0;
+        best_gain = own_best_gain = opp_best_gain = 0;
         gen(teban);
         EXPECT_EQ(moves_text(), c->expected);
     }
@@ -150,7 +150,7 @@ std::vector<test::candidate> run_at_root(void (*gen)(int), bool mirrored, int& t
     select_piece_values(0);
     build_attack_maps();
     set_context(teban);
-    own_best_gain = opp_best_gain = 0;
+    best_gain = own_best_gain = opp_best_gain = 0;
     cur_movlist().count = 0;
     const test::state_snapshot before = test::state_snapshot::take();
     gen(teban);
@@ -170,8 +170,9 @@ std::vector<test::candidate> run_at_root(void (*gen)(int), bool mirrored, int& t
 }
 
 TEST(OffenceLinesCorpus, MirroredUnchangedAndLegal) {
-    // The pin drops leave out one king step, so their mirror image differs by design: only
-    // no-mutation and validity hold for them.
+    // The pin drops leave out one king step, and the slider lines ask for the enemy's first
+    // attacker of a square, which follows the piece-list slots a position text assigns in its
+    // own order: their mirror images may differ, so only no-mutation and validity hold for them.
     int total = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
@@ -184,6 +185,8 @@ TEST(OffenceLinesCorpus, MirroredUnchangedAndLegal) {
         }
         ASSERT_TRUE(test::set_sfen(sfen));
         run_at_root(pin_drops, false, total);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        run_at_root(gen_slider_line_attacks, false, total);
         if (HasFailure()) break;
     }
     EXPECT_GT(total, 0);
@@ -196,8 +199,9 @@ TEST(OffenceLinesCorpus, RandomLines) {
             gen_bishop_drops_at_golds(side);
             gen_clear_promotion_square(side);
             gen_bishop_pin_drops();
-            own_best_gain = opp_best_gain = 0;
+            best_gain = own_best_gain = opp_best_gain = 0;
             gen_tactical_drops(side);
+            gen_slider_line_attacks(side);
         },
         20261215u, 4, 2);
     EXPECT_GE(total, 0);
@@ -230,6 +234,51 @@ TEST(OffenceLines, TacticalDropsMustBeatTheCaptureGains) {
         EXPECT_EQ(gen_tactical_drops(sente), expected) << own << " " << opp;
     }
     own_best_gain = opp_best_gain = 0;
+}
+
+TEST(OffenceLines, SliderLineAttacks) {
+    // Sente's rook on 59 looks up the file through its own silver on 57; every silver move
+    // off the file opens the rook onto what lies beyond.
+    const line_case cases[] = {
+        {"onto the king: the full 40",
+         "4k4/9/9/9/9/9/4S4/9/4R3K b - 1",
+         {},
+         "57-46 40, 57-48 40, 57-66 40, 57-68 40"},
+        // Gote's gold on 52 is the silver's only guard: half the silver's value.
+        {"onto a piece guarded once",
+         "k8/4g4/4s4/9/9/9/4S4/9/4R3K b - 1",
+         {},
+         "57-46 9, 57-48 9, 57-66 9, 57-68 9"},
+        // Sente's knight on 65 and gote's gold on 52 hold the rook on 53 level.
+        {"onto a level rook while the own rook is guarded",
+         "k8/4g4/4r4/9/3N1p3/9/4S4/9/4RK3 b - 1",
+         {},
+         "57-46 39, 57-48 39, 57-66 39, 57-68 39"},
+        {"a rook beyond takes the unguarded rook back",
+         "k8/4g4/4r4/9/3N1p3/9/4S4/9/4R3K b - 1",
+         {},
+         ""},
+        {"clearing the rook's way to promote",
+         "k8/9/9/9/9/9/4S4/9/4R3K b - 1",
+         {},
+         "57-46 30, 57-48 30, 57-66 30, 57-68 30"},
+        // Gote's gold on 55 stands on the file; 54 behind it is dropped on with the kinds worth
+        // no more than the gold, where the estimate gives them something.
+        {"drops behind an enemy piece on the line",
+         "k8/9/9/9/4g4/9/9/9/4R3K b PSG 1",
+         {},
+         "G54 20, P54 15"},
+        {"a lance's line too", "k8/9/9/9/4g4/9/9/9/4L3K b PSG 1", {}, "G54 20, P54 15"},
+        {"nothing behind it with an empty hand", "k8/9/9/9/4g4/9/9/9/4R3K b - 1", {}, ""},
+    };
+    expect_lines(gen_slider_line_attacks, std::begin(cases), std::end(cases));
+
+    // The moves that open a line onto the king carry tag 2.
+    ASSERT_TRUE(test::set_target_node("4k4/9/9/9/9/9/4S4/9/4R3K b - 1"));
+    best_gain = 0;
+    gen_slider_line_attacks(sente);
+    ASSERT_EQ(cur_movlist().count, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cur_movlist().entry[i].tag, 2);
 }
 
 }  // namespace

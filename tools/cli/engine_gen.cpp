@@ -139,6 +139,7 @@ const gen_command gen_commands[] = {
     {"bishop-golds", offence_member<gen_bishop_drops_at_golds>},
     {"bishop-pins", offence_member<bishop_pin_drops>},
     {"tactical-drops", offence_member<tactical_drops>},
+    {"slider-lines", offence_member<gen_slider_line_attacks>},
 };
 
 #undef GUARD_RULE
