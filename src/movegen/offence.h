@@ -80,5 +80,9 @@ void gen_bishop_drops_at_golds(int side);
 void gen_capture_pinned();
 void gen_bishop_pin_drops();
 void gen_support_attackers();
+// Drops that lure away the enemy's only extra guard of an empty square from a square both
+// sides hold equally, scored by the move-value estimate; the count added. The node move
+// selection calls it at shallow depth for the side it is given.
+int gen_tactical_drops(int side);
 
 }  // namespace quendo

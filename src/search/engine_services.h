@@ -33,8 +33,7 @@ namespace quendo {
 // Fills cur_ply's list with the side's answers to the opponent's last move and the threats
 // around its own king (the list is emptied first); returns the count.
 int gen_defence(int side);
-// Drops around contested empty squares, scored by the move-value estimate.
-int gen_tactical_drops(int side);
+// gen_tactical_drops: movegen/offence.h.
 // gen_king_guard: movegen/king_guard.h.
 // Moves of pieces on the king's side by file distance from the king (built as the king guard's
 // rules for the king's side only).

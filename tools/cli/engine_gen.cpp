@@ -67,6 +67,14 @@ void offence_member(int side) {
     Gen(side);
 }
 
+// The bishop pin drops read the side from the hub's context alone.
+void bishop_pin_drops(int) {
+    gen_bishop_pin_drops();
+}
+void tactical_drops(int side) {
+    gen_tactical_drops(side);
+}
+
 struct gen_command {
     const char* name;
     void (*run)(int side);
@@ -136,6 +144,11 @@ const gen_command gen_commands[] = {
     {"trap-majors", offence_member<gen_trap_major_pieces>},
     {"tactical", offence_member<gen_tactical_moves>},
     {"support", offence_member<[](int) { gen_support_attackers(); }>},
+    {"clear-promotion", offence_member<gen_clear_promotion_square>},
+    {"bishop-golds", offence_member<gen_bishop_drops_at_golds>},
+    {"bishop-pins", offence_member<bishop_pin_drops>},
+    {"tactical-drops", offence_member<tactical_drops>},
+    {"slider-lines", offence_member<gen_slider_line_attacks>},
 };
 
 #undef GUARD_RULE

@@ -1,0 +1,95 @@
+// The line generators over the position corpus: per call of gen_slider_line_attacks and of
+// gen_tactical_drops for the side to move at a quiet root node (positions whose side is not in
+// check; the tactical drops only where it holds something in hand). Items are calls.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "movegen/offence.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/king_danger_state.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace {
+
+using namespace quendo;
+
+std::vector<std::string> nodes(bool with_hand) {
+    std::vector<std::string> out;
+    for (const std::string& sfen :
+         test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
+        test::set_sfen(sfen);
+        count_hands();
+        build_attack_maps();
+        if (!is_in_check(teban) && (!with_hand || hand_total(side_index(teban)) != 0))
+            out.push_back(sfen);
+    }
+    return out;
+}
+
+// The node as the offence hub leaves it for its generators.
+void set_node(const std::string& sfen) {
+    test::set_sfen(sfen);
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    search_depth = 0;
+    search_level = 4;
+    best_gain = own_best_gain = opp_best_gain = 0;
+    exchange_rich = 0;
+    recapture_square = 0;
+    build_attack_maps();
+    const int side = teban;
+    assess_king_danger(side);
+    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
+    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
+    const int king = cur_piece_list[opponent_king_slot(side)];
+    offence_context.offence_enemy_king_sq =
+        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
+    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+}
+
+template <int (*Gen)(int)>
+void run(benchmark::State& state, const std::vector<std::string>& list) {
+    if (list.empty()) {
+        state.SkipWithError("no corpus position fits");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_node(list[i++ % list.size()]);
+        cur_movlist().count = 0;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Gen(teban));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+int slider_lines(int side) {
+    gen_slider_line_attacks(side);
+    return cur_movlist().count;
+}
+
+void BM_SliderLineAttacks(benchmark::State& state) {
+    static const std::vector<std::string> list = nodes(false);
+    run<slider_lines>(state, list);
+}
+BENCHMARK(BM_SliderLineAttacks);
+
+void BM_TacticalDrops(benchmark::State& state) {
+    static const std::vector<std::string> list = nodes(true);
+    run<gen_tactical_drops>(state, list);
+}
+BENCHMARK(BM_TacticalDrops);
+
+}  // namespace
