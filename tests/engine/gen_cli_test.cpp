@@ -72,7 +72,7 @@ TEST(GenCli, NamesAndOptions) {
     ASSERT_EQ(list.status, 0);
     const std::vector<std::string> names = lines_of(list.out);
     // 17 positional, the king guard and its 29 rules, advance, offence, checks, drops, kingzone
-    EXPECT_EQ(names.size(), 52u);
+    EXPECT_EQ(names.size(), 53u);
     // One of each kind of table line: a member of the family with the context set for it, a
     // king-guard rule after the hub's context, the king advance.
     for (const char* name : {"pawn-drop-centre", "guard_king_step_out", "king-advance"}) {
