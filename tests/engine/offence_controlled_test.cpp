@@ -180,6 +180,38 @@ TEST_F(ControlledSquares, SwingThresholds) {
     expect_lists(std::begin(cases), std::end(cases));
 }
 
+TEST_F(ControlledSquares, DepthRules) {
+    // The rook on 58 takes gote's gold on 54 (level 4: full width to depth 2). Alone, the gold
+    // is taken at any depth; with gote's silver on 53 behind it the rook is taken back, and
+    // beyond the full width a capture of a piece worth less than the mover, where the enemy
+    // defends as often as the side attacks, is passed over.
+    const char* lone = "k8/9/9/4g4/9/9/9/4R4/K8 b - 1";
+    const char* guarded = "k8/9/4s4/4g4/5N3/9/9/4R4/K8 b - 1";
+    const list_case cases[] = {
+        {"lone gold, depth 0",
+         lone,
+         {{0, 1, 0}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 48 20 8, 54 60 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+        {"lone gold, depth 3",
+         lone,
+         {{0, 1, 3}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 48 20 8, 54 60 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+        {"guarded gold, depth 0",
+         guarded,
+         {{0, 1, 0}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 54 48 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+        {"guarded gold, depth 3",
+         guarded,
+         {{0, 1, 3}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+    };
+    expect_lists(std::begin(cases), std::end(cases));
+}
+
 // (from, to, priority, tag) per candidate, squares mirrored when asked, sorted. Every
 // candidate moves a piece of the side onto an empty or enemy square it attacks; a king never
 // goes where the enemy attacks, a lance never unpromoted onto an empty square; at the root of
