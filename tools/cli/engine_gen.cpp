@@ -75,6 +75,11 @@ void tactical_drops(int side) {
     gen_tactical_drops(side);
 }
 
+// The controlled-square moves with --flag as the call's mode.
+void controlled_with_flag(int side) {
+    gen_controlled_square_moves(gen_flag, side);
+}
+
 struct gen_command {
     const char* name;
     void (*run)(int side);
@@ -135,6 +140,7 @@ const gen_command gen_commands[] = {
     {"offence", [](int side) { gen_offence(side); }},
     {"checks", [](int side) { gen_check_candidates(side, gen_minimum); }},
     {"drops", offence_member<gen_offence_drops>},
+    {"controlled", offence_member<controlled_with_flag>},
     {"kingzone", [](int side) { gen_king_zone_attack(side, gen_minimum, gen_flag); }},
     {"proposals", offence_member<gen_attack_proposals>},
     {"captures", offence_member<gen_captures_by_value>},

@@ -1,0 +1,81 @@
+// The controlled-square moves over the position corpus: per call of
+// gen_controlled_square_moves for the side to move at a quiet root node (positions whose side
+// is not in check), in both modes. Items are calls.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "movegen/offence.h"
+#include "position/attack_maps.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/king_danger_state.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace {
+
+using namespace quendo;
+
+const std::vector<std::string>& nodes() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const std::string& sfen :
+             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
+            test::set_sfen(sfen);
+            build_attack_maps();
+            if (!is_in_check(teban)) out.push_back(sfen);
+        }
+        return out;
+    }();
+    return list;
+}
+
+// The node as the offence hub leaves it for its generators.
+void set_node(const std::string& sfen) {
+    test::set_sfen(sfen);
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    search_depth = 0;
+    search_level = 4;
+    best_gain = own_best_gain = opp_best_gain = 0;
+    exchange_rich = 0;
+    recapture_square = 0;
+    build_attack_maps();
+    const int side = teban;
+    assess_king_danger(side);
+    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
+    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
+    const int king = cur_piece_list[opponent_king_slot(side)];
+    offence_context.offence_enemy_king_sq =
+        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
+    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+}
+
+void BM_ControlledSquares(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const std::vector<std::string>& list = nodes();
+    if (list.empty()) {
+        state.SkipWithError("no quiet corpus position");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_node(list[i++ % list.size()]);
+        cur_movlist().count = 0;
+        state.ResumeTiming();
+        gen_controlled_square_moves(mode, teban);
+        benchmark::DoNotOptimize(cur_movlist().count);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ControlledSquares)->Arg(0)->Arg(1);
+
+}  // namespace

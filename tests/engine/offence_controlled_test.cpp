@@ -1,0 +1,300 @@
+// The controlled-square moves: the exchange test on the destination, the shape filters, the
+// promotion variants, the acceptance thresholds, and over the corpus the mirror, no-mutation
+// and validity properties.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "analysis_support.h"
+#include "generator_soak.h"
+#include "movegen/offence.h"
+#include "movegen/offence_controlled.h"
+#include "movegen/sacrifice_test.h"
+#include "position/attack_maps.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/king_danger_state.h"
+#include "search/node_state.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+using test::node_setup;
+using test::set_target_node;
+
+int sacrifice_answer = 0;
+int fixed_sacrifice(int, int, int) {
+    return sacrifice_answer;
+}
+
+// The fixtures pin the sacrifice test's answer (0 unless a test says otherwise).
+class ControlledSquares : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sacrifice_answer = 0;
+        controlled_sacrifice = fixed_sacrifice;
+    }
+    void TearDown() override { controlled_sacrifice = test_piece_sacrifice; }
+};
+
+struct controlled_node {
+    node_setup node{};
+    int level = 4;
+    int gain = 0;  // best_gain, own_best_gain and opp_best_gain alike
+    int mode = 0;
+};
+
+// The hub's context for the side to move, empty capture lists unless a test fills them.
+void set_context(int side, const controlled_node& n) {
+    search_level = n.level;
+    best_gain = own_best_gain = opp_best_gain = n.gain;
+    exchange_rich = 0;
+    capture_list[0].count = capture_list[1].count = 0;
+    assess_king_danger(side);
+    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
+    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
+    const int king = cur_piece_list[opponent_king_slot(side)];
+    offence_context.offence_enemy_king_sq =
+        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
+    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+}
+
+bool set_node(const std::string& sfen, const controlled_node& n = {}) {
+    if (!set_target_node(sfen, n.node)) return false;
+    set_context(teban, n);
+    return true;
+}
+
+// "from to priority tag" per candidate in list order.
+std::string list_text() {
+    const movlist_t& list = cur_movlist();
+    std::string out;
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (i) out += ", ";
+        out += std::to_string(e.from) + " " + std::to_string(e.to) + " " +
+               std::to_string(e.priority) + " " + std::to_string(e.tag);
+    }
+    return out;
+}
+
+// The candidates of the piece on `from`, in list order.
+std::string moves_of(int from) {
+    const movlist_t& list = cur_movlist();
+    std::string out;
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (e.from != from) continue;
+        if (!out.empty()) out += ", ";
+        out +=
+            std::to_string(e.to) + " " + std::to_string(e.priority) + " " + std::to_string(e.tag);
+    }
+    return out.empty() ? "none" : out;
+}
+
+TEST_F(ControlledSquares, ExchangeClasses) {
+    // Sente's piece goes to 55; values: pawn 2, silver 18, gold 20, rook 39.
+    const struct {
+        const char* name;
+        const char* sfen;
+        int from, expected;
+    } cases[] = {
+        {"nothing takes it, one attacker", "k8/9/9/9/9/9/9/4R4/K8 b - 1", 58, 1},
+        {"nothing takes it, two attackers", "k8/9/9/9/9/5G3/9/4R4/K8 b - 1", 58, 1},
+        // Sente's gold on 46 is pinned by the bishop on 13 against the king on 79: it attacks
+        // 55 in the full map only.
+        {"one taker, a pinned supporter behind", "k8/9/8b/4g4/9/5G3/9/4R4/2K6 b - 1", 58, 1},
+        // The lance x-rays through the rook: A counts the rook twice, against one cheap taker.
+        {"the lance behind makes two attackers, not safe", "k8/9/9/4g4/9/9/9/4R4/K3L4 b - 1", 58,
+         0},
+        {"one taker and it is free to take", "k8/9/9/4g4/9/9/9/4R4/K8 b - 1", 58, 0},
+        {"the taker alone guards a silver the knight attacks", "k8/9/4s4/4g4/5N3/9/9/4R4/K8 b - 1",
+         58, 1},
+        {"a second, free taker", "k8/9/9/4gs3/9/6N2/9/4R4/K8 b - 1", 58, 0},
+        {"two attackers, the rook taking pays for both", "k3r4/9/9/9/9/4PG3/9/9/K8 b - 1", 56, 1},
+        {"two attackers, a pawn takes: outnumbered but not safe", "k8/9/9/4p4/9/4PG3/9/9/K8 b - 1",
+         46, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.sfen);
+        ASSERT_TRUE(set_node(c.sfen));
+        EXPECT_EQ(controlled_exchange_safe(teban, c.from, 55), c.expected);
+    }
+}
+
+struct list_case {
+    const char* name;
+    const char* sfen;
+    controlled_node n;
+    int from;
+    const char* expected;  // the candidates of the piece on `from`: "to priority tag", ...
+};
+
+void expect_lists(const list_case* begin, const list_case* end) {
+    for (const list_case* c = begin; c != end; ++c) {
+        SCOPED_TRACE(std::string(c->name) + " " + c->sfen);
+        ASSERT_TRUE(set_node(c->sfen, c->n));
+        gen_controlled_square_moves(c->n.mode, teban);
+        EXPECT_EQ(moves_of(c->from), c->expected);
+    }
+}
+
+TEST_F(ControlledSquares, MoversAndVariants) {
+    const char* silver = "4k4/9/9/4Sb3/9/9/9/9/4K4 b - 1";
+    const list_case cases[] = {
+        // The lance is never moved unpromoted onto an empty square (94, 93; gote's silver on 92
+        // guards 93 against the promoted one); it takes the silver.
+        {"lance", "4k4/s8/9/9/L8/9/9/9/4K4 b - 1", {}, 95, "92 18 8"},
+        // Promoted, the silver on 43 attacks gote's bishop on 44 behind it: offered promoted
+        // first, then as its own entry unpromoted; from 45 it attacks the bishop head on.
+        {"silver variants", silver, {}, 54, "171 33 8, 43 2 8, 45 32 8, 63 2 8"},
+        {"the mode-1 call drops values below 3", silver, {{}, 4, 0, 1}, 54, "171 33 8, 45 32 8"},
+    };
+    expect_lists(std::begin(cases), std::end(cases));
+}
+
+TEST_F(ControlledSquares, SwingThresholds) {
+    // The rook on 58 scores 20 across the board and 10 beside its king. Below the root at depth
+    // 0 a quiet move needs best_gain / 2 - 1 (9 at a swing of 20, 11 at 24), and above a swing
+    // of 15 the added value is halved. At the root of stage 0 a swing up to 10 lets all in.
+    const char* rook = "4k4/9/9/9/9/9/9/4R4/4K4 b - 1";
+    const char* all = "18 20 8, 28 20 8, 38 20 8, 48 10 8, 68 10 8, 78 20 8, 88 20 8, 98 20 8";
+    const char* halved = "18 10 8, 28 10 8, 38 10 8, 48 5 8, 68 5 8, 78 10 8, 88 10 8, 98 10 8";
+    const char* high = "18 10 8, 28 10 8, 38 10 8, 78 10 8, 88 10 8, 98 10 8";
+    const list_case cases[] = {
+        {"swing 0", rook, {{0, 1, 0}}, 58, all},
+        {"swing 20", rook, {{0, 1, 0}, 4, 20}, 58, halved},
+        {"swing 22", rook, {{0, 1, 0}, 4, 22}, 58, halved},
+        {"swing 24", rook, {{0, 1, 0}, 4, 24}, 58, high},
+        {"swing 24 at the root", rook, {{0, 0, 0}, 4, 24}, 58, high},
+        {"swing 10 at the root", rook, {{0, 0, 0}, 4, 10}, 58, all},
+    };
+    expect_lists(std::begin(cases), std::end(cases));
+}
+
+TEST_F(ControlledSquares, DepthRules) {
+    // The rook on 58 takes gote's gold on 54 (level 4: full width to depth 2). Alone, the gold
+    // is taken at any depth; with gote's silver on 53 behind it the rook is taken back, and
+    // beyond the full width a capture of a piece worth less than the mover, where the enemy
+    // defends as often as the side attacks, is passed over.
+    const char* lone = "k8/9/9/4g4/9/9/9/4R4/K8 b - 1";
+    const char* guarded = "k8/9/4s4/4g4/5N3/9/9/4R4/K8 b - 1";
+    const list_case cases[] = {
+        {"lone gold, depth 0",
+         lone,
+         {{0, 1, 0}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 48 20 8, 54 60 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+        {"lone gold, depth 3",
+         lone,
+         {{0, 1, 3}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 48 20 8, 54 60 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+        {"guarded gold, depth 0",
+         guarded,
+         {{0, 1, 0}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 54 48 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+        {"guarded gold, depth 3",
+         guarded,
+         {{0, 1, 3}},
+         58,
+         "18 20 8, 28 20 8, 38 20 8, 68 20 8, 78 20 8, 88 10 8, 98 170 2"},
+    };
+    expect_lists(std::begin(cases), std::end(cases));
+}
+
+// (from, to, priority, tag) per candidate, squares mirrored when asked, sorted. Every
+// candidate moves a piece of the side onto an empty or enemy square it attacks; a king never
+// goes where the enemy attacks, a lance never unpromoted onto an empty square; at the root of
+// a side not in check each is legal. Empties the list.
+using item = std::tuple<int, int, int, int>;
+std::vector<item> take_candidates(int side, bool mirrored, int& total) {
+    const bool legal_only = !is_in_check(side);
+    const int si = side_index(side);
+    std::vector<item> out;
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        const int to = e.to & 0x7F;
+        const int mover = cur_board[e.from];
+        EXPECT_TRUE(is_board_square(e.from) && is_side_piece(mover, side)) << int(e.from);
+        EXPECT_TRUE(is_board_square(to) && !is_side_piece(cur_board[to], side)) << to;
+        EXPECT_GT(attack_map.free.count(to, si), 0) << int(e.from) << " " << to;
+        if (kind_of(mover) == kind_king) EXPECT_EQ(attack_map.free.count(to, si ^ 1), 0) << to;
+        if (kind_of(mover) == kind_lance && (e.to & 0x80) == 0)
+            EXPECT_NE(cur_board[to], empty_code) << int(e.from) << " " << to;
+        EXPECT_TRUE(!legal_only || check_move(e.from, e.to, side) == move_legal)
+            << int(e.from) << " " << int(e.to);
+        const int from = mirrored ? 110 - e.from : e.from;
+        const int target = mirrored ? 110 - to : to;
+        // With two attackers or more the exchange reads the side's first and second attacker
+        // in piece-list order, which a mirrored position text need not keep.
+        const int priority = attack_map.free.count(to, si) < 2 ? e.priority : -1;
+        out.emplace_back(from, target | (e.to & 0x80), priority, e.tag);
+    }
+    total += list.count;
+    std::sort(out.begin(), out.end());
+    cur_movlist().count = 0;
+    return out;
+}
+
+std::vector<item> run_on_root(bool mirrored, int& total) {
+    cur_ply = 0;
+    refresh_cur_pointers();
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    build_attack_maps();
+    const int side = teban;
+    search_depth = 0;
+    set_context(side, {});
+    cur_movlist().count = 0;
+    const test::state_snapshot before = test::state_snapshot::take();
+    gen_controlled_square_moves(0, side);
+    EXPECT_TRUE(before == test::state_snapshot::take());
+    return take_candidates(side, mirrored, total);
+}
+
+TEST_F(ControlledSquares, CorpusMirroredUnchangedAndValid) {
+    int total = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        const auto a = run_on_root(false, total);
+        ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
+        const auto b = run_on_root(true, total);
+        // The target square of tag 8 mirrors with the board; a full list gives up entries in
+        // the order the squares are visited.
+        if (a.size() < movlist_capacity && b.size() < movlist_capacity) EXPECT_EQ(a, b);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(total, 20);
+}
+
+TEST(ControlledSquaresCorpus, RandomLines) {
+    const int total = test::soak_generator(
+        [](int side) {
+            assess_king_danger(side);
+            best_gain = own_best_gain = opp_best_gain = 0;
+            search_level = 4;
+            search_depth = cur_ply;
+            const int king = cur_piece_list[opponent_king_slot(side)];
+            offence_context.offence_enemy_king_sq =
+                static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
+            offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+            gen_controlled_square_moves(cur_ply > 1 ? 1 : 0, side);
+        },
+        20261215u, 4, 2);
+    EXPECT_GT(total, 0);
+}
+
+}  // namespace
+}  // namespace quendo
