@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "corpus_nodes.h"
+
 #include "movegen/attack_proposals.h"
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
@@ -22,17 +24,7 @@ namespace {
 using namespace quendo;
 
 const std::vector<std::string>& nodes() {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> out;
-        for (const std::string& sfen :
-             test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
-            test::set_sfen(sfen);
-            build_attack_maps();
-            if (!is_in_check(teban)) out.push_back(sfen);
-        }
-        return out;
-    }();
-    return list;
+    return bench::quiet_corpus_nodes();
 }
 
 template <typename Call>
