@@ -4,6 +4,7 @@
 #include <string>
 
 #include "movegen/offence.h"
+#include "movegen/proposal_shapes.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -39,9 +40,7 @@ void fill_proposal_context(int side) {
 
 namespace {
 
-bool in_hand(int kind) {
-    return hand_count(proposal_context.side_index, kind) != 0;
-}
+using proposal_shapes::in_hand;
 
 // Runs the proposer when its entry condition holds, naming it in the trace.
 void run(bool condition, const char* name, void (*proposer)()) {
@@ -135,66 +134,7 @@ void gen_attack_proposals(int side) {
 
 namespace {
 
-int side() {
-    return proposal_context.side_colour;
-}
-int enemy() {
-    return proposal_context.enemy_colour;
-}
-int at(int offset) {
-    return side() == sente ? offset : -offset;
-}
-int rel_rank(int s) {
-    return side() == sente ? rank_of(s) : 10 - rank_of(s);
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool owned_by(int s, int who) {
-    const int code = code_at(s);
-    return is_piece(code) && owner_of(code) == who;
-}
-bool mine(int s) {
-    return owned_by(s, side());
-}
-bool theirs(int s) {
-    return owned_by(s, enemy());
-}
-bool mine_of_kind(int s, int kind) {
-    return mine(s) && kind_of(code_at(s)) == kind;
-}
-int side_count(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, proposal_context.side_index) : 0;
-}
-int enemy_count(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, proposal_context.enemy_index) : 0;
-}
-bool rook_kind(int code) {
-    return kind_of(code) == kind_rook || kind_of(code) == kind_dragon;
-}
-// The square of the piece-list slot when it is on the board and held by `who`, else 0.
-int slot_square(int slot, int who) {
-    const int s = cur_piece_list[slot];
-    return owned_by(s, who) ? s : 0;
-}
-// The unit step from a to b when they share a rank, file or diagonal, else 0.
-int line_step(int a, int b) {
-    const int df = file_of(b) - file_of(a);
-    const int dr = rank_of(b) - rank_of(a);
-    const int sf = (df > 0) - (df < 0);
-    const int sr = (dr > 0) - (dr < 0);
-    if (df != 0 && dr != 0 && df != dr && df != -dr) return 0;
-    return sf * 10 + sr;
-}
-// The first square from s along step that is not empty (a wall ends the walk off the board).
-int first_piece_from(int s, int step) {
-    int q = s + step;
-    while (is_empty(q)) q += step;
-    return q;
-}
+using namespace proposal_shapes;
 
 // Steps the side's piece on Q out of the way: at most two of its safe moves that leave the
 // enemy no threat worth 10 or more.

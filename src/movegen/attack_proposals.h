@@ -45,7 +45,7 @@ void prop_rook_at_advanced_pawn();
 void prop_bishop_behind_pawn_line();
 
 // ---- Pawn pushes and drops, knights, golds, silvers, forks, edges and lances -------------------
-// (proposals_pending.cpp: not written yet, each proposes nothing until it is)
+// (proposals_pawns.cpp, proposals_knights.cpp, proposals_golds.cpp, proposals_edges.cpp)
 void prop_pawn_at_bishop_file();
 void prop_gold_step_to_king_file();
 void prop_pawn_push_open_file();
