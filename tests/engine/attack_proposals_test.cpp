@@ -13,6 +13,7 @@
 #include "movegen/offence.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "proposal_fixture.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "support/paths.h"
@@ -22,6 +23,8 @@ namespace quendo {
 namespace {
 
 using test::node_setup;
+using test::proposal_case;
+using test::proposed;
 using test::set_target_node;
 
 // Pawn, gold, knight and lance in sente's hand; the gote king at home.
@@ -154,25 +157,6 @@ TEST(AttackProposalHub, RunsInItsOrder) {
               std::find(names.begin(), names.end(), "prop_trap_major"));
 }
 
-// One proposer alone on a position: its moves as "from to priority" in list order.
-std::string proposed(void (*proposer)(), const char* sfen, int ply = 0, int stage = 0) {
-    EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{stage, ply, 0}));
-    search_level = 4;
-    best_gain = own_best_gain = opp_best_gain = 0;
-    fill_proposal_context(teban);
-    proposer();
-    return test::candidates_text();
-}
-
-struct proposal_case {
-    const char* what;
-    void (*proposer)();
-    const char* sfen;
-    const char* expected;
-    int ply = 0;
-    int stage = 0;
-};
-
 TEST(MajorPieceProposals, Fixtures) {
     const proposal_case cases[] = {
         {"skewer: knight in front of the loose rook", prop_skewer_line,
@@ -202,58 +186,18 @@ TEST(MajorPieceProposals, Fixtures) {
         EXPECT_EQ(proposed(c.proposer, c.sfen, c.ply, c.stage), c.expected) << c.what;
 }
 
-// Each proposer alone on a corpus position, as the hub would run it near the root.
-std::vector<test::candidate> run_alone(void (*proposer)(), bool mirrored, int& total) {
-    select_piece_values(0);
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    search_level = 4;
-    search_depth = 0;
-    best_gain = own_best_gain = opp_best_gain = 0;
-    count_hands();
-    build_attack_maps();
-    cur_movlist().count = 0;
-    fill_proposal_context(teban);
-    const test::state_snapshot before = test::state_snapshot::take();
-    proposer();
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    // A drop is keyed by the kind dropped, since hand slots do not mirror.
-    std::vector<int> drop_kinds;
-    for (int i = 0; i < cur_movlist().count; ++i) {
-        const movlist_entry& e = cur_movlist().entry[i];
-        if (is_hand_slot(e.from)) drop_kinds.push_back(kind_of(cur_board[e.from]));
-    }
-    std::vector<test::candidate> out = test::take_candidates(teban, mirrored, total);
-    for (test::candidate& c : out)
-        if (is_hand_slot(mirrored ? 110 - std::get<0>(c) : std::get<0>(c))) std::get<0>(c) = 0;
-    std::sort(out.begin(), out.end());
-    std::sort(drop_kinds.begin(), drop_kinds.end());
-    for (int kind : drop_kinds) out.emplace_back(-kind, 0, 0);
-    return out;
-}
-
 // Gote's mirror image proposes the mirrored moves. prop_trap_major is left out: only sente
 // steps a blocker away from a piece trapped on its back rank.
 TEST(AttackProposalCorpus, MirroredAndUnchanged) {
-    void (*const proposers[])() = {prop_trap_rook,
-                                   prop_skewer_line,
-                                   prop_cut_rook_escape,
-                                   prop_promoted_major_entry,
-                                   prop_rook_retreat_on_file,
-                                   prop_rook_at_lance,
-                                   prop_rook_at_advanced_pawn,
-                                   prop_bishop_behind_pawn_line};
-    int total = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        SCOPED_TRACE(sfen);
-        for (void (*proposer)() : proposers) {
-            ASSERT_TRUE(test::set_sfen(sfen));
-            const auto a = run_alone(proposer, false, total);
-            ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-            const auto b = run_alone(proposer, true, total);
-            EXPECT_EQ(a, b);
-        }
-        if (HasFailure()) break;
-    }
+    const std::vector<void (*)()> proposers = {prop_trap_rook,
+                                               prop_skewer_line,
+                                               prop_cut_rook_escape,
+                                               prop_promoted_major_entry,
+                                               prop_rook_retreat_on_file,
+                                               prop_rook_at_lance,
+                                               prop_rook_at_advanced_pawn,
+                                               prop_bishop_behind_pawn_line};
+    const int total = test::corpus_mirror_proposals(proposers);
     EXPECT_GT(total, 0);
 }
 
