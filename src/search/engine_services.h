@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "movegen/board_patterns.h"
+#include "movegen/defence.h"
 #include "movegen/guard_measures.h"
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
@@ -24,15 +25,14 @@
 #include "plans/plan_list.h"
 #include "plans/target_counter.h"
 #include "plans/target_interpose.h"
+#include "plans/threat_answers.h"
 #include "search/capture_list.h"
 
 namespace quendo {
 
 // ---- Positional, offence and defence generators ---------------------------------------------
 
-// Fills cur_ply's list with the side's answers to the opponent's last move and the threats
-// around its own king (the list is emptied first); returns the count.
-int gen_defence(int side);
+// gen_defence and its answers: movegen/defence.h.
 // gen_tactical_drops: movegen/offence.h.
 // gen_king_guard: movegen/king_guard.h.
 // Moves of pieces on the king's side by file distance from the king (built as the king guard's
@@ -55,13 +55,10 @@ int is_corner_king_step_safe(int side, int to, int king_square);
 
 // ---- Plans and threats ------------------------------------------------------------------------
 
-// Answers the opponent plans of plan_list whose score reaches the threshold.
-int answer_threats(int side, int threshold);
+// answer_threats, its answer generators and gen_promotion_push_and_raid: plans/threat_answers.h.
 // 1..23: the first mating-attack shape of the side against the enemy king (its move in
 // cur_move), 0 none.
 int detect_king_attack_pattern(int side);
-// Promoting pawn pushes and captures of golds and silvers by big pieces at shallow depth.
-int gen_promotion_push_and_raid(int side);
 // Plan detection into plan_list (the full detector, the reduced ones, the king-position
 // plans): plans/plan_detect.h.
 
