@@ -2,9 +2,13 @@
 // alone on small positions, the follow-up drop on a played line, and the corpus mirror run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "analysis_support.h"
 #include "movegen/attack_proposals.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -37,13 +41,27 @@ std::string run_case(const test::proposal_case& c) {
     return listed();
 }
 
+// The entries of a list, sorted (equal scores may come in another order in the mirror image),
+// with every square s turned to 110 - s when mirrored (a promotion keeps its mark).
+std::vector<std::string> items_of(const std::string& text, bool mirror) {
+    std::vector<std::string> items;
+    std::istringstream in(text);
+    std::string from, to, priority;
+    const auto turn = [mirror](int s) { return mirror ? (110 - (s & 0x7F)) | (s & 0x80) : s; };
+    while (in >> from >> to >> priority) {
+        if (priority.back() == ',') priority.pop_back();
+        if (from != "P" && from != "L") from = std::to_string(turn(std::stoi(from)));
+        items.push_back(from + " " + std::to_string(turn(std::stoi(to))) + " " + priority);
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
 TEST(EdgeProposals, Fixtures) {
     const test::proposal_case cases[] = {
         // The edge pawn thrust: 16 meets the enemy's pawn on 14 under a king on 22.
         {"thrust on file 1", prop_edge_pawn_thrust, "9/7k1/9/8p/9/8P/9/9/4K4 b NP 1", "16 15 3"},
         {"thrust on file 9", prop_edge_pawn_thrust, "9/1k7/9/p8/9/P8/9/9/4K4 b NP 1", "96 95 3"},
-        {"gote thrusts on file 9 against a king on 88", prop_edge_pawn_thrust,
-         "4k4/9/9/p8/9/P8/9/1K7/9 w np 1", "94 95 3"},
         {"thrust: the king is not on 22", prop_edge_pawn_thrust, "9/6k2/9/8p/9/8P/9/9/4K4 b NP 1",
          ""},
         {"thrust: 15 is taken", prop_edge_pawn_thrust, "9/7k1/9/8p/8N/8P/9/9/4K4 b NP 1", ""},
@@ -60,8 +78,6 @@ TEST(EdgeProposals, Fixtures) {
 
         // Both drops of the file are listed, though only one can be played.
         {"both edge drops", prop_edge_pawn_drop, "9/7k1/9/9/9/9/9/9/4K4 b NP 1", "P 14 5, P 13 5"},
-        {"edge drops on file 9 for gote", prop_edge_pawn_drop, "4k4/9/9/9/9/9/9/1K7/9 w np 1",
-         "P 96 5, P 97 5"},
         {"edge drop: 14 is taken", prop_edge_pawn_drop, "9/7k1/9/8p/9/9/9/9/4K4 b NP 1", "P 13 5"},
         {"edge drop: the side has a pawn on file 1", prop_edge_pawn_drop,
          "9/7k1/9/9/9/9/8P/9/4K4 b NP 1", ""},
@@ -108,7 +124,14 @@ TEST(EdgeProposals, Fixtures) {
         {"lance front: the gold also defends 94", prop_lance_front_square,
          "4k4/9/lg7/9/P8/9/9/9/1R2K4 b - 1", ""},
     };
-    for (const test::proposal_case& c : cases) EXPECT_EQ(run_case(c), c.expected) << c.what;
+    for (const test::proposal_case& c : cases) {
+        EXPECT_EQ(run_case(c), c.expected) << c.what;
+        // Gote's image of the position proposes the mirrored moves.
+        const std::string image = test::mirror_sfen(c.sfen);
+        EXPECT_EQ(items_of(run_case({c.what, c.proposer, image.c_str(), ""}), false),
+                  items_of(c.expected, true))
+            << c.what << " (mirrored)";
+    }
 }
 
 // A line played from ply 0 to ply 2: the side's move, then the enemy's reply, each recorded in
