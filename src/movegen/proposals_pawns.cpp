@@ -185,8 +185,9 @@ void prop_pawn_push_at_piece() {
         if (is_promoted(code) && is_empty(x + f)) continue;
         const int kind = kind_of(code);
         const bool knight = kind == kind_knight;
-        if (knight && rel_rank(x) <= 5 && is_empty(x - 3 * f) && unpromoted_pawn_of(x - 4 * f, true) &&
-            unpromoted_pawn_of(x - f, false) && controls(x - f))
+        if (knight && rel_rank(x) <= 5 && is_empty(x - 3 * f) &&
+            unpromoted_pawn_of(x - 4 * f, true) && unpromoted_pawn_of(x - f, false) &&
+            controls(x - f))
             movlist_add(x - 4 * f, x - 3 * f, 5);
 
         const int p = x - 3 * f, to = x - 2 * f;
