@@ -61,6 +61,14 @@ TEST(PawnProposals, Drops) {
          "4k4/9/6p2/9/9/9/6P2/9/4K4 b P 1", ""},
         {"at the pawn: a tokin does not count", prop_pawn_drop_at_pawn,
          "4k4/9/6p2/9/9/9/6+P2/9/4K4 b P 1", "111 34 3"},
+        // On rank 5 with nothing behind the enemy pawn the drop is worth 1, and only when the
+        // side attacks the square (the gold on 56); a piece behind the pawn makes it 3.
+        {"at the pawn on rank 5, supported", prop_pawn_drop_at_pawn,
+         "4k4/9/9/4p4/9/4G4/9/9/4K4 b P 1", "111 55 1"},
+        {"at the pawn on rank 5, piece behind", prop_pawn_drop_at_pawn,
+         "4k4/9/4s4/4p4/9/4G4/9/9/4K4 b P 1", "111 55 3"},
+        {"at the pawn on rank 5, unsupported", prop_pawn_drop_at_pawn,
+         "4k4/9/9/4p4/9/9/9/9/4K4 b P 1", ""},
         // The bishop on 66 sees the king on 22 once the pawn on 44 moves: 10. The plain drop on
         // rank 5 would need the side to attack 45.
         {"at the pawn on the bishop's line", prop_pawn_drop_at_pawn,
