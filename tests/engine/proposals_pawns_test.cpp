@@ -37,6 +37,11 @@ TEST(PawnProposals, Pushes) {
         {"fifth rank: root", prop_fifth_rank_push, "4k4/9/4p4/9/4P4/9/9/9/4K4 b - 1", "55 54 3"},
         {"fifth rank: deeper needs control", prop_fifth_rank_push,
          "4k4/9/4p4/9/4P4/9/9/9/4K4 b - 1", "", 2},
+        // In the endgame the push must bring the pawn near enemy pieces (gote's view here).
+        {"fifth rank: endgame, gold ahead", prop_fifth_rank_push, "8k/9/9/9/4p4/9/9/4G4/K8 w - 1",
+         "55 56 3", 0, 3},
+        {"fifth rank: endgame, nothing ahead", prop_fifth_rank_push, "8k/9/9/9/4p4/9/9/9/K8 w - 1",
+         "", 0, 3},
         {"rook pushes its pawn", prop_rook_pawn_push, "4k4/9/9/9/9/7P1/9/7R1/4K4 b - 1", "26 25 3"},
         // 24 is attacked twice by each side (pawn and rook behind it; silver and gold): the
         // silver adds an attacker from 35.
