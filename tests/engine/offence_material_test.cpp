@@ -366,9 +366,9 @@ std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) 
 }
 
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
-    for (void (*gen)(int) :
-         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces,
+                             gen_tactical_moves, +[](int) { gen_cut_defence_lines(); }}) {
         int total = 0;
         for (const std::string& sfen : test::read_corpus()) {
             SCOPED_TRACE(sfen);
@@ -384,9 +384,9 @@ TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
 }
 
 TEST(OffenceMaterialCorpus, RandomLines) {
-    for (void (*gen)(int) :
-         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces,
+                             gen_tactical_moves, +[](int) { gen_cut_defence_lines(); }}) {
         test::soak_generator(
             [gen](int side) {
                 search_depth = cur_ply;
