@@ -219,6 +219,11 @@ TEST(CutDefenceLines, Fixtures) {
          {.stage = 2},
          {},
          "L84 12, N84 12, S84 12, G84 12, B84 12, R84 12"},
+        {"no enemy king",
+         "9/9/4g3r/4P4/9/9/9/9/7K1 b P 1",
+         {.stage = 2},
+         {},
+         "P43 20, P33 20, P23 20"},
     };
     expect_cases(cut_lines, std::begin(cases), std::end(cases));
 }
@@ -293,6 +298,18 @@ TEST(PawnLinePressure, EnemyPawns) {
          {},
          "84-62+ 1, B42 1, B31 1, B44 1, B35 1, B26 1, B17 1, B62 1, B71 1, B75 2, 84-75 2, "
          "B86 2, B97 2"},
+        // Without gote's king nothing stands in front of one: no raise, and the drops next to
+        // 53 that the king guarded score 50 too.
+        {"no enemy king",
+         "9/9/4p4/9/4R4/9/9/9/4K4 b SG 1",
+         {.stage = 1},
+         {},
+         "S64 1, S44 1, S42 1, S62 1, G64 1, G44 1, G43 1, G52 1, G63 1"},
+        {"no enemy king: a loose pawn is far from it",
+         "9/9/4p4/9/4R4/9/9/9/4K4 b SG 1",
+         {.stage = 2},
+         {},
+         ""},
     };
     expect_cases(gen_pawn_and_line_pressure, std::begin(cases), std::end(cases));
 }
