@@ -365,5 +365,47 @@ TEST(PawnLinePressure, LinesAndAdvancedPawns) {
     expect_cases(gen_pawn_and_line_pressure, std::begin(cases), std::end(cases));
 }
 
+// Gote's image of a fixture gives the image of sente's list: the side-dependent ranks, the
+// front of the enemy king and the walks behind pawns and lines all turn with the board.
+TEST(PawnLinePressure, GoteImagesOfTheFixtures) {
+    const auto listed = [](void (*gen)(int), const std::string& sfen, bool mirrored) {
+        EXPECT_TRUE(test::set_target_node(sfen, {.stage = 1}));
+        set_context(teban);
+        set_node_values({});
+        gen(teban);
+        std::vector<std::string> out;
+        const movlist_t& list = cur_movlist();
+        for (int i = 0; i < list.count; ++i) {
+            const movlist_entry& e = list.entry[i];
+            const int to = target_of(e.to);
+            const std::string from = is_hand_slot(e.from)
+                                         ? std::string(1, " PLNSGBR"[cur_board[e.from] & 0x07])
+                                         : std::to_string(mirrored ? 110 - e.from : e.from);
+            out.push_back(from + " " + std::to_string(mirrored ? 110 - to : to) +
+                          (promotes(e.to) ? "+ " : " ") + std::to_string(e.priority));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        void (*gen)(int);
+        const char* sfen;
+    } cases[] = {
+        {gen_pawn_and_line_pressure, "4k4/9/4p4/9/4R4/9/9/9/4K4 b SG 1"},
+        {gen_pawn_and_line_pressure, "k8/9/4p4/1B1S5/9/9/9/9/4K4 b B 1"},
+        {gen_pawn_and_line_pressure, "k8/4g4/4s4/9/4R4/9/4G4/9/4R3K b - 1"},
+        {gen_pawn_and_line_pressure, "k8/4g4/4s4/9/4Rn3/9/9/9/4K4 b R 1"},
+        {gen_pawn_and_line_pressure, "k8/5g3/9/4P4/9/9/1R7/9/4K4 b RL 1"},
+        {cut_lines, "k8/9/4g3r/4P1S2/5N3/9/9/9/7K1 b P 1"},
+        {cut_lines, "k7b/9/9/9/4sN3/4P4/9/9/7K1 b PLNSGBR 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sfen);
+        const std::vector<std::string> sente_list = listed(c.gen, c.sfen, false);
+        EXPECT_FALSE(sente_list.empty());
+        EXPECT_EQ(listed(c.gen, test::mirror_sfen(c.sfen), true), sente_list);
+    }
+}
+
 }  // namespace
 }  // namespace quendo
