@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "analysis_support.h"
-#include "generator_soak.h"
 #include "movegen/offence.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
