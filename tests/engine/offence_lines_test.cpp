@@ -176,8 +176,8 @@ TEST(OffenceLinesCorpus, MirroredUnchangedAndLegal) {
     int total = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
-        for (void (*gen)(int) :
-             {gen_bishop_drops_at_golds, gen_clear_promotion_square, tactical_drops}) {
+        for (void (*gen)(int) : {gen_bishop_drops_at_golds, gen_clear_promotion_square,
+                                 tactical_drops, gen_pawn_and_line_pressure}) {
             ASSERT_TRUE(test::set_sfen(sfen));
             const auto a = run_at_root(gen, false, total);
             ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
@@ -202,6 +202,7 @@ TEST(OffenceLinesCorpus, RandomLines) {
             best_gain = own_best_gain = opp_best_gain = 0;
             gen_tactical_drops(side);
             gen_slider_line_attacks(side);
+            gen_pawn_and_line_pressure(side);
         },
         20261215u, 4, 2);
     EXPECT_GE(total, 0);

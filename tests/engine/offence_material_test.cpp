@@ -16,6 +16,7 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "search/capture_list.h"
 #include "search/king_danger_state.h"
 #include "search/node_state.h"
 #include "target_fixture.h"
@@ -365,10 +366,20 @@ std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) 
     return take_moves(side, mirrored, total);
 }
 
+// The cut defence lines read the node's capture lists and gains: filled as the node would.
+void cut_lines_at_node(int side) {
+    capture_list_build(side, capture_list[0]);
+    capture_list_build(opponent_of(side), capture_list[1]);
+    update_exchange_flag();
+    list_hanging_pieces(side);
+    threat_max = 0;
+    gen_cut_defence_lines();
+}
+
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
-    for (void (*gen)(int) :
-         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces,
+                             gen_tactical_moves, cut_lines_at_node}) {
         int total = 0;
         for (const std::string& sfen : test::read_corpus()) {
             SCOPED_TRACE(sfen);
@@ -384,9 +395,9 @@ TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
 }
 
 TEST(OffenceMaterialCorpus, RandomLines) {
-    for (void (*gen)(int) :
-         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces,
+                             gen_tactical_moves, cut_lines_at_node}) {
         test::soak_generator(
             [gen](int side) {
                 search_depth = cur_ply;
