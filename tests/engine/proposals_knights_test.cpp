@@ -2,9 +2,12 @@
 // enemy knights and the fork of a bishop beside its rook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis_support.h"
 #include "movegen/attack_proposals.h"
 #include "proposal_fixture.h"
 #include "search/node_state.h"
@@ -16,9 +19,39 @@ namespace {
 using test::proposal_case;
 using test::proposed;
 
+// A candidate text turned into the other side's moves (board squares to 110 - s, the promotion
+// flag and hand slots kept), sorted; mirrored = false only sorts.
+std::string sorted_moves(const std::string& text, bool mirrored) {
+    std::vector<std::string> items;
+    std::istringstream in(text);
+    int from = 0, to = 0, priority = 0;
+    while (in >> from >> to >> priority) {
+        if (mirrored) {
+            if (from <= 99) from = 110 - from;
+            to = (110 - (to & 0x7F)) | (to & 0x80);
+        }
+        items.push_back(std::to_string(from) + " " + std::to_string(to) + " " +
+                        std::to_string(priority));
+        in.ignore(1);  // the comma
+    }
+    std::sort(items.begin(), items.end());
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+// Each case's exact list, and the mirror image of its position proposing the mirrored moves
+// (most of these shapes never occur in the corpus, so the corpus mirror run alone would not
+// reach gote's side of them).
 void check(const std::vector<proposal_case>& cases) {
-    for (const proposal_case& c : cases)
-        EXPECT_EQ(proposed(c.proposer, c.sfen, c.ply, c.stage), c.expected) << c.what;
+    for (const proposal_case& c : cases) {
+        const std::string got = proposed(c.proposer, c.sfen, c.ply, c.stage);
+        EXPECT_EQ(got, c.expected) << c.what;
+        const std::string mirror = test::mirror_sfen(c.sfen);
+        EXPECT_EQ(sorted_moves(proposed(c.proposer, mirror.c_str(), c.ply, c.stage), false),
+                  sorted_moves(got, true))
+            << c.what << " (mirror image)";
+    }
 }
 
 TEST(KnightProposalsDrop, Fixtures) {
@@ -35,8 +68,6 @@ TEST(KnightProposalsDrop, Fixtures) {
         // Seventeen pawns come first in board order: the pawn on 57 sits in the last pawn slot.
         {"the pawn in slot 18, on rank 7", prop_knight_drop_fork,
          "4k4/9/pppp1pppp/9/3s1g3/PPPPPPPPP/4p4/9/4K4 b N 1", "111 69 10, 111 49 10"},
-        {"gote drops onto the mirrored squares", prop_knight_drop_fork,
-         "4k4/9/9/9/4P4/9/3G1S3/9/4K4 w n 1", "111 43 10, 111 63 10"},
     });
 }
 
