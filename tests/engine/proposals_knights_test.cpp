@@ -119,9 +119,10 @@ TEST(KnightProposalsForkBishopRook, Fixtures) {
     });
 }
 
-// One proposer with the capture swing set, as the hub would call it.
-std::string proposed_at_swing(void (*proposer)(), const char* sfen, int stage, int swing) {
-    EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
+// One proposer with the capture swing and depth set, as the hub would call it.
+std::string proposed_at_swing(void (*proposer)(), const char* sfen, int stage, int swing,
+                              int depth = 0) {
+    EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, depth}));
     search_level = 4;
     best_gain = own_best_gain = opp_best_gain = swing;
     fill_proposal_context(teban);
@@ -153,6 +154,13 @@ TEST(KnightProposalsHarass, EscapeCutAndFrontSquare) {
         {"the side's piece in front steps aside", prop_harass_knight,
          "4k4/9/5n3/5S3/5P3/9/9/9/4K4 b - 1", "44 161 11, 44 33 10, 44 181 11, 44 53 10"},
     });
+}
+
+// Near the root the hub runs the harassment at any depth; the escape cut stops below depth 3.
+TEST(KnightProposalsHarass, EscapeCutDepth) {
+    const char* only_j1_safe = "4k4/9/5n3/9/5P3/6G2/4P4/9/4K4 b - 1";
+    EXPECT_EQ(proposed_at_swing(prop_harass_knight, only_j1_safe, 0, 0, 3), "57 56 10");
+    EXPECT_EQ(proposed_at_swing(prop_harass_knight, only_j1_safe, 0, 0, 4), "");
 }
 
 TEST(KnightProposalsHarass, LooseKnightLateInTheGame) {
