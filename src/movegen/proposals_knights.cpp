@@ -58,9 +58,8 @@ int prop_knight_fork_targets(int q) {
     return enemy_silver_or_better(square_at(q, 8)) && enemy_silver_or_better(square_at(q, -12));
 }
 
-// 1 when a side's knight may land on Q: the side outnumbers the enemy there, and whatever of the
-// enemy takes first is worth at least a silver, so the exchange does not cost the knight for
-// a pawn.
+// 1 when a side's knight may land on Q: the side outnumbers the enemy there, and the enemy's
+// first taker, if any, is silver or better, so the knight is not traded for a cheaper piece.
 int prop_knight_square_safe(int q) {
     if (!is_board_square(q) || !(is_empty(q) || theirs(q))) return 0;
     if (side_count(q) <= enemy_count(q)) return 0;
@@ -112,14 +111,16 @@ void prop_pawn_lure(int j) {
     movlist_add_replace(behind, j, 3);
 }
 
-// The side's square that an unpromoted knight of the side stands on in the slot, else 0.
+// The square of the side's unpromoted knight in the piece-list slot, else 0.
 int own_knight(int slot) {
     const int k = slot_square(slot, side());
     return k && kind_of(code_at(k)) == kind_knight ? k : 0;
 }
 
-// The square in front of the enemy knight N: when neither of its jumps lands safely, win the
-// square from it with the side's gaining moves (the pawn then attacks the knight).
+// The square in front of the enemy knight N, which the side's pawn needs to attack the knight:
+// with the counts there even (pawn on the board) or one short (pawn to be dropped), and no
+// safe landing for a side's knight on either of the enemy knight's jump squares, add the
+// side's moves that gain another attacker of Q.
 void prop_knight_front_square(int n, int q, bool flag) {
     if (game_stage > 2 || mine(q)) return;
     const int s = side_count(q), e = enemy_count(q);
