@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
 #include "movegen/offence_controlled.h"
@@ -71,19 +72,6 @@ bool set_node(const std::string& sfen, const controlled_node& n = {}) {
     if (!set_target_node(sfen, n.node)) return false;
     set_context(teban, n);
     return true;
-}
-
-// "from to priority tag" per candidate in list order.
-std::string list_text() {
-    const movlist_t& list = cur_movlist();
-    std::string out;
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        if (i) out += ", ";
-        out += std::to_string(e.from) + " " + std::to_string(e.to) + " " +
-               std::to_string(e.priority) + " " + std::to_string(e.tag);
-    }
-    return out;
 }
 
 // The candidates of the piece on `from`, in list order.
@@ -307,9 +295,12 @@ std::vector<item> take_candidates(int side, bool mirrored, int& total) {
         EXPECT_TRUE(is_board_square(e.from) && is_side_piece(mover, side)) << int(e.from);
         EXPECT_TRUE(is_board_square(to) && !is_side_piece(cur_board[to], side)) << to;
         EXPECT_GT(attack_map.free.count(to, si), 0) << int(e.from) << " " << to;
-        if (kind_of(mover) == kind_king) EXPECT_EQ(attack_map.free.count(to, si ^ 1), 0) << to;
-        if (kind_of(mover) == kind_lance && (e.to & 0x80) == 0)
+        if (kind_of(mover) == kind_king) {
+            EXPECT_EQ(attack_map.free.count(to, si ^ 1), 0) << to;
+        }
+        if (kind_of(mover) == kind_lance && (e.to & 0x80) == 0) {
             EXPECT_NE(cur_board[to], empty_code) << int(e.from) << " " << to;
+        }
         EXPECT_TRUE(!legal_only || check_move(e.from, e.to, side) == move_legal)
             << int(e.from) << " " << int(e.to);
         const int from = mirrored ? 110 - e.from : e.from;
@@ -325,35 +316,14 @@ std::vector<item> take_candidates(int side, bool mirrored, int& total) {
     return out;
 }
 
-std::vector<item> run_on_root(bool mirrored, int& total) {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    build_attack_maps();
-    const int side = teban;
-    search_depth = 0;
-    set_context(side, {});
-    cur_movlist().count = 0;
-    const test::state_snapshot before = test::state_snapshot::take();
-    gen_controlled_square_moves(0, side);
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    return take_candidates(side, mirrored, total);
-}
-
 TEST_F(ControlledSquares, CorpusMirroredUnchangedAndValid) {
-    int total = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const auto a = run_on_root(false, total);
-        ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-        const auto b = run_on_root(true, total);
-        // The target square of tag 8 mirrors with the board; a full list gives up entries in
-        // the order the squares are visited.
-        if (a.size() < movlist_capacity && b.size() < movlist_capacity) EXPECT_EQ(a, b);
-        if (HasFailure()) break;
-    }
+    // The target square of tag 8 mirrors with the board.
+    const int total = test::corpus_mirror_run(
+        [](int side) {
+            search_depth = 0;
+            set_context(side, {});
+        },
+        [](int side) { gen_controlled_square_moves(0, side); }, take_candidates, true);
     EXPECT_GT(total, 20);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
 #include "movegen/offence_material.h"
@@ -361,37 +362,16 @@ std::vector<move_item> take_moves(int side, bool mirrored, int& total) {
     return out;
 }
 
-std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    build_attack_maps();
-    search_depth = 0;
-    const int side = teban;
-    set_context(side);
-    cur_movlist().count = 0;
-    const test::state_snapshot before = test::state_snapshot::take();
-    gen(side);
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    return take_moves(side, mirrored, total);
-}
-
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
+    const auto root_context = [](int side) {
+        search_depth = 0;
+        set_context(side);
+    };
     for (void (*gen)(int) :
          {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
           +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
-        int total = 0;
-        for (const std::string& sfen : test::read_corpus()) {
-            SCOPED_TRACE(sfen);
-            ASSERT_TRUE(test::set_sfen(sfen));
-            const auto a = run_on_ply0(gen, false, total);
-            ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-            const auto b = run_on_ply0(gen, true, total);
-            EXPECT_EQ(a, b);
-            if (HasFailure()) return;
-        }
-        EXPECT_GT(total, 0);
+        EXPECT_GT(test::corpus_mirror_run(root_context, gen, take_moves), 0);
+        if (HasFailure()) return;
     }
 }
 
