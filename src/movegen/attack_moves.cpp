@@ -190,7 +190,10 @@ bool Generator::board_moves() {
 bool Generator::line_test(int kind, int a1) const {
     const int a = free_.first(a1, c_.si);
     const int d = step_between(a1, a);
-    const int t = step_between(c_.target, a1);
+    // When the target itself is the first attacker there is no direction from one to the
+    // other; the step table answers -1 for a square and itself, which would pass the test
+    // for gote alone.
+    const int t = a1 == c_.target ? no_step : step_between(c_.target, a1);
     const int attacker = kind_of(board_[a1]);
     const int backer = kind_of(board_[a]);
     if (attacker == kind_lance)

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
+#include "movegen/attack_moves.h"
 #include "movegen/offence.h"
+#include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -253,8 +256,245 @@ void gen_slider_line_attacks(int side) {
     }
 }
 
-// Not written yet: proposes nothing until it is.
-void gen_pawn_and_line_pressure(int) {}
+namespace {
+
+// The side's free attackers of the square, an entry equal to one of the two before it (a
+// front piece listed again for the slider behind it) left out.
+template <typename F>
+void for_each_attacker(int square, int index, F&& visit) {
+    const int n = free_count(square, index);
+    for (int i = 0; i < n; ++i) {
+        const int a = attack_map.free.attacker(square, index, i);
+        if (i >= 1 && attack_map.free.attacker(square, index, i - 1) == a) continue;
+        if (i >= 2 && attack_map.free.attacker(square, index, i - 2) == a) continue;
+        visit(a);
+    }
+}
+
+// The step from a towards b when they share a file, rank or diagonal, else 0.
+int unit_step(int a, int b) {
+    const int df = file_of(b) - file_of(a);
+    const int dr = rank_of(b) - rank_of(a);
+    if ((df == 0 && dr == 0) || (df != 0 && dr != 0 && std::abs(df) != std::abs(dr))) return 0;
+    return ((df > 0) - (df < 0)) * 10 + ((dr > 0) - (dr < 0));
+}
+bool orthogonal_step(int d) {
+    return d == 1 || d == -1 || d == 10 || d == -10;
+}
+int king_distance(int a, int b) {
+    return is_board_square(a) && is_board_square(b) ? distance_table[a][b] : 99;
+}
+// A square the walk cannot go past: off the board, held, or attacked by the enemy.
+bool walk_ends_at(int q, int enemy_index) {
+    return !is_board_square(q) || cur_board[q] != empty_code || free_count(q, enemy_index) != 0;
+}
+
+// king_zone_attack_level reads the enemy and its king from plan_context; the pressure on pawns
+// asks it for the offence side, and puts the detector's context back afterwards.
+int zone_level_for(int side, int square) {
+    const plan_context_t saved = plan_context;
+    plan_context.enemy_index = offence_context.offence_enemy_index;
+    plan_context.enemy_king_sq = offence_context.offence_enemy_king_sq;
+    const int level = king_zone_attack_level(side, square);
+    plan_context = saved;
+    return level;
+}
+
+// A copy of attack_move_list, which threat_value and the next gen_attack_moves may refill.
+struct attack_moves_copy {
+    int count = 0;
+    attack_move_entry entry[attack_move_capacity];
+    attack_moves_copy() : count(attack_move_list.count) {
+        std::copy(attack_move_list.entry, attack_move_list.entry + count, entry);
+    }
+};
+
+// The side's own piece on q stands between the attacker on r and a rook or dragon of the side
+// further along step v: each move of it off that rook's line lets the rook back the attacker.
+void move_blocker_off_rook_line(int side, int q, int r, int v) {
+    if (!is_board_square(q) || !is_side_piece(cur_board[q], side)) return;
+    const int si = side_index(side);
+    const int oi = 1 - si;
+    const bool king = is_king(cur_board[q]);
+    for_each_attacker(q, si, [&](int rook) {
+        if (rook == r || !rook_kind(cur_board[rook]) || unit_step(q, rook) != v) return;
+        sq_list targets;
+        move_targets(q, side, targets);
+        for (int i = 0; i < targets.count; ++i) {
+            const int o = targets.square[i];
+            const int d = unit_step(rook, o);
+            if (d == v || d == -v) continue;
+            if (king && attack_map.full.count(o, oi) != 0) continue;
+            movlist_add_promo(q, o, 50);
+        }
+    });
+}
+
+// Attacks on an enemy pawn the side attacks: moves that attack it again (at least as cheap as
+// its defence), and a bishop behind a diagonal attacker. The base priority l grows by 3 with
+// each silver or gold attack on a pawn just in front of the enemy king.
+void pressure_on_pawn(int side, int pawn, int& l, int e) {
+    const int si = side_index(side);
+    const int oi = 1 - si;
+    const int ek = offence_context.offence_enemy_king_sq;
+    const int forward = side ? -1 : 1;
+    const bool before_king = is_board_square(ek) && std::abs(file_of(pawn) - file_of(ek)) <= 2 &&
+                             (rank_of(pawn) - rank_of(ek)) * -forward >= 1 &&
+                             (rank_of(pawn) - rank_of(ek)) * -forward <= 2;
+    const int first_attacker = attack_map.free.first(pawn, si);
+
+    gen_attack_moves(pawn, side, 0);
+    sort_attack_moves();
+    const attack_moves_copy moves;
+    int added = 0;
+    for (int i = 0; i < moves.count; ++i) {
+        const attack_move_entry& m = moves.entry[i];
+        if (m.score < 50 || m.score - threat_value(m.from, m.to) < 50) continue;
+        const int mover = cur_board[m.from];
+        if (e != 0 && value_of(cur_board[attack_map.free.first(pawn, oi)]) + l -
+                              std::min(value_of(cur_board[first_attacker]), value_of(mover)) <
+                          0)
+            continue;
+        if ((kind_of(mover) == kind_silver || kind_of(mover) == kind_gold) && before_king) l += 3;
+        if (e == 0 && kind_of(mover) == kind_pawn) continue;
+        if (l < best_gain / 4) continue;
+        const int before = cur_movlist().count;
+        movlist_add_replace(m.from, m.to, l);
+        added += cur_movlist().count - before;
+        if (cur_ply > 0 && added >= 5) break;
+    }
+
+    // A bishop placed on the diagonal behind a diagonal attacker backs it.
+    const int bishop = hand_slot(si, kind_bishop);
+    const int next_to_king = king_distance(pawn, ek) == 1 ? 5 : 0;
+    for_each_attacker(pawn, si, [&](int a) {
+        const int code = cur_board[a];
+        if (kind_of(code) == kind_knight || is_king(code)) return;
+        const int back = unit_step(pawn, a);
+        if (!diagonal_step(back)) return;
+        const int t =
+            l + (promotion_status_at(a, pawn) != 0 ? promo_gain[kind_of(code)] : 0) + next_to_king;
+        for (int q = a + back; is_board_square(q) && cur_board[q] == empty_code; q += back) {
+            if (free_count(q, oi) != 0) continue;
+            if (l < best_gain / 4) continue;
+            if (hand_count(si, kind_bishop) != 0) movlist_add_replace(bishop, q, t);
+            for_each_attacker(q, si, [&](int b) {
+                if (bishop_kind(cur_board[b])) movlist_add_promo(b, q, t);
+            });
+        }
+    });
+}
+
+// An enemy piece attacked once and defended once along a rank or file: a second rook behind
+// the attacker wins it. Rooks on the board step onto the line, a rook in hand is dropped on its
+// far end, and an own piece in the way steps off it.
+void pressure_on_piece(int side, int target) {
+    const int si = side_index(side);
+    const int oi = 1 - si;
+    const int ek = offence_context.offence_enemy_king_sq;
+    const int code = cur_board[target];
+    int o = value_of(code);
+    if ((kind_of(code) == kind_gold || kind_of(code) == kind_silver) &&
+        king_distance(target, ek) <= 2)
+        o += 2;
+    const int a = attack_map.free.first(target, si);
+    const int a_code = cur_board[a];
+    if (is_king(a_code)) return;
+    const int k = kind_of(a_code);
+    if (!(k == kind_rook || k == kind_gold || k == kind_lance || is_promoted(a_code))) return;
+    const int back = unit_step(target, a);
+    if (!orthogonal_step(back)) return;
+    const int rook = hand_slot(si, kind_rook);
+    for (int q = a + back;; q += back) {
+        if (is_board_square(q) && is_side_piece(cur_board[q], side)) {
+            move_blocker_off_rook_line(side, q, a, back);
+            return;
+        }
+        if (walk_ends_at(q, oi)) return;
+        for_each_attacker(q, si, [&](int r) {
+            if (r != a && rook_kind(cur_board[r])) movlist_add_promo(r, q, o);
+        });
+        if (hand_count(si, kind_rook) != 0 && walk_ends_at(q + back, oi))
+            movlist_add_replace(rook, q, o);
+    }
+}
+
+// An advanced pawn of the side whose front square is held level: a rook or lance behind it
+// backs the push, worth the pawn's promotion.
+void pressure_behind_pawn(int side, int pawn) {
+    const int si = side_index(side);
+    const int oi = 1 - si;
+    const int ek = offence_context.offence_enemy_king_sq;
+    const int forward = side ? -1 : 1;
+    if (side ? rank_of(pawn) > 4 : rank_of(pawn) < 6) return;
+    if (game_stage > 2 && !(is_board_square(ek) && std::abs(file_of(pawn) - file_of(ek)) <= 4))
+        return;
+    const int front = pawn + forward;
+    if (free_count(front, si) != free_count(front, oi)) return;
+    const int ahead = pawn + 2 * forward;
+    if (is_board_square(ahead) && is_enemy_piece(cur_board[ahead], side) &&
+        kind_of(cur_board[ahead]) == kind_pawn)
+        return;
+    const int m = promo_gain[kind_pawn];
+    for (int q = pawn - forward; !walk_ends_at(q, oi); q -= forward) {
+        if (hand_count(si, kind_rook) != 0) movlist_add(hand_slot(si, kind_rook), q, m);
+        for_each_attacker(q, si, [&](int r) {
+            if (kind_of(cur_board[r]) == kind_rook && rank_of(r) == rank_of(q))
+                movlist_add(r, q, m);
+        });
+        if (hand_count(si, kind_lance) != 0 && walk_ends_at(q - forward, oi))
+            movlist_add(hand_slot(si, kind_lance), q, m);
+    }
+}
+
+}  // namespace
+
+// Pressure on enemy pawns, on pieces held by one defender along a line, and behind the side's
+// own advanced pawns.
+void gen_pawn_and_line_pressure(int side) {
+    const int si = side_index(side);
+    const int oi = 1 - si;
+    const int ek = offence_context.offence_enemy_king_sq;
+
+    const bool pawns = !(game_stage > 2 && cur_ply > 1) &&
+                       !(threat_max > 30 && own_best_gain > 20) &&
+                       (search_depth <= 1 || threat_max <= 15 || own_best_gain <= 15);
+    for (int slot = 18; pawns && slot >= 1; --slot) {
+        const int pawn = cur_piece_list[slot];
+        if (!is_board_square(pawn) || !is_enemy_piece(cur_board[pawn], side) ||
+            kind_of(cur_board[pawn]) != kind_pawn)
+            continue;
+        const int c = free_count(pawn, si);
+        if (c == 0) continue;
+        const int e = free_count(pawn, oi);
+        if (game_stage > 1 && e == 0 && king_distance(pawn, ek) > 3 &&
+            zone_level_for(side, pawn) < 2)
+            continue;
+        int l = 0;
+        if (c == e)
+            l = value_of(cur_board[pawn]);
+        else if (c == 1 && e == 0)
+            l = 1;
+        else
+            continue;
+        pressure_on_pawn(side, pawn, l, e);
+    }
+
+    for (int slot = 19; slot <= 38; ++slot) {
+        const int target = cur_piece_list[slot];
+        if (!is_board_square(target) || !is_enemy_piece(cur_board[target], side)) continue;
+        if (free_count(target, si) != 1 || free_count(target, oi) != 1) continue;
+        pressure_on_piece(side, target);
+    }
+
+    for (int slot = 1; slot <= 18; ++slot) {
+        const int pawn = cur_piece_list[slot];
+        if (!is_board_square(pawn) || !is_side_piece(cur_board[pawn], side) ||
+            kind_of(cur_board[pawn]) != kind_pawn)
+            continue;
+        pressure_behind_pawn(side, pawn);
+    }
+}
 
 // A promoted pawn, lance or knight in the enemy camp stands on the square one of the side's
 // bishops or rooks could promote on: moving it away (safely) opens that square. The move

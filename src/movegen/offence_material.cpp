@@ -16,6 +16,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"
+#include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
@@ -434,7 +435,86 @@ void gen_support_attackers() {
     }
 }
 
-// Not written yet: each proposes nothing until it is.
-void gen_cut_defence_lines() {}
+// An enemy piece the side attacks at least as often as it is defended loses a defender when
+// something stands between it and a defender on a line: the side drops a piece on an empty
+// square between them that the enemy's cheapest taker of it is worth at least, or moves a piece
+// there when the side holds the square. The priority is the value of the piece cut off.
+void gen_cut_defence_lines() {
+    const int side = offence_context.offence_side_colour;
+    const int own = offence_context.offence_side_index;
+    const int enemy = offence_context.offence_enemy_index;
+    const int ok = cur_piece_list[king_slot(side)];
+    const int ek = cur_piece_list[opponent_king_slot(side)];
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int target = enemy_piece_square(slot, side);
+        if (!target) continue;
+        const int ours = attack_map.free.count(target, own);
+        const int theirs = attack_map.free.count(target, enemy);
+        if (ours == 0 || theirs == 0) continue;
+        // Two defender entries on one square are one slider counted again through its x-ray.
+        const bool one_defender_twice =
+            theirs == 2 && attack_map.free.attacker(target, enemy, 0) ==
+                               attack_map.free.attacker(target, enemy, 1);
+        if (ours < theirs && !one_defender_twice) continue;
+        const int code = cur_board[target];
+        int j = value_of(code);
+        // Late in the game a lance or knight far from the own king matters less, and only
+        // cheap drops near a king are spent on it.
+        const bool far = game_stage == 3 && is_board_square(ok) &&
+                         (kind_of(code) == kind_lance || kind_of(code) == kind_knight) &&
+                         std::abs(file_of(target) - file_of(ok)) > 4;
+        if (far) j -= 2;
+        if (!(own_best_gain <= 30 || threat_max <= 30 || j > 2)) continue;
+        if (cur_ply == 0 ? j < best_gain / 4 : j < best_gain) continue;
+        if (hanging_targets.contains(target)) continue;
+        // A piece that itself wins something for the opponent is busy elsewhere. The list is
+        // sorted by net gain, so the piece's first entry decides.
+        bool busy = false;
+        const capture_list_t& threats = capture_list[1];
+        for (int i = 0; i < threats.count; ++i) {
+            if (threats.entry[i].attacker != target) continue;
+            busy = threats.entry[i].net >= 10;
+            break;
+        }
+        if (busy) continue;
+
+        for_distinct_attackers(target, enemy, [&](int defender) {
+            const int step = line_step(target, defender);
+            if (step == 0) return true;
+            for (int t = target + step; t != defender && is_board_square(t); t += step) {
+                if (cur_board[t] != empty_code) continue;
+                const int c3 = attack_map.free.count(t, own);
+                const int c4 = attack_map.free.count(t, enemy);
+                const int v = c4 == 0 ? 0 : value_of(cur_board[attack_map.free.first(t, enemy)]);
+                const int first_own = c3 == 0 ? 0 : attack_map.free.first(t, own);
+                for (int k = kind_pawn; k <= kind_rook; ++k) {
+                    if (hand_count(own, k) == 0) continue;
+                    if (k > kind_pawn && (c3 == 0 || c3 < c4)) break;
+                    if (k == kind_pawn && c3 < c4 && search_depth >= 4 &&
+                        (c3 == 0 || v < value_of(cur_board[first_own])))
+                        continue;
+                    if (v < capture_value[k]) break;
+                    if (!can_place_piece(k, t, side)) continue;
+                    const int hand = hand_slot(own, k);
+                    if (k == kind_pawn && is_pawn_drop_mate(hand, t)) continue;
+                    if (k == kind_lance && rank_of(t) == (side == sente ? 2 : 8) &&
+                        hand_count(own, kind_pawn) != 0 && !has_pawn_in_file(t, side))
+                        continue;
+                    if (far && (k == kind_silver || k == kind_gold) && distance(t, ok) > 5 &&
+                        distance(t, ek) > 5)
+                        continue;
+                    movlist_add(hand, t, j);
+                }
+                if (c3 > c4) {
+                    for_distinct_attackers(t, own, [&](int a) {
+                        if (value_of(cur_board[a]) <= v) movlist_add_promo(a, t, j);
+                        return true;
+                    });
+                }
+            }
+            return true;
+        });
+    }
+}
 
 }  // namespace quendo

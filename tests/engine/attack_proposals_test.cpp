@@ -213,12 +213,14 @@ TEST(AttackProposalCorpus, RandomLines) {
     EXPECT_GE(total, 0);
 }
 
-// The driver: the start position's one proposal (the pawn push that opens the bishop's
-// diagonal behind the enemy bishop's screen) and the trace of the proposers that ran.
+// The driver: the start position's proposals (among them the pawn push that opens the
+// bishop's diagonal behind the enemy bishop's screen, and the rook's pawn push) and the trace
+// of the proposers that ran.
 TEST(AttackProposalCli, ListsMovesAndTrace) {
     const test::CliResult root = test::run_cli({"engine", "gen", "proposals", "--trace"});
     ASSERT_EQ(root.status, 0) << root.err;
-    EXPECT_EQ(root.out.substr(0, root.out.find('\n')), "77 76 5 0");
+    EXPECT_NE(root.out.find("77 76 5 0\n"), std::string::npos) << root.out;
+    EXPECT_NE(root.out.find("27 26 3 0\n"), std::string::npos) << root.out;
     EXPECT_NE(root.out.find("trace prop_skewer_line\n"), std::string::npos);
     EXPECT_NE(root.out.find("trace prop_trap_major\n"), std::string::npos);
     const test::CliResult deep =

@@ -73,8 +73,9 @@ TEST(GenCli, NamesAndOptions) {
     const std::vector<std::string> names = lines_of(list.out);
     // 17 positional, the king guard and its 29 rules, advance, offence, checks, drops, kingzone,
     // proposals, captures, exchanges, king-guards, pinned, trap-majors, tactical, support,
-    // clear-promotion, bishop-golds, bishop-pins, tactical-drops, slider-lines, controlled
-    EXPECT_EQ(names.size(), 66u);
+    // clear-promotion, bishop-golds, bishop-pins, tactical-drops, slider-lines, cut-lines,
+    // pressure, controlled
+    EXPECT_EQ(names.size(), 68u);
     // One of each kind of table line: a member of the family with the context set for it, a
     // king-guard rule after the hub's context, the king advance.
     for (const char* name : {"pawn-drop-centre", "guard_king_step_out", "king-advance"}) {

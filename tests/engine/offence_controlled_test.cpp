@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
 #include "movegen/offence_controlled.h"
@@ -71,19 +72,6 @@ bool set_node(const std::string& sfen, const controlled_node& n = {}) {
     if (!set_target_node(sfen, n.node)) return false;
     set_context(teban, n);
     return true;
-}
-
-// "from to priority tag" per candidate in list order.
-std::string list_text() {
-    const movlist_t& list = cur_movlist();
-    std::string out;
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        if (i) out += ", ";
-        out += std::to_string(e.from) + " " + std::to_string(e.to) + " " +
-               std::to_string(e.priority) + " " + std::to_string(e.tag);
-    }
-    return out;
 }
 
 // The candidates of the piece on `from`, in list order.
@@ -212,6 +200,84 @@ TEST_F(ControlledSquares, DepthRules) {
     expect_lists(std::begin(cases), std::end(cases));
 }
 
+TEST_F(ControlledSquares, EdgePawnPushes) {
+    // Late in the game (stage 3) with a swing above 4, a push on an edge file against the
+    // enemy's edge pawn is left to other rules. Each shape stands beside twins that break one
+    // condition and are listed again. The enemy lance on the edge keeps the move estimate from
+    // calling the push quiet, so the shapes alone decide.
+    const controlled_node on{{3, 1, 0}, 4, 5};
+    const controlled_node off{{3, 1, 0}, 4, 4};
+    const controlled_node early{{2, 1, 0}, 4, 5};
+    const char* far_kings = "1k6l/9/9/9/8p/9/8P/9/2K6 b - 1";
+    const char* sixteen = "1k6l/9/9/8p/9/8P/9/9/2K6 b P 1";
+    const char* fifteen = "1k6l/9/8p/9/8P/9/9/9/2K6 b P 1";
+    const char* near_kings = "l6k1/9/9/9/p8/9/P8/9/6K2 b - 1";
+    const char* ninety_six = "l6k1/9/9/p8/9/P8/9/9/6K2 b P 1";
+    const char* ninety_five = "l6k1/9/p8/9/P8/9/9/9/6K2 b P 1";
+    // Gote's form reflects the ranks: the mirror image of the 97-96 shape is gote's 93-94.
+    const std::string gote_shape = test::mirror_sfen(far_kings);
+    const list_case cases[] = {
+        {"17-16", far_kings, on, 17, "none"},
+        {"17-16, swing 4", far_kings, off, 17, "16 1 8"},
+        {"17-16, stage 2", far_kings, early, 17, "16 1 8"},
+        {"17-16, enemy king on file 6", "3k4l/9/9/9/8p/9/8P/9/2K6 b - 1", on, 17, "16 1 8"},
+        {"17-16, own king on file 6", "1k6l/9/9/9/8p/9/8P/9/3K5 b - 1", on, 17, "16 1 8"},
+        {"17-16, 14 taken", "1k6l/9/9/8p/8p/9/8P/9/2K6 b - 1", on, 17, "16 1 8"},
+        // The compare rows: one attacker each on the destination and a pawn in hand.
+        {"16-15", sixteen, on, 16, "none"},
+        {"16-15, swing 4", sixteen, off, 16, "15 1 8"},
+        {"16-15, no pawn in hand", "1k6l/9/9/8p/9/8P/9/9/2K6 b - 1", on, 16, "15 1 8"},
+        {"16-15, enemy king on file 5", "4k3l/9/9/8p/9/8P/9/9/2K6 b P 1", on, 16, "15 1 8"},
+        {"16-15, 13 taken", "1k6l/9/8p/8p/9/8P/9/9/2K6 b P 1", on, 16, "15 1 8"},
+        {"15-14", fifteen, on, 15, "none"},
+        {"15-14, swing 4", fifteen, off, 15, "14 11 8"},
+        {"15-14, no pawn in hand", "1k6l/9/8p/9/8P/9/9/9/2K6 b - 1", on, 15, "14 11 8"},
+        {"15-14, a knight on 11", "1k6n/9/8p/9/8P/9/9/9/2K6 b P 1", on, 15, "14 12 8"},
+        {"97-96", near_kings, on, 97, "none"},
+        {"97-96, swing 4", near_kings, off, 97, "96 1 8"},
+        {"97-96, own king on file 4", "l6k1/9/9/9/p8/9/P8/9/5K3 b - 1", on, 97, "96 1 8"},
+        {"97-96, enemy king on file 4", "l4k3/9/9/9/p8/9/P8/9/6K2 b - 1", on, 97, "96 1 8"},
+        {"96-95", ninety_six, on, 96, "none"},
+        {"96-95, swing 4", ninety_six, off, 96, "95 1 8"},
+        {"96-95, enemy king on file 5", "l3k4/9/9/p8/9/P8/9/9/6K2 b P 1", on, 96, "95 1 8"},
+        {"95-94", ninety_five, on, 95, "none"},
+        {"95-94, swing 4", ninety_five, off, 95, "94 11 8"},
+        {"95-94, 92 taken", "l6k1/p8/p8/9/P8/9/9/9/6K2 b P 1", on, 95, "94 12 8"},
+        {"gote 93-94", gote_shape.c_str(), on, 93, "none"},
+        {"gote 93-94, swing 4", gote_shape.c_str(), off, 93, "94 1 8"},
+    };
+    expect_lists(std::begin(cases), std::end(cases));
+}
+
+TEST_F(ControlledSquares, CornerShapes) {
+    const controlled_node mid{{2, 1, 0}};
+    const list_case cases[] = {
+        // A lone piece that nothing backs does not step onto 14, 15, 94 or 95 in front of an
+        // enemy pawn far from the enemy king.
+        {"silver onto 14", "4k4/9/8p/9/7S1/9/9/9/4K4 b - 1", mid, 25, "24 9 8, 34 12 8"},
+        {"silver onto 14, backed", "4k4/9/8p/9/7S1/7G1/9/9/4K4 b - 1", mid, 25,
+         "14 4 8, 24 9 8, 34 12 8"},
+        {"silver onto 14, no pawn on 13", "4k4/9/9/9/7S1/9/9/9/4K4 b - 1", mid, 25,
+         "14 2 8, 24 7 8, 34 12 8"},
+        {"silver onto 94", "4k4/9/p8/9/1S7/9/9/9/4K4 b - 1", mid, 85, "74 12 8, 84 9 8"},
+        {"silver onto 94, backed", "4k4/9/p8/9/1S7/1G7/9/9/4K4 b - 1", mid, 85,
+         "74 12 8, 84 9 8, 94 4 8"},
+        // Beside a king on 22 (82) the knight goes to 13 or 33 (73 or 93) promoted only while
+        // the side attacks none of 11, 21, 31 (91, 81, 71); the promoted jumps check (tag 2).
+        // Once a pawn covers 31 (71) the plain jump to 33 (73) is offered too; the plain one to
+        // 13 (93) attacks nothing and is worth nothing.
+        {"knight beside a king on 22", "9/7k1/9/9/7N1/9/9/9/4K4 b - 1", mid, 25,
+         "141 152 2, 161 152 2"},
+        {"knight, 31 attacked", "9/6Pk1/9/9/7N1/9/9/9/4K4 b - 1", mid, 25,
+         "141 152 2, 161 152 2, 33 7 8"},
+        {"knight beside a king on 82", "9/1k7/9/9/1N7/9/9/9/4K4 b - 1", mid, 85,
+         "201 152 2, 221 152 2"},
+        {"knight, 71 attacked", "9/1kP6/9/9/1N7/9/9/9/4K4 b - 1", mid, 85,
+         "201 152 2, 73 7 8, 221 152 2"},
+    };
+    expect_lists(std::begin(cases), std::end(cases));
+}
+
 // (from, to, priority, tag) per candidate, squares mirrored when asked, sorted. Every
 // candidate moves a piece of the side onto an empty or enemy square it attacks; a king never
 // goes where the enemy attacks, a lance never unpromoted onto an empty square; at the root of
@@ -229,9 +295,12 @@ std::vector<item> take_candidates(int side, bool mirrored, int& total) {
         EXPECT_TRUE(is_board_square(e.from) && is_side_piece(mover, side)) << int(e.from);
         EXPECT_TRUE(is_board_square(to) && !is_side_piece(cur_board[to], side)) << to;
         EXPECT_GT(attack_map.free.count(to, si), 0) << int(e.from) << " " << to;
-        if (kind_of(mover) == kind_king) EXPECT_EQ(attack_map.free.count(to, si ^ 1), 0) << to;
-        if (kind_of(mover) == kind_lance && (e.to & 0x80) == 0)
+        if (kind_of(mover) == kind_king) {
+            EXPECT_EQ(attack_map.free.count(to, si ^ 1), 0) << to;
+        }
+        if (kind_of(mover) == kind_lance && (e.to & 0x80) == 0) {
             EXPECT_NE(cur_board[to], empty_code) << int(e.from) << " " << to;
+        }
         EXPECT_TRUE(!legal_only || check_move(e.from, e.to, side) == move_legal)
             << int(e.from) << " " << int(e.to);
         const int from = mirrored ? 110 - e.from : e.from;
@@ -247,35 +316,14 @@ std::vector<item> take_candidates(int side, bool mirrored, int& total) {
     return out;
 }
 
-std::vector<item> run_on_root(bool mirrored, int& total) {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    build_attack_maps();
-    const int side = teban;
-    search_depth = 0;
-    set_context(side, {});
-    cur_movlist().count = 0;
-    const test::state_snapshot before = test::state_snapshot::take();
-    gen_controlled_square_moves(0, side);
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    return take_candidates(side, mirrored, total);
-}
-
 TEST_F(ControlledSquares, CorpusMirroredUnchangedAndValid) {
-    int total = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const auto a = run_on_root(false, total);
-        ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-        const auto b = run_on_root(true, total);
-        // The target square of tag 8 mirrors with the board; a full list gives up entries in
-        // the order the squares are visited.
-        if (a.size() < movlist_capacity && b.size() < movlist_capacity) EXPECT_EQ(a, b);
-        if (HasFailure()) break;
-    }
+    // The target square of tag 8 mirrors with the board.
+    const int total = test::corpus_mirror_run(
+        [](int side) {
+            search_depth = 0;
+            set_context(side, {});
+        },
+        [](int side) { gen_controlled_square_moves(0, side); }, take_candidates, true);
     EXPECT_GT(total, 20);
 }
 

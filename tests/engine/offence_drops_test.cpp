@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "generator_soak.h"
 #include "movegen/guard_measures.h"
 #include "movegen/offence.h"
@@ -78,20 +79,6 @@ bool set_drop_node(const std::string& sfen, const drop_node& n = {}) {
         static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
     offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
     return true;
-}
-
-// "kind to priority tag" per candidate in list order (the kind, not the hand slot, which a
-// position text assigns in its own order).
-std::string drops_text() {
-    const movlist_t& list = cur_movlist();
-    std::string out;
-    for (int i = 0; i < list.count; ++i) {
-        const movlist_entry& e = list.entry[i];
-        if (i) out += ", ";
-        out += std::string(1, " PLNSGBR"[cur_board[e.from] & 0x07]) + std::to_string(e.to) + " " +
-               std::to_string(e.priority) + " " + std::to_string(e.tag);
-    }
-    return out;
 }
 
 // The priority and tag of the drop of the kind (letter) on the square, or "none".
@@ -475,14 +462,8 @@ std::vector<drop_item> take_drops(int side, bool mirrored, int& total) {
     return out;
 }
 
-// The drops of the side to move on ply 0 of the position set.
-std::vector<drop_item> run_drops(bool mirrored, int& total) {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    build_attack_maps();
-    const int side = teban;
+// The node of the drops on ply 0: the hub's context for the side to move, no capture gains.
+void set_root_drop_node(int side) {
     assess_king_danger(side);
     best_gain = own_best_gain = opp_best_gain = 0;
     exchange_rich = 0;
@@ -496,26 +477,11 @@ std::vector<drop_item> run_drops(bool mirrored, int& total) {
     offence_context.offence_enemy_king_sq =
         static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
     offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
-    cur_movlist().count = 0;
-    const test::state_snapshot before = test::state_snapshot::take();
-    gen_offence_drops(side);
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    return take_drops(side, mirrored, total);
 }
 
 TEST(OffenceDropsCorpus, MirroredUnchangedAndLegal) {
-    int total = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const auto a = run_drops(false, total);
-        ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-        const auto b = run_drops(true, total);
-        // A full list gives up its weakest entries in the order the squares are visited,
-        // which the mirror image reverses.
-        if (a.size() < movlist_capacity && b.size() < movlist_capacity) EXPECT_EQ(a, b);
-        if (HasFailure()) break;
-    }
+    const int total =
+        test::corpus_mirror_run(set_root_drop_node, gen_offence_drops, take_drops, true);
     EXPECT_GT(total, 20);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
 #include "position/movlist.h"
@@ -142,20 +143,16 @@ TEST(OffenceLines, ClearPromotionSquare) {
     expect_lines(gen_clear_promotion_square, std::begin(cases), std::end(cases));
 }
 
-// Each generator on ply 0 of a corpus position, squares mirrored when asked.
-std::vector<test::candidate> run_at_root(void (*gen)(int), bool mirrored, int& total) {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    build_attack_maps();
-    set_context(teban);
+// The hub's context at the root (depth 0) with no capture gains.
+void set_root_context(int side) {
+    search_depth = 0;
+    set_context(side);
     best_gain = own_best_gain = opp_best_gain = 0;
-    cur_movlist().count = 0;
-    const test::state_snapshot before = test::state_snapshot::take();
-    gen(teban);
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    // A drop is kept as the negated kind, since the two sides' hand slots differ.
+}
+
+// The candidates, squares mirrored when asked, sorted; a drop is kept as the negated kind,
+// since the two sides' hand slots differ. Checks legality and empties the list.
+std::vector<test::candidate> take_lines(int side, bool mirrored, int& total) {
     std::vector<test::candidate> out;
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i) {
@@ -165,28 +162,24 @@ std::vector<test::candidate> run_at_root(void (*gen)(int), bool mirrored, int& t
         out.emplace_back(from, sq(e.to & 0x7F), e.priority);
     }
     std::sort(out.begin(), out.end());
-    test::take_candidates(teban, mirrored, total);  // legality, and empties the list
+    test::take_candidates(side, mirrored, total);  // legality, and empties the list
     return out;
 }
 
 TEST(OffenceLinesCorpus, MirroredUnchangedAndLegal) {
+    int total = 0;
+    for (void (*gen)(int) : {gen_bishop_drops_at_golds, gen_clear_promotion_square, tactical_drops,
+                             gen_pawn_and_line_pressure})
+        total += test::corpus_mirror_run(set_root_context, gen, take_lines);
     // The pin drops leave out one king step, and the slider lines ask for the enemy's first
     // attacker of a square, which follows the piece-list slots a position text assigns in its
     // own order: their mirror images may differ, so only no-mutation and validity hold for them.
-    int total = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
-        for (void (*gen)(int) :
-             {gen_bishop_drops_at_golds, gen_clear_promotion_square, tactical_drops}) {
+        for (void (*gen)(int) : {pin_drops, gen_slider_line_attacks}) {
             ASSERT_TRUE(test::set_sfen(sfen));
-            const auto a = run_at_root(gen, false, total);
-            ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-            EXPECT_EQ(a, run_at_root(gen, true, total));
+            test::corpus_root_run(set_root_context, gen, take_lines, false, total);
         }
-        ASSERT_TRUE(test::set_sfen(sfen));
-        run_at_root(pin_drops, false, total);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        run_at_root(gen_slider_line_attacks, false, total);
         if (HasFailure()) break;
     }
     EXPECT_GT(total, 0);
@@ -202,6 +195,7 @@ TEST(OffenceLinesCorpus, RandomLines) {
             best_gain = own_best_gain = opp_best_gain = 0;
             gen_tactical_drops(side);
             gen_slider_line_attacks(side);
+            gen_pawn_and_line_pressure(side);
         },
         20261215u, 4, 2);
     EXPECT_GE(total, 0);

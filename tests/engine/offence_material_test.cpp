@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
 #include "movegen/offence_material.h"
@@ -16,6 +17,7 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "search/capture_list.h"
 #include "search/king_danger_state.h"
 #include "search/node_state.h"
 #include "target_fixture.h"
@@ -240,6 +242,9 @@ TEST(OffenceMaterial, TrapMajorPieces) {
          {.stage = 2},
          gen_trap_major_pieces,
          ""},
+        // The pawn must promote on 21: 50 with the tokin's gain of 10, less 7 for the bishop's
+        // diagonal it opens down to a promotion on 99; the gold's step to 21 scores 50 and
+        // gives nothing away: less 45 each.
         {"a cornered bishop is attacked",
          {{51, "k"}, {59, "K"}, {11, "b"}, {22, "P"}, {32, "G"}},
          {.stage = 2},
@@ -251,6 +256,10 @@ TEST(OffenceMaterial, TrapMajorPieces) {
 
 TEST(OffenceMaterial, AttackKingGuards) {
     const material_case cases[] = {
+        // Hands are 111 G, 112 S, 113 N, 114 L, 115 P. Only the knight drops on 33 and 53
+        // and the lance drop on 43 (42 is passed over: the pawn backs 43 behind it) land
+        // where gote does not reach, scoring 50; gold and silver drops next to the gold are
+        // outnumbered, the pawn has its file's pawn on 44 and the rook is outnumbered.
         {"a gold beside the king",
          {{51, "k"}, {59, "K"}, {41, "g"}, {55, "R"}, {44, "P"}},
          {.stage = 2},
@@ -258,6 +267,7 @@ TEST(OffenceMaterial, AttackKingGuards) {
          "113 33 7, 113 53 7, 114 43 7",
          false,
          "GSNLP"},
+        // As above, and the silver does not guard 31 sideways: the gold drop there scores 50.
         {"a silver beside the king counts 2 less",
          {{51, "k"}, {59, "K"}, {41, "s"}, {55, "R"}, {44, "P"}},
          {.stage = 2},
@@ -285,6 +295,8 @@ TEST(OffenceMaterial, TacticalMoves) {
          "111 54 4",
          false,
          "N"},
+        // The knight drops on 47 and 67 score 50 with gote reaching neither: 50 + gold 20 - 50;
+        // the lance drop on 58 stays on the rook's file.
         {"skewer: a silver in front of a gold on the rook's file draws attacks off the file",
          {{91, "k"}, {19, "K"}, {55, "s"}, {52, "g"}, {59, "R"}},
          {.stage = 2},
@@ -306,6 +318,8 @@ TEST(OffenceMaterial, SupportAttackers) {
          "111 57 2",
          false,
          "P"},
+        // The silver taking the gold opens the rook's file to 51, where it promotes unopposed;
+        // the pawn dropped on 52 covers 51 with the gain gold 20 - silver 18.
         {"no pawn behind when the chaser stands behind; the line the silver would open is "
          "answered instead",
          {{91, "k"}, {19, "K"}, {47, "g"}, {56, "S"}, {59, "r"}},
@@ -349,44 +363,33 @@ std::vector<move_item> take_moves(int side, bool mirrored, int& total) {
     return out;
 }
 
-std::vector<move_item> run_on_ply0(void (*gen)(int), bool mirrored, int& total) {
-    cur_ply = 0;
-    refresh_cur_pointers();
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    build_attack_maps();
-    search_depth = 0;
-    const int side = teban;
-    set_context(side);
-    cur_movlist().count = 0;
-    const test::state_snapshot before = test::state_snapshot::take();
-    gen(side);
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    return take_moves(side, mirrored, total);
+// The cut defence lines read the node's capture lists and gains: filled as the node would.
+void cut_lines_at_node(int side) {
+    capture_list_build(side, capture_list[0]);
+    capture_list_build(opponent_of(side), capture_list[1]);
+    update_exchange_flag();
+    list_hanging_pieces(side);
+    threat_max = 0;
+    gen_cut_defence_lines();
 }
 
 TEST(OffenceMaterialCorpus, MirroredUnchangedAndLegal) {
-    for (void (*gen)(int) :
-         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
-        int total = 0;
-        for (const std::string& sfen : test::read_corpus()) {
-            SCOPED_TRACE(sfen);
-            ASSERT_TRUE(test::set_sfen(sfen));
-            const auto a = run_on_ply0(gen, false, total);
-            ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
-            const auto b = run_on_ply0(gen, true, total);
-            EXPECT_EQ(a, b);
-            if (HasFailure()) return;
-        }
-        EXPECT_GT(total, 0);
+    const auto root_context = [](int side) {
+        search_depth = 0;
+        set_context(side);
+    };
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces,
+                             gen_tactical_moves, cut_lines_at_node}) {
+        EXPECT_GT(test::corpus_mirror_run(root_context, gen, take_moves), 0);
+        if (HasFailure()) return;
     }
 }
 
 TEST(OffenceMaterialCorpus, RandomLines) {
-    for (void (*gen)(int) :
-         {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
-          +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces, gen_tactical_moves}) {
+    for (void (*gen)(int) : {gen_captures_by_value, gen_even_exchanges, gen_capture_king_guards,
+                             +[](int) { gen_capture_pinned(); }, gen_trap_major_pieces,
+                             gen_tactical_moves, cut_lines_at_node}) {
         test::soak_generator(
             [gen](int side) {
                 search_depth = cur_ply;

@@ -32,7 +32,9 @@ inline void number_pieces_from_side(int side) {
             if (is_board_square(s) && is_piece(cur_board[s]) && owner_of(cur_board[s]) == owner)
                 give(s);
         }
-    for (int h = first_hand_slot; h < hand_slot_limit; ++h)
+    // Only the live hand: the bytes above the ply's hand end hold whatever an earlier line
+    // left on this ply of the stack.
+    for (int h = first_hand_slot; h < hand_end[cur_ply] && h < hand_slot_limit; ++h)
         if (cur_slot_board[h]) give(h);
     std::copy(std::begin(list), std::end(list), cur_piece_list);
     std::copy(std::begin(slots), std::end(slots), cur_slot_board);

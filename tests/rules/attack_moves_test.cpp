@@ -70,6 +70,27 @@ TEST_F(AttackMoves, DropOntoASquareOnlyTheOpponentAttacks) {
               (std::vector<std::string>{"56:30", "66:50", "46:50", "45:50", "54:50", "65:50"}));
 }
 
+TEST_F(AttackMoves, DropWhoseTargetIsItsFirstAttackerScoresAlikeForBothSides) {
+    // The pawn dropped on 42 attacks gote's gold on 41, which guards 42 with the king; sente's
+    // rook on 49 backs the drop through 42. The gold is both the target and the first attacker
+    // of 42: no direction leads from the one to the other, so the line test fails and the
+    // outnumbered estimate gives 50 - 2. Gote's mirror image scores the same.
+    const struct {
+        const char* sfen;
+        int side, target, drop;
+    } cases[] = {
+        {"3gkg3/4p4/2S6/9/9/9/9/9/3RKR3 b P 1", sente, 41, 42},
+        {"3rkr3/9/9/9/9/9/6s2/4P4/3GKG3 w p 1", gote, 69, 68},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sfen);
+        ASSERT_TRUE(set_sfen(c.sfen));
+        generate(c.target, c.side, 0);
+        EXPECT_EQ(from(hand_slot_of(c.side, kind_pawn)),
+                  (std::vector<std::string>{std::to_string(c.drop) + ":48"}));
+    }
+}
+
 TEST_F(AttackMoves, LanceDropGoesBackAsFarAsItSafelyCan) {
     ASSERT_TRUE(set_position({{59, "K"}, {91, "k"}, {53, "p"}, {58, "P"}}, "L"));
     const int lance = hand_slot_of(sente, kind_lance);

@@ -155,6 +155,8 @@ const gen_command gen_commands[] = {
     {"bishop-pins", offence_member<bishop_pin_drops>},
     {"tactical-drops", offence_member<tactical_drops>},
     {"slider-lines", offence_member<gen_slider_line_attacks>},
+    {"cut-lines", offence_member<[](int) { gen_cut_defence_lines(); }>},
+    {"pressure", offence_member<gen_pawn_and_line_pressure>},
 };
 
 #undef GUARD_RULE

@@ -1,0 +1,61 @@
+// The pawn attack proposers alone over the quiet corpus nodes, at the root where their shape
+// tests all run. Items are calls (all twelve proposers once).
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "corpus_nodes.h"
+
+#include "movegen/attack_proposals.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/movlist.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace {
+
+using namespace quendo;
+
+void BM_PawnProposals(benchmark::State& state) {
+    const std::vector<std::string>& list = bench::quiet_corpus_nodes();
+    if (list.empty()) {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::set_sfen(list[i++ % list.size()]);
+        game_stage = 1;
+        select_piece_values(0);
+        search_depth = 0;
+        best_gain = own_best_gain = opp_best_gain = 0;
+        search_level = 4;
+        count_hands();
+        build_attack_maps();
+        cur_movlist().count = 0;
+        state.ResumeTiming();
+        fill_proposal_context(teban);
+        prop_pawn_at_bishop_file();
+        prop_pawn_push_open_file();
+        prop_pawn_push_at_piece();
+        prop_pawn_drop_at_pawn();
+        prop_pawn_drop_before_slider();
+        prop_back_advanced_pawn();
+        prop_pawn_drop_mid_ranks();
+        prop_fifth_rank_push();
+        prop_attack_silver_guarded_pawn();
+        prop_pawn_face_off();
+        prop_rook_pawn_push();
+        prop_fifth_rank_pawn_support();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PawnProposals);
+
+}  // namespace
