@@ -210,9 +210,12 @@ void pn_hash_collect() {
         }
         wanted -= count[k];
     }
-    // Freed in slot order; the entries left are the slots to read next time.
+    // Freed in slot order; the entries left, when few, are the slots to read next time.
+    std::size_t remaining = count[last] - of_last;
+    for (int k = last + 1; k <= max_collected_pn; ++k) remaining += count[k];
+    const bool left_known = remaining <= pn_collectable.limit();
     std::vector<std::uint32_t> left;
-    bool left_known = true;
+    if (left_known) left.reserve(remaining);
     for (std::uint32_t k = 0; k < span; ++k) {
         const std::uint32_t i = slot_at(k);
         const int pn = pn_hash[i].pn;
@@ -222,10 +225,7 @@ void pn_hash_collect() {
             pn_hash[i].pn = pn_freed;
             ++pn_hash_free_entries;
         } else if (left_known) {
-            if (left.size() >= pn_collectable.limit())
-                left_known = false;
-            else
-                left.push_back(i);
+            left.push_back(i);
         }
     }
     if (left_known) {
