@@ -1,11 +1,14 @@
 // The proof-number mate search (method 2) on suite problems, most of them ended by long-range
 // checks that the defender can meet with interpositions: time per solve and the positions made
-// (the position stack's node count) per solve.
+// (the position stack's node count) per solve; and the table's garbage collection alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "settings/settings.h"
+#include "tsume/pn_hash.h"
 #include "tsume/tsume_solve.h"
 #include "tsume_bench_support.h"
 
@@ -45,5 +48,103 @@ BENCHMARK(BM_PnSolve)
     ->DenseRange(0, static_cast<int>(std::size(problems)) - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same solves with the smallest table the memory setting allows (0x10000 entries): the
+// longer problems fill it, so the time includes the garbage collections a full table runs.
+void BM_PnSolveSmallTable(benchmark::State& state) {
+    const int saved_memory = long_mate_memory;
+    long_mate_memory = 0x10000;
+    BM_PnSolve(state);
+    long_mate_memory = saved_memory;
+}
+BENCHMARK(BM_PnSolveSmallTable)
+    ->DenseRange(3, static_cast<int>(std::size(problems)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The default table (0x40000 entries) filled directly: 14 % free, `collectable` percent of pn
+// 2..1025 spread over that range, the rest proofs, disproofs and pn 1, which a collection
+// keeps. Below 16 % collectable a collection cannot reach its 30 % free.
+class full_pn_table {
+  public:
+    explicit full_pn_table(int collectable) : saved_(pn_hash_requested_entries) {
+        pn_hash_requested_entries = 0x40000;
+        ok_ = pn_hash_alloc() == 0;
+        if (!ok_) return;
+        image_.resize(pn_hash_count);
+        for (pn_hash_entry& e : image_) {
+            e = {next(), 0, 0, 0, 1, 0, 0};
+            const std::uint32_t roll = (next() >> 8) % 100;
+            if (roll < 14) {
+                e.pn = pn_empty;
+                ++free_;
+            } else if (roll < 14 + static_cast<std::uint32_t>(collectable)) {
+                e.pn = static_cast<std::int16_t>(2 + (next() >> 8) % 1024);
+            } else {
+                const std::int16_t kept[] = {0, 1, pn_disproven};
+                e.pn = kept[(next() >> 8) % 3];
+            }
+        }
+    }
+    ~full_pn_table() {
+        pn_hash_clear();
+        pn_hash_free();
+        pn_hash_requested_entries = saved_;
+    }
+    bool ok() const { return ok_; }
+    // The table as filled, read in full by its next collection.
+    void refill() {
+        pn_hash_clear();
+        std::copy(image_.begin(), image_.end(), pn_hash);
+        pn_hash_free_entries = free_;
+    }
+    std::uint32_t next() { return seed_ = seed_ * 1103515245u + 12345u; }
+
+  private:
+    std::uint32_t saved_;
+    bool ok_ = false;
+    std::vector<pn_hash_entry> image_;
+    std::uint32_t free_ = 0;
+    std::uint32_t seed_ = 12345;
+};
+
+// One garbage collection of that table. Argument: the collectable percentage.
+void BM_PnHashCollect(benchmark::State& state) {
+    full_pn_table table(static_cast<int>(state.range(0)));
+    if (!table.ok()) {
+        state.SkipWithError("no table");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.refill();
+        state.ResumeTiming();
+        pn_hash_collect();
+    }
+}
+BENCHMARK(BM_PnHashCollect)->Arg(5)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// Stores of new entries into that table with nothing collectable: no collection reaches 30 %
+// free, and each frees only the entry the store before it wrote, so every store into a free
+// slot collects again, as a search does once its table has filled with settled positions.
+// Argument: the stores per iteration.
+void BM_PnHashStoresIntoAFullTable(benchmark::State& state) {
+    full_pn_table table(0);
+    if (!table.ok()) {
+        state.SkipWithError("no table");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.refill();
+        state.ResumeTiming();
+        for (int s = 0; s < state.range(0); ++s) {
+            const table_key k{table.next(), table.next()};
+            pn_hash_store_at(k, sente, 0, static_cast<int>(2 + (table.next() >> 8) % 30), 1, 0, 0,
+                             0);
+        }
+    }
+}
+BENCHMARK(BM_PnHashStoresIntoAFullTable)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

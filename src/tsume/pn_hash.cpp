@@ -1,6 +1,8 @@
 #include "tsume/pn_hash.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "position/types.h"
 #include "tsume/table_alloc.h"
@@ -18,10 +20,40 @@ int pn_progress_limit = 4000;
 namespace {
 
 constexpr int walk_steps = 100;
+// Garbage collection frees entries of pn 2 up to this.
+constexpr int max_collected_pn = 1025;
 constexpr pn_hash_entry empty_entry{0, 0, 0, pn_empty, 0, 0, 0};
 
 table_block pn_block;
 touched_chunks pn_touched;
+
+bool collectable(int pn) {
+    return pn >= 2 && pn <= max_collected_pn;
+}
+
+// The slots that may hold an entry the garbage collection frees, known after a collection:
+// those it left (when few) and those written since. A table that stays short of free
+// entries collects at every store into a free slot; with the slots known, such a collection
+// reads them instead of the whole table. Entries written into the table directly (tests)
+// are seen only by a collection that reads the whole table, as after a clear.
+struct collectable_slots {
+    bool known = false;
+    std::vector<std::uint32_t> slots;
+
+    std::size_t limit() const { return pn_hash_count / 8; }
+    void forget() {
+        known = false;
+        slots.clear();
+    }
+    void written(std::uint32_t i, int pn) {
+        if (!known || !collectable(pn)) return;
+        if (slots.size() >= limit())
+            forget();
+        else
+            slots.push_back(i);
+    }
+};
+collectable_slots pn_collectable;
 
 // The home slot of a walk that is about to start, its span noted for the next clear.
 std::uint32_t home_of(const table_key& key, int side) {
@@ -95,6 +127,7 @@ void write(std::uint32_t i, const table_key& key, hand_word hand, int pn, int dn
     else if (pn > 0)
         pn = std::min({pn, pn_disproven - 1, std::max(1, pn_progress_limit)});
     if (cap_dn) dn = std::min(dn, pn_infinite_dn);
+    pn_collectable.written(i, pn);
     pn_hash_entry& e = pn_hash[i];
     e.key = key.stored;
     e.hand = hand;
@@ -127,6 +160,7 @@ int pn_hash_alloc() {
 
 void pn_hash_clear() {
     if (!pn_hash) return;
+    pn_collectable.forget();
     pn_touched.clear(fill_empty);
     pn_hash_free_entries = pn_hash_count;
 }
@@ -146,12 +180,60 @@ void pn_hash_collect() {
     // The pass looks at every entry, so the next clear does too.
     pn_touched.touch_all();
     const std::uint32_t target = pn_hash_count * 3 / 10;
-    for (int k = 2; k <= 1025 && pn_hash_free_entries < target; ++k)
-        for (std::uint32_t i = 0; i < pn_hash_count && pn_hash_free_entries < target; ++i)
-            if (pn_hash[i].pn == k) {
-                pn_hash[i].pn = pn_freed;
-                ++pn_hash_free_entries;
-            }
+    if (pn_hash_free_entries >= target) return;
+    // Entries of pn 2 go first, then pn 3, and so on up to pn 1025; of the last pn freed,
+    // those of the lowest slots. A count of the entries per pn finds where that ends, so the
+    // entries are read twice instead of once per pn (a table full of proofs, disproofs and
+    // pn 1 was read a thousand times per store), and only the slots that may hold such
+    // entries when they are known.
+    std::vector<std::uint32_t>& slots = pn_collectable.slots;
+    const bool known = pn_collectable.known;
+    if (known) {
+        std::sort(slots.begin(), slots.end());
+        slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    }
+    const std::uint32_t span = known ? static_cast<std::uint32_t>(slots.size()) : pn_hash_count;
+    const auto slot_at = [&](std::uint32_t k) { return known ? slots[k] : k; };
+    std::array<std::uint32_t, max_collected_pn + 1> count{};
+    for (std::uint32_t k = 0; k < span; ++k) {
+        const int pn = pn_hash[slot_at(k)].pn;
+        if (collectable(pn)) ++count[pn];
+    }
+    std::uint32_t wanted = target - pn_hash_free_entries;
+    int last = max_collected_pn;  // the largest pn freed
+    std::uint32_t of_last = count[last];
+    for (int k = 2; k <= max_collected_pn; ++k) {
+        if (count[k] >= wanted) {
+            last = k;
+            of_last = wanted;
+            break;
+        }
+        wanted -= count[k];
+    }
+    // Freed in slot order; the entries left, when few, are the slots to read next time.
+    std::size_t remaining = count[last] - of_last;
+    for (int k = last + 1; k <= max_collected_pn; ++k) remaining += count[k];
+    const bool left_known = remaining <= pn_collectable.limit();
+    std::vector<std::uint32_t> left;
+    if (left_known) left.reserve(remaining);
+    for (std::uint32_t k = 0; k < span; ++k) {
+        const std::uint32_t i = slot_at(k);
+        const int pn = pn_hash[i].pn;
+        if (!collectable(pn)) continue;
+        if (pn < last || (pn == last && of_last > 0)) {
+            if (pn == last) --of_last;
+            pn_hash[i].pn = pn_freed;
+            ++pn_hash_free_entries;
+        } else if (left_known) {
+            left.push_back(i);
+        }
+    }
+    if (left_known) {
+        pn_collectable.slots = std::move(left);
+        pn_collectable.known = true;
+    } else {
+        pn_collectable.forget();
+    }
 }
 
 const pn_hash_entry* pn_hash_probe_at(const table_key& key, int side, hand_word hand,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/platform.h"
@@ -82,7 +83,12 @@ struct verify_failure {
 };
 
 constexpr std::uint32_t verify_failure_slots = 1u << 18;
-std::vector<verify_failure> verify_failures;
+// Zeroed memory from the system, which faults in only the pages a solve's verifications
+// touch: a small problem reads a few slots of the 7 MB (generation 0 is no entry).
+struct free_deleter {
+    void operator()(verify_failure* p) const { std::free(p); }
+};
+std::unique_ptr<verify_failure[], free_deleter> verify_failures;
 std::uint32_t verify_failure_generation = 0;
 bool verify_failures_on = false;
 // Raised whenever a node's answer depends on the path to it; a failure whose search left it
@@ -121,12 +127,16 @@ verify_failure_probe verify_failure_key(int A, int d, int m) {
 bool verify_failures_enabled = true;
 
 verify_failure_scope::verify_failure_scope() : was_on_(verify_failures_on) {
-    if (verify_failures.empty()) verify_failures.resize(verify_failure_slots);
+    if (!verify_failures)
+        verify_failures.reset(static_cast<verify_failure*>(
+            std::calloc(verify_failure_slots, sizeof(verify_failure))));
     if (++verify_failure_generation == 0) {
-        std::fill(verify_failures.begin(), verify_failures.end(), verify_failure{});
+        if (verify_failures)
+            std::fill_n(verify_failures.get(), verify_failure_slots, verify_failure{});
         verify_failure_generation = 1;
     }
-    verify_failures_on = verify_failures_enabled;
+    // Without its memory the scope keeps nothing: every verification searches in full.
+    verify_failures_on = verify_failures_enabled && verify_failures != nullptr;
 }
 
 verify_failure_scope::~verify_failure_scope() {
