@@ -126,8 +126,9 @@ TEST_F(ThreatAnswers, ThresholdAndFirstPlanRule) {
         {20, 5, {12, 11}, ""},
         // Below depth 2 the threshold itself is halved, for every plan.
         {20, 1, {12, 11}, "20 answer_major_attack, 24 answer_exchange"},
-        // Halving rounds down: 21 becomes 10.
-        {21, 1, {10, 9}, "20 answer_major_attack"},
+        // Halving rounds down: 21 becomes 10, for the threshold and for the first plan.
+        {21, 1, {12, 10}, "20 answer_major_attack, 24 answer_exchange"},
+        {21, 1, {12, 9}, "20 answer_major_attack"},
         {21, 2, {10, 9}, "20 answer_major_attack"},
         {21, 2, {9, 9}, ""},
         // A plan that misses the threshold is skipped, the walk goes on.
