@@ -26,10 +26,20 @@ extern answer_context_t answer_context;
 // Answers the enemy plans of plan_list for the side (side code) under the threshold.
 void answer_threats(int side, int threshold);
 
-// When answer_trace_on is set, answer_threats appends "<reason> <generator>" for each plan it
-// dispatches to an answer generator.
+// When answer_trace_on is set, answer_threats empties answer_trace at its start and appends
+// "<reason> <generator>" for each plan it dispatches to an answer generator ("<reason>
+// fork_answer <mode>" for the fork answer).
 extern bool answer_trace_on;
 extern std::vector<std::string> answer_trace;
+
+// The name of the answer generator answer_threats calls for a plan of the reason code, or
+// nullptr for a code that gets no answer.
+const char* answer_generator_name(int code);
+
+// The piece code a plan of plan_list (1 to count) moves: the piece on its from square, or the
+// piece in its hand slot for a drop; 0 for an index outside the list or a from that holds
+// nothing (a stale plan).
+int plan_mover_code(int plan);
 
 // ---- Building blocks (answer_blocks.cpp) --------------------------------------------------------
 void pawn_block_drop(int square, int priority);
