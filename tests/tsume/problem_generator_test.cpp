@@ -466,11 +466,13 @@ TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
 // stands beside the king towards file 1 and sente's dragon beyond it: the first move takes
 // the rook, is the only one (a rook dropped further along the rank comes to the same
 // exchange) and adds two plies. Otherwise both rooks start in hand. Sente also holds a bishop
-// and `lances` lances.
-ref::Pos edge_chase(int king_file, bool dragon, int lances) {
+// and a lance. A gote knight on 17 (`knight`), which stops the chase down file 1 halfway,
+// lengthens the corner by two plies.
+ref::Pos edge_chase(int king_file, bool dragon, bool knight) {
     ref::Pos p;
     for (int f = 2; f <= 9; ++f) p.b[f * 10 + 2] = ref::G | 1;
     p.b[29] = ref::S | 2;
+    if (knight) p.b[17] = ref::G | 3;
     p.b[king_file * 10 + 1] = ref::G | 8;
     if (dragon) {
         p.b[(king_file - 1) * 10 + 1] = ref::G | 7;
@@ -480,14 +482,14 @@ ref::Pos edge_chase(int king_file, bool dragon, int lances) {
         p.hand[0][7] = 1;
     }
     p.hand[1][6] = 1;
-    p.hand[1][2] = lances;
+    p.hand[1][2] = 1;
     p.stm = ref::S;
     return p;
 }
 
 // Builds the edge chases of every start (king file 4 to 9, rooks in hand or the dragon's
-// capture, one or two lances) and prints those of GEN_MIN plies or more (default 33) through
-// print_verified_lines.
+// capture, with or without the knight) and prints those of GEN_MIN plies or more (default 33)
+// through print_verified_lines.
 TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
@@ -495,8 +497,8 @@ TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
     std::vector<ref::Pos> positions;
     for (int king_file = 4; king_file <= 9; ++king_file)
         for (const bool dragon : {false, true})
-            for (const int lances : {1, 2}) {
-                const ref::Pos p = edge_chase(king_file, dragon, lances);
+            for (const bool knight : {false, true}) {
+                const ref::Pos p = edge_chase(king_file, dragon, knight);
                 ASSERT_TRUE(valid_problem(p)) << ref::to_sfen(p);
                 positions.push_back(p);
             }
@@ -562,6 +564,19 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
         const int r = tsume_solve(sente, 1599, solve_time_ms(), &seconds);
         std::printf("%d %s %s\n", r, sfen.c_str(),
                     r > 0 ? test::line_text(p, test::solution_moves(p)).c_str() : "");
+        // With GEN_VALIDATE the validator's verdicts on the line: under the plain rules, and
+        // with interpositions the attacker simply takes not counted.
+        if (r > 0 && std::getenv("GEN_VALIDATE")) {
+            const auto line = test::solution_moves(p);
+            const std::string plain = test::validate_line_guided(p, line, r);
+            const std::string useless =
+                test::validate_line_allowing_useless_interpositions(p, line, r);
+            std::printf("  plain rules: %s; useless interpositions not counted: %s\n",
+                        plain.empty() ? "accepted" : plain.c_str(),
+                        useless.empty() ? "accepted" : useless.c_str());
+            test::set_up_problem(p);
+            tsume_solve(sente, 1599, solve_time_ms(), &seconds);
+        }
         // Another first move as fast, if any, with its line.
         if (r > 0 && !unique_first(p, r)) {
             std::printf("  also %s\n", test::line_text(p, test::solution_moves(p)).c_str());
