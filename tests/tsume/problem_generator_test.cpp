@@ -410,13 +410,13 @@ TEST(ProblemGenerator, DISABLED_ProveCandidates) {
     }
 }
 
-// Solves each position with GEN_METHOD and prints it when the validator accepts the line at
-// the solver's length, the line appended in CSA texts: the form of
+// Solves each position with GEN_METHOD (or `method`) and prints it when the validator accepts the
+// line at the solver's length, the line appended in CSA texts: the form of
 // tests/data/tsume/long_problems.txt. A refused or missing line is printed as a comment with
 // the reason, and so is a first move that is not the only one as fast.
-void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length) {
+void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length, int method) {
     const int saved_method = tsume_method;
-    tsume_method = env_int("GEN_METHOD", 1);
+    tsume_method = env_int("GEN_METHOD", method);
     for (const auto& p : positions) {
         const std::string sfen = ref::to_sfen(p);
         test::set_up_problem(p);
@@ -443,7 +443,7 @@ void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length
 }
 
 // The candidate problems of PROVE_FILE (lines in the suite's format) through
-// print_verified_lines.
+// print_verified_lines, with method 0 unless GEN_METHOD says otherwise.
 TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
     platform::RecordingBackend backend;
     platform::set_backend(&backend);
@@ -453,7 +453,7 @@ TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
         ref::Pos p;
         if (ref::parse_sfen(pr.sfen, p)) positions.push_back(p);
     }
-    print_verified_lines(positions, 1);
+    print_verified_lines(positions, 1, 0);
 }
 
 // ---- Edge chases ---------------------------------------------------------------------------
@@ -489,7 +489,7 @@ ref::Pos edge_chase(int king_file, bool dragon, bool knight) {
 
 // Builds the edge chases of every start (king file 4 to 9, rooks in hand or the dragon's
 // capture, with or without the knight) and prints those of GEN_MIN plies or more (default 33)
-// through print_verified_lines.
+// through print_verified_lines, with method 1 unless GEN_METHOD says otherwise.
 TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
@@ -502,7 +502,7 @@ TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
                 ASSERT_TRUE(valid_problem(p)) << ref::to_sfen(p);
                 positions.push_back(p);
             }
-    print_verified_lines(positions, env_int("GEN_MIN", 33));
+    print_verified_lines(positions, env_int("GEN_MIN", 33), 1);
 }
 
 // Adds random pieces to a template (GEN_START) inside a region of the board (GEN_FILES and
@@ -574,8 +574,6 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
             std::printf("  plain rules: %s; useless interpositions not counted: %s\n",
                         plain.empty() ? "accepted" : plain.c_str(),
                         useless.empty() ? "accepted" : useless.c_str());
-            test::set_up_problem(p);
-            tsume_solve(sente, 1599, solve_time_ms(), &seconds);
         }
         // Another first move as fast, if any, with its line.
         if (r > 0 && !unique_first(p, r)) {
