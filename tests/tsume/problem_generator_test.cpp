@@ -466,9 +466,9 @@ TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
 // stands beside the king towards file 1 and sente's dragon beyond it: the first move takes
 // the rook, is the only one (a rook dropped further along the rank comes to the same
 // exchange) and adds two plies. Otherwise both rooks start in hand. Sente also holds a bishop
-// and a lance. A gote knight on 17 (`knight`), which stops the chase down file 1 halfway,
-// lengthens the corner by two plies.
-ref::Pos edge_chase(int king_file, bool dragon, bool knight) {
+// and `lances` lances. A gote knight on 17 (`knight`), which stops the chase down file 1
+// halfway, lengthens the corner by two plies; a second lance shortens it by ten.
+ref::Pos edge_chase(int king_file, bool dragon, bool knight, int lances) {
     ref::Pos p;
     for (int f = 2; f <= 9; ++f) p.b[f * 10 + 2] = ref::G | 1;
     p.b[29] = ref::S | 2;
@@ -482,14 +482,14 @@ ref::Pos edge_chase(int king_file, bool dragon, bool knight) {
         p.hand[0][7] = 1;
     }
     p.hand[1][6] = 1;
-    p.hand[1][2] = 1;
+    p.hand[1][2] = lances;
     p.stm = ref::S;
     return p;
 }
 
 // Builds the edge chases of every start (king file 4 to 9, rooks in hand or the dragon's
-// capture, with or without the knight) and prints those of GEN_MIN plies or more (default 33)
-// through print_verified_lines, with method 1 unless GEN_METHOD says otherwise.
+// capture, with or without the knight, one or two lances) and prints those of GEN_MIN plies or more
+// (default 33) through print_verified_lines, with method 1 unless GEN_METHOD says otherwise.
 TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
@@ -497,11 +497,12 @@ TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
     std::vector<ref::Pos> positions;
     for (int king_file = 4; king_file <= 9; ++king_file)
         for (const bool dragon : {false, true})
-            for (const bool knight : {false, true}) {
-                const ref::Pos p = edge_chase(king_file, dragon, knight);
-                ASSERT_TRUE(valid_problem(p)) << ref::to_sfen(p);
-                positions.push_back(p);
-            }
+            for (const bool knight : {false, true})
+                for (const int lances : {1, 2}) {
+                    const ref::Pos p = edge_chase(king_file, dragon, knight, lances);
+                    ASSERT_TRUE(valid_problem(p)) << ref::to_sfen(p);
+                    positions.push_back(p);
+                }
     print_verified_lines(positions, env_int("GEN_MIN", 33), 1);
 }
 
