@@ -27,6 +27,16 @@ const bench_problem problems[] = {
     {"7pk/6+n1l/6+nB1/9/9/9/9/9/7L1 b 2Lg 1", 29},
     // tests/data/tsume/long_problems.txt
     {"7pk/6+n1l/6+nB1/9/9/9/9/9/7L1 b 2Lgr 1", 31},
+    {"4kr+R2/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 33},
+    {"1kr+R5/pppppppp1/9/9/9/9/9/9/7L1 b B2L 1", 33},
+    {"3kr+R3/pppppppp1/9/9/9/9/9/9/7L1 b BL 1", 35},
+    {"3kr+R3/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 37},
+    {"2kr+R4/pppppppp1/9/9/9/9/9/9/7L1 b BL 1", 39},
+    {"2kr+R4/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 41},
+    {"1kr+R5/pppppppp1/9/9/9/9/9/9/7L1 b BL 1", 43},
+    {"1kr+R5/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 45},
+    {"kr+R6/pppppppp1/9/9/9/9/9/9/7L1 b BL 1", 47},
+    {"kr+R6/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 49},
 };
 
 // Arguments: the problem's index and the method (1 or 2).

@@ -410,34 +410,175 @@ TEST(ProblemGenerator, DISABLED_ProveCandidates) {
     }
 }
 
-// Solves candidate problems (PROVE_FILE, lines in the suite's format) with GEN_METHOD and
-// prints each whose line the validator accepts at the solver's length, the line appended in
-// CSA texts: the form of tests/data/tsume/long_problems.txt. A refused or missing line is
-// printed as a comment with the reason.
-TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
-    platform::RecordingBackend backend;
-    platform::set_backend(&backend);
+// Solves each position with GEN_METHOD (or `method`) and prints it when the validator accepts the
+// line at the solver's length, the line appended in CSA texts: the form of
+// tests/data/tsume/long_problems.txt. A refused or missing line is printed as a comment with
+// the reason, and so is a first move that is not the only one as fast.
+void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length, int method) {
     const int saved_method = tsume_method;
-    tsume_method = env_int("GEN_METHOD", 0);
-    for (const auto& pr :
-         test::read_suite_file(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "")) {
-        ref::Pos p;
-        if (!ref::parse_sfen(pr.sfen, p)) continue;
+    tsume_method = env_int("GEN_METHOD", method);
+    for (const auto& p : positions) {
+        const std::string sfen = ref::to_sfen(p);
         test::set_up_problem(p);
         int seconds = 0;
         const int r = tsume_solve(sente, 1599, solve_time_ms(), &seconds);
         if (r <= 0) {
-            std::printf("# no mate (%d) %s\n", r, pr.sfen.c_str());
+            std::printf("# no mate (%d) %s\n", r, sfen.c_str());
             continue;
         }
+        if (r < min_length) continue;
         const auto line = test::solution_moves(p);
         const std::string why = test::validate_line_guided(p, line, r);
         if (!why.empty()) {
-            std::printf("# refused (%s) %d %s %s\n", why.c_str(), r, pr.sfen.c_str(),
+            std::printf("# refused (%s) %d %s %s\n", why.c_str(), r, sfen.c_str(),
                         test::line_text(p, line).c_str());
         } else {
-            std::printf("%d %s %s %s\n", r, ref::csa_text(p, line.front()).c_str(), pr.sfen.c_str(),
+            if (!unique_first(p, r)) std::printf("# another first move as fast:\n");
+            std::printf("%d %s %s %s\n", r, ref::csa_text(p, line.front()).c_str(), sfen.c_str(),
                         test::line_text(p, line).c_str());
+        }
+        std::fflush(stdout);
+    }
+    tsume_method = saved_method;
+}
+
+// The candidate problems of PROVE_FILE (lines in the suite's format) through
+// print_verified_lines, with method 0 unless GEN_METHOD says otherwise.
+TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
+    platform::RecordingBackend backend;
+    platform::set_backend(&backend);
+    std::vector<ref::Pos> positions;
+    for (const auto& pr :
+         test::read_suite_file(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "")) {
+        ref::Pos p;
+        if (ref::parse_sfen(pr.sfen, p)) positions.push_back(p);
+    }
+    print_verified_lines(positions, 1, 0);
+}
+
+// ---- Edge chases ---------------------------------------------------------------------------
+
+// Gote's king on rank 1 at `king_file` behind a wall of its own pawns on 92 to 22, which it
+// cannot step onto, with sente's lance on 29 fencing file 2 below the wall. Sente drops a
+// rook two files towards file 1, gote interposes its rook, sente takes and the king takes
+// back: four plies a file, each side's rook back in hand. In the corner sente gives a bishop
+// on 12 and chases the king down file 1 with lance and rook drops. With `dragon` gote's rook
+// stands beside the king towards file 1 and sente's dragon beyond it: the first move takes
+// the rook, is the only one (a rook dropped further along the rank comes to the same
+// exchange) and adds two plies. Otherwise both rooks start in hand. Sente also holds a bishop
+// and `lances` lances. A gote knight on 17 (`knight`), which stops the chase down file 1
+// halfway, lengthens the corner by two plies; a second lance shortens it by ten.
+ref::Pos edge_chase(int king_file, bool dragon, bool knight, int lances) {
+    ref::Pos p;
+    for (int f = 2; f <= 9; ++f) p.b[f * 10 + 2] = ref::G | 1;
+    p.b[29] = ref::S | 2;
+    if (knight) p.b[17] = ref::G | 3;
+    p.b[king_file * 10 + 1] = ref::G | 8;
+    if (dragon) {
+        p.b[(king_file - 1) * 10 + 1] = ref::G | 7;
+        p.b[(king_file - 2) * 10 + 1] = ref::S | 7 | 8;
+    } else {
+        p.hand[1][7] = 1;
+        p.hand[0][7] = 1;
+    }
+    p.hand[1][6] = 1;
+    p.hand[1][2] = lances;
+    p.stm = ref::S;
+    return p;
+}
+
+// Builds the edge chases of every start (king file 4 to 9, rooks in hand or the dragon's
+// capture, with or without the knight, one or two lances) and prints those of GEN_MIN plies or more
+// (default 33) through print_verified_lines, with method 1 unless GEN_METHOD says otherwise.
+TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
+    platform::RecordingBackend backend;
+    backend.set_auto_advance_ms(1);
+    platform::set_backend(&backend);
+    std::vector<ref::Pos> positions;
+    for (int king_file = 4; king_file <= 9; ++king_file)
+        for (const bool dragon : {false, true})
+            for (const bool knight : {false, true})
+                for (const int lances : {1, 2}) {
+                    const ref::Pos p = edge_chase(king_file, dragon, knight, lances);
+                    ASSERT_TRUE(valid_problem(p)) << ref::to_sfen(p);
+                    positions.push_back(p);
+                }
+    print_verified_lines(positions, env_int("GEN_MIN", 33), 1);
+}
+
+// Adds random pieces to a template (GEN_START) inside a region of the board (GEN_FILES and
+// GEN_RANKS, two digits each: "13" is files 1 to 3) and random pieces to both hands, up to
+// GEN_ADD of each; prints every position the solver mates in GEN_MIN plies or more with a
+// single first move. Long chases whose ending is not yet built are finished this way.
+TEST(ProblemGenerator, DISABLED_DecorateTemplate) {
+    platform::RecordingBackend backend;
+    backend.set_auto_advance_ms(1);
+    platform::set_backend(&backend);
+    const char* start = std::getenv("GEN_START");
+    ASSERT_TRUE(start);
+    ref::Pos base;
+    ASSERT_TRUE(ref::parse_sfen(start, base)) << start;
+    std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
+    auto rnd = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int files = env_int("GEN_FILES", 13), ranks = env_int("GEN_RANKS", 19);
+    const int adds = env_int("GEN_ADD", 3);
+    const int target = env_int("GEN_MIN", 31);
+    for (int round = 0; round < env_int("GEN_ROUNDS", 1000); ++round) {
+        ref::Pos p = base;
+        for (int n = rnd(adds + 1); n > 0; --n) {
+            const int f = files / 10 + rnd(files % 10 - files / 10 + 1);
+            const int r = ranks / 10 + rnd(ranks % 10 - ranks / 10 + 1);
+            if (p.b[f * 10 + r]) continue;
+            int code = (rnd(3) ? ref::S : ref::G) | (1 + rnd(7));
+            if ((code & 7) != 5 && rnd(4) == 0) code |= 8;
+            p.b[f * 10 + r] = static_cast<std::uint8_t>(code);
+        }
+        for (int n = rnd(adds + 1); n > 0; --n) ++p.hand[rnd(3) ? 1 : 0][1 + rnd(7)];
+        if (!valid_problem(p)) continue;
+        std::string first;
+        const int l = solver_length(p, 1599, first);
+        if (l < target || !unique_first(p, l)) continue;
+        std::printf("%d %s %s\n", l, first.c_str(), ref::to_sfen(p).c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Prints the answer and line of GEN_METHOD for each position of PROVE_FILE (one SFEN a line),
+// within GEN_TIME_MS clock reads: a quick look at hand-built candidates.
+TEST(ProblemGenerator, DISABLED_ShowLines) {
+    platform::RecordingBackend backend;
+    backend.set_auto_advance_ms(1);
+    platform::set_backend(&backend);
+    const int saved_method = tsume_method;
+    tsume_method = env_int("GEN_METHOD", 1);
+    std::ifstream in(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "");
+    std::string sfen;
+    while (std::getline(in, sfen)) {
+        ref::Pos p;
+        if (sfen.empty() || sfen[0] == '#' || !ref::parse_sfen(sfen, p)) continue;
+        if (!valid_problem(p)) {
+            std::printf("invalid %s\n", sfen.c_str());
+            continue;
+        }
+        test::set_up_problem(p);
+        int seconds = 0;
+        const int r = tsume_solve(sente, 1599, solve_time_ms(), &seconds);
+        std::printf("%d %s %s\n", r, sfen.c_str(),
+                    r > 0 ? test::line_text(p, test::solution_moves(p)).c_str() : "");
+        // With GEN_VALIDATE the validator's verdicts on the line: under the plain rules, and
+        // with interpositions the attacker simply takes not counted.
+        if (r > 0 && std::getenv("GEN_VALIDATE")) {
+            const auto line = test::solution_moves(p);
+            const std::string plain = test::validate_line_guided(p, line, r);
+            const std::string useless =
+                test::validate_line_allowing_useless_interpositions(p, line, r);
+            std::printf("  plain rules: %s; useless interpositions not counted: %s\n",
+                        plain.empty() ? "accepted" : plain.c_str(),
+                        useless.empty() ? "accepted" : useless.c_str());
+        }
+        // Another first move as fast, if any, with its line.
+        if (r > 0 && !unique_first(p, r)) {
+            std::printf("  also %s\n", test::line_text(p, test::solution_moves(p)).c_str());
         }
         std::fflush(stdout);
     }

@@ -149,10 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Over17Plies, ProblemSuiteLong, ::testing::ValuesIn(long
 // The long problems (tests/data/tsume/long_problems.txt) carry the line the solver found,
 // in CSA texts. Their solves take too long for every run (quendo_bench_tsume_long times
 // methods 1 and 2 on them); here the independent validator holds each committed line: legal
-// checks, no defence that lasts longer, mate at the stated length.
+// checks, no defence that lasts longer, mate at the stated length. Every odd length from 31
+// to 41 plies is there.
 TEST_F(ProblemSuite, LongProblemLinesHoldUnderTheValidator) {
     const auto all = test::read_suite("long_problems.txt");
-    ASSERT_FALSE(all.empty());
+    std::set<int> lengths;
+    for (const auto& pr : all) lengths.insert(pr.length);
+    for (int length = 31; length <= 41; length += 2)
+        EXPECT_TRUE(lengths.count(length)) << "no long problem of " << length << " plies";
     for (const auto& pr : all) {
         SCOPED_TRACE(pr.sfen);
         EXPECT_GT(pr.length, 29);
