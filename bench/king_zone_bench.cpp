@@ -42,24 +42,12 @@ void set_node(const std::string& sfen, int ply) {
 }
 
 void run(benchmark::State& state, int ply, int minimum) {
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
     kzone_sacrifice_test = [](int, int, int) { return 0; };
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()], ply);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        gen_king_zone_attack(teban, minimum, 0);
-        benchmark::DoNotOptimize(cur_movlist().count);
-    }
+    bench::time_over_nodes(
+        state, nodes(), [ply](const std::string& sfen) { set_node(sfen, ply); },
+        [minimum] { gen_king_zone_attack(teban, minimum, 0); });
     cur_ply = 0;
     refresh_cur_pointers();
-    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_KingZoneDeep(benchmark::State& state) {

@@ -54,21 +54,8 @@ void set_node(const std::string& sfen) {
 
 template <typename Call>
 void run(benchmark::State& state, Call call) {
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        call(teban, king_zone_target.defended_king_sq);
-        benchmark::DoNotOptimize(cur_movlist().count);
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench::time_over_nodes(state, nodes(), set_node,
+                           [&call] { call(teban, king_zone_target.defended_king_sq); });
 }
 
 void BM_FileAttack(benchmark::State& state) {

@@ -28,25 +28,13 @@ const std::vector<std::string>& nodes() {
 
 template <typename Call>
 void run(benchmark::State& state, int depth, int stage, Call call) {
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        test::set_sfen(list[i++ % list.size()]);
-        game_stage = static_cast<std::uint8_t>(stage);
-        select_piece_values(0);
-        search_depth = depth;
-        king_danger_state.enemy_pressure = 0;
-        build_attack_maps();
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        call();
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench::time_over_nodes(
+        state, nodes(),
+        [=](const std::string& sfen) {
+            bench::quiet_node(sfen, stage, depth);
+            king_danger_state.enemy_pressure = 0;
+        },
+        call);
 }
 
 void BM_CheckCandidatesRoot(benchmark::State& state) {

@@ -52,21 +52,8 @@ void set_node(const std::string& sfen) {
 
 void BM_ControlledSquares(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no quiet corpus position");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        gen_controlled_square_moves(mode, teban);
-        benchmark::DoNotOptimize(cur_movlist().count);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    bench::time_over_nodes(state, nodes(), set_node,
+                           [mode] { gen_controlled_square_moves(mode, teban); });
 }
 BENCHMARK(BM_ControlledSquares)->Arg(0)->Arg(1);
 

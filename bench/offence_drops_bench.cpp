@@ -54,21 +54,7 @@ void set_node(const std::string& sfen) {
 }
 
 void BM_OffenceDrops(benchmark::State& state) {
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus position with pieces in hand");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        gen_offence_drops(teban);
-        benchmark::DoNotOptimize(cur_movlist().count);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    bench::time_over_nodes(state, nodes(), set_node, [] { gen_offence_drops(teban); });
 }
 BENCHMARK(BM_OffenceDrops);
 

@@ -41,23 +41,15 @@ void set_node(const std::string& sfen) {
 }
 
 void BM_Offence(benchmark::State& state) {
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        search_level = 5;
-        search_depth = static_cast<int>(state.range(0));
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        gen_offence(teban);
-        benchmark::DoNotOptimize(cur_movlist().count);
-    }
-    state.SetItemsProcessed(state.iterations());
+    const int depth = static_cast<int>(state.range(0));
+    bench::time_over_nodes(
+        state, nodes(),
+        [depth](const std::string& sfen) {
+            set_node(sfen);
+            search_level = 5;
+            search_depth = depth;
+        },
+        [] { gen_offence(teban); });
 }
 BENCHMARK(BM_Offence)->Arg(0)->Arg(3)->Arg(4);
 

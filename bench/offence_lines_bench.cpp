@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "corpus_nodes.h"
+
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -24,16 +26,10 @@ namespace {
 using namespace quendo;
 
 std::vector<std::string> nodes(bool with_hand) {
-    std::vector<std::string> out;
-    for (const std::string& sfen :
-         test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt")) {
-        test::set_sfen(sfen);
+    return bench::corpus_nodes([with_hand] {
         count_hands();
-        build_attack_maps();
-        if (!is_in_check(teban) && (!with_hand || hand_total(side_index(teban)) != 0))
-            out.push_back(sfen);
-    }
-    return out;
+        return !is_in_check(teban) && (!with_hand || hand_total(side_index(teban)) != 0);
+    });
 }
 
 // The node as the offence hub leaves it for its generators.
@@ -60,19 +56,7 @@ void set_node(const std::string& sfen) {
 
 template <int (*Gen)(int)>
 void run(benchmark::State& state, const std::vector<std::string>& list) {
-    if (list.empty()) {
-        state.SkipWithError("no corpus position fits");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(Gen(teban));
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    bench::time_over_nodes(state, list, set_node, [] { benchmark::DoNotOptimize(Gen(teban)); });
 }
 
 int slider_lines(int side) {

@@ -50,21 +50,7 @@ void set_node(const std::string& sfen) {
 
 template <typename Call>
 void run(benchmark::State& state, Call call) {
-    const std::vector<std::string>& list = bench::quiet_corpus_nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        call();
-        benchmark::DoNotOptimize(cur_movlist().count);
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench::time_over_nodes(state, bench::quiet_corpus_nodes(), set_node, call);
 }
 
 void BM_CapturesByValue(benchmark::State& state) {

@@ -23,28 +23,13 @@ using namespace quendo;
 
 template <typename Call>
 void run(benchmark::State& state, Call call) {
-    const std::vector<std::string>& list = bench::quiet_corpus_nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        test::set_sfen(list[i++ % list.size()]);
-        game_stage = 1;
-        select_piece_values(0);
-        search_depth = 0;
-        best_gain = own_best_gain = opp_best_gain = 0;
-        search_level = 4;
-        count_hands();
-        build_attack_maps();
-        cur_movlist().count = 0;
-        fill_proposal_context(teban);
-        state.ResumeTiming();
-        call();
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench::time_over_nodes(
+        state, bench::quiet_corpus_nodes(),
+        [](const std::string& sfen) {
+            bench::quiet_node(sfen, 1, 0);
+            fill_proposal_context(teban);
+        },
+        call);
 }
 
 // The proposers that read the attack-square generator or the move estimate.

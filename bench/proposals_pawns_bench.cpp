@@ -22,39 +22,24 @@ namespace {
 using namespace quendo;
 
 void BM_PawnProposals(benchmark::State& state) {
-    const std::vector<std::string>& list = bench::quiet_corpus_nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        test::set_sfen(list[i++ % list.size()]);
-        game_stage = 1;
-        select_piece_values(0);
-        search_depth = 0;
-        best_gain = own_best_gain = opp_best_gain = 0;
-        search_level = 4;
-        count_hands();
-        build_attack_maps();
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        fill_proposal_context(teban);
-        prop_pawn_at_bishop_file();
-        prop_pawn_push_open_file();
-        prop_pawn_push_at_piece();
-        prop_pawn_drop_at_pawn();
-        prop_pawn_drop_before_slider();
-        prop_back_advanced_pawn();
-        prop_pawn_drop_mid_ranks();
-        prop_fifth_rank_push();
-        prop_attack_silver_guarded_pawn();
-        prop_pawn_face_off();
-        prop_rook_pawn_push();
-        prop_fifth_rank_pawn_support();
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench::time_over_nodes(
+        state, bench::quiet_corpus_nodes(),
+        [](const std::string& sfen) { bench::quiet_node(sfen, 1, 0); },
+        [] {
+            fill_proposal_context(teban);
+            prop_pawn_at_bishop_file();
+            prop_pawn_push_open_file();
+            prop_pawn_push_at_piece();
+            prop_pawn_drop_at_pawn();
+            prop_pawn_drop_before_slider();
+            prop_back_advanced_pawn();
+            prop_pawn_drop_mid_ranks();
+            prop_fifth_rank_push();
+            prop_attack_silver_guarded_pawn();
+            prop_pawn_face_off();
+            prop_rook_pawn_push();
+            prop_fifth_rank_pawn_support();
+        });
 }
 BENCHMARK(BM_PawnProposals);
 

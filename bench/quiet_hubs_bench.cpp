@@ -47,20 +47,7 @@ void set_node(const std::string& sfen) {
 
 template <typename Call>
 void run(benchmark::State& state, Call call) {
-    const std::vector<std::string>& list = nodes();
-    if (list.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        set_node(list[i++ % list.size()]);
-        cur_movlist().count = 0;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(call());
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench::time_over_nodes(state, nodes(), set_node, [&call] { benchmark::DoNotOptimize(call()); });
 }
 
 void BM_Positional(benchmark::State& state) {
