@@ -47,6 +47,7 @@ bool is_diagonal(int step) {
 // The unit step from a toward b along a rank, file or diagonal; 0 when they share no line (a
 // knight's jump included) or are the same square.
 int line_step(int a, int b) {
+    if (a == b) return 0;  // the step table answers -1 for a square and itself
     const int d = step_between(a, b);
     return d == 1 || d == -1 || d == 10 || d == -10 || is_diagonal(d) ? d : 0;
 }
@@ -139,7 +140,7 @@ void def_attack_along_origin(int side, int from, int to) {
 // front of a friendly slider discovers check by moving.
 void def_counter_check_line(int from, int to, int side, int enemy_king) {
     if (!is_board_square(from) || !is_board_square(enemy_king)) return;
-    const int back = is_board_square(to) ? step_between(to, from) : no_step;
+    const int back = line_step(to, from);
     int d = 0;
     for (int step : king_scan_steps) {
         if (step == back) continue;

@@ -166,6 +166,9 @@ TEST(DefenceLines, AttackAlongOrigin) {
         {"a knight's jump", file, 66, 54, ""},
         {"the square behind the origin occupied", diagonal, 77, 33, ""},
         {"a drop has no origin", file, 112, 54, ""},
+        // The step table gives a square and itself a direction; a move onto its own origin
+        // must not read as one along the file.
+        {"a stale move onto its origin", file, 55, 55, ""},
     };
     expect_answers(call, std::begin(cases), std::end(cases));
 }
