@@ -162,6 +162,20 @@ TEST(DefenceLines, AttackAlongOrigin) {
         {"a file: lances, rooks and the pieces that attack the square", file, 55, 54,
          "L*56 50, R*56 50, 59-56 50, 86-56 50, L*57 50, R*57 50, 59-57 50, L*58 50, "
          "59-58 50"},
+        // Gote's silver on 67 adds itself to 56 and 58: no rook where it is first, and on 58
+        // the counts are equal, which allows the drop and no move.
+        {"a cheap first attacker; equal counts",
+         sfen_of({{11, "k"},
+                  {54, "g"},
+                  {35, "b"},
+                  {86, "R"},
+                  {68, "G"},
+                  {48, "g"},
+                  {67, "s"},
+                  {99, "K"},
+                  {59, "L"}},
+                 "RBL"),
+         55, 54, "L*56 50, 59-56 50, L*57 50, R*57 50, 59-57 50, L*58 50"},
         {"a diagonal: bishops only", diagonal, 44, 33, "B*66 50, 88-66 50, B*77 50, 88-77 50"},
         {"a knight's jump", file, 66, 54, ""},
         {"the square behind the origin occupied", diagonal, 77, 33, ""},
@@ -235,6 +249,10 @@ TEST(DefenceLines, ForkAttackerAndKing) {
          sfen_of({{82, "k"}, {26, "n"}, {29, "K"}, {59, "B"}, {21, "R"}, {22, "p"}}, "RB"), 0, 18,
          "B*37 50, 59-37 50, 21-22+ 50, R*86 50"},
         {"a square the opponent does not attack", knight, 0, 19, ""},
+        // Gote's king in the corner 11 and its gold on 39: one diagonal crossing is 66, the
+        // other falls off the board (file -2, rank 4); the rook squares are 31 and 19.
+        {"a corner king: a crossing off the board",
+         sfen_of({{11, "k"}, {39, "g"}, {28, "K"}}, "RB"), 0, 29, "B*66 50, R*31 50, R*19 50"},
         // Gote's gold on 56 stands on its king's file (52): between them 53 is covered by the
         // king and 55 by the gold, 54 takes a rook (dropped, or the rook from 94). The bishop
         // squares 74 and 34 see both; 52 and 56 themselves give nothing.
