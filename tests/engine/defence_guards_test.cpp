@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
+#include "generator_soak.h"
 #include "movegen/defence.h"
+#include "position/move_rules.h"
 #include "position/movlist.h"
+#include "slot_numbering.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -378,6 +383,114 @@ TEST(DefenceGuards, WallAndOffBoardSquaresAddNothing) {
         EXPECT_EQ(def_bishop_diagonal_open(sente, s), 0) << s;
     }
     EXPECT_EQ(candidates_text(), "");
+}
+
+// ---- Every answer over the corpus ---------------------------------------------------------
+
+// (family, from, to, priority) with squares in sente's view and a drop's from as 200 + kind:
+// the images number their hand slots in a different order.
+using family_entry = std::tuple<int, int, int, int>;
+
+// Takes cur_ply's list into out and empties it; a side not in check gets legal moves only.
+void take_family(int family, int side, image sq, std::vector<family_entry>& out) {
+    const bool legal_only = !is_in_check(side);
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (legal_only) {
+            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                << "family " << family << ": " << int(e.from) << " " << int(e.to);
+        }
+        const int from = is_hand_slot(e.from) ? 200 + kind_of(cur_board[e.from]) : sq(e.from);
+        out.emplace_back(family, from, sq(target_of(e.to)) | (e.to & promote_flag), e.priority);
+    }
+    cur_movlist().count = 0;
+}
+
+// Calls each answer for the side to move around its king, at its pieces, at the opponent's
+// pieces and behind them (as if each had just come one step), each call leaving the position
+// as it was; the lists sorted, in sente's view.
+std::vector<family_entry> answer_families(int side, image sq) {
+    std::vector<family_entry> out;
+    const int king = cur_piece_list[king_slot(side)];
+    const int opponent = opponent_of(side);
+    const auto run = [&](int family, auto&& call) {
+        const state_snapshot before = state_snapshot::take();
+        call();
+        EXPECT_TRUE(state_snapshot::take() == before) << "family " << family;
+        take_family(family, side, sq, out);
+    };
+    defence_context = {0, 0, static_cast<std::uint8_t>(side_index(side)),
+                       static_cast<std::uint8_t>(1 - side_index(side))};
+    if (is_board_square(king)) {
+        for (int d : {-10, -11, -1, 9, 10, 11, 1, -9}) {
+            run(0, [&] { def_drop_guard(side, king + d); });
+            run(1, [&] { def_interpose_near_king(side, king + d, 50); });
+        }
+    }
+    // The ring of the king and its side files hold the opponent's guarded pieces and rooks
+    // too seldom to show much: these two answers are asked of every square.
+    for (int t = 11; t <= 99; ++t) {
+        if (!is_board_square(t)) continue;
+        if (is_side_piece(cur_board[t], opponent))
+            run(2, [&] { def_cut_guard_line(side, t); });
+        else
+            run(3, [&] { def_block_side_rook(side, t); });
+    }
+    for (int t = 11; t <= 99; ++t) {
+        if (!is_board_square(t)) continue;
+        if (is_side_piece(cur_board[t], side))
+            run(4, [&] { def_interpose_first_attacker(side, t); });
+        if (!is_side_piece(cur_board[t], opponent)) continue;
+        for (int d : {-10, -11, -1, 9, 10, 11, 1, -9}) {
+            const int f = t + d;
+            if (!is_board_square(f) || cur_board[f] != empty_code) continue;
+            defence_context.threat_from = static_cast<std::uint8_t>(f);
+            defence_context.threat_to = static_cast<std::uint8_t>(t);
+            run(5, [&] { def_cut_battery(side, f, t); });
+        }
+        defence_context.threat_from = defence_context.threat_to = 0;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void corpus_node(const std::string& sfen) {
+    ASSERT_TRUE(test::set_sfen(sfen));
+    test::corpus_root_node();
+    test::number_pieces_from_side(teban);
+    count_hands();
+}
+
+// Each corpus position and its gote image give the same answers, and nothing changes the
+// position. Every family but the side rooks fires: the corpus's rooks seldom look down an open
+// file past a square the side guards (the fixtures above show that answer).
+TEST(DefenceGuardsCorpus, MirroredLegalAndUnchanged) {
+    int fired[6] = {};
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        corpus_node(sfen);
+        const std::vector<family_entry> a = answer_families(teban, image{});
+        corpus_node(mirror_sfen(sfen));
+        const std::vector<family_entry> b = answer_families(teban, image{true});
+        EXPECT_EQ(a, b);
+        for (const family_entry& e : a) ++fired[std::get<0>(e)];
+        if (::testing::Test::HasFailure()) break;
+    }
+    for (int family : {0, 1, 2, 4, 5}) EXPECT_GT(fired[family], 0) << family;
+}
+
+// Random lines from the corpus reach deeper plies, where the answers thin out.
+TEST(DefenceGuardsCorpus, RandomLines) {
+    int total = 0;
+    test::soak_generator(
+        [&total](int side) {
+            count_hands();
+            const std::vector<family_entry> found = answer_families(side, image{});
+            total += static_cast<int>(found.size());
+        },
+        20261215u, 4, 3);
+    EXPECT_GT(total, 0);
 }
 
 }  // namespace
