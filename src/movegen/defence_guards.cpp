@@ -41,8 +41,9 @@ bool is_empty_square(int s) {
 }
 
 // The unit step from a toward b when they share a rank, file or diagonal; 0 otherwise (a
-// knight's jump or no line at all).
+// knight's jump, no line at all, or one square twice, which the step table answers with -1).
 int line_direction(int a, int b) {
+    if (a == b) return 0;
     const int d = step_between(a, b);
     switch (d) {
         case 1:

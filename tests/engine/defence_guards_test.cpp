@@ -206,6 +206,13 @@ TEST(DefenceGuards, CutBatteryBlocksBetweenTheSliders) {
          {0, 56, 44},
          [](int side, image sq) { def_cut_battery(side, sq(56), sq(44)); },
          ""},
+        // One square twice is no move; the step table's answer for it (-1) would walk up
+        // the file to the rook behind the lance.
+        {"origin and target the same",
+         battery,
+         {0, 54, 54},
+         [](int side, image sq) { def_cut_battery(side, sq(54), sq(54)); },
+         ""},
     };
     run_cases(std::begin(cases), std::end(cases));
 }
