@@ -130,13 +130,25 @@ TEST(Defence, ThreatenedMoveWithItsOriginOccupied) {
     EXPECT_GE(priority_of(55, 54), 50);
 }
 
+// Drops behind the origin of the move, on its line away from T. Gote's gold went from 54 to 44:
+// a rook in hand drops on every square behind 54 that gote does not attack. A rook threatening
+// 54-44 from its square covers that line itself: the drop then needs sente's cover (the gold
+// on 85 reaches 74, 84 and 94, not 64) and at most one gote attacker.
+TEST(Defence, CounterLineDropsBehindTheOrigin) {
+    defend("4k4/9/9/5g3/9/9/9/9/8K b R 1", 4, 54, 44);
+    for (int q : {64, 74, 84, 94}) EXPECT_GE(priority_of(slot_of(kind_rook), q), 50) << q;
+    defend("4k4/9/9/4r4/1G7/9/9/9/8K b R 1", 4, 54, 44);
+    for (int q : {74, 84, 94}) EXPECT_GE(priority_of(slot_of(kind_rook), q), 50) << q;
+    EXPECT_FALSE(has_drop_on(kind_rook, 64));
+}
+
 // Sente's king in the corner 99 is guarded from 88: the gold on 78 stands next to 88, not next
-// to the king, and its moves are proposed; the king is a piece next to 88 and its own moves
-// are proposed with at least the base priority.
+// to the king, and its moves are proposed; the king is a piece next to 88, so its steps get
+// the base priority once more on top of the king escapes' (100 with nothing attacked).
 TEST(Defence, CornerKingGuardedFromTheSquareInside) {
     defend("4k4/9/9/9/9/9/9/2G6/K8 b - 1", 4, 0, 0);
     for (int to : {77, 67, 68, 87}) EXPECT_GE(priority_of(78, to), 50) << to;
-    for (int to : {98, 89, 88}) EXPECT_GE(priority_of(99, to), 50) << to;
+    for (int to : {98, 89, 88}) EXPECT_GE(priority_of(99, to), 100) << to;
     // Gote's mirror image: the king on 11 guarded from 22.
     defend(test::mirror_sfen("4k4/9/9/9/9/9/9/2G6/K8 b - 1"), 4, 0, 0);
     for (int to : {33, 43, 42, 23}) EXPECT_GE(priority_of(32, to), 50) << to;
