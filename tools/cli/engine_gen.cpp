@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine_node_values.h"
 #include "engine_subcommand.h"
@@ -22,6 +23,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "position_setup.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 
@@ -77,8 +79,8 @@ void tactical_drops(int side) {
     gen_tactical_drops(side);
 }
 
-// The move the defence answers: --move FROM TO as cur_move holds it, else the record's last
-// move (none at the start position).
+// The move the defence answers: --move FROM TO as cur_move holds it, else the last of --moves,
+// else the record's last move (none at the start position).
 bool defence_move_given = false;
 move_pair defence_move;
 void defence(int side) {
@@ -91,6 +93,34 @@ void defence(int side) {
                                : move_pair{};
     }
     gen_defence(side);
+}
+
+// The last item of --moves as move bytes, read on the position before it (a drop's from is the
+// hand slot it came from, as in the search line). False when --moves names no move.
+bool last_listed_move(const Args& args, move_pair& out) {
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : option_value(args, "--moves", "") + ",") {
+        if (c != ',') {
+            item += c;
+        } else if (!item.empty()) {
+            items.push_back(item);
+            item.clear();
+        }
+    }
+    if (items.empty()) return false;
+    std::string before;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) before += items[i] + ",";
+    Args earlier;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        earlier.push_back(args[i]);
+        if (args[i] == "--moves" && i + 1 < args.size()) earlier.push_back(before), ++i;
+    }
+    std::string error;
+    parsed_move move;
+    if (!set_up_position(earlier, error) || !parse_move(items.back(), move, error)) return false;
+    out = {static_cast<std::uint8_t>(move.from), static_cast<std::uint8_t>(move.to)};
+    return true;
 }
 
 // The controlled-square moves with --flag as the call's mode.
@@ -251,6 +281,8 @@ int run_gen(const Args& args) {
     }
     int ply = 0;
     if (!read_ply(ply_text, ply)) return fail("--ply takes 0-99");
+    if (command->run == defence && !defence_move_given)
+        defence_move_given = last_listed_move(rest, defence_move);
     int side = sente;
     std::string error;
     if (!set_up_engine_node(rest, side, error)) return fail(error);
@@ -297,7 +329,8 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      checks-saved flag (flag 1 takes the saved checks as they are: none here).\n"
     "      defence answers a move of the opponent: --move FROM TO gives its two bytes\n"
     "      (FROM a square or 100+ for a drop, TO + 128 promotes, TO 0 answers none),\n"
-    "      made or only threatened on the board; without it the record's last move",
+    "      made or only threatened on the board; without it the last of --moves, else\n"
+    "      the last move of the --file record (none at a start position)",
     run_gen);
 
 }  // namespace quendo::cli
