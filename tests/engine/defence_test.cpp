@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +33,7 @@ constexpr int drop_origin = first_hand_slot;
 // the generator for the side to move.
 void defend(const std::string& sfen, int ply, int from, int to) {
     ASSERT_TRUE(test::set_target_node(sfen, {0, ply, ply}));
-    std::memset(search_line, 0, sizeof search_line);
+    std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
     cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
     gen_defence(teban);
 }
@@ -241,9 +241,10 @@ std::vector<test::candidate> take_list(int side, bool mirrored, int& total) {
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry& e = list.entry[i];
-        if (legal_only)
+        if (legal_only) {
             EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
                 << int(e.from) << " " << int(e.to);
+        }
         const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
         const int from = is_drop_from(e.from) ? 200 + (cur_board[e.from] & 0x07) : sq(e.from);
         // A king step's priority comes from the threat test of the king escapes, which reads
@@ -265,7 +266,7 @@ TEST(DefenceCorpus, MirrorNoMutationAndValidity) {
         for (int pick : {-1, 0, 7}) {
             ASSERT_TRUE(test::set_sfen(sfen));
             test::corpus_root_node();
-            std::memset(search_line, 0, sizeof search_line);
+            std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
             const int side = teban;
             const std::pair<int, int> m =
                 pick < 0 ? std::pair<int, int>{0, 0} : opponent_move(side, pick);
@@ -282,7 +283,9 @@ TEST(DefenceCorpus, MirrorNoMutationAndValidity) {
             cur_move = {static_cast<std::uint8_t>(mm.first), static_cast<std::uint8_t>(mm.second)};
             gen_defence(teban);
             const auto b = take_list(teban, true, total);
-            if (a.size() < movlist_capacity && b.size() < movlist_capacity) EXPECT_EQ(a, b) << pick;
+            if (a.size() < movlist_capacity && b.size() < movlist_capacity) {
+                EXPECT_EQ(a, b) << pick;
+            }
         }
         if (::testing::Test::HasFailure()) break;
     }
