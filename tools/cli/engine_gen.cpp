@@ -87,8 +87,10 @@ void defence(int side) {
     if (defence_move_given) {
         cur_move = defence_move;
     } else {
+        // A record stores a drop by its kind; the generator only needs to know it was one.
         const history_entry last = record_move(cur_move_no);
-        cur_move = last.exists ? move_pair{static_cast<std::uint8_t>(last.from),
+        const int from = last.is_drop() ? first_hand_slot : last.from;
+        cur_move = last.exists ? move_pair{static_cast<std::uint8_t>(from),
                                            static_cast<std::uint8_t>(last.to)}
                                : move_pair{};
     }
