@@ -67,6 +67,30 @@ TEST(GenCli, TracesNameTheHubsSteps) {
     EXPECT_EQ(guard.out, "trace guard_pawn_vs_front_attackers\ntrace guard_king_step_out\n");
 }
 
+// The defence answers the last move of --moves (here sente's bishop drop on 55) unless --move
+// names another; "--move 0 0" answers none, which leaves out the answers to the drop.
+TEST(GenCli, DefenceAnswersTheLastListedMove) {
+    const char* moves = "+7776FU,-3334FU,+8822UM,-3122GI,+0055KA";
+    const CliResult last = run_cli({"engine", "gen", "defence", "--moves", moves});
+    ASSERT_EQ(last.status, 0) << last.err;
+    EXPECT_FALSE(last.out.empty());
+    // Any hand index marks a drop.
+    const CliResult given =
+        run_cli({"engine", "gen", "defence", "--moves", moves, "--move", "130", "55"});
+    EXPECT_EQ(given.out, last.out);
+    const CliResult none =
+        run_cli({"engine", "gen", "defence", "--moves", moves, "--move", "0", "0"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_NE(none.out, last.out);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--move", "55"},
+                                                {"--move", "149", "55"},
+                                                {"--move", "x", "1"}}) {
+        std::vector<std::string> args = {"engine", "gen", "defence"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(run_cli(args).status, 1) << bad[1];
+    }
+}
+
 TEST(GenCli, NamesAndOptions) {
     const CliResult list = run_cli({"engine", "gen", "list"});
     ASSERT_EQ(list.status, 0);
@@ -74,8 +98,8 @@ TEST(GenCli, NamesAndOptions) {
     // 17 positional, the king guard and its 29 rules, advance, offence, checks, drops, kingzone,
     // proposals, captures, exchanges, king-guards, pinned, trap-majors, tactical, support,
     // clear-promotion, bishop-golds, bishop-pins, tactical-drops, slider-lines, cut-lines,
-    // pressure, controlled
-    EXPECT_EQ(names.size(), 68u);
+    // pressure, controlled, defence
+    EXPECT_EQ(names.size(), 69u);
     // One of each kind of table line: a member of the family with the context set for it, a
     // king-guard rule after the hub's context, the king advance.
     for (const char* name : {"pawn-drop-centre", "guard_king_step_out", "king-advance"}) {

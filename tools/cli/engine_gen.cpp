@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine_node_values.h"
 #include "engine_subcommand.h"
 #include "movegen/attack_proposals.h"
+#include "movegen/defence.h"
 #include "movegen/king_advance.h"
 #include "movegen/king_guard.h"
+#include "movegen/move_history.h"
 #include "movegen/offence.h"
 #include "movegen/positional.h"
 #include "movegen/positional_castle.h"
@@ -20,6 +23,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "position_setup.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 
@@ -73,6 +77,52 @@ void bishop_pin_drops(int) {
 }
 void tactical_drops(int side) {
     gen_tactical_drops(side);
+}
+
+// The move the defence answers: --move FROM TO as cur_move holds it, else the last of --moves,
+// else the record's last move (none at the start position).
+bool defence_move_given = false;
+move_pair defence_move;
+void defence(int side) {
+    if (defence_move_given) {
+        cur_move = defence_move;
+    } else {
+        // A record stores a drop by its kind; the generator only needs to know it was one.
+        const history_entry last = record_move(cur_move_no);
+        const int from = last.is_drop() ? first_hand_slot : last.from;
+        cur_move = last.exists ? move_pair{static_cast<std::uint8_t>(from),
+                                           static_cast<std::uint8_t>(last.to)}
+                               : move_pair{};
+    }
+    gen_defence(side);
+}
+
+// The last item of --moves as move bytes, read on the position before it (a drop's from is the
+// hand slot it came from, as in the search line). False when --moves names no move.
+bool last_listed_move(const Args& args, move_pair& out) {
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : option_value(args, "--moves", "") + ",") {
+        if (c != ',') {
+            item += c;
+        } else if (!item.empty()) {
+            items.push_back(item);
+            item.clear();
+        }
+    }
+    if (items.empty()) return false;
+    std::string before;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) before += items[i] + ",";
+    Args earlier;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        earlier.push_back(args[i]);
+        if (args[i] == "--moves" && i + 1 < args.size()) earlier.push_back(before), ++i;
+    }
+    std::string error;
+    parsed_move move;
+    if (!set_up_position(earlier, error) || !parse_move(items.back(), move, error)) return false;
+    out = {static_cast<std::uint8_t>(move.from), static_cast<std::uint8_t>(move.to)};
+    return true;
 }
 
 // The controlled-square moves with --flag as the call's mode.
@@ -157,6 +207,7 @@ const gen_command gen_commands[] = {
     {"slider-lines", offence_member<gen_slider_line_attacks>},
     {"cut-lines", offence_member<[](int) { gen_cut_defence_lines(); }>},
     {"pressure", offence_member<gen_pawn_and_line_pressure>},
+    {"defence", defence},
 };
 
 #undef GUARD_RULE
@@ -183,6 +234,7 @@ void install_castle_plans(const Args& args, int side) {
 int run_gen(const Args& args) {
     gen_minimum = 0;
     gen_flag = 0;
+    defence_move_given = false;
     if (args.empty() || args[0].rfind("--", 0) == 0)
         return fail("engine gen takes a generator NAME (engine gen list names them)");
     if (args[0] == "list") {
@@ -202,6 +254,20 @@ int run_gen(const Args& args) {
             ply_text = args[++i];
         } else if (args[i] == "--trace") {
             trace = true;
+        } else if (args[i] == "--move") {
+            // Two bytes: FROM 0..148 (11..99 a square, 100 and above a drop), TO 0..255.
+            int bytes[2] = {-1, -1};
+            for (int& b : bytes) {
+                const std::string value = i + 1 < args.size() ? args[++i] : "";
+                if (!value.empty() && value.size() <= 3 &&
+                    value.find_first_not_of("0123456789") == std::string::npos)
+                    b = std::stoi(value);
+            }
+            if (bytes[0] < 0 || bytes[0] >= 149 || bytes[1] < 0 || bytes[1] > 255)
+                return fail("--move takes FROM (0-148) and TO (0-255)");
+            defence_move = {static_cast<std::uint8_t>(bytes[0]),
+                            static_cast<std::uint8_t>(bytes[1])};
+            defence_move_given = true;
         } else if (args[i] == "--min" || args[i] == "--flag") {
             const bool is_min = args[i] == "--min";
             const std::string value = i + 1 < args.size() ? args[++i] : "";
@@ -217,6 +283,8 @@ int run_gen(const Args& args) {
     }
     int ply = 0;
     if (!read_ply(ply_text, ply)) return fail("--ply takes 0-99");
+    if (command->run == defence && !defence_move_given)
+        defence_move_given = last_listed_move(rest, defence_move);
     int side = sente;
     std::string error;
     if (!set_up_engine_node(rest, side, error)) return fail(error);
@@ -250,6 +318,7 @@ QUENDO_ENGINE_SUBCOMMAND(
     "gen",
     "  engine gen NAME [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--ply N]\n"
     "             [--stage S] [--level L] [--depth D] [--trace] [--min M] [--flag F]\n"
+    "             [--move FROM TO]\n"
     "      runs one generator or hub on the node (both castle plans chosen as a think\n"
     "      would) and prints its candidates as 'from to priority tag' in list order;\n"
     "      'engine gen list' names them (positional, root-fallback, the positional\n"
@@ -259,7 +328,11 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      rule run, 'trace NAME [MINIMUM]' per generator offence calls (check and\n"
     "      king-zone minimums, the controlled-square mode, the swing the attack\n"
     "      proposals see). --min M is also kingzone's minimum score, --flag F its\n"
-    "      checks-saved flag (flag 1 takes the saved checks as they are: none here)",
+    "      checks-saved flag (flag 1 takes the saved checks as they are: none here).\n"
+    "      defence answers a move of the opponent: --move FROM TO gives its two bytes\n"
+    "      (FROM a square or 100+ for a drop, TO + 128 promotes, TO 0 answers none),\n"
+    "      made or only threatened on the board; without it the last of --moves, else\n"
+    "      the last move of the --file record (none at a start position)",
     run_gen);
 
 }  // namespace quendo::cli
