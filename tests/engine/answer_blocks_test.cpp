@@ -1,0 +1,226 @@
+// The building blocks of the threat answers: exact candidate lists of small positions for each
+// routine, the pricing of interpositions against a lance and a bishop, the caps, and stale or
+// off-board squares that must add nothing and read nothing outside the board.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "analysis_support.h"
+#include "plans/target_generators.h"
+#include "plans/threat_answers.h"
+#include "position/types.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+using test::candidates_text;
+using test::node_setup;
+using test::sorted_candidates;
+
+// The node, and answer_context filled for the answering side as answer_threats fills it.
+void set_answer_node(const std::string& sfen, int side, node_setup n = {}) {
+    ASSERT_TRUE(test::set_target_node(sfen, n));
+    answer_context.answer_side = static_cast<std::uint8_t>(side);
+    answer_context.answer_index = static_cast<std::uint8_t>(side_index(side));
+    answer_context.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
+    answer_context.answer_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    answer_context.answer_back_step = side ? 1 : -1;
+    answer_context.answer_king_sq = static_cast<std::uint8_t>(target::king_square(side));
+    answer_context.answer_enemy_king_sq =
+        static_cast<std::uint8_t>(target::king_square(opponent_of(side)));
+}
+
+struct block_case {
+    const char* name;
+    const char* position;
+    int side;
+    node_setup node;
+    std::function<void()> call;
+    const char* expected;
+    bool sorted = false;
+};
+
+void run_cases(std::initializer_list<block_case> cases) {
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_answer_node(c.position, c.side, c.node);
+        c.call();
+        EXPECT_EQ(c.sorted ? sorted_candidates() : candidates_text(), c.expected);
+    }
+}
+
+int list_count() {
+    return cur_movlist().count;
+}
+
+TEST(AnswerBlocks, PawnBlockDrop) {
+    // The sente silver on 53 is attacked once by the pawn on 52 and defended once, by the rook
+    // on 59 through 55: a pawn dropped on 55 cuts that defence and costs the silver (18).
+    const char* xray = "8k/4p4/4S4/9/9/9/9/9/K3R4 b P 1";
+    run_cases({
+        {"empty square",
+         "8k/9/9/9/9/9/9/9/K8 b P 1",
+         sente,
+         {},
+         [] { pawn_block_drop(55, 10); },
+         "111 55 10"},
+        {"gote drops its own pawn",
+         "k8/9/9/9/9/9/9/9/8K w p 1",
+         gote,
+         {},
+         [] { pawn_block_drop(55, 10); },
+         "111 55 10"},
+        {"occupied", "8k/9/9/9/4p4/9/9/9/K8 b P 1", sente, {}, [] { pawn_block_drop(55, 10); }, ""},
+        {"no pawn in hand",
+         "8k/9/9/9/9/9/9/9/K8 b G 1",
+         sente,
+         {},
+         [] { pawn_block_drop(55, 10); },
+         ""},
+        {"own pawn on the file",
+         "8k/9/9/9/9/9/4P4/9/K8 b P 1",
+         sente,
+         {},
+         [] { pawn_block_drop(55, 10); },
+         ""},
+        // 12 in front of the king on 11, whose other exits its own pieces hold: with the gold
+        // on 13 behind the pawn it is pawn-drop mate, without it the king takes.
+        {"pawn-drop mate",
+         "7lk/7p1/8G/9/9/9/9/9/K8 b P 1",
+         sente,
+         {},
+         [] { pawn_block_drop(12, 10); },
+         ""},
+        {"check the king can answer",
+         "7lk/7p1/9/9/9/9/9/9/K8 b P 1",
+         sente,
+         {},
+         [] { pawn_block_drop(12, 10); },
+         "111 12 10"},
+        {"defence cut worth more than the priority",
+         xray,
+         sente,
+         {},
+         [] { pawn_block_drop(55, 17); },
+         ""},
+        {"defence cut worth the priority",
+         xray,
+         sente,
+         {},
+         [] { pawn_block_drop(55, 18); },
+         "111 55 18"},
+    });
+}
+
+TEST(AnswerBlocks, MoveThreatenedPiece) {
+    run_cases({
+        // The bishop on 55 takes the pawn on 77 and promotes: the pawn is left to it (the king
+        // stands on 19, off the diagonal, so the pawn is not pinned).
+        {"pawn before a promoting bishop",
+         "8k/9/9/9/4b4/9/2P6/9/8K b - 1",
+         sente,
+         {},
+         [] { move_threatened_piece(77, 10, 3); },
+         ""},
+        {"pawn before a horse",
+         "8k/9/9/9/4+b4/9/2P6/9/8K b - 1",
+         sente,
+         {},
+         [] { move_threatened_piece(77, 10, 3); },
+         "77 76 10"},
+        {"pawn before a silver",
+         "8k/9/9/9/9/3s5/2P6/9/8K b - 1",
+         sente,
+         {},
+         [] { move_threatened_piece(77, 10, 3); },
+         "77 76 10"},
+        {"stale: an enemy piece on the square",
+         "8k/9/9/9/9/9/2p6/9/K8 b - 1",
+         sente,
+         {},
+         [] { move_threatened_piece(77, 10, 3); },
+         ""},
+        {"stale: an empty square",
+         "8k/9/9/9/9/9/9/9/K8 b - 1",
+         sente,
+         {},
+         [] { move_threatened_piece(77, 10, 3); },
+         ""},
+    });
+    // At most n moves.
+    set_answer_node("8k/9/9/9/4G4/9/9/9/K8 b - 1", sente);
+    move_threatened_piece(55, 10, 2);
+    EXPECT_EQ(list_count(), 2);
+}
+
+TEST(AnswerBlocks, InterposeAgainstALanceAndABishop) {
+    run_cases({
+        // Against the lance on 51 a silver costs value(lance) - value(silver) + priority:
+        // 12 - 18 + 10 = 4 on each square of the line, and nothing at priority 5.
+        {"silver against a lance",
+         "4l3k/9/9/9/4G4/9/9/9/K8 b S 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 10, 3); },
+         "111 52 4, 111 53 4, 111 54 4"},
+        {"silver against a lance, too dear",
+         "4l3k/9/9/9/4G4/9/9/9/K8 b S 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 5, 3); },
+         ""},
+        // Against the bishop on 22 the silver pays its value (10 - 18 < 0) only while the
+        // enemy attacks the gold more often than the side defends it.
+        {"silver against a bishop, gold undefended",
+         "8k/7b1/9/9/4G4/9/9/9/K8 b S 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 10, 3); },
+         ""},
+        {"silver against a bishop, gold defended",
+         "8k/7b1/9/9/4G4/4P4/9/9/K8 b S 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 10, 3); },
+         "111 33 10, 111 44 10"},
+        // The rook on 51 against the gold on 58: pawns at 10 - 2 on the first three squares
+        // from the rook, then the walk on the line ends.
+        {"three drop squares per line",
+         "4r3k/9/9/9/9/9/9/4G4/K8 b P 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(58, 10, 3); },
+         "111 52 8, 111 53 8, 111 54 8"},
+        // On rank 2 a pawn does a lance's job: the lance is dropped only without a pawn.
+        {"lance on rank 2 without a pawn",
+         "8k/r3G4/9/9/9/9/9/9/K8 b L 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(52, 20, 3); },
+         "111 82 8, 111 72 8, 111 62 8"},
+        {"pawn instead of a lance on rank 2",
+         "8k/r3G4/9/9/9/9/9/9/K8 b PL 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(52, 20, 3); },
+         "111 82 18, 111 72 18, 111 62 18"},
+        // n limits the drops on each square: pawn, then lance.
+        {"n drops per square",
+         "4r3k/9/9/9/9/9/9/4G4/K8 b PLS 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(58, 30, 1); },
+         "111 52 28, 111 53 28, 111 54 28"},
+        {"no enemy attacker",
+         "8k/9/9/9/4G4/9/9/9/K8 b S 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 10, 3); },
+         ""},
+    });
+}
+
+}  // namespace
+}  // namespace quendo
