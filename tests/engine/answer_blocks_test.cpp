@@ -219,7 +219,168 @@ TEST(AnswerBlocks, InterposeAgainstALanceAndABishop) {
          {},
          [] { interpose_slider_lines(55, 10, 3); },
          ""},
+        // From the second stage on, a silver is not spent against a lance far from both kings.
+        {"silver against a lance far from the kings",
+         "4l4/9/9/9/4G4/9/9/9/K7k b S 1",
+         sente,
+         {2, 0, 0},
+         [] { interpose_slider_lines(55, 10, 3); },
+         ""},
+        {"silver against a lance near the kings in the first stage",
+         "4l4/9/9/9/4G4/9/9/9/K7k b S 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 10, 3); },
+         "111 52 4, 111 53 4, 111 54 4"},
+        // The pawn on 45 steps into the bishop's line; the gold on 55 that also reaches 44 is
+        // the threatened piece itself and stays. Pawn moves pay the pawn's value while the
+        // gold is attacked as often as it is defended.
+        {"a pawn steps in",
+         "8k/7b1/9/9/4GP3/4P4/9/9/8K b - 1",
+         sente,
+         {},
+         [] { interpose_slider_lines(55, 10, 3); },
+         "45 44 8"},
+        {"a pawn steps in deeper",
+         "8k/7b1/9/9/4GP3/4P4/9/9/8K b - 1",
+         sente,
+         {0, 1, 1},
+         [] { interpose_slider_lines(55, 10, 3); },
+         "45 44 8"},
     });
+}
+
+TEST(AnswerBlocks, PawnBlockSliderLines) {
+    // The rook on 95 attacks the gold on 55 along rank 5. The side attacks 85 and 75 with the
+    // gold on 76 (pawn drops there) and 65 twice, first with the pawn on 66 (its step; no drop
+    // on its own file).
+    const char* rank_line = "8k/9/9/9/r3G4/2GPP4/9/9/8K b P 1";
+    run_cases({
+        {"drops and a pawn step",
+         rank_line,
+         sente,
+         {},
+         [] { pawn_block_slider_lines(55, 10); },
+         "111 85 10, 111 75 10, 66 65 10"},
+        {"undefended target",
+         "8k/9/9/9/r3G4/2GP5/9/9/8K b P 1",
+         sente,
+         {},
+         [] { pawn_block_slider_lines(55, 10); },
+         ""},
+    });
+}
+
+TEST(AnswerBlocks, MovesOfTheOwnPiece) {
+    // The gold on 68 is the only defender of the silver on 57, which the knight on 45 attacks.
+    // Its moves to 67 and 58 keep the defence; 77, 78 and 69 give it up (a threat).
+    const char* defender = "8k/9/9/9/5n3/9/4S4/3G5/8K b - 1";
+    const char* gold = "8k/9/9/9/4G4/9/9/9/8K b - 1";
+    const char* silver = "8k/9/9/9/4S4/9/9/9/8K b - 1";
+    // The pawn on 55 may step to 54 only into the gote silver's attack.
+    const char* pawn = "8k/9/5s3/9/4P4/9/9/9/8K b - 1";
+    run_cases({
+        {"own piece: threatened moves refused at priority 0",
+         defender,
+         sente,
+         {},
+         [] { move_own_piece_safely(68, 0); },
+         "68 58 0, 68 67 0",
+         true},
+        // Threats up to the priority are accepted at the full priority.
+        {"own piece: full priority",
+         defender,
+         sente,
+         {},
+         [] { move_own_piece_safely(68, 30); },
+         "68 58 30, 68 67 30, 68 69 30, 68 77 30, 68 78 30",
+         true},
+        {"own piece: unsafe step", pawn, sente, {}, [] { move_own_piece_safely(55, 10); }, ""},
+        {"own piece: enemy piece",
+         "8k/9/9/9/4g4/9/9/9/8K b - 1",
+         sente,
+         {},
+         [] { move_own_piece_safely(55, 10); },
+         ""},
+        // Along the file 51-59 the silver would still block it, unless the gold on 65 also
+        // holds 54.
+        {"off the line",
+         silver,
+         sente,
+         {},
+         [] { move_piece_off_line(55, 10, 51, 59); },
+         "55 44 10, 55 46 10, 55 64 10, 55 66 10",
+         true},
+        {"along the line to a square held twice",
+         "8k/9/9/9/3GS4/9/9/9/8K b - 1",
+         sente,
+         {},
+         [] { move_piece_off_line(55, 10, 51, 59); },
+         "55 44 10, 55 46 10, 55 54 10, 55 64 10, 55 66 10",
+         true},
+        {"not towards c",
+         silver,
+         sente,
+         {},
+         [] { move_piece_off_direction(55, 10, 44); },
+         "55 46 10, 55 54 10, 55 64 10, 55 66 10",
+         true},
+        // An unpromoted pawn moves even where it is lost.
+        {"pawn steps regardless",
+         pawn,
+         sente,
+         {},
+         [] { move_piece_off_direction(55, 10, 59); },
+         "55 54 10"},
+        {"pawn not towards c", pawn, sente, {}, [] { move_piece_off_direction(55, 10, 53); }, ""},
+        // F = 54 is left while the side holds it better than the enemy; B = 56 needs a pawn to
+        // drop on the file.
+        {"front and back: no pawn",
+         gold,
+         sente,
+         {},
+         [] { move_piece_front_back_rule(55, 10); },
+         "55 44 10, 55 45 10, 55 64 10, 55 65 10",
+         true},
+        {"front and back: pawn in hand",
+         "8k/9/9/9/4G4/9/9/9/8K b P 1",
+         sente,
+         {},
+         [] { move_piece_front_back_rule(55, 10); },
+         "55 44 10, 55 45 10, 55 56 10, 55 64 10, 55 65 10",
+         true},
+        {"front and back: pawn on the file",
+         "8k/9/9/9/4G4/9/4P4/9/8K b P 1",
+         sente,
+         {},
+         [] { move_piece_front_back_rule(55, 10); },
+         "55 44 10, 55 45 10, 55 64 10, 55 65 10",
+         true},
+        // Gote's front is rank + 1: 56 is F, 54 is B.
+        {"front and back for gote",
+         "k8/9/9/9/4g4/9/9/9/8K w p 1",
+         gote,
+         {},
+         [] { move_piece_front_back_rule(55, 10); },
+         "55 45 10, 55 46 10, 55 54 10, 55 65 10, 55 66 10",
+         true},
+    });
+    // move_threatened_piece takes the threat off the priority where move_own_piece_safely
+    // does not.
+    set_answer_node(defender, sente);
+    move_threatened_piece(68, 30, 9);
+    int reduced = 0;
+    for (int i = 0; i < cur_movlist().count; ++i) reduced += cur_movlist().entry[i].priority < 30;
+    EXPECT_GT(reduced, 0);
+    // Caps: five moves at the root, four deeper.
+    for (int ply : {0, 1}) {
+        set_answer_node(gold, sente, {0, ply, 0});
+        move_own_piece_safely(55, 10);
+        EXPECT_EQ(list_count(), ply == 0 ? 5 : 4) << ply;
+        set_answer_node(gold, sente, {0, ply, 0});
+        move_piece_off_direction(55, 10, 99);
+        EXPECT_EQ(list_count(), ply == 0 ? 5 : 4) << ply;
+    }
 }
 
 }  // namespace
