@@ -383,5 +383,164 @@ TEST(AnswerBlocks, MovesOfTheOwnPiece) {
     }
 }
 
+// The number of the list's drops from the hand slot onto the side's own three back ranks.
+int camp_drops(int slot, int side) {
+    int n = 0;
+    for (int i = 0; i < cur_movlist().count; ++i) {
+        const movlist_entry& e = cur_movlist().entry[i];
+        const int rank = rank_of(e.to & 0x7F);
+        n += e.from == slot && (side ? rank >= 7 : rank <= 3);
+    }
+    return n;
+}
+
+TEST(AnswerBlocks, CoverSquares) {
+    // 57 is reached by the gold on 38 (to 48 or 47) and the king on 59 (to 58, 68 or 48).
+    const char* gold_and_king = "8k/9/9/9/9/9/9/6G2/4K4 b - 1";
+    const char* gold_in_hand = "8k/9/9/9/9/9/9/9/K8 b G 1";
+    const char* pawn_and_gold = "8k/9/9/9/9/9/9/9/K8 b PG 1";
+    run_cases({
+        // Cheap movers first: the gold's scores lose a quarter of its value (5), the king's
+        // lose 50 and stop at 0 instead of wrapping, so the king comes last, at priority 0.
+        {"cheap first",
+         gold_and_king,
+         sente,
+         {},
+         [] { cover_square_weighted(57, sente, 10, 5, true); },
+         "38 47 5, 38 48 5, 59 68 0, 59 58 0, 59 48 0"},
+        {"plain order",
+         gold_and_king,
+         sente,
+         {},
+         [] { cover_square_weighted(57, sente, 10, 5, false); },
+         "38 47 10, 38 48 10, 59 68 10, 59 58 10, 59 48 10"},
+        {"at most n",
+         gold_and_king,
+         sente,
+         {},
+         [] { cover_square_weighted(57, sente, 10, 2, false); },
+         "38 47 10, 38 48 10"},
+        // The base is a byte: 261 counts as 5.
+        {"capture value: base as a byte",
+         gold_and_king,
+         sente,
+         {},
+         [] { cover_with_capture_value(57, sente, 261, 0, 9, 91, 0); },
+         "38 47 5, 38 48 5, 59 68 5, 59 58 5, 59 48 5"},
+        // Gold drops that reach 55: 54 and 56 lie on its line to 51, the pinned square.
+        {"capture value: drops on the pin line",
+         gold_in_hand,
+         sente,
+         {},
+         [] { cover_with_capture_value(55, sente, 5, 0, 9, 51, 0); },
+         "111 45 5, 111 46 5, 111 65 5, 111 66 5",
+         true},
+        // No line to square 0 from anywhere: every drop has the same "no step".
+        {"capture value: no pinned square",
+         gold_in_hand,
+         sente,
+         {},
+         [] { cover_with_capture_value(55, sente, 5, 0, 9, 0, 0); },
+         ""},
+        // A rook dropped on 58 or 59 would pass through 57 on its way to 55.
+        {"capture value: slider through the line square",
+         "8k/9/9/9/9/9/9/9/K8 b R 1",
+         sente,
+         {},
+         [] { cover_with_capture_value(55, sente, 5, 0, 20, 91, 57); },
+         "111 15 5, 111 25 5, 111 35 5, 111 45 5, 111 51 5, 111 52 5, 111 53 5, 111 54 5, "
+         "111 56 5, 111 57 5, 111 65 5, 111 75 5, 111 85 5, 111 95 5",
+         true},
+        {"capture value: floor",
+         gold_in_hand,
+         sente,
+         {},
+         [] { cover_with_capture_value(55, sente, 5, 1, 9, 51, 0); },
+         ""},
+        // In the last stage the king on 99 keeps only gold drops within 4 of it.
+        {"limited: far golds in the last stage",
+         gold_in_hand,
+         sente,
+         {3, 0, 0},
+         [] { cover_square_limited(55, sente, 10, 9); },
+         "111 56 10, 111 65 10, 111 66 10",
+         true},
+        {"limited: golds in the third stage",
+         gold_in_hand,
+         sente,
+         {2, 0, 0},
+         [] { cover_square_limited(55, sente, 10, 9); },
+         "111 45 10, 111 46 10, 111 54 10, 111 56 10, 111 65 10, 111 66 10",
+         true},
+        // 15 lies 8 files from the own king: in the last stage only the pawn covers it.
+        {"avoid far golds: last stage",
+         pawn_and_gold,
+         sente,
+         {3, 0, 0},
+         [] { cover_square_avoid_far_golds(15, sente, 10, 9); },
+         "111 16 10"},
+        {"avoid far golds: third stage",
+         pawn_and_gold,
+         sente,
+         {2, 0, 0},
+         [] { cover_square_avoid_far_golds(15, sente, 10, 9); },
+         "111 16 10, 112 14 10, 112 16 10, 112 25 10, 112 26 10",
+         true},
+        {"far rule: far square",
+         pawn_and_gold,
+         sente,
+         {3, 0, 0},
+         [] { cover_square_far_rule(15, sente, 10, 9, 15); },
+         "111 16 10"},
+        {"far rule: near square",
+         pawn_and_gold,
+         sente,
+         {3, 0, 0},
+         [] { cover_square_far_rule(15, sente, 10, 9, 95); },
+         "111 16 10, 112 14 10, 112 16 10, 112 25 10, 112 26 10",
+         true},
+        {"empty square an enemy pawn covers",
+         "8k/9/9/4p4/9/9/9/9/K8 b R 1",
+         sente,
+         {},
+         [] { cover_empty_square(55, 10); },
+         ""},
+        {"cover an occupied square",
+         "8k/9/9/9/4p4/9/9/9/K8 b R 1",
+         sente,
+         {},
+         [] { cover_empty_square(55, 10); },
+         ""},
+        {"capture the attacker",
+         "8k/9/9/3Gs4/4P4/9/9/9/K8 b - 1",
+         sente,
+         {},
+         [] { capture_attacker_on(54, 10); },
+         "55 54 10, 64 54 10",
+         true},
+    });
+}
+
+TEST(AnswerBlocks, CoverCaps) {
+    // Rook drops reach 55 from 16 squares; three of them (57, 58, 59) are in the own camp.
+    const char* rook = "8k/9/9/9/9/9/9/9/K8 b R 1";
+    for (int depth : {2, 3}) {
+        set_answer_node(rook, sente, {0, 0, depth});
+        cover_square_limited(55, sente, 10, 20);
+        EXPECT_EQ(camp_drops(111, sente), depth == 3 ? 2 : 3) << depth;
+        EXPECT_EQ(list_count(), depth == 3 ? 15 : 16) << depth;
+    }
+    // cover_empty_square: five at the root or before the middle game, four at ply 1, three
+    // deeper.
+    const struct {
+        int stage, ply, expected;
+    } caps[] = {{2, 0, 5}, {1, 2, 5}, {2, 1, 4}, {2, 2, 3}, {3, 5, 3}};
+    for (const auto& c : caps) {
+        set_answer_node(rook, sente, {c.stage, c.ply, 0});
+        cover_empty_square(55, 10);
+        EXPECT_EQ(list_count(), c.expected) << c.stage << " " << c.ply;
+    }
+}
+
 }  // namespace
 }  // namespace quendo
