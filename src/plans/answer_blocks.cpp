@@ -314,7 +314,8 @@ void move_piece_off_direction(int square, int priority, int c) {
 }
 
 void capture_attacker_on(int square, int priority) {
-    if (!is_board_square(square)) return;
+    // A stale plan can name a square the side's own piece has since taken: no move goes there.
+    if (!is_board_square(square) || side_piece_at(square, answering_side())) return;
     const attack_cell movers = attackers_copy(square, answering_side());
     for (int i = 0; i < movers.count; ++i) {
         const int m = movers.from[i];
