@@ -48,6 +48,11 @@ int mover_code(int from) {
     return (is_board_square(from) || is_hand_slot(from)) ? cur_board[from] : empty_code;
 }
 
+// The step from a towards b; a square and itself share no line (the table answers -1 there).
+int line_step(int a, int b) {
+    return a == b ? no_step : step_between(a, b);
+}
+
 // A line step a slider walks: one of the eight unit steps (no knight jump, no "no line").
 bool is_line_step(int step) {
     const int a = step < 0 ? -step : step;
@@ -128,7 +133,7 @@ void add_unthreatened_safe(int square, int side, int priority, int n, bool skip_
 
 // 1 when l lies strictly between a and b on one line.
 bool strictly_between(int l, int a, int b) {
-    const int step = step_between(a, b);
+    const int step = line_step(a, b);
     if (!is_line_step(step)) return false;
     for (int s = a + step; is_board_square(s) && s != b; s += step)
         if (s == l) return true;
@@ -176,7 +181,7 @@ void interpose_slider_lines(int square, int priority, int n) {
         const int from = sliders.from[a];
         const int slider = piece_at(from);
         if (!is_slider_code(slider) || distance(from, square) <= 1) continue;
-        const int step = step_between(from, square);
+        const int step = line_step(from, square);
         if (!is_line_step(step)) continue;
         const bool lance = kind_of(slider) == kind_lance;
         int drop_squares = 0;
@@ -249,7 +254,7 @@ void pawn_block_slider_lines(int square, int priority) {
     for (int a = 0; a < sliders.count; ++a) {
         const int from = sliders.from[a];
         if (!is_slider_code(piece_at(from))) continue;
-        const int step = step_between(from, square);
+        const int step = line_step(from, square);
         if (!is_line_step(step)) continue;
         for (int s = from + step; is_board_square(s) && s != square; s += step) {
             if (piece_at(s) != empty_code) break;
@@ -279,7 +284,7 @@ void move_own_piece_safely(int square, int priority) {
 void move_piece_off_line(int square, int priority, int line_a, int line_b) {
     const int side = answering_side();
     if (!own_piece_on(square)) return;
-    const int line = step_between(line_b, line_a);
+    const int line = line_step(line_b, line_a);
     const sq_list targets = targets_of(square, side);
     int added = 0;
     for (int i = 0; i < targets.count && (cur_ply == 0 || added < 6); ++i) {
@@ -287,7 +292,7 @@ void move_piece_off_line(int square, int priority, int line_a, int line_b) {
         if (!is_safe_move(square, d)) continue;
         const int r = priority - threat_value(square, d);
         if (r < 0) continue;
-        const int step = step_between(square, d);
+        const int step = line_step(square, d);
         // Along the line the piece still blocks it, unless another own piece holds d too.
         if (count(d, side) <= 1 && (step == line || step == -line)) continue;
         movlist_add_promo(square, d, r);
@@ -300,21 +305,22 @@ void move_piece_off_direction(int square, int priority, int c) {
     if (!own_piece_on(square)) return;
     const int limit = cur_ply == 0 ? 5 : 4;
     const bool pawn = kind_at(square) == kind_pawn;
-    const int away = step_between(square, c);
+    const int away = line_step(square, c);
     const sq_list targets = targets_of(square, side);
     int added = 0;
     for (int i = 0; i < targets.count && added < limit; ++i) {
         const int d = targets.square[i];
         const bool qualifies =
             pawn || (is_safe_move(square, d) && threat_value(square, d) <= priority);
-        if (!qualifies || step_between(square, d) == away) continue;
+        if (!qualifies || line_step(square, d) == away) continue;
         movlist_add_promo(square, d, priority);
         ++added;
     }
 }
 
 void capture_attacker_on(int square, int priority) {
-    if (!is_board_square(square)) return;
+    // A stale plan can name a square the side's own piece has since taken: no move goes there.
+    if (!is_board_square(square) || side_piece_at(square, answering_side())) return;
     const attack_cell movers = attackers_copy(square, answering_side());
     for (int i = 0; i < movers.count; ++i) {
         const int m = movers.from[i];
@@ -432,7 +438,7 @@ void cover_with_capture_value(int square, int side, int base, int floor, int n, 
         if (gain < floor) continue;
         if (is_drop_from(from)) {
             const int code = mover_code(from);
-            if (step_between(t, pinned_square) == step_between(square, pinned_square)) continue;
+            if (line_step(t, pinned_square) == line_step(square, pinned_square)) continue;
             if (is_slider_code(code) && strictly_between(line_square, t, square)) continue;
             if (game_stage == 3 && (kind_of(code) == kind_gold || kind_of(code) == kind_silver) &&
                 far_from_both_kings(t))

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
 #include "position/types.h"
@@ -518,6 +519,13 @@ TEST(AnswerBlocks, CoverSquares) {
          [] { capture_attacker_on(54, 10); },
          "55 54 10, 64 54 10",
          true},
+        // Stale: the side's own piece now stands where the attacker was.
+        {"capture onto an own piece",
+         "8k/9/9/3GS4/4P4/9/9/9/K8 b - 1",
+         sente,
+         {},
+         [] { capture_attacker_on(54, 10); },
+         ""},
     });
 }
 
@@ -540,6 +548,86 @@ TEST(AnswerBlocks, CoverCaps) {
         cover_empty_square(55, 10);
         EXPECT_EQ(list_count(), c.expected) << c.stage << " " << c.ply;
     }
+}
+
+// Every block for the square with mid-range arguments; the second square of the line and
+// direction rules is the square's file end.
+void run_every_block(int square) {
+    const int side = answer_context.answer_side;
+    const int far =
+        make_square(file_of(square) > 0 && file_of(square) < 10 ? file_of(square) : 5, 1);
+    pawn_block_drop(square, 20);
+    move_threatened_piece(square, 20, 3);
+    interpose_slider_lines(square, 20, 3);
+    pawn_block_slider_lines(square, 20);
+    move_own_piece_safely(square, 20);
+    move_piece_off_line(square, 20, far, square);
+    move_piece_off_direction(square, 20, far);
+    capture_attacker_on(square, 20);
+    cover_square_weighted(square, side, 20, 4, true);
+    cover_square_avoid_far_golds(square, side, 20, 4);
+    cover_square_far_rule(square, side, 20, 4, far);
+    cover_square_limited(square, side, 20, 4);
+    cover_empty_square(square, 20);
+    move_piece_front_back_rule(square, 20);
+    cover_with_capture_value(square, side, 10, 0, 4, far, far);
+}
+
+void fill_answer_context(int side) {
+    answer_context.answer_side = static_cast<std::uint8_t>(side);
+    answer_context.answer_index = static_cast<std::uint8_t>(side_index(side));
+    answer_context.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
+    answer_context.answer_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
+    answer_context.answer_back_step = side ? 1 : -1;
+    answer_context.answer_king_sq = static_cast<std::uint8_t>(target::king_square(side));
+    answer_context.answer_enemy_king_sq =
+        static_cast<std::uint8_t>(target::king_square(opponent_of(side)));
+}
+
+// Every square, for the side: only candidates of the side's own pieces and hand, each legal
+// when the side is not in check.
+void check_every_square(int side) {
+    fill_answer_context(side);
+    const bool legal_only = !is_in_check(side);
+    for (int square = 11; square <= 99; ++square) {
+        if (!is_board_square(square)) continue;
+        cur_movlist().count = 0;
+        run_every_block(square);
+        for (int i = 0; i < cur_movlist().count; ++i) {
+            const movlist_entry& e = cur_movlist().entry[i];
+            if (legal_only) {
+                EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                    << "square " << square << ": " << int(e.from) << " " << int(e.to);
+            } else {
+                refresh_cur_pointers();
+                EXPECT_EQ(owner_of(cur_board[e.from]), side) << "square " << square;
+            }
+        }
+    }
+    cur_movlist().count = 0;
+}
+
+TEST(AnswerBlocks, OffBoardSquaresAddNothing) {
+    // Kings on their own first and last ranks and pieces in the corners: nothing read outside
+    // the board (the sanitizers watch), nothing added for an index that is no board square.
+    const char* edges = "l3K3l/9/9/9/9/9/9/9/L3k3L b RBGSNPrbgsn2p 1";
+    for (int side : {sente, gote}) {
+        set_answer_node(edges, side);
+        for (int square : {-5, 0, 5, 10, 20, 50, 90, 100, 101, 109, 110, 111, 120, 148, 149, 255}) {
+            run_every_block(square);
+            EXPECT_EQ(candidates_text(), "") << square;
+        }
+        check_every_square(side);
+    }
+}
+
+TEST(AnswerBlocks, CorpusLeavesThePositionAndProposesLegalMoves) {
+    test::soak_generator(
+        [](int side) {
+            check_every_square(side);
+            check_every_square(opponent_of(side));
+        },
+        613u, 2, 3);
 }
 
 }  // namespace
