@@ -86,8 +86,8 @@ attack_entries sorted_attack_moves(int square, int side) {
     return out;
 }
 
-// The side's free attackers of the square, copied: the adders may rebuild nothing, but the
-// material tests they call must not be able to change the list being walked.
+// The side's free attackers of the square, copied: nothing called while walking them may
+// change the list being walked.
 attack_cell own_attackers(int square, int side) {
     attack_cell cell;
     const int n = std::min(count(square, side), attack_list_capacity);
