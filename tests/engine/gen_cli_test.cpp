@@ -98,8 +98,8 @@ TEST(GenCli, NamesAndOptions) {
     // 17 positional, the king guard and its 29 rules, advance, offence, checks, drops, kingzone,
     // proposals, captures, exchanges, king-guards, pinned, trap-majors, tactical, support,
     // clear-promotion, bishop-golds, bishop-pins, tactical-drops, slider-lines, cut-lines,
-    // pressure, controlled, defence
-    EXPECT_EQ(names.size(), 69u);
+    // pressure, controlled, defence, promotion-raid
+    EXPECT_EQ(names.size(), 70u);
     // One of each kind of table line: a member of the family with the context set for it, a
     // king-guard rule after the hub's context, the king advance.
     for (const char* name : {"pawn-drop-centre", "guard_king_step_out", "king-advance"}) {

@@ -19,6 +19,7 @@
 #include "movegen/positional_defenders.h"
 #include "plans/castle_plans.h"
 #include "plans/opening_class.h"
+#include "plans/threat_answers.h"
 #include "position/attack_maps.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
@@ -208,6 +209,7 @@ const gen_command gen_commands[] = {
     {"cut-lines", offence_member<[](int) { gen_cut_defence_lines(); }>},
     {"pressure", offence_member<gen_pawn_and_line_pressure>},
     {"defence", defence},
+    {"promotion-raid", [](int side) { gen_promotion_push_and_raid(side); }},
 };
 
 #undef GUARD_RULE
