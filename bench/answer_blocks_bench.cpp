@@ -24,15 +24,7 @@ void set_node(const std::string& sfen) {
     select_piece_values(0);
     search_depth = 0;
     build_attack_maps();
-    const int side = teban;
-    answer_context.answer_side = static_cast<std::uint8_t>(side);
-    answer_context.answer_index = static_cast<std::uint8_t>(side_index(side));
-    answer_context.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
-    answer_context.answer_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    answer_context.answer_back_step = side ? 1 : -1;
-    answer_context.answer_king_sq = static_cast<std::uint8_t>(target::king_square(side));
-    answer_context.answer_enemy_king_sq =
-        static_cast<std::uint8_t>(target::king_square(opponent_of(side)));
+    fill_answer_context(teban);
 }
 
 // The side's pieces that the enemy attacks.

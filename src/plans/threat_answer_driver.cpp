@@ -141,17 +141,6 @@ int king_square_of(int side) {
     return is_board_square(k) && cur_board[k] == make_piece(side, kind_king) ? k : 0;
 }
 
-void fill_answer_context(int side) {
-    answer_context_t& c = answer_context;
-    c.answer_side = static_cast<std::uint8_t>(side);
-    c.answer_index = static_cast<std::uint8_t>(side ? 1 : 0);
-    c.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
-    c.answer_enemy_index = static_cast<std::uint8_t>(1 - c.answer_index);
-    c.answer_back_step = side ? 1 : -1;
-    c.answer_king_sq = static_cast<std::uint8_t>(king_square_of(side));
-    c.answer_enemy_king_sq = static_cast<std::uint8_t>(king_square_of(opponent_of(side)));
-}
-
 // The quotas of forking drops by the dropped kind: families of rook or bishop drops on the
 // same pieces are answered a few times, not once per square of the family.
 struct fork_drop_quota {
@@ -197,6 +186,17 @@ void trace_dispatch(int code, const char* generator, int mode) {
 }
 
 }  // namespace
+
+void fill_answer_context(int side) {
+    answer_context_t& c = answer_context;
+    c.answer_side = static_cast<std::uint8_t>(side);
+    c.answer_index = static_cast<std::uint8_t>(side ? 1 : 0);
+    c.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
+    c.answer_enemy_index = static_cast<std::uint8_t>(1 - c.answer_index);
+    c.answer_back_step = side ? 1 : -1;
+    c.answer_king_sq = static_cast<std::uint8_t>(king_square_of(side));
+    c.answer_enemy_king_sq = static_cast<std::uint8_t>(king_square_of(opponent_of(side)));
+}
 
 const char* answer_generator_name(int code) {
     if (code < 0 || code > 255 || answer_row_of[code] < 0) return nullptr;

@@ -23,6 +23,9 @@ struct answer_context_t {
 };
 extern answer_context_t answer_context;
 
+// Fills answer_context for the side (side code) that answers; rook_fork_count is left alone.
+void fill_answer_context(int side);
+
 // Answers the enemy plans of plan_list for the side (side code) under the threshold.
 void answer_threats(int side, int threshold);
 

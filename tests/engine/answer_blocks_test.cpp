@@ -23,14 +23,7 @@ using test::sorted_candidates;
 // The node, and answer_context filled for the answering side as answer_threats fills it.
 void set_answer_node(const std::string& sfen, int side, node_setup n = {}) {
     ASSERT_TRUE(test::set_target_node(sfen, n));
-    answer_context.answer_side = static_cast<std::uint8_t>(side);
-    answer_context.answer_index = static_cast<std::uint8_t>(side_index(side));
-    answer_context.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
-    answer_context.answer_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    answer_context.answer_back_step = side ? 1 : -1;
-    answer_context.answer_king_sq = static_cast<std::uint8_t>(target::king_square(side));
-    answer_context.answer_enemy_king_sq =
-        static_cast<std::uint8_t>(target::king_square(opponent_of(side)));
+    fill_answer_context(side);
 }
 
 struct block_case {
@@ -571,17 +564,6 @@ void run_every_block(int square) {
     cover_empty_square(square, 20);
     move_piece_front_back_rule(square, 20);
     cover_with_capture_value(square, side, 10, 0, 4, far, far);
-}
-
-void fill_answer_context(int side) {
-    answer_context.answer_side = static_cast<std::uint8_t>(side);
-    answer_context.answer_index = static_cast<std::uint8_t>(side_index(side));
-    answer_context.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
-    answer_context.answer_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    answer_context.answer_back_step = side ? 1 : -1;
-    answer_context.answer_king_sq = static_cast<std::uint8_t>(target::king_square(side));
-    answer_context.answer_enemy_king_sq =
-        static_cast<std::uint8_t>(target::king_square(opponent_of(side)));
 }
 
 // Every square, for the side: only candidates of the side's own pieces and hand, each legal

@@ -27,14 +27,7 @@ using test::set_target_node;
 
 // The answering side's context as answer_threats fills it.
 void set_answer_context(int side, int rook_forks) {
-    answer_context.answer_side = static_cast<std::uint8_t>(side);
-    answer_context.answer_index = static_cast<std::uint8_t>(side_index(side));
-    answer_context.answer_enemy_side = static_cast<std::uint8_t>(opponent_of(side));
-    answer_context.answer_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    answer_context.answer_back_step = side ? 1 : -1;
-    answer_context.answer_king_sq = static_cast<std::uint8_t>(target::king_square(side));
-    answer_context.answer_enemy_king_sq =
-        static_cast<std::uint8_t>(target::king_square(opponent_of(side)));
+    fill_answer_context(side);
     answer_context.rook_fork_count = rook_forks;
 }
 
