@@ -29,24 +29,6 @@ namespace {
 // The base priority handed to the answer functions.
 constexpr int base_priority = 50;
 
-// The unit step of the line from a toward b (±1, ±9, ±10, ±11), or 0 when the two squares
-// share no rank, file or diagonal. A knight jump is no line.
-int line_step(int a, int b) {
-    const int d = step_between(a, b);
-    switch (d) {
-        case 1:
-        case -1:
-        case 9:
-        case -9:
-        case 10:
-        case -10:
-        case 11:
-        case -11:
-            return d;
-        default:
-            return 0;
-    }
-}
 bool orthogonal(int d) {
     return d == 1 || d == -1 || d == 10 || d == -10;
 }
@@ -166,7 +148,7 @@ void answer_the_move(int side, int from, int to, int king) {
     if (is_side_piece(cur_board[to], side)) add_piece_moves(to, side, false);
 
     if (!line_flag || !is_board_square(king)) return;
-    const int g = line_step(king, from);
+    const int g = line_step_between(king, from);
     if (g == 0) return;
     if (hand_count(si, kind_pawn) > 0) pawn_interpositions(side, from, king, g);
     // The first piece beyond the origin on the king's line: attacking it answers a piece that
@@ -283,7 +265,7 @@ void guard_side_rook_files(int side, int king) {
 void counter_line_drops(int side, int from, int to) {
     const int si = side_index(side);
     const int oi = 1 - si;
-    const int a = line_step(from, to);
+    const int a = line_step_between(from, to);
     if (a == 0) return;
     const int kind = orthogonal(a) ? kind_rook : kind_bishop;
     if (hand_count(si, kind) == 0) return;

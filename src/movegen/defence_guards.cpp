@@ -40,26 +40,6 @@ bool is_empty_square(int s) {
     return is_board_square(s) && cur_board[s] == empty_code;
 }
 
-// The unit step from a toward b when they share a rank, file or diagonal; 0 otherwise (a
-// knight's jump, no line at all, or one square twice, which the step table answers with -1).
-int line_direction(int a, int b) {
-    if (a == b) return 0;
-    const int d = step_between(a, b);
-    switch (d) {
-        case 1:
-        case -1:
-        case 9:
-        case -9:
-        case 10:
-        case -10:
-        case 11:
-        case -11:
-            return d;
-        default:
-            return 0;
-    }
-}
-
 // True when the attacker entry i of the cell repeats an earlier one: a slider behind a piece
 // of its own side on the same line is recorded under the front piece's square, so the square
 // is one attacker, and answering it twice would double its moves' priority through the
@@ -117,7 +97,7 @@ void def_drop_guard(int side, int q) {
 
 void def_cut_battery(int side, int from, int to) {
     if (!is_board_square(from) || !is_board_square(to)) return;
-    const int d = line_direction(to, from);
+    const int d = line_step_between(to, from);
     if (d == 0) return;
     const bool near_root = cur_ply <= 2;
     const attack_cell& behind_from = opponent_cell(attack_map.free, from);
@@ -146,7 +126,7 @@ void def_cut_guard_line(int side, int square) {
         if (repeats_earlier(guards, i)) continue;
         const int a = guards.from[i];
         if (!is_slider_code(cur_board[a])) continue;
-        const int g = line_direction(square, a);
+        const int g = line_step_between(square, a);
         if (g == 0) continue;
         for (int q = square + g; is_empty_square(q); q += g)
             if (own_count(q) > 0) def_drop_guard(side, q);
@@ -162,7 +142,7 @@ void def_interpose_near_king(int side, int v, int base) {
         if (repeats_earlier(attackers, i)) continue;
         const int a = attackers.from[i];
         if (!is_slider_code(cur_board[a])) continue;
-        const int g = line_direction(v, a);
+        const int g = line_step_between(v, a);
         if (g == 0) continue;
         for (int q = v + g; is_empty_square(q); q += g) {
             const int n = own_count(q);
@@ -207,7 +187,7 @@ int def_file_rook_attacker(int square) {
 void def_block_side_rook(int side, int square) {
     const int rook = def_file_rook_attacker(square);
     if (rook == 0) return;
-    const int g = line_direction(square, rook);
+    const int g = line_step_between(square, rook);
     if (g == 0) return;
     // The square where a pawn of the side attacks the rook.
     const int rook_front = side ? rook + 1 : rook - 1;
@@ -225,7 +205,7 @@ int def_bishop_diagonal_open(int side, int q) {
     const int enemy_king = cur_piece_list[opponent_king_slot(side)];
     if (!is_board_square(enemy_king) || !is_board_square(q)) return 0;
     if (hand_count(own_index(), kind_bishop) == 0) return 0;
-    const int g = line_direction(enemy_king, q);
+    const int g = line_step_between(enemy_king, q);
     if (g != 9 && g != -9 && g != 11 && g != -11) return 0;
     bool some_free = false;
     for (int s = enemy_king + g; s != q; s += g) {
@@ -238,7 +218,7 @@ int def_bishop_diagonal_open(int side, int q) {
 void def_interpose_first_attacker(int side, int to) {
     if (!is_board_square(to) || opponent_count(to) == 0) return;
     const int a = attack_map.free.first(to, opponent_index());
-    const int g = line_direction(to, a);
+    const int g = line_step_between(to, a);
     if (g == 0) return;
     for (int q = to + g; is_empty_square(q); q += g)
         if (own_count(q) > 0 || def_bishop_diagonal_open(side, q))

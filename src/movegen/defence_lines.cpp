@@ -44,13 +44,6 @@ int value_of(int code) {
 bool is_diagonal(int step) {
     return step == 9 || step == -9 || step == 11 || step == -11;
 }
-// The unit step from a toward b along a rank, file or diagonal; 0 when they share no line (a
-// knight's jump included) or are the same square.
-int line_step(int a, int b) {
-    if (a == b) return 0;  // the step table answers -1 for a square and itself
-    const int d = step_between(a, b);
-    return d == 1 || d == -1 || d == 10 || d == -10 || is_diagonal(d) ? d : 0;
-}
 // The step a lance of the side moves by: toward rank 1 for sente, rank 9 for gote.
 int lance_step(int side) {
     return side ? -1 : 1;
@@ -69,7 +62,7 @@ void add_drop(int kind, int square, int priority) {
 // True when every square strictly between a and b is empty; false when they share no line.
 bool path_clear(int a, int b) {
     if (a == b) return true;
-    const int d = line_step(a, b);
+    const int d = line_step_between(a, b);
     if (d == 0) return false;
     for (int s = a + d; s != b; s += d)
         if (!is_empty_square(s)) return false;
@@ -94,7 +87,7 @@ void def_back_up_attackers(int side, int to) {
     for (int i = 0; i < own_count(to); ++i) {
         const int a = own_attacker(to, i);
         if (kind_of(code_at(a)) == kind_knight) continue;
-        const int e = line_step(to, a);
+        const int e = line_step_between(to, a);
         if (e == 0 || !is_empty_square(a + e)) continue;
         if (is_diagonal(e)) {
             add_drop(kind_bishop, a + e, answer_priority);
@@ -109,7 +102,7 @@ void def_back_up_attackers(int side, int to) {
 // through it to `to`. A slider placed there attacks the moved piece along the opened line.
 void def_attack_along_origin(int side, int from, int to) {
     if (!is_board_square(from) || !is_board_square(to)) return;
-    const int a = line_step(from, to);
+    const int a = line_step_between(from, to);
     if (a == 0) return;  // a knight's jump, or no shared line
     if (!is_empty_square(from - a)) return;
     const bool lance_allowed = a == lance_step(side);
@@ -140,7 +133,7 @@ void def_attack_along_origin(int side, int from, int to) {
 // front of a friendly slider discovers check by moving.
 void def_counter_check_line(int from, int to, int side, int enemy_king) {
     if (!is_board_square(from) || !is_board_square(enemy_king)) return;
-    const int back = line_step(to, from);
+    const int back = line_step_between(to, from);
     int d = 0;
     for (int step : king_scan_steps) {
         if (step == back) continue;

@@ -20,4 +20,14 @@ inline int step_between(int a, int b) {
     return (a >= 0 && a < 100 && b >= 0 && b < 100) ? step_table[a][b] : no_step;
 }
 
+// The unit step (+-1, +-9, +-10, +-11) from a toward b when they share a rank, file or
+// diagonal; 0 for a knight's jump, no shared line, an index off the table, or a square and
+// itself (which the table answers with -1, a file step, so callers that walk lines go here).
+inline int line_step_between(int a, int b) {
+    if (a == b) return 0;
+    const int d = step_between(a, b);
+    const int m = d < 0 ? -d : d;
+    return m == 1 || m == 9 || m == 10 || m == 11 ? d : 0;
+}
+
 }  // namespace quendo
