@@ -32,9 +32,6 @@ constexpr int base_priority = 50;
 bool orthogonal(int d) {
     return d == 1 || d == -1 || d == 10 || d == -10;
 }
-bool diagonal(int d) {
-    return d == 9 || d == -9 || d == 11 || d == -11;
-}
 
 int free_count(int s, int index) {
     return is_board_square(s) ? attack_map.free.count(s, index) : 0;
