@@ -70,6 +70,9 @@ TEST(DefenceCaptures, CapturePiecePriorities) {
         {"pinner frees the pinned defender", "9/4Rnk2/9/4s4/9/9/9/9/K8 b - 1", 54, 50,
          "52 182 30, 52 54 29"},
         {"no defender at all", "9/4R1k2/9/4s4/9/9/9/9/K8 b - 1", 54, 50, "52 182 69, 52 54 68"},
+        // The pin stays when the pawn takes: no lowering.
+        {"another piece pins the defender", "9/3R1nk2/9/4s4/4P4/9/9/9/K8 b - 1", 54, 50,
+         "55 54 68"},
         // Nothing when the side does not attack the square, or the square holds its own
         // piece or nothing (a stale square).
         {"no attacker", "4k4/9/9/4s4/9/4P4/9/9/K8 b - 1", 54, 50, ""},
@@ -93,6 +96,13 @@ TEST(DefenceCaptures, AnswerAttackersTakesTheAttackersAndTheSlidersBehindThem) {
     ASSERT_TRUE(set_defence_node("4k4/9/9/4l4/5g3/3rsN3/4G4/1B7/K8 b - 1", sente));
     def_answer_attackers(57, 50, sente);
     EXPECT_EQ(candidates_text(), "57 56 48, 46 54 62, 57 66 89, 88 66 89");
+    // A gote knight on 65 also attacks 57 and its slot comes between the lance's x-ray entry
+    // and the silver's own: the silver is still answered once. The rook on 76 backs the
+    // silver and falls to the pawn (50 + 39); nothing takes the knight, and its only backer,
+    // the silver, is no slider.
+    ASSERT_TRUE(set_defence_node("4k4/9/9/4l4/3n1g3/2r1sN3/2P1G4/9/K8 b - 1", sente));
+    def_answer_attackers(57, 50, sente);
+    EXPECT_EQ(candidates_text(), "57 56 48, 46 54 62, 77 76 89");
     // An empty square nobody attacks: nothing.
     cur_movlist().count = 0;
     def_answer_attackers(13, 50, sente);
