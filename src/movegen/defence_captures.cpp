@@ -194,7 +194,9 @@ void def_discover_against(int side, int x) {
 
 void def_discover_line(int side, int square, int step, int x) {
     refresh_cur_pointers();
-    if (!side_piece_at(square, side) || !is_board_square(x)) return;
+    // X is the opponent's attacker; a stale X (emptied, or the side's own piece) uncovers
+    // nothing worth a move.
+    if (!side_piece_at(square, side) || !side_piece_at(x, opponent_of(side))) return;
     const int g = first_occupied(square, step);
     if (!g) return;
     const int code = cur_board[g];

@@ -173,6 +173,7 @@ TEST(DefenceCaptures, DiscoveredAttacksOnTheAttacker) {
         {"the king in front", "9/9/4r4/5k3/5p3/4K4/9/9/4R4 b - 1", 53, ""},
         {"an enemy piece in front", "9/9/4r4/5k3/5p3/4s4/9/9/K3R4 b - 1", 53, ""},
         {"a second piece before X", "9/9/4r4/4p4/5k3/4S4/9/9/K3R4 b - 1", 53, ""},
+        {"X is the side's own piece", "9/9/4R4/5k3/5p3/4S4/9/9/K3R4 b - 1", 53, ""},
         // The rook on 15 looks past the gold on 17 down the file: the line ends at the edge
         // after 19 and never wraps round to the gote gold on 21.
         {"the line ends at the edge", "7g1/9/9/9/7kR/9/8G/9/K8 b - 1", 21, ""},
@@ -188,10 +189,11 @@ TEST(DefenceCaptures, DiscoveredAttacksOnTheAttacker) {
 }
 
 TEST(DefenceCaptures, LineWalksStopAtTheEdge) {
-    // Sliders in the corners and on the edges, each line running into the edge: nothing, and
-    // nothing read past the board (the sanitizers watch). Made-up squares and steps add
-    // nothing either.
-    ASSERT_TRUE(set_defence_node("R7B/9/9/9/4k4/9/9/9/B3K3R b L 1", sente));
+    // Sliders in the corners, gote pieces on the edges and a gold in front of the bishop on
+    // 11: every line from the corner squares and the edge middles, past a piece in front where
+    // there is one, runs into the edge. Nothing is proposed and nothing past the board is read
+    // (the sanitizers watch). Made-up squares and steps add nothing either.
+    ASSERT_TRUE(set_defence_node("R3l3B/8G/9/9/p3k3p/9/9/9/B3K3R b L 1", sente));
     for (int x = 11; x <= 99; ++x) {
         def_discover_against(sente, x);
         for (int step : {-11, -10, -9, -1, 1, 9, 10, 11}) {
