@@ -19,6 +19,7 @@
 #include "position/step_table.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
+#include "search/zone_squares.h"
 
 namespace quendo {
 
@@ -38,24 +39,6 @@ int free_count(int s, int index) {
 }
 int value_of_code(int code) {
     return piece_values.value[code & 0x0F];
-}
-
-// The king's area is centred on the king, except in a corner, where the king has only three
-// neighbours: there the square diagonally inside stands for it, so that the squares one step
-// further out are guarded too.
-int area_centre(int king) {
-    switch (king) {
-        case 11:
-            return 22;
-        case 19:
-            return 28;
-        case 91:
-            return 82;
-        case 99:
-            return 88;
-        default:
-            return king;
-    }
 }
 
 // True when q is the square `files` files and `ranks` ranks at most from k, taken on the board
@@ -303,7 +286,7 @@ int gen_defence(int side) {
     if (to_on_board) answer_the_move(side, from, to, king);
     if (has_king) {
         gen_king_escapes(king, base_priority, side);
-        guard_king_area(side, area_centre(king));
+        guard_king_area(side, king_area_centre(king));
     }
     if (cur_ply <= 1) capture_better_pieces(side);
     if (has_king) {

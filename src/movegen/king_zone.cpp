@@ -23,6 +23,7 @@
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
+#include "search/zone_squares.h"
 
 namespace quendo {
 
@@ -110,22 +111,6 @@ int free_escapes(int king) {
         if (empty_at(q) && own_count(q) == 0) ++n;
     }
     return n;
-}
-
-// A corner king is attacked from the square diagonally out of its corner.
-int zone_centre(int king) {
-    switch (king) {
-        case 11:
-            return 22;
-        case 19:
-            return 28;
-        case 91:
-            return 82;
-        case 99:
-            return 88;
-        default:
-            return king;
-    }
 }
 
 int ring_weight(int k, int x, int centre, int escapes) {
@@ -359,7 +344,7 @@ void gen_king_zone_attack(int side, int minimum, int flag) {
     kzone_stack_lines(side, king);
     fill_check_list(side, king, flag);
     const int escapes = free_escapes(king);
-    const int centre = zone_centre(king);
+    const int centre = king_area_centre(king);
     pattern_step(side, minimum, king, centre, escapes);
     table_output();
 

@@ -22,6 +22,10 @@ struct offence_context_t {
 };
 extern offence_context_t offence_context;
 
+// Fills offence_context for the side (side code) at a node of the given game phase, as
+// gen_offence does before its generators run; generators called alone need it first.
+void fill_offence_context(int side, int phase);
+
 // The side's checking moves as the check step or the king-zone attack listed them: count, a
 // spare byte, then (from, to byte) pairs. check_moves_saved is 1 while they are this node's.
 struct saved_check_moves_t {

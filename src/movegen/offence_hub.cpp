@@ -57,20 +57,6 @@ int enemy_danger(int side, offence_gate& g) {
     return g.danger_level;
 }
 
-void set_context(int side, int phase) {
-    refresh_cur_pointers();
-    offence_context.offence_side_index = side ? 1 : 0;
-    offence_context.offence_enemy_index = side ? 0 : 1;
-    // The check and king-zone steps run before list_hanging_pieces would set the colour: they
-    // must not read the colour of the previous node's side.
-    offence_context.offence_side_colour = static_cast<std::uint8_t>(side ? sente : gote);
-    const int enemy = opponent_of(side);
-    const int king = cur_piece_list[king_slot(enemy)];
-    offence_context.offence_enemy_king_sq = static_cast<std::uint8_t>(
-        is_board_square(king) && cur_board[king] == make_piece(enemy, kind_king) ? king : 0);
-    offence_context.offence_node_phase = static_cast<std::uint8_t>(phase);
-}
-
 // Plans found at a shallower ply name a drop by the hand slot of that ply; from here on they
 // name the dropped kind, which stays right whatever the slots of this ply hold.
 void drops_by_kind_in_plan_cache() {
@@ -203,6 +189,20 @@ void within_full_width(int side, const offence_gate& g, int entry_swing) {
 
 }  // namespace
 
+void fill_offence_context(int side, int phase) {
+    refresh_cur_pointers();
+    offence_context.offence_side_index = side ? 1 : 0;
+    offence_context.offence_enemy_index = side ? 0 : 1;
+    // The check and king-zone steps run before list_hanging_pieces would set the colour: they
+    // must not read the colour of the previous node's side.
+    offence_context.offence_side_colour = static_cast<std::uint8_t>(side ? sente : gote);
+    const int enemy = opponent_of(side);
+    const int king = cur_piece_list[king_slot(enemy)];
+    offence_context.offence_enemy_king_sq = static_cast<std::uint8_t>(
+        is_board_square(king) && cur_board[king] == make_piece(enemy, kind_king) ? king : 0);
+    offence_context.offence_node_phase = static_cast<std::uint8_t>(phase);
+}
+
 offence_gate offence_gate_of_node() {
     offence_gate g;
     g.depth = search_depth;
@@ -218,7 +218,7 @@ offence_gate offence_gate_of_node() {
 void gen_offence_gated(int side, offence_gate gate) {
     side = side ? sente : gote;
     if (offence_trace_on) offence_trace.clear();
-    set_context(side, gate.phase);
+    fill_offence_context(side, gate.phase);
     const int entry_swing = best_gain;
     drops_by_kind_in_plan_cache();
     check_moves_saved = 0;

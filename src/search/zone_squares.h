@@ -13,6 +13,24 @@ inline constexpr int zone_offsets[18] = {-22, -21, -20, -12, -11, -10, -9, -1, -
 // The three squares ahead, the two beside and the one straight behind.
 inline constexpr int near_offsets[6] = {-11, -10, -1, 1, 9, 10};
 
+// The centre of a king's surroundings: the king's own square, except for a king in a corner,
+// whose area is taken around the square diagonally out of the corner, so that the squares one
+// step further out count as well.
+constexpr int king_area_centre(int king) {
+    switch (king) {
+        case 11:
+            return 22;
+        case 19:
+            return 28;
+        case 91:
+            return 82;
+        case 99:
+            return 88;
+        default:
+            return king;
+    }
+}
+
 // The square at the offset (oriented by the side) from a board square, or 0 when it leaves
 // the board, including a two-rank offset that would wrap from rank 1 onto rank 9 of the next
 // file or back.

@@ -71,13 +71,7 @@ bool set_drop_node(const std::string& sfen, const drop_node& n = {}) {
     recapture_square = 0;
     const int side = teban;
     assess_king_danger(side);
-    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
-    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
-    const int king = cur_piece_list[opponent_king_slot(side)];
-    offence_context.offence_enemy_king_sq =
-        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
-    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+    fill_offence_context(side, game_phase());
     return true;
 }
 
@@ -470,13 +464,7 @@ void set_root_drop_node(int side) {
     recapture_square = 0;
     search_level = 4;
     search_depth = 0;
-    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
-    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
-    const int king = cur_piece_list[opponent_king_slot(side)];
-    offence_context.offence_enemy_king_sq =
-        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
-    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+    fill_offence_context(side, game_phase());
 }
 
 TEST(OffenceDropsCorpus, MirroredUnchangedAndLegal) {

@@ -31,13 +31,7 @@ using test::placement;
 // Sets the context as the offence hub would for the side to move (sente in the fixtures).
 void set_context(int side) {
     assess_king_danger(side);
-    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
-    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
-    const int king = cur_piece_list[opponent_king_slot(side)];
-    offence_context.offence_enemy_king_sq =
-        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
-    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+    fill_offence_context(side, game_phase());
 }
 
 // "from to priority" per candidate (and " tag" when asked), sorted; a promotion marks to with

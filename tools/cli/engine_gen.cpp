@@ -62,13 +62,7 @@ int gen_flag = 0;
 // gen_offence sets it before its generators run.
 template <void (*Gen)(int)>
 void offence_member(int side) {
-    offence_context.offence_side_index = static_cast<std::uint8_t>(side_index(side));
-    offence_context.offence_enemy_index = static_cast<std::uint8_t>(1 - side_index(side));
-    offence_context.offence_side_colour = static_cast<std::uint8_t>(side);
-    const int king = cur_piece_list[opponent_king_slot(side)];
-    offence_context.offence_enemy_king_sq =
-        static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
-    offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+    fill_offence_context(side, game_phase());
     Gen(side);
 }
 
