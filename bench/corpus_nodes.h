@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "movegen/offence.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
+#include "search/king_danger_state.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 #include "support/board_text.h"
@@ -49,6 +51,22 @@ inline void quiet_node(const std::string& sfen, int stage, int depth) {
     search_level = 4;
     count_hands();
     build_attack_maps();
+}
+
+// The node as the offence hub leaves it for its generators: stage from the position, depth 0,
+// level 4, no capture swing, the king danger assessed and the offence context filled.
+inline void offence_node(const std::string& sfen) {
+    test::set_sfen(sfen);
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(0);
+    search_depth = 0;
+    search_level = 4;
+    best_gain = own_best_gain = opp_best_gain = 0;
+    exchange_rich = 0;
+    recapture_square = 0;
+    build_attack_maps();
+    assess_king_danger(teban);
+    fill_offence_context(teban, game_phase());
 }
 
 // Times `call` once per iteration, on the nodes of the list in turn: `setup` (given the node's

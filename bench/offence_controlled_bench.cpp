@@ -28,25 +28,9 @@ const std::vector<std::string>& nodes() {
     return bench::quiet_corpus_nodes();
 }
 
-// The node as the offence hub leaves it for its generators.
-void set_node(const std::string& sfen) {
-    test::set_sfen(sfen);
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    search_depth = 0;
-    search_level = 4;
-    best_gain = own_best_gain = opp_best_gain = 0;
-    exchange_rich = 0;
-    recapture_square = 0;
-    build_attack_maps();
-    const int side = teban;
-    assess_king_danger(side);
-    fill_offence_context(side, game_phase());
-}
-
 void BM_ControlledSquares(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
-    bench::time_over_nodes(state, nodes(), set_node,
+    bench::time_over_nodes(state, nodes(), bench::offence_node,
                            [mode] { gen_controlled_square_moves(mode, teban); });
 }
 BENCHMARK(BM_ControlledSquares)->Arg(0)->Arg(1);

@@ -31,24 +31,8 @@ const std::vector<std::string>& nodes() {
     return list;
 }
 
-// The node as the offence hub leaves it for its generators.
-void set_node(const std::string& sfen) {
-    test::set_sfen(sfen);
-    game_stage = static_cast<std::uint8_t>(game_phase());
-    select_piece_values(0);
-    search_depth = 0;
-    search_level = 4;
-    best_gain = own_best_gain = opp_best_gain = 0;
-    exchange_rich = 0;
-    recapture_square = 0;
-    build_attack_maps();
-    const int side = teban;
-    assess_king_danger(side);
-    fill_offence_context(side, game_phase());
-}
-
 void BM_OffenceDrops(benchmark::State& state) {
-    bench::time_over_nodes(state, nodes(), set_node, [] { gen_offence_drops(teban); });
+    bench::time_over_nodes(state, nodes(), bench::offence_node, [] { gen_offence_drops(teban); });
 }
 BENCHMARK(BM_OffenceDrops);
 
