@@ -1,5 +1,7 @@
 #include "plans/plan_registry.h"
 
+#include <initializer_list>
+
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 
@@ -37,12 +39,19 @@ plan_rule_table table_of(plan_order order) {
     return {nullptr, 0};
 }
 
-void install_built_rules() {
-    for (int i = 0; i < plan_built_rule_count; ++i) {
-        const plan_built_rule& b = plan_built_rules[i];
+void install_rule_set(const plan_rule_set& set) {
+    for (int i = 0; i < set.count; ++i) {
+        const plan_built_rule& b = set.rules[i];
         const plan_rule_table t = table_of(b.order);
         if (b.row >= 1 && b.row <= t.count) t.rows[b.row - 1].rule = b.rule;
     }
+}
+
+void install_built_rules() {
+    install_rule_set({plan_built_rules, plan_built_rule_count});
+    for (const plan_rule_set* set : {&plan_rules_forks, &plan_rules_traps, &plan_rules_slider_lines,
+                                     &plan_rules_defenders, &plan_rules_pawns, &plan_rules_files})
+        install_rule_set(*set);
 }
 
 }  // namespace

@@ -57,6 +57,18 @@ struct plan_built_rule {
 extern const plan_built_rule plan_built_rules[];
 extern const int plan_built_rule_count;
 
+// The rows of one family of rules, listed in the family's own file.
+struct plan_rule_set {
+    const plan_built_rule* rules;
+    int count;
+};
+extern const plan_rule_set plan_rules_forks;         // rules_forks.cpp
+extern const plan_rule_set plan_rules_traps;         // rules_traps.cpp
+extern const plan_rule_set plan_rules_slider_lines;  // rules_slider_lines.cpp
+extern const plan_rule_set plan_rules_defenders;     // rules_defenders.cpp
+extern const plan_rule_set plan_rules_pawns;         // rules_pawns.cpp
+extern const plan_rule_set plan_rules_files;         // rules_files.cpp
+
 // The table of an order (rows 1..count at rows[0..count-1]).
 plan_rule_table plan_registry(plan_order order);
 // Puts fn into the row (1-based) and returns what was there; a row out of range changes
