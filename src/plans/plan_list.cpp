@@ -48,40 +48,70 @@ int plan_move_rejected(int from, int to) {
     return 0;
 }
 
+namespace {
+
+void trace_add(const plan_entry& e, plan_add_outcome outcome, const char* why) {
+    if (plan_add_trace) plan_add_trace(e, outcome, why);
+}
+
+}  // namespace
+
+plan_add_trace_fn plan_add_trace = nullptr;
+
+const char* plan_add_outcome_name(plan_add_outcome outcome) {
+    switch (outcome) {
+        case plan_add_outcome::added:
+            return "added";
+        case plan_add_outcome::replaced:
+            return "replaced";
+        case plan_add_outcome::discarded:
+            return "discarded";
+        case plan_add_outcome::refused:
+            return "refused";
+    }
+    return "";
+}
+
 void plan_add(int from, int to, int score, int reason, int extra_square, int extra_value) {
     from &= 0xFF;
     to &= 0xFF;
     refresh_cur_pointers();
+    plan_entry e{static_cast<std::uint8_t>(from),
+                 static_cast<std::uint8_t>(to),
+                 static_cast<std::uint8_t>(score < 0 ? 0 : score),
+                 static_cast<std::uint8_t>(reason),
+                 static_cast<std::uint8_t>(extra_square),
+                 static_cast<std::uint8_t>(extra_value)};
     // A stale or malformed plan (no piece on from, a target off the board) adds nothing.
-    if (!(is_board_square(from) || is_hand_slot(from)) || !is_piece(cur_board[from])) return;
-    if (!is_board_square(to & 0x7F)) return;
-    if (plan_move_rejected(from, to)) return;
-    if (score < 0) score = 0;
+    if (!(is_board_square(from) || is_hand_slot(from)) || !is_piece(cur_board[from]) ||
+        !is_board_square(to & 0x7F))
+        return trace_add(e, plan_add_outcome::refused, "stale");
+    if (plan_move_rejected(from, to)) return trace_add(e, plan_add_outcome::refused, "rejected");
     const int piece = cur_board[from];
     switch (promotion_status(from, to, piece)) {
         case promo_must:
-            to |= 0x80;
+            e.to = static_cast<std::uint8_t>(to | 0x80);
             break;
         case promo_may: {
             const int kind = kind_of(piece);
-            if (kind == kind_pawn || kind == kind_bishop || kind == kind_rook) return;
+            if (kind == kind_pawn || kind == kind_bishop || kind == kind_rook)
+                return trace_add(e, plan_add_outcome::refused, "optional promotion");
             break;
         }
         default:
             break;
     }
-    const plan_entry e{
-        static_cast<std::uint8_t>(from),         static_cast<std::uint8_t>(to),
-        static_cast<std::uint8_t>(score),        static_cast<std::uint8_t>(reason),
-        static_cast<std::uint8_t>(extra_square), static_cast<std::uint8_t>(extra_value)};
     if (plan_list.count < plan_list_capacity) {
         plan_list.entry[plan_list.count++] = e;
-        return;
+        return trace_add(e, plan_add_outcome::added, "");
     }
     int lowest = 0;
     for (int i = 1; i < plan_list_capacity; ++i)
         if (plan_list.entry[i].score < plan_list.entry[lowest].score) lowest = i;
-    if (e.score > plan_list.entry[lowest].score) plan_list.entry[lowest] = e;
+    if (e.score <= plan_list.entry[lowest].score)
+        return trace_add(e, plan_add_outcome::discarded, "");
+    plan_list.entry[lowest] = e;
+    trace_add(e, plan_add_outcome::replaced, "");
 }
 
 void plan_sort() {

@@ -60,6 +60,14 @@ void plan_setup_side(int side);
 // the low byte of each argument is stored. A from that holds no piece (board square or hand
 // slot) and a to off the board add nothing.
 void plan_add(int from, int to, int score, int reason, int extra_square, int extra_value);
+// What plan_add did with a plan: kept it in a free slot, put it in place of the weakest,
+// dropped it from a full list, or refused it (why: "stale", "rejected", "optional promotion").
+enum class plan_add_outcome : std::uint8_t { added, replaced, discarded, refused };
+using plan_add_trace_fn = void (*)(const plan_entry& plan, plan_add_outcome outcome,
+                                   const char* why);
+// Called by plan_add for every plan it is given, when set (the driver's --trace).
+extern plan_add_trace_fn plan_add_trace;
+const char* plan_add_outcome_name(plan_add_outcome outcome);
 // 1 when the move is refused: a pinned piece leaving its pin line, or a king stepping onto a
 // square the other side attacks in the full map. Drops are never refused.
 int plan_move_rejected(int from, int to);

@@ -116,6 +116,32 @@ TEST(PlanList, StaleOrMalformedPlansAddNothing) {
     EXPECT_EQ(plan_list.count, 0);
 }
 
+// The trace hears every plan handed in, with what became of it; the list is the same with or
+// without it.
+TEST(PlanList, AddTraceNamesEachOutcome) {
+    static std::vector<std::string> heard;
+    heard.clear();
+    plan_add_trace = [](const plan_entry& e, plan_add_outcome outcome, const char* why) {
+        heard.push_back(std::to_string(e.to) + " " + plan_add_outcome_name(outcome) + " " + why);
+    };
+    set_position("k8/4P4/7R1/2S6/9/9/9/9/4K4 b - 1");
+    plan_setup_side(sente);
+    plan_add(23, 24, 5, 1, 0, 0);
+    plan_add(52, 51, 5, 1, 0, 0);
+    plan_add(55, 54, 5, 1, 0, 0);
+    for (int i = 1; i < 12; ++i) plan_add(74, 73, 3, 1, 0, 0);
+    plan_add(74, 63, 3, 1, 0, 0);
+    plan_add(74, 65, 4, 1, 0, 0);
+    plan_add_trace = nullptr;
+    EXPECT_EQ(heard.size(), 16u);
+    EXPECT_EQ(heard[0], "24 refused optional promotion");
+    EXPECT_EQ(heard[1], "179 added ");  // 51 + 0x80: the pawn must promote
+    EXPECT_EQ(heard[2], "54 refused stale");
+    EXPECT_EQ(heard[14], "63 discarded ");
+    EXPECT_EQ(heard[15], "65 replaced ");
+    EXPECT_EQ(plan_list.count, 12);
+}
+
 TEST(PlanList, ExchangeSortOrder) {
     set_position(drop_position);
     plan_setup_side(sente);

@@ -42,6 +42,17 @@ TEST(PlansCli, DetectorsPrintTheirPlans) {
     EXPECT_EQ(run_cli({"engine", "plans", "mid", "--file", file, "--side", "w"}).out, "plans 0\n");
 }
 
+// Under the row that ran it, each plan a rule hands in and what became of it.
+TEST(PlansCli, TraceShowsEachPlanUnderItsRule) {
+    const CliResult mid =
+        run_cli({"engine", "plans", "mid", "--file", king_side_capture_file(), "--trace"});
+    ASSERT_EQ(mid.status, 0) << mid.err;
+    EXPECT_NE(mid.out.find("row mid 19 plan_king_side_capture_hub run\n"
+                           "  plan 33 50 39 159 0 0 added\n"),
+              std::string::npos)
+        << mid.out;
+}
+
 TEST(PlansCli, TraceShowsEveryRowAndItsCondition) {
     const CliResult quick =
         run_cli({"engine", "plans", "full", "--quick", "1", "--stage", "2", "--trace"});

@@ -34,6 +34,13 @@ void print_trace_row(plan_order order, const plan_rule_row& row, bool ran, bool 
                         : "not-yet-built");
 }
 
+// Under its row: every plan the rule handed to plan_add and what became of it.
+void print_trace_add(const plan_entry& e, plan_add_outcome outcome, const char* why) {
+    std::printf("  plan %d %d %d %d %d %d %s%s%s\n", e.reason, e.score, e.from, e.to,
+                e.extra_square, e.extra_value, plan_add_outcome_name(outcome), *why ? " " : "",
+                why);
+}
+
 int run_plans(const Args& args) {
     static const char* own_options[] = {"--quick", "--answer", "--ply", "--first"};
     // The detector comes first; the options follow.
@@ -65,7 +72,10 @@ int run_plans(const Args& args) {
     refresh_cur_pointers();
     build_attack_maps();
 
-    if (has_flag(args, "--trace")) plan_trace = print_trace_row;
+    if (has_flag(args, "--trace")) {
+        plan_trace = print_trace_row;
+        plan_add_trace = print_trace_add;
+    }
     int count = 0;
     if (detector == "full")
         count = plan_detect(side, quick, answer);
@@ -76,6 +86,7 @@ int run_plans(const Args& args) {
     else
         count = plan_detect_king(first, side);
     plan_trace = nullptr;
+    plan_add_trace = nullptr;
     std::printf("plans %d\n", count);
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
