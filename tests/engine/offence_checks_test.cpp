@@ -72,28 +72,15 @@ std::string swap_case(std::string text) {
 // The SFEN of the pieces with the side to move; for gote everything is rank-reflected.
 std::string fixture_sfen(const std::vector<piece_at>& pieces, const std::string& hands, image im) {
     const int side = im.side;
-    std::string cells[10][10];
+    std::vector<std::string> letters;
+    letters.reserve(pieces.size());
+    std::vector<test::placement> placed;
     for (const piece_at& p : pieces) {
-        const int s = im.of(p.square);
-        cells[file_of(s)][rank_of(s)] = side == sente ? p.piece : swap_case(p.piece);
-    }
-    std::string text;
-    for (int rank = 1; rank <= 9; ++rank) {
-        int gap = 0;
-        for (int file = 9; file >= 1; --file) {
-            if (cells[file][rank].empty()) {
-                ++gap;
-                continue;
-            }
-            if (gap) text += std::to_string(gap);
-            gap = 0;
-            text += cells[file][rank];
-        }
-        if (gap) text += std::to_string(gap);
-        if (rank < 9) text += '/';
+        letters.push_back(side == sente ? p.piece : swap_case(p.piece));
+        placed.push_back({im.of(p.square), letters.back().c_str()});
     }
     const std::string h = hands.empty() ? "-" : side == sente ? hands : swap_case(hands);
-    return text + (side == sente ? " b " : " w ") + h + " 1";
+    return test::sfen_of(placed, h, side);
 }
 
 void set_node(const std::vector<piece_at>& pieces, const std::string& hands, image im,

@@ -480,10 +480,7 @@ TEST(OffenceDropsCorpus, RandomLines) {
             best_gain = own_best_gain = opp_best_gain = 0;
             search_level = 4;
             search_depth = cur_ply;
-            const int king = cur_piece_list[opponent_king_slot(side)];
-            offence_context.offence_enemy_king_sq =
-                static_cast<std::uint8_t>(is_board_square(king) ? king : 0);
-            offence_context.offence_node_phase = static_cast<std::uint8_t>(game_phase());
+            fill_offence_context(side, game_phase());
             gen_offence_drops(side);
         },
         20261215u, 4, 2);

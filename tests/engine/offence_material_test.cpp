@@ -63,27 +63,7 @@ struct material_case {
 };
 
 std::string run_case(const material_case& c) {
-    std::string sfen = "";
-    {
-        // sfen_of takes an initializer list; build the same text from the vector.
-        std::string cells[10][10];
-        for (const placement& p : c.pieces) cells[p.square / 10][p.square % 10] = p.piece;
-        for (int rank = 1; rank <= 9; ++rank) {
-            int gap = 0;
-            for (int file = 9; file >= 1; --file) {
-                if (cells[file][rank].empty()) {
-                    ++gap;
-                    continue;
-                }
-                if (gap) sfen += std::to_string(gap);
-                gap = 0;
-                sfen += cells[file][rank];
-            }
-            if (gap) sfen += std::to_string(gap);
-            if (rank < 9) sfen += '/';
-        }
-        sfen += std::string(" b ") + c.hands + " 1";
-    }
+    const std::string sfen = test::sfen_of(c.pieces, c.hands);
     EXPECT_TRUE(test::set_target_node(sfen, c.node));
     set_context(sente);
     c.gen(sente);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ struct placement {
 };
 
 // The SFEN text of the pieces, hands ("-" or SFEN hand text) and side to move.
-inline std::string sfen_of(std::initializer_list<placement> pieces, const std::string& hands = "",
+inline std::string sfen_of(std::span<const placement> pieces, const std::string& hands = "",
                            int side = sente) {
     std::string cells[10][10];
     for (const placement& p : pieces) cells[p.square / 10][p.square % 10] = p.piece;
@@ -135,6 +136,10 @@ inline std::string sfen_of(std::initializer_list<placement> pieces, const std::s
         if (rank < 9) text += '/';
     }
     return text + (side ? " b " : " w ") + (hands.empty() ? "-" : hands) + " 1";
+}
+inline std::string sfen_of(std::initializer_list<placement> pieces, const std::string& hands = "",
+                           int side = sente) {
+    return sfen_of(std::span<const placement>(pieces.begin(), pieces.size()), hands, side);
 }
 
 inline bool set_position(std::initializer_list<placement> pieces, const std::string& hands = "",
