@@ -62,12 +62,20 @@ struct plan_rule_set {
     const plan_built_rule* rules;
     int count;
 };
-extern const plan_rule_set plan_rules_forks;         // rules_forks.cpp
-extern const plan_rule_set plan_rules_traps;         // rules_traps.cpp
-extern const plan_rule_set plan_rules_slider_lines;  // rules_slider_lines.cpp
-extern const plan_rule_set plan_rules_defenders;     // rules_defenders.cpp
-extern const plan_rule_set plan_rules_pawns;         // rules_pawns.cpp
-extern const plan_rule_set plan_rules_files;         // rules_files.cpp
+extern const plan_rule_set plan_rules_forks;          // rules_forks.cpp
+extern const plan_rule_set plan_rules_traps;          // rules_traps.cpp
+extern const plan_rule_set plan_rules_slider_lines;   // rules_slider_lines.cpp
+extern const plan_rule_set plan_rules_defenders;      // rules_defenders.cpp
+extern const plan_rule_set plan_rules_pawns;          // rules_pawns.cpp
+extern const plan_rule_set plan_rules_files;          // rules_files.cpp
+extern const plan_rule_set plan_rules_enemy_traps;    // rules_enemy_traps.cpp
+extern const plan_rule_set plan_rules_rook_files;     // rules_rook_files.cpp
+extern const plan_rule_set plan_rules_rook_entries;   // rules_rook_entries.cpp
+extern const plan_rule_set plan_rules_castle_walls;   // rules_castle_walls.cpp
+extern const plan_rule_set plan_rules_silver_traps;   // rules_silver_traps.cpp
+extern const plan_rule_set plan_rules_piece_attacks;  // rules_piece_attacks.cpp
+extern const plan_rule_set plan_rules_king_area;      // rules_king_area.cpp
+extern const plan_rule_set plan_rules_play;           // rules_play.cpp
 
 // The table of an order (rows 1..count at rows[0..count-1]).
 plan_rule_table plan_registry(plan_order order);
