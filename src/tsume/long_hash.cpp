@@ -16,7 +16,8 @@ std::uint32_t tsume_long_requested_entries = 0x40000;
 
 namespace {
 
-table_block long_block;
+// Filled with empty entries when fresh: huge pages from the start.
+table_block long_block{.filled_when_fresh = true};
 touched_chunks long_touched;
 
 void fill_empty(std::uint32_t first, std::uint32_t count) {

@@ -24,7 +24,8 @@ constexpr int walk_steps = 100;
 constexpr int max_collected_pn = 1025;
 constexpr pn_hash_entry empty_entry{0, 0, 0, pn_empty, 0, 0, 0};
 
-table_block pn_block;
+// Filled with empty entries when fresh: huge pages from the start.
+table_block pn_block{.filled_when_fresh = true};
 touched_chunks pn_touched;
 
 bool collectable(int pn) {

@@ -48,15 +48,23 @@ void release(table_block& block) {
 #if defined(__linux__)
     if (block.mapped) {
         munmap(block.memory, block.mapped);
-        block = {};
+        block = {.filled_when_fresh = block.filled_when_fresh};
         return;
     }
 #endif
     std::free(block.memory);
-    block = {};
+    block = {.filled_when_fresh = block.filled_when_fresh};
 }
 
-// Zeroed memory for the block, on huge pages when it is large enough to fill them.
+void ask_huge_pages(table_block& block, void* memory) {
+#if defined(__linux__)
+    madvise(memory, block.mapped, MADV_HUGEPAGE);
+#endif
+    block.on_huge_pages = true;
+}
+
+// Zeroed memory for the block, mapped on huge-page bounds when it is large enough to fill
+// them.
 void* obtain(table_block& block, std::size_t bytes) {
 #if defined(__linux__)
     if (bytes >= huge_page_bytes) {
@@ -73,8 +81,8 @@ void* obtain(table_block& block, std::size_t bytes) {
             const std::size_t tail = huge_page_bytes - (aligned - start);
             if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
             void* memory = reinterpret_cast<void*>(aligned);
-            madvise(memory, length, MADV_HUGEPAGE);
             block.mapped = length;
+            if (block.filled_when_fresh) ask_huge_pages(block, memory);
             return memory;
         }
     }
@@ -88,7 +96,11 @@ void* obtain(table_block& block, std::size_t bytes) {
 void* tsume_table_acquire(table_block& block, std::size_t bytes, bool& fresh) {
     fresh = false;
     if (injected_failure()) return nullptr;
-    if (block.memory && block.bytes == bytes) return block.memory;
+    if (block.memory && block.bytes == bytes) {
+        // Taken again: from now on the pages it has not touched yet come as huge pages.
+        if (block.mapped && !block.on_huge_pages) ask_huge_pages(block, block.memory);
+        return block.memory;
+    }
     release(block);
     block.memory = obtain(block, bytes);
     block.bytes = block.memory ? bytes : 0;

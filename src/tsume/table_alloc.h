@@ -30,11 +30,17 @@ void tsume_inject_alloc_failure(int successes);
 
 // The memory one table keeps between solves. Blocks of a few megabytes are mapped on huge
 // pages where the system offers them: a solve then faults in two pages of a 4 MB table, not a
-// thousand, and a probe's random walk misses the address cache less.
+// thousand, and a probe's random walk misses the address cache less. A huge page is zeroed
+// whole when first touched, so a table whose owner fills it when fresh asks for them at once
+// (filled_when_fresh); one taken as zeroed memory and probed at random asks for them only when
+// it is taken again, so a single small solve zeroes the few small pages it touches rather than
+// a huge page per probe.
 struct table_block {
+    bool filled_when_fresh = false;
     void* memory = nullptr;
     std::size_t bytes = 0;
     std::size_t mapped = 0;  // length of the mapping when the block was mapped, else 0
+    bool on_huge_pages = false;
 };
 
 // The block's memory for `bytes`: the kept memory when it has that size (`fresh` false, its
