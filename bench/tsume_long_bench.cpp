@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "settings/settings.h"
+#include "tsume/pn_hash.h"
 #include "tsume/tsume_solve.h"
 #include "tsume_bench_support.h"
 
@@ -46,6 +47,7 @@ void BM_LongMethodSolve(benchmark::State& state) {
     const int saved_method = tsume_method;
     tsume_method = static_cast<int>(state.range(1));
     int found = 0;
+    const std::uint64_t collections_before = pn_hash_collections;
     for (auto _ : state) {
         load(p.sfen);
         int seconds = 0;
@@ -55,6 +57,11 @@ void BM_LongMethodSolve(benchmark::State& state) {
     tsume_method = saved_method;
     state.counters["plies"] = p.length;
     state.counters["found"] = found;
+    if (state.range(1) == 2) {
+        // How often the proof-number table ran full and collected its garbage.
+        state.counters["collections"] = benchmark::Counter(
+            double(pn_hash_collections - collections_before), benchmark::Counter::kAvgIterations);
+    }
 }
 // The search runs on its own thread with a large stack: real time is what counts.
 BENCHMARK(BM_LongMethodSolve)

@@ -177,11 +177,14 @@ std::uint32_t pn_hash_free_count() {
     return pn_hash_free_entries;
 }
 
+std::uint64_t pn_hash_collections = 0;
+
 void pn_hash_collect() {
     // The pass looks at every entry, so the next clear does too.
     pn_touched.touch_all();
     const std::uint32_t target = pn_hash_count * 3 / 10;
     if (pn_hash_free_entries >= target) return;
+    ++pn_hash_collections;
     // Entries of pn 2 go first, then pn 3, and so on up to pn 1025; of the last pn freed,
     // those of the lowest slots. A count of the entries per pn finds where that ends, so the
     // entries are read twice instead of once per pn (a table full of proofs, disproofs and

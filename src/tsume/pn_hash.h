@@ -48,6 +48,8 @@ std::uint32_t pn_hash_free_count();
 // Frees entries of pn 2, 3, .. until 30 % of the table is free (proofs, disproofs and pn 1
 // are kept).
 void pn_hash_collect();
+// Collections that freed entries since the program started (the benchmarks read it).
+extern std::uint64_t pn_hash_collections;
 
 // side: the side to move in the position (its slot parity); hand: the attacker's hand.
 // `path_dep` is raised when an applying unproven entry leaned on a repetition.
