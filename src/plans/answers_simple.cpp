@@ -6,6 +6,7 @@
 // enemy's, or whose target the enemy already holds (or, for a drop, is no longer empty), adds
 // nothing, and every square read from a plan is checked before the board is read there.
 #include "movegen/attack_moves.h"
+#include "plans/answer_plan.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
@@ -23,76 +24,18 @@ using namespace target;
 namespace {
 
 int answering_side() {
-    return answer_context.answer_side ? sente : gote;
+    return answers::side();
 }
 int enemy_side() {
-    return opponent_of(answering_side());
+    return answers::enemy();
 }
-int back() {
-    return answer_context.answer_back_step;
-}
-
-// One enemy plan as the answers read it.
-struct answer_plan {
-    int from = 0;    // F
-    int to = 0;      // the to byte as stored, promotion bit included
-    int target = 0;  // T
-    int score = 0;   // S
-    int x = 0;       // X
-    int v = 0;       // V
-    bool drop = false;
-};
-
-// False for an index outside the list and for a stale plan: the mover on F is not the enemy's
-// (a moved piece, an empty square or hand slot), T is off the board, a drop's T is occupied
-// or a board move's T holds an enemy piece.
-bool read_plan(int plan, answer_plan& p) {
-    refresh_cur_pointers();
-    const int listed = plan_list.count < plan_list_capacity ? plan_list.count : plan_list_capacity;
-    if (plan < 1 || plan > listed) return false;
-    const plan_entry& e = plan_list.entry[plan - 1];
-    p.from = e.from;
-    p.to = e.to;
-    p.target = target_of(e.to);
-    p.score = e.score;
-    p.x = e.extra_square;
-    p.v = e.extra_value;
-    p.drop = is_hand_slot(e.from);
-    const int mover = plan_mover_code(plan);
-    if (!is_piece(mover) || owner_of(mover) != enemy_side()) return false;
-    if (!is_board_square(p.target)) return false;
-    return p.drop ? piece_at(p.target) == empty_code : !side_piece_at(p.target, enemy_side());
-}
-
-// "Cover Q with n": up to n unthreatened, safe moves of the side that attack Q. Anything that
-// is not a board square (square 0 of an unused extra, a to byte with its promotion bit) finds
-// no move.
-void cover(int square, int priority, int n) {
-    if (is_board_square(square)) add_safe_moves_to(square, answering_side(), priority, n);
-}
-
-bool holds_pawn() {
-    return hand_slot_of(answering_side(), kind_pawn) != 0;
-}
-
-// A copy of the destinations of the piece on the square: the adders' tests may refill
-// target_list.
-sq_list destinations_of(int square) {
-    sq_list out;
-    if (is_board_square(square)) move_targets(square, answering_side(), out);
-    return out;
-}
-
-// Adds the pawn drop on the empty square when a pawn of the side may stand there and it does
-// not mate by the drop.
-void add_pawn_drop(int square, int priority) {
-    const int side = answering_side();
-    const int slot = hand_slot_of(side, kind_pawn);
-    if (!slot || piece_at(square) != empty_code || !can_place_piece(kind_pawn, square, side))
-        return;
-    if (is_pawn_drop_mate(slot, square)) return;
-    movlist_add(slot, square, priority);
-}
+using answers::add_pawn_drop;
+using answers::answer_plan;
+using answers::back;
+using answers::cover;
+using answers::destinations_of;
+using answers::holds_pawn;
+using answers::read_plan;
 
 // F + back, the square in front of the enemy mover towards the side's camp; 0 for a drop
 // plan, whose F is a hand slot.
