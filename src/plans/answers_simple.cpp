@@ -244,8 +244,9 @@ void answer_corner_guard_77(int plan) {
     const bool is_sente = side == sente;
     const int corner = is_sente ? 88 : 22, step = is_sente ? 77 : 33, guard = is_sente ? 78 : 32;
     // The piece on the corner diagonal steps out of the rook's reach; only an occupied square
-    // stops it, attacked or not.
-    if (side_piece_at(corner, side) && piece_at(step) == empty_code)
+    // stops it, attacked or not. A stale plan may find another own piece there: it steps only
+    // when it moves that way at all.
+    if (side_piece_at(corner, side) && piece_at(step) == empty_code && piece_attacks(corner, step))
         movlist_add(corner, step, p.score);
     if (count(guard, side) <= 1) cover(guard, p.score, 3);
 }

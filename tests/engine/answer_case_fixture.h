@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/plan_list.h"
 #include "plans/threat_answers.h"
 #include "position/hand_tally.h"
@@ -106,6 +107,50 @@ inline void run_answer_cases(std::initializer_list<answer_case> cases) {
         EXPECT_EQ(normalised_candidates(true), plain) << "mirrored";
     }
     plan_list.count = 0;
+}
+
+// The soak of a family of answers: at every ply of the random lines over the corpus, up to 12
+// made-up enemy plans (a board move of an enemy piece to a square it reaches, a drop on a
+// random square, or a from picked from any square or slot, which is often stale; random extra
+// bytes and promotion bits) and every generator run on every plan. Returns the candidates.
+template <std::size_t N>
+int soak_answers(void (*const (&generators)[N])(int), std::uint32_t seed) {
+    play_rng rng(seed);
+    const int total = soak_generator(
+        [&](int side) {
+            search_depth = rng.below(4);
+            const int enemy = opponent_of(side);
+            fill_answer_context(side);
+            plan_list = {};
+            while (plan_list.count < plan_list_capacity) {
+                int from = 11 + rng.below(hand_end[cur_ply] - 11);
+                int to = 11 + rng.below(89);
+                const int code = cur_board[from];
+                if (is_board_square(from) && is_piece(code) && owner_of(code) == enemy &&
+                    rng.below(4) != 0) {
+                    sq_list targets;
+                    if (move_targets(from, enemy, targets) != 0)
+                        to = targets.square[rng.below(targets.count)];
+                }
+                if (rng.below(4) == 0) to |= promote_flag;
+                const int x = rng.below(3) ? cur_piece_list[1 + rng.below(40)] : rng.below(256);
+                const int v = rng.below(3) ? cur_piece_list[1 + rng.below(40)] : rng.below(256);
+                plan_list.entry[plan_list.count++] = {static_cast<std::uint8_t>(from),
+                                                      static_cast<std::uint8_t>(to),
+                                                      static_cast<std::uint8_t>(1 + rng.below(60)),
+                                                      0,
+                                                      static_cast<std::uint8_t>(x),
+                                                      static_cast<std::uint8_t>(v)};
+            }
+            for (int i = 1; i <= plan_list.count; ++i) {
+                // Code 134 reads the to byte as stored; the reason matters to no other answer.
+                plan_list.entry[i - 1].reason = rng.below(2) ? 134 : 1;
+                for (auto* generator : generators) generator(i);
+            }
+        },
+        seed, 3, 2);
+    plan_list.count = 0;
+    return total;
 }
 
 }  // namespace quendo::test

@@ -161,5 +161,11 @@ TEST(AnswersKingFile, ExtraBytesOffTheBoard) {
     plan_list.count = 0;
 }
 
+// Over the corpus and short random lines, made-up and often stale plans: every answer leaves
+// the position as it was and adds only legal moves.
+TEST(AnswersKingFile, SoakOnMadeUpPlans) {
+    EXPECT_GT(test::soak_answers(king_file_answers, 20261215u), 0);
+}
+
 }  // namespace
 }  // namespace quendo

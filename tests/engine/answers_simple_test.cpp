@@ -192,6 +192,8 @@ TEST(AnswersSimple, CornerGuard77) {
          88, 0, 0, 20, "88 77 20, 59 69 20, 59 68 20"},
         {"77 occupied", "4k4/1r7/9/9/9/9/2P6/1B7/4K4 b - 1", answer_corner_guard_77, 119, 82, 88, 0,
          0, 20, "59 69 20, 59 68 20"},
+        {"own rook on 88 cannot step", "4k4/1r7/9/9/9/9/9/1R7/4K4 b - 1", answer_corner_guard_77, 119,
+         82, 88, 0, 0, 20, "59 69 20, 59 68 20"},
         {"no own piece on 88", "4k4/1r7/9/9/9/9/9/9/4K4 b - 1", answer_corner_guard_77, 119, 82, 88,
          0, 0, 20, "59 69 20, 59 68 20"},
     });
@@ -373,6 +375,12 @@ TEST(AnswersSimple, ExtraBytesOffTheBoard) {
         }
     }
     plan_list.count = 0;
+}
+
+// Over the corpus and short random lines, made-up and often stale plans: every answer leaves
+// the position as it was and adds only legal moves.
+TEST(AnswersSimple, SoakOnMadeUpPlans) {
+    EXPECT_GT(test::soak_answers(simple_answers, 20261215u), 0);
 }
 
 }  // namespace
