@@ -5,6 +5,8 @@
 // (extra value). Plans come from a cache and may be stale: a plan whose mover is no longer the
 // enemy's, or whose target the enemy already holds (or, for a drop, is no longer empty), adds
 // nothing, and every square read from a plan is checked before the board is read there.
+#include <algorithm>
+
 #include "movegen/attack_moves.h"
 #include "plans/answer_plan.h"
 #include "plans/plan_list.h"
@@ -212,7 +214,8 @@ void answer_rook_file_attack(int plan) {
     for (int s = p.from + back(); is_board_square(s); s += back()) {
         if (side_piece_at(s, side)) return;
         if (count(s, enemy) == 0) {
-            for (int i = 0; i < count(s, side); ++i) {
+            const int n = std::min(count(s, side), attack_list_capacity);
+            for (int i = 0; i < n; ++i) {
                 const int a = attacker(s, side, i);
                 if (kind_at(a) == kind_rook) {
                     movlist_add(a, s, p.score);

@@ -91,9 +91,10 @@ TEST(AnswersKingFile, BackRankGuard) {
 TEST(AnswersKingFile, KingFlightAndBlock) {
     run_answer_cases({
         // The rook takes the gold on 69. Flights: 48 and 68 are attacked, and 49 is refused
-        // since 48 in front of it is attacked and held by the king alone; 58 stays. Then three
-        // moves onto 58's attackers, and on the file 68 (the only line square the side holds)
-        // a pawn, a lance and a knight: the silver comes after three drops.
+        // since 48 in front of it is attacked and held by the king alone; 58 stays. Then the
+        // first three moves that attack 58, untested (the silver dropped on 67 stands in the
+        // rook's file), and on the file 68 (the only line square the side holds) a pawn, a
+        // lance and a knight: the silver comes after three drops.
         {"gold taken beside the king", "3r4k/9/9/1b7/9/9/9/9/3GK4 b PLNS 1",
          answer_king_flight_and_block, 132, 61, 69, 0, 0, 20,
          "59 58 20, 114 49 20, 114 47 20, 114 67 20, 111 68 20, 112 68 20, 113 68 20"},
