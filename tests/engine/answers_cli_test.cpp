@@ -65,6 +65,19 @@ TEST(AnswersCli, ForkAnswerShowsItsMode) {
         << r.out;
 }
 
+// After 7776FU the bishop on 88 may step to 77 against the rook's capture on 88 (78 is held
+// twice, so it gets no cover); sente holds no pawn, so code 29 adds nothing.
+TEST(AnswersCli, ShowsTheCandidatesOfTheAnswers) {
+    const std::string plans = plan_file("corner.txt", "119 30 82 88\n29 25 22 77 78 0\n");
+    const CliResult r =
+        run_cli({"engine", "answers", "--moves", "+7776FU,-3334FU", "--plans", plans, "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("candidates 1\n88 77 30 0\ntrace 119 answer_corner_guard_77\n"
+                         "trace 29 answer_cover_extra_if_pawn\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(AnswersCli, RefusesBadPlanFilesWhole) {
     const struct {
         const char* text;
