@@ -3,6 +3,7 @@
 // that must add nothing and read nothing off the board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct answer_case {
     const char* expected;
     node_setup node = {};
     int index = 1;
+    // Two moves tie for the last place under a cap: which one is taken follows the piece-list
+    // slots the position text assigns, which mirroring does not keep.
+    bool slot_order_tie = false;
 };
 
 void run_cases(const std::vector<answer_case>& cases) {
@@ -191,7 +195,8 @@ TEST(AnswersPieces, LancesAndFiles) {
 
 // ---- Trapped pieces -------------------------------------------------------------------------
 
-// Gote drops a pawn on 32 at the piece on 33; gote's gold on 31 holds 22, 32 and 42.
+// Gote drops a pawn on 32 at the piece on 33; gote's gold on 31 holds 22, 32 and 42. The
+// cover of T takes one move, and the two promoting pawns tie for it.
 const std::vector<answer_case> trapped_cases = {
     // The silver's escapes 22 and 32 stand even: each is covered by the pawns' promotions
     // (the exchange gain 10 on top of 20), then 32 once more by the cover of T. With no quiet
@@ -200,20 +205,47 @@ const std::vector<answer_case> trapped_cases = {
      answer_trapped_piece,
      "4k1g2/9/6S2/5P1P1/9/9/9/9/4K4 b Pp 1",
      {plan(14, 20, 112, 32, 33)},
-     "111 32 20, 44 171 71, 24 151 81, 24 23 40, 44 43 20"},
+     "111 32 20, 44 171 71, 24 151 81, 24 23 40, 44 43 20",
+     {},
+     1,
+     true},
     // The gold has the quiet square 34 behind it: no room is made.
     {"gold with a quiet square",
      answer_trapped_piece,
      "4k1g2/9/6G2/5P1P1/9/9/9/9/4K4 b Pp 1",
      {plan(14, 20, 112, 32, 33)},
-     "111 32 20, 44 171 50, 24 151 60, 24 23 20"},
+     "111 32 20, 44 171 50, 24 151 60, 24 23 20",
+     {},
+     1,
+     true},
     // The escape to 22 leaves the diagonal 33-44-55-66 to the bishop once the pawn on 44
     // steps off it.
     {"gold with a bishop behind",
      answer_trapped_piece,
      "4k1g2/9/6G2/5P1P1/9/3B5/9/9/4K4 b Pp 1",
      {plan(14, 20, 112, 32, 33)},
-     "111 32 20, 44 171 71, 44 43 20, 24 151 60, 24 23 20"},
+     "111 32 20, 44 171 71, 44 43 20, 24 151 60, 24 23 20",
+     {},
+     1,
+     true},
+    // The side's own drops on T: on rank 2 a pawn is enough, further down a lance as well;
+    // then a pawn drop that attacks T.
+    {"lance drop on rank 2",
+     answer_trapped_piece,
+     "4k4/9/9/9/9/9/9/9/4K4 b LPp 1",
+     {plan(14, 20, 113, 82)},
+     "112 82 20, 112 83 20"},
+    {"lance drop on rank 4",
+     answer_trapped_piece,
+     "4k4/9/9/9/9/9/9/9/4K4 b LPp 1",
+     {plan(14, 20, 113, 84)},
+     "112 84 20, 111 84 20, 112 85 20"},
+    // V names a second attacked piece: it is covered and moved.
+    {"a second piece",
+     answer_trapped_piece,
+     "4k4/9/9/9/9/9/2S6/9/4K4 b - 1",
+     {plan(14, 20, 51, 52, 0, 77)},
+     "59 68 20, 77 76 20, 77 66 20, 77 86 20, 77 88 20, 77 68 20"},
 };
 
 TEST(AnswersPieces, TrappedPiece) {
@@ -309,6 +341,147 @@ const std::vector<answer_case> major_cases = {
 
 TEST(AnswersPieces, MajorPiecesExchangesAndGuards) {
     run_cases(major_cases);
+}
+
+// ---- Every generator ------------------------------------------------------------------------
+
+struct generator_code {
+    generator gen;
+    int code;
+};
+const generator_code every_generator[] = {
+    {answer_knight_pawn_attack, 2},
+    {answer_knight_pawn_attack, 7},
+    {answer_lance_file_pin, 4},
+    {knight_guard, 6},
+    {answer_lance_support, 8},
+    {answer_take_pawn_attacker, 9},
+    {answer_knight_attack_flight, 10},
+    {answer_file_pawn_push, 13},
+    {answer_trapped_piece, 14},
+    {answer_discovery_line, 16},
+    {answer_drop_in_front, 18},
+    {answer_major_attack, 20},
+    {answer_discovered_attack, 21},
+    {answer_pinned_attack, 23},
+    {answer_exchange, 24},
+    {answer_guard_attacked_square, 27},
+};
+
+// Plans gone stale, and indexes outside the list, add nothing and read nothing off the board
+// (the sanitizers watch every call).
+TEST(AnswersPieces, StalePlansAddNothing) {
+    // Sente: gold 57, king 59, a pawn in hand (slot 111); gote: rook 52, silver 54, a pawn in
+    // hand (slot 112).
+    const char* position = "4k4/4r4/9/4s4/9/9/4G4/9/4K4 b Pp 1";
+    const struct {
+        const char* what;
+        plan_entry plan;
+        int index;
+    } cases[] = {
+        {"from on an empty square", plan(0, 20, 44, 55, 57, 52), 1},
+        {"from holding the side's piece", plan(0, 20, 57, 56, 57, 52), 1},
+        {"the side's hand slot", plan(0, 20, 111, 56, 57, 52), 1},
+        {"an empty hand slot", plan(0, 20, 113, 56, 57, 52), 1},
+        {"a wall index", plan(0, 20, 105, 56, 57, 52), 1},
+        {"past the hand slots", plan(0, 20, 200, 56, 57, 52), 1},
+        {"a drop onto a piece", plan(0, 20, 112, 57, 57, 52), 1},
+        {"a move onto an enemy piece", plan(0, 20, 54, 52, 57, 52), 1},
+        {"no target", plan(0, 20, 54, 0, 57, 52), 1},
+        {"a target off the board", plan(0, 20, 54, 100 | promote_flag, 57, 52), 1},
+        {"index 0", plan(0, 20, 54, 55, 57, 52), 0},
+        {"index past the count", plan(0, 20, 54, 55, 57, 52), 2},
+        {"index past the list", plan(0, 20, 54, 55, 57, 52), 13},
+    };
+    for (const generator_code& g : every_generator) {
+        for (const auto& c : cases) {
+            plan_entry e = c.plan;
+            e.reason = static_cast<std::uint8_t>(g.code);
+            set_answer_node(position, {e});
+            g.gen(c.index);
+            EXPECT_EQ(candidates_text(), "") << g.code << ": " << c.what;
+        }
+    }
+}
+
+// With no king of the side on the board every generator runs clean and leaves the position
+// as it was; the answer to a pin, which needs the king, adds nothing.
+TEST(AnswersPieces, NoOwnKing) {
+    const char* position = "4k4/4r4/9/4s4/9/9/4G4/9/9 b Pp 1";
+    for (const generator_code& g : every_generator) {
+        set_answer_node(position,
+                        {plan(g.code, 20, 54, 55, 57, 52), plan(g.code, 20, 112, 56, 57)});
+        for (int i = 1; i <= 2; ++i) {
+            const test::state_snapshot before = test::state_snapshot::take();
+            g.gen(i);
+            EXPECT_TRUE(before == test::state_snapshot::take()) << g.code;
+        }
+        if (g.gen == answer_pinned_attack) EXPECT_EQ(candidates_text(), "");
+    }
+}
+
+const std::vector<answer_case>* const fixture_tables[] = {
+    &knight_cases, &file_cases, &trapped_cases, &line_cases, &major_cases};
+
+// A promoting plan is answered on its square as it stands: the bit 0x80 of the target is no
+// part of it.
+TEST(AnswersPieces, PromotingPlansAnswerTheirSquare) {
+    int board_plans = 0;
+    for (const auto* table : fixture_tables) {
+        for (const answer_case& c : *table) {
+            std::vector<plan_entry> plans = c.plans;
+            if (is_drop_from(plans[c.index - 1].from)) continue;
+            plans[c.index - 1].to |= promote_flag;
+            SCOPED_TRACE(c.name);
+            set_answer_node(c.position, plans, c.node);
+            c.gen(c.index);
+            EXPECT_EQ(candidates_text(), c.expected);
+            ++board_plans;
+        }
+    }
+    EXPECT_GT(board_plans, 5);
+}
+
+// Gote's answers on the mirrored positions are sente's mirrored (hand slots keep their
+// numbers: the mirrored text lists the hands in the same order), and no answer changes the
+// position.
+TEST(AnswersPieces, MirroredAndLeavesThePosition) {
+    const auto mirror = [](int s) { return is_board_square(s) ? 110 - s : s; };
+    for (const auto* table : fixture_tables) {
+        for (const answer_case& c : *table) {
+            if (c.slot_order_tie) continue;
+            SCOPED_TRACE(c.name);
+            std::vector<std::string> lists[2];
+            for (int mirrored = 0; mirrored < 2; ++mirrored) {
+                std::vector<plan_entry> plans = c.plans;
+                if (mirrored) {
+                    for (plan_entry& e : plans) {
+                        e.from = static_cast<std::uint8_t>(mirror(e.from));
+                        e.to = static_cast<std::uint8_t>(mirror(target_of(e.to)) |
+                                                         (e.to & promote_flag));
+                        e.extra_square = static_cast<std::uint8_t>(mirror(e.extra_square));
+                        e.extra_value = static_cast<std::uint8_t>(mirror(e.extra_value));
+                    }
+                }
+                set_answer_node(mirrored ? test::mirror_sfen(c.position) : c.position, plans,
+                                c.node);
+                const test::state_snapshot before = test::state_snapshot::take();
+                c.gen(c.index);
+                EXPECT_TRUE(before == test::state_snapshot::take()) << mirrored;
+                const movlist_t& list = cur_movlist();
+                for (int i = 0; i < list.count; ++i) {
+                    const movlist_entry& e = list.entry[i];
+                    const int from = mirrored ? mirror(e.from) : e.from;
+                    const int to = (mirrored ? mirror(target_of(e.to)) : target_of(e.to)) |
+                                   (e.to & promote_flag);
+                    lists[mirrored].push_back(std::to_string(from) + " " + std::to_string(to) +
+                                              " " + std::to_string(e.priority));
+                }
+                std::sort(lists[mirrored].begin(), lists[mirrored].end());
+            }
+            EXPECT_EQ(lists[1], lists[0]);
+        }
+    }
 }
 
 }  // namespace
