@@ -73,7 +73,7 @@ bool is_among_attackers(int square, int index, int piece_square) {
 // Puts the moved piece on its square for the time of fork_value and the old byte back on
 // every way out.
 class piece_on_square {
-public:
+  public:
     piece_on_square(int square, int code) : square_(square), old_(cur_board[square]) {
         cur_board[square] = static_cast<std::uint8_t>(code);
     }
@@ -86,7 +86,7 @@ public:
     }
     int old() const { return old_; }
 
-private:
+  private:
     int square_;
     std::uint8_t old_;
 };

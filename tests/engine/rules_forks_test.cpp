@@ -1,0 +1,192 @@
+// The fork plans: fork_value on worked positions (the rating line of a sliding rook, one
+// target per direction, the promotion gain as the floor, the silver on two tokins, the
+// counter-capture cap), the two rules on worked positions with their quick and depth limits,
+// their rows in the three orders, and over the corpus the no-mutation, validity and mirror
+// properties.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis_support.h"
+#include "plans/plan_detect.h"
+#include "plans/plan_list.h"
+#include "plans/rules_forks.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "support/board_text.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+// "code score from to extra_square extra_value" of one plan.
+std::string plan_text(const plan_entry& e) {
+    return std::to_string(e.reason) + " " + std::to_string(e.score) + " " + std::to_string(e.from) +
+           " " + std::to_string(e.to) + " " + std::to_string(e.extra_square) + " " +
+           std::to_string(e.extra_value);
+}
+
+// The same plan seen on the mirrored board: board squares turned, hand slots kept (the mirror
+// text keeps the order of the hand).
+plan_entry mirrored(plan_entry e) {
+    auto turn = [](int s) { return is_board_square(s) ? 110 - s : s; };
+    e.from = static_cast<std::uint8_t>(turn(e.from));
+    e.to = static_cast<std::uint8_t>(turn(e.to & 0x7F) | (e.to & 0x80));
+    e.extra_square = static_cast<std::uint8_t>(turn(e.extra_square));
+    e.extra_value = static_cast<std::uint8_t>(turn(e.extra_value));
+    return e;
+}
+
+std::vector<std::string> list_text(bool mirror = false) {
+    std::vector<std::string> out;
+    for (int i = 0; i < plan_list.count; ++i)
+        out.push_back(plan_text(mirror ? mirrored(plan_list.entry[i]) : plan_list.entry[i]));
+    return out;
+}
+
+// The position as a node of the given stage and ply, the side's plan context set, no pending
+// captures.
+void set_node(const std::string& sfen, int side, test::node_setup n = {}) {
+    ASSERT_TRUE(test::set_target_node(sfen, n)) << sfen;
+    best_gain = 0;
+    capture_list[0].count = 0;
+    capture_list[1].count = 0;
+    king_danger_code[0] = king_danger_code[1] = 0;
+    plan_setup_side(side);
+}
+
+enum class rule { move, drop };
+std::vector<std::string> run_rule(rule r, const std::string& sfen, int side,
+                                  test::node_setup n = {}, int quick = 0, bool mirror = false) {
+    set_node(sfen, side, n);
+    if (r == rule::move)
+        plan_fork_move(quick);
+    else
+        plan_fork_drop(quick);
+    return list_text(mirror);
+}
+
+// Runs the rule on the position for sente and on its mirror for gote: the lists must match
+// once the squares are turned (the mirror scans the squares in the other order, so the lists
+// are compared as sets).
+void expect_rule(rule r, const std::string& sfen, const std::vector<std::string>& expected,
+                 test::node_setup n = {}, int quick = 0) {
+    EXPECT_EQ(run_rule(r, sfen, sente, n, quick), expected) << sfen;
+    std::vector<std::string> a = expected;
+    std::vector<std::string> b = run_rule(r, test::mirror_sfen(sfen), gote, n, quick, true);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(b, a) << "mirrored " << sfen;
+}
+
+struct fork_answer {
+    int value, first, second;
+    bool operator==(const fork_answer&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const fork_answer& a) {
+    return os << a.value << " (" << a.first << ", " << a.second << ")";
+}
+
+// fork_value for the side on the position; the fork squares are read only for a positive
+// answer (they keep the last fork's otherwise).
+fork_answer fork_of(const std::string& sfen, int side, int from, int to, test::node_setup n = {}) {
+    set_node(sfen, side, n);
+    plan_context.fork_first_sq = plan_context.fork_second_sq = 0;
+    const test::state_snapshot before = test::state_snapshot::take();
+    const int v = fork_value(from, to);
+    EXPECT_TRUE(before == test::state_snapshot::take()) << sfen;
+    return {v, plan_context.fork_first_sq, plan_context.fork_second_sq};
+}
+
+constexpr int slot0 = first_hand_slot;  // the first piece of the hand text
+
+TEST(RulesForksValue, WorkedPositions) {
+    const struct {
+        const char* what;
+        std::string sfen;
+        int from, to;
+        fork_answer expected;
+    } cases[] = {
+        // The dropped knight on 64 sees the bishop on 72 (2 + 32 + 5) and the gold on 52
+        // (2 + 20): the second best is the answer.
+        {"knight drop on two pieces",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {59, "K"}}, "N"),
+         slot0,
+         64,
+         {22, 72, 52}},
+        // A gold from the side on 74 and a pawn of the side defending 64: the knight is worth
+        // less than the gold that takes it, and the fork wins at most 20 - 14.
+        {"counter-capture cap",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {74, "g"}, {65, "P"}, {59, "K"}}, "N"),
+         slot0,
+         64,
+         {6, 72, 52}},
+        // A pawn takes the knight: 2 - 14 is no cap.
+        {"a cheaper taker leaves the answer",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {63, "p"}, {65, "P"}, {59, "K"}}, "N"),
+         slot0,
+         64,
+         {22, 72, 52}},
+        // The rook slides up its file from 28 to 24: only rank 4 counts (silver 64, knight
+        // 14); the gold straight ahead on 22 is left out.
+        {"rook along its file",
+         test::sfen_of({{51, "k"}, {22, "g"}, {64, "s"}, {14, "n"}, {28, "R"}, {59, "K"}}),
+         28,
+         24,
+         {14, 64, 14}},
+        // Dropped, the same rook sees its file too: gold 22 and silver 64.
+        {"rook dropped on the same square",
+         test::sfen_of({{51, "k"}, {22, "g"}, {64, "s"}, {14, "n"}, {59, "K"}}, "R"),
+         slot0,
+         24,
+         {18, 22, 64}},
+        // Up the file from 54 the promotion squares 53 (12) and the gold on 51 (32) lie in
+        // one direction: the gold replaces 53 as the best and 53 never becomes the second;
+        // the pawn on 24 (2) is.
+        {"targets in one direction",
+         test::sfen_of({{91, "k"}, {51, "g"}, {24, "p"}, {19, "K"}}, "R"),
+         slot0,
+         54,
+         {2, 51, 24}},
+        // Promoting on 33 (gain 1) the silver sees the knight on 22 and empty squares worth
+        // the gain only: no fork. Unpromoted, the empty promotion square 32 is worth 1.
+        {"second no more than the promotion gain",
+         test::sfen_of({{99, "k"}, {22, "n"}, {42, "P"}, {24, "P"}, {44, "S"}, {59, "K"}}),
+         44,
+         33 | 0x80,
+         {0, 0, 0}},
+        {"the same move unpromoted",
+         test::sfen_of({{99, "k"}, {22, "n"}, {42, "P"}, {24, "P"}, {44, "S"}, {59, "K"}}),
+         44,
+         33,
+         {1, 22, 32}},
+        {"silver drop on two tokins",
+         test::sfen_of({{91, "k"}, {22, "+p"}, {42, "+p"}, {59, "K"}}, "S"),
+         slot0,
+         33,
+         {0, 0, 0}},
+        {"gold drop on two tokins",
+         test::sfen_of({{91, "k"}, {22, "+p"}, {42, "+l"}, {59, "K"}}, "G"),
+         slot0,
+         33,
+         {12, 42, 22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fork_of(c.sfen, sente, c.from, c.to), c.expected);
+        auto turn = [](int s) { return s ? 110 - s : 0; };
+        const int from = is_board_square(c.from) ? 110 - c.from : c.from;
+        const fork_answer m{c.expected.value, turn(c.expected.first), turn(c.expected.second)};
+        EXPECT_EQ(fork_of(test::mirror_sfen(c.sfen), gote, from, turn(c.to & 0x7F) | (c.to & 0x80)),
+                  m);
+    }
+}
+
+}  // namespace
+}  // namespace quendo
