@@ -188,5 +188,104 @@ TEST(RulesForksValue, WorkedPositions) {
     }
 }
 
+// The knight on 75 may promote on 63: promoted it sees nothing but empty squares worth its own
+// gain, so the rule tries it again unpromoted, forking the gold (22) and the silver (20). On
+// 83 it forks the silver and the promotion square 91 (2), which quick mode drops.
+const std::string knight_fork =
+    test::sfen_of({{99, "k"}, {51, "g"}, {71, "s"}, {75, "N"}, {59, "K"}});
+// The knight drop of the first worked fork_value position, and its other drop squares: 23 checks
+// the king on 11 with the promotion square 31 beside it (2 + 5 near the king); the others fork
+// a piece and an empty square of the zone, or two such squares (2).
+const std::string knight_drops = test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {59, "K"}}, "N");
+
+TEST(RulesForksMove, WorkedPositions) {
+    const struct {
+        const char* what;
+        std::string sfen;
+        int quick;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"promoting first, then unpromoted",
+         knight_fork,
+         0,
+         {"11 20 75 63 51 71", "11 2 75 83 71 91"}},
+        {"quick mode needs a lance's value", knight_fork, 1, {"11 20 75 63 51 71"}},
+        // A gote pawn on 62 guards 63 and nothing of gote's would give up as much as the
+        // knight by taking there.
+        {"a guarded square",
+         test::sfen_of({{99, "k"}, {51, "g"}, {71, "s"}, {62, "p"}, {75, "N"}, {59, "K"}}),
+         0,
+         {"11 2 75 83 71 91"}},
+        // Alone the knight forks the gold and the promotion square 71 from 63, and two
+        // promotion squares from 83.
+        {"a piece and a promotion square",
+         test::sfen_of({{99, "k"}, {51, "g"}, {75, "N"}, {59, "K"}}),
+         0,
+         {"11 2 75 63 51 71", "11 2 75 83 91 71"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_rule(rule::move, c.sfen, c.expected, {}, c.quick);
+    }
+}
+
+TEST(RulesForksDrop, WorkedPositions) {
+    const std::vector<std::string> all{"3 7 111 23 11 31",  "3 2 111 25 33 13", "3 2 111 44 52 32",
+                                       "3 22 111 64 72 52", "3 2 111 84 72 92", "3 2 111 85 93 73"};
+    expect_rule(rule::drop, knight_drops, all);
+    // From stage 2 a quick drop fork needs 8; stage 2 alone needs 3.
+    expect_rule(rule::drop, knight_drops, {"3 22 111 64 72 52"}, {2, 0, 0}, 1);
+    expect_rule(rule::drop, knight_drops, {"3 7 111 23 11 31", "3 22 111 64 72 52"}, {2, 0, 0});
+    // A hand without a knight, silver, gold, bishop or rook has nothing to drop.
+    expect_rule(rule::drop, test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {59, "K"}}, "2PL"), {});
+}
+
+// Without a gote king (no square is near it) every bishop drop that sees the promotion zone on
+// two diagonals is worth the bishop's promotion gain (7): halved to 3 and counted. At
+// ply 2 in stage 2 the fifth is still added and the sixth is not; at ply 0 all are, and a
+// pending capture of 30 drops them all.
+TEST(RulesForksDrop, WeakBishopForks) {
+    const std::string sfen = test::sfen_of({{59, "K"}}, "B");
+    const std::vector<std::string> root = run_rule(rule::drop, sfen, sente, {2, 0, 0});
+    ASSERT_GT(root.size(), 5u);
+    for (const std::string& p : root) EXPECT_EQ(p.substr(0, 4), "3 3 ") << p;
+    const std::vector<std::string> deep = run_rule(rule::drop, sfen, sente, {2, 2, 0});
+    EXPECT_EQ(deep, std::vector<std::string>(root.begin(), root.begin() + 5));
+    // Stage 1 has no limit at any ply.
+    EXPECT_EQ(run_rule(rule::drop, sfen, sente, {1, 2, 0}), run_rule(rule::drop, sfen, sente, {1}));
+    // The mirror image visits the squares the other way round: five again, others.
+    EXPECT_EQ(run_rule(rule::drop, test::mirror_sfen(sfen), gote, {2, 2, 0}).size(), 5u);
+    set_node(sfen, sente, {2, 0, 0});
+    best_gain = 30;
+    plan_fork_drop(0);
+    EXPECT_EQ(plan_list.count, 0);
+}
+
+// The rows of the three orders: full passes its quick flag to both rules; the short order
+// drops with 0 and moves only when not quick; the mid order runs both with 0.
+TEST(RulesForksRows, OrdersPassTheirFlags) {
+    const std::vector<std::string> both{"11 20 75 63 51 71", "11 2 75 83 71 91"};
+    const struct {
+        const char* what;
+        int (*detect)();
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"full quick", [] { return plan_detect(sente, 1, 0); }, {"11 20 75 63 51 71"}},
+        {"full", [] { return plan_detect(sente, 0, 0); }, both},
+        {"short quick", [] { return plan_detect_short(sente, 1); }, {}},
+        {"short", [] { return plan_detect_short(sente, 0); }, both},
+        {"mid quick", [] { return plan_detect_mid(sente, 1); }, both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_node(knight_fork, sente);
+        c.detect();
+        EXPECT_EQ(list_text(), c.expected);
+    }
+    set_node(knight_drops, sente);
+    plan_detect_short(sente, 1);
+    EXPECT_EQ(list_text().size(), 6u);
+}
+
 }  // namespace
 }  // namespace quendo
