@@ -287,5 +287,53 @@ TEST(RulesForksRows, OrdersPassTheirFlags) {
     EXPECT_EQ(list_text().size(), 6u);
 }
 
+// Over the corpus, both rules for both sides at the position's own stage: nothing they read is
+// changed, every plan moves a piece of the side (or drops one it holds) onto the board with
+// the rule's code, and the mirrored position gives the mirrored plans (compared when neither
+// list is full: a full list keeps its entries in the order the squares were visited).
+TEST(RulesForksCorpus, Properties) {
+    int plans[2] = {0, 0};
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        for (int side : {sente, gote}) {
+            for (rule r : {rule::move, rule::drop}) {
+                auto run = [&](const std::string& text, int s) {
+                    ASSERT_TRUE(test::set_sfen(text));
+                    const int stage = game_phase();
+                    set_node(text, s, {stage});
+                    const test::state_snapshot before = test::state_snapshot::take();
+                    if (r == rule::move)
+                        plan_fork_move(0);
+                    else
+                        plan_fork_drop(0);
+                    EXPECT_TRUE(before == test::state_snapshot::take());
+                    for (int i = 0; i < plan_list.count; ++i) {
+                        const plan_entry& e = plan_list.entry[i];
+                        const int code = cur_board[e.from];
+                        EXPECT_TRUE(is_piece(code) && owner_of(code) == s) << plan_text(e);
+                        EXPECT_EQ(is_hand_slot(e.from), r == rule::drop) << plan_text(e);
+                        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << plan_text(e);
+                        EXPECT_EQ(e.reason, r == rule::move ? 11 : 3);
+                    }
+                };
+                run(sfen, side);
+                std::vector<std::string> a = list_text();
+                plans[r == rule::move] += plan_list.count;
+                run(test::mirror_sfen(sfen), opponent_of(side));
+                std::vector<std::string> b = list_text(true);
+                if (a.size() == plan_list_capacity || b.size() == plan_list_capacity) continue;
+                std::sort(a.begin(), a.end());
+                std::sort(b.begin(), b.end());
+                EXPECT_EQ(a, b) << (r == rule::move ? "move " : "drop ") << side;
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(plans[0], 0);
+    EXPECT_GT(plans[1], 0);
+    RecordProperty("drop_plans", plans[0]);
+    RecordProperty("move_plans", plans[1]);
+}
+
 }  // namespace
 }  // namespace quendo
