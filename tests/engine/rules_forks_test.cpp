@@ -166,6 +166,38 @@ TEST(RulesForksValue, WorkedPositions) {
          44,
          33,
          {1, 22, 32}},
+        // A rook dropped between a gold (53, worth 32 with the promotion) and a silver (57):
+        // with a lance in gote's hand, a lance dropped on 54, where the gold covers it, would
+        // save the gold, so the fork is worth nothing; a bishop on 53 does not cover 54.
+        {"rook between two targets, no lance in hand",
+         test::sfen_of({{91, "k"}, {53, "g"}, {57, "s"}, {19, "K"}}, "R"),
+         slot0,
+         55,
+         {18, 53, 57}},
+        {"lance in hand, the square in front covered",
+         test::sfen_of({{91, "k"}, {53, "g"}, {57, "s"}, {19, "K"}}, "Rl"),
+         slot0,
+         55,
+         {0, 0, 0}},
+        {"lance in hand, the square in front free",
+         test::sfen_of({{91, "k"}, {53, "b"}, {57, "s"}, {19, "K"}}, "Rl"),
+         slot0,
+         55,
+         {18, 53, 57}},
+        // The dropped bishop sees the rook on 97 (44) and the knight on 42, which the gold on
+        // 43 defends: with the side's rook behind that gold on its file the knight counts
+        // 7 + 14 + 20 - 32 = 9; without it the knight is left out and the promotion square 73
+        // (7) is the second.
+        {"defender with a rook behind it",
+         test::sfen_of({{11, "k"}, {42, "n"}, {43, "g"}, {97, "r"}, {47, "R"}, {59, "K"}}, "B"),
+         slot0,
+         64,
+         {9, 97, 42}},
+        {"defender alone",
+         test::sfen_of({{11, "k"}, {42, "n"}, {43, "g"}, {97, "r"}, {59, "K"}}, "B"),
+         slot0,
+         64,
+         {7, 97, 73}},
         {"silver drop on two tokins",
          test::sfen_of({{91, "k"}, {22, "+p"}, {42, "+p"}, {59, "K"}}, "S"),
          slot0,
