@@ -272,6 +272,52 @@ TEST(RulesForksDrop, WorkedPositions) {
     expect_rule(rule::drop, test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {59, "K"}}, "2PL"), {});
 }
 
+// Whether a drop square is taken at all, and the stage-3 skip of a big piece the side already
+// attacks with a pawn: only the plans on 64 of the knight fork are read.
+TEST(RulesForksDrop, SquareAcceptance) {
+    auto on_64 = [](const std::vector<std::string>& plans) {
+        std::vector<std::string> out;
+        for (const std::string& p : plans)
+            if (p.find(" 111 64 ") != std::string::npos) out.push_back(p);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string sfen;
+        int stage;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"free square", knight_drops, 0, {"3 22 111 64 72 52"}},
+        // A gote pawn covers 64 and the side has nothing there.
+        {"covered, not supported",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {63, "p"}, {59, "K"}}, "N"),
+         0,
+         {}},
+        // Covered once and supported once by a pawn that cannot promote there: the knight is
+        // worth more than the pawn that takes it.
+        {"a pawn takes the knight",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {63, "p"}, {65, "P"}, {59, "K"}}, "N"),
+         0,
+         {}},
+        // A gold takes it instead: the knight is the cheaper piece, the drop is taken, and the
+        // fork is capped at 20 - 14.
+        {"a gold takes the knight",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {74, "g"}, {65, "P"}, {59, "K"}}, "N"),
+         0,
+         {"3 6 111 64 72 52"}},
+        // Stage 3 has no promotion gain: gold 20, bishop 37.
+        {"stage 3", knight_drops, 3, {"3 20 111 64 72 52"}},
+        {"stage 3, the bishop already attacked by a pawn",
+         test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {73, "P"}, {59, "K"}}, "N"),
+         3,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(on_64(run_rule(rule::drop, c.sfen, sente, {c.stage})), c.expected);
+    }
+}
+
 // Without a gote king (no square is near it) every bishop drop that sees the promotion zone on
 // two diagonals is worth the bishop's promotion gain (7): halved to 3 and counted. At
 // ply 2 in stage 2 the fifth is still added and the sixth is not; at ply 0 all are, and a
