@@ -248,6 +248,13 @@ TEST(RulesForksMove, WorkedPositions) {
          test::sfen_of({{99, "k"}, {51, "g"}, {71, "s"}, {62, "p"}, {75, "N"}, {59, "K"}}),
          0,
          {"11 2 75 83 71 91"}},
+        // The silver takes the pawn on 44 and forks the knight on 33 (1 + 14) and the lance
+        // on 53 (1 + 12). On 54 the lance covers it and gote would give up nothing to take;
+        // on 64 it sees the lance and empty promotion squares (1).
+        {"a capture that forks",
+         test::sfen_of({{91, "k"}, {33, "n"}, {53, "l"}, {44, "p"}, {55, "S"}, {19, "K"}}),
+         0,
+         {"11 13 55 44 33 53", "11 1 55 64 53 63"}},
         // Alone the knight forks the gold and the promotion square 71 from 63, and two
         // promotion squares from 83.
         {"a piece and a promotion square",
