@@ -120,8 +120,8 @@ TEST(RulesForksValue, WorkedPositions) {
          slot0,
          64,
          {22, 72, 52}},
-        // A gold from the side on 74 and a pawn of the side defending 64: the knight is worth
-        // less than the gold that takes it, and the fork wins at most 20 - 14.
+        // Gote's gold on 74 can take on 64, which sente's pawn on 65 defends: the knight is
+        // worth less than the gold that takes it, and the fork wins at most 20 - 14.
         {"counter-capture cap",
          test::sfen_of({{11, "k"}, {52, "g"}, {72, "b"}, {74, "g"}, {65, "P"}, {59, "K"}}, "N"),
          slot0,
