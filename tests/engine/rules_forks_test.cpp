@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_forks.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -418,6 +420,32 @@ TEST(RulesForksCorpus, Properties) {
     EXPECT_GT(plans[1], 0);
     RecordProperty("drop_plans", plans[0]);
     RecordProperty("move_plans", plans[1]);
+}
+
+// Random lines of a few plies from the corpus (plies 2 and 3 reach the depth rules): both rules
+// leave the position as they found it, and a side not in check gets only legal moves.
+TEST(RulesForksCorpus, Soak) {
+    int plans = 0;
+    test::soak_generator(
+        [&](int side) {
+            best_gain = 0;
+            capture_list[0].count = 0;
+            const bool legal_only = !is_in_check(side);
+            for (rule r : {rule::move, rule::drop}) {
+                plan_setup_side(side);
+                if (r == rule::move)
+                    plan_fork_move(0);
+                else
+                    plan_fork_drop(0);
+                plans += plan_list.count;
+                for (int i = 0; legal_only && i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal) << plan_text(e);
+                }
+            }
+        },
+        20261215u);
+    EXPECT_GT(plans, 0);
 }
 
 }  // namespace
