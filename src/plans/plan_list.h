@@ -46,6 +46,10 @@ struct plan_context_t {
     std::uint8_t side_index = 1;
     std::uint8_t enemy_colour = 0;
     std::uint8_t enemy_index = 0;
+    // The best and the second target of the last fork fork_value rated above 0 (written
+    // only then; the fork rules copy them into their plans).
+    std::uint8_t fork_first_sq = 0;
+    std::uint8_t fork_second_sq = 0;
 };
 extern plan_context_t plan_context;
 

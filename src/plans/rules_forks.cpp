@@ -1,8 +1,461 @@
 // Fork plans: a piece moved or dropped where it attacks two enemy pieces at once.
+#include "plans/rules_forks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/target_generators.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
+#include "position/material_tests.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
 
 namespace quendo {
 
-const plan_rule_set plan_rules_forks = {nullptr, 0};
+namespace {
+
+using target::distance;
+using target::file_distance;
+using target::is_major_kind;
+
+// The kind (with promotion) of the piece on a square, 0 for anything else.
+int kind_at(int square) {
+    if (!is_board_square(square) && !is_hand_slot(square)) return 0;
+    const int code = cur_board[square];
+    return is_piece(code) ? kind_of(code) : 0;
+}
+
+int value_of(int kind) {
+    return capture_value[kind & 0x0F];
+}
+
+// The enemy king's square of the context, 0 when that king is not on the board (every
+// distance to it then reads as far).
+int enemy_king() {
+    const int k = plan_context.enemy_king_sq;
+    return is_board_square(k) && cur_board[k] == make_piece(plan_context.enemy_colour, kind_king)
+               ? k
+               : 0;
+}
+int own_king() {
+    const int k = plan_context.own_king_sq;
+    return is_board_square(k) && cur_board[k] == make_piece(plan_context.side_colour, kind_king)
+               ? k
+               : 0;
+}
+
+// True when the square is the target of an entry of the side to move's capture list.
+bool in_capture_list(int square) {
+    const capture_list_t& list = capture_list[0];
+    const int n = std::min<int>(list.count, capture_list_capacity);
+    for (int i = 0; i < n; ++i)
+        if (list.entry[i].target == square) return true;
+    return false;
+}
+
+bool is_among_attackers(int square, int index, int piece_square) {
+    const attack_table& map = attack_map.free;
+    for (int i = 0; i < map.count(square, index); ++i)
+        if (map.attacker(square, index, i) == piece_square) return true;
+    return false;
+}
+
+// Puts the moved piece on its square for the time of fork_value and the old byte back on
+// every way out.
+class piece_on_square {
+  public:
+    piece_on_square(int square, int code) : square_(square), old_(cur_board[square]) {
+        cur_board[square] = static_cast<std::uint8_t>(code);
+    }
+    ~piece_on_square() { restore(); }
+    piece_on_square(const piece_on_square&) = delete;
+    piece_on_square& operator=(const piece_on_square&) = delete;
+    void restore() {
+        if (square_) cur_board[square_] = old_;
+        square_ = 0;
+    }
+    int old() const { return old_; }
+
+  private:
+    int square_;
+    std::uint8_t old_;
+};
+
+// The squares the piece rates from `to`. A rook or bishop that slides on along the line it
+// came by is rated only on its other line: the targets ahead on its own line it attacked
+// before the move.
+void fork_targets(bool board_move, int from, int to, int piece, bool promoting, int old_to,
+                  sq_list& out) {
+    const int side = plan_context.side_colour;
+    const bool quiet = board_move && old_to == empty_code && !promoting;
+    if (quiet && kind_of(piece) == kind_rook) {
+        if (file_of(from) == file_of(to))
+            ray_horizontal(to, side, out);
+        else
+            ray_vertical(to, side, out);
+        return;
+    }
+    if (quiet && kind_of(piece) == kind_bishop) {
+        if (std::abs(step_between(from, to)) == 11)
+            ray_diagonal_9(to, side, out);
+        else
+            ray_diagonal_11(to, side, out);
+        return;
+    }
+    move_targets(to, side, out);
+}
+
+// A pawn, lance or knight (promoted or not) or the king.
+bool is_small_or_king(int kind) {
+    const int k = kind == kind_king ? kind_king : kind & 7;
+    return k == kind_pawn || k == kind_lance || k == kind_knight || k == kind_king;
+}
+
+}  // namespace
+
+int fork_value(int from, int to) {
+    refresh_cur_pointers();
+    const int sq = target_of(to);
+    const bool drop = is_hand_slot(from);
+    if (!is_board_square(sq) || (!drop && !is_board_square(from)) || from == sq) return 0;
+    const int on_from = cur_board[from];
+    const int side = plan_context.side_colour;
+    if (!is_piece(on_from) || owner_of(on_from) != side) return 0;
+    const int si = plan_context.side_index, ei = plan_context.enemy_index;
+    const attack_table& map = attack_map.free;
+    const int ek = enemy_king();
+    const int stage = game_stage;
+
+    int piece = on_from;
+    int move_gain = 0;
+    const bool promoting = promotes(to);
+    if (promoting) {
+        move_gain = promo_gain[kind_of(on_from)];
+        piece = promote_code(on_from);
+    }
+    const int km = kind_of(piece);
+    const int v_piece = value_of(km);
+
+    piece_on_square placed(sq, piece);
+    sq_list targets;
+    fork_targets(!drop, from, sq, piece, promoting, placed.old(), targets);
+
+    int best = 0, second = 0, first_sq = 0, second_sq = 0;
+    const bool from_in_zone = !drop && in_promotion_zone(side, from);
+    for (int i = 0; i < targets.count; ++i) {
+        const int t = targets.square[i];
+        if (best_gain >= 25 && in_capture_list(t)) continue;
+        const int k = kind_at(t);
+        const int oc = map.count(t, si), ec = map.count(t, ei);
+        if (stage == 3 && k >= kind_bishop && oc > 0 && is_small_or_king(kind_at(map.first(t, si))))
+            continue;
+        if ((stage == 2 || stage == 3) && (k == kind_lance || k == kind_knight) &&
+            file_distance(t, ek) > 4) {
+            if (stage == 3) continue;
+            if (ec == 0 && oc > 0) continue;
+            if (drop && (km == kind_gold || km == kind_silver)) continue;
+        }
+        if (stage == 3 && k == kind_tokin) {
+            if (file_distance(t, ek) > 4 && ec == 0 && oc > 0) continue;
+            if (zone_attack_level(side, t) <= 1) continue;
+        }
+        // What capturing on t with a promotion would add, the piece standing on `to`.
+        int x = move_gain;
+        if (stage <= 2 && !from_in_zone && promotion_status_nodrop(sq, t, piece) > 0) {
+            x = promo_gain[km];
+            if (km == kind_rook && !in_promotion_zone(side, sq)) x += 2;
+            if (distance(sq, ek) <= 2) x += 5;
+        }
+        if (k == 0 && x == 0) continue;
+
+        int value = 0;
+        const int a = map.first(t, si);
+        const int ka = kind_at(a);
+        if (k <= kind_pawn && oc == ec && oc > 0 &&
+            (ka == kind_pawn || ka == kind_lance || ka == kind_knight) &&
+            promotion_status_nodrop(a, t, cur_board[a]) > 0) {
+            // An own pawn, lance or knight already promotes on t in an even exchange.
+            value = promo_gain[ka] + value_of(k);
+            if (distance(t, ek) <= 2) value += 5;
+        } else {
+            if (k <= kind_pawn) {
+                if (stage >= 2 && x == 0) continue;
+                if (stage == 3 && x == move_gain) continue;
+            }
+            if (!drop && is_among_attackers(t, si, from)) continue;
+            bool busy = false, xray = false;
+            int d = 0;
+            if (value_of(k) < v_piece && ec > oc) {
+                if (ec != oc + 1) continue;
+                d = map.first(t, ei);
+                if (threat_value(d, t) >= v_piece) {
+                    busy = true;
+                } else {
+                    // An own rook or dragon behind the defender on its file or rank.
+                    const int r = map.first(d, si);
+                    const int kr = kind_at(r);
+                    const int step = step_between(r, d);
+                    if (map.count(d, si) == 0 || (kr != kind_rook && kr != kind_dragon) ||
+                        step != step_between(d, t) || (std::abs(step) != 1 && std::abs(step) != 10))
+                        continue;
+                    xray = true;
+                }
+            }
+            if (k == km && ec > 0) continue;
+            value = x + value_of(k);
+            if (k >= kind_lance && k <= kind_gold && distance(t, ek) <= 2) value += 5;
+            if (is_major_kind(k)) value += 5;
+            if (ec > oc) {
+                if (xray)
+                    value += value_of(kind_at(d)) - v_piece;
+                else if (!busy)
+                    value -= v_piece;
+            } else if (ec > 0) {
+                const int e = value_of(kind_at(map.first(t, ei)));
+                if (e < v_piece) value = value - v_piece + e;
+            }
+        }
+        // Keep the two best, one per direction from `to`.
+        const bool same_line = first_sq != 0 && step_between(sq, first_sq) == step_between(sq, t);
+        if (value > best) {
+            if (!same_line) {
+                second = best;
+                second_sq = first_sq;
+            }
+            best = value;
+            first_sq = t;
+        } else if (value > second && !same_line) {
+            second = value;
+            second_sq = t;
+        }
+    }
+    placed.restore();
+
+    // A rook between its two targets on one file: a lance dropped in front of it, where the
+    // enemy covers the square, saves the target ahead.
+    if ((kind_of(on_from) == kind_rook || kind_of(on_from) == kind_dragon) &&
+        hand_count(ei, kind_lance) > 0 && first_sq && second_sq) {
+        const int d1 = step_between(sq, first_sq);
+        if ((d1 == 1 || d1 == -1) && d1 == step_between(second_sq, sq)) {
+            const int fwd = plan_context.forward_step;
+            for (int s = sq + fwd; is_board_square(s) && s != first_sq && s != second_sq;
+                 s += fwd) {
+                if (map.count(s, ei) > 0) {
+                    second = 0;
+                    break;
+                }
+            }
+        }
+    }
+    if (second <= move_gain) return 0;
+    if (drop && kind_of(on_from) == kind_silver && kind_at(first_sq) == kind_tokin &&
+        kind_at(second_sq) == kind_tokin)
+        return 0;
+    plan_context.fork_first_sq = static_cast<std::uint8_t>(first_sq);
+    plan_context.fork_second_sq = static_cast<std::uint8_t>(second_sq);
+
+    // The enemy may take the forking piece: the fork then wins at most what that capture
+    // costs the enemy.
+    if (map.count(sq, si) > 0 && map.count(sq, ei) > 0) {
+        const int e = map.first(sq, ei);
+        if (threat_value(e, sq) < v_piece) {
+            const int ke = kind_at(e);
+            int c = value_of(ke) - v_piece;
+            if ((ke == kind_gold || ke == kind_silver) && distance(e, ek) <= 2) c += 5;
+            if (c > 0) {
+                if (drop) {
+                    const int a = map.first(sq, si);
+                    if (promotion_status_at(a, sq) != 0) c += promo_gain[kind_at(a)];
+                }
+                if (c < second) second = c;
+            }
+        }
+    }
+    return second;
+}
+
+void plan_fork_move(int quick) {
+    refresh_cur_pointers();
+    const int side = plan_context.side_colour;
+    const int si = plan_context.side_index, ei = plan_context.enemy_index;
+    const attack_table& map = attack_map.free;
+    const int stage = game_stage;
+    const int lance_value = value_of(kind_lance);
+    for (int s = 11; s <= 99; ++s) {
+        if (!is_board_square(s)) continue;
+        const int oc = map.count(s, si);
+        if (oc == 0) continue;
+        const int code = cur_board[s];
+        if (is_piece(code) && owner_of(code) == side) continue;
+        const int k = kind_at(s);
+        const int ec = map.count(s, ei);
+        const int ek_kind = kind_at(map.first(s, ei));
+        // Some enemy attacker of s that, taking there, gives up at least `worth`.
+        auto enemy_taker_busy = [&](int worth, bool late_small_excluded) {
+            for (int j = 0; j < ec; ++j) {
+                const int tv = threat_value(map.attacker(s, ei, j), s);
+                if (late_small_excluded && stage == 3 && tv == worth && tv <= 2) continue;
+                if (tv >= worth) return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < oc; ++i) {
+            const int p = map.attacker(s, si, i);
+            // An x-ray repeats the front piece's square.
+            if ((i >= 1 && map.attacker(s, si, i - 1) == p) ||
+                (i >= 2 && map.attacker(s, si, i - 2) == p))
+                continue;
+            const int pk = kind_at(p);
+            if (pk == 0) continue;
+            const int pv = value_of(pk);
+            bool busy = false, may_go = false;
+            if (oc == 1 && ec == 2) {
+                if (threat_value(map.attacker(s, ei, 0), s) < pv ||
+                    threat_value(map.attacker(s, ei, 1), s) < pv)
+                    continue;
+                busy = may_go = true;
+            } else if (oc < ec) {
+                continue;
+            } else if (oc == ec) {
+                if (oc > 1) {
+                    const int q = map.attacker(s, si, i != 0 ? 0 : 1);
+                    if (q != p && value_of(ek_kind) + value_of(k) >= value_of(kind_at(q)) + pv)
+                        busy = may_go = true;
+                }
+                if (!may_go && !enemy_taker_busy(pv, true)) continue;
+            }
+            if (!may_go && ec > 0) {
+                if (pk == kind_king) continue;
+                if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
+                if (pv > value_of(ek_kind)) continue;
+            }
+            const int promo = promotion_status_at(p, s);
+            if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
+            // One try of the move; true when p is done (no retry without promotion).
+            auto attempt = [&](int to) {
+                int v = fork_value(p, to);
+                if (v < 1 || (quick && v < lance_value)) return false;
+                v -= threat_value(p, to);
+                if (v < 1 || (quick && v < lance_value)) return false;
+                if (!(value_of(k) >= pv || oc > ec || busy) && !enemy_taker_busy(pv, false)) {
+                    if (cur_ply > 1) return true;
+                    if (oc > 1)
+                        v = v + value_of(k) - value_of(kind_at(map.attacker(s, si, 1))) - pv;
+                    else
+                        v = base_value[k] / 2 + 1;
+                    if (k == 0 && v < 2) return false;
+                }
+                plan_add(p, to, std::min(v, 255), 11, plan_context.fork_first_sq,
+                         plan_context.fork_second_sq);
+                return false;
+            };
+            const bool done = attempt(promo ? s | 0x80 : s);
+            if (!done && promo == 1 && (pk == kind_knight || pk == kind_silver)) attempt(s);
+        }
+    }
+}
+
+void plan_fork_drop(int quick) {
+    refresh_cur_pointers();
+    const int side = plan_context.side_colour;
+    const int si = plan_context.side_index, ei = plan_context.enemy_index;
+    if (hand_total(si) == 0) return;
+    int first = 0, last = 0;
+    for (int m = kind_knight; m <= kind_rook; ++m) {
+        if (hand_count(si, m) == 0) continue;
+        if (!first) first = m;
+        last = m;
+    }
+    if (!first) return;
+    const attack_table& map = attack_map.free;
+    const int stage = game_stage;
+    const int ek = enemy_king(), ok = own_king();
+    const bool shallow = cur_ply <= 1;
+    int weak_bishop = 0, weak_rook = 0;
+    int minimum = stage <= 1 ? 2 : stage == 2 ? 3 : 4;
+    if (quick) minimum = stage <= 1 ? 3 : 8;
+    for (int s = 11; s <= 99; ++s) {
+        if (!is_board_square(s) || cur_board[s] != empty_code) continue;
+        const int oc = map.count(s, si), ec = map.count(s, ei);
+        const int e0 = map.first(s, ei);
+        const int e0_kind = ec > 0 ? kind_at(e0) : 0;
+        const int a0 = map.first(s, si);
+        const int a0_kind = oc > 0 ? kind_at(a0) : 0;
+        for (int m = first; m <= last; ++m) {
+            if (hand_count(si, m) == 0 || !can_place_piece(m, s, side)) continue;
+            const int mv = value_of(m);
+            if (king_danger_code[si] == 1 && (m == kind_gold || m == kind_silver) &&
+                distance(s, ek) > 3 && distance(s, ok) > 3)
+                continue;
+            bool accept = false;
+            if (ec == 1) {
+                if (oc > 0 && e0_kind == kind_king) {
+                    accept = true;
+                } else {
+                    const int t = threat_value(e0, s);
+                    if (shallow)
+                        accept = stage == 3 ? t > mv / 2 : t + 5 > mv / 2;
+                    else
+                        accept = t + 5 > mv;
+                }
+            }
+            if (!accept) {
+                if (oc < ec) {
+                    if (oc == 0) continue;
+                    accept = value_of(e0_kind) >= value_of(a0_kind) + mv ||
+                             (ec == oc + 1 && threat_value(e0, s) > mv);
+                } else {
+                    accept = ec == 0 || mv < value_of(e0_kind) ||
+                             (a0_kind == kind_pawn && promotion_status_at(a0, s) != 0) ||
+                             (e0_kind == kind_bishop && m == kind_rook &&
+                              (a0_kind == kind_rook || a0_kind == kind_dragon));
+                }
+                if (!accept) continue;
+            }
+            const int slot = hand_slot(si, m);
+            int v = fork_value(slot, s);
+            if (v < minimum) continue;
+            // Forks worth no more than the piece's own promotion gain: halved, and from stage
+            // 2 on below ply 1 only the first five of each kind are kept (the test reads the
+            // count of the forks before this one).
+            const bool crowded_late = stage >= 2 && !shallow;
+            if (m == kind_bishop && v <= promo_gain[kind_bishop]) {
+                if (best_gain >= 30) continue;
+                if (weak_bishop++ > 4 && crowded_late) continue;
+                v /= 2;
+            } else if (m == kind_rook && v <= promo_gain[kind_rook]) {
+                if (weak_rook++ > 4 && crowded_late) continue;
+                v /= 2;
+            }
+            plan_add(slot, s, std::min(v, 255), 3, plan_context.fork_first_sq,
+                     plan_context.fork_second_sq);
+        }
+    }
+}
+
+namespace {
+
+const plan_built_rule fork_rules[] = {
+    {plan_order::full, 11, [](const plan_rule_call& c) { plan_fork_drop(c.quick); }},
+    {plan_order::full, 12, [](const plan_rule_call& c) { plan_fork_move(c.quick); }},
+    {plan_order::short_order, 1, [](const plan_rule_call&) { plan_fork_drop(0); }},
+    {plan_order::short_order, 4, [](const plan_rule_call&) { plan_fork_move(0); }},
+    {plan_order::mid, 2, [](const plan_rule_call&) { plan_fork_drop(0); }},
+    {plan_order::mid, 3, [](const plan_rule_call&) { plan_fork_move(0); }},
+};
+
+}  // namespace
+
+const plan_rule_set plan_rules_forks = {fork_rules, sizeof fork_rules / sizeof fork_rules[0]};
 
 }  // namespace quendo

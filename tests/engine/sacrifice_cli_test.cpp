@@ -16,10 +16,10 @@ TEST(SacrificeCli, PrintsTheAnswerAndWhatDecidedIt) {
         const char* out;
     } cases[] = {
         {{"77", "76"}, "answer 1 not-attacked\nprice 2 gained 0\n"},
-        // The bishop trade: the silver takes back, and with no plan after it the bishop counts
-        // as lost even though it took a bishop.
+        // The bishop trade: the silver takes back, and the bishop in hand has a plan after it
+        // (a drop on 45 forking 63 and 34).
         {{"88", "22+", "--moves", "+7776FU,-3334FU"},
-         "answer 0 lost\nprice 32 gained 32\ncapture 31 22\n"},
+         "answer 1 plan\nprice 32 gained 32\ncapture 31 22\nplan 3 1 111 45 63\n"},
         {{"33", "34", "--side", "w", "--moves", "+7776FU"},
          "answer 1 not-attacked\nprice 2 gained 0\n"},
     };

@@ -1,0 +1,22 @@
+// Fork plans: a board move (plan_fork_move, reason 11) or a drop (plan_fork_drop, reason 3)
+// that puts a piece of the examined side where it attacks two enemy pieces, or a piece and a
+// promotion square, that cannot both be saved. Both read plan_context (the examined side) and
+// the free attack map of cur_ply as the caller built it.
+#pragma once
+
+namespace quendo {
+
+// What the fork of the side's piece on `from` (a board square, or the hand slot of a drop)
+// moved to `to` (+0x80 promotes) wins: the value of its second-best target once the exchange
+// on each target is counted, 0 when there is no fork. The piece stands on `to` while the
+// targets are rated; the square's byte is put back before the call returns and nothing else
+// changes. A positive answer writes plan_context.fork_first_sq / fork_second_sq.
+int fork_value(int from, int to);
+
+// The two rules of the detector: every square the side attacks (board moves) or may drop on
+// (knight to rook in hand), each fork worth its minimum added with the two target squares as
+// its extra bytes. quick raises the minimum.
+void plan_fork_move(int quick);
+void plan_fork_drop(int quick);
+
+}  // namespace quendo
