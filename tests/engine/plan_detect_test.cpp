@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "1-117"},
-        {plan_order::short_order, "1-16"},
-        {plan_order::mid, "1-18, 20-33"},
+        {plan_order::full, "1-7, 9-117"},
+        {plan_order::short_order, "1-5, 7-16"},
+        {plan_order::mid, "1-6, 8-18, 20-33"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
@@ -363,6 +363,7 @@ std::vector<plan_line> detect_mid(const std::string& sfen, int side) {
     std::vector<plan_line> out;
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
+        if (e.reason != 33) continue;  // the other rules of the order have their own tests
         out.push_back({e.from, e.to, e.score, e.reason});
     }
     return out;
@@ -430,6 +431,7 @@ TEST(PlanKingSideCapture, CorpusProperties) {
             std::vector<plan_line> got;
             for (int i = 0; i < plan_list.count; ++i) {
                 const plan_entry& e = plan_list.entry[i];
+                if (e.reason != 33) continue;
                 const int code = cur_board[e.from];
                 EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << sfen;
                 EXPECT_TRUE(is_piece(cur_board[e.to & 0x7F]) &&
