@@ -249,6 +249,14 @@ TEST(RulesTrapsPiece, WorkedPositions) {
          test::sfen_of({{22, "k"}, {31, "g"}, {43, "S"}, {39, "R"}, {59, "K"}}),
          {},
          {"14 30 43 160 22 31"}},
+        // Gote's gold on 55 may go anywhere, but each move opens the bishop's line from 99 to
+        // the silver on 33: worth that line threat, capped at 20 - 20 * 2 / 3 for the gold
+        // drops; a line threat leaves the extra value 0.
+        {"a piece held by a line threat",
+         "4k4/9/6s2/9/4g4/9/9/9/B3K4 b G 1",
+         {},
+         {"14 7 111 66 55 0", "14 7 111 56 55 0", "14 7 111 46 55 0", "14 7 111 45 55 0",
+          "14 7 111 54 55 0", "14 7 111 65 55 0"}},
         // The gold of the refutation fixture: the silver move to 56 or 46 opens 46, the drops
         // do not (20 - 18 / 2).
         {"escape only after the move",
