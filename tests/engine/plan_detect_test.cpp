@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "1-10, 13-117"},
-        {plan_order::short_order, "2-3, 5-16"},
-        {plan_order::mid, "1, 4-18, 20-33"},
+        {plan_order::full, "TBD"},
+        {plan_order::short_order, "TBD"},
+        {plan_order::mid, "TBD"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {

@@ -142,8 +142,9 @@ TEST(PromotionRaid, XRayRepeatAskedOnce) {
 
 // The real sacrifice test plays moves above the node: everything comes back as it was, and
 // its verdicts decide. Nothing of gote attacks the gold on 55; the gold on 33 is defended by
-// the silver on 22, which takes the rook's new dragon; the bishop then takes the gold on 55
-// forking that silver and the promotion square 73, a plan that lets the raid stand.
+// the silver on 22, which takes the rook's new dragon. The side then still has plans worth
+// the rook's loss (the bishop taking the gold on 55 with a fork, a trapped gold on 55), so the
+// raid stays.
 TEST(PromotionRaid, RealSacrificeTestLeavesTheNodeAsItWas) {
     const char* sfen = "4k4/7s1/6g2/9/4g4/9/6R2/9/B3K4 b - 1";
     for (int ply : {0, 3}) {
