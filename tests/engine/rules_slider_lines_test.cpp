@@ -125,6 +125,12 @@ TEST(RulesSliderLines, BlockerMovesAndPromotionSquare) {
          test::sfen_of({{44, "R"}, {43, "S"}, {41, "k"}, {23, "g"}, {59, "K"}}),
          {"21 192 43 160 41 44", "21 192 43 180 41 44", "16 1 43 182 41 0", "16 1 43 54 41 0",
           "25 20 43 162 41 0", "25 20 43 34 41 0", "16 1 43 162 41 0", "16 1 43 34 41 0"}},
+        // The pawn on 84 blocks the rook's rank; its promotion on 83 earns the pawn's gain and
+        // 5 more beside the king's reach (distance 2 from 62). Only the promotion is proposed.
+        {"pawn blocker promoting near the king",
+         plan_slider_lines,
+         test::sfen_of({{94, "R"}, {84, "P"}, {54, "g"}, {62, "k"}, {59, "K"}}),
+         {"22 15 84 211 54 94"}},
         {"own king first on the line",
          plan_slider_lines,
          test::sfen_of({{58, "L"}, {57, "K"}, {53, "g"}, {46, "p"}, {91, "k"}}),
@@ -210,6 +216,12 @@ TEST(RulesSliderLines, BishopSkewers) {
          plan_bishop_skewer,
          test::sfen_of({{66, "B"}, {45, "G"}, {53, "k"}, {71, "r"}, {59, "K"}}),
          {"19 39 66 44 53 71"}},
+        // Past the rook on 46 a second rook, and past that the gold on 28: each rook in turn
+        // shields the next piece, since nothing of gote's stands the other way from 64.
+        {"two rooks in a row",
+         plan_bishop_skewer,
+         test::sfen_of({{97, "B"}, {46, "r"}, {37, "r"}, {28, "g"}, {99, "K"}, {12, "k"}}),
+         {"19 39 97 64 46 37", "19 20 97 64 37 28"}},
         {"king-covered square needs two guards",
          plan_bishop_skewer,
          test::sfen_of({{66, "B"}, {53, "k"}, {71, "r"}, {59, "K"}}),
@@ -231,6 +243,17 @@ TEST(RulesSliderLines, BishopDropSkewers) {
          plan_bishop_skewer,
          test::sfen_of({{52, "k"}, {85, "r"}, {31, "G"}, {99, "K"}}, "B"),
          {"19 27 111 96 85 52", "19 46 111 41 52 85"}},
+        // An undefended knight counts in the opening (14 + 7), but late in the game only
+        // within four files of the enemy king.
+        {"small piece, early",
+         plan_bishop_skewer,
+         test::sfen_of({{55, "r"}, {33, "n"}, {87, "g"}, {81, "k"}, {59, "K"}}, "B"),
+         {"19 21 111 66 55 33"}},
+        {"small piece far from the king, late",
+         plan_bishop_skewer,
+         test::sfen_of({{55, "r"}, {33, "n"}, {87, "g"}, {81, "k"}, {59, "K"}}, "B"),
+         {},
+         3},
         {"no enemy king",
          plan_bishop_skewer,
          test::sfen_of({{55, "r"}, {33, "b"}, {87, "g"}, {59, "K"}}, "B"),
