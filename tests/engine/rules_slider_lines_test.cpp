@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_slider_lines.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -350,6 +352,32 @@ TEST(RulesSliderLinesCorpus, NoChangeOwnMovesAndMirror) {
     std::string fired;
     for (int reason : reasons) fired += std::to_string(reason) + " ";
     RecordProperty("reasons", fired);
+}
+
+// Along random lines from the corpus: the rules change nothing, and for a side not in check
+// every plan is a legal move.
+TEST(RulesSliderLinesCorpus, SoakPlansAreLegalMoves) {
+    int plans = 0;
+    test::soak_generator(
+        [&](int side) {
+            plan_setup_side(side);
+            plan_slider_lines();
+            plan_bishop_skewer();
+            plan_rook_line_gold_drop();
+            const bool in_check = is_in_check(side) != 0;
+            for (int i = 0; i < plan_list.count; ++i) {
+                const plan_entry& e = plan_list.entry[i];
+                const int code = cur_board[e.from];
+                EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << plan_text(e);
+                if (!in_check) {
+                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal) << plan_text(e);
+                }
+            }
+            plans += plan_list.count;
+        },
+        20261215u, 4, 1);
+    game_stage = 0;
+    RecordProperty("plans", plans);
 }
 
 }  // namespace
