@@ -91,15 +91,12 @@ struct rule_case {
     int stage = 0;
 };
 
-std::set<int> reasons_seen;
-
 void check_cases(const std::vector<rule_case>& cases) {
     for (const rule_case& c : cases) {
         SCOPED_TRACE(c.what);
         set_node(c.sfen, c.stage);
         const std::vector<plan_entry> got = run_rule(c.rule, sente);
         EXPECT_EQ(texts(got), c.expected);
-        for (const plan_entry& e : got) reasons_seen.insert(e.reason);
         // Gote on the mirrored board proposes the mirrored plans.
         set_node(test::mirror_sfen(c.sfen), c.stage);
         EXPECT_EQ(sorted_texts(run_rule(c.rule, gote)), mirrored_texts(got));
@@ -109,8 +106,8 @@ void check_cases(const std::vector<rule_case>& cases) {
 
 // ---- slider_line_plans and its sub-rules ------------------------------------------------------
 
-TEST(RulesSliderLines, BlockerMovesAndPromotionSquare) {
-    check_cases({
+std::vector<rule_case> blocker_cases() {
+    return {
         // The rook on 29 sees past its silver only empty squares to the edge; 21 is covered by
         // the rook on 61, so 22 is the farthest free zone square: every silver move earns the
         // rook's promotion gain (10), the capture of the pawn on 17 two more.
@@ -121,7 +118,7 @@ TEST(RulesSliderLines, BlockerMovesAndPromotionSquare) {
         // The silver on 43 blocks the rook's line onto the king on 41. Onto 32 and 52 (both
         // guarded by the king) it checks by itself: a double check (21) worth the king, less
         // the silver the king does not attack, plus the rook's promotion gain. Elsewhere it
-        // promotes for 1 (16); on 34 it also attacks the gold on 23 (25, capped by nothing).
+        // promotes for 1 (16); on 34 it also attacks the gold on 23 (25, the gold's 20).
         {"discovered check",
          plan_slider_lines,
          test::sfen_of({{44, "R"}, {43, "S"}, {41, "k"}, {23, "g"}, {59, "K"}}),
@@ -141,11 +138,14 @@ TEST(RulesSliderLines, BlockerMovesAndPromotionSquare) {
          plan_slider_lines,
          test::sfen_of({{79, "R"}, {77, "B"}, {73, "+r"}, {55, "b"}, {59, "K"}, {51, "k"}}),
          {}},
-    });
+    };
+}
+TEST(RulesSliderLines, BlockerMovesAndPromotionSquare) {
+    check_cases(blocker_cases());
 }
 
-TEST(RulesSliderLines, DefenderCaptures) {
-    check_cases({
+std::vector<rule_case> defender_cases() {
+    return {
         // The silver on 73 is guarded only by the bishop on 55, which the blocking bishop
         // takes: the rook then wins the silver, with its promotion gain (18 + 10).
         {"lone defender",
@@ -161,11 +161,14 @@ TEST(RulesSliderLines, DefenderCaptures) {
          test::sfen_of(
              {{19, "L"}, {17, "S"}, {13, "g"}, {35, "b"}, {26, "p"}, {59, "K"}, {91, "k"}}),
          {"133 2 17 26 13 0", "25 20 17 26 13 0", "22 4 17 26 13 19"}},
-    });
+    };
+}
+TEST(RulesSliderLines, DefenderCaptures) {
+    check_cases(defender_cases());
 }
 
-TEST(RulesSliderLines, Xrays) {
-    check_cases({
+std::vector<rule_case> xray_cases() {
+    return {
         // Behind the gold on 75 (guarded by the pawn on 74) the bishop on 55; the pawn is
         // guarded by the gold alone: the silver takes it and the gold that takes back opens
         // the line to the bishop (2 + 32 - 18). Taking the gold's guard is no lone-defender
@@ -188,24 +191,30 @@ TEST(RulesSliderLines, Xrays) {
          plan_slider_lines,
          test::sfen_of({{95, "R"}, {85, "S"}, {75, "g"}, {74, "p"}, {55, "k"}, {59, "K"}}),
          {"100 184 85 74 55 0", "100 7 85 74 74 0"}},
-    });
+    };
+}
+TEST(RulesSliderLines, Xrays) {
+    check_cases(xray_cases());
 }
 
 // A double check that also takes a dragon adds up past a byte (49 + 200 + 10); it is kept at
 // the highest score instead of wrapping round to 3.
-TEST(RulesSliderLines, DoubleCheckScoreStaysInAByte) {
-    check_cases({
+std::vector<rule_case> double_check_cases() {
+    return {
         {"gold takes a dragon with double check",
          plan_slider_lines,
          test::sfen_of({{15, "R"}, {14, "G"}, {23, "+r"}, {12, "k"}, {59, "K"}}),
          {"21 255 14 23 12 15"}},
-    });
+    };
+}
+TEST(RulesSliderLines, DoubleCheckScoreStaysInAByte) {
+    check_cases(double_check_cases());
 }
 
 // ---- Skewers ----------------------------------------------------------------------------------
 
-TEST(RulesSliderLines, BishopSkewers) {
-    check_cases({
+std::vector<rule_case> skewer_cases() {
+    return {
         // From 64 the bishop sees the rook on 46 with the undefended gold behind it, and the
         // other way the undefended silver on 82.
         {"rook shielding a gold",
@@ -228,11 +237,14 @@ TEST(RulesSliderLines, BishopSkewers) {
          plan_bishop_skewer,
          test::sfen_of({{66, "B"}, {53, "k"}, {71, "r"}, {59, "K"}}),
          {}},
-    });
+    };
+}
+TEST(RulesSliderLines, BishopSkewers) {
+    check_cases(skewer_cases());
 }
 
-TEST(RulesSliderLines, BishopDropSkewers) {
-    check_cases({
+std::vector<rule_case> drop_skewer_cases() {
+    return {
         // Behind the rook on 55 the undefended bishop on 33: the drop on 66 scores the bishop
         // capped at 20, plus the bishop's promotion gain; 77 is covered by the gold on 87.
         {"drop behind a rook",
@@ -260,13 +272,16 @@ TEST(RulesSliderLines, BishopDropSkewers) {
          plan_bishop_skewer,
          test::sfen_of({{55, "r"}, {33, "b"}, {87, "g"}, {59, "K"}}, "B"),
          {}},
-    });
+    };
+}
+TEST(RulesSliderLines, BishopDropSkewers) {
+    check_cases(drop_skewer_cases());
 }
 
 // ---- The gold drop at the rook's line ---------------------------------------------------------
 
-TEST(RulesSliderLines, RookLineGoldDrop) {
-    check_cases({
+std::vector<rule_case> gold_drop_cases() {
+    return {
         // The silver on 41 is guarded by its king alone. Gold drops on 61 and 62 check and
         // only the king covers them; taking there leaves the silver: 18 - 20 + 3 + 10.
         {"gold drop pulls the king away",
@@ -285,13 +300,22 @@ TEST(RulesSliderLines, RookLineGoldDrop) {
          plan_rook_line_gold_drop,
          test::sfen_of({{49, "R"}, {41, "s"}, {99, "K"}}, "G"),
          {}},
-    });
+    };
+}
+TEST(RulesSliderLines, RookLineGoldDrop) {
+    check_cases(gold_drop_cases());
 }
 
-// Runs after the fixture tests of this suite (gtest keeps the file's order).
 TEST(RulesSliderLines, EveryReasonFiresOnTheFixtures) {
-    for (int reason : {16, 19, 21, 22, 25, 26, 100, 133})
-        EXPECT_TRUE(reasons_seen.count(reason)) << reason;
+    std::set<int> seen;
+    for (const auto& table : {blocker_cases(), defender_cases(), xray_cases(), double_check_cases(),
+                              skewer_cases(), drop_skewer_cases(), gold_drop_cases()})
+        for (const rule_case& c : table) {
+            set_node(c.sfen, c.stage);
+            for (const plan_entry& e : run_rule(c.rule, sente)) seen.insert(e.reason);
+        }
+    game_stage = 0;
+    for (int reason : {16, 19, 21, 22, 25, 26, 100, 133}) EXPECT_TRUE(seen.count(reason)) << reason;
 }
 
 // ---- Registry and detector --------------------------------------------------------------------
