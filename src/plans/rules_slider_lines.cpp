@@ -1,8 +1,532 @@
 // Plans along slider lines: discoveries, skewers and drops on a line.
+#include "plans/rules_slider_lines.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "plans/king_danger.h"
+#include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/step_table.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/piece_values.h"
 
 namespace quendo {
 
-const plan_rule_set plan_rules_slider_lines = {nullptr, 0};
+namespace {
+
+constexpr int orthogonal_steps[4] = {-10, -1, 10, 1};
+constexpr int diagonal_steps[4] = {-11, 9, 11, -9};
+
+// The board byte at an index; a wall for anything off the board.
+int code_at(int s) {
+    return is_board_square(s) ? cur_board[s] : wall_code;
+}
+bool is_empty_square(int s) {
+    return is_board_square(s) && cur_board[s] == empty_code;
+}
+bool own_piece(int s) {
+    return is_side_piece(code_at(s), plan_context.side_colour);
+}
+bool enemy_piece(int s) {
+    return is_side_piece(code_at(s), plan_context.enemy_colour);
+}
+int own_count(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
+}
+int enemy_count(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
+}
+int enemy_first(int s) {
+    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
+}
+bool enemy_attacks_from(int s, int from) {
+    const int n = enemy_count(s);
+    for (int i = 0; i < n; ++i)
+        if (attack_map.free.attacker(s, plan_context.enemy_index, i) == from) return true;
+    return false;
+}
+// The kind (with promotion) on a square, 0 for empty squares and anything off the board.
+int kind_at(int s) {
+    const int code = code_at(s);
+    return is_piece(code) ? kind_of(code) : 0;
+}
+int value_of_kind(int kind) {
+    return capture_value[kind & 0x0F];
+}
+int value_at(int s) {
+    return value_of_kind(kind_at(s));
+}
+int gain_of_kind(int kind) {
+    return promo_gain[kind & 0x0F];
+}
+bool is_major(int kind) {
+    return kind == kind_bishop || kind == kind_rook || kind == kind_horse || kind == kind_dragon;
+}
+bool is_rook_kind(int kind) {
+    return kind == kind_rook || kind == kind_dragon;
+}
+bool along(int from, int to, int step) {
+    const int d = step_between(from, to);
+    return d == step || d == -step;
+}
+// The first square along the step from s (s excluded) that is not empty: a piece's square, or
+// 0 when the walk reaches the edge.
+int first_piece_from(int s, int step) {
+    int t = s + step;
+    while (is_empty_square(t)) t += step;
+    return is_board_square(t) ? t : 0;
+}
+// The enemy king's square, 0 when that king is not on the board.
+int enemy_king() {
+    const int k = plan_context.enemy_king_sq;
+    return is_board_square(k) && cur_board[k] == make_piece(plan_context.enemy_colour, kind_king)
+               ? k
+               : 0;
+}
+int king_distance(int a, int b) {
+    return is_board_square(a) && is_board_square(b) ? distance_table[a][b] : 99;
+}
+int file_distance(int a, int b) {
+    return is_board_square(a) && is_board_square(b) ? std::abs(file_of(a) - file_of(b)) : 99;
+}
+// Scores pass through plan_add as one byte; a double check that also wins a big piece can add
+// up past 255, which must not wrap round to a small score.
+int byte_score(int v) {
+    return std::min(v, 255);
+}
+
+// Adds the blocker's move with each promotion choice: promoted when it may or must promote,
+// and also unpromoted when a lance, knight or silver only may; unpromoted when it cannot.
+void add_both_promotions(int from, int to, int score, int reason, int extra_square,
+                         int extra_value) {
+    const int p = promotion_status_at(from, to);
+    if (p != promo_never) plan_add(from, to | 0x80, score, reason, extra_square, extra_value);
+    const int kind = kind_at(from);
+    const bool optional_minor =
+        p == promo_may && (kind == kind_lance || kind == kind_knight || kind == kind_silver);
+    if (p == promo_never || optional_minor)
+        plan_add(from, to, score, reason, extra_square, extra_value);
+}
+
+// Puts a piece code on a square for a look at its targets and the old byte back on every exit.
+class board_byte_guard {
+  public:
+    board_byte_guard(int square, int code) : square_(square), saved_(cur_board[square]) {
+        cur_board[square] = static_cast<std::uint8_t>(code);
+    }
+    ~board_byte_guard() { cur_board[square_] = saved_; }
+    board_byte_guard(const board_byte_guard&) = delete;
+    board_byte_guard& operator=(const board_byte_guard&) = delete;
+
+  private:
+    int square_;
+    std::uint8_t saved_;
+};
+
+// The score of an enemy piece standing behind a skewered piece, -1 when it is no target: a
+// rook or dragon, the king, or an undefended piece other than a pawn.
+int skewer_score(int s) {
+    if (!enemy_piece(s)) return -1;
+    const int k = kind_at(s);
+    if (is_rook_kind(k)) return value_of_kind(k);
+    if (k == kind_king) return 30;
+    if (enemy_count(s) == 0 && k != kind_pawn) return value_of_kind(k);
+    return -1;
+}
+
+// The piece behind a bishop's aim for the drop skewers: a rook or dragon, the king when
+// allowed, or an undefended piece; late in the game a small piece far from the enemy king is
+// not worth the bishop.
+bool drop_skewer_target(int s, bool king_allowed, int king) {
+    if (!enemy_piece(s)) return false;
+    const int k = kind_at(s);
+    if (!(is_rook_kind(k) || (king_allowed && k == kind_king) || enemy_count(s) == 0)) return false;
+    if (game_stage == 3 && (k == kind_pawn || k == kind_lance || k == kind_knight) &&
+        file_distance(s, king) > 4)
+        return false;
+    return true;
+}
+
+// The x-ray through T at U and, with U the king, the pieces T alone guards.
+void slider_xray(int step, int blocker, int target) {
+    const int u = first_piece_from(target, step);
+    if (!enemy_piece(u)) return;
+    const bool king_u = kind_at(u) == kind_king;
+    bool pin = false;
+    if (!king_u && own_count(u) != enemy_count(u)) {
+        // U is worth aiming at only when T is its sole guard and the side does not reach it yet.
+        if (own_count(u) != 0 || enemy_count(u) != 1 || enemy_first(u) != target) return;
+        pin = true;
+    }
+    const int blocker_kind = kind_at(blocker);
+    sq_list moves;
+    move_targets(blocker, plan_context.side_colour, moves);
+    for (int i = 0; i < moves.count; ++i) {
+        const int m = moves.square[i];
+        if (!is_piece(cur_board[m]) || along(blocker, m, step)) continue;
+        const int em = enemy_count(m);
+        if (em > own_count(m)) continue;
+        const int ei = plan_context.enemy_index;
+        if (enemy_first(m) != target && !(em > 1 && attack_map.free.attacker(m, ei, 1) == target))
+            continue;
+        // A guard that takes back on M and still reaches U keeps U guarded.
+        if (pin && piece_can_reach(cur_board[target], m, u)) continue;
+        const int v = value_at(m) + value_at(u) - value_of_kind(blocker_kind);
+        if (v > 0) add_both_promotions(blocker, m, v, 100, u, 0);
+    }
+    if (!king_u) return;
+    // T now pinned to its king: the first piece it alone guards that the side attacks.
+    sq_list control;
+    piece_control(target, control);
+    int c = 0;
+    for (int i = 0; i < control.count && !c; ++i) {
+        const int s = control.square[i];
+        if (enemy_piece(s) && enemy_count(s) == 1 && own_count(s) > 0) c = s;
+    }
+    if (!c) return;
+    const int cap = value_at(c) + 5;
+    const bool minor =
+        blocker_kind == kind_lance || blocker_kind == kind_knight || blocker_kind == kind_silver;
+    for (int i = 0; i < moves.count; ++i) {
+        const int m = moves.square[i];
+        const int p = promotion_status_at(blocker, m);
+        if ((!is_piece(cur_board[m]) && p == promo_never) || along(blocker, m, step)) continue;
+        const int v = value_at(m) + 10;
+        if (p != promo_never)
+            plan_add(blocker, m | 0x80, std::min(v + gain_of_kind(blocker_kind), cap), 100, u, 0);
+        if (p == promo_never || (p == promo_may && minor))
+            plan_add(blocker, m, std::min(v, cap), 100, c, 0);
+    }
+}
+
+}  // namespace
+
+void plan_slider_lines() {
+    const int side = plan_context.side_colour;
+    for (int slot = 19; slot <= 22; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (own_piece(s) && kind_at(s) == kind_lance)
+            slider_line_plans(s, plan_context.forward_step);
+    }
+    for (int slot = 35; slot <= 38; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!is_board_square(s) || !is_side_piece(cur_board[s], side)) continue;
+        for (int step : slot <= 36 ? diagonal_steps : orthogonal_steps) slider_line_plans(s, step);
+    }
+}
+
+void slider_line_plans(int s, int d) {
+    if (!own_piece(s)) return;
+    const int side = plan_context.side_colour;
+    const int sk = kind_at(s);
+    const int b = first_piece_from(s, d);
+    if (!own_piece(b) || kind_at(b) == kind_king) return;
+    const int code_b = cur_board[b];
+    const int bk = kind_of(code_b);
+
+    // The line beyond the blocker. An unpromoted bishop or rook outside the zone also keeps the
+    // farthest free zone square the enemy does not cover: uncovered, it promotes there.
+    const bool watch_zone = (sk == kind_bishop || sk == kind_rook) && !in_promotion_zone(side, s);
+    bool promo = false;
+    int promo_sq = 0;
+    int t = b + d;
+    for (; is_empty_square(t); t += d) {
+        if (watch_zone && promotion_status_at(s, t) != promo_never && enemy_count(t) == 0) {
+            promo = true;
+            promo_sq = t;
+        }
+    }
+    int tk = 0;
+    if (!is_board_square(t)) {
+        if (!promo) return;
+        t = promo_sq;
+    } else {
+        if (!enemy_piece(t)) return;
+        tk = kind_at(t);
+    }
+
+    plan_discover_check_move(s, d, b, t, code_b, tk);
+    // A slider gains nothing by uncovering its own kind, nor a rook a dragon.
+    if (tk == sk || (is_major(sk) && (tk & 7) == (sk & 7))) return;
+    const int oc = own_count(t), ec = enemy_count(t);
+    const bool king_t = tk == kind_king;
+    if (!king_t && ec == 0 && oc > 0) return;  // already simply capturable
+
+    const bool lance_high = sk == kind_lance && tk > kind_lance;
+    if (oc != ec && !king_t && !promo && !lance_high && value_of_kind(tk) <= value_of_kind(sk)) {
+        // The blocker takes T's single guard, so the uncovered slider then wins T.
+        if (oc == 0 && ec == 1) {
+            const int guard = enemy_first(t);
+            int score = value_of_kind(tk);
+            if (promotion_status_at(s, t) != promo_never) score += gain_of_kind(sk);
+            score = std::min(score, 40);
+            sq_list moves;
+            move_targets(b, side, moves);
+            if (moves.contains(guard) && enemy_first(guard) != t && !along(b, guard, d))
+                add_both_promotions(b, guard, score, 22, 0, 0);
+        }
+    } else {
+        sq_list moves;
+        move_targets(b, side, moves);
+        for (int i = 0; i < moves.count; ++i) {
+            const int m = moves.square[i];
+            if ((enemy_count(m) > 0 && enemy_first(m) == t) || along(b, m, d)) continue;
+            if (king_t || ec == 0 || value_of_kind(tk) > value_of_kind(sk))
+                plan_discover_both(b, m, code_b, t);
+            int v = value_at(m);
+            if (promotion_status_at(b, m) > promo_never) {
+                v += gain_of_kind(bk);
+                if (bk == kind_pawn && king_distance(m, plan_context.enemy_king_sq) <= 2) v += 5;
+            }
+            if (promo) v += gain_of_kind(sk);
+            if (v == 0) continue;
+            int reason = 16, extra_value = 0;
+            if (!king_t) {
+                // A blocker that can be taken on M must be paid for by what the line wins.
+                if (enemy_count(m) > 0 && own_count(m) <= 1) {
+                    if (value_of_kind(bk) > value_of_kind(tk) + v) continue;
+                    v += value_of_kind(tk) - value_of_kind(bk);
+                }
+                if (!promo) {
+                    reason = 22;
+                    extra_value = s;
+                }
+            }
+            add_both_promotions(b, m, v, reason, t, extra_value);
+        }
+    }
+    slider_xray(d, b, t);
+}
+
+void plan_discover_both(int b, int m, int code, int t) {
+    const int p = promotion_status_at(b, m);
+    if (p == promo_never) {
+        plan_discover_move(b, m, code, 0, t);
+        return;
+    }
+    plan_discover_move(b, m, code, p, t);
+    const int k = kind_of(code);
+    if (p == promo_may && (k == kind_knight || k == kind_silver))
+        plan_discover_move(b, m, code, 0, t);
+}
+
+void plan_discover_move(int b, int m, int code, int promote, int t) {
+    if (!is_board_square(b) || !is_board_square(m) || !is_board_square(t)) return;
+    const int side = plan_context.side_colour;
+    // T still guards M and the side cannot take back there: the blocker is simply lost.
+    if (own_count(m) <= 1 && enemy_attacks_from(m, t)) return;
+    const int first = enemy_first(m);
+    if (kind_at(t) != kind_king && (kind_at(t) & 7) <= kind_knight && is_major(kind_of(code)) &&
+        is_board_square(first) &&
+        cur_board[first] == make_piece(plan_context.enemy_colour, kind_pawn))
+        return;
+
+    const int placed = promote ? promote_code(code) : code;
+    sq_list targets;
+    {
+        const board_byte_guard on_m(m, placed);
+        move_targets(m, side, targets);
+    }
+    const int ek = plan_context.enemy_king_sq;
+    int best = 0;
+    for (int i = 0; i < targets.count; ++i) {
+        const int x = targets.square[i];
+        const int xk = kind_at(x) & 7;
+        int g;
+        if (xk == kind_pawn) {
+            if (placed != make_piece(side, kind_pawn) ||
+                promotion_status(m, x, placed) == promo_never)
+                continue;
+            g = gain_of_kind(kind_pawn) + value_of_kind(kind_pawn);
+        } else if (xk >= kind_lance) {
+            if (attack_map.free.first(x, plan_context.side_index) == b) continue;
+            g = value_of_kind(xk);
+            if ((xk == kind_silver || xk == kind_gold) && king_distance(x, ek) <= 1) g += 5;
+            if (enemy_count(x) > 0) g -= value_of_kind(kind_of(placed));
+        } else {
+            continue;
+        }
+        best = std::max(best, g);
+    }
+    if (best > 0) plan_add(b, promote ? m | 0x80 : m, std::min(best, value_at(t)), 25, t, 0);
+}
+
+void plan_discover_check_move(int s, int d, int b, int t, int code, int tk) {
+    if (kind_at(t) != kind_king) {
+        if (enemy_count(t) > 0) {
+            plan_discover_defender_capture(s, d, b, t, code, tk);
+            return;
+        }
+        if (own_count(t) > 0) return;
+    }
+    sq_list moves;
+    piece_targets(b, moves);
+    const int gain = promotion_status_at(s, t) != promo_never ? gain_of_kind(kind_at(s)) : 0;
+    for (int i = 0; i < moves.count; ++i) {
+        const int m = moves.square[i];
+        if (along(b, m, d)) continue;
+        const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
+        if (!move_gives_check(b, to)) continue;
+        int v = value_at(m) + value_of_kind(tk);
+        if (enemy_count(b) == 0) v -= value_of_kind(kind_of(code));
+        v += gain;
+        if (v >= 0) plan_add(b, to, byte_score(v), 21, t, s);
+    }
+}
+
+void plan_discover_defender_capture(int s, int d, int b, int t, int code, int tk) {
+    (void)s;
+    (void)code;
+    (void)tk;
+    if (enemy_count(t) > 1 || own_count(t) > 0) return;
+    const int guard = enemy_first(t);
+    if (!is_board_square(guard)) return;
+    sq_list moves;
+    piece_targets(b, moves);
+    for (int i = 0; i < moves.count; ++i) {
+        const int m = moves.square[i];
+        if (!is_piece(cur_board[m]) || along(b, m, d)) continue;
+        if (enemy_count(m) != 1 || enemy_first(m) != guard) continue;
+        // The guard that takes back on M must be unable to guard T from there.
+        if (piece_can_reach(cur_board[guard], m, t)) continue;
+        const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
+        plan_add(b, to, value_at(m), 133, t, 0);
+    }
+}
+
+void plan_bishop_skewer() {
+    const int side = plan_context.side_colour;
+    const int ek = enemy_king();
+    for (int slot = 35; slot <= 36; ++slot) {
+        const int s = cur_piece_list[slot];
+        if (!own_piece(s)) continue;
+        sq_list targets;
+        move_targets(s, side, targets);
+        for (int i = 0; i < targets.count; ++i) {
+            const int dsq = targets.square[i];
+            // Onto a guarded square only when the king alone guards it and cannot take.
+            if (enemy_count(dsq) > 0 && !(ek && enemy_first(dsq) == ek && own_count(dsq) >= 2))
+                continue;
+            for (int g : diagonal_steps) {
+                if (cur_board[dsq] == empty_code && step_between(s, dsq) == g) continue;
+                int x1 = first_piece_from(dsq, g);
+                const int x1_code = code_at(x1);
+                const bool rook = x1_code == make_piece(plan_context.enemy_colour, kind_rook);
+                const bool king_beside =
+                    enemy_piece(x1) && kind_at(x1) == kind_king && x1 == dsq + g;
+                if (!rook && !king_beside) continue;
+                const int z = first_piece_from(dsq, -g);
+                for (;;) {
+                    const int y = first_piece_from(x1, g);
+                    const int ys = skewer_score(y);
+                    if (ys >= 0) plan_add(s, dsq, ys, 19, x1, y);
+                    if (enemy_piece(z)) {
+                        const int zs = skewer_score(z);
+                        if (zs >= 0) plan_add(s, dsq, zs, 19, x1, z);
+                        break;
+                    }
+                    // Nothing of the enemy's the other way: a further rook behind is aimed at
+                    // in its turn.
+                    if (code_at(y) != make_piece(plan_context.enemy_colour, kind_rook)) break;
+                    x1 = y;
+                }
+            }
+        }
+    }
+    plan_bishop_drop_skewer();
+}
+
+void plan_bishop_drop_skewer() {
+    const int si = plan_context.side_index;
+    if (hand_count(si, kind_bishop) == 0) return;
+    const int ek = enemy_king();
+    if (!ek) return;
+    const int slot = hand_slot(si, kind_bishop);
+    const int bishop = plan_context.side_colour | kind_bishop;
+    // Behind an enemy rook or dragon, on its diagonal, with a piece beyond it.
+    for (int rs = 37; rs <= 38; ++rs) {
+        const int r = cur_piece_list[rs];
+        if (!enemy_piece(r) || !is_rook_kind(kind_at(r))) continue;
+        for (int b : diagonal_steps) {
+            const int p = first_piece_from(r, b);
+            if (!drop_skewer_target(p, true, ek)) continue;
+            for (int q = r - b; is_empty_square(q); q -= b) {
+                const int ec = enemy_count(q);
+                if (ec > own_count(q)) break;
+                if (ec > 0 && !is_major(kind_at(enemy_first(q)))) break;
+                int score = std::min(value_at(p), 20);
+                if (promotion_status(q, p, bishop) != promo_never)
+                    score += gain_of_kind(kind_bishop);
+                plan_add(slot, q, score, 19, r, p);
+            }
+        }
+    }
+    // A check beside the king that the king cannot take, with a piece behind the king.
+    for (int a : diagonal_steps) {
+        const int q = ek - a;
+        if (!is_empty_square(q) || own_count(q) == 0 || enemy_count(q) > 1) continue;
+        const int p = first_piece_from(ek, a);
+        if (!drop_skewer_target(p, false, ek)) continue;
+        int score = value_at(p);
+        if (promotion_status(q, p, bishop) != promo_never) score += gain_of_kind(kind_bishop);
+        plan_add(slot, q, score, 19, ek, p);
+    }
+}
+
+void plan_rook_line_gold_drop() {
+    const int si = plan_context.side_index;
+    if (hand_count(si, kind_gold) == 0 || !enemy_king()) return;
+    for (int slot = 37; slot <= 38; ++slot) {
+        const int r = cur_piece_list[slot];
+        if (!own_piece(r)) continue;
+        for (int d : orthogonal_steps) rook_line_gold_drop(r, d);
+    }
+}
+
+void rook_line_gold_drop(int r, int d) {
+    const int si = plan_context.side_index;
+    const int ek = enemy_king();
+    if (!ek || hand_count(si, kind_gold) == 0 || !own_piece(r)) return;
+    const int p = first_piece_from(r, d);
+    if (!enemy_piece(p) || (kind_at(p) & 7) < kind_silver) return;
+    if (enemy_count(p) != 1 || enemy_first(p) != ek) return;
+    const int gold = plan_context.side_colour | kind_gold;
+    const int king = plan_context.enemy_colour | kind_king;
+    int score = value_at(p) - value_of_kind(kind_gold) + 3;
+    if (promotion_status_at(r, p) > promo_never) score += gain_of_kind(kind_rook);
+    if (score < 0) return;
+    for (int i = 0; i < 8; ++i) {
+        const int l = ek + king_scan_steps[i];
+        if (!is_empty_square(l) || enemy_count(l) != 1 || enemy_first(l) != ek) continue;
+        if (own_count(l) != 0) continue;
+        // The gold must check, and the king that takes it must leave P unguarded.
+        if (!piece_can_reach(gold, l, ek) || piece_can_reach(king, l, p)) continue;
+        plan_add(hand_slot(si, kind_gold), l, score, 26, 0, 0);
+    }
+}
+
+namespace {
+
+const plan_built_rule slider_line_rules[] = {
+    {plan_order::full, 9, [](const plan_rule_call&) { plan_bishop_skewer(); }},
+    {plan_order::full, 10, [](const plan_rule_call&) { plan_slider_lines(); }},
+    {plan_order::full, 15, [](const plan_rule_call&) { plan_rook_line_gold_drop(); }},
+    {plan_order::short_order, 13, [](const plan_rule_call&) { plan_slider_lines(); }},
+    {plan_order::mid, 6, [](const plan_rule_call&) { plan_slider_lines(); }},
+    {plan_order::mid, 10, [](const plan_rule_call&) { plan_bishop_skewer(); }},
+};
+
+}  // namespace
+
+const plan_rule_set plan_rules_slider_lines = {
+    slider_line_rules, sizeof slider_line_rules / sizeof slider_line_rules[0]};
 
 }  // namespace quendo

@@ -416,8 +416,9 @@ TEST(PlanKingSideCapture, WorkedPositions) {
     }
 }
 
-// Over the corpus, for both sides: the mid detector changes nothing it reads, its plans are
-// the side's own pieces' moves, and the mirrored position gives the mirrored list.
+// Over the corpus, for both sides: the mid detector changes nothing it reads, its king-side
+// captures are the side's own pieces' captures, and the mirrored position gives the mirrored
+// captures (the other rules of the order have their own corpus tests).
 TEST(PlanKingSideCapture, CorpusProperties) {
     int plans = 0;
     for (const std::string& sfen : test::read_corpus()) {
@@ -441,7 +442,9 @@ TEST(PlanKingSideCapture, CorpusProperties) {
                     {110 - e.from, (110 - (e.to & 0x7F)) | (e.to & 0x80), e.score, e.reason});
             }
             plans += static_cast<int>(got.size());
-            EXPECT_EQ(detect_mid(test::mirror_sfen(sfen), opponent_of(side)), got) << sfen;
+            std::vector<plan_line> turned = detect_mid(test::mirror_sfen(sfen), opponent_of(side));
+            std::erase_if(turned, [](const plan_line& p) { return p.reason != 33; });
+            EXPECT_EQ(turned, got) << sfen;
         }
     }
     RecordProperty("plans", plans);
