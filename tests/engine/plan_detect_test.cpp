@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "1-117"},
-        {plan_order::short_order, "1-16"},
-        {plan_order::mid, "1-18, 20-33"},
+        {plan_order::full, "1-12, 15-16, 18-94, 96-117"},
+        {plan_order::short_order, "1-4, 6, 8-11, 13, 15-16"},
+        {plan_order::mid, "1-3, 5-11, 13-15, 17-18, 20-23, 25-33"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
