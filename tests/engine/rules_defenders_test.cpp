@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -95,12 +96,6 @@ void check_cases(const std::vector<rule_case>& cases, const rule_fn& rule) {
     }
 }
 
-std::set<int> reasons_seen;
-void note_reasons(const std::vector<rule_case>& cases) {
-    for (const rule_case& c : cases)
-        for (const plan_line& p : c.expected) reasons_seen.insert(p.reason);
-}
-
 constexpr int P = 0x80;  // promotes
 
 // ---- Lone defenders -----------------------------------------------------------------------------
@@ -156,7 +151,6 @@ TEST(RulesDefendersLone, WorkedPositions) {
          {{146, 38, 45, 44, 51, 0}}},
     };
     check_cases(quick, [] { plan_capture_lone_defended(1); });
-    note_reasons(cases);
 }
 
 // ---- The exchange on a defender and its sub-rules ---------------------------------------------
@@ -222,7 +216,6 @@ TEST(RulesDefendersExchange, WorkedPositions) {
          2},
     };
     check_cases(cases, [] { plan_exchange_attacked_piece(0); });
-    note_reasons(cases);
 }
 
 // ---- Pinned pieces ------------------------------------------------------------------------------
@@ -254,7 +247,6 @@ TEST(RulesDefendersPinned, WorkedPositions) {
         {"no pin", test::sfen_of({{51, "k"}, {53, "g"}, {99, "K"}}, "GS"), {}},
     };
     check_cases(cases, [] { plan_attack_pinned_piece(); });
-    note_reasons(cases);
 }
 
 // ---- Bishops and rooks ------------------------------------------------------------------------
@@ -288,7 +280,6 @@ TEST(RulesDefendersMajor, WorkedPositions) {
          {{20, 39, 114, 33, 11, 0}, {20, 39, 114, 44, 11, 0}, {20, 39, 114, 55, 11, 0}}},
     };
     check_cases(answer, [] { plan_attack_major_piece(0, 1); });
-    note_reasons(cases);
 }
 
 // ---- The rook traps -----------------------------------------------------------------------------
@@ -322,7 +313,6 @@ TEST(RulesDefendersRookTrap, KnightCapture) {
     };
     // The rook stands on 53, or on 57 on gote's mirrored board.
     check_cases(cases, [] { plan_knight_capture_rook_trap(plan_context.side_colour ? 53 : 57); });
-    note_reasons(cases);
     // The rook attack runs it for a rook target unless quick.
     const std::string walled = cases[0].sfen;
     EXPECT_EQ(run_rule(walled, sente, [] { plan_attack_major_piece(1, 0); }).size(),
@@ -374,8 +364,59 @@ TEST(RulesDefendersRookTrap, GoldOnTheBackRank) {
     for (const gold_case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_rule(c.sfen, c.side, [&] { plan_gold_traps_back_rook(c.rook); }), c.expected);
-        for (const plan_line& p : c.expected) reasons_seen.insert(p.reason);
     }
+}
+
+// ---- Over the corpus
+// -----------------------------------------------------------------------------
+
+void run_family(int side) {
+    plan_setup_side(side);
+    plan_attack_major_piece(0, 0);
+    plan_attack_pinned_piece();
+    plan_exchange_attacked_piece(0);
+    plan_capture_lone_defended(0);
+}
+
+// For both sides: the rules change nothing they read (the trial moves are taken back), every
+// plan moves a piece the side has on the board or in hand, and gote on the mirrored board makes
+// the mirrored plans.
+//
+// Left out of the mirror check: two positions where sente's horse on 22 and bishop on 15 both
+// attack the knight on 33. The attack map lists attackers in piece-list slot order, and the
+// board text hands out slots in reading order, so the mirrored board lists the bishop first:
+// "the first attacker" of the exchange is another piece there, and so is the one it excludes.
+const std::set<std::string> slot_order_asymmetric = {
+    "lnsg1g2l/1r3ks+B1/ppppppnpp/6p2/8B/2P6/PP1PPPPPP/3R5/LNSGKGSNL b - 9",
+    "lnsg1g2l/1r3ks+B1/ppppppnpp/6p2/8B/2P6/PP1PPPPPP/3R3S1/LNSGKG1NL w - 10",
+};
+
+TEST(RulesDefendersCorpus, Properties) {
+    std::map<int, int> reasons;
+    for (const std::string& sfen : test::read_corpus()) {
+        for (int side : {sente, gote}) {
+            std::vector<plan_line> got = run_rule(sfen, side, [] {});
+            const test::state_snapshot before = test::state_snapshot::take();
+            run_family(side);
+            EXPECT_TRUE(before == test::state_snapshot::take()) << sfen;
+            got = collect();
+            for (const plan_line& p : got) {
+                ++reasons[p.reason];
+                const int code = cur_board[p.from];
+                EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << sfen << " " << p;
+                EXPECT_TRUE(is_board_square(p.to & 0x7F)) << sfen << " " << p;
+            }
+            if (slot_order_asymmetric.count(sfen)) continue;
+            std::vector<plan_line> expected;
+            for (const plan_line& p : got) expected.push_back(mirrored(p));
+            EXPECT_EQ(run_rule(test::mirror_sfen(sfen), opponent_of(side),
+                               [side] { run_family(opponent_of(side)); }),
+                      expected)
+                << sfen << (side ? " sente" : " gote");
+        }
+    }
+    for (const auto& [reason, count] : reasons)
+        RecordProperty("reason_" + std::to_string(reason), count);
 }
 
 }  // namespace
