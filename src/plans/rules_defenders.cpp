@@ -266,12 +266,8 @@ void plan_line_square_attack(int p, int d) {
     for (int q = p + s; q != d && is_board_square(q) && cur_board[q] == empty_code; q += s) {
         if (!interpose_square_qualifies(p, q, s)) continue;
         if (hand_count(si, kind_pawn) > 0 && enemy_piece_on(q + fs) &&
-            can_place_piece(kind_pawn, q, side)) {
-            // A pawn dropped to mate is illegal; only one in front of the king can be.
-            const int slot = hand_slot(si, kind_pawn);
-            if (q + fs != plan_context.enemy_king_sq || !is_pawn_drop_mate(slot, q))
-                plan_add(slot, q, score, 29, p, 0);
-        }
+            can_place_piece(kind_pawn, q, side))
+            plan_add(hand_slot(si, kind_pawn), q, score, 29, p, 0);
         for (int kind : {kind_lance, kind_knight, kind_silver, kind_gold}) {
             if (hand_count(si, kind) == 0 || !can_place_piece(kind, q, side)) continue;
             const int slot = hand_slot(si, kind);

@@ -264,6 +264,12 @@ TEST(RulesDefendersMajor, WorkedPositions) {
                                                  {20, 32, 111, 21, 11, 0}};
     const std::vector<rule_case> cases = {
         {"a cornered bishop", bishop, bishop_plans},
+        // The knight dropped on 23 leaves gote's rook one escape, 21, which gives up the pawn
+        // on 12 to a promoting capture: the plan is worth that threat (12), with its square.
+        // The pawn taking on 12 gives the rook a free recapture there: no plan.
+        {"an escape with a threat",
+         test::sfen_of({{11, "r"}, {12, "p"}, {31, "s"}, {13, "P"}, {91, "k"}, {59, "K"}}, "N"),
+         {{20, 12, 111, 23, 11, 12}}},
         {"a rook with no move",
          rook,
          {{20, 39, 114, 33, 11, 0},
