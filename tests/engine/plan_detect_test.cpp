@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "1-117"},
-        {plan_order::short_order, "1-16"},
-        {plan_order::mid, "1-18, 20-33"},
+        {plan_order::full, "1, 3, 8-55, 59-117"},
+        {plan_order::short_order, "1, 3-16"},
+        {plan_order::mid, "2-4, 6-17, 20-33"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
