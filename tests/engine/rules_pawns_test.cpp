@@ -74,6 +74,11 @@ plans mirrored(const plans& in) {
     return out;
 }
 
+plans sorted(plans p) {
+    std::sort(p.begin(), p.end());
+    return p;
+}
+
 class RulesPawns : public testing::Test {
   protected:
     void SetUp() override { select_piece_values(0); }
@@ -123,12 +128,14 @@ class RulesPawns : public testing::Test {
         plans expected;
         node state = {};
     };
-    // Each case for sente, then mirrored for gote.
+    // Each case for sente in the exact order, then mirrored for gote as a set: both sides scan
+    // files from 1 up and pieces by slot, so gote's order is not sente's mirrored.
     static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
         for (const fixture& c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(run(c.sfen, sente, rule, c.state), c.expected) << c.sfen;
-            EXPECT_EQ(run(test::mirror_sfen(c.sfen), gote, rule, c.state), mirrored(c.expected))
+            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.state)),
+                      sorted(mirrored(c.expected)))
                 << "mirrored " << c.sfen;
         }
     }
@@ -179,6 +186,221 @@ TEST_F(RulesPawns, PushAtPiece) {
              {.stage = 3, .depth = 3}},
         },
         plan_pawn_push_at_piece);
+}
+
+// ---- plan_pawn_drop_strike ------------------------------------------------------------------
+
+// Gote's silver on 53 is guarded by the gold on 52; sente's knight on 66 covers 54 as often as
+// the silver does, with a smaller piece: a pawn dropped on 54 hits the silver (3 + base 8).
+TEST_F(RulesPawns, DropStrike) {
+    check(
+        {
+            {"silver above the drop square",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
+             {{28, 11, pawn_drop, 54}}},
+            {"no pawn in hand",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}),
+             {}},
+            // 54 is left out; the gold on 52 covers 43 and 63, so 44 and 64 get the bare 3.
+            {"the enemy covers the drop square first with a pawn",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "p"}, {52, "g"}}, "P"),
+             {{28, 3, pawn_drop, 44}, {28, 3, pawn_drop, 64}}},
+            {"out-covered by the silver without an own guard",
+             sfen_of({{19, "K"}, {91, "k"}, {53, "s"}, {52, "g"}}, "P"),
+             {}},
+            // Silver and gold cover 54 against the own silver alone: 54 is left out, while 64
+            // (silver against silver, 63 covered by the gold on 52) gets the bare 3.
+            {"own guard no smaller than the enemy's",
+             sfen_of({{19, "K"}, {91, "k"}, {65, "S"}, {53, "s"}, {52, "g"}, {44, "g"}}, "P"),
+             {{28, 3, pawn_drop, 64}}},
+            {"outnumbered, but the own guard is the smaller piece",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}, {44, "g"}}, "P"),
+             {{28, 11, pawn_drop, 54}}},
+            {"own pawn in the file",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {57, "P"}, {53, "s"}, {52, "g"}}, "P"),
+             {}},
+            // The gold on 42 covers 33 and 53; nothing covers 34, the pawn on 52 blocks 54.
+            {"a pawn two squares ahead; an empty covered square above 34",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "p"}, {42, "g"}}, "P"),
+             {{28, 3, pawn_drop, 34}}},
+            {"deep: only files next to the enemy king",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
+             {},
+             {.depth = 5}},
+            {"deep, king on the next file",
+             sfen_of({{19, "K"}, {41, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
+             {{28, 11, pawn_drop, 54}},
+             {.depth = 5}},
+            {"capture swing 30",
+             sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
+             {},
+             {.gain = 30}},
+        },
+        plan_pawn_drop_strike);
+}
+
+// ---- plan_corner_pawn_push ------------------------------------------------------------------
+
+// A gote bishop on 12 behind its pawn on 13: sente's pawn on 15 goes to 14.
+TEST_F(RulesPawns, CornerPawnPush) {
+    const auto quick = [] { plan_corner_pawn_push(1); };
+    const auto full = [] { plan_corner_pawn_push(0); };
+    const std::string bishop = sfen_of({{59, "K"}, {51, "k"}, {12, "b"}, {13, "p"}, {15, "P"}});
+    // The knight on 12 has an empty 13 and its pawn on 14: early in the game the push goes
+    // to 15.
+    const std::string knight = sfen_of({{59, "K"}, {51, "k"}, {12, "n"}, {14, "p"}, {16, "P"}});
+    check(
+        {
+            {"bishop behind its pawn", bishop, {{15, 5, 15, 14}}},
+            {"knight with its pawn two ahead", knight, {{15, 5, 16, 15}}},
+            {"two ahead only near the root", knight, {}, {.ply = 5}},
+            {"two ahead not in the endgame", knight, {}, {.stage = 3}},
+            {"a silver is not a corner piece",
+             sfen_of({{59, "K"}, {51, "k"}, {12, "s"}, {13, "p"}, {15, "P"}}),
+             {}},
+            {"the enemy covers the pawn",
+             sfen_of({{59, "K"}, {51, "k"}, {12, "b"}, {13, "p"}, {23, "g"}, {15, "P"}}),
+             {}},
+            {"the target square held",
+             sfen_of({{59, "K"}, {51, "k"}, {12, "b"}, {13, "p"}, {14, "p"}, {15, "P"}}),
+             {}},
+            {"bishop on rank 4",
+             sfen_of({{59, "K"}, {51, "k"}, {14, "b"}, {15, "p"}, {17, "P"}}),
+             {{15, 5, 17, 16}}},
+        },
+        full);
+    // Quick in stage 2 or 3 proposes nothing; stage 1 keeps it.
+    check({{"quick, stage 2", bishop, {}, {.stage = 2}},
+           {"quick, stage 1", bishop, {{15, 5, 15, 14}}, {.stage = 1}}},
+          quick);
+}
+
+// Both corners push; sente looks at file 1 first and gote at its own file 1 first, so on the
+// mirrored board gote's order is not sente's mirrored.
+TEST_F(RulesPawns, CornerPawnPushOrderIsPerSide) {
+    const std::string both = sfen_of(
+        {{59, "K"}, {51, "k"}, {12, "b"}, {13, "p"}, {15, "P"}, {92, "n"}, {93, "p"}, {95, "P"}});
+    const auto rule = [] { plan_corner_pawn_push(0); };
+    EXPECT_EQ(run(both, sente, rule), (plans{{15, 5, 15, 14}, {15, 5, 95, 94}}));
+    EXPECT_EQ(run(test::mirror_sfen(both), gote, rule), (plans{{15, 5, 15, 16}, {15, 5, 95, 96}}));
+}
+
+// ---- plan_take_knight_guarded_pawn ----------------------------------------------------------
+
+// Gote's pawn on 53 is guarded only by the knight on 41; sente's silver on 64 takes it, with
+// and without promotion: 10 - 1 + 2.
+TEST_F(RulesPawns, TakeKnightGuardedPawn) {
+    check(
+        {
+            {"silver takes",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}}),
+             {{9, 11, 64, 53}, {9, 11, 64, 53 | 0x80}}},
+            {"knight takes: 10 - 2 + 2",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {65, "N"}}),
+             {{9, 10, 65, 53}, {9, 10, 65, 53 | 0x80}}},
+            {"own pawn in the file two behind",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}, {55, "P"}}),
+             {{9, 11, 64, 53}, {9, 11, 64, 53 | 0x80}}},
+            {"own pawn in the file elsewhere",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}, {57, "P"}}),
+             {}},
+            {"a pawn attacker always has a pawn in its file",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {54, "P"}}),
+             {}},
+            {"silver not in the endgame",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}}),
+             {},
+             {.stage = 2}},
+            {"bishop never", sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {75, "B"}}), {}},
+            {"a gold guard", sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {53, "p"}, {64, "S"}}), {}},
+            {"guarded twice",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {52, "g"}, {53, "p"}, {64, "S"}}),
+             {}},
+        },
+        plan_take_knight_guarded_pawn);
+}
+
+// ---- plan_pawn_hits_knight_guard ------------------------------------------------------------
+
+// Sente's pawn on 54 pushes to 53 promoting; gote guards 53 only with the knight on 41.
+TEST_F(RulesPawns, PawnHitsKnightGuard) {
+    check(
+        {
+            {"empty square, pawn in hand",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}, "P"),
+             {{6, 8, 54, 53 | 0x80}}},
+            {"no pawn in hand", sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}), {}},
+            // The pawn on 53 attacks 54, which the silver on 65 guards.
+            {"takes a pawn: + 2",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {54, "P"}, {65, "S"}}),
+             {{6, 10, 54, 53 | 0x80}}},
+            {"takes a pawn, but the own pawn is attacked and unguarded",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {54, "P"}}),
+             {}},
+            {"a silver on 53 needs a pawn in hand",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "s"}, {54, "P"}}),
+             {}},
+            {"knight first of two guards, own side covers twice",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {52, "g"}, {54, "P"}, {63, "G"}}, "P"),
+             {{6, 8, 54, 53 | 0x80}}},
+            {"knight and gold against the pawn alone",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {52, "g"}, {54, "P"}}, "P"),
+             {}},
+            {"next to the king: + 5",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "n"}, {54, "P"}, {63, "G"}}, "P"),
+             {{6, 13, 54, 53 | 0x80}}},
+            {"a gold guard", sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {54, "P"}}, "P"), {}},
+            {"the pawn itself attacked and unguarded",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {43, "s"}, {54, "P"}}, "P"),
+             {}},
+            {"endgame past ply 3",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}, "P"),
+             {},
+             {.stage = 3, .ply = 4}},
+            {"endgame at ply 3",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}, "P"),
+             {{6, 8, 54, 53 | 0x80}},
+             {.stage = 3, .ply = 3}},
+        },
+        plan_pawn_hits_knight_guard);
+}
+
+// ---- plan_pawn_advance_safe -----------------------------------------------------------------
+
+TEST_F(RulesPawns, PawnAdvanceSafe) {
+    const std::string lone = sfen_of({{19, "K"}, {91, "k"}, {55, "P"}});
+    // The gold on 42 covers 53 once; the rook behind the pawn allows one guard more.
+    const std::string with_rook = sfen_of({{19, "K"}, {91, "k"}, {42, "g"}, {55, "P"}, {58, "R"}});
+    check(
+        {
+            {"nothing in the way", lone, {{6, 10, 55, 54}}},
+            {"rook behind against one guard of 53", with_rook, {{6, 10, 55, 54}}},
+            {"one guard of 53 without the rook",
+             sfen_of({{19, "K"}, {91, "k"}, {42, "g"}, {55, "P"}}),
+             {}},
+            {"an enemy pawn covers 54", sfen_of({{19, "K"}, {91, "k"}, {53, "p"}, {55, "P"}}), {}},
+            {"edge files are not looked at", sfen_of({{29, "K"}, {81, "k"}, {15, "P"}}), {}},
+            {"an own piece on 53", sfen_of({{19, "K"}, {91, "k"}, {53, "S"}, {55, "P"}}), {}},
+            // The zone test: with a gain above 2 the pawn must head for enemy pieces.
+            {"gain 2 skips the zone test", lone, {{6, 10, 55, 54}}, {.own_gain = 2}},
+            {"gain 3: nothing near 53", lone, {}, {.own_gain = 3}},
+            {"gain 3, a knight near 53",
+             sfen_of({{19, "K"}, {91, "k"}, {33, "n"}, {55, "P"}}),
+             {{6, 10, 55, 54}},
+             {.own_gain = 3}},
+            // The gold on 41 can step to 42 and attack 53 safely.
+            {"the enemy can attack 53 safely",
+             sfen_of({{19, "K"}, {91, "k"}, {41, "g"}, {55, "P"}}),
+             {}},
+        },
+        plan_pawn_advance_safe);
+    // A plan already in the list brings the zone test in as well.
+    const auto rule = [] { plan_pawn_advance_safe(); };
+    EXPECT_EQ(run(lone, sente, rule, {}, 1), plans{});
+    // A knight on 33 is near 53 but cannot attack it in one move.
+    const std::string near_knight = sfen_of({{19, "K"}, {91, "k"}, {33, "n"}, {55, "P"}});
+    EXPECT_EQ(run(near_knight, sente, rule, {}, 1), (plans{{6, 10, 55, 54}}));
+    EXPECT_EQ(run(test::mirror_sfen(near_knight), gote, rule, {}, 1), (plans{{6, 10, 55, 56}}));
 }
 
 }  // namespace
