@@ -16,6 +16,7 @@
 #include "plans/plan_list.h"
 #include "plans/rules_pawns.h"
 #include "position/attack_maps.h"
+#include "position/material_tests.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -28,6 +29,7 @@ namespace {
 // A pawn drop as the plans show it: the hand slot is replaced by this marker, so that a
 // position and its mirror (whose hands fill other slots) compare equal.
 constexpr int pawn_drop = 101;
+constexpr int knight_drop = 103;
 
 // One plan: code score from to extra_square extra_value.
 struct plan_line {
@@ -401,6 +403,150 @@ TEST_F(RulesPawns, PawnAdvanceSafe) {
     const std::string near_knight = sfen_of({{19, "K"}, {91, "k"}, {33, "n"}, {55, "P"}});
     EXPECT_EQ(run(near_knight, sente, rule, {}, 1), (plans{{6, 10, 55, 54}}));
     EXPECT_EQ(run(test::mirror_sfen(near_knight), gote, rule, {}, 1), (plans{{6, 10, 55, 56}}));
+}
+
+// ---- plan_attack_knight ---------------------------------------------------------------------
+
+// Gote's knight on 33 in sente's target camp; 34 is the square in front of it, 35 and 36 the
+// squares behind that. Pawns on 46 and 26 close both of the knight's jumps (trapped).
+TEST_F(RulesPawns, AttackKnight) {
+    const auto rule = [] { plan_attack_knight(0); };
+    // The silver's retreats to 45 and 25 stand on the knight's jumps and lose it.
+    const plans hit_moves{{31, 12, 34, 23}, {31, 12, 34, 43}};
+    // The lance on 31 guards the knight, which the silver on 34 attacks.
+    const std::string hit =
+        sfen_of({{99, "K"}, {91, "k"}, {31, "l"}, {33, "n"}, {34, "S"}, {46, "P"}, {26, "P"}}, "P");
+    check(
+        {
+            {"drop in front, the knight can flee",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}}, "P"),
+             {{2, 10, pawn_drop, 34}}},
+            {"drop in front of a trapped knight",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P"),
+             {{2, 10, pawn_drop, 34}, {10, 12, pawn_drop, 34}}},
+            {"the knight can take a silver",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {45, "S"}, {26, "P"}}, "P"),
+             {{2, 10, pawn_drop, 34}}},
+            {"push in front of a trapped knight",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {35, "P"}, {46, "P"}, {26, "P"}}),
+             {{2, 10, 35, 34}, {10, 12, 35, 34}}},
+            // A gote pawn on 34: the pawn on 36 steps to 35 to exchange it; the king two
+            // squares from the knight adds 10.
+            {"push two back, king near",
+             sfen_of({{99, "K"}, {51, "k"}, {33, "n"}, {34, "p"}, {36, "P"}, {46, "P"}, {26, "P"}},
+                     "P"),
+             {{7, 18, 36, 35}, {7, 10, 36, 35}}},
+            {"drop two back",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {34, "p"}}, "2P"),
+             {{7, 8, pawn_drop, 35}}},
+            {"drop two back needs two pawns",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {34, "p"}}, "P"),
+             {}},
+            // The silver on 34 makes room for a pawn drop; both squares behind it stay covered
+            // by the pawns.
+            {"own silver steps away from a trapped knight", hit, hit_moves},
+            {"the same in the endgame", hit, hit_moves, {.stage = 3}},
+            // 25 is closed only by the silver's cover: stepping away would open it.
+            {"a silver square behind guarded only by the silver",
+             sfen_of({{99, "K"}, {91, "k"}, {31, "l"}, {33, "n"}, {34, "S"}, {46, "P"}}, "P"),
+             {}},
+            // The gold on 32 guards the knight; the lance on 38 backs the push from 35.
+            {"lance behind the push",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {32, "g"}, {35, "P"}, {38, "L"}}),
+             {{2, 10, 35, 34}}},
+            {"no lance behind the push",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {32, "g"}, {35, "P"}}),
+             {}},
+            {"an undefended knight the own side attacks",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {55, "B"}}, "P"),
+             {}},
+            {"a knight outside the camp, free",
+             sfen_of({{99, "K"}, {91, "k"}, {34, "n"}}, "P"),
+             {}},
+            {"stage 2 without enemy pieces near the knight",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}}, "P"),
+             {},
+             {.stage = 2}},
+            {"stage 2 with a silver near the knight",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {12, "s"}}, "P"),
+             {{2, 10, pawn_drop, 34}},
+             {.stage = 2}},
+            {"capture melee",
+             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P"),
+             {},
+             {.melee = 1}},
+        },
+        rule);
+    // Quick in the endgame: no step-away plans.
+    check({{"quick endgame", hit, {}, {.stage = 3}}}, [] { plan_attack_knight(1); });
+}
+
+// ---- plan_pawn_hits_guard -------------------------------------------------------------------
+
+// Gote's silver on 43 guards its gold on 52, which sente's rook on 58 attacks once: a pawn on
+// 44 drives the silver off (the gold's value 20 - 1).
+TEST_F(RulesPawns, PawnHitsGuard) {
+    const auto rule = [] { plan_pawn_hits_guard(); };
+    const std::string guard = sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "P");
+    check(
+        {
+            {"drop against the silver", guard, {{27, 19, pawn_drop, 44, 52, 43}}},
+            {"push against the silver",
+             sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}, {45, "P"}}),
+             {{30, 19, 45, 44, 52, 43}}},
+            {"neither pawn in hand nor behind",
+             sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}),
+             {}},
+            {"the guarded gold not attacked",
+             sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}}, "P"),
+             {}},
+            // The knight on 41 guards the gold on 53 against the rook.
+            {"drop against a knight",
+             sfen_of({{99, "K"}, {91, "k"}, {41, "n"}, {53, "g"}, {58, "R"}}, "P"),
+             {{27, 19, pawn_drop, 42, 53, 41}}},
+            // 32 is empty and the silver its only guard against the lance on 37, which would
+            // promote there: -1 + the lance's gain 1 = 0 is enough.
+            {"an empty square where the attacker promotes",
+             sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {37, "L"}}, "P"),
+             // At the root the lance's promotion on 33, beside the silver, comes too.
+             {{27, 0, pawn_drop, 44, 32, 43}, {30, 2, 37, 33 | 0x80, 32, 43}}},
+            {"the same in the endgame needs more than 1",
+             sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {37, "L"}}, "P"),
+             {},
+             {.stage = 3}},
+            {"capture melee", guard, {}, {.melee = 1}},
+        },
+        rule);
+}
+
+// The push onto 44 is not proposed while the gold it would attack on 34 also guards 44 and
+// sente covers 44 only with the pawn; a second guard of 44 lets it through.
+TEST_F(RulesPawns, PawnHitsGuardPushAgainstTheDefender) {
+    const std::string once =
+        sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {34, "g"}, {39, "R"}, {45, "P"}});
+    const std::string twice =
+        sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {34, "g"}, {39, "R"}, {45, "P"}, {55, "G"}});
+    // Both gote guards of 44 would lose something by taking there, so the pawn is not
+    // refused for being outnumbered.
+    ASSERT_TRUE(test::set_sfen(once));
+    build_attack_maps();
+    EXPECT_GT(threat_value(43, 44), 0);
+    EXPECT_GT(threat_value(34, 44), 0);
+    check({{"covered once", once, {}}, {"covered twice", twice, {{30, 19, 45, 44, 34, 43}}}},
+          [] { plan_pawn_hits_guard(); });
+}
+
+// At the root in the opening a silver's attackers also get the lance and knight moves that hit
+// it safely, one pawn's value above the guarded piece.
+TEST_F(RulesPawns, PawnHitsGuardShallowAttacks) {
+    const std::string guard =
+        sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "NP");
+    const auto rule = [] { plan_pawn_hits_guard(); };
+    // Knight drops on 35 and 55 hit the silver: 19 + 2.
+    EXPECT_EQ(run(guard, sente, rule), (plans{{27, 19, pawn_drop, 44, 52, 43},
+                                              {30, 21, knight_drop, 35, 52, 43},
+                                              {30, 21, knight_drop, 55, 52, 43}}));
+    EXPECT_EQ(run(guard, sente, rule, {.ply = 2}), (plans{{27, 19, pawn_drop, 44, 52, 43}}));
 }
 
 }  // namespace
