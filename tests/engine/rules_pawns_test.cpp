@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_pawns.h"
 #include "position/attack_maps.h"
@@ -547,6 +548,94 @@ TEST_F(RulesPawns, PawnHitsGuardShallowAttacks) {
                                               {30, 21, knight_drop, 35, 52, 43},
                                               {30, 21, knight_drop, 55, 52, 43}}));
     EXPECT_EQ(run(guard, sente, rule, {.ply = 2}), (plans{{27, 19, pawn_drop, 44, 52, 43}}));
+}
+
+// ---- Through the detectors ------------------------------------------------------------------
+
+// The rows of the three orders run these rules: the knight drop through the short order, the
+// strike and the silver attack through the mid order, all of them through the full order.
+TEST_F(RulesPawns, RowsOfTheOrders) {
+    const std::string knight =
+        sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P");
+    const auto plans_of = [](const std::string& sfen, int (*detect)(int, int)) {
+        EXPECT_TRUE(test::set_sfen(sfen));
+        build_attack_maps();
+        detect(sente, 0);
+        plans out;
+        for (int i = 0; i < plan_list.count; ++i)
+            out.push_back({plan_list.entry[i].reason, plan_list.entry[i].score, 0, 0});
+        return out;
+    };
+    EXPECT_EQ(plans_of(knight, plan_detect_short), (plans{{2, 10, 0, 0}, {10, 12, 0, 0}}));
+    EXPECT_EQ(plans_of(sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
+                       plan_detect_mid),
+              (plans{{28, 11, 0, 0}}));
+    EXPECT_EQ(plans_of(sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "P"),
+                       plan_detect_mid),
+              (plans{{27, 19, 0, 0}, {28, 3, 0, 0}, {28, 3, 0, 0}}));
+    // The full order sorts: the trapped knight's 12 first.
+    EXPECT_EQ(plans_of(knight, [](int side, int quick) { return plan_detect(side, quick, 0); }),
+              (plans{{10, 12, 0, 0}, {2, 10, 0, 0}}));
+}
+
+// ---- Corpus ---------------------------------------------------------------------------------
+
+// Over the corpus, for both sides and two node states: no rule changes what it reads, every
+// plan moves a piece of the side from the board or its hand onto a board square, and the
+// mirrored position gives gote the mirrored plans.
+TEST_F(RulesPawns, CorpusProperties) {
+    const struct {
+        const char* name;
+        void (*rule)();
+    } rules[] = {
+        {"plan_pawn_hits_guard", [] { plan_pawn_hits_guard(); }},
+        {"plan_attack_knight", [] { plan_attack_knight(0); }},
+        {"plan_pawn_push_at_piece", [] { plan_pawn_push_at_piece(); }},
+        {"plan_pawn_drop_strike", [] { plan_pawn_drop_strike(); }},
+        {"plan_corner_pawn_push", [] { plan_corner_pawn_push(0); }},
+        {"plan_take_knight_guarded_pawn", [] { plan_take_knight_guarded_pawn(); }},
+        {"plan_pawn_hits_knight_guard", [] { plan_pawn_hits_knight_guard(); }},
+        {"plan_pawn_advance_safe", [] { plan_pawn_advance_safe(); }},
+    };
+    const node states[] = {{}, {.stage = 2, .ply = 1, .depth = 3}};
+    std::map<int, int> fired;
+    for (const std::string& sfen : test::read_corpus()) {
+        const std::string mirror = test::mirror_sfen(sfen);
+        for (int side : {sente, gote}) {
+            for (const node& n : states) {
+                for (const auto& r : rules) {
+                    SCOPED_TRACE(testing::Message() << r.name << " side " << side << " stage "
+                                                    << n.stage << " " << sfen);
+                    EXPECT_TRUE(test::set_sfen(sfen));
+                    build_attack_maps();
+                    set_node(n);
+                    plan_setup_side(side);
+                    const test::state_snapshot before = test::state_snapshot::take();
+                    r.rule();
+                    EXPECT_TRUE(before == test::state_snapshot::take());
+                    plans got;
+                    for (int i = 0; i < plan_list.count; ++i) {
+                        const plan_entry& e = plan_list.entry[i];
+                        const int code = cur_board[e.from];
+                        EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
+                        EXPECT_TRUE(is_board_square(e.from) ||
+                                    (e.from >= first_hand_slot && e.from < hand_end[0]));
+                        EXPECT_TRUE(is_board_square(e.to & 0x7F));
+                        const int from = e.from > 99 ? 100 + unpromoted_kind(code) : e.from;
+                        got.push_back(
+                            {e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
+                        ++fired[e.reason];
+                    }
+                    EXPECT_EQ(sorted(run(mirror, opponent_of(side), r.rule, n)),
+                              sorted(mirrored(got)));
+                }
+            }
+        }
+    }
+    std::string codes;
+    for (const auto& [code, count] : fired)
+        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    RecordProperty("codes", codes);
 }
 
 }  // namespace
