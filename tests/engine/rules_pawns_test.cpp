@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
@@ -17,7 +18,9 @@
 #include "plans/plan_list.h"
 #include "plans/rules_pawns.h"
 #include "position/attack_maps.h"
+#include "position/legal_moves.h"
 #include "position/material_tests.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -636,6 +639,56 @@ TEST_F(RulesPawns, CorpusProperties) {
     for (const auto& [code, count] : fired)
         codes += std::to_string(code) + ":" + std::to_string(count) + " ";
     RecordProperty("codes", codes);
+}
+
+// Random lines of a few plies from every fifth corpus position: at each ply the three
+// detectors (which run this family's rules) leave the position as they found it, and every
+// plan of a side not in check is a legal move.
+TEST_F(RulesPawns, SoakOverRandomLines) {
+    test::play_rng rng(2026);
+    int index = 0, checked = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (index++ % 5 != 0) continue;
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        const int first = teban;
+        for (int ply = 0; ply <= 4; ++ply) {
+            const int side = (ply & 1) ? opponent_of(first) : first;
+            refresh_cur_pointers();
+            game_stage = static_cast<std::uint8_t>(game_phase());
+            build_attack_maps();
+            for (int quick : {0, 1}) {
+                for (int order = 0; order < 3; ++order) {
+                    const test::state_snapshot before = test::state_snapshot::take();
+                    if (order == 0) plan_detect(side, quick, 0);
+                    if (order == 1) plan_detect_short(side, quick);
+                    if (order == 2) plan_detect_mid(side, quick);
+                    EXPECT_TRUE(before == test::state_snapshot::take()) << "ply " << ply;
+                    if (is_in_check(side)) continue;
+                    for (int i = 0; i < plan_list.count; ++i) {
+                        const plan_entry& e = plan_list.entry[i];
+                        EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                            << "ply " << ply << " plan " << int(e.reason) << " " << int(e.from)
+                            << " " << int(e.to);
+                        ++checked;
+                    }
+                }
+            }
+            std::vector<std::pair<int, int>> moves;
+            for_each_candidate(side, [&](int from, int to, int code) {
+                if (code == move_legal) moves.emplace_back(from, to);
+                return false;
+            });
+            if (moves.empty() || ply == 4) break;
+            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+            refresh_cur_pointers();
+            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (HasFailure()) break;
+    }
+    RecordProperty("plans", checked);
 }
 
 }  // namespace
