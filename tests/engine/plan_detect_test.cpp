@@ -430,6 +430,8 @@ TEST(PlanKingSideCapture, CorpusProperties) {
             std::vector<plan_line> got;
             for (int i = 0; i < plan_list.count; ++i) {
                 const plan_entry& e = plan_list.entry[i];
+                // Other rules of the mid order add their own plans.
+                if (e.reason != 33) continue;
                 const int code = cur_board[e.from];
                 EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << sfen;
                 EXPECT_TRUE(is_piece(cur_board[e.to & 0x7F]) &&
@@ -439,7 +441,10 @@ TEST(PlanKingSideCapture, CorpusProperties) {
                     {110 - e.from, (110 - (e.to & 0x7F)) | (e.to & 0x80), e.score, e.reason});
             }
             plans += static_cast<int>(got.size());
-            EXPECT_EQ(detect_mid(test::mirror_sfen(sfen), opponent_of(side)), got) << sfen;
+            std::vector<plan_line> mirrored;
+            for (const plan_line& p : detect_mid(test::mirror_sfen(sfen), opponent_of(side)))
+                if (p.reason == 33) mirrored.push_back(p);
+            EXPECT_EQ(mirrored, got) << sfen;
         }
     }
     RecordProperty("plans", plans);
