@@ -66,7 +66,7 @@ TEST(PlansCli, TraceShowsEveryRowAndItsCondition) {
     EXPECT_TRUE(has_line(quick.out, "row full 117 plan_capture_near_mate skipped"));
     const CliResult root =
         run_cli({"engine", "plans", "full", "--level", "3", "--ply", "1", "--trace"});
-    EXPECT_TRUE(has_line(root.out, "row full 58 plan_take_knight_guarded_pawn not-yet-built"));
+    EXPECT_TRUE(has_line(root.out, "row full 58 plan_take_knight_guarded_pawn run"));
     const CliResult deeper =
         run_cli({"engine", "plans", "full", "--level", "3", "--ply", "2", "--trace"});
     EXPECT_TRUE(has_line(deeper.out, "row full 58 plan_take_knight_guarded_pawn skipped"));
