@@ -570,13 +570,17 @@ TEST_F(RulesPawns, PawnHitsGuardShallowAttacks) {
 TEST_F(RulesPawns, RowsOfTheOrders) {
     const std::string knight =
         sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P");
+    static constexpr int pawn_codes[] = {2, 6, 7, 9, 10, 15, 27, 28, 30, 31, 195};
     const auto plans_of = [](const std::string& sfen, int (*detect)(int, int)) {
         EXPECT_TRUE(test::set_sfen(sfen));
         build_attack_maps();
         detect(sente, 0);
         plans out;
+        // Only this family's plans: other families' rules run in the same rows.
         for (int i = 0; i < plan_list.count; ++i)
-            out.push_back({plan_list.entry[i].reason, plan_list.entry[i].score, 0, 0});
+            if (std::ranges::find(pawn_codes, int(plan_list.entry[i].reason)) !=
+                std::end(pawn_codes))
+                out.push_back({plan_list.entry[i].reason, plan_list.entry[i].score, 0, 0});
         return out;
     };
     EXPECT_EQ(plans_of(knight, plan_detect_short), (plans{{2, 10, 0, 0}, {10, 12, 0, 0}}));
