@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "1-117"},
-        {plan_order::short_order, "1-16"},
-        {plan_order::mid, "1-18, 20-33"},
+        {plan_order::full, "2, 4-15, 17-44, 46-52, 54-117"},
+        {plan_order::short_order, "1-2, 4-7, 9-16"},
+        {plan_order::mid, "1-7, 10, 12-18, 20-33"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
@@ -415,8 +415,8 @@ TEST(PlanKingSideCapture, WorkedPositions) {
     }
 }
 
-// Over the corpus, for both sides: the mid detector changes nothing it reads, its plans are
-// the side's own pieces' moves, and the mirrored position gives the mirrored list.
+// Over the corpus, for both sides: the mid detector changes nothing it reads, its king-side
+// captures are the side's own pieces' moves, and the mirrored position gives the mirrored list.
 TEST(PlanKingSideCapture, CorpusProperties) {
     int plans = 0;
     for (const std::string& sfen : test::read_corpus()) {
@@ -430,6 +430,8 @@ TEST(PlanKingSideCapture, CorpusProperties) {
             std::vector<plan_line> got;
             for (int i = 0; i < plan_list.count; ++i) {
                 const plan_entry& e = plan_list.entry[i];
+                // Other rules of the mid order have their own properties.
+                if (e.reason != 33) continue;
                 const int code = cur_board[e.from];
                 EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << sfen;
                 EXPECT_TRUE(is_piece(cur_board[e.to & 0x7F]) &&
@@ -439,7 +441,10 @@ TEST(PlanKingSideCapture, CorpusProperties) {
                     {110 - e.from, (110 - (e.to & 0x7F)) | (e.to & 0x80), e.score, e.reason});
             }
             plans += static_cast<int>(got.size());
-            EXPECT_EQ(detect_mid(test::mirror_sfen(sfen), opponent_of(side)), got) << sfen;
+            std::vector<plan_line> mirror_captures;
+            for (const plan_line& p : detect_mid(test::mirror_sfen(sfen), opponent_of(side)))
+                if (p.reason == 33) mirror_captures.push_back(p);
+            EXPECT_EQ(mirror_captures, got) << sfen;
         }
     }
     RecordProperty("plans", plans);

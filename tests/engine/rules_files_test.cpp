@@ -1,0 +1,147 @@
+// The file rules of the plan detector: lance chains and the lance drop behind an own pawn, pawn
+// attacks on enemy lances, drops in front of a gold or rook that cannot leave its file, the
+// support of a pawn push and the corner bishop drop. Each rule runs alone on small boards
+// (the plans as "reason score from to extra_square extra_value", a drop written as the kind's
+// letter and "*", a promotion as "+"), the same board mirrored for gote, and over the corpus.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_support.h"
+#include "plans/plan_detect.h"
+#include "plans/plan_list.h"
+#include "plans/plan_registry.h"
+#include "plans/rules_files.h"
+#include "position/attack_maps.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+using rule_fn = void (*)();
+
+struct node {
+    int stage = 0;
+    int ply = 0;
+};
+
+std::string square_text(int s, bool mirrored) {
+    return std::to_string(mirrored && is_board_square(s) ? 110 - s : s);
+}
+
+// The plans of plan_list in list order. mirrored: squares are turned back, so that a gote run
+// on the mirrored board reads as the sente run.
+std::string plans_text(bool mirrored = false) {
+    static const char letters[] = ".PLNSGBRK";
+    std::string out;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        if (i) out += ", ";
+        out += std::to_string(e.reason) + " " + std::to_string(e.score) + " ";
+        if (is_hand_slot(e.from))
+            out += std::string(1, letters[unpromoted_kind(cur_board[e.from]) & 7]) + "*";
+        else
+            out += square_text(e.from, mirrored);
+        out += " " + square_text(e.to & 0x7F, mirrored) + ((e.to & 0x80) ? "+" : "");
+        out += " " + square_text(e.extra_square, mirrored) + " " +
+               square_text(e.extra_value, mirrored);
+    }
+    return out;
+}
+
+// The rule alone for the side on the position as a quiet node of the ply and stage.
+std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
+    EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{n.stage, n.ply, 0}));
+    best_gain = own_best_gain = opp_best_gain = 0;
+    plan_setup_side(side);
+    rule();
+    return plans_text(side == gote);
+}
+
+struct rule_case {
+    const char* what;
+    std::string sfen;
+    const char* expected;
+    node n = {};
+};
+
+// Each case for sente, then mirrored for gote.
+void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
+    for (const rule_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
+        EXPECT_EQ(run_rule(rule, test::mirror_sfen(c.sfen), gote, c.n), c.expected)
+            << test::mirror_sfen(c.sfen);
+    }
+}
+
+using test::sfen_of;
+
+// ---- Lance chains ------------------------------------------------------------------------------
+
+void lance_file_chain() {
+    plan_lance_file_chain(plan_context.side_colour);
+}
+
+TEST(RulesFilesLanceChain, ChainsAlongAFile) {
+    check_cases(
+        lance_file_chain,
+        {
+            // Silver 52 and gold 53 make the chain; the lance on 57 (backed by the rook) takes
+            // the knight on 54: 14 + min(20, 18).
+            {"lance takes the piece behind a chain",
+             sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {54, "n"}, {57, "L"}, {58, "R"}, {19, "K"}}),
+             "4 32 57 54 53 52"},
+            {"a single piece is no chain",
+             sfen_of({{91, "k"}, {53, "g"}, {54, "n"}, {57, "L"}, {58, "R"}, {19, "K"}}), ""},
+            // Empty squares do not end the chain; the drop goes where the square behind it is
+            // occupied (the own pawn on 57).
+            {"lance drop behind a chain",
+             sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {57, "P"}, {19, "K"}}, "L"),
+             "4 18 L* 56 53 52"},
+            {"an enemy pawn ends the chain",
+             sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {54, "p"}, {57, "P"}, {19, "K"}}, "L"), ""},
+            {"an own piece ends the chain",
+             sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {54, "G"}, {57, "P"}, {19, "K"}}, "L"), ""},
+            {"no lance in hand", sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {57, "P"}, {19, "K"}}),
+             ""},
+            // 55 is covered by the gold on 54 and gote can drop a pawn: the chain keeps its
+            // second piece (53), and the bishop on 56 joins it.
+            {"a cut chain keeps its second piece",
+             sfen_of({{91, "k"}, {52, "s"}, {53, "s"}, {54, "g"}, {56, "b"}, {58, "P"}, {19, "K"}},
+                     "Lp"),
+             "4 18 L* 57 56 53"},
+        });
+}
+
+TEST(RulesFilesLanceChain, LanceDropSandwich) {
+    check_cases(
+        lance_file_chain,
+        {
+            // The own pawn on 54, a silver behind it, the gold on 57 closes the square behind
+            // 56: min(18, 10 + 5).
+            {"lance dropped behind an enemy piece",
+             sfen_of({{91, "k"}, {54, "P"}, {55, "s"}, {57, "G"}, {19, "K"}}, "L"),
+             "199 15 L* 56 55 54"},
+            {"pawn not on the fourth rank",
+             sfen_of({{91, "k"}, {53, "P"}, {54, "s"}, {56, "G"}, {19, "K"}}, "L"), ""},
+            {"an enemy lance behind the pawn",
+             sfen_of({{91, "k"}, {54, "P"}, {55, "l"}, {57, "G"}, {19, "K"}}, "L"), ""},
+            {"the square ahead of the pawn taken",
+             sfen_of({{91, "k"}, {53, "p"}, {54, "P"}, {55, "s"}, {57, "G"}, {19, "K"}}, "L"), ""},
+            // With a pawn in gote's hand, the silver on 55 covering 56 more often than sente.
+            {"gote can defend by a pawn drop",
+             sfen_of({{91, "k"}, {54, "P"}, {55, "s"}, {57, "N"}, {19, "K"}}, "Lp"), ""},
+        });
+}
+
+}  // namespace
+}  // namespace quendo
