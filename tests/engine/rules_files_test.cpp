@@ -143,5 +143,98 @@ TEST(RulesFilesLanceChain, LanceDropSandwich) {
         });
 }
 
+// ---- Pawn attacks on enemy lances --------------------------------------------------------------
+
+void attack_enemy_lance() {
+    plan_attack_enemy_lance(0);
+}
+void attack_enemy_lance_quick() {
+    plan_attack_enemy_lance(1);
+}
+
+TEST(RulesFilesEnemyLance, PawnAgainstTheLance) {
+    check_cases(
+        attack_enemy_lance,
+        {
+            // Gote's lance on 13; the pawn on 15 with the lance on 19 behind it covers 14
+            // twice: 12 - 2.
+            {"pawn push in front of the lance",
+             sfen_of({{51, "k"}, {13, "l"}, {15, "P"}, {19, "L"}, {59, "K"}}), "8 10 15 14 13 0"},
+            {"pawn push taking the piece in front",
+             sfen_of({{51, "k"}, {13, "l"}, {14, "s"}, {15, "P"}, {19, "L"}, {59, "K"}}),
+             "8 10 15 14 13 0"},
+            {"king beside the lance's file adds 5",
+             sfen_of({{21, "k"}, {13, "l"}, {15, "P"}, {19, "L"}, {59, "K"}}), "8 15 15 14 13 0"},
+            {"an own piece in front", sfen_of({{51, "k"}, {13, "l"}, {14, "G"}, {59, "K"}}, "P"),
+             ""},
+            // The gold on 25 covers 14 as often as the lance does.
+            {"pawn drop in front of the lance",
+             sfen_of({{51, "k"}, {13, "l"}, {25, "G"}, {59, "K"}}, "P"), "8 10 P* 14 13 0"},
+            {"a lance the side can simply take",
+             sfen_of({{51, "k"}, {13, "l"}, {24, "G"}, {25, "G"}, {59, "K"}}, "P"), ""},
+            // Nothing covers 14 but the lance; the gold on 26 holds 15 against it, from where
+            // the second pawn retakes: 12 - 2 * 2.
+            {"two pawns against one guard",
+             sfen_of({{51, "k"}, {13, "l"}, {26, "G"}, {59, "K"}}, "2P"), "8 8 P* 14 13 0"},
+            {"one pawn against one guard",
+             sfen_of({{51, "k"}, {13, "l"}, {26, "G"}, {59, "K"}}, "P"), ""},
+            {"two pawns, 15 held by gote",
+             sfen_of({{51, "k"}, {13, "l"}, {24, "s"}, {26, "G"}, {59, "K"}}, "2P"), ""},
+            // A pawn of the side on file 1 beyond the lance: it goes on and promotes on 13,
+            // where gote's gold stands next to it.
+            {"the file's own pawn promotes past the lance",
+             sfen_of({{51, "k"}, {12, "g"}, {14, "P"}, {15, "l"}, {27, "G"}, {59, "K"}}, "P"),
+             "184 5 14 13+ 15 16"},
+            {"no gote piece near the promotion square",
+             sfen_of({{51, "k"}, {14, "P"}, {15, "l"}, {27, "G"}, {59, "K"}}, "P"), ""},
+            {"16 guarded twice by gote",
+             sfen_of({{51, "k"}, {12, "g"}, {14, "P"}, {15, "l"}, {25, "s"}, {27, "G"}, {59, "K"}},
+                     "P"),
+             ""},
+        });
+}
+
+TEST(RulesFilesEnemyLance, QuickModeLeavesOutTheSlowPlans) {
+    check_cases(
+        attack_enemy_lance_quick,
+        {
+            {"two pawns against one guard",
+             sfen_of({{51, "k"}, {13, "l"}, {26, "G"}, {59, "K"}}, "2P"), ""},
+            {"the file's own pawn promotes past the lance",
+             sfen_of({{51, "k"}, {12, "g"}, {14, "P"}, {15, "l"}, {27, "G"}, {59, "K"}}, "P"), ""},
+            {"pawn drop in front of the lance",
+             sfen_of({{51, "k"}, {13, "l"}, {25, "G"}, {59, "K"}}, "P"), "8 10 P* 14 13 0"},
+        });
+}
+
+TEST(RulesFilesEnemyLance, OwnLanceTakesAPinnedPawn) {
+    check_cases(
+        attack_enemy_lance,
+        {
+            // Pawn 56, bishop 54, gold 53 in front of the lance on 59: min(32, 20) - 12.
+            {"pawn in front of a bishop and a gold",
+             sfen_of({{91, "k"}, {53, "g"}, {54, "b"}, {56, "p"}, {59, "L"}, {19, "K"}}),
+             "4 8 59 56 55 53"},
+            {"knight and a dragon",
+             sfen_of({{91, "k"}, {52, "+r"}, {54, "n"}, {56, "p"}, {59, "L"}, {19, "K"}}),
+             "4 2 59 56 55 52"},
+            {"an undefended lance last",
+             sfen_of({{91, "k"}, {53, "l"}, {54, "b"}, {56, "p"}, {59, "L"}, {19, "K"}}),
+             "4 12 59 56 55 53"},
+            {"a defended lance last",
+             sfen_of({{91, "k"}, {52, "g"}, {53, "l"}, {54, "b"}, {56, "p"}, {59, "L"}, {19, "K"}}),
+             ""},
+            {"a pawn last",
+             sfen_of({{91, "k"}, {53, "p"}, {54, "b"}, {56, "p"}, {59, "L"}, {19, "K"}}), ""},
+            {"a gold behind the pawn",
+             sfen_of({{91, "k"}, {53, "g"}, {54, "g"}, {56, "p"}, {59, "L"}, {19, "K"}}), ""},
+            // 55 is covered by the silver on 44 and gote holds a pawn to drop there.
+            {"gote can drop a pawn between",
+             sfen_of({{91, "k"}, {44, "s"}, {53, "g"}, {54, "b"}, {56, "p"}, {59, "L"}, {19, "K"}},
+                     "p"),
+             ""},
+        });
+}
+
 }  // namespace
 }  // namespace quendo
