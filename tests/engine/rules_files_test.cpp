@@ -236,5 +236,164 @@ TEST(RulesFilesEnemyLance, OwnLanceTakesAPinnedPawn) {
         });
 }
 
+// ---- Golds and rooks held on their file
+// ----------------------------------------------------------
+
+TEST(RulesFilesGoldRook, DropsInFrontOfAPieceThatCannotLeaveItsFile) {
+    // Gote's gold on 51 hemmed in by silvers on 41 and 61 and pawns on 42 and 62; sente's
+    // tokin covers 52.
+    const std::string hemmed = sfen_of(
+        {{91, "k"}, {51, "g"}, {41, "s"}, {61, "s"}, {42, "p"}, {62, "p"}, {53, "+P"}, {19, "K"}},
+        "P");
+    check_cases(
+        plan_attack_gold_rook,
+        {
+            {"pawn drop in front of the gold on its back rank", hemmed, "35 18 P* 52 0 0"},
+            {"a pawn on the file: the lance instead",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {61, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {53, "+P"},
+                      {57, "P"},
+                      {19, "K"}},
+                     "LP"),
+             "35 10 L* 52 0 0"},
+            // The lance on 59 (the king guards it) stands behind the tokin; the tokin steps
+            // to 63, which the gold on 73 also covers, and its next move (54) is on its file.
+            {"the tokin steps aside for the lance",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {61, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {53, "+P"},
+                      {73, "G"},
+                      {59, "L"},
+                      {49, "K"}},
+                     "P"),
+             "35 18 P* 52 0 0, 140 10 53 63 51 0"},
+            {"an unguarded lance is not uncovered",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {61, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {53, "+P"},
+                      {73, "G"},
+                      {59, "L"},
+                      {19, "K"}},
+                     "P"),
+             "35 18 P* 52 0 0"},
+            // A gote pawn on 52, sente's lance on 53 and silver on 63 behind it: the lance
+            // takes.
+            {"lance takes the piece in front",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {61, "s"},
+                      {42, "p"},
+                      {52, "p"},
+                      {62, "p"},
+                      {53, "L"},
+                      {63, "S"},
+                      {19, "K"}}),
+             "18 10 53 52 0 0"},
+            {"two flights", sfen_of({{91, "k"}, {51, "g"}, {53, "+P"}, {19, "K"}}, "P"), ""},
+            // The one flight is 61; from there the gold reaches 51, 52 (covered by the tokin)
+            // and nothing else, 71 and 72 being gote's own.
+            {"one flight without a way on",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {71, "l"},
+                      {72, "p"},
+                      {53, "+P"},
+                      {19, "K"}},
+                     "LP"),
+             "35 18 P* 52 0 0"},
+            {"one flight: a pawn alone is not enough",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {71, "l"},
+                      {72, "p"},
+                      {53, "+P"},
+                      {19, "K"}},
+                     "P"),
+             ""},
+            {"one flight: two lances",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {71, "l"},
+                      {72, "p"},
+                      {53, "+P"},
+                      {19, "K"}},
+                     "2L"),
+             "35 10 L* 52 0 0"},
+            {"one flight leading on to 72",
+             sfen_of({{91, "k"},
+                      {51, "g"},
+                      {41, "s"},
+                      {42, "p"},
+                      {62, "p"},
+                      {71, "l"},
+                      {53, "+P"},
+                      {19, "K"}},
+                     "LP"),
+             ""},
+        });
+}
+
+// ---- The corner bishop drop --------------------------------------------------------------------
+
+TEST(RulesFilesBishopCorner, DropInFrontOfACornerLance) {
+    const std::string corner = sfen_of({{51, "k"}, {11, "l"}, {59, "K"}}, "B");
+    check_cases(
+        plan_bishop_drop_corner,
+        {
+            {"undefended corner lance", corner, "12 12 B* 22 0 0"},
+            {"gote holds a gold", sfen_of({{51, "k"}, {11, "l"}, {59, "K"}}, "Bg"), ""},
+            {"gote holds a rook", sfen_of({{51, "k"}, {11, "l"}, {59, "K"}}, "Br"), ""},
+            {"the endgame", corner, "", {3, 0}},
+            {"the lance defended", sfen_of({{51, "k"}, {11, "l"}, {12, "g"}, {59, "K"}}, "B"), ""},
+            {"22 covered by gote", sfen_of({{51, "k"}, {11, "l"}, {31, "g"}, {59, "K"}}, "B"), ""},
+            {"a promoted lance", sfen_of({{51, "k"}, {11, "+l"}, {59, "K"}}, "B"), ""},
+            // Gote's silver on 42 covers 33, where a gote bishop could be dropped against ours.
+            {"33 open to gote's bishop",
+             sfen_of({{51, "k"}, {11, "l"}, {42, "s"}, {59, "K"}}, "Bb"), ""},
+            {"33 closed", sfen_of({{51, "k"}, {11, "l"}, {33, "p"}, {42, "s"}, {59, "K"}}, "Bb"),
+             "12 12 B* 22 0 0"},
+            {"already attacked, middle game",
+             sfen_of({{51, "k"}, {11, "l"}, {19, "L"}, {59, "K"}}, "B"),
+             "12 12 B* 22 0 0",
+             {1, 0}},
+            {"already attacked, stage 2",
+             sfen_of({{51, "k"}, {11, "l"}, {19, "L"}, {59, "K"}}, "B"),
+             "",
+             {2, 0}},
+        });
+}
+
+// Sente tries its right corner first, gote its own right corner (sente's left) first: with both
+// corners open the mirrored lists differ in order.
+TEST(RulesFilesBishopCorner, EachSideTriesItsRightCornerFirst) {
+    const std::string both = sfen_of({{51, "k"}, {11, "l"}, {91, "l"}, {59, "K"}}, "B");
+    EXPECT_EQ(run_rule(plan_bishop_drop_corner, both, sente), "12 12 B* 22 0 0, 12 12 B* 82 0 0");
+    EXPECT_EQ(run_rule(plan_bishop_drop_corner, test::mirror_sfen(both), gote),
+              "12 12 B* 82 0 0, 12 12 B* 22 0 0");
+}
+
 }  // namespace
 }  // namespace quendo
