@@ -395,5 +395,61 @@ TEST(RulesFilesBishopCorner, EachSideTriesItsRightCornerFirst) {
               "12 12 B* 82 0 0, 12 12 B* 22 0 0");
 }
 
+// ---- Support for a pawn push --------------------------------------------------------------------
+
+TEST(RulesFilesPawnPush, BackingThePushOfAPawn) {
+    // Sente's pawn on 54 against 53, which gote's gold covers once, as the pawn does.
+    const std::string gold_62 =
+        sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "L");
+    check_cases(
+        plan_support_pawn_push,
+        {
+            // Rook drops behind the pawn up to the silver, then rook drops on rank 3 that
+            // attack 53 (five at most); 53 is two steps from the king: 10 + 10.
+            {"rook in hand", sfen_of({{51, "k"}, {52, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "R"),
+             "17 20 R* 55 53 0, 17 20 R* 56 53 0, 17 20 R* 33 53 0, 17 20 R* 23 53 0, "
+             "17 20 R* 13 53 0, 17 20 R* 73 53 0, 17 20 R* 83 53 0"},
+            {"the square in front of the king: 10 + 20",
+             sfen_of({{52, "k"}, {54, "P"}, {57, "S"}, {19, "K"}}, "R"),
+             "17 30 R* 55 53 0, 17 30 R* 56 53 0, 17 30 R* 33 53 0, 17 30 R* 23 53 0, "
+             "17 30 R* 13 53 0, 17 30 R* 73 53 0, 17 30 R* 83 53 0"},
+            // The lance drop of its own (score 10) and then the one backing the push.
+            {"lance in hand", gold_62, "17 10 L* 56 53 0, 17 20 L* 56 53 0"},
+            // Gote's pawn on 51 can step to 52 and cover 53 once more: only the lance drop of
+            // its own is left (gote cannot drop its pawn on 52, its file holding one).
+            {"gote can add a pawn on the square",
+             sfen_of({{41, "k"}, {51, "p"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "RLp"),
+             "17 10 L* 56 53 0"},
+            {"gote can drop a pawn in front of 53",
+             sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "Lp"), ""},
+            {"a rook on rank 5 goes behind the pawn, or to rank 3",
+             sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}, {85, "R"}}),
+             "17 20 85 55 53 0, 17 20 85 83+ 53 0"},
+            {"a rook takes the undefended bishop behind the pawn",
+             sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {56, "b"}, {96, "R"}, {19, "K"}}),
+             "17 20 96 56 53 0, 17 20 96 93+ 53 0"},
+            {"gold drops that attack 53",
+             sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "G"),
+             "17 20 G* 64 53 0, 17 20 G* 44 53 0, 17 20 G* 43 53 0"},
+            {"more gote than sente on 53",
+             sfen_of({{51, "k"}, {62, "g"}, {42, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "L"),
+             "17 10 L* 56 53 0"},
+            {"the pawn on its fifth rank",
+             sfen_of({{51, "k"}, {63, "g"}, {55, "P"}, {58, "S"}, {19, "K"}}, "L"), ""},
+        });
+}
+
+TEST(RulesFilesPawnPush, GameStages) {
+    // The pawn on 14 and gote's rook on 93 cover 13 once each; the king is far off on 91 and
+    // no gote piece stands near 13. The rook as gote's first attacker adds 10.
+    const std::string edge = sfen_of({{91, "k"}, {93, "r"}, {14, "P"}, {17, "S"}, {59, "K"}}, "L");
+    check_cases(plan_support_pawn_push,
+                {
+                    {"opening", edge, "17 10 L* 16 13 0, 17 20 L* 16 13 0"},
+                    {"stage 2: no gote piece near 13", edge, "17 10 L* 16 13 0", {2, 0}},
+                    {"stage 3: more than 4 files from the king", edge, "", {3, 0}},
+                });
+}
+
 }  // namespace
 }  // namespace quendo
