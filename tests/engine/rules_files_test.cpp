@@ -5,6 +5,7 @@
 // letter and "*", a promotion as "+"), the same board mirrored for gote, and over the corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "plans/plan_registry.h"
 #include "plans/rules_files.h"
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -449,6 +451,156 @@ TEST(RulesFilesPawnPush, GameStages) {
                     {"stage 2: no gote piece near 13", edge, "17 10 L* 16 13 0", {2, 0}},
                     {"stage 3: more than 4 files from the king", edge, "", {3, 0}},
                 });
+}
+
+// ---- Over the corpus
+// ------------------------------------------------------------------------------
+
+struct named_rule {
+    const char* name;
+    rule_fn rule;
+    bool order_by_side;  // the rule tries squares in an order of its own per side
+};
+const named_rule all_rules[] = {
+    {"plan_lance_file_chain", lance_file_chain, false},
+    {"plan_attack_enemy_lance", attack_enemy_lance, false},
+    {"plan_attack_enemy_lance(quick)", attack_enemy_lance_quick, false},
+    {"plan_attack_gold_rook", plan_attack_gold_rook, false},
+    {"plan_support_pawn_push", plan_support_pawn_push, false},
+    {"plan_bishop_drop_corner", plan_bishop_drop_corner, true},
+};
+
+// The rule on a corpus position for the side: the position and everything derived from it
+// unchanged, every plan a move of the side's own piece or a drop from a hand slot it holds
+// onto a board square; the plans' text, and their reason codes into `reasons`.
+std::string corpus_run(const named_rule& r, int side, bool mirrored, int stage,
+                       std::set<int>& reasons) {
+    game_stage = static_cast<std::uint8_t>(stage);
+    plan_setup_side(side);
+    const test::state_snapshot before = test::state_snapshot::take();
+    r.rule();
+    EXPECT_TRUE(before == test::state_snapshot::take()) << r.name;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        const int code = cur_board[e.from];
+        EXPECT_TRUE(is_side_piece(code, side)) << r.name << " from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
+        reasons.insert(e.reason);
+    }
+    std::string text = plans_text(mirrored);
+    if (r.order_by_side) {
+        std::vector<std::string> parts;
+        std::stringstream in(text);
+        for (std::string part; std::getline(in, part, ',');)
+            parts.push_back(part.substr(part.find_first_not_of(' ')));
+        std::sort(parts.begin(), parts.end());
+        text.clear();
+        for (const std::string& part : parts) text += part + ";";
+    }
+    return text;
+}
+
+TEST(RulesFilesCorpus, NoChangeOwnMovesAndMirror) {
+    std::set<int> reasons;
+    int plans = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        for (int stage : {0, 3}) {
+            for (int side : {sente, gote}) {
+                for (const named_rule& r : all_rules) {
+                    ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
+                    const std::string direct = corpus_run(r, side, false, stage, reasons);
+                    ASSERT_TRUE(test::set_target_node(test::mirror_sfen(sfen),
+                                                      test::node_setup{stage, 0, 0}));
+                    const std::string mirrored =
+                        corpus_run(r, opponent_of(side), true, stage, reasons);
+                    EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
+                    plans += plan_list.count;
+                }
+            }
+        }
+        if (HasFailure()) break;
+    }
+    RecordProperty("plans", plans);
+    std::string fired;
+    for (int code : reasons) fired += std::to_string(code) + " ";
+    RecordProperty("reasons", fired);
+}
+
+// Every reason code of these rules fires on one of these boards (a few from the tables above)
+// or on the corpus.
+TEST(RulesFilesCorpus, EveryReasonCodeFires) {
+    const std::vector<std::string> boards = {
+        sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {54, "n"}, {57, "L"}, {58, "R"}, {19, "K"}}),
+        sfen_of({{91, "k"}, {54, "P"}, {55, "s"}, {57, "G"}, {19, "K"}}, "L"),
+        sfen_of({{51, "k"}, {13, "l"}, {25, "G"}, {59, "K"}}, "P"),
+        sfen_of({{51, "k"}, {12, "g"}, {14, "P"}, {15, "l"}, {27, "G"}, {59, "K"}}, "P"),
+        sfen_of({{91, "k"},
+                 {51, "g"},
+                 {41, "s"},
+                 {61, "s"},
+                 {42, "p"},
+                 {62, "p"},
+                 {53, "+P"},
+                 {73, "G"},
+                 {59, "L"},
+                 {49, "K"}},
+                "P"),
+        sfen_of({{91, "k"},
+                 {51, "g"},
+                 {41, "s"},
+                 {61, "s"},
+                 {42, "p"},
+                 {52, "p"},
+                 {62, "p"},
+                 {53, "L"},
+                 {63, "S"},
+                 {19, "K"}}),
+        sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "L"),
+        sfen_of({{51, "k"}, {11, "l"}, {59, "K"}}, "B"),
+    };
+    std::set<int> reasons;
+    for (const std::string& sfen : boards) {
+        for (const named_rule& r : all_rules) {
+            ASSERT_TRUE(test::set_target_node(sfen));
+            corpus_run(r, sente, false, 0, reasons);
+        }
+    }
+    for (const std::string& sfen : test::read_corpus()) {
+        for (const named_rule& r : all_rules) {
+            ASSERT_TRUE(test::set_target_node(sfen));
+            corpus_run(r, teban, false, game_phase(), reasons);
+        }
+    }
+    EXPECT_EQ(reasons, (std::set<int>{4, 8, 12, 17, 18, 35, 140, 184, 199}));
+}
+
+// The detectors pass their quick flag to the enemy-lance rule: the two-pawn plan is a slow one.
+TEST(RulesFilesRows, DetectorsPassTheQuickFlag) {
+    const std::string sfen = sfen_of({{51, "k"}, {13, "l"}, {26, "G"}, {59, "K"}}, "2P");
+    const struct {
+        int (*detect)(int quick);
+        int quick;
+        const char* expected;
+    } cases[] = {
+        {[](int q) { return plan_detect(sente, q, 0); }, 0, "8 8 P* 14 13 0"},
+        {[](int q) { return plan_detect(sente, q, 0); }, 1, ""},
+        {[](int q) { return plan_detect_mid(sente, q); }, 0, "8 8 P* 14 13 0"},
+        {[](int q) { return plan_detect_mid(sente, q); }, 1, ""},
+        // The short order has no enemy-lance row.
+        {[](int q) { return plan_detect_short(sente, q); }, 0, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::set_target_node(sfen));
+        c.detect(c.quick);
+        // Only this rule's plans: other families' rules may find something on the board too.
+        int kept = 0;
+        for (int i = 0; i < plan_list.count; ++i)
+            if (plan_list.entry[i].reason == 8) plan_list.entry[kept++] = plan_list.entry[i];
+        plan_list.count = static_cast<std::uint8_t>(kept);
+        EXPECT_EQ(plans_text(), c.expected) << c.quick;
+    }
 }
 
 }  // namespace
