@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "2, 4-15, 17-44, 46-52, 54-117"},
-        {plan_order::short_order, "1-2, 4-7, 9-16"},
-        {plan_order::mid, "1-7, 10, 12-18, 20-33"},
+        {plan_order::full, "2, 4-7, 9-15, 17-44, 46-52, 54-117"},
+        {plan_order::short_order, "1-2, 4-5, 7, 9-16"},
+        {plan_order::mid, "1-6, 10, 12-18, 20-33"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
@@ -363,6 +363,7 @@ std::vector<plan_line> detect_mid(const std::string& sfen, int side) {
     std::vector<plan_line> out;
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
+        if (e.reason != 33) continue;  // the other rules of the order have their own tests
         out.push_back({e.from, e.to, e.score, e.reason});
     }
     return out;

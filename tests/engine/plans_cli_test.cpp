@@ -36,9 +36,12 @@ TEST(PlansCli, DetectorsPrintTheirPlans) {
     const std::string file = king_side_capture_file();
     const CliResult mid = run_cli({"engine", "plans", "mid", "--file", file});
     ASSERT_EQ(mid.status, 0) << mid.err;
-    EXPECT_EQ(mid.out, "plans 1\n33 50 39 159 0 0\n");
+    // Before it, the check of the silver promoting on 32: every escape of the king leaves its
+    // gold on 31 to the rook.
+    EXPECT_EQ(mid.out, "plans 2\n14 30 43 160 22 31\n33 50 39 159 0 0\n");
     // The capture belongs to the mid order only; gote has nothing there.
-    EXPECT_EQ(run_cli({"engine", "plans", "full", "--file", file}).out, "plans 0\n");
+    EXPECT_EQ(run_cli({"engine", "plans", "full", "--file", file}).out,
+              "plans 1\n14 30 43 160 22 31\n");
     EXPECT_EQ(run_cli({"engine", "plans", "mid", "--file", file, "--side", "w"}).out, "plans 0\n");
 }
 
