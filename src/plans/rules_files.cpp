@@ -8,6 +8,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/rules_traps.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -127,6 +128,186 @@ sq_list targets_of(int square, int side) {
 }
 
 }  // namespace
+
+// ---- Pawn drops in front of the enemy king ------------------------------------------------------
+
+namespace {
+
+// "Silver or above" of the exchange tests: silver, gold, bishop, rook, king and every
+// promoted piece.
+bool silver_or_above(int code) {
+    return is_piece(code) && kind_of(code) >= kind_silver;
+}
+// An enemy piece above a lance: a knight or better, promoted pieces included.
+bool enemy_above_lance(int s) {
+    return is_enemy(s) && kind_of(cur_board[s]) > kind_lance;
+}
+// The enemy cannot answer on the file with a pawn drop.
+bool enemy_pawn_drop_barred(int s) {
+    return enemy_hand(kind_pawn) == 0 || enemy_pawn_in_file(s);
+}
+
+// Outcomes of the exchange steps of pawn_drop_near_king.
+enum class drop_step { refuse, square_ahead, attack_check, add };
+
+// The exchange on the drop square s.
+drop_step drop_exchange(int s, int t) {
+    const int fwd = plan_context.forward_step;
+    const int oc = own(s), ec = opp(s);
+    const int a = own_first(s), e = opp_first(s);
+    const int e_code = code_at(e);
+    const bool lance_case = oc > 0 && own_kind(a, kind_lance);
+    if (lance_case) {
+        // The lance backs the pawn from behind; the pawn alone holds t and the square beyond,
+        // and gote would drop a pawn on t + forward.
+        const int u = t + fwd;
+        if (own(t) == 1 && opp(t) == 0 && enemy_hand(kind_pawn) > 0 && !enemy_pawn_in_file(s) &&
+            is_empty(u) && own(u) == 1)
+            return drop_step::refuse;
+        if ((ec == 0 || silver_or_above(e_code)) && opp(t) == 0) return drop_step::add;
+    } else if (ec > oc) {
+        if (oc > 0 && own_kind(a, kind_tokin) && silver_or_above(e_code))
+            return enemy_pawn_drop_barred(s) ? drop_step::add : drop_step::square_ahead;
+        if (ec != 1 || threat_value(e, s) <= 0) return drop_step::refuse;
+        return drop_step::square_ahead;
+    }
+    if (ec > 0) {
+        if (kind_of(e_code) == kind_pawn && (ec != 1 || threat_value(e, s) <= 0))
+            return drop_step::refuse;
+        if (kind_of(e_code) == kind_lance && opp(e) == 0 && own(e) > 0) return drop_step::refuse;
+    }
+    return drop_step::square_ahead;
+}
+
+// The square ahead of the pawn.
+drop_step drop_square_ahead(int s, int t) {
+    const int fwd = plan_context.forward_step;
+    const int oct = own(t), ect = opp(t);
+    const int u = t + fwd;
+    if (oct > 0 && own_kind(own_first(t), kind_knight) &&
+        (enemy_above_lance(u) || enemy_above_lance(u + 10) || enemy_above_lance(u - 10)))
+        return drop_step::add;
+    if (ect > oct) return drop_step::refuse;
+    if (oct > 0 && ect == 0) {
+        if (enemy_pawn_drop_barred(s)) return drop_step::add;
+        if (is_own(u) || enemy_above_lance(u) || (own(u) > 0 && opp(u) == 0)) return drop_step::add;
+    }
+    return drop_step::attack_check;
+}
+
+// No enemy move that attacks t for free: 0 when one costs it at most 2.
+bool drop_attack_check(int t) {
+    gen_attack_moves(t, enemy_colour(), 0);
+    const attack_move_list_t moves = attack_move_list;
+    const int enemy_rook = make_piece(enemy_colour(), kind_rook);
+    const int enemy_knight = make_piece(enemy_colour(), kind_knight);
+    for (int i = 0; i < moves.count; ++i) {
+        const attack_move_entry& m = moves.entry[i];
+        if (m.score < 50) continue;
+        // In the opening a rook whose knight stands right behind it does not really leave.
+        if (game_stage <= 1 && is_board_square(m.from) && cur_board[m.from] == enemy_rook &&
+            code_at(m.from + plan_context.forward_step) == enemy_knight)
+            continue;
+        if (threat_value(m.from, m.to) <= 2) return false;
+    }
+    return true;
+}
+
+// The own rook on the knight's file corner trap square (83 for sente) that would only be
+// taken by the knight: true refuses the drop.
+bool rook_knight_corner(int s) {
+    const bool sente_side = side_colour() != 0;
+    if (s != (sente_side ? 83 : 27)) return false;
+    const int knight_sq = sente_side ? 81 : 29;
+    const int own_rook = make_piece(side_colour(), kind_rook);
+    if (own(s) == 0 || code_at(own_first(s)) != own_rook) return false;
+    if (code_at(knight_sq) != make_piece(enemy_colour(), kind_knight) || opp(knight_sq) > 0)
+        return false;
+    const int si = plan_context.side_index;
+    for (int i = 0; i < own(knight_sq); ++i)
+        if (code_at(attack_map.free.attacker(knight_sq, si, i)) == own_rook) return true;
+    return false;
+}
+
+}  // namespace
+
+int pawn_drop_square_weak(int q) {
+    if (game_stage != 3) return 0;
+    const int ek = plan_context.enemy_king_sq;
+    const bool sente_side = side_colour() != 0;
+    if (ek == (sente_side ? 11 : 19) || ek == (sente_side ? 91 : 99)) return 0;
+    if (king_dist(plan_context.own_king_sq, q) <= 3) return 0;
+    if (king_dist(ek, q) <= 3) {
+        const int gap = rank_of(q) - rank_of(ek);
+        if (std::abs(gap) <= 2) return 0;
+        // Three ranks from the king toward the examined side's camp.
+        if (gap == 3 * plan_context.backward_step) return 0;
+    }
+    return king_zone_attack_level(side_colour(), q) < 3 ? 1 : 0;
+}
+
+int pawn_drop_near_king(int s, int t, int z) {
+    if (!is_empty(s) || !is_empty(t)) return 0;
+    if (game_stage >= 2 && rook_knight_corner(s)) return 0;
+    const int ek = plan_context.enemy_king_sq;
+    const bool king_back =
+        is_board_square(ek) && (side_colour() ? rank_of(ek) >= 6 : rank_of(ek) <= 4);
+    if (own_best_gain > 2 || z != 0 || king_back) {
+        if (king_zone_attack_level(side_colour(), t) <= 1 || pawn_drop_square_weak(t) != 0)
+            return 0;
+    }
+    if (drop_cut_defence_value(side_colour(), s, kind_pawn) >= value_of(kind_tokin)) return 0;
+    drop_step step = drop_exchange(s, t);
+    if (step == drop_step::square_ahead) step = drop_square_ahead(s, t);
+    if (step == drop_step::attack_check)
+        step = drop_attack_check(t) ? drop_step::add : drop_step::refuse;
+    if (step != drop_step::add) return 0;
+    int score = promo_gain[kind_pawn];
+    if (file_gap(s, ek) <= 2) score += 5;
+    for (int side_sq : {t + 10, t - 10}) {
+        const int c = code_at(side_sq);
+        if (is_enemy(side_sq) && (c & 7) >= kind_silver) score += 10;
+    }
+    plan_add(own_slot(kind_pawn), s, score, 6, 0, 0);
+    return 1;
+}
+
+void plan_pawn_drop_king_files(int mode) {
+    const int ek = plan_context.enemy_king_sq;
+    if (!is_board_square(ek) || own_hand(kind_pawn) == 0) return;
+    const int z = mode == 4 ? 1 : plan_list.count;
+    const bool sente_side = side_colour() != 0;
+    // Own tokins (promoted pawns on the board) near the king narrow the scan in the endgame.
+    int tokins = 0, near = 8;
+    if (game_stage >= 2) {
+        for (int slot = 1; slot <= 18; ++slot) {
+            const int p = cur_piece_list[slot];
+            if (!is_own(p) || !is_promoted(cur_board[p])) continue;
+            ++tokins;
+            near = std::min(near, file_gap(p, ek));
+        }
+    }
+    const int ranks[3] = {sente_side ? 4 : 6, sente_side ? 3 : 7, sente_side ? 2 : 8};
+    const int third = sente_side ? 3 : 7;
+    const int king_file = file_of(ek);
+    // Tries the ranks of one file; true when the scan of this direction ends here.
+    auto try_file = [&](int file) {
+        if (game_stage >= 2 && tokins >= 2 && std::abs(file - king_file) > near) return true;
+        if (own_pawn_in_file(make_square(file, 5))) return false;
+        bool found = false;
+        for (int r : ranks) {
+            const int s = make_square(file, r);
+            if (!pawn_drop_near_king(s, s + plan_context.forward_step, z)) continue;
+            if (game_stage == 3 && r == third) return true;
+            found = true;
+        }
+        return found;
+    };
+    for (int file = king_file; file <= 9; ++file)
+        if (try_file(file)) break;
+    for (int file = king_file - 1; file >= 1; --file)
+        if (try_file(file)) break;
+}
 
 // ---- Lance chains along a file -----------------------------------------------------------------
 
@@ -603,6 +784,8 @@ const plan_built_rule rules[] = {
     {plan_order::mid, 8, [](const plan_rule_call& c) { plan_attack_enemy_lance(c.quick); }},
     {plan_order::mid, 9, [](const plan_rule_call& c) { plan_lance_file_chain(c.side); }},
     {plan_order::mid, 11, [](const plan_rule_call&) { plan_attack_gold_rook(); }},
+    {plan_order::full, 116, [](const plan_rule_call& c) { plan_pawn_drop_king_files(c.quick); }},
+    {plan_order::mid, 33, [](const plan_rule_call&) { plan_pawn_drop_king_files(4); }},
 };
 
 }  // namespace

@@ -8,6 +8,17 @@
 
 namespace quendo {
 
+// Pawn drops on the files in front of the enemy king that aim at the square ahead of the pawn
+// (reason 6), the king's file first, then the files toward file 9, then toward file 1. Mode 4
+// always asks for the zone test of pawn_drop_near_king; any other mode asks for it once the
+// plan list holds a plan.
+void plan_pawn_drop_king_files(int mode);
+// 1 when the pawn drop on s (t the square ahead of it) passes the exchange, safety and zone
+// tests and was added; z non-zero asks for the zone test.
+int pawn_drop_near_king(int s, int t, int z);
+// 1 when the square is too weak a target for the drop (endgame only).
+int pawn_drop_square_weak(int square);
+
 // Lances on the files holding two or more enemy pieces in a row (reason 4); own pawns on the
 // fourth rank get the lance drop behind enemy pieces (reason 199).
 void plan_lance_file_chain(int side);

@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "2, 4-7, 9-15, 17-44, 46-52, 54-117"},
+        {plan_order::full, "2, 4-7, 9-15, 17-44, 46-52, 54-115, 117"},
         {plan_order::short_order, "1-2, 4-5, 7, 9-16"},
-        {plan_order::mid, "1-6, 10, 12-18, 20-33"},
+        {plan_order::mid, "1-6, 10, 12-18, 20-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {

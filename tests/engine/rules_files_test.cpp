@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis_support.h"
@@ -35,14 +36,46 @@ struct node {
     int ply = 0;
 };
 
-std::string square_text(int s, bool mirrored) {
-    return std::to_string(mirrored && is_board_square(s) ? 110 - s : s);
+// How a gote run's board was made from the sente one: turned half round (square s to 110 - s),
+// or its ranks reflected with the files kept (file f rank r to file f rank 10 - r), the
+// reflection for rules that walk the files in one order for both sides.
+enum class view { same, turned, ranks };
+
+int view_square(int s, view v) {
+    if (!is_board_square(s) || v == view::same) return s;
+    return v == view::turned ? 110 - s : make_square(file_of(s), 10 - rank_of(s));
 }
 
-// The plans of plan_list in list order. mirrored: squares are turned back, so that a gote run
-// on the mirrored board reads as the sente run.
-std::string plans_text(bool mirrored = false) {
+// The position with its ranks reflected and the colours exchanged, the files kept.
+std::string reflect_ranks(const std::string& sfen) {
+    const std::string turned = test::mirror_sfen(sfen);
+    const std::size_t space = turned.find(' ');
+    std::string out;
+    std::vector<std::string> tokens;
+    auto flush = [&] {
+        for (auto t = tokens.rbegin(); t != tokens.rend(); ++t) out += *t;
+        tokens.clear();
+    };
+    for (std::size_t i = 0; i < space; ++i) {
+        const char c = turned[i];
+        if (c == '/') {
+            flush();
+            out += '/';
+        } else if (c == '+') {
+            tokens.push_back(std::string("+") + turned[++i]);
+        } else {
+            tokens.push_back(std::string(1, c));
+        }
+    }
+    flush();
+    return out + turned.substr(space);
+}
+
+// The plans of plan_list in list order, with the squares of a gote run read back through the
+// view, so that it reads as the sente run.
+std::string plans_text(view v = view::same) {
     static const char letters[] = ".PLNSGBRK";
+    auto sq = [v](int s) { return std::to_string(view_square(s, v)); };
     std::string out;
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
@@ -51,21 +84,21 @@ std::string plans_text(bool mirrored = false) {
         if (is_hand_slot(e.from))
             out += std::string(1, letters[unpromoted_kind(cur_board[e.from]) & 7]) + "*";
         else
-            out += square_text(e.from, mirrored);
-        out += " " + square_text(e.to & 0x7F, mirrored) + ((e.to & 0x80) ? "+" : "");
-        out += " " + square_text(e.extra_square, mirrored) + " " +
-               square_text(e.extra_value, mirrored);
+            out += sq(e.from);
+        out += " " + sq(e.to & 0x7F) + ((e.to & 0x80) ? "+" : "");
+        out += " " + sq(e.extra_square) + " " + sq(e.extra_value);
     }
     return out;
 }
 
 // The rule alone for the side on the position as a quiet node of the ply and stage.
-std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
+std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {},
+                     view v = view::turned) {
     EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{n.stage, n.ply, 0}));
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     rule();
-    return plans_text(side == gote);
+    return plans_text(side == gote ? v : view::same);
 }
 
 struct rule_case {
@@ -75,13 +108,15 @@ struct rule_case {
     node n = {};
 };
 
-// Each case for sente, then mirrored for gote.
-void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
+// Each case for sente, then for gote on the board turned half round (or with its ranks
+// reflected).
+void check_cases(rule_fn rule, const std::vector<rule_case>& cases, view v = view::turned) {
     for (const rule_case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
-        EXPECT_EQ(run_rule(rule, test::mirror_sfen(c.sfen), gote, c.n), c.expected)
-            << test::mirror_sfen(c.sfen);
+        const std::string other =
+            v == view::turned ? test::mirror_sfen(c.sfen) : reflect_ranks(c.sfen);
+        EXPECT_EQ(run_rule(rule, other, gote, c.n, v), c.expected) << other;
     }
 }
 
@@ -453,6 +488,158 @@ TEST(RulesFilesPawnPush, GameStages) {
                 });
 }
 
+// ---- Pawn drops in front of the enemy king ------------------------------------------------------
+
+void pawn_drop_king_files() {
+    plan_pawn_drop_king_files(0);
+}
+void pawn_drop_king_files_zone() {
+    plan_pawn_drop_king_files(4);
+}
+
+TEST(RulesFilesKingFiles, PawnDropsInFrontOfTheKing) {
+    // Gote's king on 51; sente's gold on 44 holds 53 and 33 alone.
+    const std::string gold_44 = sfen_of({{51, "k"}, {44, "G"}, {59, "K"}}, "P");
+    // Nothing but the kings: the king's steps refuse every drop up to files 8 and 2.
+    const std::string bare = sfen_of({{51, "k"}, {59, "K"}}, "P");
+    check_cases(
+        pawn_drop_king_files,
+        {
+            // The king's file gives 54 (15: its file), then the scan toward file 1 stops at
+            // the first file with a drop: 34 (15: two files away).
+            {"one drop each way", gold_44, "6 15 P* 54 0 0, 6 15 P* 34 0 0"},
+            // The king's file holds a sente pawn: the scan toward file 9 goes on to file 8.
+            {"a file with an own pawn is skipped",
+             sfen_of({{51, "k"}, {44, "G"}, {57, "P"}, {59, "K"}}, "P"),
+             "6 10 P* 84 0 0, 6 10 P* 83 0 0, 6 10 P* 82 0 0, 6 15 P* 34 0 0"},
+            {"no pawn in hand", sfen_of({{51, "k"}, {44, "G"}, {59, "K"}}), ""},
+            {"opening: every rank of the first file", bare,
+             "6 10 P* 84 0 0, 6 10 P* 83 0 0, 6 10 P* 82 0 0, 6 10 P* 24 0 0, "
+             "6 10 P* 23 0 0, 6 10 P* 22 0 0"},
+            {"endgame: a drop on the third rank ends the scan",
+             bare,
+             "6 10 P* 84 0 0, 6 10 P* 83 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0",
+             {3, 0}},
+            // Two tokins, the nearer one file from the king: the scans stop past file 4.
+            {"tokins narrow the endgame scan",
+             sfen_of({{51, "k"}, {35, "+P"}, {45, "+P"}, {44, "G"}, {59, "K"}}, "P"),
+             "6 15 P* 54 0 0",
+             {2, 0}},
+            {"tokins do not narrow the opening scan",
+             sfen_of({{51, "k"}, {35, "+P"}, {45, "+P"}, {44, "G"}, {59, "K"}}, "P"),
+             "6 15 P* 54 0 0, 6 15 P* 34 0 0"},
+            // The lance on 57 backs 54 and 53 from behind.
+            {"lance behind the drop", sfen_of({{51, "k"}, {57, "L"}, {59, "K"}}, "P"),
+             "6 15 P* 54 0 0, 6 15 P* 53 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0"},
+            // The lance alone would hold 53 and 52: gote drops a pawn on 52 against 54.
+            // Gote's pawn drops also answer 24 and 23.
+            {"lance behind the drop, gote holding a pawn",
+             sfen_of({{51, "k"}, {57, "L"}, {59, "K"}}, "Pp"), "6 15 P* 53 0 0, 6 10 P* 22 0 0"},
+            // The knight on 65 holds 53, and gote's gold on 52 stands in front of it: no
+            // need to ask about gote's king steps. A silver on 64 in its place does not do.
+            {"knight behind the square ahead",
+             sfen_of({{51, "k"}, {65, "N"}, {52, "g"}, {59, "K"}}, "P"),
+             "6 15 P* 54 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0"},
+            {"silver behind the square ahead",
+             sfen_of({{51, "k"}, {64, "S"}, {52, "g"}, {59, "K"}}, "P"),
+             "6 15 P* 74 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0"},
+            // 53 covered twice by gote, once by sente.
+            {"the square ahead held by gote",
+             sfen_of({{51, "k"}, {42, "s"}, {62, "g"}, {44, "G"}, {59, "K"}}, "P"),
+             "6 10 P* 82 0 0, 6 15 P* 34 0 0"},
+            // Gote's bishop on 63 beside 53: 10 + 5 + 10.
+            {"a gote piece beside the square ahead",
+             sfen_of({{51, "k"}, {44, "G"}, {63, "b"}, {59, "K"}}, "P"),
+             "6 25 P* 54 0 0, 6 15 P* 34 0 0"},
+        },
+        view::ranks);
+    // Mode 4 asks for gote pieces near the square ahead: only the drops next to the king stay.
+    check_cases(pawn_drop_king_files_zone,
+                {
+                    {"mode 4 on the bare board", bare, ""},
+                    {"mode 4 near the king", gold_44, "6 15 P* 54 0 0, 6 15 P* 34 0 0"},
+                },
+                view::ranks);
+}
+
+// The rook and knight corner is gote's 27 and 29, sente's 83 and 81 turned half round, so
+// these cases run on the turned board; the files are still scanned in the one order.
+TEST(RulesFilesKingFiles, RookAndKnightCorner) {
+    const std::string corner = sfen_of({{61, "k"}, {85, "R"}, {81, "n"}, {59, "K"}}, "P");
+    EXPECT_EQ(run_rule(pawn_drop_king_files, corner, sente),
+              "6 15 P* 84 0 0, 6 15 P* 83 0 0, 6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0");
+    // From stage 2 the drop on 83 between the rook and the undefended knight is left out.
+    EXPECT_EQ(run_rule(pawn_drop_king_files, corner, sente, {2, 0}),
+              "6 15 P* 84 0 0, 6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0");
+    EXPECT_EQ(run_rule(pawn_drop_king_files, test::mirror_sfen(corner), gote),
+              "6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0, 6 15 P* 84 0 0, 6 15 P* 83 0 0");
+    EXPECT_EQ(run_rule(pawn_drop_king_files, test::mirror_sfen(corner), gote, {2, 0}),
+              "6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0, 6 15 P* 84 0 0");
+}
+
+// Both sides scan the files in the same order, from the king's file toward file 9 and then
+// toward file 1, so the board turned half round gives gote other drops: here gote's scan
+// toward file 9 finds 74 (seen from sente), where sente's toward file 1 finds 24 to 22.
+TEST(RulesFilesKingFiles, FilesAreScannedInOneOrderForBothSides) {
+    const std::string knight = sfen_of({{51, "k"}, {65, "N"}, {52, "g"}, {59, "K"}}, "P");
+    EXPECT_EQ(run_rule(pawn_drop_king_files, knight, sente),
+              "6 15 P* 54 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0");
+    EXPECT_EQ(run_rule(pawn_drop_king_files, test::mirror_sfen(knight), gote),
+              "6 15 P* 54 0 0, 6 15 P* 74 0 0");
+}
+
+// A plan already in the list asks for the zone test as mode 4 does.
+TEST(RulesFilesKingFiles, APlanInTheListAsksForTheZoneTest) {
+    const std::string bare = sfen_of({{51, "k"}, {59, "K"}}, "P");
+    ASSERT_TRUE(test::set_target_node(bare));
+    best_gain = own_best_gain = opp_best_gain = 0;
+    plan_setup_side(sente);
+    plan_add(59, 58, 1, 1, 0, 0);
+    plan_pawn_drop_king_files(0);
+    EXPECT_EQ(plans_text(), "1 1 59 58 0 0");
+    // A capture gain of the side above 2 does the same.
+    ASSERT_TRUE(test::set_target_node(bare));
+    best_gain = opp_best_gain = 0;
+    own_best_gain = 3;
+    plan_setup_side(sente);
+    plan_pawn_drop_king_files(0);
+    EXPECT_EQ(plans_text(), "");
+    own_best_gain = 0;
+}
+
+TEST(RulesFilesKingFiles, WeakSquares) {
+    // Gote's king on 52, sente's on 99; a gote gold on 17 near 16.
+    const std::string board = sfen_of({{52, "k"}, {17, "g"}, {99, "K"}});
+    const struct {
+        int square;
+        int stage;
+        int weak;
+        const char* why;
+    } cases[] = {
+        {13, 3, 1, "nothing of gote's near, far from both kings"},
+        {13, 2, 0, "only in the endgame"},
+        {16, 3, 0, "a gote gold next to it"},
+        {54, 3, 0, "two ranks from the king"},
+        {22, 3, 0, "on the king's rank, three files off"},
+        {55, 3, 0, "three ranks from the king toward sente"},
+        {88, 3, 0, "next to sente's king"},
+    };
+    for (const auto& c : cases) {
+        for (bool mirrored : {false, true}) {
+            SCOPED_TRACE(c.why);
+            ASSERT_TRUE(test::set_target_node(mirrored ? reflect_ranks(board) : board,
+                                              test::node_setup{c.stage, 0, 0}));
+            plan_setup_side(mirrored ? gote : sente);
+            const int q = mirrored ? view_square(c.square, view::ranks) : c.square;
+            EXPECT_EQ(pawn_drop_square_weak(q), c.weak) << mirrored;
+        }
+    }
+    // A king in its corner is never a weak target's king.
+    ASSERT_TRUE(test::set_target_node(sfen_of({{11, "k"}, {99, "K"}}), test::node_setup{3, 0, 0}));
+    plan_setup_side(sente);
+    EXPECT_EQ(pawn_drop_square_weak(45), 0);
+}
+
 // ---- Over the corpus
 // ------------------------------------------------------------------------------
 
@@ -460,6 +647,7 @@ struct named_rule {
     const char* name;
     rule_fn rule;
     bool order_by_side;  // the rule tries squares in an order of its own per side
+    view reflection = view::turned;
 };
 const named_rule all_rules[] = {
     {"plan_lance_file_chain", lance_file_chain, false},
@@ -468,13 +656,14 @@ const named_rule all_rules[] = {
     {"plan_attack_gold_rook", plan_attack_gold_rook, false},
     {"plan_support_pawn_push", plan_support_pawn_push, false},
     {"plan_bishop_drop_corner", plan_bishop_drop_corner, true},
+    {"plan_pawn_drop_king_files", pawn_drop_king_files, false, view::ranks},
+    {"plan_pawn_drop_king_files(4)", pawn_drop_king_files_zone, false, view::ranks},
 };
 
 // The rule on a corpus position for the side: the position and everything derived from it
 // unchanged, every plan a move of the side's own piece or a drop from a hand slot it holds
 // onto a board square; the plans' text, and their reason codes into `reasons`.
-std::string corpus_run(const named_rule& r, int side, bool mirrored, int stage,
-                       std::set<int>& reasons) {
+std::string corpus_run(const named_rule& r, int side, view v, int stage, std::set<int>& reasons) {
     game_stage = static_cast<std::uint8_t>(stage);
     plan_setup_side(side);
     const test::state_snapshot before = test::state_snapshot::take();
@@ -488,7 +677,7 @@ std::string corpus_run(const named_rule& r, int side, bool mirrored, int stage,
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
         reasons.insert(e.reason);
     }
-    std::string text = plans_text(mirrored);
+    std::string text = plans_text(v);
     if (r.order_by_side) {
         std::vector<std::string> parts;
         std::stringstream in(text);
@@ -510,11 +699,12 @@ TEST(RulesFilesCorpus, NoChangeOwnMovesAndMirror) {
             for (int side : {sente, gote}) {
                 for (const named_rule& r : all_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
-                    const std::string direct = corpus_run(r, side, false, stage, reasons);
-                    ASSERT_TRUE(test::set_target_node(test::mirror_sfen(sfen),
-                                                      test::node_setup{stage, 0, 0}));
+                    const std::string direct = corpus_run(r, side, view::same, stage, reasons);
+                    const std::string other = r.reflection == view::turned ? test::mirror_sfen(sfen)
+                                                                           : reflect_ranks(sfen);
+                    ASSERT_TRUE(test::set_target_node(other, test::node_setup{stage, 0, 0}));
                     const std::string mirrored =
-                        corpus_run(r, opponent_of(side), true, stage, reasons);
+                        corpus_run(r, opponent_of(side), r.reflection, stage, reasons);
                     EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
                     plans += plan_list.count;
                 }
@@ -564,16 +754,16 @@ TEST(RulesFilesCorpus, EveryReasonCodeFires) {
     for (const std::string& sfen : boards) {
         for (const named_rule& r : all_rules) {
             ASSERT_TRUE(test::set_target_node(sfen));
-            corpus_run(r, sente, false, 0, reasons);
+            corpus_run(r, sente, view::same, 0, reasons);
         }
     }
     for (const std::string& sfen : test::read_corpus()) {
         for (const named_rule& r : all_rules) {
             ASSERT_TRUE(test::set_target_node(sfen));
-            corpus_run(r, teban, false, game_phase(), reasons);
+            corpus_run(r, teban, view::same, game_phase(), reasons);
         }
     }
-    EXPECT_EQ(reasons, (std::set<int>{4, 8, 12, 17, 18, 35, 140, 184, 199}));
+    EXPECT_EQ(reasons, (std::set<int>{4, 6, 8, 12, 17, 18, 35, 140, 184, 199}));
 }
 
 // The detectors pass their quick flag to the enemy-lance rule: the two-pawn plan is a slow one.
