@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
@@ -791,6 +792,27 @@ TEST(RulesFilesRows, DetectorsPassTheQuickFlag) {
         plan_list.count = static_cast<std::uint8_t>(kept);
         EXPECT_EQ(plans_text(), c.expected) << c.quick;
     }
+}
+
+// Random lines of a few plies from the corpus: at every ply each rule leaves the position as it
+// found it and proposes only moves of the side's own pieces and drops from its hand.
+TEST(RulesFilesCorpus, Soak) {
+    int plans = 0;
+    test::soak_generator(
+        [&](int side) {
+            for (const named_rule& r : all_rules) {
+                plan_setup_side(side);
+                r.rule();
+                for (int i = 0; i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name;
+                    EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name;
+                }
+                plans += plan_list.count;
+            }
+        },
+        0x6f11e5u, 5, 3);
+    RecordProperty("plans", plans);
 }
 
 }  // namespace
