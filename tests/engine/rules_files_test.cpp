@@ -342,6 +342,10 @@ TEST(RulesFilesGoldRook, DropsInFrontOfAPieceThatCannotLeaveItsFile) {
                       {19, "K"}}),
              "18 10 53 52 0 0"},
             {"two flights", sfen_of({{91, "k"}, {51, "g"}, {53, "+P"}, {19, "K"}}, "P"), ""},
+            // A rook in the corner whose only moves run down its file: 39 - 2.
+            {"rook held on its file",
+             sfen_of({{91, "k"}, {11, "r"}, {21, "s"}, {13, "+P"}, {59, "K"}}, "P"),
+             "35 37 P* 12 0 0"},
             // The one flight is 61; from there the gold reaches 51, 52 (covered by the tokin)
             // and nothing else, 71 and 72 being gote's own.
             {"one flight without a way on",
@@ -545,6 +549,15 @@ TEST(RulesFilesKingFiles, PawnDropsInFrontOfTheKing) {
              sfen_of({{51, "k"}, {64, "S"}, {52, "g"}, {59, "K"}}, "P"),
              "6 15 P* 74 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0"},
             // 53 covered twice by gote, once by sente.
+            // The tokin on 55 backs 54 against gote's silver and gold; without a gote pawn to
+            // drop, the pawn stands: 10 + 5 + 10 (the gold on 43 beside 53). With one, the
+            // gold's hold on 53 refuses it.
+            {"a tokin behind the drop",
+             sfen_of({{51, "k"}, {55, "+P"}, {65, "s"}, {43, "g"}, {59, "K"}}, "P"),
+             "6 25 P* 54 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0"},
+            {"a tokin behind the drop, gote holding a pawn",
+             sfen_of({{51, "k"}, {55, "+P"}, {65, "s"}, {43, "g"}, {59, "K"}}, "Pp"),
+             "6 10 P* 82 0 0, 6 10 P* 22 0 0"},
             {"the square ahead held by gote",
              sfen_of({{51, "k"}, {42, "s"}, {62, "g"}, {44, "G"}, {59, "K"}}, "P"),
              "6 10 P* 82 0 0, 6 15 P* 34 0 0"},
