@@ -138,7 +138,6 @@ escape_facts escape_test(int pos) {
         const int m = moves.square[i];
         if (!is_safe_move(pos, m)) continue;
         f.escape = 1;
-        threat_square = 0;
         const int g = threat_gain_direct(pos, m, 0);
         const int g_sq = g > 0 ? threat_square : 0;
         bool line_test = false;
@@ -160,7 +159,6 @@ escape_facts escape_test(int pos) {
             if (g >= (cur_ply > 1 ? 5 : 4)) continue;
         }
         f.line = 1;
-        threat_square = 0;
         const int l = threat_gain_line(pos, m, 0);
         if (l < 5) {
             f.skip = true;
@@ -466,7 +464,6 @@ void plan_hit_defender(int target) {
     const int a = first_own(target);
     const int v_target = value_of(cur_board[target]);
     if (value_of(cur_board[a]) > v_target) return;
-    threat_square = 0;
     if (threat_gain_line(a, target, 0) <= 0) return;
     const int sq = threat_square;
     if (!is_board_square(sq)) return;
@@ -492,6 +489,7 @@ int attack_move_refuted(int target, int from, int to) {
     const int r7 = target_of(to);
     if (!is_board_square(target) || !is_board_square(r7) || !is_piece(cur_board[target])) return 0;
     if (!(is_board_square(from) || is_hand_slot(from)) || !is_piece(cur_board[from])) return 0;
+    if (from == target || r7 == target) return 0;
     const int side = plan_context.side_colour;
     const int si = plan_context.side_index, ei = plan_context.enemy_index;
     // The move on the board only: the maps keep the position before it.
@@ -501,17 +499,18 @@ int attack_move_refuted(int target, int from, int to) {
         made_move(int f, int r, bool promote) : from(f), r7(r) {
             from_code = cur_board[f];
             r7_code = cur_board[r];
-            slot = cur_slot_board[f];
+            // A slot byte out of range (never written for this index) moves no list entry.
+            slot =
+                cur_slot_board[f] >= 1 && cur_slot_board[f] < piece_slots ? cur_slot_board[f] : 0;
             slot_square = cur_piece_list[slot];
             cur_board[r] = promote ? promote_code(from_code) : from_code;
             cur_board[f] = empty_code;
-            if (slot >= 1 && slot < piece_slots)
-                cur_piece_list[slot] = static_cast<std::uint8_t>(r);
+            if (slot) cur_piece_list[slot] = static_cast<std::uint8_t>(r);
         }
         ~made_move() {
             cur_board[from] = from_code;
             cur_board[r7] = r7_code;
-            if (slot >= 1 && slot < piece_slots) cur_piece_list[slot] = slot_square;
+            if (slot) cur_piece_list[slot] = slot_square;
         }
         made_move(const made_move&) = delete;
         made_move& operator=(const made_move&) = delete;

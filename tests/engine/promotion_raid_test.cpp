@@ -142,7 +142,9 @@ TEST(PromotionRaid, XRayRepeatAskedOnce) {
 
 // The real sacrifice test plays moves above the node: everything comes back as it was, and
 // its verdicts decide. Nothing of gote attacks the gold on 55; the gold on 33 is defended by
-// the silver on 22, which takes the rook's new dragon.
+// the silver on 22, which takes the rook's new dragon. The gold won then attacks the gold on
+// 55, which cannot leave the bishop's line to that silver (a trap plan worth 7): with the gold
+// taken (20) that pays back two thirds of the rook, and the raid stays.
 TEST(PromotionRaid, RealSacrificeTestLeavesTheNodeAsItWas) {
     const char* sfen = "4k4/7s1/6g2/9/4g4/9/6R2/9/B3K4 b - 1";
     for (int ply : {0, 3}) {
@@ -150,14 +152,14 @@ TEST(PromotionRaid, RealSacrificeTestLeavesTheNodeAsItWas) {
         search_level = 4;
         plan_cache[0].count = 0;
         sacrifice_verdict why;
-        EXPECT_EQ(test_piece_sacrifice_why(sente, 37, 33 + promote_flag, why), 0);
-        EXPECT_EQ(why.reason, sacrifice_reason::lost);
+        EXPECT_EQ(test_piece_sacrifice_why(sente, 37, 33 + promote_flag, why), 1);
+        EXPECT_EQ(why.reason, sacrifice_reason::plan);
         const state_snapshot before = state_snapshot::take();
         std::uint8_t* const board = cur_board;
         gen_promotion_push_and_raid(sente);
         EXPECT_TRUE(before == state_snapshot::take()) << ply;
         EXPECT_EQ(cur_board, board);
-        EXPECT_EQ(test::candidates_text(), "99 55 20") << ply;
+        EXPECT_EQ(test::candidates_text(), "99 55 20, 37 161 20") << ply;
     }
 }
 

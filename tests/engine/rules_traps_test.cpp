@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
@@ -13,6 +14,7 @@
 #include "plans/rules_traps.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/legal_moves.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
@@ -247,6 +249,14 @@ TEST(RulesTrapsPiece, WorkedPositions) {
          test::sfen_of({{22, "k"}, {31, "g"}, {43, "S"}, {39, "R"}, {59, "K"}}),
          {},
          {"14 30 43 160 22 31"}},
+        // Gote's gold on 55 may go anywhere, but each move opens the bishop's line from 99 to
+        // the silver on 33: worth that line threat, capped at 20 - 20 * 2 / 3 for the gold
+        // drops; a line threat leaves the extra value 0.
+        {"a piece held by a line threat",
+         "4k4/9/6s2/9/4g4/9/9/9/B3K4 b G 1",
+         {},
+         {"14 7 111 66 55 0", "14 7 111 56 55 0", "14 7 111 46 55 0", "14 7 111 45 55 0",
+          "14 7 111 54 55 0", "14 7 111 65 55 0"}},
         // The gold of the refutation fixture: the silver move to 56 or 46 opens 46, the drops
         // do not (20 - 18 / 2).
         {"escape only after the move",
@@ -437,6 +447,58 @@ TEST(RulesTrapsCorpus, Properties) {
     EXPECT_GT(fired[14], 0);
     capture_list[0].count = capture_list[1].count = 0;
     best_gain = 0;
+    game_stage = 0;
+    search_depth = 0;
+}
+
+// Along seeded random legal lines of three plies from every third corpus position, for both
+// sides at each ply (the ply conditions of the escape test apply from ply 2): nothing changes
+// and every plan moves the side's own piece or drops from its own hand.
+TEST(RulesTrapsCorpus, Soak) {
+    test::play_rng rng(2312);
+    int plans = 0, index = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (index++ % 3 != 0) continue;
+        ASSERT_TRUE(test::set_sfen(sfen)) << sfen;
+        const int first = teban;
+        for (int ply = 0; ply <= 3; ++ply) {
+            refresh_cur_pointers();
+            build_attack_maps();
+            game_stage = static_cast<std::uint8_t>(game_phase());
+            search_depth = ply;
+            for (int side : {sente, gote}) {
+                capture_list_build(side, capture_list[0]);
+                capture_list_build(opponent_of(side), capture_list[1]);
+                update_exchange_flag();
+                plan_setup_side(side);
+                const test::state_snapshot before = test::state_snapshot::take();
+                plan_trap_piece(0, ply & 1);
+                ASSERT_TRUE(before == test::state_snapshot::take()) << sfen << " ply " << ply;
+                for (const plan_entry& e : plan_entries()) {
+                    ++plans;
+                    EXPECT_TRUE(is_side_piece(cur_board[e.from], side) &&
+                                (is_board_square(e.from) || is_hand_slot(e.from)) &&
+                                is_board_square(e.to & 0x7F))
+                        << sfen << " ply " << ply << " " << plan_text(e);
+                }
+            }
+            const int mover = (ply & 1) ? opponent_of(first) : first;
+            std::vector<std::pair<int, int>> moves;
+            for_each_candidate(mover, [&](int from, int to, int code) {
+                if (code == move_legal) moves.emplace_back(from, to);
+                return false;
+            });
+            if (moves.empty()) break;
+            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+            refresh_cur_pointers();
+            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+    }
+    RecordProperty("plans", plans);
+    capture_list[0].count = capture_list[1].count = 0;
+    best_gain = own_best_gain = opp_best_gain = 0;
     game_stage = 0;
     search_depth = 0;
 }
