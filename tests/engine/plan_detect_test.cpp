@@ -432,6 +432,7 @@ TEST(PlanKingSideCapture, CorpusProperties) {
             std::vector<plan_line> got;
             for (int i = 0; i < plan_list.count; ++i) {
                 const plan_entry& e = plan_list.entry[i];
+                // Other rules of the mid order have their own properties.
                 if (e.reason != 33) continue;
                 const int code = cur_board[e.from];
                 EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << sfen;

@@ -60,7 +60,7 @@ TEST(PlansCli, TraceShowsEveryRowAndItsCondition) {
     const CliResult quick =
         run_cli({"engine", "plans", "full", "--quick", "1", "--stage", "2", "--trace"});
     ASSERT_EQ(quick.status, 0) << quick.err;
-    EXPECT_TRUE(has_line(quick.out, "row full 1 plan_lance_file_chain(side) not-yet-built"));
+    EXPECT_TRUE(has_line(quick.out, "row full 1 plan_lance_file_chain(side) run"));
     EXPECT_TRUE(has_line(quick.out, "row full 16 plan_bishop_drop_corner skipped"));
     EXPECT_TRUE(has_line(quick.out, "row full 58 plan_take_knight_guarded_pawn skipped"));
     EXPECT_TRUE(has_line(quick.out, "row full 117 plan_capture_near_mate skipped"));
