@@ -576,7 +576,9 @@ TEST_F(RulesPawns, RowsOfTheOrders) {
         build_attack_maps();
         detect(sente, 0);
         plans out;
-        // Only this family's plans: other families' rules run in the same rows.
+        // Only this family's codes: other families' rules run in the same orders. Code 6 is
+        // also the file rules' pawn drop in front of the enemy king (the last plan of the
+        // second and third cases).
         for (int i = 0; i < plan_list.count; ++i)
             if (std::ranges::find(pawn_codes, int(plan_list.entry[i].reason)) !=
                 std::end(pawn_codes))
@@ -589,10 +591,10 @@ TEST_F(RulesPawns, RowsOfTheOrders) {
               (plans{{28, 11, 0, 0}}));
     EXPECT_EQ(plans_of(sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "P"),
                        plan_detect_mid),
-              (plans{{27, 19, 0, 0}, {28, 3, 0, 0}, {28, 3, 0, 0}}));
+              (plans{{27, 19, 0, 0}, {28, 3, 0, 0}, {28, 3, 0, 0}, {6, 20, 0, 0}}));
     // The full order sorts: the trapped knight's 12 first.
     EXPECT_EQ(plans_of(knight, [](int side, int quick) { return plan_detect(side, quick, 0); }),
-              (plans{{10, 12, 0, 0}, {2, 10, 0, 0}}));
+              (plans{{10, 12, 0, 0}, {2, 10, 0, 0}, {6, 10, 0, 0}}));
 }
 
 // ---- Corpus ---------------------------------------------------------------------------------
