@@ -27,6 +27,8 @@ bool read_plan(int plan, answer_plan& p) {
     const int listed = plan_list.count < plan_list_capacity ? plan_list.count : plan_list_capacity;
     if (plan < 1 || plan > listed) return false;
     const plan_entry& e = plan_list.entry[plan - 1];
+    p.index = plan;
+    p.reason = e.reason;
     p.from = e.from;
     p.to = e.to;
     p.target = target_of(e.to);

@@ -13,6 +13,8 @@ int back();
 
 // One enemy plan as the answers read it.
 struct answer_plan {
+    int index = 0;   // its place in plan_list, from 1
+    int reason = 0;  // the code the enemy's rule gave it
     int from = 0;    // F: a board square, or the enemy's hand slot for a drop
     int to = 0;      // the to byte as stored, promotion bit included
     int target = 0;  // T: to without the promotion bit

@@ -11,6 +11,7 @@
 
 #include "movegen/attack_moves.h"
 #include "movegen/guard_measures.h"
+#include "plans/answer_plan.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
@@ -29,14 +30,13 @@ using namespace target;
 namespace {
 
 int answering_side() {
-    return answer_context.answer_side ? sente : gote;
+    return answers::side();
 }
 int enemy_side() {
-    return opponent_of(answering_side());
+    return answers::enemy();
 }
-int back() {
-    return answer_context.answer_back_step;
-}
+using answers::back;
+using answers::cover;
 
 // capture_value of the kind with its promotion (0 for none).
 int kind_value(int kind) {
@@ -83,11 +83,6 @@ int step_towards(int a, int b) {
 int deep_width() {
     if (cur_ply == 0 || game_stage < 2) return 5;
     return search_depth < 2 ? 4 : 3;
-}
-
-// Up to n unthreatened, safe moves of the side that attack the square, each with the priority.
-void cover(int square, int priority, int n) {
-    if (is_board_square(square)) add_safe_moves_to(square, answering_side(), priority, n);
 }
 
 // The side's pawn (lance) drop on the empty square, when it may stand there and, for a pawn,
@@ -155,39 +150,9 @@ int promoting_target(int from, int to) {
 }
 
 // The enemy plan as the answers read it.
-struct piece_plan {
-    int index = 0;
-    int reason = 0;
-    int from = 0;  // F: a board square, or the enemy's hand slot for a drop
-    int to = 0;    // the to byte as stored
-    int t = 0;     // T: the target without the promotion bit
-    int s = 0;     // S: the score
-    int x = 0;     // X: the extra square
-    int v = 0;     // V: the extra value
-    bool drop = false;
-    int mover = 0;  // the enemy's piece code on F
-};
-
-// False for an index outside the list and for a plan gone stale.
-bool read_plan(int plan, piece_plan& p) {
-    refresh_cur_pointers();
-    const int listed = std::min<int>(plan_list.count, plan_list_capacity);
-    if (plan < 1 || plan > listed) return false;
-    const plan_entry& e = plan_list.entry[plan - 1];
-    p.index = plan;
-    p.reason = e.reason;
-    p.from = e.from;
-    p.to = e.to;
-    p.t = target_of(e.to);
-    p.s = e.score;
-    p.x = e.extra_square;
-    p.v = e.extra_value;
-    p.drop = is_hand_slot(e.from);
-    p.mover = plan_mover_code(plan);
-    if (!is_piece(p.mover) || owner_of(p.mover) != enemy_side()) return false;
-    if (!is_board_square(p.t)) return false;
-    return p.drop ? piece_at(p.t) == empty_code : !side_piece_at(p.t, enemy_side());
-}
+// One enemy plan, read with the staleness tests every answer shares.
+using piece_plan = answers::answer_plan;
+using answers::read_plan;
 
 bool is_drop_of_kind(const piece_plan& p, int kind) {
     return p.drop && kind_of(p.mover) == kind;
@@ -201,10 +166,10 @@ void answer_knight_pawn_attack(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side(), enemy = enemy_side();
-    if (!p.drop) capture_attacker_on(p.from, p.s);
+    if (!p.drop) capture_attacker_on(p.from, p.score);
     // Code 7 pushes a pawn onto the square in front of the knight; code 2 attacks it directly.
     const bool direct = p.reason != 7;
-    const int c = direct ? p.t : p.t + back();
+    const int c = direct ? p.target : p.target + back();
     const int g = c + back();
     if (!is_board_square(c)) return;
 
@@ -214,15 +179,15 @@ void answer_knight_pawn_attack(int plan) {
                          : count(g, side) == 0 || (direct && count(g, side) == count(g, enemy));
         if (weak) {
             if (game_stage <= 1)
-                add_all_safe_moves_to(g, side, p.s);
+                add_all_safe_moves_to(g, side, p.score);
             else
-                cover(g, p.s, cur_ply == 0 ? 5 : (search_depth < 2 ? 4 : 3));
+                cover(g, p.score, cur_ply == 0 ? 5 : (search_depth < 2 ? 4 : 3));
         }
     }
-    if (count(c, side) != 0 || count(c, enemy) == 0) cover(c, p.s, deep_width());
+    if (count(c, side) != 0 || count(c, enemy) == 0) cover(c, p.score, deep_width());
     if (direct && count(c, side) == count(c, enemy)) {
-        pawn_block_slider_lines(c, p.s);
-        drop_kind_on(kind_pawn, c, p.s);
+        pawn_block_slider_lines(c, p.score);
+        drop_kind_on(kind_pawn, c, p.score);
     }
 }
 
@@ -231,11 +196,12 @@ void answer_pawn_hits_knight_guard(int side, int plan) {
     if (!read_plan(plan, p)) return;
     side = side ? sente : gote;
     const int enemy = opponent_of(side);
-    if (!p.drop || count(p.t, side) == count(p.t, enemy)) cover_square_limited(p.t, side, p.s, 5);
-    capture_attacker_on(p.from, p.s);
+    if (!p.drop || count(p.target, side) == count(p.target, enemy))
+        cover_square_limited(p.target, side, p.score, 5);
+    capture_attacker_on(p.from, p.score);
     if (p.drop) {
-        pawn_block_drop(p.t, p.s);
-        pawn_block_drop(p.t + back(), p.s);
+        pawn_block_drop(p.target, p.score);
+        pawn_block_drop(p.target + back(), p.score);
         return;
     }
     // Moves that attack the pushed pawn where it stands, in generation order.
@@ -243,13 +209,13 @@ void answer_pawn_hits_knight_guard(int side, int plan) {
     int added = 0;
     for (int i = 0; i < list.count && added < 5; ++i) {
         const int m = list.entry[i].from, d = list.entry[i].to;
-        if (target_of(d) == p.t) continue;
+        if (target_of(d) == p.target) continue;
         const int k = is_drop_from(m) ? mover_kind(m) : 0;
         if (game_stage == 3 && (k == kind_gold || k == kind_silver) &&
             distance(target_of(d), answer_context.answer_king_sq) >= 5)
             continue;
         if (!unthreatened_and_safe(m, d)) continue;
-        movlist_add(m, d, p.s);
+        movlist_add(m, d, p.score);
         ++added;
     }
 }
@@ -258,28 +224,28 @@ void answer_knight_attack_flight(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side(), enemy = enemy_side();
-    if (!p.drop) capture_attacker_on(p.from, p.s);
+    if (!p.drop) capture_attacker_on(p.from, p.score);
     // The two squares diagonally in front of T, seen from the side.
-    const int l = p.t + back();
+    const int l = p.target + back();
     const int a = side ? l + 8 : l - 8;
     const int b = side ? l - 12 : l + 12;
     for (int q : {a, b}) {
         if (!is_board_square(q)) continue;
         if (count(q, side) <= 1 && count(q, enemy) != 0) continue;
-        move_own_piece_safely(q, p.s);
+        move_own_piece_safely(q, p.score);
     }
-    const int own = count(p.t, side), theirs = count(p.t, enemy);
-    if (p.drop ? own >= theirs : own >= theirs - 1) cover(p.t, p.s, deep_width());
-    if (is_board_square(a)) cover_empty_square(a, p.s);
-    if (is_board_square(b)) cover_empty_square(b, p.s);
-    if (p.drop) add_safe_drop(side, p.t, p.s);
+    const int own = count(p.target, side), theirs = count(p.target, enemy);
+    if (p.drop ? own >= theirs : own >= theirs - 1) cover(p.target, p.score, deep_width());
+    if (is_board_square(a)) cover_empty_square(a, p.score);
+    if (is_board_square(b)) cover_empty_square(b, p.score);
+    if (p.drop) add_safe_drop(side, p.target, p.score);
 }
 
 void answer_take_pawn_attacker(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
-    cover(p.t, p.s, 5);
-    capture_attacker_on(p.from, p.s);
+    cover(p.target, p.score, 5);
+    capture_attacker_on(p.from, p.score);
 }
 
 // ---- Lances and files ---------------------------------------------------------------------
@@ -288,29 +254,29 @@ void answer_lance_file_pin(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side();
-    move_piece_front_back_rule(p.x, p.s);
+    move_piece_front_back_rule(p.x, p.score);
     if (!p.drop) return;
     // The pawn goes as far back on the file as the side leaves it unguarded and empty.
-    int b = p.t;
+    int b = p.target;
     while (is_empty_square(b + back()) && count(b + back(), side) == 0) b += back();
-    drop_kind_on(kind_pawn, b, p.s);
-    if (count(b, side) == count(b, enemy_side())) cover(b, p.s, 3);
+    drop_kind_on(kind_pawn, b, p.score);
+    if (count(b, side) == count(b, enemy_side())) cover(b, p.score, 3);
 }
 
 void answer_lance_support(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side(), enemy = enemy_side();
-    cover_square_far_rule(p.t, side, p.s, 5, p.x);
-    pawn_block_slider_lines(p.t, p.s);
+    cover_square_far_rule(p.target, side, p.score, 5, p.x);
+    pawn_block_slider_lines(p.target, p.score);
     if (!hand_slot_of(side, kind_lance) || !is_board_square(p.x)) return;
-    const int own = count(p.t, side) + (p.drop ? 0 : 1);
-    if (own < count(p.t, enemy)) return;
+    const int own = count(p.target, side) + (p.drop ? 0 : 1);
+    if (own < count(p.target, enemy)) return;
     // A lance of the side on the enemy lance's file, on a square the side can hold: the next
     // square back is taken or attacked (the wall counts as taken).
     for (int q = p.x + back(); is_empty_square(q); q += back()) {
         const int next = q + back();
-        if (!is_empty_square(next) || count(next, enemy) != 0) drop_kind_on(kind_lance, q, p.s);
+        if (!is_empty_square(next) || count(next, enemy) != 0) drop_kind_on(kind_lance, q, p.score);
     }
 }
 
@@ -319,8 +285,8 @@ void answer_file_pawn_push(int plan) {
     if (!read_plan(plan, p)) return;
     const int side = answering_side();
     // Each drop costs the answer a point: a piece that is on the board already is preferred.
-    int priority = p.s;
-    const attack_entries list = attack_moves_to(p.t, side, false);
+    int priority = p.score;
+    const attack_entries list = attack_moves_to(p.target, side, false);
     int added = 0;
     for (int i = 0; i < list.count && added < 5; ++i) {
         const int m = list.entry[i].from, d = list.entry[i].to;
@@ -331,7 +297,7 @@ void answer_file_pawn_push(int plan) {
         ++added;
     }
     // Lances and rooks that come to the file behind the pushed pawn.
-    const int behind = p.t + back();
+    const int behind = p.target + back();
     const attack_entries file = attack_moves_to(behind, side, false);
     for (int i = 0; i < file.count; ++i) {
         const int m = file.entry[i].from, d = file.entry[i].to;
@@ -347,18 +313,18 @@ void answer_drop_in_front(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side(), enemy = enemy_side();
-    const int a = p.t + back();
+    const int a = p.target + back();
     if (!own_piece_on(a)) return;
     const sq_list targets = targets_of(a);
     for (int i = 0; i < targets.count; ++i)
-        if (count(targets.square[i], enemy) == 0) movlist_add_promo(a, targets.square[i], p.s);
-    if (count(p.t, side) != count(p.t, enemy)) return;
+        if (count(targets.square[i], enemy) == 0) movlist_add_promo(a, targets.square[i], p.score);
+    if (count(p.target, side) != count(p.target, enemy)) return;
     // A rook of the side comes in behind the attacked piece.
     for (int q = a + back(); is_empty_square(q); q += back()) {
         if (count(q, enemy) != 0 || count(q, side) == 0) continue;
         const int r = attacker(q, side, 0);
         const int k = kind_at(r);
-        if (r != a && (k == kind_rook || k == kind_dragon)) movlist_add(r, q, p.s);
+        if (r != a && (k == kind_rook || k == kind_dragon)) movlist_add(r, q, p.score);
     }
 }
 
@@ -418,11 +384,11 @@ void trapped_piece_escape(int x, int s, const piece_plan& p) {
         const int l = found[i].square;
         // An escape that passes through T runs into the enemy mover.
         const int d = step_towards(x, l);
-        if (is_line_step(d) && x + d == p.t && p.t != l) continue;
+        if (is_line_step(d) && x + d == p.target && p.target != l) continue;
         const int g = threat_value(x, l);
         if (!king)
             cover_with_capture_value(l, side, s - g, -kind_value(kind_pawn),
-                                     search_depth < 4 ? 5 : 3, x, p.t);
+                                     search_depth < 4 ? 5 : 3, x, p.target);
         if (!(king && count(l, enemy) > 1)) pawn_block_slider_lines(l, s - g);
     }
 }
@@ -433,30 +399,30 @@ void answer_trapped_piece(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side(), enemy = enemy_side();
-    const int own_t = count(p.t, side), enemy_t = count(p.t, enemy);
+    const int own_t = count(p.target, side), enemy_t = count(p.target, enemy);
 
     if (p.drop) {
         bool pawn_added = false;
-        if (hand_slot_of(side, kind_pawn) && p.s >= xray_value(side, p.t, kind_pawn))
-            pawn_added = drop_kind_on(kind_pawn, p.t, p.s);
+        if (hand_slot_of(side, kind_pawn) && p.score >= xray_value(side, p.target, kind_pawn))
+            pawn_added = drop_kind_on(kind_pawn, p.target, p.score);
         // A pawn already does a lance's job on the rank before the enemy's camp edge.
-        const bool pawn_rank = rank_of(p.t) == (side ? 2 : 8);
+        const bool pawn_rank = rank_of(p.target) == (side ? 2 : 8);
         if (own_t >= enemy_t && !(pawn_rank && pawn_added) && hand_slot_of(side, kind_lance) &&
-            p.s >= xray_value(side, p.t, kind_lance))
-            drop_kind_on(kind_lance, p.t, p.s);
+            p.score >= xray_value(side, p.target, kind_lance))
+            drop_kind_on(kind_lance, p.target, p.score);
     }
-    trapped_piece_escape(p.x, p.s, p);
-    if (kind_at(p.t) != kind_king) {
+    trapped_piece_escape(p.x, p.score, p);
+    if (kind_at(p.target) != kind_king) {
         const bool cheap_first = p.drop ? own_t < enemy_t : own_t + 1 < enemy_t;
-        cover_square_weighted(p.t, side, p.s, 1, cheap_first);
+        cover_square_weighted(p.target, side, p.score, 1, cheap_first);
     }
     if (p.v != 0) {
-        cover(p.v, p.s, 3);
-        move_threatened_piece(p.v, p.s, 5);
+        cover(p.v, p.score, 3);
+        move_threatened_piece(p.v, p.score, 5);
     }
     if (!own_piece_on(p.x)) return;
     const int x = p.x;
-    if (kind_at(x) == kind_lance && p.drop && p.t == x - back()) return;
+    if (kind_at(x) == kind_lance && p.drop && p.target == x - back()) return;
 
     // With an empty, quiet square to go to the piece is not trapped after all.
     const sq_list control = control_of(x);
@@ -471,9 +437,9 @@ void answer_trapped_piece(int plan) {
         const int q = control.square[i];
         if (!own_piece_on(q)) continue;
         if (count(q, side) <= 1 && count(q, enemy) != 0) continue;
-        if (king && (count(q, enemy) != 0 || piece_can_reach(mover, p.t, q))) continue;
+        if (king && (count(q, enemy) != 0 || piece_can_reach(mover, p.target, q))) continue;
         const int h = threat_value(x, q);
-        if (p.s - h > 0) move_piece_off_direction(q, p.s - h, x);
+        if (p.score - h > 0) move_piece_off_direction(q, p.score - h, x);
     }
 }
 
@@ -501,7 +467,7 @@ void answer_discovery_line(int plan) {
             const int along = step_towards(x, g);
             if (d != 0 && count(g, side) < 2 && (along == d || along == -d)) continue;
         }
-        movlist_add(x, promoting_target(x, g), p.s);
+        movlist_add(x, promoting_target(x, g), p.score);
         ++added;
     }
     if (d != 0) {
@@ -512,7 +478,7 @@ void answer_discovery_line(int plan) {
             if (piece_at(q) != empty_code) break;
             if (count(q, side) == 0) continue;
             for (int k = kind_pawn; k <= kind_rook; ++k) {
-                if (drop_kind_on(k, q, p.s)) {
+                if (drop_kind_on(k, q, p.score)) {
                     ++drops;
                     break;
                 }
@@ -527,7 +493,7 @@ void answer_discovery_line(int plan) {
                 const int m = movers.from[j];
                 if (m == x || !is_safe_move(m, h)) continue;
                 if (movers.count == 1 && value(piece_at(m)) > shielded) continue;
-                movlist_add(m, promoting_target(m, h), p.s);
+                movlist_add(m, promoting_target(m, h), p.score);
             }
         }
         // Interpositions behind the blocker, where the slider's line goes on.
@@ -536,13 +502,13 @@ void answer_discovery_line(int plan) {
             for (int j = 0; j < movers.count; ++j) {
                 const int m = movers.from[j];
                 if (kind_at(m) == kind_pawn || is_safe_move(m, h))
-                    movlist_add(m, promoting_target(m, h), p.s);
+                    movlist_add(m, promoting_target(m, h), p.score);
             }
         }
     }
     if (!x_king && (game_stage < 3 || cur_ply < 2 || piece_at(x) != empty_code ||
                     distance(x, answer_context.answer_king_sq) <= 4))
-        cover_square_avoid_far_golds(x, side, p.s, search_depth < 4 ? 5 : 3);
+        cover_square_avoid_far_golds(x, side, p.score, search_depth < 4 ? 5 : 3);
 }
 
 void answer_discovered_attack(int plan) {
@@ -551,9 +517,9 @@ void answer_discovered_attack(int plan) {
     const int side = answering_side();
     const int x = p.x, v = p.v;
     if (x == 0 || !own_piece_on(x)) return;
-    pawn_block_slider_lines(p.from, p.s);
-    if (kind_at(x) != kind_king) cover_square_avoid_far_golds(x, side, p.s, 5);
-    move_piece_off_line(x, p.s, p.from, v);
+    pawn_block_slider_lines(p.from, p.score);
+    if (kind_at(x) != kind_king) cover_square_avoid_far_golds(x, side, p.score, 5);
+    move_piece_off_line(x, p.score, p.from, v);
     if (!hand_slot_of(side, kind_pawn) || !is_board_square(v)) return;
     const int d = line_step_between(v, x);
     if (d == 0) return;
@@ -561,7 +527,7 @@ void answer_discovered_attack(int plan) {
     for (int q = v + d; q != x && is_board_square(q); q += d) {
         if (cur_ply > 1 && drops >= 3) break;
         if (piece_at(q) != empty_code || count(q, side) == 0) continue;
-        if (drop_kind_on(kind_pawn, q, p.s)) ++drops;
+        if (drop_kind_on(kind_pawn, q, p.score)) ++drops;
     }
 }
 
@@ -571,7 +537,7 @@ void answer_pinned_attack(int plan) {
     const int side = answering_side(), enemy = enemy_side();
     const int king = answer_context.answer_king_sq;
     if (!is_board_square(king) || !side_piece_at(king, side) || kind_at(king) != kind_king) return;
-    add_safe_drop(side, p.t, p.s);
+    add_safe_drop(side, p.target, p.score);
 
     int d = 0;
     const pin_entry* pin = own_piece_on(p.x) ? pin_list[side_index(side)].find(p.x) : nullptr;
@@ -579,7 +545,7 @@ void answer_pinned_attack(int plan) {
         d = line_step_between(p.x, pin->pinner);
         if (d != 0) {
             const auto block = [&](int q) {
-                if (count(q, side) >= count(q, enemy)) drop_kind_on(kind_pawn, q, p.s);
+                if (count(q, side) >= count(q, enemy)) drop_kind_on(kind_pawn, q, p.score);
             };
             for (int q = p.x + d; q != pin->pinner && is_empty_square(q); q += d) block(q);
             for (int q = p.x - d; q != king && is_empty_square(q); q -= d) {
@@ -589,18 +555,18 @@ void answer_pinned_attack(int plan) {
                 const attack_cell movers = attackers_copy(q, side);
                 for (int j = 0; j < movers.count; ++j) {
                     const int along = step_towards(movers.from[j], q);
-                    if (along != d && along != -d) movlist_add_promo(movers.from[j], q, p.s);
+                    if (along != d && along != -d) movlist_add_promo(movers.from[j], q, p.score);
                 }
             }
         }
     }
-    if (!p.drop && count(p.t, enemy) == count(p.t, side) + 1) cover(p.t, p.s, 5);
+    if (!p.drop && count(p.target, enemy) == count(p.target, side) + 1) cover(p.target, p.score, 5);
 
     for (int m : {-10, -11, -1, 9, 10, 11, 1, -9}) {
         const int q = king + m;
         if (!is_board_square(q) || side_piece_at(q, side) || count(q, enemy) != 0) continue;
-        if ((d != 0 && (m == d || m == -d)) || threat_value(king, q) > p.s) continue;
-        movlist_add(king, q, p.s);
+        if ((d != 0 && (m == d || m == -d)) || threat_value(king, q) > p.score) continue;
+        movlist_add(king, q, p.score);
     }
 }
 
@@ -610,7 +576,7 @@ void answer_major_attack(int plan) {
     piece_plan p;
     if (!read_plan(plan, p)) return;
     const int side = answering_side(), enemy = enemy_side();
-    const int x = p.x, t = p.t, s = p.s;
+    const int x = p.x, t = p.target, s = p.score;
 
     // A lance dropped one square nearer the side is answered with that plan.
     if (is_drop_of_kind(p, kind_lance)) {
@@ -733,8 +699,8 @@ namespace {
 // Moves that attack T with a piece which, once it stands on T, also reaches X: the
 // recapture on T keeps X guarded. A drop of the kind on T is no use against a pawn.
 void cover_square_same_kind(const piece_plan& p, int side, int n) {
-    const attack_entries list = attack_moves_to(p.t, side, true);
-    const int on_t = piece_at(p.t);
+    const attack_entries list = attack_moves_to(p.target, side, true);
+    const int on_t = piece_at(p.target);
     int added = 0;
     for (int i = 0; i < list.count && added < n; ++i) {
         const int m = list.entry[i].from, d = list.entry[i].to;
@@ -745,9 +711,9 @@ void cover_square_same_kind(const piece_plan& p, int side, int n) {
             (k & 0x07) == (on_t & 0x07))
             continue;
         const int placed = promotes(d) ? promote_code(code) : code;
-        if (!is_board_square(p.x) || !piece_can_reach(placed, p.t, p.x)) continue;
+        if (!is_board_square(p.x) || !piece_can_reach(placed, p.target, p.x)) continue;
         if (!unthreatened_and_safe(m, d)) continue;
-        movlist_add(m, d, p.s);
+        movlist_add(m, d, p.score);
         ++added;
     }
 }
@@ -764,9 +730,10 @@ void answer_exchange(int plan) {
     // In the endgame a minor piece far from the king is left to the exchange.
     const bool far_minor = game_stage == 3 && kind_at(x) <= kind_knight &&
                            file_distance(x, answer_context.answer_king_sq) > 4;
-    if (!far_minor) cover_square_weighted(x, side, p.s, 5, count(x, side) < count(x, enemy));
+    if (!far_minor) cover_square_weighted(x, side, p.score, 5, count(x, side) < count(x, enemy));
     const int first = first_attacker(x, enemy);
-    if (own_piece_on(x) && first && kind_at(first) == kind_at(x)) movlist_add_promo(x, first, p.s);
+    if (own_piece_on(x) && first && kind_at(first) == kind_at(x))
+        movlist_add_promo(x, first, p.score);
 }
 
 void answer_guard_attacked_square(int plan) {
@@ -777,9 +744,10 @@ void answer_guard_attacked_square(int plan) {
     if (own_piece_on(x) && own_piece_on(v) &&
         (count(x, enemy) != 0 || (kind_at(v) == kind_silver && count(x, side) != 0)) &&
         targets_of(v).count != 0)
-        cover(x, p.s, 5);
-    if (p.drop && !drop_kind_on(kind_pawn, p.t, p.s)) drop_kind_on(kind_lance, p.t, p.s);
-    cover(p.t, p.s, 3);
+        cover(x, p.score, 5);
+    if (p.drop && !drop_kind_on(kind_pawn, p.target, p.score))
+        drop_kind_on(kind_lance, p.target, p.score);
+    cover(p.target, p.score, 3);
 }
 
 }  // namespace quendo
