@@ -6,6 +6,7 @@
 #include <string>
 
 #include "answer_case_fixture.h"
+#include "answer_generator_lists.h"
 #include "plans/threat_answers.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
@@ -16,6 +17,7 @@ namespace {
 using test::answer_case;
 using test::drop_of;
 using test::run_answer_cases;
+using test::king_file_answers;
 
 TEST(AnswersKingFile, DiagonalAttack) {
     run_answer_cases({
@@ -100,12 +102,6 @@ TEST(AnswersKingFile, KingFlightAndBlock) {
          "59 58 20, 114 49 20, 114 47 20, 114 67 20, 111 68 20, 112 68 20, 113 68 20"},
     });
 }
-
-constexpr void (*king_file_answers[])(int) = {
-    answer_diagonal_attack,        answer_block_attacker_line, answer_rook_file_hub,
-    answer_silver_attack,          answer_back_rank_guard,     answer_king_flight_and_block,
-    answer_move_controlled_pieces,
-};
 
 TEST(AnswersKingFile, StalePlansAndMissingKingAddNothing) {
     // Sente: king 99, silver 52, gold 44, silver 57, rook 28; pawn and gold in hand. Gote: king

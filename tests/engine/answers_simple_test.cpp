@@ -5,6 +5,7 @@
 
 #include <string>
 #include "answer_case_fixture.h"
+#include "answer_generator_lists.h"
 
 #include "plans/threat_answers.h"
 #include "position/move_rules.h"
@@ -16,6 +17,7 @@ namespace {
 using test::answer_case;
 using test::drop_of;
 using test::run_answer_cases;
+using test::simple_answers;
 
 TEST(AnswersSimple, FrontDiagonalMoves) {
     run_answer_cases({
@@ -192,8 +194,8 @@ TEST(AnswersSimple, CornerGuard77) {
          88, 0, 0, 20, "88 77 20, 59 69 20, 59 68 20"},
         {"77 occupied", "4k4/1r7/9/9/9/9/2P6/1B7/4K4 b - 1", answer_corner_guard_77, 119, 82, 88, 0,
          0, 20, "59 69 20, 59 68 20"},
-        {"own rook on 88 cannot step", "4k4/1r7/9/9/9/9/9/1R7/4K4 b - 1", answer_corner_guard_77, 119,
-         82, 88, 0, 0, 20, "59 69 20, 59 68 20"},
+        {"own rook on 88 cannot step", "4k4/1r7/9/9/9/9/9/1R7/4K4 b - 1", answer_corner_guard_77,
+         119, 82, 88, 0, 0, 20, "59 69 20, 59 68 20"},
         {"no own piece on 88", "4k4/1r7/9/9/9/9/9/9/4K4 b - 1", answer_corner_guard_77, 119, 82, 88,
          0, 0, 20, "59 69 20, 59 68 20"},
     });
@@ -281,42 +283,6 @@ TEST(AnswersSimple, BlockSliderPath) {
          57 | 0x80, 52, 0, 20, ""},
     });
 }
-
-// Every simple answer, for the stale-plan tests.
-constexpr void (*simple_answers[])(int) = {
-    answer_front_diagonal_moves,
-    answer_cover_target_all,
-    answer_corner_pawn_push,
-    answer_skewer,
-    answer_cover_extra_if_pawn,
-    answer_interpose_target_lines,
-    answer_cover_target,
-    answer_cover_target_and_extra,
-    answer_evade_extra,
-    answer_king_step_evade,
-    answer_interpose_extra_lines,
-    answer_move_attacked_defenders,
-    answer_pawn_drop_51_59,
-    answer_block_and_interpose,
-    answer_interpose_and_cover,
-    answer_pawn_block_target,
-    answer_pawn_drop_on_target,
-    answer_rook_file_attack,
-    answer_double_attack,
-    answer_pin_interpose,
-    answer_corner_guard_77,
-    answer_retreat_to_same_file,
-    answer_evade_and_cover_target,
-    answer_block_front,
-    answer_block_front_and_cover,
-    answer_clear_flight,
-    answer_cover_extra_square,
-    answer_cover_weak_square,
-    answer_block_capture_line,
-    answer_cover_in_front_of_mover,
-    answer_lance_drop_file,
-    answer_block_slider_path,
-};
 
 // Plans that have gone stale add nothing, whatever their extra squares name: the gote rook
 // moved away from 52, the square now holds a sente silver, gote has no bishop left to drop, or
