@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "generator_soak.h"
 #include "position/board_tables.h"
 #include "position/legal_moves.h"
 #include "position/position_stack.h"
@@ -41,15 +42,7 @@ struct corpus_writer {
 void random_walk(corpus_writer& out, test::play_rng& rng, int plies, const std::string& origin) {
     for (int step = 0; step < plies; ++step) {
         const int side = (cur_ply & 1) ? opponent_of(teban) : teban;
-        std::vector<std::pair<int, int>> moves;
-        for_each_candidate(side, [&](int from, int to, int code) {
-            if (code == move_legal) moves.emplace_back(from, to);
-            return false;
-        });
-        if (moves.empty()) break;
-        const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-        refresh_cur_pointers();
-        if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+        if (!test::push_random_legal_move(side, rng)) break;
         out.add(cur_ply, origin);
     }
     cur_ply = 0;

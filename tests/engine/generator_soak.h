@@ -17,6 +17,20 @@
 
 namespace quendo::test {
 
+// Plays a random legal move of the side one ply up the stack; false when the side has none
+// or the stack refuses it.
+inline bool push_random_legal_move(int side, play_rng& rng) {
+    std::vector<std::pair<int, int>> moves;
+    for_each_candidate(side, [&](int from, int to, int code) {
+        if (code == move_legal) moves.emplace_back(from, to);
+        return false;
+    });
+    if (moves.empty()) return false;
+    const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+    refresh_cur_pointers();
+    return push_move(from, to, cur_board[from], cur_board[target_of(to)]) == 0;
+}
+
 // Runs `run(side)` at plies 0 to `plies` of a random line from every `every`-th corpus
 // position; the candidate count over all runs.
 template <class Fn>
@@ -44,15 +58,7 @@ int soak_generator(Fn&& run, std::uint32_t seed, int plies = 3, int every = 1) {
             EXPECT_TRUE(before == state_snapshot::take()) << "ply " << ply;
             take_candidates(side, false, total);
 
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty() || ply == plies) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+            if (ply == plies || !push_random_legal_move(side, rng)) break;
         }
         cur_ply = 0;
         refresh_cur_pointers();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "movegen/king_guard.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -274,15 +275,7 @@ TEST(KingGuardNear, SoakOnRandomLines) {
         const int plies = 1 + rng.below(3);
         for (int step = 0; step < plies; ++step) {
             const int side = (cur_ply & 1) ? opponent_of(teban) : teban;
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty()) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+            if (!test::push_random_legal_move(side, rng)) break;
             const int mover = opponent_of(side);
             game_stage = static_cast<std::uint8_t>(game_phase());
             search_depth = step;

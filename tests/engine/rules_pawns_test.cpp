@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_pawns.h"
@@ -690,15 +691,7 @@ TEST_F(RulesPawns, SoakOverRandomLines) {
                     }
                 }
             }
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty() || ply == 4) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+            if (ply == 4 || !test::push_random_legal_move(side, rng)) break;
         }
         cur_ply = 0;
         refresh_cur_pointers();

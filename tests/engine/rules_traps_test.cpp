@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plans/plan_list.h"
 #include "plans/rules_traps.h"
 #include "position/attack_maps.h"
@@ -483,15 +484,7 @@ TEST(RulesTrapsCorpus, Soak) {
                 }
             }
             const int mover = (ply & 1) ? opponent_of(first) : first;
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(mover, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty()) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+            if (!test::push_random_legal_move(mover, rng)) break;
         }
         cur_ply = 0;
         refresh_cur_pointers();
