@@ -152,6 +152,9 @@ TEST_F(RulesSilverTraps, PawnWedge) {
             {"one side of the silver open", boxed({{43, ""}}, "2P"), {}},
             // 62 empty: the silver and the gold on 63 cover it, sente nothing.
             {"a back square open", boxed({{62, ""}}, "2P"), {}},
+            // A gold on 45 covers 44 once against the silver and the gold on 43: only a
+            // pawn, lance or knight closes a square it cannot win.
+            {"a diagonal square covered by a gold", boxed({{45, "G"}}, "2P"), {}},
             // Without the gold on 56 sente does not hold 55.
             {"the push square not held", boxed({{56, ""}, {57, "N"}}, "2P"), {}},
             // The knight on 42 also covers 54.
