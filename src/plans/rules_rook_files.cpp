@@ -4,6 +4,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/rules_enemy_traps.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -185,12 +186,10 @@ void plan_rook_file_hub(int quick) {
     for (int slot : rook_slots) {
         const int rook = slot_square(slot);
         if (!rook || kind_of(cur_board[rook]) != kind_rook) continue;
-        if (is_enemy(rook)) {
-            // plan_gold_beside_square(rook) belongs here (the enemy-trap rules, reason 122);
-            // it is called once those rules are built.
-            continue;
-        }
-        own_rook_file(rook, quick);
+        if (is_enemy(rook))
+            plan_gold_beside_square(rook);
+        else
+            own_rook_file(rook, quick);
     }
     if (quick) return;
     // Every lance, of either side, looks along the examined side's forward direction: an own

@@ -99,7 +99,8 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "18-28, 30, 32-44, 46-52, 54-55, 59-94, 96-115, 117"},
+        {plan_order::full,
+         "18-21, 23-28, 30, 32-44, 46-52, 54-55, 59-62, 65-86, 88-90, 92-94, 96-115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
         {plan_order::mid, "13-15, 20, 22-23, 25-32"},
         {plan_order::king, "1-11"},

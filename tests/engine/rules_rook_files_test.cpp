@@ -348,6 +348,10 @@ TEST(RulesRookFilesHub, WhatStandsInFront) {
             // With the silver in front only the push runs, and it moves the silver.
             {"silver front", board({{28, "R"}, {25, "S"}, {23, "p"}}), "81 10 25 24 0 0"},
             {"a dragon is skipped", board({{28, "+R"}, {25, "P"}}), ""},
+            // An enemy rook gets the gold drops beside the square in front of it, near its king.
+            {"enemy rook", board({{52, "r"}, {41, "k"}}, "G"),
+             "122 20 G* 63 0 0, 122 20 G* 43 0 0"},
+            {"enemy dragon", board({{52, "+r"}, {41, "k"}}, "G"), ""},
             {"the enemy holds 24", board({{28, "R"}, {25, "P"}, {33, "b"}, {13, "b"}}), ""},
             {"lance drop", board({{28, "R"}, {23, "p"}, {31, "n"}}, "L"), "94 10 L* 27 0 0"},
             {"pawn drop under a pawn", board({{28, "R"}, {22, "p"}, {31, "k"}}, "P"),
@@ -513,14 +517,15 @@ TEST(RulesRookFilesCorpus, EveryReasonCodeFires) {
         {hub, board({{19, "L"}, {15, "P"}, {13, "p"}, {25, "N"}, {22, "g"}})},
         {hub, board({{28, "R"}, {24, "P"}, {13, "g"}, {14, "p"}, {16, "P"}, {32, "s"}})},
         {hub, board({{28, "R"}, {24, "P"}}, "G")},
+        {hub, board({{52, "r"}, {41, "k"}}, "G")},
     };
     std::set<int> reasons;
     for (const auto& [rule, sfen] : runs) {
         ASSERT_TRUE(test::set_target_node(sfen));
         corpus_run({"fixture", rule, 0, false}, sente, false, reasons);
     }
-    // 122 belongs to the enemy-trap rule the hub calls for an enemy rook.
-    EXPECT_EQ(reasons, (std::set<int>{13, 81, 84, 89, 94, 96, 99, 104, 116, 121, 174, 176, 187}));
+    EXPECT_EQ(reasons,
+              (std::set<int>{13, 81, 84, 89, 94, 96, 99, 104, 116, 121, 122, 174, 176, 187}));
 }
 
 // Random lines of a few plies from the corpus: at every ply each rule leaves the position as it
