@@ -135,9 +135,15 @@ TEST(RulesRookFilesPawnPush, PushesTowardTheEnemyPawn) {
             {"no enemy pawn two ahead", board({{28, "R"}, {25, "P"}, {23, "s"}}), ""},
             {"the first piece is not a pawn", board({{28, "R"}, {26, "S"}, {25, "P"}, {23, "p"}}),
              ""},
-            // Two each on 24: the enemy's second recapturer, a gold, is worth less than a bishop.
-            {"even count, cheap second recapturer",
-             board({{28, "R"}, {25, "P"}, {23, "p"}, {33, "g"}, {13, "g"}}), ""},
+            // Two each on 24. The enemy's second guard, the gold on 13, also guards its rook on
+            // 12: taking back on 24 would leave the rook to the silver on 21.
+            {"even count, the second guard is tied",
+             board({{28, "R"}, {25, "P"}, {23, "p"}, {13, "g"}, {12, "r"}, {21, "S"}}),
+             "13 5 25 24 0 0"},
+            {"even count, the second guard is free",
+             board({{28, "R"}, {25, "P"}, {23, "p"}, {13, "g"}, {12, "r"}}), ""},
+            {"the enemy ahead on the push square",
+             board({{28, "R"}, {25, "P"}, {23, "p"}, {13, "g"}, {33, "g"}}), ""},
             {"enemy rook is not ours", board({{28, "r"}, {25, "P"}, {23, "p"}}), ""},
         });
 }
