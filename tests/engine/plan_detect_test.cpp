@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "18-29, 31-44, 46-52, 54-55, 59-94, 96-115, 117"},
+        {plan_order::full, "18-29, 31-37, 40-44, 47-50, 52, 54, 59-78, 80-82, 84-87, 89-94, 96-97, 99, 101-108, 111-112, 115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-15, 17, 20-21, 23, 25-32"},
+        {plan_order::mid, "13-14, 17, 20-21, 23, 25-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
