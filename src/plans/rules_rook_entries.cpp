@@ -1,8 +1,242 @@
 // Rook entry plans: the rook breaking into the enemy camp.
+#include "plans/rules_rook_entries.h"
+
+#include <cstdlib>
+
+#include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
 
 namespace quendo {
 
-const plan_rule_set plan_rules_rook_entries = {nullptr, 0};
+namespace {
+
+// ---- Readings of the examined side's view of the current ply ---------------------------------
+
+int side_colour() {
+    return plan_context.side_colour;
+}
+int enemy_colour() {
+    return plan_context.enemy_colour;
+}
+int fwd() {
+    return plan_context.forward_step;
+}
+int back() {
+    return plan_context.backward_step;
+}
+// Free-map counts and first attackers; 0 for anything off the board.
+int own(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
+}
+int opp(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
+}
+int own_first(int s) {
+    return is_board_square(s) && own(s) > 0 ? attack_map.free.first(s, plan_context.side_index) : 0;
+}
+int opp_first(int s) {
+    return is_board_square(s) && opp(s) > 0 ? attack_map.free.first(s, plan_context.enemy_index)
+                                            : 0;
+}
+int code_at(int s) {
+    return is_board_square(s) ? cur_board[s] : wall_code;
+}
+bool is_empty(int s) {
+    return code_at(s) == empty_code;
+}
+bool is_own(int s) {
+    return is_side_piece(code_at(s), side_colour());
+}
+bool is_enemy(int s) {
+    return is_enemy_piece(code_at(s), side_colour());
+}
+bool own_piece(int s, int kind) {
+    return code_at(s) == make_piece(side_colour(), kind);
+}
+bool enemy_piece(int s, int kind) {
+    return code_at(s) == make_piece(enemy_colour(), kind);
+}
+int value_at(int s) {
+    const int c = code_at(s);
+    return is_piece(c) ? capture_value[kind_of(c)] : 0;
+}
+// The rank counted from sente's side: the rank for sente, mirrored for gote.
+int view_rank(int s) {
+    return side_colour() ? rank_of(s) : 10 - rank_of(s);
+}
+// The first occupied square forward of s on its file (a non-board square at the edge).
+int first_occupied_ahead(int s) {
+    int c = s + fwd();
+    while (is_empty(c)) c += fwd();
+    return c;
+}
+// Whether the entries may also aim at the first camp square, not only at the last rank.
+bool entry_condition(int quick) {
+    return (quick == 0 && game_stage <= 2) || game_stage <= 1;
+}
+int rook_gain() {
+    return promo_gain[kind_rook];
+}
+
+}  // namespace
+
+void plan_rook_advance_hub(int quick) {
+    for (int slot = 37; slot <= 38; ++slot) {
+        const int rook = cur_piece_list[slot];
+        if (!is_board_square(rook)) continue;
+        const bool dragon = own_piece(rook, kind_dragon);
+        if (!dragon && !own_piece(rook, kind_rook)) continue;
+        if (view_rank(rook) < 4) continue;
+        plan_lance_rook_battery(rook);
+        if (dragon) continue;
+        // A way forward over empty squares and enemy pieces the enemy does not watch, reaching
+        // the camp: the rook needs none of the entries.
+        bool free_way = false;
+        for (int t = rook + fwd(); (is_empty(t) || is_enemy(t)) && opp(t) == 0; t += fwd()) {
+            if (view_rank(t) <= 3) {
+                free_way = true;
+                break;
+            }
+        }
+        if (free_way) continue;
+        plan_rook_side_entry(quick, rook, -10);
+        plan_rook_side_entry(quick, rook, +10);
+        plan_rook_file_entry(quick, rook);
+    }
+}
+
+void plan_lance_rook_battery(int rook) {
+    const int king = plan_context.enemy_king_sq;
+    if (!is_board_square(king) || !is_board_square(rook)) return;
+    if (!own_piece(own_first(rook), kind_lance)) return;
+    if (std::abs(file_of(rook) - file_of(king)) > 1) return;
+    const int c = first_occupied_ahead(rook);
+    if (!is_enemy(c) || opp(c) != 0) return;
+    for (int t = c + fwd(); is_board_square(t); t += fwd()) {
+        if (is_own(t) || opp(t) > 1) return;
+        if (opp(t) == 1 && enemy_piece(opp_first(t), kind_king) && view_rank(t) <= 3) {
+            plan_add(rook, c, capture_value[kind_pawn] + rook_gain(), 77, 0, 0);
+            return;
+        }
+    }
+}
+
+void plan_rook_file_entry(int quick, int rook) {
+    const int c = first_occupied_ahead(rook);
+    if (enemy_piece(c, kind_pawn) && opp(c) == 0) {
+        bool camp_plan = false;
+        for (int t = c + fwd(); is_board_square(t); t += fwd()) {
+            if (is_own(t) || opp(t) != 0) return;
+            if (view_rank(t) <= 1) {
+                plan_add(rook, c, rook_gain(), 77, 0, 0);
+                return;
+            }
+            if (!camp_plan && view_rank(t) <= 3 && entry_condition(quick)) {
+                plan_add(rook, c, capture_value[kind_pawn] + rook_gain(), 108, t, 0);
+                camp_plan = true;
+            }
+        }
+    } else if (is_own(c)) {
+        rook_file_piece_step(quick, c);
+    }
+}
+
+void rook_file_piece_step(int quick, int c) {
+    if (!is_own(c) || own_piece(c, kind_pawn) || own_piece(c, kind_lance)) return;
+    const int rank = view_rank(c);
+    if (rank == 3) {
+        plan_front_piece_escape(c, 1);
+        return;
+    }
+    if (rank <= 2 || opp(c) != 0) return;
+    bool camp_plan = false;
+    for (int t = c + fwd(); is_board_square(t); t += fwd()) {
+        if (is_own(t) || opp(t) != 0) return;
+        if (view_rank(t) <= 1) {
+            plan_front_piece_escape(c, 0);
+            return;
+        }
+        if (!camp_plan && view_rank(t) <= 3 && entry_condition(quick)) {
+            plan_front_piece_escape(c, 0);
+            camp_plan = true;
+        }
+    }
+}
+
+void plan_front_piece_escape(int c, int near) {
+    if (!is_own(c)) return;
+    sq_list targets;
+    move_targets(c, side_colour(), targets);
+    int given = 0;
+    for (int i = 0; i < targets.count && given < 3; ++i) {
+        const int t = targets.square[i];
+        if (near == 0 && file_of(t) == file_of(c)) continue;
+        if (near == 1 && t == c + back()) continue;
+        if (opp(t) >= own(t)) continue;
+        const int to = promotion_status_at(c, t) != 0 ? t | 0x80 : t;
+        plan_add(c, to, rook_gain(), 128, 0, 0);
+        ++given;
+    }
+}
+
+void plan_rook_side_entry(int quick, int rook, int step) {
+    const bool enemy_hand = hand_total(plan_context.enemy_index) > 0;
+    for (int sq = rook + step; is_board_square(sq); sq += step) {
+        const bool pawn = enemy_piece(sq, kind_pawn);
+        if (!is_empty(sq) && !pawn) return;
+        if (opp(sq) == 0) {
+            bool camp_plan = false;
+            for (int t = sq + fwd(); is_board_square(t); t += fwd()) {
+                if (is_own(t) || opp(t) > 1) break;
+                // One watcher is let through only on an empty square and while the enemy
+                // cannot drop a second one.
+                if (opp(t) == 1 && (!is_empty(t) || enemy_hand)) break;
+                if (view_rank(t) <= 1) {
+                    plan_add(rook, sq, rook_gain(), 77, 0, 0);
+                    break;
+                }
+                if (!camp_plan && view_rank(t) <= 3 && entry_condition(quick)) {
+                    plan_add(rook, sq, value_at(sq) + rook_gain(), 108, t, 0);
+                    camp_plan = true;
+                }
+            }
+        }
+        const int guard = opp_first(sq);
+        if (opp(sq) == 1 && own(sq) > 1 &&
+            (enemy_piece(guard, kind_rook) || enemy_piece(guard, kind_dragon))) {
+            for (int t = sq + fwd(); is_board_square(t); t += fwd()) {
+                if (!is_empty(t) && (is_own(t) || opp(t) > 1)) break;
+                if (view_rank(t) <= 3) {
+                    plan_add(rook, sq, rook_gain(), 77, 0, 0);
+                    break;
+                }
+            }
+        }
+        if (pawn) return;
+    }
+}
+
+// ---- The rows of these rules
+// -----------------------------------------------------------------------
+
+namespace {
+
+const plan_built_rule rules[] = {
+    {plan_order::full, 30, [](const plan_rule_call& c) { plan_rook_advance_hub(c.quick); }},
+    {plan_order::mid, 22, [](const plan_rule_call& c) { plan_rook_advance_hub(c.quick); }},
+};
+
+}  // namespace
+
+const plan_rule_set plan_rules_rook_entries = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

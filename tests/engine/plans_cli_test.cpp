@@ -38,10 +38,14 @@ TEST(PlansCli, DetectorsPrintTheirPlans) {
     ASSERT_EQ(mid.status, 0) << mid.err;
     // Before it, the check of the silver promoting on 32: every escape of the king leaves its
     // gold on 31 to the rook.
-    EXPECT_EQ(mid.out, "plans 2\n14 30 43 160 22 31\n33 50 39 159 0 0\n");
+    // The rook on 39 also gets its side entries into the camp (reasons 108 and 77).
+    EXPECT_EQ(mid.out,
+              "plans 5\n14 30 43 160 22 31\n33 50 39 159 0 0\n108 10 39 29 23 0\n"
+              "108 10 39 19 13 0\n77 10 39 19 0 0\n");
     // The capture belongs to the mid order only; gote has nothing there.
     EXPECT_EQ(run_cli({"engine", "plans", "full", "--file", file}).out,
-              "plans 1\n14 30 43 160 22 31\n");
+              "plans 4\n14 30 43 160 22 31\n108 10 39 29 23 0\n108 10 39 19 13 0\n"
+              "77 10 39 19 0 0\n");
     EXPECT_EQ(run_cli({"engine", "plans", "mid", "--file", file, "--side", "w"}).out, "plans 0\n");
 }
 

@@ -592,7 +592,8 @@ TEST_F(RulesPawns, RowsOfTheOrders) {
               (plans{{28, 11, 0, 0}}));
     EXPECT_EQ(plans_of(sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "P"),
                        plan_detect_mid),
-              (plans{{27, 19, 0, 0}, {28, 3, 0, 0}, {28, 3, 0, 0}, {6, 20, 0, 0}}));
+              // The two 28s of score 3 give way in the full list to the rook's side entries.
+              (plans{{27, 19, 0, 0}, {6, 20, 0, 0}}));
     // The full order sorts: the trapped knight's 12 first.
     EXPECT_EQ(plans_of(knight, [](int side, int quick) { return plan_detect(side, quick, 0); }),
               (plans{{10, 12, 0, 0}, {2, 10, 0, 0}, {6, 10, 0, 0}}));

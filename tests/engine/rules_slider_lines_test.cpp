@@ -323,13 +323,24 @@ TEST(RulesSliderLines, EveryReasonFiresOnTheFixtures) {
 TEST(RulesSliderLines, RowsRunThroughTheDetectors) {
     const std::string sfen =
         test::sfen_of({{79, "R"}, {77, "B"}, {73, "s"}, {55, "b"}, {59, "K"}, {51, "k"}});
+    // Only this family's plans: the rook on 79 also gets other families' entries.
+    const auto ours = [] {
+        int n = 0;
+        for (int i = 0; i < plan_list.count; ++i)
+            if (std::set<int>{16, 19, 21, 22, 25, 26, 100, 133}.count(plan_list.entry[i].reason))
+                ++n;
+        return n;
+    };
     set_node(sfen, 0);
-    EXPECT_EQ(plan_detect(sente, 0, 0), 1);
+    plan_detect(sente, 0, 0);
+    EXPECT_EQ(ours(), 1);
     EXPECT_EQ(plan_text(plan_list.entry[0]), "22 28 77 55 0 0");
     set_node(sfen, 0);
-    EXPECT_EQ(plan_detect_short(sente, 0), 1);
+    plan_detect_short(sente, 0);
+    EXPECT_EQ(ours(), 1);
     set_node(sfen, 0);
-    EXPECT_EQ(plan_detect_mid(sente, 0), 1);
+    plan_detect_mid(sente, 0);
+    EXPECT_EQ(ours(), 1);
 }
 
 // ---- Corpus -----------------------------------------------------------------------------------
