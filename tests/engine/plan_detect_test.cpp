@@ -99,9 +99,10 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "18-44, 46-52, 54-55, 59-94, 96-115, 117"},
+        {plan_order::full,
+         "18-23, 25, 27-41, 43-44, 46, 48-52, 54-55, 59-71, 73, 76-81, 83, 85-93, 96-115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-15, 17, 20-23, 25-32"},
+        {plan_order::mid, "13-15, 17, 20-23, 25, 27-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
