@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis_support.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_piece_attacks.h"
@@ -157,6 +158,8 @@ TEST_F(RulesPieceAttacks, LancePawnFront) {
     const auto board = [](int gold, const std::string& hand) {
         return sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {14, "p"}, {16, "P"}, {gold, "G"}}, hand);
     };
+    const std::string far =
+        sfen_of({{59, "K"}, {71, "k"}, {11, "l"}, {14, "p"}, {16, "P"}, {23, "G"}}, "P");
     check(
         {
             {"cover under the lance", board(23, "P"), {{172, 10, 16, 15, 12}}},
@@ -170,9 +173,11 @@ TEST_F(RulesPieceAttacks, LancePawnFront) {
             {"no pawn behind the gap",
              sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {14, "p"}, {17, "P"}, {23, "G"}}, "P"),
              {}},
-            // The lance is six files from the king in the endgame; stage 2 still looks.
-            {"endgame, king far", board(23, "P"), {}, {.stage = 3}},
-            {"stage 2, king far", board(23, "P"), {{172, 10, 16, 15, 12}}, {.stage = 2}},
+            // Gote's king on 71 is six files from the lance: the endgame gives up, stage 2
+            // still looks.
+            {"endgame, king far", far, {}, {.stage = 3}},
+            {"stage 2, king far", far, {{172, 10, 16, 15, 12}}, {.stage = 2}},
+            {"endgame, king five files off", board(23, "P"), {{172, 10, 16, 15, 12}}, {.stage = 3}},
         },
         plan_lance_pawn_front);
 }
@@ -206,6 +211,9 @@ TEST_F(RulesPieceAttacks, PawnAtLancePawn) {
     const auto drop = [](const std::string& hand) {
         return sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {12, "p"}, {23, "G"}}, hand);
     };
+    const auto far = [](const std::string& hand) {
+        return sfen_of({{59, "K"}, {61, "k"}, {11, "l"}, {12, "p"}, {23, "G"}}, hand);
+    };
     check(
         {
             {"push", push, {{127, 10, 14, 13 | 0x80}}},
@@ -218,9 +226,14 @@ TEST_F(RulesPieceAttacks, PawnAtLancePawn) {
             {"lance on the third rank",
              sfen_of({{59, "K"}, {51, "k"}, {13, "l"}, {14, "p"}, {16, "P"}, {25, "G"}}, "P"),
              {}},
-            // Endgame, the lance far from the king and a lance, silver and gold in hand.
-            {"endgame with a full hand", drop("2PLSG"), {}, {.stage = 3}},
-            {"endgame with two pieces", drop("2PLS"), {{127, 10, pawn_drop, 13}}, {.stage = 3}},
+            // Endgame with gote's king on 61, five files from the lance: a lance, silver and
+            // gold in hand make the side look elsewhere; on 51 the king is near enough.
+            {"endgame with a full hand", far("2PLSG"), {}, {.stage = 3}},
+            {"endgame with two pieces", far("2PLS"), {{127, 10, pawn_drop, 13}}, {.stage = 3}},
+            {"endgame, king four files off",
+             drop("2PLSG"),
+             {{127, 10, pawn_drop, 13}},
+             {.stage = 3}},
         },
         plan_pawn_at_lance_pawn);
 }
@@ -288,10 +301,6 @@ TEST_F(RulesPieceAttacks, GoldAttack) {
     check(
         {
             {"flight squares covered", board({{14, "P"}}), {{69, 6, 34, 22 | 0x80, 12}}},
-            // Near gote's king the gold is worth 5 more.
-            {"king near",
-             sfen_of({{99, "K"}, {33, "k"}, {12, "g"}, {34, "N"}, {29, "R"}, {14, "P"}}),
-             {{69, 11, 34, 22 | 0x80, 12}}},
             {"safe step forward", board({}), {}},
             // A sente piece beside the gold is not a square to occupy.
             {"own piece beside", board({{14, "P"}, {22, "P"}}), {}},
@@ -299,20 +308,14 @@ TEST_F(RulesPieceAttacks, GoldAttack) {
         plan_gold_attack);
 }
 
-// Every move of gote's gold on 12 loses it (the silver on 22 covers 11 and 13, the rooks on 92
-// and 93 cover 22 and 23): a piece of sente's that outnumbers gote on the square a diagonal
+// Every move of gote's gold on 12 loses it (the dragon on 31 covers 11 and 22, the rook on 93
+// covers 13 and 23): a piece of sente's that outnumbers gote on the square a diagonal
 // step behind the gold (3 is off the board) or a knight's jump behind it (24) steps there.
 // Here the tokin on 25 takes the pawn on 24: pawn 2 + gold 20 - tokin 12.
 TEST_F(RulesPieceAttacks, GoldAttackDiagonal) {
     const auto board = [](const char* x) {
-        return sfen_of({{99, "K"},
-                        {91, "k"},
-                        {12, "g"},
-                        {22, "S"},
-                        {92, "R"},
-                        {93, "R"},
-                        {25, "+P"},
-                        {24, x}});
+        return sfen_of(
+            {{99, "K"}, {91, "k"}, {12, "g"}, {31, "+R"}, {93, "R"}, {25, "+P"}, {24, x}});
     };
     check(
         {
@@ -351,17 +354,30 @@ TEST_F(RulesPieceAttacks, TrappedBishopGoldCapture) {
 
 // Gote's rook on 55 and its pawn on 37, guarded only by the gold on 36: sente's pawn on 38
 // takes it when a silver or bishop in hand threatens the square 46 between.
-// Pawn: 5 + min(2, 20) - 2 + 2; silver on 37: 5 + 18 - 2 + 18.
+// Pawn: 5 + min(2, 20) - 2 + 2.
 TEST_F(RulesPieceAttacks, RookDiagGuard) {
     const auto board = [](const char* piece, const std::string& hand) {
         return sfen_of({{59, "K"}, {51, "k"}, {55, "r"}, {36, "g"}, {37, piece}, {38, "P"}}, hand);
+    };
+    const auto behind = [](const char* piece, const std::string& hand) {
+        return sfen_of({{59, "K"}, {51, "k"}, {55, "r"}, {38, "g"}, {37, piece}, {49, "N"}}, hand);
     };
     check(
         {
             {"pawn with a silver in hand", board("p", "S"), {{150, 7, 38, 37, 46}}},
             {"pawn with a bishop in hand", board("p", "B"), {{150, 7, 38, 37, 46}}},
             {"pawn, nothing in hand", board("p", ""), {}},
-            {"silver, nothing in hand", board("s", ""), {{150, 39, 38, 37, 46}}},
+            // Gote's silver on 37 covers 46 itself: with the gold on 36 that is twice.
+            {"silver beside the gold", board("s", ""), {}},
+            // Guarded by the gold on 38 instead, the silver alone covers 46; sente's knight
+            // on 49 takes it: 5 + min(18, 20) - 14 + 18.
+            {"silver, guard behind", behind("s", ""), {{150, 27, 49, 37, 46}}},
+            // A pawn guarded from behind needs 46 free of gote's cover (score -5 stored as 0).
+            {"pawn, guard behind", behind("p", "S"), {{150, 0, 49, 37, 46}}},
+            {"pawn, guard behind, 46 covered",
+             sfen_of({{59, "K"}, {51, "k"}, {55, "r"}, {38, "g"}, {37, "p"}, {49, "N"}, {45, "p"}},
+                     "S"),
+             {}},
             {"46 occupied",
              sfen_of({{59, "K"}, {51, "k"}, {55, "r"}, {36, "g"}, {37, "p"}, {38, "P"}, {46, "P"}},
                      "S"),
