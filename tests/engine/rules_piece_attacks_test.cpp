@@ -194,6 +194,10 @@ TEST_F(RulesPieceAttacks, LanceBatteryTakesPawn) {
             {"dragon behind", board("+R"), {{147, 10, 14, 13}}},
             // A second lance repeats the lance in the list but is no rook.
             {"lance behind", board("L"), {}},
+            // A gold beside the pawn makes three attackers; the lance is still named twice.
+            {"gold also attacks",
+             sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {13, "p"}, {14, "L"}, {16, "R"}, {23, "G"}}),
+             {{147, 10, 14, 13}}},
             {"lone lance", sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {13, "p"}, {14, "L"}}), {}},
             {"pawn guarded twice",
              sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {22, "g"}, {13, "p"}, {14, "L"}, {16, "R"}}),
@@ -298,10 +302,20 @@ TEST_F(RulesPieceAttacks, GoldAttack) {
         p.insert(p.end(), more);
         return test::sfen_of(std::span<const test::placement>(p));
     };
+    const auto escape = [](std::initializer_list<test::placement> more) {
+        std::vector<test::placement> p = {{99, "K"}, {91, "k"}, {12, "g"},
+                                          {34, "N"}, {92, "R"}, {14, "P"}};
+        p.insert(p.end(), more);
+        return test::sfen_of(std::span<const test::placement>(p));
+    };
     check(
         {
             {"flight squares covered", board({{14, "P"}}), {{69, 6, 34, 22 | 0x80, 12}}},
             {"safe step forward", board({}), {}},
+            // The rook on 92 covers 22 along the rank and leaves 23 free: one escape, in the
+            // candidate's file, still lets the knight come.
+            {"escape in the candidate's file", escape({}), {{69, 6, 34, 22 | 0x80, 12}}},
+            {"safe capture of a bishop", escape({{23, "B"}}), {}},
             // A sente piece beside the gold is not a square to occupy.
             {"own piece beside", board({{14, "P"}, {22, "P"}}), {}},
         },
