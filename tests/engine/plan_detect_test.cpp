@@ -99,9 +99,11 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "18-32, 34-44, 46-51, 55, 59-94, 96-111, 113-115, 117"},
+        {plan_order::full,
+         "18-21, 23, 25, 28, 32, 35-37, 40, 43-44, 48-50, 59-62, 65-71, 76-78, 80-81, 85-86, 90, "
+         "92-93, 96-97, 99, 101, 103-108, 111, 115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-15, 17, 21-23, 25-32"},
+        {plan_order::mid, "13-14, 23, 25, 28-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
