@@ -99,9 +99,11 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "18-44, 46-52, 54-55, 59-94, 96-115, 117"},
+        {plan_order::full,
+         "18-24, 26-31, 33-35, 38-43, 46-52, 54-55, 59-66, 69-70, 72-79, 82-92, 94, 96-98, "
+         "100-104, 106-115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-15, 17, 20-23, 25-32"},
+        {plan_order::mid, "13-15, 17, 20-23, 25-27, 29-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
