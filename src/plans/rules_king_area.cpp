@@ -413,6 +413,45 @@ void plan_lance_drop_behind_piece() {
     }
 }
 
+void plan_pawn_promote_push() {
+    const area_view v;
+    for (int slot = 1; slot <= 18; ++slot) {
+        const int p = piece_list[cur_ply][slot];
+        if (!v.own_at(p) || v.rank_seen(p) > 3) continue;
+        const int oc = v.own_count(p);
+        if (oc == 0) continue;
+        const bool pawn = v.own_code_at(p, kind_pawn);
+        if (v.enemy_count(p) != 0 &&
+            !(pawn && v.enemy_code_at(attack_map.free.first(p, v.ei), kind_pawn)))
+            continue;
+        // The first bishop or rook among the defenders (full map): one standing in the enemy
+        // camp already does its work; one further back gains by the promotion ahead.
+        int slider = 0;
+        for (int i = 0; i < oc && !slider; ++i) {
+            const int a = attack_map.full.attacker(p, v.si, i);
+            if (v.own_code_at(a, kind_bishop) || v.own_code_at(a, kind_rook)) slider = a;
+        }
+        if (slider && v.rank_seen(slider) <= 3) continue;
+        const int gain = slider ? promo_gain[v.kind_at(slider)] : 0;
+        sq_list targets;
+        move_targets(p, v.side, targets);
+        const sq_list copy = targets;
+        for (int i = 0; i < copy.count; ++i) {
+            const int u = copy.square[i];
+            const int to = promotion_status_at(p, u) != 0 ? u | 0x80 : u;
+            if (!v.empty_at(u)) {
+                plan_add(p, to, gain + value_of_kind(v.kind_at(u)), 135, 0, 0);
+                continue;
+            }
+            const int ef = attack_map.free.first(u, v.ei);
+            if (oc == 1 && v.own_count(u) == 1 && v.enemy_count(u) > 0 &&
+                piece_can_reach(cur_board[ef], u, p))
+                continue;
+            if (estimate_move_value(p, to, v.side) > 0) plan_add(p, to, gain, 135, 0, 0);
+        }
+    }
+}
+
 namespace {
 
 const plan_built_rule king_area_rules[] = {
@@ -426,9 +465,11 @@ const plan_built_rule king_area_rules[] = {
     {plan_order::full, 71, [](const plan_rule_call&) { plan_pinned_pawn_push(); }},
     {plan_order::full, 80, [](const plan_rule_call&) { plan_doubled_rooks_king_drop(); }},
     {plan_order::full, 81, [](const plan_rule_call&) { plan_vacate_king_front(); }},
+    {plan_order::full, 90, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
     {plan_order::full, 93, [](const plan_rule_call&) { plan_pawn_lance_file_break(); }},
     {plan_order::full, 99, [](const plan_rule_call&) { plan_lance_drop_behind_piece(); }},
     {plan_order::full, 105, [](const plan_rule_call&) { plan_king_near_drops(); }},
+    {plan_order::mid, 25, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
     {plan_order::mid, 28, [](const plan_rule_call&) { plan_king_near_drops(); }},
 };
 

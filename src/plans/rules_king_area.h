@@ -20,5 +20,6 @@ void plan_gold_silver_drop_pawn();
 void plan_pinned_pawn_push();
 void plan_pawn_lance_file_break();
 void plan_lance_drop_behind_piece();
+void plan_pawn_promote_push();
 
 }  // namespace quendo

@@ -100,10 +100,10 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         const char* not_built;
     } cases[] = {
         {plan_order::full,
-         "18-24, 26-31, 33-35, 38-43, 46-52, 54-55, 59-66, 69-70, 72-79, 82-92, 94, 96-98, "
+         "18-24, 26-31, 33-35, 38-43, 46-52, 54-55, 59-66, 69-70, 72-79, 82-89, 91-92, 94, 96-98, "
          "100-104, 106-115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-15, 17, 20-23, 25-27, 29-32"},
+        {plan_order::mid, "13-15, 17, 20-23, 26-27, 29-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {

@@ -552,11 +552,42 @@ TEST_F(RulesKingArea, LanceDropBehindPiece) {
         plan_lance_drop_behind_piece);
 }
 
+// ---- plan_pawn_promote_push ----------------------------------------------------------------
+
+// A pawn in the enemy camp backed by a rook from home steps on, promoting: the rook's
+// promotion gain, plus the value of what it takes.
+TEST_F(RulesKingArea, PawnPromotePush) {
+    check(
+        {
+            {"takes a knight",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {39, "R"}}),
+             {{135, 10 + knight_value, 33, 32 | 0x80}}},
+            {"takes the pawn that attacks it",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "p"}, {33, "P"}, {39, "R"}}),
+             {{135, 10 + 2, 33, 32 | 0x80}}},
+            // The tokin on 32 would hit the loose silver on 21.
+            {"an empty square with a threat behind it",
+             sfen_of({{59, "K"}, {91, "k"}, {21, "s"}, {33, "P"}, {39, "R"}}),
+             {{135, 10, 33, 32 | 0x80}}},
+            {"nothing to gain on the empty square",
+             sfen_of({{59, "K"}, {91, "k"}, {33, "P"}, {39, "R"}}),
+             {}},
+            {"the rook already in the camp",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {13, "R"}}),
+             {}},
+            {"attacked by a gold",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {39, "R"}, {43, "g"}}),
+             {}},
+            {"not defended", sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}}), {}},
+        },
+        plan_pawn_promote_push);
+}
+
 // ---- Through the detectors ------------------------------------------------------------------
 
 // The full order runs the rules; the mid order runs the drops next to the king.
 TEST_F(RulesKingArea, RowsOfTheOrders) {
-    static constexpr int codes[] = {65, 67, 82, 91, 93, 98, 117, 124, 125, 169, 193};
+    static constexpr int codes[] = {65, 67, 82, 91, 93, 98, 117, 124, 125, 135, 144, 156, 169, 193};
     const auto plans_of = [](const std::string& sfen, const std::function<void()>& detect) {
         EXPECT_TRUE(test::set_sfen(sfen));
         build_attack_maps();
@@ -593,11 +624,12 @@ const struct {
     {"plan_pinned_pawn_push", plan_pinned_pawn_push},
     {"plan_pawn_lance_file_break", plan_pawn_lance_file_break},
     {"plan_lance_drop_behind_piece", plan_lance_drop_behind_piece},
+    {"plan_pawn_promote_push", plan_pawn_promote_push},
 };
 
 bool keyed_on_king(const std::string& name) {
     return name != "plan_gold_silver_drop_pawn" && name != "plan_pawn_lance_file_break" &&
-           name != "plan_lance_drop_behind_piece";
+           name != "plan_lance_drop_behind_piece" && name != "plan_pawn_promote_push";
 }
 
 // Positions without one king or both, with hands full enough for every rule: nothing is
