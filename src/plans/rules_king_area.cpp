@@ -452,6 +452,51 @@ void plan_pawn_promote_push() {
     }
 }
 
+void plan_diagonal_approach(int x, int d) {
+    const area_view v;
+    const int a = x + d;
+    if (!v.empty_at(a)) return;
+    const int oa = v.own_count(a), ea = v.enemy_count(a);
+    if (!(ea < 2 || oa != 0)) return;
+    if (!(v.own_code_at(a + v.back, kind_pawn) || ea <= oa + 1)) return;
+    const bool enemy_pawn_in_hand = hand_count(v.ei, kind_pawn) > 0;
+    int b = a + d;
+    for (; v.empty_at(b); b += d) {
+        const int ob = v.own_count(b), eb = v.enemy_count(b);
+        if (eb > 1 && ob == 0) return;
+        if (!v.own_code_at(b + v.back, kind_pawn)) {
+            if (ob + 1 < eb) return;
+            if (ob < eb && enemy_pawn_in_hand && !has_pawn_in_file(b, v.enemy)) return;
+        }
+        if (eb == 0) add_drop(v, kind_bishop, b, 10, 163);
+    }
+    if (v.own_at(b)) {
+        // A piece of the side in front of its own bishop on the line steps out of the way.
+        int w = b + d;
+        while (v.empty_at(w)) w += d;
+        if (v.own_code_at(w, kind_bishop)) add_all_targets(v, b, 10, 163);
+    } else if (v.enemy_at(b) && v.enemy_count(b) == 0) {
+        const int oc = v.own_count(b);
+        for (int i = 0; i < oc; ++i) {
+            const int attacker = v.own_attacker(b, i);
+            if (v.own_code_at(attacker, kind_bishop) || v.own_code_at(attacker, kind_horse))
+                add_move_promoting(attacker, b, 10, 163);
+        }
+    }
+}
+
+void plan_diagonal_approach_hub() {
+    const area_view v;
+    for (int slot = 37; slot <= 40; ++slot) {
+        const int x = piece_list[cur_ply][slot];
+        const bool rook = v.enemy_code_at(x, kind_rook) && v.rank_seen(x) <= 4;
+        if (!rook && !v.enemy_code_at(x, kind_king)) continue;
+        // The two diagonals towards the side.
+        plan_diagonal_approach(x, v.oriented(11));
+        plan_diagonal_approach(x, v.oriented(-9));
+    }
+}
+
 namespace {
 
 const plan_built_rule king_area_rules[] = {
@@ -468,6 +513,7 @@ const plan_built_rule king_area_rules[] = {
     {plan_order::full, 90, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
     {plan_order::full, 93, [](const plan_rule_call&) { plan_pawn_lance_file_break(); }},
     {plan_order::full, 99, [](const plan_rule_call&) { plan_lance_drop_behind_piece(); }},
+    {plan_order::full, 101, [](const plan_rule_call&) { plan_diagonal_approach_hub(); }},
     {plan_order::full, 105, [](const plan_rule_call&) { plan_king_near_drops(); }},
     {plan_order::mid, 25, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
     {plan_order::mid, 28, [](const plan_rule_call&) { plan_king_near_drops(); }},

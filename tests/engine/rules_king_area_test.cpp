@@ -583,11 +583,56 @@ TEST_F(RulesKingArea, PawnPromotePush) {
         plan_pawn_promote_push);
 }
 
+// ---- plan_diagonal_approach_hub ------------------------------------------------------------
+
+// Bishop drops on the diagonals from gote's king (or a rook on rank 4 or above) towards sente.
+TEST_F(RulesKingArea, DiagonalApproach) {
+    check(
+        {
+            // Up to the own pawn on 74 on one diagonal, to the edge on the other.
+            {"drops on both diagonals of the king",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "P"}}, "B"),
+             {{163, 10, bishop_drop, 63}, {163, 10, bishop_drop, 23}, {163, 10, bishop_drop, 14}}},
+            // 63 and 74, covered by the gold, are passed over.
+            {"covered squares get no drop",
+             sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "B"),
+             {{163, 10, bishop_drop, 85},
+              {163, 10, bishop_drop, 96},
+              {163, 10, bishop_drop, 23},
+              {163, 10, bishop_drop, 14}}},
+            {"gote could drop a pawn on the covered square: the diagonal ends",
+             sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "Bp"),
+             {{163, 10, bishop_drop, 23}, {163, 10, bishop_drop, 14}}},
+            {"the silver in front of the bishop steps aside",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "S"}, {96, "B"}}),
+             {{163, 10, 74, 73 | 0x80},
+              {163, 10, 74, 63 | 0x80},
+              {163, 10, 74, 83 | 0x80},
+              {163, 10, 74, 85},
+              {163, 10, 74, 65}}},
+            {"the bishop takes a loose piece on the diagonal",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {96, "B"}}),
+             {{163, 10, 96, 74}}},
+            {"the loose piece is defended",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {73, "g"}, {96, "B"}}),
+             {}},
+            {"a rook on rank 4",
+             sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {24, "r"}}, "B"),
+             {{163, 10, bishop_drop, 46},
+              {163, 10, bishop_drop, 57},
+              {163, 10, bishop_drop, 68},
+              {163, 10, bishop_drop, 79}}},
+            {"a rook on rank 5", sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {25, "r"}}, "B"), {}},
+        },
+        plan_diagonal_approach_hub);
+}
+
 // ---- Through the detectors ------------------------------------------------------------------
 
 // The full order runs the rules; the mid order runs the drops next to the king.
 TEST_F(RulesKingArea, RowsOfTheOrders) {
-    static constexpr int codes[] = {65, 67, 82, 91, 93, 98, 117, 124, 125, 135, 144, 156, 169, 193};
+    static constexpr int codes[] = {65,  67,  82,  91,  93,  98,  117, 124,
+                                    125, 135, 144, 156, 163, 169, 193};
     const auto plans_of = [](const std::string& sfen, const std::function<void()>& detect) {
         EXPECT_TRUE(test::set_sfen(sfen));
         build_attack_maps();
@@ -625,11 +670,13 @@ const struct {
     {"plan_pawn_lance_file_break", plan_pawn_lance_file_break},
     {"plan_lance_drop_behind_piece", plan_lance_drop_behind_piece},
     {"plan_pawn_promote_push", plan_pawn_promote_push},
+    {"plan_diagonal_approach_hub", plan_diagonal_approach_hub},
 };
 
 bool keyed_on_king(const std::string& name) {
     return name != "plan_gold_silver_drop_pawn" && name != "plan_pawn_lance_file_break" &&
-           name != "plan_lance_drop_behind_piece" && name != "plan_pawn_promote_push";
+           name != "plan_lance_drop_behind_piece" && name != "plan_pawn_promote_push" &&
+           name != "plan_diagonal_approach_hub";
 }
 
 // Positions without one king or both, with hands full enough for every rule: nothing is
