@@ -6,11 +6,14 @@
 // square is checked before the board or a map is read at it.
 #include "plans/rules_king_area.h"
 
+#include <algorithm>
+
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
@@ -92,6 +95,21 @@ void add_all_targets(const area_view& v, int from, int score, int reason) {
 // neither side's piece, so it counts as open).
 int king_back_square_open(const area_view& v, int x) {
     return v.own_count(x) == 0 && !v.enemy_at(x) ? 1 : 0;
+}
+
+// The highest value among the enemy pieces a piece of the kind (pawn to gold) of the side's
+// colour, standing on x, would attack; a lance slides over empty squares. 0 when none.
+int drop_attack_value(const area_view& v, int kind, int x) {
+    const int code = make_piece(v.side, kind);
+    int best = 0;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = signed_step(code, i);
+        int t = step_from(x, step);
+        if (kind == kind_lance)
+            while (v.empty_at(t)) t += step;
+        if (v.enemy_at(t)) best = std::max(best, value_of_kind(v.kind_at(t)));
+    }
+    return best;
 }
 
 }  // namespace
@@ -497,6 +515,110 @@ void plan_diagonal_approach_hub() {
     }
 }
 
+void plan_bishop_drop_fork() {
+    const area_view v;
+    if (v.held(kind_bishop) == 0) return;
+    int bs = 0;
+    for (int slot : {35, 36}) {
+        const int s = piece_list[cur_ply][slot];
+        if (v.own_code_at(s, kind_bishop) || v.own_code_at(s, kind_horse)) {
+            bs = s;
+            break;
+        }
+    }
+    if (!bs) return;
+    const int bishop_value = value_of_kind(v.kind_at(bs));
+    sq_list targets;
+    move_targets(bs, v.side, targets);
+    const sq_list copy = targets;
+    for (int ti = 0; ti < copy.count; ++ti) {
+        const int u = copy.square[ti];
+        if (!v.enemy_at(u) || v.enemy_count(u) != v.own_count(u)) continue;
+        const int d = line_step_between(bs, u);
+        if (d != 9 && d != -9 && d != 11 && d != -11) continue;
+        const int p = (d == 9 || d == -9) ? 11 : 9;
+        const int defender_value = value_of_kind(v.kind_at(attack_map.free.first(u, v.ei)));
+        const int u_value = value_of_kind(v.kind_at(u));
+        // The drop squares: between the bishop and u, then the empty squares behind it.
+        int xs[16], n = 0;
+        for (int x = bs + d; x != u && n < 16; x += d) xs[n++] = x;
+        for (int x = bs - d; v.empty_at(x) && n < 16; x -= d) xs[n++] = x;
+        for (int xi = 0; xi < n; ++xi) {
+            const int x = xs[xi];
+            const int ex = v.enemy_count(x);
+            if (ex > v.own_count(x)) continue;
+            if (ex != 0 && !target::is_major_kind(v.kind_at(attack_map.free.first(x, v.ei))) &&
+                v.kind_at(attack_map.free.first(x, v.ei)) != kind_king)
+                continue;
+            // The second target on the other diagonal through x, each way.
+            for (int step : {p, -p}) {
+                int y = x + step;
+                while (v.empty_at(y)) y += step;
+                if (!v.enemy_at(y) || v.kind_at(y) == kind_pawn) continue;
+                const int y_value = value_of_kind(v.kind_at(y));
+                int score;
+                if (v.enemy_count(y) == 0) {
+                    score = std::min(y_value, defender_value - bishop_value + u_value);
+                    if (in_promotion_zone(v.side, x) || in_promotion_zone(v.side, u))
+                        score += promo_gain[kind_bishop];
+                } else if (v.enemy_code_at(y, kind_rook) || v.enemy_code_at(y, kind_dragon)) {
+                    score = y_value - bishop_value;
+                } else {
+                    continue;
+                }
+                add_drop(v, kind_bishop, x, score, 142, u, y);
+            }
+        }
+    }
+}
+
+void plan_pinned_piece_attack() {
+    const area_view v;
+    const pin_list_t pins = pin_list[v.si];
+    const int king = plan_context.own_king_sq;
+    for (int pi = 0; pi < pins.count; ++pi) {
+        const int n = pins.entry[pi].square, s = pins.entry[pi].step;
+        const bool pawn = v.own_code_at(n, kind_pawn);
+        sq_list targets;
+        move_targets(n, v.side, targets);
+        const sq_list copy = targets;
+        int c = 0;
+        for (int i = 0; i < copy.count && !c; ++i) {
+            const int t = copy.square[i];
+            const int dir = line_step_between(n, t);
+            if (!v.enemy_at(t) || dir == s || dir == -s) continue;
+            if (!pawn && (v.own_count(t) != 0 || v.enemy_count(t) != 0)) continue;
+            c = t;
+        }
+        if (!c) continue;
+        const int score = value_of_kind(v.kind_at(c));
+        // Drops on the pin line that hit something, the line held by the side's pieces.
+        for (int step : {s, -s}) {
+            for (int x = n + step; v.empty_at(x); x += step) {
+                if (v.own_count(x) == 0) continue;
+                for (int kind : {kind_pawn, kind_lance, kind_knight, kind_silver, kind_gold}) {
+                    if (v.held(kind) == 0 || !can_place_piece(make_piece(v.side, kind), x, v.side))
+                        continue;
+                    if (kind == kind_pawn && is_pawn_drop_mate(v.slot(kind), x)) continue;
+                    if (drop_attack_value(v, kind, x) > 0) add_drop(v, kind, x, score, 148, c);
+                }
+            }
+        }
+        // The king steps off the line onto a square the enemy does not attack.
+        if (!is_board_square(king)) continue;
+        sq_list king_targets;
+        move_targets(king, v.side, king_targets);
+        const sq_list kings = king_targets;
+        for (int i = 0; i < kings.count; ++i) {
+            const int k = kings.square[i];
+            const int dir = line_step_between(king, k);
+            if (dir == s || dir == -s) continue;
+            if (attack_map.full.count(k, v.ei) != 0) continue;
+            plan_add(king, k, score, 148, c, 0);
+        }
+    }
+}
+
 namespace {
 
 const plan_built_rule king_area_rules[] = {
@@ -511,7 +633,9 @@ const plan_built_rule king_area_rules[] = {
     {plan_order::full, 80, [](const plan_rule_call&) { plan_doubled_rooks_king_drop(); }},
     {plan_order::full, 81, [](const plan_rule_call&) { plan_vacate_king_front(); }},
     {plan_order::full, 90, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
+    {plan_order::full, 92, [](const plan_rule_call&) { plan_bishop_drop_fork(); }},
     {plan_order::full, 93, [](const plan_rule_call&) { plan_pawn_lance_file_break(); }},
+    {plan_order::full, 96, [](const plan_rule_call&) { plan_pinned_piece_attack(); }},
     {plan_order::full, 99, [](const plan_rule_call&) { plan_lance_drop_behind_piece(); }},
     {plan_order::full, 101, [](const plan_rule_call&) { plan_diagonal_approach_hub(); }},
     {plan_order::full, 105, [](const plan_rule_call&) { plan_king_near_drops(); }},

@@ -22,6 +22,8 @@ void plan_pawn_lance_file_break();
 void plan_lance_drop_behind_piece();
 void plan_pawn_promote_push();
 void plan_diagonal_approach_hub();
+void plan_bishop_drop_fork();
+void plan_pinned_piece_attack();
 // Bishop drops and bishop moves along the diagonal from x (an enemy rook or king) by step d.
 void plan_diagonal_approach(int x, int d);
 

@@ -71,10 +71,11 @@ int mirror_of(int square) {
 }
 // The codes whose extra bytes are squares (turned with the board).
 bool extra_square_is_square(int code) {
-    return code == 169 || code == 124 || code == 117 || code == 144 || code == 156;
+    return code == 169 || code == 124 || code == 117 || code == 144 || code == 156 || code == 142 ||
+           code == 148;
 }
 bool extra_value_is_square(int code) {
-    return code == 124 || code == 144 || code == 156;
+    return code == 124 || code == 144 || code == 156 || code == 142;
 }
 plan_line mirrored(const plan_line& p) {
     return {p.code,
@@ -627,12 +628,65 @@ TEST_F(RulesKingArea, DiagonalApproach) {
         plan_diagonal_approach_hub);
 }
 
+// ---- plan_bishop_drop_fork -----------------------------------------------------------------
+
+// The bishop on 77 hits gote's gold on 44 (as often defended as attacked); a second bishop
+// dropped on 66 would hit it too and the rook on 93 along the other diagonal.
+TEST_F(RulesKingArea, BishopDropFork) {
+    const auto position = [](std::initializer_list<test::placement> more, const char* hand) {
+        std::vector<test::placement> pieces = {{59, "K"}, {12, "k"}, {77, "B"},
+                                               {44, "g"}, {33, "s"}, {93, "r"}};
+        pieces.insert(pieces.end(), more.begin(), more.end());
+        return sfen_of(std::span<const test::placement>(pieces), hand);
+    };
+    check(
+        {
+            // min(rook 39, silver 18 - bishop 32 + gold 20).
+            {"loose rook", position({}, "B"), {{142, 6, bishop_drop, 66, 44, 93}}},
+            // rook 39 - bishop 32.
+            {"defended rook", position({{92, "g"}}, "B"), {{142, 7, bishop_drop, 66, 44, 93}}},
+            {"defended silver is no second target",
+             sfen_of({{59, "K"}, {12, "k"}, {77, "B"}, {44, "g"}, {33, "s"}, {93, "s"}, {92, "g"}},
+                     "B"),
+             {}},
+            {"no bishop in hand", position({}, "G"), {}},
+            {"the gold defended twice", position({{53, "g"}}, "B"), {}},
+        },
+        plan_bishop_drop_fork);
+}
+
+// ---- plan_pinned_piece_attack --------------------------------------------------------------
+
+// Sente's gold on 58 is pinned to its king by gote's rook on 51 and cannot take the loose
+// bishop on 67: drops on the pin line that hit something (the silver on 57 hits the pawn on
+// 46), and king steps off the line onto squares gote does not attack.
+TEST_F(RulesKingArea, PinnedPieceAttack) {
+    const auto position = [](std::initializer_list<test::placement> more, const char* hand) {
+        std::vector<test::placement> pieces = {{59, "K"}, {58, "G"}, {51, "r"},
+                                               {67, "b"}, {46, "p"}, {91, "k"}};
+        pieces.insert(pieces.end(), more.begin(), more.end());
+        return sfen_of(std::span<const test::placement>(pieces), hand);
+    };
+    check(
+        {
+            {"silver drop and king steps",
+             position({}, "PS"),
+             {{148, 32, silver_drop, 57, 67},
+              {148, 32, 59, 69, 67},
+              {148, 32, 59, 68, 67},
+              {148, 32, 59, 49, 67},
+              {148, 32, 59, 48, 67}}},
+            {"the bishop is defended", position({{76, "s"}}, "PS"), {}},
+        },
+        plan_pinned_piece_attack);
+}
+
 // ---- Through the detectors ------------------------------------------------------------------
 
 // The full order runs the rules; the mid order runs the drops next to the king.
 TEST_F(RulesKingArea, RowsOfTheOrders) {
-    static constexpr int codes[] = {65,  67,  82,  91,  93,  98,  117, 124,
-                                    125, 135, 144, 156, 163, 169, 193};
+    static constexpr int codes[] = {65,  67,  82,  91,  93,  98,  117, 124, 125,
+                                    135, 142, 144, 148, 156, 163, 169, 193};
     const auto plans_of = [](const std::string& sfen, const std::function<void()>& detect) {
         EXPECT_TRUE(test::set_sfen(sfen));
         build_attack_maps();
@@ -671,12 +725,15 @@ const struct {
     {"plan_lance_drop_behind_piece", plan_lance_drop_behind_piece},
     {"plan_pawn_promote_push", plan_pawn_promote_push},
     {"plan_diagonal_approach_hub", plan_diagonal_approach_hub},
+    {"plan_bishop_drop_fork", plan_bishop_drop_fork},
+    {"plan_pinned_piece_attack", plan_pinned_piece_attack},
 };
 
 bool keyed_on_king(const std::string& name) {
     return name != "plan_gold_silver_drop_pawn" && name != "plan_pawn_lance_file_break" &&
            name != "plan_lance_drop_behind_piece" && name != "plan_pawn_promote_push" &&
-           name != "plan_diagonal_approach_hub";
+           name != "plan_diagonal_approach_hub" && name != "plan_bishop_drop_fork" &&
+           name != "plan_pinned_piece_attack";
 }
 
 // Positions without one king or both, with hands full enough for every rule: nothing is
