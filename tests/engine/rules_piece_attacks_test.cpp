@@ -528,8 +528,9 @@ TEST_F(RulesPieceAttacks, RowsOfTheOrders) {
         return out;
     };
     const auto full = [](int side, int quick) { return plan_detect(side, quick, 0); };
+    // The silver on 39 keeps the rook from its rank-9 entries, which would fill the list.
     const std::string gold =
-        sfen_of({{99, "K"}, {91, "k"}, {12, "g"}, {34, "N"}, {29, "R"}, {14, "P"}});
+        sfen_of({{99, "K"}, {91, "k"}, {12, "g"}, {34, "N"}, {29, "R"}, {39, "S"}, {14, "P"}});
     EXPECT_EQ(codes_of(gold, full), std::vector<int>{69});
     EXPECT_EQ(codes_of(gold, plan_detect_mid), std::vector<int>{69});
     EXPECT_EQ(codes_of(sfen_of({{59, "K"}, {51, "k"}, {11, "r"}, {12, "l"}, {33, "+P"}}), full),

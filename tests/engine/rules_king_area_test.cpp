@@ -1,0 +1,859 @@
+// The king-area and line plan rules on worked positions: each rule's plans (code, score, move
+// and extras) for sente and, on the mirrored board, for gote; the kept asymmetry of the line
+// pawn push and the duplicate gold drops; positions without an enemy king; and over the corpus
+// that no rule changes what it reads, that every plan moves a piece the side holds, and that
+// gote's plans are sente's mirrored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "analysis_support.h"
+#include "plans/plan_detect.h"
+#include "plans/plan_list.h"
+#include "plans/rules_king_area.h"
+#include "position/attack_maps.h"
+#include "position/legal_moves.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+#include "support/board_text.h"
+
+namespace quendo {
+namespace {
+
+// Drops as the plans show them: the hand slot is replaced by 100 + kind, so that a position
+// and its mirror (whose hands fill other slots) compare equal.
+constexpr int pawn_drop = 101;
+constexpr int lance_drop = 102;
+constexpr int silver_drop = 104;
+constexpr int gold_drop = 105;
+constexpr int bishop_drop = 106;
+constexpr int rook_drop = 107;
+
+// Values of value set 0 (board value plus hand value).
+constexpr int knight_value = 14;
+constexpr int silver_value = 18;
+constexpr int gold_value = 20;
+
+struct plan_line {
+    int code, score, from, to, extra_square = 0, extra_value = 0;
+    bool operator==(const plan_line&) const = default;
+    bool operator<(const plan_line& o) const {
+        return std::tie(code, score, from, to, extra_square, extra_value) <
+               std::tie(o.code, o.score, o.from, o.to, o.extra_square, o.extra_value);
+    }
+};
+std::ostream& operator<<(std::ostream& os, const plan_line& p) {
+    return os << p.code << ' ' << p.score << ' ' << p.from << ' ' << p.to << ' ' << p.extra_square
+              << ' ' << p.extra_value;
+}
+using plans = std::vector<plan_line>;
+
+struct node {
+    int stage = 0;
+    int ply = 0;
+    int depth = 0;
+    int gain = 0;  // best_gain
+};
+
+int mirror_of(int square) {
+    return square ? 110 - square : 0;
+}
+// The codes whose extra bytes are squares (turned with the board).
+bool extra_square_is_square(int code) {
+    return code == 169 || code == 124 || code == 117 || code == 144 || code == 156 || code == 142 ||
+           code == 148;
+}
+bool extra_value_is_square(int code) {
+    return code == 124 || code == 144 || code == 156 || code == 142;
+}
+plan_line mirrored(const plan_line& p) {
+    return {p.code,
+            p.score,
+            p.from > 99 ? p.from : mirror_of(p.from),
+            mirror_of(p.to & 0x7F) | (p.to & 0x80),
+            extra_square_is_square(p.code) ? mirror_of(p.extra_square) : p.extra_square,
+            extra_value_is_square(p.code) ? mirror_of(p.extra_value) : p.extra_value};
+}
+plans mirrored(const plans& in) {
+    plans out;
+    for (const plan_line& p : in) out.push_back(mirrored(p));
+    return out;
+}
+plans sorted(plans p) {
+    std::sort(p.begin(), p.end());
+    return p;
+}
+
+using test::sfen_of;
+
+class RulesKingArea : public testing::Test {
+  protected:
+    void SetUp() override { select_piece_values(0); }
+    void TearDown() override { set_node({}); }
+
+    static void set_node(const node& n) {
+        game_stage = static_cast<std::uint8_t>(n.stage);
+        search_depth = n.depth;
+        search_level = 3;
+        best_gain = n.gain;
+    }
+
+    // Sets the position and node state, runs the rule for the side and returns its plans.
+    static plans run(const std::string& sfen, int side, const std::function<void()>& rule,
+                     const node& n = {}) {
+        EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
+        build_attack_maps();
+        cur_ply = n.ply;
+        if (n.ply) {
+            std::memcpy(ply_board[n.ply], ply_board[0], board_bytes);
+            std::memcpy(piece_list[n.ply], piece_list[0], piece_slots);
+            std::memcpy(slot_board[n.ply], slot_board[0], board_bytes);
+            hand_end[n.ply] = hand_end[0];
+        }
+        set_node(n);
+        plan_setup_side(side);
+        rule();
+        plans out;
+        for (int i = 0; i < plan_list.count; ++i) {
+            const plan_entry& e = plan_list.entry[i];
+            const int from = e.from > 99 ? 100 + unpromoted_kind(cur_board[e.from]) : e.from;
+            out.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        return out;
+    }
+
+    struct fixture {
+        const char* what;
+        std::string sfen;
+        plans expected;
+        node state = {};
+    };
+    // Each case for sente in the exact order, then mirrored for gote as a set.
+    static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
+        for (const fixture& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(run(c.sfen, sente, rule, c.state), c.expected) << c.sfen;
+            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.state)),
+                      sorted(mirrored(c.expected)))
+                << "mirrored " << c.sfen;
+        }
+    }
+};
+
+// ---- plan_king_near_drops -------------------------------------------------------------------
+
+// Gote's gold on 41 stands behind its king on 52 and the rook on 49 hits it first: drops go on
+// the squares in front of the king that sente covers (43 by the rook, 53 by the pawn).
+TEST_F(RulesKingArea, KingNearDrops) {
+    const auto base = [](const char* hand) {
+        return sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {49, "R"}, {54, "P"}}, hand);
+    };
+    check(
+        {
+            {"silver, gold, bishop on 43; no bishop on 53",
+             base("BGS"),
+             {{169, 30, silver_drop, 43, 41},
+              {169, 30, gold_drop, 43, 41},
+              {169, 30, bishop_drop, 43, 41},
+              {169, 30, silver_drop, 53, 41},
+              {169, 30, gold_drop, 53, 41}}},
+            {"only a pawn in hand", base("P"), {}},
+            {"the first attacker is a lance",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {49, "L"}, {54, "P"}}, "G"),
+             {}},
+            {"the piece behind is defended three times",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {31, "g"}, {32, "s"}, {49, "R"}, {54, "P"}},
+                     "G"),
+             {}},
+            {"king on its back rank",
+             sfen_of({{19, "K"}, {51, "k"}, {42, "g"}, {49, "R"}, {55, "P"}}, "G"),
+             {}},
+            {"no enemy king", sfen_of({{19, "K"}, {41, "g"}, {49, "R"}, {54, "P"}}, "G"), {}},
+        },
+        plan_king_near_drops);
+}
+
+// ---- plan_vacate_king_front -----------------------------------------------------------------
+
+// Every square behind the king on 52 is held by gote or covered by the knight on 53: the knight
+// leaves the square in front of the king (promoting on rank 1) for a gold drop.
+TEST_F(RulesKingArea, VacateKingFront) {
+    check(
+        {
+            {"knight in front of the king",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {51, "p"}, {61, "g"}, {53, "N"}, {54, "G"}},
+                     "G"),
+             {{125, 20, 53, 61 | 0x80}, {125, 20, 53, 41 | 0x80}}},
+            {"no gold in hand",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {51, "p"}, {61, "g"}, {53, "N"}, {54, "G"}},
+                     "S"),
+             {}},
+            {"51 is open",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {61, "g"}, {53, "N"}, {54, "G"}}, "G"),
+             {}},
+            {"the front piece is not defended",
+             sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {51, "p"}, {61, "g"}, {53, "N"}}, "G"),
+             {}},
+            {"no enemy king",
+             sfen_of({{19, "K"}, {41, "g"}, {51, "p"}, {61, "g"}, {53, "N"}, {54, "G"}}, "G"),
+             {}},
+        },
+        plan_vacate_king_front);
+}
+
+// ---- plan_doubled_rooks_king_drop -----------------------------------------------------------
+
+// Two rooks on rank 2 behind gote's pieces on 62 and 72 beside the king on 52: drops on 73,
+// which the pawn on 74 covers.
+TEST_F(RulesKingArea, DoubledRooksKingDrop) {
+    check(
+        {
+            {"two rooks on the rank",
+             sfen_of({{19, "K"}, {52, "k"}, {62, "s"}, {72, "g"}, {82, "R"}, {92, "R"}, {74, "P"}},
+                     "LSG"),
+             {{124, 30, lance_drop, 73, 82, 92},
+              {124, 30, silver_drop, 73, 82, 92},
+              {124, 30, gold_drop, 73, 82, 92}}},
+            {"the other side of the king",
+             sfen_of({{99, "K"}, {72, "k"}, {62, "s"}, {52, "g"}, {42, "R"}, {12, "+R"}, {54, "P"}},
+                     "G"),
+             {{124, 30, gold_drop, 53, 42, 12}}},
+            {"one rook",
+             sfen_of({{19, "K"}, {52, "k"}, {62, "s"}, {72, "g"}, {82, "R"}, {74, "P"}}, "LSG"),
+             {}},
+            {"the drop square is not covered",
+             sfen_of({{19, "K"}, {52, "k"}, {62, "s"}, {72, "g"}, {82, "R"}, {92, "R"}}, "LSG"),
+             {}},
+            {"no enemy king",
+             sfen_of({{19, "K"}, {62, "s"}, {72, "g"}, {82, "R"}, {92, "R"}, {74, "P"}}, "G"),
+             {}},
+        },
+        plan_doubled_rooks_king_drop);
+}
+
+// ---- plan_rook_beside_king_hub --------------------------------------------------------------
+
+// Gote's gold on 72, two files beside the king on 52, is hit by the silver on 83 and the rook
+// on 92 and defended once: the silver (first attacker) takes, promoting; the rook does not.
+TEST_F(RulesKingArea, RookBesideKing) {
+    check(
+        {
+            {"silver and rook against one defender",
+             sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {83, "S"}, {92, "R"}}),
+             {{98, 50, 83, 72 | 0x80}}},
+            {"knight and silver take, the rook does not",
+             sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {83, "S"}, {84, "N"}, {92, "R"}}),
+             {{98, 50, 84, 72 | 0x80}, {98, 50, 83, 72 | 0x80}}},
+            {"both sides of the king, the higher file first",
+             sfen_of({{19, "K"},
+                      {52, "k"},
+                      {72, "g"},
+                      {61, "s"},
+                      {83, "S"},
+                      {92, "R"},
+                      {32, "g"},
+                      {21, "s"},
+                      {23, "S"},
+                      {12, "R"}}),
+             {{98, 50, 83, 72 | 0x80}, {98, 50, 23, 32 | 0x80}}},
+            {"no rook among the attackers",
+             sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {83, "S"}, {82, "G"}}),
+             {}},
+            {"as many defenders as attackers",
+             sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {71, "g"}, {83, "S"}, {92, "R"}}),
+             {}},
+            {"no enemy king", sfen_of({{19, "K"}, {72, "g"}, {61, "s"}, {83, "S"}, {92, "R"}}), {}},
+        },
+        plan_rook_beside_king_hub);
+}
+
+// ---- plan_gold_drop_king_back ---------------------------------------------------------------
+
+// The square in front of the king on 52 is empty and covered by the pawn on 54; each gote piece
+// beside it on 43 and 63 gives the gold drop on 53 once more.
+TEST_F(RulesKingArea, GoldDropKingBack) {
+    check(
+        {
+            {"the same drop twice, once per flanking silver",
+             sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "s"}, {54, "P"}}, "G"),
+             {{93, silver_value + 10, gold_drop, 53}, {93, silver_value + 10, gold_drop, 53}}},
+            {"silver and knight",
+             sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "n"}, {54, "P"}}, "G"),
+             {{93, silver_value + 10, gold_drop, 53}, {93, knight_value + 10, gold_drop, 53}}},
+            {"no flanking piece", sfen_of({{19, "K"}, {52, "k"}, {54, "P"}}, "G"), {}},
+            {"the drop square is not covered",
+             sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "s"}}, "G"),
+             {}},
+            {"no gold in hand",
+             sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "s"}, {54, "P"}}, "S"),
+             {}},
+            {"no enemy king", sfen_of({{19, "K"}, {43, "s"}, {63, "s"}, {54, "P"}}, "G"), {}},
+        },
+        plan_gold_drop_king_back);
+}
+
+// ---- plan_rook_check_skewer -----------------------------------------------------------------
+
+// A check from 42 skewers gote's undefended gold on 82 behind the king on 52: the rook drop,
+// and the rook on 49 moving up (42 is covered twice, by the rook and the gold on 33).
+TEST_F(RulesKingArea, RookCheckSkewer) {
+    check(
+        {
+            {"drop and rook move",
+             sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}, {49, "R"}}, "R"),
+             {{91, gold_value, rook_drop, 42}, {91, gold_value, 49, 42 | 0x80}}},
+            {"covered once: the drop only",
+             sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}}, "R"),
+             {{91, gold_value, rook_drop, 42}}},
+            {"the piece behind is defended",
+             sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {71, "s"}, {33, "G"}, {49, "R"}}, "R"),
+             {}},
+            {"nothing behind the king",
+             sfen_of({{19, "K"}, {52, "k"}, {33, "G"}, {49, "R"}}, "R"),
+             {}},
+            {"no enemy king", sfen_of({{19, "K"}, {82, "g"}, {33, "G"}, {49, "R"}}, "R"), {}},
+        },
+        plan_rook_check_skewer);
+}
+
+// ---- plan_pawn_drop_king_back ---------------------------------------------------------------
+
+// Gote's silver on 53 stands in front of its king on 52.
+TEST_F(RulesKingArea, PawnDropKingBack) {
+    check(
+        {
+            // Under the silver on 54; then 43 and 63, both covered by the golds.
+            {"under the silver, then the empty front squares",
+             sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {44, "G"}, {64, "G"}}, "P"),
+             {{82, 10, pawn_drop, 54}, {82, 10, pawn_drop, 43}, {82, 10, pawn_drop, 63}}},
+            // 43 is not covered: the second pass ends there and 63 (covered) gets nothing.
+            {"the second pass stops at the first unsuitable square",
+             sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {64, "G"}}, "P"),
+             {{82, 10, pawn_drop, 54}}},
+            {"own pawn in the file of 43",
+             sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {44, "G"}, {64, "G"}, {47, "P"}}, "P"),
+             {{82, 10, pawn_drop, 54}}},
+            // A gote pawn in front of the king is passed over by the first pass.
+            {"a pawn in front of the king",
+             sfen_of({{19, "K"}, {52, "k"}, {53, "p"}, {44, "G"}, {64, "G"}}, "P"),
+             {{82, 10, pawn_drop, 43}, {82, 10, pawn_drop, 63}}},
+            // A pawn on 12 would mate the king on 11 (21 its own, 22 and 12 covered): it is
+            // left out and the pass goes on to 22.
+            {"the mating drop is skipped",
+             sfen_of({{99, "K"}, {11, "k"}, {21, "l"}, {13, "G"}, {33, "G"}}, "P"),
+             {{82, 10, pawn_drop, 22}}},
+            {"no pawn in hand",
+             sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {44, "G"}, {64, "G"}}, "G"),
+             {}},
+            {"no enemy king", sfen_of({{19, "K"}, {53, "s"}, {44, "G"}, {64, "G"}}, "P"), {}},
+        },
+        plan_pawn_drop_king_back);
+}
+
+// ---- plan_edge_king_pawn_push ---------------------------------------------------------------
+
+// Gote's king on the edge file; the pawn on that file backed by the lance on 19 steps forward.
+TEST_F(RulesKingArea, EdgeKingPawnPush) {
+    check(
+        {
+            {"pawn below the king, king in front of the target",
+             sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}),
+             {{67, 10, 15, 14}}},
+            {"too deep", sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}), {}, {.depth = 5}},
+            {"deep enough at 4",
+             sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}),
+             {{67, 10, 15, 14}},
+             {.depth = 4}},
+            {"the first attacker is a gold",
+             sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {25, "G"}, {19, "R"}}),
+             {}},
+            {"king on rank 2, pawn on rank 6",
+             sfen_of({{59, "K"}, {12, "k"}, {16, "P"}, {19, "L"}}),
+             {{67, 10, 16, 15}}},
+            {"king on rank 2, pawn on rank 7",
+             sfen_of({{59, "K"}, {12, "k"}, {17, "P"}, {19, "L"}}),
+             {}},
+            {"capture swing 30 with nothing ahead of the target",
+             sfen_of({{59, "K"}, {12, "k"}, {16, "P"}, {19, "L"}}),
+             {},
+             {.gain = 30}},
+            {"capture swing 30, the king ahead of the target",
+             sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}),
+             {{67, 10, 15, 14}},
+             {.gain = 30}},
+            {"king not on an edge file", sfen_of({{59, "K"}, {23, "k"}, {15, "P"}, {19, "L"}}), {}},
+        },
+        plan_edge_king_pawn_push);
+}
+
+// ---- plan_rook_bishop_line_pawn -------------------------------------------------------------
+
+// Gote's king on 21 and rook on 81 meet the diagonals' crossing 54: sente's pawn on 35 pushes
+// at gote's pawn on 33 below the king's neighbour 32, towards opening the line.
+TEST_F(RulesKingArea, RookBishopLinePawn) {
+    const auto position = [](std::initializer_list<test::placement> more, const char* hand) {
+        std::vector<test::placement> pieces = {
+            {59, "K"}, {21, "k"}, {81, "r"}, {33, "p"}, {35, "P"}};
+        pieces.insert(pieces.end(), more.begin(), more.end());
+        return sfen_of(std::span<const test::placement>(pieces), hand);
+    };
+    check(
+        {
+            {"a gote piece on 32", position({{32, "s"}}, "BP"), {{65, 5, 35, 34}}},
+            {"ply 1", position({{32, "s"}}, "BP"), {{65, 5, 35, 34}}, {.ply = 1}},
+            {"ply 2", position({{32, "s"}}, "BP"), {}, {.ply = 2}},
+            {"no bishop in hand", position({{32, "s"}}, "P"), {}},
+            {"a piece between the crossing and the rook",
+             position({{32, "s"}, {72, "G"}}, "BP"),
+             {}},
+            {"a piece on the crossing", position({{32, "s"}, {54, "G"}}, "BP"), {}},
+            {"a dragon is not a rook",
+             sfen_of({{59, "K"}, {21, "k"}, {81, "+r"}, {32, "s"}, {33, "p"}, {35, "P"}}, "BP"),
+             {}},
+            // The crossing would be file -3: nothing is read there.
+            {"crossing off the board", sfen_of({{99, "K"}, {19, "k"}, {11, "r"}}, "BP"), {}},
+            {"no enemy king", sfen_of({{59, "K"}, {81, "r"}, {33, "p"}, {35, "P"}}, "BP"), {}},
+        },
+        plan_rook_bishop_line_pawn);
+}
+
+// Kept as it is: for sente an empty square next to the king passes where gote needs a piece.
+TEST_F(RulesKingArea, RookBishopLinePawnEmptyNeighbourSenteOnly) {
+    const std::string sfen = sfen_of({{59, "K"}, {21, "k"}, {81, "r"}, {33, "p"}, {35, "P"}}, "BP");
+    EXPECT_EQ(run(sfen, sente, plan_rook_bishop_line_pawn), (plans{{65, 5, 35, 34}}));
+    EXPECT_EQ(run(test::mirror_sfen(sfen), gote, plan_rook_bishop_line_pawn), plans{});
+}
+
+// ---- plan_gold_silver_drop_pawn -------------------------------------------------------------
+
+// Gote's gold on 52 with its rook beside it on 42; sente's pawn on 54 backs drops on 53.
+TEST_F(RulesKingArea, GoldSilverDropPawn) {
+    check(
+        {
+            {"gold then silver",
+             sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {42, "r"}, {54, "P"}}, "GS"),
+             {{193, 20, gold_drop, 53}, {193, 20, silver_drop, 53}}},
+            {"silver with the rook on the other side",
+             sfen_of({{19, "K"}, {91, "k"}, {52, "s"}, {62, "r"}, {54, "P"}}, "S"),
+             {{193, 20, silver_drop, 53}}},
+            {"no rook beside", sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {54, "P"}}, "GS"), {}},
+            {"the drop square is covered twice",
+             sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {42, "r"}, {44, "s"}, {54, "P"}}, "GS"),
+             {}},
+            {"no pawn below", sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {42, "r"}}, "GS"), {}},
+            {"only a pawn in hand",
+             sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {42, "r"}, {54, "P"}}, "P"),
+             {}},
+        },
+        plan_gold_silver_drop_pawn);
+}
+
+// ---- plan_pinned_pawn_push ------------------------------------------------------------------
+
+// The bishop on 85 pins gote's gold on 52 to the king on 41; the pawn on 55 steps up to 54 at
+// gote's pawn on 53, which the pinned gold cannot defend.
+TEST_F(RulesKingArea, PinnedPawnPush) {
+    check(
+        {
+            {"gold pinned by the bishop",
+             sfen_of({{19, "K"}, {41, "k"}, {52, "g"}, {85, "B"}, {53, "p"}, {55, "P"}}, "P"),
+             {{117, gold_value, 55, 54, 52}}},
+            {"pinned by a rook",
+             sfen_of({{19, "K"}, {41, "k"}, {51, "g"}, {91, "R"}, {52, "p"}, {54, "P"}}, "P"),
+             {}},
+            {"no pawn in hand",
+             sfen_of({{19, "K"}, {41, "k"}, {52, "g"}, {85, "B"}, {53, "p"}, {55, "P"}}, "G"),
+             {}},
+            {"the pawn is defended",
+             sfen_of({{19, "K"}, {41, "k"}, {52, "g"}, {85, "B"}, {53, "p"}, {55, "P"}, {62, "g"}},
+                     "P"),
+             {}},
+        },
+        plan_pinned_pawn_push);
+}
+
+// ---- plan_pawn_lance_file_break ------------------------------------------------------------
+
+// A piece between a rank-4 or rank-3 pawn and the lance or rook behind it steps off the file.
+TEST_F(RulesKingArea, PawnLanceFileBreak) {
+    check(
+        {
+            {"silver between pawn and lance",
+             sfen_of({{59, "K"}, {91, "k"}, {12, "p"}, {14, "P"}, {16, "S"}, {19, "L"}}),
+             {{144, 30, 16, 25, 13, 19}, {144, 30, 16, 27, 13, 19}}},
+            // The knight may promote on rank 3: promoted and not.
+            {"knight between a rank-3 pawn and the lance",
+             sfen_of({{59, "K"}, {91, "k"}, {31, "g"}, {33, "P"}, {35, "N"}, {39, "L"}}),
+             {{144, 30, 35, 43 | 0x80, 32, 39},
+              {144, 30, 35, 43, 32, 39},
+              {144, 30, 35, 23 | 0x80, 32, 39},
+              {144, 30, 35, 23, 32, 39}}},
+            {"the square ahead covered more by gote",
+             sfen_of({{59, "K"}, {91, "k"}, {12, "p"}, {22, "g"}, {14, "P"}, {16, "S"}, {19, "L"}}),
+             {}},
+            {"no slider behind",
+             sfen_of({{59, "K"}, {91, "k"}, {12, "p"}, {14, "P"}, {16, "S"}, {19, "G"}}),
+             {}},
+            {"the rook right behind the pawn",
+             sfen_of({{59, "K"}, {91, "k"}, {12, "p"}, {14, "P"}, {16, "R"}, {19, "L"}}),
+             {}},
+            {"pawn on rank 5",
+             sfen_of({{59, "K"}, {91, "k"}, {13, "p"}, {15, "P"}, {17, "S"}, {19, "L"}}),
+             {}},
+        },
+        plan_pawn_lance_file_break);
+}
+
+// ---- plan_lance_drop_behind_piece -----------------------------------------------------------
+
+// Gote's pawn on 52 with its silver on 53 under it, the lance on 59 hitting the silver: a lance
+// dropped as low as it can stand before a gote-covered or occupied square.
+TEST_F(RulesKingArea, LanceDropBehindPiece) {
+    check(
+        {
+            {"down to the square above the own lance",
+             sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {59, "L"}}, "L"),
+             {{156, 3, lance_drop, 58, 53, 52}}},
+            {"a gote-covered square stops the walk",
+             sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {46, "s"}, {59, "L"}}, "L"),
+             {{156, 3, lance_drop, 54, 53, 52}}},
+            {"the piece under the pawn is a lance",
+             sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "l"}, {59, "L"}}, "L"),
+             {}},
+            // The pawn is defended once more than attacked: the silver must be hit by a lance
+            // or rook on the file first.
+            {"no file attacker on the silver",
+             sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}}, "L"),
+             {}},
+            {"late stage, king too far",
+             sfen_of({{19, "K"}, {91, "k"}, {52, "p"}, {53, "s"}}, "L"),
+             {},
+             {.stage = 2}},
+            {"late stage, king near",
+             sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {59, "L"}}, "L"),
+             {{156, 3, lance_drop, 58, 53, 52}},
+             {.stage = 2}},
+            {"no lance in hand",
+             sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {59, "L"}}, "P"),
+             {}},
+        },
+        plan_lance_drop_behind_piece);
+}
+
+// ---- plan_pawn_promote_push ----------------------------------------------------------------
+
+// A pawn in the enemy camp backed by a rook from home steps on, promoting: the rook's
+// promotion gain, plus the value of what it takes.
+TEST_F(RulesKingArea, PawnPromotePush) {
+    check(
+        {
+            {"takes a knight",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {39, "R"}}),
+             {{135, 10 + knight_value, 33, 32 | 0x80}}},
+            {"takes the pawn that attacks it",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "p"}, {33, "P"}, {39, "R"}}),
+             {{135, 10 + 2, 33, 32 | 0x80}}},
+            // The tokin on 32 would hit the loose silver on 21.
+            {"an empty square with a threat behind it",
+             sfen_of({{59, "K"}, {91, "k"}, {21, "s"}, {33, "P"}, {39, "R"}}),
+             {{135, 10, 33, 32 | 0x80}}},
+            {"nothing to gain on the empty square",
+             sfen_of({{59, "K"}, {91, "k"}, {33, "P"}, {39, "R"}}),
+             {}},
+            {"the rook already in the camp",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {13, "R"}}),
+             {}},
+            {"attacked by a gold",
+             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {39, "R"}, {43, "g"}}),
+             {}},
+            {"not defended", sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}}), {}},
+        },
+        plan_pawn_promote_push);
+}
+
+// ---- plan_diagonal_approach_hub ------------------------------------------------------------
+
+// Bishop drops on the diagonals from gote's king (or a rook on rank 4 or above) towards sente.
+TEST_F(RulesKingArea, DiagonalApproach) {
+    check(
+        {
+            // Up to the own pawn on 74 on one diagonal, to the edge on the other.
+            {"drops on both diagonals of the king",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "P"}}, "B"),
+             {{163, 10, bishop_drop, 63}, {163, 10, bishop_drop, 23}, {163, 10, bishop_drop, 14}}},
+            // 63 and 74, covered by the gold, are passed over.
+            {"covered squares get no drop",
+             sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "B"),
+             {{163, 10, bishop_drop, 85},
+              {163, 10, bishop_drop, 96},
+              {163, 10, bishop_drop, 23},
+              {163, 10, bishop_drop, 14}}},
+            {"gote could drop a pawn on the covered square: the diagonal ends",
+             sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "Bp"),
+             {{163, 10, bishop_drop, 23}, {163, 10, bishop_drop, 14}}},
+            {"the silver in front of the bishop steps aside",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "S"}, {96, "B"}}),
+             {{163, 10, 74, 73 | 0x80},
+              {163, 10, 74, 63 | 0x80},
+              {163, 10, 74, 83 | 0x80},
+              {163, 10, 74, 85},
+              {163, 10, 74, 65}}},
+            {"the bishop takes a loose piece on the diagonal",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {96, "B"}}),
+             {{163, 10, 96, 74}}},
+            {"the loose piece is defended",
+             sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {73, "g"}, {96, "B"}}),
+             {}},
+            {"a rook on rank 4",
+             sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {24, "r"}}, "B"),
+             {{163, 10, bishop_drop, 46},
+              {163, 10, bishop_drop, 57},
+              {163, 10, bishop_drop, 68},
+              {163, 10, bishop_drop, 79}}},
+            {"a rook on rank 5", sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {25, "r"}}, "B"), {}},
+        },
+        plan_diagonal_approach_hub);
+}
+
+// ---- plan_bishop_drop_fork -----------------------------------------------------------------
+
+// The bishop on 77 hits gote's gold on 44 (as often defended as attacked); a second bishop
+// dropped on 66 would hit it too and the rook on 93 along the other diagonal.
+TEST_F(RulesKingArea, BishopDropFork) {
+    const auto position = [](std::initializer_list<test::placement> more, const char* hand) {
+        std::vector<test::placement> pieces = {{59, "K"}, {12, "k"}, {77, "B"},
+                                               {44, "g"}, {33, "s"}, {93, "r"}};
+        pieces.insert(pieces.end(), more.begin(), more.end());
+        return sfen_of(std::span<const test::placement>(pieces), hand);
+    };
+    check(
+        {
+            // min(rook 39, silver 18 - bishop 32 + gold 20).
+            {"loose rook", position({}, "B"), {{142, 6, bishop_drop, 66, 44, 93}}},
+            // rook 39 - bishop 32.
+            {"defended rook", position({{92, "g"}}, "B"), {{142, 7, bishop_drop, 66, 44, 93}}},
+            {"defended silver is no second target",
+             sfen_of({{59, "K"}, {12, "k"}, {77, "B"}, {44, "g"}, {33, "s"}, {93, "s"}, {92, "g"}},
+                     "B"),
+             {}},
+            {"no bishop in hand", position({}, "G"), {}},
+            {"the gold defended twice", position({{53, "g"}}, "B"), {}},
+        },
+        plan_bishop_drop_fork);
+}
+
+// ---- plan_pinned_piece_attack --------------------------------------------------------------
+
+// Sente's gold on 58 is pinned to its king by gote's rook on 51 and cannot take the loose
+// bishop on 67: drops on the pin line that hit something (the silver on 57 hits the pawn on
+// 46), and king steps off the line onto squares gote does not attack.
+TEST_F(RulesKingArea, PinnedPieceAttack) {
+    const auto position = [](std::initializer_list<test::placement> more, const char* hand) {
+        std::vector<test::placement> pieces = {{59, "K"}, {58, "G"}, {51, "r"},
+                                               {67, "b"}, {46, "p"}, {91, "k"}};
+        pieces.insert(pieces.end(), more.begin(), more.end());
+        return sfen_of(std::span<const test::placement>(pieces), hand);
+    };
+    check(
+        {
+            {"silver drop and king steps",
+             position({}, "PS"),
+             {{148, 32, silver_drop, 57, 67},
+              {148, 32, 59, 69, 67},
+              {148, 32, 59, 68, 67},
+              {148, 32, 59, 49, 67},
+              {148, 32, 59, 48, 67}}},
+            {"the bishop is defended", position({{76, "s"}}, "PS"), {}},
+        },
+        plan_pinned_piece_attack);
+}
+
+// ---- Through the detectors ------------------------------------------------------------------
+
+// The full order runs the rules; the mid order runs the drops next to the king.
+TEST_F(RulesKingArea, RowsOfTheOrders) {
+    static constexpr int codes[] = {65,  67,  82,  91,  93,  98,  117, 124, 125,
+                                    135, 142, 144, 148, 156, 163, 169, 193};
+    const auto plans_of = [](const std::string& sfen, const std::function<void()>& detect) {
+        EXPECT_TRUE(test::set_sfen(sfen));
+        build_attack_maps();
+        detect();
+        plans out;
+        for (int i = 0; i < plan_list.count; ++i)
+            if (std::ranges::find(codes, int(plan_list.entry[i].reason)) != std::end(codes))
+                out.push_back({plan_list.entry[i].reason, plan_list.entry[i].score, 0, 0});
+        return out;
+    };
+    const std::string near = sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {49, "R"}, {54, "P"}}, "S");
+    EXPECT_EQ(plans_of(near, [] { plan_detect_mid(sente, 0); }),
+              (plans{{169, 30, 0, 0}, {169, 30, 0, 0}}));
+    const std::string skewer = sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}}, "R");
+    EXPECT_EQ(plans_of(skewer, [] { plan_detect(sente, 0, 0); }), (plans{{91, gold_value, 0, 0}}));
+}
+
+// ---- Corpus ---------------------------------------------------------------------------------
+
+const struct {
+    const char* name;
+    void (*rule)();
+} all_rules[] = {
+    {"plan_king_near_drops", plan_king_near_drops},
+    {"plan_vacate_king_front", plan_vacate_king_front},
+    {"plan_doubled_rooks_king_drop", plan_doubled_rooks_king_drop},
+    {"plan_rook_beside_king_hub", plan_rook_beside_king_hub},
+    {"plan_gold_drop_king_back", plan_gold_drop_king_back},
+    {"plan_rook_check_skewer", plan_rook_check_skewer},
+    {"plan_pawn_drop_king_back", plan_pawn_drop_king_back},
+    {"plan_edge_king_pawn_push", plan_edge_king_pawn_push},
+    {"plan_rook_bishop_line_pawn", plan_rook_bishop_line_pawn},
+    {"plan_gold_silver_drop_pawn", plan_gold_silver_drop_pawn},
+    {"plan_pinned_pawn_push", plan_pinned_pawn_push},
+    {"plan_pawn_lance_file_break", plan_pawn_lance_file_break},
+    {"plan_lance_drop_behind_piece", plan_lance_drop_behind_piece},
+    {"plan_pawn_promote_push", plan_pawn_promote_push},
+    {"plan_diagonal_approach_hub", plan_diagonal_approach_hub},
+    {"plan_bishop_drop_fork", plan_bishop_drop_fork},
+    {"plan_pinned_piece_attack", plan_pinned_piece_attack},
+};
+
+bool keyed_on_king(const std::string& name) {
+    return name != "plan_gold_silver_drop_pawn" && name != "plan_pawn_lance_file_break" &&
+           name != "plan_lance_drop_behind_piece" && name != "plan_pawn_promote_push" &&
+           name != "plan_diagonal_approach_hub" && name != "plan_bishop_drop_fork" &&
+           name != "plan_pinned_piece_attack";
+}
+
+// Positions without one king or both, with hands full enough for every rule: nothing is
+// proposed by the rules keyed on the enemy king and nothing breaks (the sanitizers watch).
+TEST_F(RulesKingArea, WithoutKings) {
+    // Neither king, then only sente's (the side examined is sente, so its enemy king is missing).
+    const struct {
+        std::string sfen;
+        int sides[2];
+    } boards[] = {
+        {sfen_of({{52, "g"}, {53, "s"}, {72, "g"}, {82, "R"}, {54, "P"}, {11, "r"}}, "BGSNLP"),
+         {sente, gote}},
+        {sfen_of({{19, "K"}, {52, "g"}, {53, "s"}, {72, "g"}, {82, "R"}, {92, "R"}, {54, "P"}},
+                 "BGSNLP"),
+         {sente, sente}},
+    };
+    for (const auto& b : boards) {
+        for (int side : b.sides) {
+            for (const auto& r : all_rules) {
+                SCOPED_TRACE(r.name);
+                const plans got = run(b.sfen, side, r.rule);
+                if (keyed_on_king(r.name)) {
+                    EXPECT_EQ(got, plans{}) << b.sfen;
+                }
+            }
+        }
+    }
+}
+
+// Over the corpus, for both sides: no rule changes what it reads, every plan moves a piece of
+// the side from the board or its hand onto a board square, and the mirrored position gives
+// gote the mirrored plans.
+TEST_F(RulesKingArea, CorpusProperties) {
+    std::map<int, int> fired;
+    for (const std::string& sfen : test::read_corpus()) {
+        const std::string mirror = test::mirror_sfen(sfen);
+        for (int side : {sente, gote}) {
+            for (const auto& r : all_rules) {
+                SCOPED_TRACE(testing::Message() << r.name << " side " << side << " " << sfen);
+                EXPECT_TRUE(test::set_sfen(sfen));
+                build_attack_maps();
+                set_node({});
+                plan_setup_side(side);
+                const test::state_snapshot before = test::state_snapshot::take();
+                r.rule();
+                EXPECT_TRUE(before == test::state_snapshot::take());
+                plans got;
+                for (int i = 0; i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    const int code = cur_board[e.from];
+                    EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
+                    EXPECT_TRUE(is_board_square(e.from) ||
+                                (e.from >= first_hand_slot && e.from < hand_end[0]));
+                    EXPECT_TRUE(is_board_square(e.to & 0x7F));
+                    const int from = e.from > 99 ? 100 + unpromoted_kind(code) : e.from;
+                    got.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
+                    ++fired[e.reason];
+                }
+                // The line pawn push lets sente through with an empty square next to the king,
+                // gote not; its plans are compared only when gote's would match.
+                plans want = mirrored(got);
+                plans mirror_got = run(mirror, opponent_of(side), r.rule);
+                if (std::string(r.name) == "plan_rook_bishop_line_pawn" && side == sente)
+                    EXPECT_TRUE(mirror_got.empty() || sorted(mirror_got) == sorted(want));
+                else
+                    EXPECT_EQ(sorted(mirror_got), sorted(want));
+            }
+        }
+    }
+    std::string codes;
+    for (const auto& [code, count] : fired)
+        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    RecordProperty("codes", codes);
+}
+
+// Random lines of a few plies from every fifth corpus position: at each ply every rule of the
+// family leaves the position as it found it, and every plan of a side not in check is a legal
+// move.
+TEST_F(RulesKingArea, SoakOverRandomLines) {
+    test::play_rng rng(2027);
+    int index = 0, checked = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (index++ % 5 != 0) continue;
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        const int first = teban;
+        for (int ply = 0; ply <= 4; ++ply) {
+            const int side = (ply & 1) ? opponent_of(first) : first;
+            refresh_cur_pointers();
+            game_stage = static_cast<std::uint8_t>(game_phase());
+            build_attack_maps();
+            for (const auto& r : all_rules) {
+                plan_setup_side(side);
+                const test::state_snapshot before = test::state_snapshot::take();
+                r.rule();
+                EXPECT_TRUE(before == test::state_snapshot::take()) << r.name << " ply " << ply;
+                if (is_in_check(side)) continue;
+                for (int i = 0; i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                        << r.name << " ply " << ply << " " << int(e.from) << " " << int(e.to);
+                    ++checked;
+                }
+            }
+            std::vector<std::pair<int, int>> moves;
+            for_each_candidate(side, [&](int from, int to, int code) {
+                if (code == move_legal) moves.emplace_back(from, to);
+                return false;
+            });
+            if (moves.empty() || ply == 4) break;
+            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+            refresh_cur_pointers();
+            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (HasFailure()) break;
+    }
+    RecordProperty("plans", checked);
+}
+
+}  // namespace
+}  // namespace quendo
