@@ -103,7 +103,7 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
          "18-21, 23, 25, 28, 32, 35-37, 40, 43-44, 48-50, 59-62, 65-71, 76-78, 80-81, 85-86, 90, "
          "92-93, 96-97, 99, 101, 103-108, 111, 115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-14, 23, 25, 28-32"},
+        {plan_order::mid, "13-14, 23, 29-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
