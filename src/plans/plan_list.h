@@ -50,6 +50,9 @@ struct plan_context_t {
     // only then; the fork rules copy them into their plans).
     std::uint8_t fork_first_sq = 0;
     std::uint8_t fork_second_sq = 0;
+    // The square in front of an enemy king on its back rank, written by the back-rank hub
+    // before it runs its sub-rules (kept until the hub writes it again).
+    std::uint8_t backrank_front_sq = 0;
 };
 extern plan_context_t plan_context;
 

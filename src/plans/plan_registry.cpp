@@ -50,10 +50,14 @@ void install_rule_set(const plan_rule_set& set) {
 void install_built_rules() {
     install_rule_set({plan_built_rules, plan_built_rule_count});
     for (const plan_rule_set* set :
-         {&plan_rules_forks, &plan_rules_traps, &plan_rules_slider_lines, &plan_rules_defenders,
-          &plan_rules_pawns, &plan_rules_files, &plan_rules_enemy_traps, &plan_rules_rook_files,
-          &plan_rules_rook_entries, &plan_rules_castle_walls, &plan_rules_silver_traps,
-          &plan_rules_piece_attacks, &plan_rules_king_area, &plan_rules_play})
+         {&plan_rules_forks,         &plan_rules_traps,        &plan_rules_slider_lines,
+          &plan_rules_defenders,     &plan_rules_pawns,        &plan_rules_files,
+          &plan_rules_enemy_traps,   &plan_rules_rook_files,   &plan_rules_rook_entries,
+          &plan_rules_castle_walls,  &plan_rules_silver_traps, &plan_rules_piece_attacks,
+          &plan_rules_king_area,     &plan_rules_play,         &plan_rules_corner_shapes,
+          &plan_rules_corner_king,   &plan_rules_backrank,     &plan_rules_rank2,
+          &plan_rules_castle_shapes, &plan_rules_king_drops,   &plan_rules_king_defenders,
+          &plan_rules_king_cover,    &plan_rules_king_position})
         install_rule_set(*set);
 }
 

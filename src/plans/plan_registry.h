@@ -76,6 +76,15 @@ extern const plan_rule_set plan_rules_silver_traps;   // rules_silver_traps.cpp
 extern const plan_rule_set plan_rules_piece_attacks;  // rules_piece_attacks.cpp
 extern const plan_rule_set plan_rules_king_area;      // rules_king_area.cpp
 extern const plan_rule_set plan_rules_play;           // rules_play.cpp
+extern const plan_rule_set plan_rules_corner_shapes;
+extern const plan_rule_set plan_rules_corner_king;
+extern const plan_rule_set plan_rules_backrank;
+extern const plan_rule_set plan_rules_rank2;
+extern const plan_rule_set plan_rules_castle_shapes;
+extern const plan_rule_set plan_rules_king_drops;
+extern const plan_rule_set plan_rules_king_defenders;
+extern const plan_rule_set plan_rules_king_cover;
+extern const plan_rule_set plan_rules_king_position;
 
 // The table of an order (rows 1..count at rows[0..count-1]).
 plan_rule_table plan_registry(plan_order order);

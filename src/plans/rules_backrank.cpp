@@ -1,0 +1,9 @@
+// Plan rules for the enemy king on its back rank.
+#include "plans/plan_registry.h"
+
+namespace quendo {
+
+// No rows built yet.
+const plan_rule_set plan_rules_backrank = {nullptr, 0};
+
+}  // namespace quendo
