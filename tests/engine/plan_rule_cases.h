@@ -19,8 +19,11 @@ namespace quendo::test::plan_rule_cases {
 
 using rule_fn = void (*)();
 
+// The node state a rule reads: game stage, the ply the position is copied to, search depth.
 struct node {
     int stage = 0;
+    int ply = 0;
+    int depth = 0;
 };
 
 // A gote run's squares read back as the sente run's (the board turned half round).
@@ -48,7 +51,7 @@ inline std::string plans_text(bool turned) {
 }
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, 0, 0}));
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     rule();

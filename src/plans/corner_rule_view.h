@@ -1,0 +1,94 @@
+// The examined side's view of the current ply, as the corner and castle-shape rules read it:
+// squares are written for sente and turned round for gote by at(s) (110 - s), counts and
+// attackers come from the free attack map, and every read of a square that may be off the
+// board answers "nothing there".
+#pragma once
+
+#include "plans/plan_list.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+
+namespace quendo::corner_view {
+
+inline bool sente_side() {
+    return plan_context.side_colour != 0;
+}
+inline int side_colour() {
+    return plan_context.side_colour;
+}
+inline int enemy_colour() {
+    return plan_context.enemy_colour;
+}
+inline int fwd() {
+    return plan_context.forward_step;
+}
+inline int back() {
+    return plan_context.backward_step;
+}
+// A square given for sente, seen from the examined side.
+inline int at(int s) {
+    return sente_side() ? s : 110 - s;
+}
+// The enemy king's square, 0 when that king is not on the board.
+inline int enemy_king() {
+    const int k = plan_context.enemy_king_sq;
+    return is_board_square(k) ? k : 0;
+}
+inline int own(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
+}
+inline int opp(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
+}
+inline int own_attacker(int s, int i) {
+    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
+}
+inline int own_first(int s) {
+    return own_attacker(s, 0);
+}
+inline int opp_first(int s) {
+    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, 0) : 0;
+}
+// The code on a board square; a wall for anything else.
+inline int code_at(int s) {
+    return is_board_square(s) ? cur_board[s] : wall_code;
+}
+inline bool is_empty(int s) {
+    return code_at(s) == empty_code;
+}
+inline bool is_own(int s) {
+    return is_side_piece(code_at(s), side_colour());
+}
+inline bool is_enemy(int s) {
+    return is_enemy_piece(code_at(s), side_colour());
+}
+inline bool empty_or_enemy(int s) {
+    return is_empty(s) || is_enemy(s);
+}
+// The square holds a piece of that side with exactly that kind (promotion included).
+inline bool own_piece(int s, int kind) {
+    return is_own(s) && kind_of(code_at(s)) == kind;
+}
+inline bool enemy_piece(int s, int kind) {
+    return is_enemy(s) && kind_of(code_at(s)) == kind;
+}
+inline int own_hand(int kind) {
+    return hand_count(plan_context.side_index, kind);
+}
+inline int own_slot(int kind) {
+    return hand_slot(plan_context.side_index, kind);
+}
+// A drop of the kind onto the square when the side holds one.
+inline int drop_from(int kind) {
+    return own_hand(kind) > 0 ? own_slot(kind) : 0;
+}
+// The to byte with the promotion bit when the piece on from may or must promote there.
+inline int promoting_when_allowed(int from, int to) {
+    return promotion_status_at(from, to) != 0 ? to | promote_flag : to;
+}
+
+}  // namespace quendo::corner_view

@@ -1,0 +1,109 @@
+// Shared by the plan-rule tests that run a family's rules one at a time over the corpus: every
+// position and its image turned half round, both sides, the position left untouched, every
+// plan's from a piece of the side (board square or hand slot) and its to on the board, and the
+// two readings equal with the squares turned back (sorted, since two pieces of one kind take
+// their piece-list slots in the opposite order on the turned board).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_support.h"
+#include "plan_rule_cases.h"
+#include "plans/plan_list.h"
+#include "position/attack_primitives.h"
+#include "position/position_stack.h"
+#include "support/board_text.h"
+#include "target_fixture.h"
+
+namespace quendo::test::plan_rule_cases {
+
+struct named_rule {
+    const char* name;
+    rule_fn rule;
+};
+
+// Runs the rule for the side on the node just set; checks the state and the plans; returns
+// the plans sorted, as the sente run reads them.
+inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+    plan_setup_side(side);
+    const state_snapshot before = state_snapshot::take();
+    r.rule();
+    EXPECT_TRUE(before == state_snapshot::take()) << r.name;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
+        reasons.insert(e.reason);
+    }
+    std::vector<std::string> parts;
+    std::stringstream in(plans_text(turned));
+    for (std::string part; std::getline(in, part, ',');)
+        parts.push_back(part.substr(part.find_first_not_of(' ')));
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const std::string& part : parts) text += part + ";";
+    return text;
+}
+
+// Every rule over the corpus in game stages 0 and 2; returns the reason codes that fired.
+// Stops at the first position with a failure.
+inline std::set<int> check_corpus(std::span<const named_rule> rules) {
+    std::set<int> reasons;
+    for (const std::string& sfen : read_corpus()) {
+        SCOPED_TRACE(sfen);
+        const std::string other = mirror_sfen(sfen);
+        for (int stage : {0, 2}) {
+            for (int side : {sente, gote}) {
+                for (const named_rule& r : rules) {
+                    EXPECT_TRUE(set_target_node(sfen, node_setup{stage, 0, 0}));
+                    const std::string direct = checked_run(r, side, false, reasons);
+                    EXPECT_TRUE(set_target_node(other, node_setup{stage, 0, 0}));
+                    const std::string turned = checked_run(r, opponent_of(side), true, reasons);
+                    EXPECT_EQ(direct, turned) << r.name << (side ? " sente" : " gote");
+                }
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    return reasons;
+}
+
+// Positions with a king missing (mate problems have no attacker's king; an edited board may
+// lack either): every rule for both sides, clean; a side whose enemy king is absent gets no
+// plan from a rule keyed on that king.
+inline const std::vector<std::string>& positions_without_a_king() {
+    static const std::vector<std::string> positions = {
+        sfen_of({{22, "k"}, {32, "g"}, {31, "s"}, {24, "P"}, {34, "N"}, {39, "R"}}, "RBGSNLP"),
+        sfen_of({{11, "k"}, {21, "n"}, {22, "s"}, {12, "l"}, {31, "g"}, {32, "+R"}}, "2G2SB"),
+        sfen_of({{59, "K"}, {41, "G"}, {33, "S"}}, "RBGSNLP", gote),
+        "9/9/9/9/9/9/9/9/9 b 2r2b4g4s4n4l18p 1",
+    };
+    return positions;
+}
+
+// Every rule for both sides on the positions without a king.
+inline void check_without_kings(std::span<const named_rule> rules) {
+    std::set<int> reasons;
+    for (const std::string& sfen : positions_without_a_king()) {
+        SCOPED_TRACE(sfen);
+        for (int side : {sente, gote}) {
+            for (const named_rule& r : rules) {
+                ASSERT_TRUE(set_target_node(sfen));
+                checked_run(r, side, false, reasons);
+                if (plan_context.enemy_king_sq == 0) {
+                    EXPECT_EQ(plan_list.count, 0) << r.name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace quendo::test::plan_rule_cases
