@@ -100,9 +100,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         const char* not_built;
     } cases[] = {
         {plan_order::full,
-         "18-21, 23, 28, 35, 43, 48, 59-62, 69, 76-77, 86, 97, 104, 107-108, 111, 115, 117"},
+         "18-21, 23, 28, 35, 59-62, 69, 76-77, 86, 97, 104, 107-108, 111, 115, 117"},
         {plan_order::short_order, "11, 15-16"},
-        {plan_order::mid, "13-14, 29-32"},
+        {plan_order::mid, "13-14, 29-31"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
