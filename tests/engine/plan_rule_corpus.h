@@ -1,8 +1,9 @@
-// Shared by the plan-rule tests that run a family's rules one at a time over the corpus: every
-// position and its image turned half round, both sides, the position left untouched, every
-// plan's from a piece of the side (board square or hand slot) and its to on the board, and the
-// two readings equal with the squares turned back (sorted, since two pieces of one kind take
-// their piece-list slots in the opposite order on the turned board).
+// Shared by the plan-rule tests that run a family's rules one at a time over the corpus or a
+// list of positions: every position and its image turned half round, both sides, the position
+// left untouched, every plan's from a piece of the side (board square or hand slot), its to on
+// the board and the move legal, and the two readings equal with the squares turned back
+// (sorted, since two pieces of one kind take their piece-list slots in the opposite order on
+// the turned board).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "plan_rule_cases.h"
 #include "plans/plan_list.h"
 #include "position/attack_primitives.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "support/board_text.h"
 #include "target_fixture.h"
@@ -29,18 +31,26 @@ struct named_rule {
     rule_fn rule;
 };
 
-// Runs the rule for the side on the node just set; checks the state and the plans; returns
-// the plans sorted, as the sente run reads them.
-inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+// Runs the rule for the side on the node just set; checks the state and the plans (with
+// `legal`, every plan of a side with its king on the board and not in check is a legal move);
+// returns the plans sorted, as the sente run reads them.
+inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons,
+                               bool legal = true) {
     plan_setup_side(side);
     const state_snapshot before = state_snapshot::take();
     r.rule();
     EXPECT_TRUE(before == state_snapshot::take()) << r.name;
+    const bool check_legal =
+        legal && is_board_square(plan_context.own_king_sq) && !is_in_check(side);
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
         EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
+        if (check_legal) {
+            EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                << r.name << " " << int(e.from) << " " << int(e.to);
+        }
         reasons.insert(e.reason);
     }
     std::vector<std::string> parts;
@@ -53,11 +63,12 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
     return text;
 }
 
-// Every rule over the corpus in game stages 0 and 2; returns the reason codes that fired.
+// Every rule over the positions in game stages 0 and 2; returns the reason codes that fired.
 // Stops at the first position with a failure.
-inline std::set<int> check_corpus(std::span<const named_rule> rules) {
+inline std::set<int> check_positions(std::span<const named_rule> rules,
+                                     const std::vector<std::string>& positions) {
     std::set<int> reasons;
-    for (const std::string& sfen : read_corpus()) {
+    for (const std::string& sfen : positions) {
         SCOPED_TRACE(sfen);
         const std::string other = mirror_sfen(sfen);
         for (int stage : {0, 2}) {
@@ -74,6 +85,9 @@ inline std::set<int> check_corpus(std::span<const named_rule> rules) {
         if (::testing::Test::HasFailure()) break;
     }
     return reasons;
+}
+inline std::set<int> check_corpus(std::span<const named_rule> rules) {
+    return check_positions(rules, read_corpus());
 }
 
 // Positions with a king missing (mate problems have no attacker's king; an edited board may
@@ -97,7 +111,7 @@ inline void check_without_kings(std::span<const named_rule> rules) {
         for (int side : {sente, gote}) {
             for (const named_rule& r : rules) {
                 ASSERT_TRUE(set_target_node(sfen));
-                checked_run(r, side, false, reasons);
+                checked_run(r, side, false, reasons, false);
                 if (plan_context.enemy_king_sq == 0) {
                     EXPECT_EQ(plan_list.count, 0) << r.name;
                 }

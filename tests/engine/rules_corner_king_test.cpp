@@ -235,6 +235,42 @@ TEST(RulesCornerKingCorpus, NoChangeOwnMovesAndMirror) {
     RecordProperty("reasons", fired);
 }
 
+// Every rule on the shapes of the others: the plans legal, the position untouched, the turned
+// board alike, and every reason code of the family fired.
+TEST(RulesCornerKingCorpus, OverTheShapes) {
+    const std::vector<std::string> shapes = {
+        sfen_of({{59, "K"},
+                 {11, "k"},
+                 {22, "s"},
+                 {23, "p"},
+                 {31, "g"},
+                 {39, "R"},
+                 {65, "G"},
+                 {15, "N"}},
+                "BL"),
+        sfen_of({{59, "K"},
+                 {91, "k"},
+                 {82, "s"},
+                 {83, "p"},
+                 {71, "g"},
+                 {79, "R"},
+                 {45, "G"},
+                 {95, "N"}},
+                "BL"),
+        sfen_of({{59, "K"}, {11, "k"}, {22, "s"}, {21, "n"}, {32, "G"}}, "GS"),
+        sfen_of({{59, "K"}, {11, "k"}, {22, "s"}, {31, "B"}}, "GS"),
+        sfen_of({{59, "K"}, {11, "k"}, {22, "s"}, {21, "n"}, {31, "G"}}, "SGB"),
+        sfen_of({{59, "K"}, {11, "k"}, {21, "n"}, {12, "l"}, {31, "s"}, {29, "R"}}, "GS"),
+        sfen_of({{59, "K"}, {11, "k"}, {31, "g"}, {29, "R"}}, "PG"),
+        sfen_of({{59, "K"}, {11, "k"}, {12, "l"}, {21, "g"}, {22, "+P"}, {75, "n"}, {76, "P"}}),
+        sfen_of({{59, "K"}, {11, "k"}, {22, "s"}, {33, "N"}, {31, "g"}, {41, "g"}, {71, "R"}},
+                "GS"),
+        sfen_of({{59, "K"}, {11, "k"}, {22, "s"}, {31, "g"}, {39, "R"}, {65, "B"}}, "BP"),
+    };
+    EXPECT_EQ(check_positions(all_rules, shapes),
+              (std::set<int>{85, 86, 109, 113, 123, 151, 152, 189, 196, 197}));
+}
+
 TEST(RulesCornerKingCorpus, WithoutKings) {
     check_without_kings(all_rules);
 }

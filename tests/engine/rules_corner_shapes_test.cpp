@@ -281,6 +281,25 @@ TEST(RulesCornerShapesCorpus, NoChangeOwnMovesAndMirror) {
     RecordProperty("reasons", fired);
 }
 
+// Every rule on the shapes of the others: the plans legal, the position untouched, the turned
+// board alike, and every reason code of the family fired.
+TEST(RulesCornerShapesCorpus, OverTheShapes) {
+    const std::vector<std::string> shapes = {
+        sfen_of({{59, "K"}, {22, "k"}, {11, "l"}, {14, "p"}, {15, "P"}, {25, "N"}, {46, "B"}}),
+        sfen_of({{59, "K"}, {22, "k"}, {32, "g"}, {39, "R"}, {64, "B"}}, "BS"),
+        sfen_of({{59, "K"}, {22, "k"}, {32, "g"}, {41, "B"}, {25, "P"}, {28, "R"}}, "NSG"),
+        sfen_of({{59, "K"}, {22, "k"}, {24, "p"}, {33, "s"}, {82, "r"}, {29, "R"}}, "B"),
+        sfen_of({{59, "K"}, {22, "k"}, {33, "g"}, {24, "P"}, {34, "G"}, {37, "N"}, {17, "N"}}, "N"),
+        sfen_of({{59, "K"}, {12, "k"}, {11, "l"}, {21, "n"}, {55, "B"}}, "S"),
+        sfen_of({{59, "K"}, {42, "k"}, {32, "g"}, {22, "s"}, {39, "R"}, {23, "P"}}),
+        sfen_of({{59, "K"}, {51, "k"}, {61, "g"}}, "RN"),
+        sfen_of({{59, "K"}, {22, "k"}, {46, "N"}}, "N"),
+        sfen_of({{59, "K"}, {22, "k"}, {39, "R"}, {41, "G"}}, "BS"),
+    };
+    EXPECT_EQ(check_positions(all_rules, shapes),
+              (std::set<int>{79, 87, 110, 114, 115, 138, 149, 160, 167, 173, 175, 185, 201}));
+}
+
 TEST(RulesCornerShapesCorpus, WithoutKings) {
     check_without_kings(all_rules);
 }
