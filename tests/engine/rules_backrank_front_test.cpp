@@ -288,6 +288,9 @@ TEST(RulesBackrankFront, MissingKings) {
 TEST(RulesBackrankFrontCorpus, NoChangeOwnMovesAndMirror) {
     std::set<int> reasons;
     check_corpus(all_rules, set_front, reasons);
+    std::string fired;
+    for (int code : reasons) fired += std::to_string(code) + " ";
+    RecordProperty("reasons", fired);
 }
 
 }  // namespace

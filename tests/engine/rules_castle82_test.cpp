@@ -227,6 +227,9 @@ TEST(RulesCastle82, MissingKings) {
 TEST(RulesCastle82Corpus, NoChangeOwnMovesAndMirror) {
     std::set<int> reasons;
     check_corpus(all_rules, nullptr, reasons);
+    std::string fired;
+    for (int code : reasons) fired += std::to_string(code) + " ";
+    RecordProperty("reasons", fired);
 }
 
 }  // namespace
