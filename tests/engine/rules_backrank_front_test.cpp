@@ -112,22 +112,28 @@ TEST(RulesBackrankFront, GuardCapture) {
     // king guards. The pawn on 44 attacks the silver on 43, the silver on 74 the gold on 63.
     const std::initializer_list<test::placement> corner = {
         {59, "K"}, {11, "k"}, {12, "l"}, {34, "N"}, {43, "s"}, {44, "P"}, {63, "g"}, {74, "S"}};
-    check_cases(guard_capture,
-                {
-                    {"front open", board(front_open, ""), "132 62 44 33+ 0 0, 132 62 44 33 0 0"},
-                    {"a gold in hand", board(front_open, "G"), ""},
-                    // The silver on 61 guards 52 with the king.
-                    {"front guarded twice", board(front_open, "", {{61, "s"}}), ""},
-                    {"front not attacked", board(front_open, "", {{53, "p"}}), ""},
-                    {"corner: silvers then golds", board(corner, ""),
-                     "132 74 44 43+ 0 0, 132 62 74 63+ 0 0, 132 62 74 63 0 0"},
-                    {"corner with a silver in hand", board(corner, "S"),
-                     "132 62 74 63+ 0 0, 132 62 74 63 0 0"},
-                    {"corner with a gold in hand", board(corner, "G"), "132 74 44 43+ 0 0"},
-                    {"corner with no piece on 12", board(corner, "", {{12, "+L"}}), ""},
-                    // The gold on 32 guards 22 with the king.
-                    {"corner square guarded twice", board(corner, "", {{32, "g"}}), ""},
-                });
+    check_cases(
+        guard_capture,
+        {
+            {"front open", board(front_open, ""), "132 62 44 33+ 0 0, 132 62 44 33 0 0"},
+            {"a gold in hand", board(front_open, "G"), ""},
+            // The silver on 61 guards 52 with the king.
+            {"front guarded twice", board(front_open, "", {{61, "s"}}), ""},
+            {"front not attacked", board(front_open, "", {{53, "p"}}), ""},
+            {"corner: silvers then golds", board(corner, ""),
+             "132 74 44 43+ 0 0, 132 62 74 63+ 0 0, 132 62 74 63 0 0"},
+            {"corner with a silver in hand", board(corner, "S"),
+             "132 62 74 63+ 0 0, 132 62 74 63 0 0"},
+            {"corner with a gold in hand", board(corner, "G"), "132 74 44 43+ 0 0"},
+            {"corner with no piece on 12", board(corner, "", {{12, "+L"}}), ""},
+            // The gold on 32 guards 22 with the king.
+            {"corner square guarded twice", board(corner, "", {{32, "g"}}), ""},
+            // The other corner: the king on 91, the lance on 92, the knight on 74
+            // attacks 82; the pawn on 64 attacks the silver on 63.
+            {"corner 91",
+             sfen_of({{59, "K"}, {91, "k"}, {92, "l"}, {74, "N"}, {63, "s"}, {64, "P"}}, "G"),
+             "132 74 64 63+ 0 0"},
+        });
 }
 
 // ---- The gold in front of the king ------------------------------------------------------------
