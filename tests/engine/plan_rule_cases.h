@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis_support.h"
 #include "plans/plan_list.h"
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
 #include "target_fixture.h"
@@ -72,6 +76,62 @@ inline void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
         EXPECT_EQ(run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
         const std::string other = mirror_sfen(c.sfen);
         EXPECT_EQ(run_rule(rule, other, gote, c.n), c.expected) << other;
+    }
+}
+
+struct corpus_rule {
+    const char* name;
+    rule_fn rule;
+};
+
+// One rule on the position just set, for the side, after plan_setup_side and `prepare` (the
+// context a hub would set, or nullptr): the position left as it was, every plan's from holding
+// the side's piece (a board square or a hand slot), its target on the board. The plans come
+// back sorted, since rules that walk the piece list meet the pieces in the order the position
+// text gave them slots; their reason codes are added to `reasons`.
+inline std::string corpus_plans(const corpus_rule& r, int side, bool turned, void (*prepare)(),
+                                std::set<int>& reasons) {
+    plan_setup_side(side);
+    if (prepare) prepare();
+    const state_snapshot before = state_snapshot::take();
+    r.rule();
+    EXPECT_TRUE(before == state_snapshot::take()) << r.name;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
+        reasons.insert(e.reason);
+    }
+    std::vector<std::string> parts;
+    std::stringstream in(plans_text(turned));
+    for (std::string part; std::getline(in, part, ',');)
+        parts.push_back(part.substr(part.find_first_not_of(' ')));
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const std::string& part : parts) text += part + ";";
+    return text;
+}
+
+// The rules over every corpus position and its mirror image, for both sides: corpus_plans'
+// checks, and the sente reading equal to the gote reading of the mirror. Stops at the first
+// failing position.
+inline void check_corpus(const std::vector<corpus_rule>& rules, void (*prepare)(),
+                         std::set<int>& reasons) {
+    for (const std::string& sfen : read_corpus()) {
+        SCOPED_TRACE(sfen);
+        const std::string other = mirror_sfen(sfen);
+        for (int side : {sente, gote}) {
+            for (const corpus_rule& r : rules) {
+                ASSERT_TRUE(set_target_node(sfen));
+                const std::string direct = corpus_plans(r, side, false, prepare, reasons);
+                ASSERT_TRUE(set_target_node(other));
+                const std::string mirrored =
+                    corpus_plans(r, opponent_of(side), true, prepare, reasons);
+                EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
     }
 }
 
