@@ -364,6 +364,31 @@ TEST(RulesRank2, Pair) {
         });
 }
 
+// Through the detectors: the full order's row 20 runs the hub with the call's quick flag, the
+// mid order's row 14 the pair. Only this family's codes are read (other families run too).
+TEST(RulesRank2, RowsOfTheOrders) {
+    static constexpr int rank2_codes[] = {32, 40, 43, 44, 56, 60, 62, 63, 64, 68, 71};
+    const auto codes_of = [](const std::string& sfen, auto detect) {
+        EXPECT_TRUE(test::set_target_node(sfen));
+        detect();
+        std::vector<int> out;
+        for (int i = 0; i < plan_list.count; ++i)
+            if (std::ranges::find(rank2_codes, int(plan_list.entry[i].reason)) !=
+                std::end(rank2_codes))
+                out.push_back(plan_list.entry[i].reason);
+        std::ranges::sort(out);
+        return out;
+    };
+    // The lance drop (60) is a full-form rule; the diagonal drop (56) runs in the pair too.
+    const std::string lance = sfen_of({{59, "K"}, {52, "k"}, {54, "P"}}, "L");
+    const std::string diagonal = sfen_of({{59, "K"}, {52, "k"}, {63, "g"}, {64, "P"}}, "S");
+    EXPECT_EQ(codes_of(lance, [] { plan_detect(sente, 0, 0); }), std::vector<int>{60});
+    EXPECT_EQ(codes_of(lance, [] { plan_detect(sente, 1, 0); }), std::vector<int>{});
+    EXPECT_EQ(codes_of(diagonal, [] { plan_detect(sente, 0, 0); }), std::vector<int>{56});
+    EXPECT_EQ(codes_of(lance, [] { plan_detect_mid(sente, 0); }), std::vector<int>{});
+    EXPECT_EQ(codes_of(diagonal, [] { plan_detect_mid(sente, 0); }), std::vector<int>{56});
+}
+
 // ---- Over the corpus
 // -----------------------------------------------------------------------------
 
@@ -406,9 +431,48 @@ std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>
     return plans_text(turned);
 }
 
+// Positions where the rules fire, added to the corpus (its games seldom bring a king to its
+// second rank with the hands these rules need).
+std::vector<std::string> shapes() {
+    return {
+        sfen_of({{59, "K"}, {52, "k"}, {51, "S"}, {53, "p"}, {58, "R"}, {63, "p"}, {43, "p"}},
+                "GR"),
+        sfen_of({{59, "K"}, {22, "k"}, {41, "+B"}}, "S"),
+        sfen_of({{59, "K"}, {12, "k"}, {13, "p"}, {23, "p"}, {43, "S"}}, "GG"),
+        sfen_of({{59, "K"}, {72, "k"}, {71, "n"}, {51, "+R"}, {91, "+R"}}, "S"),
+        sfen_of({{59, "K"}, {52, "k"}, {54, "P"}, {55, "G"}, {62, "s"}}, "PNSGB"),
+        sfen_of({{59, "K"}, {22, "k"}, {14, "P"}, {18, "R"}, {34, "P"}, {35, "G"}}, "NB"),
+        sfen_of({{59, "K"}, {52, "k"}, {32, "g"}, {34, "P"}}, "SG"),
+        sfen_of({{59, "K"}, {52, "k"}, {54, "P"}, {67, "s"}}, "L"),
+        sfen_of({{59, "K"}, {52, "k"}, {54, "p"}, {58, "R"}}, "P"),
+        sfen_of({{59, "K"},
+                 {82, "k"},
+                 {83, "p"},
+                 {81, "n"},
+                 {11, "R"},
+                 {72, "s"},
+                 {73, "p"},
+                 {54, "B"}},
+                "SB"),
+        sfen_of({{59, "K"},
+                 {52, "k"},
+                 {53, "p"},
+                 {41, "p"},
+                 {31, "B"},
+                 {11, "R"},
+                 {61, "p"},
+                 {71, "+B"},
+                 {91, "+R"}}),
+        sfen_of({{59, "K"}, {52, "k"}, {63, "g"}, {64, "P"}, {44, "P"}, {45, "G"}}, "SB"),
+        sfen_of({{59, "K"}, {52, "k"}, {53, "g"}, {54, "P"}, {11, "R"}}, "R"),
+    };
+}
+
 TEST(RulesRank2Corpus, NoChangeOwnMovesAndMirror) {
     std::set<int> reasons;
-    for (const std::string& sfen : test::read_corpus()) {
+    std::vector<std::string> positions = test::read_corpus();
+    for (const std::string& shape : shapes()) positions.push_back(shape);
+    for (const std::string& sfen : positions) {
         SCOPED_TRACE(sfen);
         const std::string other = test::mirror_sfen(sfen);
         for (int ply : {0, 4}) {
@@ -424,9 +488,7 @@ TEST(RulesRank2Corpus, NoChangeOwnMovesAndMirror) {
         }
         if (HasFailure()) break;
     }
-    std::string fired;
-    for (int code : reasons) fired += std::to_string(code) + " ";
-    RecordProperty("reasons", fired);
+    EXPECT_EQ(reasons, (std::set<int>{32, 40, 43, 44, 56, 60, 62, 63, 64, 68, 71}));
 }
 
 // Mate problems have no attacking king, and edited positions may lack either king: every rule
