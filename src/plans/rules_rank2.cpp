@@ -1,9 +1,362 @@
-// Plan rules for the enemy king on its second rank.
+// Plans against an enemy king on its second rank. Offsets are written for sente (+1 one rank
+// towards sente's camp, +10 one file higher); d() turns them round for gote and at() does the
+// same for fixed squares.
+#include "plans/rules_rank2.h"
+
+#include <initializer_list>
+
+#include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/rules_castle82.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+#include "search/piece_values.h"
 
 namespace quendo {
 
-// No rows built yet.
-const plan_rule_set plan_rules_rank2 = {nullptr, 0};
+namespace {
+
+// ---- Readings of the examined side's view of the current ply --------------------------------
+
+bool sente_side() {
+    return plan_context.side_colour != 0;
+}
+int side_colour() {
+    return plan_context.side_colour;
+}
+int enemy_colour() {
+    return plan_context.enemy_colour;
+}
+// An offset given for sente, seen from the examined side.
+int d(int offset) {
+    return sente_side() ? offset : -offset;
+}
+int at(int s) {
+    return sente_side() ? s : 110 - s;
+}
+int king() {
+    return plan_context.enemy_king_sq;
+}
+bool king_on_rank2() {
+    const int e = king();
+    return is_board_square(e) && rank_of(e) == (sente_side() ? 2 : 8);
+}
+// The king's file as sente counts them (file f for sente, 10 - f for gote).
+int king_view_file() {
+    return sente_side() ? file_of(king()) : 10 - file_of(king());
+}
+int front() {
+    return king() + d(1);
+}
+int behind() {
+    return king() - d(1);
+}
+int own(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
+}
+int opp(int s) {
+    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
+}
+int own_attacker(int s, int i) {
+    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
+}
+int own_first(int s) {
+    return own_attacker(s, 0);
+}
+int opp_first(int s) {
+    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
+}
+int code_at(int s) {
+    return is_board_square(s) ? cur_board[s] : wall_code;
+}
+bool is_empty(int s) {
+    return code_at(s) == empty_code;
+}
+bool is_own(int s) {
+    return is_side_piece(code_at(s), side_colour());
+}
+bool is_enemy(int s) {
+    return is_enemy_piece(code_at(s), side_colour());
+}
+bool own_piece(int s, int kind) {
+    return code_at(s) == make_piece(side_colour(), kind);
+}
+bool enemy_piece(int s, int kind) {
+    return code_at(s) == make_piece(enemy_colour(), kind);
+}
+// Only the colour bit compared with the enemy's: for sente (the enemy is gote, colour 0) an
+// empty square passes, for gote it does not. Walls never pass.
+bool enemy_coloured(int s) {
+    return is_board_square(s) && (code_at(s) & sente_bit) == enemy_colour();
+}
+bool rook_or_dragon(int s) {
+    return own_piece(s, kind_rook) || own_piece(s, kind_dragon);
+}
+bool bishop_or_horse(int s) {
+    return own_piece(s, kind_bishop) || own_piece(s, kind_horse);
+}
+int value_of_code(int code) {
+    return is_piece(code) ? capture_value[kind_of(code)] : 0;
+}
+int value_at(int s) {
+    return value_of_code(code_at(s));
+}
+int own_hand(int kind) {
+    return hand_count(plan_context.side_index, kind);
+}
+int own_slot(int kind) {
+    return hand_slot(plan_context.side_index, kind);
+}
+void drop_if_held(int kind, int to, int score, int reason, int extra_square = 0) {
+    if (own_hand(kind) > 0) plan_add(own_slot(kind), to, score, reason, extra_square, 0);
+}
+// One of the side's free attackers of s is an unpromoted lance, a rook or a dragon.
+bool backed_by_line_piece(int s) {
+    for (int i = 0; i < own(s); ++i) {
+        const int a = own_attacker(s, i);
+        if (own_piece(a, kind_lance) || rook_or_dragon(a)) return true;
+    }
+    return false;
+}
+// The steps a side rule tries: -10 then +10, only the one that stays on the board when the
+// king stands on an edge file.
+template <typename Fn>
+void for_inner_steps(Fn fn) {
+    const int f = king_view_file();
+    if (f != 1) fn(-10);
+    if (f != 9) fn(10);
+}
+
+}  // namespace
+
+// ---- The rules -----------------------------------------------------------------------------
+
+void plan_king_side_gold_drop() {
+    if (!is_board_square(king())) return;
+    const int f = king_view_file();
+    if (f == 1 || f == 9) return;
+    // Taken as written: a rook in hand without a gold stops the rule.
+    if (own_hand(kind_gold) == 0 && own_hand(kind_rook) > 0) return;
+    const int b = behind(), fr = front();
+    if (!own_piece(b, kind_silver) && !bishop_or_horse(b)) return;
+    if (!is_enemy(fr) || opp(fr) >= 2 || own(fr) == 0) return;
+    const int score = value_at(fr);
+    for (int step : {-10, 10}) {
+        const int s = king() + d(step);
+        if (!is_empty(s) || !is_enemy(fr - d(step))) continue;
+        drop_if_held(kind_gold, s, score, 44);
+        drop_if_held(kind_rook, s, score, 44);
+    }
+}
+
+void plan_rank2_silver_by_horse() {
+    if (own_hand(kind_silver) == 0) return;
+    const struct { int king, horse, drop; } shapes[] = {{22, 41, 32}, {82, 61, 72}};
+    for (const auto& s : shapes) {
+        if (king() != at(s.king)) continue;
+        const int h = at(s.horse), q = at(s.drop);
+        if (own_piece(h, kind_horse) && opp(h) == 0 && is_empty(q) && opp(q) <= 1)
+            plan_add(own_slot(kind_silver), q, 20, 68, 0, 0);
+    }
+}
+
+void plan_rank2_bishop_drop_41() {
+    if (own_hand(kind_bishop) == 0 || king() != at(22)) return;
+    const int e = plan_context.enemy_index;
+    if (hand_count(e, kind_pawn) + hand_count(e, kind_lance) != hand_total(e)) return;
+    const int q = at(41);
+    if (is_empty(q) && opp(q) == 0) plan_add(own_slot(kind_bishop), q, 10, 64, 0, 0);
+}
+
+void plan_early_gold_drop() {
+    if (cur_ply > 3 || own_hand(kind_gold) < 2) return;
+    const struct { int king, drop, pawn1, pawn2; } shapes[] = {{12, 32, 13, 23}, {92, 72, 93, 83}};
+    for (const auto& s : shapes) {
+        if (king() != at(s.king)) continue;
+        const int q = at(s.drop);
+        if (is_empty(q) && own(q) > 0 && opp(q) == 0 && enemy_piece(at(s.pawn1), kind_pawn) &&
+            enemy_piece(at(s.pawn2), kind_pawn))
+            plan_add(own_slot(kind_gold), q, 50, 71, 0, 0);
+    }
+}
+
+void plan_silver_drop_at_dragon(int step) {
+    const int b = behind();
+    const int next = b + d(step), far = b + d(2 * step), side = king() + d(step);
+    if (!own_piece(far, kind_dragon) || !is_empty(next) || opp(next) > 1) return;
+    if (is_empty(side) && opp(side) < 2) drop_if_held(kind_silver, side, 40, 40);
+}
+
+void plan_silver_drop_side() {
+    if (!is_board_square(king()) || own_hand(kind_silver) == 0) return;
+    const int b = behind();
+    if (opp(b) > 1 || !(enemy_piece(b, kind_lance) || enemy_piece(b, kind_knight))) return;
+    for_inner_steps([](int step) { plan_silver_drop_at_dragon(step); });
+}
+
+void plan_rank2_pawn_lure() {
+    if (!is_board_square(king())) return;
+    if (own_hand(kind_pawn) == hand_total(plan_context.side_index)) return;
+    const int fr = front();
+    for (int step : {-10, 0, 10}) {
+        const int s = fr + d(step), pawn = s + d(1);
+        if (!is_empty(s) || !own_piece(pawn, kind_pawn) || own(pawn) == 0) continue;
+        for (int kind : {kind_knight, kind_silver, kind_gold, kind_bishop}) {
+            if (own_hand(kind) == 0) continue;
+            int score = 10;
+            if (opp(s) <= 1)
+                score = 20;
+            else if (opp(s) == 2)
+                score = value_of_code(code_at(opp_first(s))) < capture_value[kind] ? 10 : 20;
+            plan_add(own_slot(kind), s, score, 63, 0, 0);
+        }
+        if (backed_by_line_piece(pawn)) {
+            plan_rank2_bishop_drop_41();
+            break;
+        }
+    }
+    for (int step : {-20, 20}) {
+        const int t = king() + d(step);
+        if (!is_board_square(t) || opp(t) != 0) continue;
+        if (!enemy_piece(t, kind_gold) && !enemy_piece(t, kind_silver)) continue;
+        if (!is_empty(t + d(1)) || !own_piece(t + d(2), kind_pawn)) continue;
+        drop_if_held(kind_silver, t + d(1), 10, 63);
+        drop_if_held(kind_gold, t + d(1), 10, 63);
+    }
+}
+
+void plan_drop_beside_front(int step) {
+    const int side = king() + d(step), q = behind() + d(step);
+    if (!is_enemy(side) || !is_empty(q) || opp(q) > 2) return;
+    const int guard = opp_first(q);
+    if (guard == 0 || (guard != king() && guard != side)) return;
+    if (is_empty(front() + d(step)) || !is_board_square(front() + d(step))) return;
+    if (opp(side) != 1 || own(side) == 0 || !bishop_or_horse(own_first(side))) return;
+    const int score = value_at(side);
+    drop_if_held(kind_silver, q, score, 32);
+    drop_if_held(kind_bishop, q, score, 32);
+}
+
+void plan_silver_gold_at_corner() {
+    if (!is_board_square(king())) return;
+    if (own_hand(kind_silver) == 0 && own_hand(kind_bishop) == 0) return;
+    const int b = behind();
+    if (!is_enemy(front()) || !is_enemy(b)) return;
+    if (own(b) == 0 || !rook_or_dragon(own_first(b))) return;
+    plan_drop_beside_front(10);
+    plan_drop_beside_front(-10);
+}
+
+void plan_bishop_side_take(int step, int fr) {
+    const int b = behind();
+    const int next = b + d(step), far = b + d(2 * step);
+    if (!is_enemy(next) || opp(next) > 1 || !is_empty(king() + d(step))) return;
+    if (!bishop_or_horse(far)) return;
+    const int back_rank = sente_side() ? 1 : 9;
+    const int to = own_piece(far, kind_bishop) ? fr | promote_flag : fr;
+    for (int i = 0; i < own(far); ++i) {
+        const int a = own_attacker(far, i);
+        if (rook_or_dragon(a) && rank_of(a) == back_rank) plan_add(far, to, 20, 43, 0, 0);
+    }
+}
+
+void plan_rook_file_bishop() {
+    if (!is_board_square(king())) return;
+    const int fr = front();
+    if (!is_enemy(fr) || opp(fr) > 1) return;
+    for_inner_steps([fr](int step) { plan_bishop_side_take(step, fr); });
+}
+
+void plan_rank2_lance_drop() {
+    if (!is_board_square(king()) || own_hand(kind_lance) == 0) return;
+    if (!is_empty(front()) || !own_piece(king() + d(2), kind_pawn)) return;
+    int last = 0;
+    for (int s = king() + d(3); is_empty(s) && opp(s) == 0; s += d(1)) last = s;
+    if (last != 0) plan_add(own_slot(kind_lance), last, 10, 60, 0, 0);
+}
+
+void plan_rank2_pawn_drop() {
+    if (!is_board_square(king()) || own_hand(kind_pawn) == 0) return;
+    const int s = king() + d(3);
+    if (!is_empty(front()) || !enemy_piece(king() + d(2), kind_pawn)) return;
+    if (!is_empty(s) || has_pawn_in_file(s, side_colour()) || own(s) == 0) return;
+    if (backed_by_line_piece(s)) plan_add(own_slot(kind_pawn), s, 10, 62, 0, 0);
+}
+
+void plan_king_diagonal_drop() {
+    const int e = king();
+    if (!is_board_square(e)) return;
+    const bool gold_held = own_hand(kind_gold) > 0;
+    const bool drops = own_hand(kind_silver) > 0 || own_hand(kind_bishop) > 0;
+    const int f = king_view_file();
+    // (a) the diagonal towards the higher file, S beside the square in front.
+    if (drops && f != 9) {
+        const int s = e + d(11), q = e + d(9);
+        if ((enemy_piece(s, kind_gold) || gold_held) && opp(s) == 1 && own(s) > 0 && is_empty(q) &&
+            opp(q) == 1) {
+            drop_if_held(kind_silver, q, 20, 56, s);
+            drop_if_held(kind_bishop, q, 20, 56, s);
+        }
+    }
+    // (b) the other diagonal; S only needs the enemy's colour bit.
+    if (drops && f != 1) {
+        const int s = e - d(9), q = e - d(11);
+        if (enemy_coloured(s) && (enemy_piece(s, kind_gold) || gold_held) && opp(s) == 1 &&
+            own(s) > 0 && is_empty(q) && opp(q) == 1) {
+            drop_if_held(kind_silver, q, 20, 56, s);
+            drop_if_held(kind_bishop, q, 20, 56, s);
+        }
+    }
+    // (c) the square behind the king, F holding its gold.
+    const int fr = front(), b = behind();
+    if (!enemy_coloured(fr) || !(enemy_piece(fr, kind_gold) || gold_held)) return;
+    if (opp(fr) != 1 || own(fr) == 0 || is_own(b) || opp(b) != 1) return;
+    if (!is_empty(b)) return;
+    drop_if_held(kind_rook, b, 20, 56, fr);
+    const int rook = own_first(b);
+    if (own(b) > 0 && rook_or_dragon(rook)) {
+        const int status = promotion_status_nodrop(rook, b, code_at(rook));
+        plan_add(rook, status == 1 || status == 2 ? b | promote_flag : b, 20, 56, fr, 0);
+    }
+}
+
+void plan_rank2_hub(int quick) {
+    if (!king_on_rank2()) return;
+    plan_king_side_gold_drop();
+    plan_rank2_castle_hub(quick);
+    plan_rank2_silver_by_horse();
+    plan_early_gold_drop();
+    plan_silver_drop_side();
+    plan_rank2_pawn_lure();
+    if (quick != 0) return;
+    plan_silver_gold_at_corner();
+    plan_rook_file_bishop();
+    plan_rank2_lance_drop();
+    plan_rank2_pawn_drop();
+    plan_king_diagonal_drop();
+}
+
+void plan_rank2_pair() {
+    if (!king_on_rank2()) return;
+    plan_king_diagonal_drop();
+    plan_rank2_pawn_lure();
+}
+
+// ---- The rows of these rules ---------------------------------------------------------------
+
+namespace {
+
+const plan_built_rule rules[] = {
+    {plan_order::full, 20, [](const plan_rule_call& c) { plan_rank2_hub(c.quick); }},
+    {plan_order::mid, 14, [](const plan_rule_call&) { plan_rank2_pair(); }},
+};
+
+}  // namespace
+
+const plan_rule_set plan_rules_rank2 = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo
