@@ -21,6 +21,7 @@ using rule_fn = void (*)();
 
 struct node {
     int stage = 0;
+    int ply = 0;  // the position copied up to this ply and examined there
 };
 
 // A gote run's squares read back as the sente run's (the board turned half round).
@@ -48,7 +49,7 @@ inline std::string plans_text(bool turned) {
 }
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, 0, 0}));
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     rule();
