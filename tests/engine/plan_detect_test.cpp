@@ -100,8 +100,7 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         const char* not_built;
     } cases[] = {
         {plan_order::full,
-         "18-21, 23, 28, 40, 43, 48-50, 59-60, 62, 65-66, 70, 76-78, 85-86, 97, 103, 106, 108, "
-         "117"},
+         "18, 20, 23, 40, 43, 48-50, 59, 62, 65-66, 70, 76-78, 85, 103, 106, 108, 117"},
         {plan_order::short_order, "9-11, 15-16"},
         {plan_order::mid, "13-14, 23, 30-32"},
         {plan_order::king, "1-11"},

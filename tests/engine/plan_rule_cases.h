@@ -1,7 +1,8 @@
 // Shared by the plan-rule tests that run one rule alone on small boards: the plans of
 // plan_list as "reason score from to extra_square extra_value" (a drop written as the kind's
 // letter and "*", a promotion as "+"), and each case run for sente and again for gote on the
-// board turned half round, which must read back the same.
+// board turned half round, which must read back the same. Every run also checks that the rule
+// left the position as it was and proposed only moves of the side's own pieces.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "analysis_support.h"
 #include "plans/plan_list.h"
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
 #include "target_fixture.h"
@@ -52,7 +54,16 @@ inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, nod
     EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
+    const state_snapshot before = state_snapshot::take();
     rule();
+    // Whatever the case expects, the rule reads the position without changing it and moves only
+    // the side's own pieces onto board squares.
+    EXPECT_TRUE(before == state_snapshot::take()) << "the rule changed the position";
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << "from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << "to " << int(e.to);
+    }
     return plans_text(side == gote);
 }
 
