@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,23 @@ inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, nod
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << "from " << int(e.from);
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << "to " << int(e.to);
     }
+    return plans_text(side == gote);
+}
+
+// Runs a whole detector (a lambda calling plan_detect and its kin) for the side and prints,
+// in list order, only the plans whose reason is one of the family's codes: the other families'
+// rules run in the same orders.
+template <typename Detect>
+std::string detect_text(const std::string& sfen, int side, Detect detect,
+                        std::initializer_list<int> codes, node n = {}) {
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
+    best_gain = own_best_gain = opp_best_gain = 0;
+    detect(side);
+    const plan_list_t all = plan_list;
+    plan_list.count = 0;
+    for (int i = 0; i < all.count; ++i)
+        for (int code : codes)
+            if (all.entry[i].reason == code) plan_list.entry[plan_list.count++] = all.entry[i];
     return plans_text(side == gote);
 }
 

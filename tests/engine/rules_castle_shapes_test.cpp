@@ -7,6 +7,7 @@
 
 #include "plan_rule_cases.h"
 #include "plan_rule_corpus.h"
+#include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_castle_shapes.h"
 #include "support/board_text.h"
@@ -230,6 +231,35 @@ TEST(RulesCastleShapes, EdgePawn25) {
                       {28, "R"}}),
              ""},
         });
+}
+
+// ---- In the detector's orders -------------------------------------------------------------------
+
+TEST(RulesCastleShapes, RowsOfTheOrders) {
+    const std::initializer_list<int> codes = {178, 205, 73, 192, 168, 80, 42};
+    auto full = [](int quick, int answer_mode) {
+        return [quick, answer_mode](int side) { plan_detect(side, quick, answer_mode); };
+    };
+    const std::string castle82 =
+        sfen_of({{59, "K"}, {82, "k"}, {72, "s"}, {71, "g"}, {62, "P"}, {31, "R"}, {26, "B"}});
+    EXPECT_EQ(detect_text(castle82, sente, full(0, 0), codes), "178 50 31 71+ 0 0");
+    EXPECT_EQ(detect_text(
+                  castle82, sente, [](int side) { plan_detect_mid(side, 0); }, codes),
+              "178 50 31 71+ 0 0");
+    // The edge shape runs only for the side's own plans at full width.
+    const std::string edge = sfen_of(
+        {{59, "K"}, {82, "k"}, {81, "n"}, {91, "l"}, {93, "p"}, {83, "p"}, {79, "R"}}, "GB");
+    EXPECT_EQ(detect_text(edge, sente, full(0, 0), codes), "80 100 G* 72 0 0");
+    EXPECT_EQ(detect_text(edge, sente, full(1, 0), codes), "");
+    EXPECT_EQ(detect_text(edge, sente, full(0, 1), codes), "");
+    const std::string corner =
+        sfen_of({{99, "K"}, {11, "k"}, {87, "+p"}, {96, "p"}, {89, "S"}}, "s");
+    EXPECT_EQ(detect_text(corner, gote, full(1, 0), codes), "73 100 14 13+ 0 0");
+    EXPECT_EQ(detect_text(corner, gote, full(0, 1), codes), "");
+    const std::string pawn25 =
+        sfen_of({{59, "K"}, {51, "k"}, {35, "S"}, {23, "p"}, {25, "P"}, {28, "R"}});
+    EXPECT_EQ(detect_text(pawn25, sente, full(0, 1), codes), "42 20 25 24 0 0");
+    EXPECT_EQ(detect_text(pawn25, sente, full(1, 0), codes), "");
 }
 
 // ---- Over the corpus ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "plan_rule_cases.h"
 #include "plan_rule_corpus.h"
+#include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_king_drops.h"
 #include "support/board_text.h"
@@ -164,6 +165,22 @@ TEST(RulesKingDrops, KnightCheckDrop) {
                      sfen_of({{59, "K"}, {52, "k"}, {72, "+R"}, {62, "g"}, {63, "p"}}, "N"),
                      "38 50 N* 64 0 0"},
                 });
+}
+
+// ---- In the detector's orders -------------------------------------------------------------------
+
+TEST(RulesKingDrops, RowsOfTheOrders) {
+    const std::initializer_list<int> codes = {54, 188, 154, 45, 39, 38};
+    auto full = [](int quick) { return [quick](int side) { plan_detect(side, quick, 0); }; };
+    // The wall drop and the knight check run only at full width.
+    const std::string wall =
+        sfen_of({{59, "K"}, {52, "k"}, {51, "n"}, {53, "N"}, {42, "p"}, {41, "l"}}, "G");
+    EXPECT_EQ(detect_text(wall, sente, full(0), codes), "188 30 G* 31 0 0");
+    EXPECT_EQ(detect_text(wall, sente, full(1), codes), "");
+    const std::string knight =
+        sfen_of({{59, "K"}, {52, "k"}, {32, "+R"}, {42, "g"}, {43, "p"}}, "N");
+    EXPECT_EQ(detect_text(knight, sente, full(0), codes), "38 50 N* 44 0 0");
+    EXPECT_EQ(detect_text(knight, sente, full(1), codes), "");
 }
 
 // ---- Over the corpus ---------------------------------------------------------------------------
