@@ -1,14 +1,19 @@
 // Shared by the plan-rule tests that run one rule alone on small boards: the plans of
 // plan_list as "reason score from to extra_square extra_value" (a drop written as the kind's
 // letter and "*", a promotion as "+"), and each case run for sente and again for gote on the
-// board turned half round, which must read back the same.
+// board turned half round, which must read back the same. Every run also checks that the rule
+// left the position as it was and proposed only moves of the side's own pieces.
 #pragma once
 
 #include <gtest/gtest.h>
 
+<<<<<<< HEAD
 #include <algorithm>
 #include <set>
 #include <sstream>
+=======
+#include <initializer_list>
+>>>>>>> k5
 #include <string>
 #include <vector>
 
@@ -26,8 +31,12 @@ using rule_fn = void (*)();
 // The node state a rule reads: game stage, the ply the position is copied to, search depth.
 struct node {
     int stage = 0;
+<<<<<<< HEAD
     int ply = 0;
     int depth = 0;
+=======
+    int ply = 0;  // the position copied up to this ply and examined there
+>>>>>>> k5
 };
 
 // A gote run's squares read back as the sente run's (the board turned half round).
@@ -55,10 +64,40 @@ inline std::string plans_text(bool turned) {
 }
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
+<<<<<<< HEAD
     EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
+=======
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
+>>>>>>> k5
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
+    const state_snapshot before = state_snapshot::take();
     rule();
+    // Whatever the case expects, the rule reads the position without changing it and moves only
+    // the side's own pieces onto board squares.
+    EXPECT_TRUE(before == state_snapshot::take()) << "the rule changed the position";
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << "from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << "to " << int(e.to);
+    }
+    return plans_text(side == gote);
+}
+
+// Runs a whole detector (a lambda calling plan_detect and its kin) for the side and prints,
+// in list order, only the plans whose reason is one of the family's codes: the other families'
+// rules run in the same orders.
+template <typename Detect>
+std::string detect_text(const std::string& sfen, int side, Detect detect,
+                        std::initializer_list<int> codes, node n = {}) {
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
+    best_gain = own_best_gain = opp_best_gain = 0;
+    detect(side);
+    const plan_list_t all = plan_list;
+    plan_list.count = 0;
+    for (int i = 0; i < all.count; ++i)
+        for (int code : codes)
+            if (all.entry[i].reason == code) plan_list.entry[plan_list.count++] = all.entry[i];
     return plans_text(side == gote);
 }
 
