@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis_support.h"
 #include "plans/plan_list.h"
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
 #include "target_fixture.h"
@@ -19,8 +23,12 @@ namespace quendo::test::plan_rule_cases {
 
 using rule_fn = void (*)();
 
+// The node state a case runs under; level -1 leaves search_level as it is.
 struct node {
     int stage = 0;
+    int depth = 0;
+    int ply = 0;
+    int level = -1;
 };
 
 // A gote run's squares read back as the sente run's (the board turned half round).
@@ -48,10 +56,13 @@ inline std::string plans_text(bool turned) {
 }
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, 0, 0}));
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
+    const int saved_level = search_level;
+    if (n.level >= 0) search_level = n.level;
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     rule();
+    search_level = saved_level;
     return plans_text(side == gote);
 }
 
@@ -70,6 +81,33 @@ inline void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
         const std::string other = mirror_sfen(c.sfen);
         EXPECT_EQ(run_rule(rule, other, gote, c.n), c.expected) << other;
     }
+}
+
+// One corpus run of a rule on the node already set: the position must come back unchanged,
+// every plan must move a piece of the side (board square or hand slot) onto the board; the
+// reasons seen are collected. Returns the plans sorted (a rule that walks piece-list slots
+// meets a position and its mirror image in different orders), each followed by ";".
+inline std::string corpus_plans(rule_fn rule, const char* name, int side, bool turned,
+                                std::set<int>& reasons) {
+    plan_setup_side(side);
+    const state_snapshot before = state_snapshot::take();
+    rule();
+    EXPECT_TRUE(before == state_snapshot::take()) << name;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << name << " from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << name;
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << name << " to " << int(e.to);
+        reasons.insert(e.reason);
+    }
+    std::vector<std::string> parts;
+    std::stringstream in(plans_text(turned));
+    for (std::string part; std::getline(in, part, ',');)
+        parts.push_back(part.substr(part.find_first_not_of(' ')));
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const std::string& part : parts) text += part + ";";
+    return text;
 }
 
 }  // namespace quendo::test::plan_rule_cases
