@@ -104,7 +104,7 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
          "111, 115"},
         {plan_order::short_order, "9-11"},
         {plan_order::mid, "13-14, 23, 29, 32"},
-        {plan_order::king, "1-11"},
+        {plan_order::king, "4-11"},
     };
     for (const auto& c : cases) {
         const plan_rule_table t = plan_registry(c.order);
