@@ -61,8 +61,8 @@ int own_slot(int kind) {
 }
 
 // A pawn drop on b that cuts the line from the watched square: b empty, held at least as often
-// by the side as by the enemy, and no own pawn on its file. No pawn-drop-mate test is made
-// here.
+// by the side as by the enemy, and no own pawn on its file. No pawn-drop-mate test is needed:
+// the pawn attacks only the watched square, which holds an enemy rook, dragon or lance.
 void pawn_block_drop(int b) {
     if (!is_empty(b) || own(b) < opp(b)) return;
     if (has_pawn_in_file(b, king_plan_context.side_colour)) return;
