@@ -8,12 +8,18 @@
 #include <gtest/gtest.h>
 
 <<<<<<< HEAD
+<<<<<<< HEAD
 #include <algorithm>
 #include <set>
 #include <sstream>
 =======
 #include <initializer_list>
 >>>>>>> k5
+=======
+#include <algorithm>
+#include <set>
+#include <sstream>
+>>>>>>> k6
 #include <string>
 #include <vector>
 
@@ -28,6 +34,7 @@ namespace quendo::test::plan_rule_cases {
 
 using rule_fn = void (*)();
 
+<<<<<<< HEAD
 // The node state a rule reads: game stage, the ply the position is copied to, search depth.
 struct node {
     int stage = 0;
@@ -37,6 +44,14 @@ struct node {
 =======
     int ply = 0;  // the position copied up to this ply and examined there
 >>>>>>> k5
+=======
+// The node state a case runs under; level -1 leaves search_level as it is.
+struct node {
+    int stage = 0;
+    int depth = 0;
+    int ply = 0;
+    int level = -1;
+>>>>>>> k6
 };
 
 // A gote run's squares read back as the sente run's (the board turned half round).
@@ -65,14 +80,21 @@ inline std::string plans_text(bool turned) {
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
 <<<<<<< HEAD
+<<<<<<< HEAD
     EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
 =======
     EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
 >>>>>>> k5
+=======
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
+    const int saved_level = search_level;
+    if (n.level >= 0) search_level = n.level;
+>>>>>>> k6
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     const state_snapshot before = state_snapshot::take();
     rule();
+<<<<<<< HEAD
     // Whatever the case expects, the rule reads the position without changing it and moves only
     // the side's own pieces onto board squares.
     EXPECT_TRUE(before == state_snapshot::take()) << "the rule changed the position";
@@ -98,6 +120,9 @@ std::string detect_text(const std::string& sfen, int side, Detect detect,
     for (int i = 0; i < all.count; ++i)
         for (int code : codes)
             if (all.entry[i].reason == code) plan_list.entry[plan_list.count++] = all.entry[i];
+=======
+    search_level = saved_level;
+>>>>>>> k6
     return plans_text(side == gote);
 }
 
@@ -118,6 +143,7 @@ inline void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
     }
 }
 
+<<<<<<< HEAD
 struct corpus_rule {
     const char* name;
     rule_fn rule;
@@ -140,6 +166,23 @@ inline std::string corpus_plans(const corpus_rule& r, int side, bool turned, voi
         EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
+=======
+// One corpus run of a rule on the node already set: the position must come back unchanged,
+// every plan must move a piece of the side (board square or hand slot) onto the board; the
+// reasons seen are collected. Returns the plans sorted (a rule that walks piece-list slots
+// meets a position and its mirror image in different orders), each followed by ";".
+inline std::string corpus_plans(rule_fn rule, const char* name, int side, bool turned,
+                                std::set<int>& reasons) {
+    plan_setup_side(side);
+    const state_snapshot before = state_snapshot::take();
+    rule();
+    EXPECT_TRUE(before == state_snapshot::take()) << name;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << name << " from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << name;
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << name << " to " << int(e.to);
+>>>>>>> k6
         reasons.insert(e.reason);
     }
     std::vector<std::string> parts;
@@ -152,6 +195,7 @@ inline std::string corpus_plans(const corpus_rule& r, int side, bool turned, voi
     return text;
 }
 
+<<<<<<< HEAD
 // The rules over every corpus position and its mirror image, for both sides: corpus_plans'
 // checks, and the sente reading equal to the gote reading of the mirror. Stops at the first
 // failing position.
@@ -174,4 +218,6 @@ inline void check_corpus(const std::vector<corpus_rule>& rules, void (*prepare)(
     }
 }
 
+=======
+>>>>>>> k6
 }  // namespace quendo::test::plan_rule_cases
