@@ -99,11 +99,10 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full,
-         "18-21, 23, 28, 35, 59-62, 69, 76-77, 86, 97, 104, 107-108, 111, 115, 117"},
-        {plan_order::short_order, "11, 15-16"},
-        {plan_order::mid, "13-14, 29-31"},
-        {plan_order::king, "1-11"},
+        {plan_order::full, "18"},
+        {plan_order::short_order, "11"},
+        {plan_order::mid, "13"},
+        {plan_order::king, "4-11"},
     };
     for (const auto& c : cases) {
         const plan_rule_table t = plan_registry(c.order);

@@ -7,19 +7,7 @@
 
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-<<<<<<< HEAD
-#include <algorithm>
-#include <set>
-#include <sstream>
-=======
 #include <initializer_list>
->>>>>>> k5
-=======
-#include <algorithm>
-#include <set>
-#include <sstream>
->>>>>>> k6
 #include <string>
 #include <vector>
 
@@ -34,24 +22,13 @@ namespace quendo::test::plan_rule_cases {
 
 using rule_fn = void (*)();
 
-<<<<<<< HEAD
-// The node state a rule reads: game stage, the ply the position is copied to, search depth.
+// The node state a case runs under: game stage, the ply the position is copied to (and
+// examined at), search depth, and search level (-1 leaves search_level as it is).
 struct node {
     int stage = 0;
-<<<<<<< HEAD
     int ply = 0;
     int depth = 0;
-=======
-    int ply = 0;  // the position copied up to this ply and examined there
->>>>>>> k5
-=======
-// The node state a case runs under; level -1 leaves search_level as it is.
-struct node {
-    int stage = 0;
-    int depth = 0;
-    int ply = 0;
     int level = -1;
->>>>>>> k6
 };
 
 // A gote run's squares read back as the sente run's (the board turned half round).
@@ -79,25 +56,17 @@ inline std::string plans_text(bool turned) {
 }
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
-<<<<<<< HEAD
-<<<<<<< HEAD
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
-=======
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
->>>>>>> k5
-=======
     EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
     const int saved_level = search_level;
     if (n.level >= 0) search_level = n.level;
->>>>>>> k6
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     const state_snapshot before = state_snapshot::take();
     rule();
-<<<<<<< HEAD
     // Whatever the case expects, the rule reads the position without changing it and moves only
     // the side's own pieces onto board squares.
     EXPECT_TRUE(before == state_snapshot::take()) << "the rule changed the position";
+    search_level = saved_level;
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << "from " << int(e.from);
@@ -112,7 +81,7 @@ inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, nod
 template <typename Detect>
 std::string detect_text(const std::string& sfen, int side, Detect detect,
                         std::initializer_list<int> codes, node n = {}) {
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, 0}));
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
     best_gain = own_best_gain = opp_best_gain = 0;
     detect(side);
     const plan_list_t all = plan_list;
@@ -120,9 +89,6 @@ std::string detect_text(const std::string& sfen, int side, Detect detect,
     for (int i = 0; i < all.count; ++i)
         for (int code : codes)
             if (all.entry[i].reason == code) plan_list.entry[plan_list.count++] = all.entry[i];
-=======
-    search_level = saved_level;
->>>>>>> k6
     return plans_text(side == gote);
 }
 
@@ -143,81 +109,4 @@ inline void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
     }
 }
 
-<<<<<<< HEAD
-struct corpus_rule {
-    const char* name;
-    rule_fn rule;
-};
-
-// One rule on the position just set, for the side, after plan_setup_side and `prepare` (the
-// context a hub would set, or nullptr): the position left as it was, every plan's from holding
-// the side's piece (a board square or a hand slot), its target on the board. The plans come
-// back sorted, since rules that walk the piece list meet the pieces in the order the position
-// text gave them slots; their reason codes are added to `reasons`.
-inline std::string corpus_plans(const corpus_rule& r, int side, bool turned, void (*prepare)(),
-                                std::set<int>& reasons) {
-    plan_setup_side(side);
-    if (prepare) prepare();
-    const state_snapshot before = state_snapshot::take();
-    r.rule();
-    EXPECT_TRUE(before == state_snapshot::take()) << r.name;
-    for (int i = 0; i < plan_list.count; ++i) {
-        const plan_entry& e = plan_list.entry[i];
-        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
-        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
-        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
-=======
-// One corpus run of a rule on the node already set: the position must come back unchanged,
-// every plan must move a piece of the side (board square or hand slot) onto the board; the
-// reasons seen are collected. Returns the plans sorted (a rule that walks piece-list slots
-// meets a position and its mirror image in different orders), each followed by ";".
-inline std::string corpus_plans(rule_fn rule, const char* name, int side, bool turned,
-                                std::set<int>& reasons) {
-    plan_setup_side(side);
-    const state_snapshot before = state_snapshot::take();
-    rule();
-    EXPECT_TRUE(before == state_snapshot::take()) << name;
-    for (int i = 0; i < plan_list.count; ++i) {
-        const plan_entry& e = plan_list.entry[i];
-        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << name << " from " << int(e.from);
-        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << name;
-        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << name << " to " << int(e.to);
->>>>>>> k6
-        reasons.insert(e.reason);
-    }
-    std::vector<std::string> parts;
-    std::stringstream in(plans_text(turned));
-    for (std::string part; std::getline(in, part, ',');)
-        parts.push_back(part.substr(part.find_first_not_of(' ')));
-    std::sort(parts.begin(), parts.end());
-    std::string text;
-    for (const std::string& part : parts) text += part + ";";
-    return text;
-}
-
-<<<<<<< HEAD
-// The rules over every corpus position and its mirror image, for both sides: corpus_plans'
-// checks, and the sente reading equal to the gote reading of the mirror. Stops at the first
-// failing position.
-inline void check_corpus(const std::vector<corpus_rule>& rules, void (*prepare)(),
-                         std::set<int>& reasons) {
-    for (const std::string& sfen : read_corpus()) {
-        SCOPED_TRACE(sfen);
-        const std::string other = mirror_sfen(sfen);
-        for (int side : {sente, gote}) {
-            for (const corpus_rule& r : rules) {
-                ASSERT_TRUE(set_target_node(sfen));
-                const std::string direct = corpus_plans(r, side, false, prepare, reasons);
-                ASSERT_TRUE(set_target_node(other));
-                const std::string mirrored =
-                    corpus_plans(r, opponent_of(side), true, prepare, reasons);
-                EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
-            }
-        }
-        if (::testing::Test::HasFailure()) break;
-    }
-}
-
-=======
->>>>>>> k6
 }  // namespace quendo::test::plan_rule_cases

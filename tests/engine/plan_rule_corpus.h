@@ -1,27 +1,16 @@
-<<<<<<< HEAD
 // Shared by the plan-rule tests that run a family's rules one at a time over the corpus or a
 // list of positions: every position and its image turned half round, both sides, the position
 // left untouched, every plan's from a piece of the side (board square or hand slot), its to on
 // the board and the move legal, and the two readings equal with the squares turned back
 // (sorted, since two pieces of one kind take their piece-list slots in the opposite order on
 // the turned board).
-=======
-// Shared by the plan-rule tests that run their rules over the corpus: each rule for both sides
-// on every corpus position and on the board turned half round, which must give the same plans
-// (sorted, since a rule may order its blocks per colour); no rule may change the position, and
-// every plan's from holds a piece of the side (a board square or a hand slot it holds) and its
-// to is a board square. Returns the reason codes that fired.
->>>>>>> k5
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
-<<<<<<< HEAD
 #include <span>
-=======
->>>>>>> k5
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,10 +19,7 @@
 #include "plan_rule_cases.h"
 #include "plans/plan_list.h"
 #include "position/attack_primitives.h"
-<<<<<<< HEAD
 #include "position/move_rules.h"
-=======
->>>>>>> k5
 #include "position/position_stack.h"
 #include "support/board_text.h"
 #include "target_fixture.h"
@@ -44,39 +30,30 @@ struct named_rule {
     const char* name;
     rule_fn rule;
 };
+using corpus_rule = named_rule;
 
-<<<<<<< HEAD
 // Runs the rule for the side on the node just set; checks the state and the plans (with
 // `legal`, every plan of a side with its king on the board and not in check is a legal move);
-// returns the plans sorted, as the sente run reads them.
+// returns the plans sorted, as the sente run reads them. `prepare` (or nullptr) sets what a
+// hub would set before it runs the rule.
 inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons,
-                               bool legal = true) {
+                               bool legal = true, void (*prepare)() = nullptr) {
     plan_setup_side(side);
+    if (prepare) prepare();
     const state_snapshot before = state_snapshot::take();
     r.rule();
     EXPECT_TRUE(before == state_snapshot::take()) << r.name;
     const bool check_legal =
         legal && is_board_square(plan_context.own_king_sq) && !is_in_check(side);
-=======
-// Runs the rule for the side on the node already set; the plans sorted, each followed by ";".
-inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
-    plan_setup_side(side);
-    const state_snapshot before = state_snapshot::take();
-    r.rule();
-    EXPECT_TRUE(before == state_snapshot::take()) << r.name << " changed the position";
->>>>>>> k5
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
         EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
-<<<<<<< HEAD
         if (check_legal) {
             EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
                 << r.name << " " << int(e.from) << " " << int(e.to);
         }
-=======
->>>>>>> k5
         reasons.insert(e.reason);
     }
     std::vector<std::string> parts;
@@ -89,16 +66,10 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
     return text;
 }
 
-<<<<<<< HEAD
 // Every rule over the positions in game stages 0 and 2; returns the reason codes that fired.
 // Stops at the first position with a failure.
 inline std::set<int> check_positions(std::span<const named_rule> rules,
                                      const std::vector<std::string>& positions) {
-=======
-// Every rule, both sides, game stages 0 and 2, each position and its mirror.
-inline std::set<int> check_corpus(const std::vector<named_rule>& rules,
-                                  const std::vector<std::string>& positions) {
->>>>>>> k5
     std::set<int> reasons;
     for (const std::string& sfen : positions) {
         SCOPED_TRACE(sfen);
@@ -109,13 +80,8 @@ inline std::set<int> check_corpus(const std::vector<named_rule>& rules,
                     EXPECT_TRUE(set_target_node(sfen, node_setup{stage, 0, 0}));
                     const std::string direct = checked_run(r, side, false, reasons);
                     EXPECT_TRUE(set_target_node(other, node_setup{stage, 0, 0}));
-<<<<<<< HEAD
                     const std::string turned = checked_run(r, opponent_of(side), true, reasons);
                     EXPECT_EQ(direct, turned) << r.name << (side ? " sente" : " gote");
-=======
-                    const std::string mirrored = checked_run(r, opponent_of(side), true, reasons);
-                    EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
->>>>>>> k5
                 }
             }
         }
@@ -123,9 +89,36 @@ inline std::set<int> check_corpus(const std::vector<named_rule>& rules,
     }
     return reasons;
 }
-<<<<<<< HEAD
 inline std::set<int> check_corpus(std::span<const named_rule> rules) {
     return check_positions(rules, read_corpus());
+}
+
+// The same checks without the legality of the moves.
+inline std::string corpus_plans(rule_fn rule, const char* name, int side, bool turned,
+                                std::set<int>& reasons) {
+    return checked_run({name, rule}, side, turned, reasons, false);
+}
+
+// The rules over every corpus position and its mirror image, for both sides, after `prepare`:
+// checked_run's checks without legality, and the sente reading equal to the gote reading of
+// the mirror. Stops at the first failing position.
+inline void check_corpus(const std::vector<named_rule>& rules, void (*prepare)(),
+                         std::set<int>& reasons) {
+    for (const std::string& sfen : read_corpus()) {
+        SCOPED_TRACE(sfen);
+        const std::string other = mirror_sfen(sfen);
+        for (int side : {sente, gote}) {
+            for (const named_rule& r : rules) {
+                ASSERT_TRUE(set_target_node(sfen));
+                const std::string direct = checked_run(r, side, false, reasons, false, prepare);
+                ASSERT_TRUE(set_target_node(other));
+                const std::string mirrored =
+                    checked_run(r, opponent_of(side), true, reasons, false, prepare);
+                EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 // Positions with a king missing (mate problems have no attacker's king; an edited board may
@@ -157,7 +150,5 @@ inline void check_without_kings(std::span<const named_rule> rules) {
         }
     }
 }
-=======
->>>>>>> k5
 
 }  // namespace quendo::test::plan_rule_cases

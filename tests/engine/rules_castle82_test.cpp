@@ -11,6 +11,7 @@
 
 #include "analysis_support.h"
 #include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_list.h"
 #include "plans/rules_castle82.h"
 #include "position/attack_primitives.h"

@@ -275,7 +275,7 @@ const std::vector<named_rule> all_rules = {
 };
 
 TEST(RulesCastleShapesCorpus, NoChangeOwnMovesAndMirror) {
-    const std::set<int> reasons = check_corpus(all_rules, test::read_corpus());
+    const std::set<int> reasons = check_positions(all_rules, test::read_corpus());
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
@@ -287,7 +287,7 @@ TEST(RulesCastleShapesCorpus, WithoutAKing) {
         sfen_of({{82, "k"}, {72, "s"}, {71, "g"}, {62, "P"}, {31, "R"}, {26, "B"}}, "GSBP"),
         sfen_of({{59, "K"}, {35, "S"}, {23, "p"}, {25, "P"}, {28, "R"}}, "G"),
     };
-    check_corpus(all_rules, positions);
+    check_positions(all_rules, positions);
     for (const std::string& sfen : positions)
         EXPECT_EQ(run_rule(plan_corner99_edge_promote, sfen, gote), "");
 }

@@ -10,6 +10,7 @@
 
 #include "analysis_support.h"
 #include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_king_defenders.h"
@@ -43,8 +44,8 @@ TEST(RulesKingDefenders, BackrankGoldCapture) {
             {"silvers on both sides: the same capture twice", two_silvers,
              "180 15 64 52+ 0 0, 180 15 64 52+ 0 0"},
             // Level 3 in stage 0: the limit is 4, the rule runs up to depth 2.
-            {"at the deepest depth", one_silver, "180 15 64 52+ 0 0", {0, 2, 0, 3}},
-            {"past the depth gate", one_silver, "", {0, 3, 0, 3}},
+            {"at the deepest depth", one_silver, "180 15 64 52+ 0 0", {0, 0, 2, 3}},
+            {"past the depth gate", one_silver, "", {0, 0, 3, 3}},
             {"the gold attacked three times",
              sfen_of({{59, "K"}, {51, "k"}, {52, "g"}, {61, "s"}, {64, "N"}, {53, "G"}, {63, "S"}}),
              ""},
@@ -68,7 +69,7 @@ TEST(RulesKingDefenders, Rank2SilverBehind) {
              sfen_of({{59, "K"}, {52, "k"}, {42, "s"}, {43, "P"}, {33, "P"}}, "S"), ""},
             {"the silver guarded twice",
              sfen_of({{59, "K"}, {52, "k"}, {42, "s"}, {31, "g"}, {43, "P"}, {33, "P"}}, "GS"), ""},
-            {"past the depth gate", base, "", {0, 3, 0, 3}},
+            {"past the depth gate", base, "", {0, 0, 3, 3}},
         });
 }
 
@@ -83,7 +84,7 @@ TEST(RulesKingDefenders, Rank2GoldCapture) {
             {"the knight takes the gold", base, "181 24 53 41+ 0 0"},
             {"32 not held by the side",
              sfen_of({{59, "K"}, {52, "k"}, {42, "s"}, {41, "g"}, {53, "N"}, {43, "P"}}), ""},
-            {"past the depth gate", base, "", {0, 3, 0, 3}},
+            {"past the depth gate", base, "", {0, 0, 3, 3}},
         });
 }
 
@@ -202,10 +203,10 @@ TEST(RulesKingDefenders, CaptureNearMate) {
                 {
                     {"two captures, rook first", base, two.c_str(), {1}},
                     {"optional promotion", optional, both.c_str(), {1}},
-                    {"two flights near the root", two_flights, both.c_str(), {1, 0, 2}},
-                    {"two flights deeper", two_flights, "", {1, 0, 3}},
+                    {"two flights near the root", two_flights, both.c_str(), {1, 2, 0}},
+                    {"two flights deeper", two_flights, "", {1, 3, 0}},
                     {"opening stage", base, "", {0}},
-                    {"past ply 5", base, "", {1, 0, 6}},
+                    {"past ply 5", base, "", {1, 6, 0}},
                 });
 }
 

@@ -197,7 +197,7 @@ const std::vector<named_rule> all_rules = {
 };
 
 TEST(RulesKingDropsCorpus, NoChangeOwnMovesAndMirror) {
-    const std::set<int> reasons = check_corpus(all_rules, test::read_corpus());
+    const std::set<int> reasons = check_positions(all_rules, test::read_corpus());
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
@@ -213,7 +213,7 @@ TEST(RulesKingDropsCorpus, WithoutTheEnemyKing) {
         EXPECT_EQ(run_rule(r.rule, no_gote_king, sente), "");
         EXPECT_EQ(run_rule(r.rule, test::mirror_sfen(no_gote_king), gote), "");
     }
-    check_corpus(all_rules, {no_gote_king, sfen_of({{52, "k"}, {54, "P"}}, "GRSN")});
+    check_positions(all_rules, {no_gote_king, sfen_of({{52, "k"}, {54, "P"}}, "GRSN")});
 }
 
 }  // namespace
