@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis_support.h"
 #include "plans/king_patterns.h"
+#include "position/attack_maps.h"
+#include "position/legal_moves.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "support/board_text.h"
@@ -111,8 +117,9 @@ void check(const std::vector<pattern_case>& cases) {
     }
 }
 
-TEST(KingPatterns, BackRankAndCornerDrops) {
-    check({
+// The drops on the back ranks and in the corner (rows 1-5).
+const std::vector<pattern_case>& drop_cases() {
+    static const std::vector<pattern_case> cases = {
         {"1: two golds, the square in front covered by a pawn",
          sfen_of({{59, "K"}, {32, "k"}, {34, "P"}}, "2G"), "1 G* 33"},
         {"1: one gold and no silver", sfen_of({{59, "K"}, {32, "k"}, {34, "P"}}, "G"), "0"},
@@ -173,13 +180,15 @@ TEST(KingPatterns, BackRankAndCornerDrops) {
          sfen_of({{59, "K"}, {22, "k"}, {24, "P"}, {13, "p"}, {33, "p"}, {31, "p"}}, "GS"),
          "1 S* 23"},
         {"5: 33 open", sfen_of({{59, "K"}, {22, "k"}, {24, "P"}, {13, "p"}, {49, "R"}}, "GL"), "0"},
-    });
+    };
+    return cases;
 }
 
-TEST(KingPatterns, RookAndBoardMoves) {
+// Rows 6-23.
+const std::vector<pattern_case>& later_row_cases() {
     // Row 6 reads the king's back-rank neighbours on 31 and 11 wherever the king is, so on the
     // other wing the same shape reads other squares.
-    check({
+    static const std::vector<pattern_case> cases = {
         {"6: rook up to the third rank behind the gold's square",
          sfen_of({{59, "K"}, {51, "k"}, {55, "R"}}, "G"), "6 55 53+"},
         {"6: both diagonal squares guarded twice",
@@ -364,7 +373,189 @@ TEST(KingPatterns, RookAndBoardMoves) {
          "23 G* 32"},
         {"23: 12 open", sfen_of({{59, "K"}, {22, "k"}, {23, "p"}, {13, "p"}, {33, "P"}}, "GS"),
          "0"},
-    });
+    };
+    return cases;
+}
+
+TEST(KingPatterns, BackRankAndCornerDrops) {
+    check(drop_cases());
+}
+
+TEST(KingPatterns, LaterRows) {
+    check(later_row_cases());
+}
+
+// The patterns are tried down to the depth of the level's table entry and not below it.
+TEST(KingPatterns, DepthLimitByLevel) {
+    const std::string shape = sfen_of({{59, "K"}, {11, "k"}, {23, "G"}}, "B");
+    struct depth_case {
+        int level, depth;
+        const char* expected;
+    };
+    for (const depth_case& c : std::vector<depth_case>{
+             {0, 0, "20 B* 33"},
+             {0, 1, "20 B* 33"},
+             {0, 2, "0"},
+             {1, 5, "20 B* 33"},
+             {1, 6, "0"},
+             {4, 8, "20 B* 33"},
+             {4, 9, "0"},
+             {7, 11, "20 B* 33"},
+             {7, 12, "0"},
+         }) {
+        EXPECT_EQ(run(shape, sente, turn::none, c.level, c.depth), c.expected)
+            << "level " << c.level << " depth " << c.depth;
+    }
+}
+
+// Read from the mate problems of the solver's tests: "plies move position".
+std::vector<std::string> mate_problem_positions() {
+    std::vector<std::string> out;
+    std::ifstream in(test::data_dir() + "tsume/problems.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string plies, move, board, side, hands, number;
+        fields >> plies >> move >> board >> side >> hands >> number;
+        out.push_back(board + " " + side + " " + hands + " " + number);
+    }
+    return out;
+}
+
+// The detector reads the position only; a proposed move is a drop onto an empty square from a
+// hand slot the side holds, or a board move of the side's piece to a square it attacks.
+void expect_sound_answer(int side, int row, const test::state_snapshot& before) {
+    EXPECT_TRUE(before == test::state_snapshot::take());
+    if (row == 0) return;
+    const int from = cur_move.from, to = target_of(cur_move.to);
+    ASSERT_TRUE(is_board_square(to)) << to;
+    const int code = cur_board[from];
+    EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << "row " << row << " from " << from;
+    if (is_hand_slot(from)) {
+        EXPECT_EQ(cur_board[to], empty_code) << "row " << row;
+        EXPECT_FALSE(promotes(cur_move.to));
+    } else {
+        ASSERT_TRUE(is_board_square(from)) << from;
+        bool attacks = false;
+        for (int i = 0; i < attack_map.full.count(to, side_index(side)); ++i)
+            attacks |= attack_map.full.attacker(to, side_index(side), i) == from;
+        EXPECT_TRUE(attacks) << "row " << row << " " << from << " " << to;
+        if (promotes(cur_move.to)) {
+            EXPECT_TRUE(can_promote_kind(kind_of(code)));
+        }
+    }
+}
+
+// Mate problems have no king for the attacker, and a position may lack the defender's: both
+// sides run, an absent defender's king gives 0.
+TEST(KingPatterns, PositionsWithoutAKing) {
+    EXPECT_EQ(run(sfen_of({{11, "k"}, {23, "G"}}, "B"), sente, turn::none), "20 B* 33");
+    EXPECT_EQ(run(sfen_of({{59, "K"}, {23, "G"}}, "B"), sente, turn::none), "0");
+    EXPECT_EQ(run(sfen_of({{11, "k"}, {23, "G"}}, "B"), gote, turn::none), "0");
+    const std::vector<std::string> problems = mate_problem_positions();
+    ASSERT_FALSE(problems.empty());
+    int matched = 0;
+    for (const std::string& sfen : problems) {
+        SCOPED_TRACE(sfen);
+        for (int side : {sente, gote}) {
+            ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{}));
+            search_level = 7;
+            search_depth = 0;
+            const test::state_snapshot before = test::state_snapshot::take();
+            const int row = detect_king_attack_pattern(side);
+            expect_sound_answer(side, row, before);
+            matched += row != 0;
+        }
+    }
+    RecordProperty("matched", matched);
+}
+
+// Gote's answer on the turned board may differ from sente's only where the rows say so: the
+// two forms of rows 8 and 18 come in the other order for gote, and row 17's first form is
+// sente's alone.
+bool known_asymmetry(int side, const std::string& got, const std::string& turned) {
+    auto starts = [](const std::string& s, const char* p) { return s.rfind(p, 0) == 0; };
+    if ((starts(got, "8 ") && starts(turned, "8 ")) ||
+        (starts(got, "18 ") && starts(turned, "18 ")))
+        return true;
+    // Sente's answer, with its drop square read on whichever board it was asked.
+    const std::string& sente_answer = side == sente ? got : turned;
+    return starts(sente_answer, "17 ") &&
+           (sente_answer.ends_with("* 12") || sente_answer.ends_with("* 98"));
+}
+
+// For both sides on each position and on a few random plies from it: the answer is sound, and
+// the position turned half round gives gote sente's row and move.
+void check_properties(const std::vector<std::string>& positions, int walk_every,
+                      std::vector<int>& fired) {
+    test::play_rng rng(2031);
+    int index = 0;
+    for (const std::string& sfen : positions) {
+        std::vector<std::string> line = {sfen};
+        if (index++ % walk_every == 0) {
+            ASSERT_TRUE(test::set_sfen(sfen));
+            for (int ply = 0; ply < 4; ++ply) {
+                std::vector<std::pair<int, int>> moves;
+                for_each_candidate(teban, [&](int from, int to, int code) {
+                    if (code == move_legal) moves.emplace_back(from, to);
+                    return false;
+                });
+                if (moves.empty()) break;
+                const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
+                test::play_on_ply0(from, to);
+                line.push_back(test::board_text_of_ply(0));
+            }
+        }
+        for (const std::string& position : line) {
+            SCOPED_TRACE(position);
+            const std::string turned = test::mirror_sfen(position);
+            for (int side : {sente, gote}) {
+                ASSERT_TRUE(test::set_target_node(position, test::node_setup{}));
+                search_level = 7;
+                search_depth = 0;
+                const test::state_snapshot before = test::state_snapshot::take();
+                const int row = detect_king_attack_pattern(side);
+                expect_sound_answer(side, row, before);
+                ++fired[row];
+                const std::string got = pattern_text(side, turn::none, 7);
+                const std::string mirrored = run(turned, opponent_of(side), turn::colour, 7);
+                if (mirrored != got) {
+                    EXPECT_TRUE(known_asymmetry(side, got, mirrored)) << got << " / " << mirrored;
+                }
+            }
+        }
+        if (testing::Test::HasFailure()) return;
+    }
+}
+
+std::string fired_text(const std::vector<int>& fired) {
+    std::string rows;
+    for (int r = 1; r <= king_pattern_count; ++r)
+        if (fired[r]) rows += std::to_string(r) + ":" + std::to_string(fired[r]) + " ";
+    return rows;
+}
+
+TEST(KingPatterns, CorpusProperties) {
+    std::vector<int> fired(king_pattern_count + 1, 0);
+    check_properties(test::read_corpus(), 5, fired);
+    RecordProperty("rows", fired_text(fired));
+    RecordProperty("positions", std::accumulate(fired.begin(), fired.end(), 0));
+}
+
+// The same from every worked shape, on its sente and gote form, with random plies after it:
+// the shapes and what play makes of them reach every row.
+TEST(KingPatterns, ShapeProperties) {
+    std::vector<std::string> positions;
+    for (const auto* cases : {&drop_cases(), &later_row_cases()})
+        for (const pattern_case& c : *cases) {
+            positions.push_back(c.sfen);
+            positions.push_back(test::mirror_sfen(c.sfen));
+        }
+    std::vector<int> fired(king_pattern_count + 1, 0);
+    check_properties(positions, 1, fired);
+    for (int r = 1; r <= king_pattern_count; ++r) EXPECT_GT(fired[r], 0) << "row " << r;
+    RecordProperty("rows", fired_text(fired));
 }
 
 }  // namespace
