@@ -2,6 +2,7 @@
 // position, with the node state (level, depth) set from flags.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "engine_node_values.h"
@@ -9,6 +10,7 @@
 #include "plans/king_patterns.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "position_setup.h"
 
 namespace quendo::cli {
 namespace {
@@ -21,6 +23,9 @@ std::string from_text(int from) {
 }
 
 int run_pattern(const Args& args) {
+    std::vector<std::string> options = position_options;
+    for (const char* o : {"--stage", "--level", "--depth", "--side"}) options.push_back(o);
+    if (!positional(args, options).empty()) return fail("engine pattern takes only options");
     int side = sente;
     std::string error;
     if (!set_up_engine_node(args, side, error)) return fail(error);
