@@ -367,6 +367,11 @@ const std::vector<pattern_case>& later_row_cases() {
          sfen_of({{59, "K"}, {12, "k"}, {31, "B"}, {14, "p"}, {24, "p"}, {34, "p"}}, "G"), "0"},
         {"22 second form: two rooks on both sides of the king",
          sfen_of({{59, "K"}, {52, "k"}, {81, "R"}, {56, "R"}}, "G"), "22 81 51+"},
+        // The neighbour test reads 12 whatever the king's file: on the other wing the pawn
+        // beside the king is on 42 and 62 is free.
+        {"22 second form: 62 and 12 both held",
+         sfen_of({{59, "K"}, {52, "k"}, {81, "R"}, {56, "R"}, {62, "p"}, {12, "p"}}, "G"), "0",
+         nullptr, "22 81 51+"},
         {"22 second form: one rook", sfen_of({{59, "K"}, {52, "k"}, {81, "R"}}, "G"), "0"},
         {"23: gold on 32 with the corner sealed",
          sfen_of({{59, "K"}, {22, "k"}, {23, "p"}, {13, "p"}, {12, "l"}, {33, "P"}}, "GS"),
