@@ -77,7 +77,7 @@ TEST(PlansCli, TraceShowsEveryRowAndItsCondition) {
     const CliResult mid = run_cli({"engine", "plans", "mid", "--trace"});
     EXPECT_TRUE(has_line(mid.out, "row mid 19 plan_king_side_capture_hub run"));
     const CliResult king = run_cli({"engine", "plans", "king", "--trace"});
-    EXPECT_TRUE(has_line(king.out, "row king 3 king_guard_drops not-yet-built"));
+    EXPECT_TRUE(has_line(king.out, "row king 3 king_guard_drops run"));
     EXPECT_FALSE(has_line(king.out, "row king 4 king_corner_gold_bishop not-yet-built"));
 }
 
