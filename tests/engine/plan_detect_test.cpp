@@ -100,10 +100,10 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         const char* not_built;
     } cases[] = {
         {plan_order::full,
-         "18-21, 23, 28, 35, 40, 43, 48-50, 59-62, 65-66, 69-70, 76-78, 85-86, 97, 103-104, "
+         "19-21, 23, 28, 35, 40, 43, 48-50, 59-62, 65-66, 69-70, 76-78, 85-86, 97, 103-104, "
          "106-108, 111, 115, 117"},
-        {plan_order::short_order, "9-11, 15-16"},
-        {plan_order::mid, "13-14, 23, 29-32"},
+        {plan_order::short_order, "9-10, 15-16"},
+        {plan_order::mid, "14, 23, 29-32"},
         {plan_order::king, "1-11"},
     };
     for (const auto& c : cases) {
