@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plan_rule_cases.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
@@ -20,6 +22,7 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
@@ -30,6 +33,7 @@ namespace quendo {
 namespace {
 
 using namespace test::plan_rule_cases;
+using test::placement;
 using test::sfen_of;
 
 // A square of the fixtures (sente's numbering) as the examined side sees it.
@@ -399,15 +403,16 @@ TEST(RulesBackrank, RowsOfTheOrders) {
 struct named_rule {
     const char* name;
     rule_fn rule;
-    // Gote looks at the board's first files first: its plans match sente's only as a set.
-    bool ordered = true;
 };
+// Gote's gold captures look at the board's first files first, and the attacker lists run in
+// piece-list slot order, which a turned board fills in another order among pieces of one
+// kind: the two runs are compared as sets.
 const named_rule all_rules[] = {
-    {"plan_backrank_hub", plan_backrank_hub, false},
+    {"plan_backrank_hub", plan_backrank_hub},
     {"plan_backrank_corner_drops", plan_backrank_corner_drops},
     {"plan_backrank_pawn_at_silver", [] { plan_backrank_pawn_at_silver(front()); }},
     {"plan_backrank_flank_attack", [] { plan_backrank_flank_attack(front()); }},
-    {"plan_backrank_gold_takes", [] { plan_backrank_gold_takes(front()); }, false},
+    {"plan_backrank_gold_takes", [] { plan_backrank_gold_takes(front()); }},
     {"plan_backrank_knight_attack", [] { plan_backrank_knight_attack(two_in_front()); }},
 };
 
@@ -436,8 +441,7 @@ std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
         reasons.insert(e.reason);
     }
-    const std::string text = only_own_codes(plans_text(turned));
-    return r.ordered ? text : sorted_plans(text);
+    return sorted_plans(only_own_codes(plans_text(turned)));
 }
 
 TEST(RulesBackrankCorpus, NoChangeOwnMovesAndMirror) {
@@ -459,6 +463,127 @@ TEST(RulesBackrankCorpus, NoChangeOwnMovesAndMirror) {
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
+}
+
+// Random lines of a few plies from every third corpus position, where captures put pieces in
+// hand: at each ply every rule leaves the position as it found it, and every plan of the side
+// to move, when it is not in check, is a legal move.
+TEST(RulesBackrankCorpus, SoakOverRandomLines) {
+    test::play_rng rng(2031);
+    int index = 0, checked = 0;
+    std::set<int> reasons;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (index++ % 3 != 0) continue;
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        const int first = teban;
+        for (int ply = 0; ply <= 6; ++ply) {
+            const int side = (ply & 1) ? opponent_of(first) : first;
+            refresh_cur_pointers();
+            select_piece_values(0);
+            game_stage = static_cast<std::uint8_t>(game_phase());
+            build_attack_maps();
+            for (const named_rule& r : all_rules) {
+                plan_setup_side(side);
+                const test::state_snapshot before = test::state_snapshot::take();
+                r.rule();
+                EXPECT_TRUE(before == test::state_snapshot::take()) << r.name << " ply " << ply;
+                if (is_in_check(side)) continue;
+                for (int i = 0; i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                        << r.name << " ply " << ply << " " << int(e.from) << " " << int(e.to);
+                    reasons.insert(e.reason);
+                    ++checked;
+                }
+            }
+            if (ply == 6 || !test::push_random_legal_move(side, rng)) break;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (HasFailure()) break;
+    }
+    std::string fired;
+    for (int code : reasons) fired += std::to_string(code) + " ";
+    RecordProperty("reasons", fired);
+    RecordProperty("plans", checked);
+}
+
+// Small random boards around a gote king on its back rank, with pieces of both sides near it
+// and a random sente hand: the shapes the corpus rarely shows. Each board is one that could
+// arise (no pawn or lance without a move, no second pawn in a file, piece counts kept).
+std::string random_backrank_board(test::play_rng& rng) {
+    static const char* const kinds[] = {"p",  "l",  "n",  "s",  "g", "b", "r",
+                                        "+p", "+s", "+b", "+r", "s", "g", "g"};
+    static const int kind_index[] = {0, 1, 2, 3, 4, 5, 6, 0, 3, 5, 6, 3, 4, 4};
+    static const char* const uppers[] = {"P",  "L",  "N",  "S",  "G", "B", "R",
+                                         "+P", "+S", "+B", "+R", "S", "G", "G"};
+    static const char hand_letters[] = "PLNSGBR";
+    int left[7] = {18, 4, 4, 4, 4, 2, 2};
+    const int king_file = 1 + rng.below(9);
+    std::vector<placement> pieces{{king_file * 10 + 1, "k"}, {59, "K"}};
+    if (king_file == 5) pieces[1].square = 99;
+    bool pawn_file[2][10] = {};
+    const int count = 3 + rng.below(7);
+    for (int n = 0; n < count; ++n) {
+        const int file = std::clamp(king_file - 2 + rng.below(5), 1, 9);
+        const int rank = 1 + rng.below(5);
+        const int sq = file * 10 + rank;
+        if (std::ranges::any_of(pieces, [sq](const placement& p) { return p.square == sq; }))
+            continue;
+        const int k = rng.below(14);  // silvers and golds twice as often
+        const bool sente_piece = rng.below(2) != 0;
+        const int base = kind_index[k];
+        if (left[base] == 0) continue;
+        // Sente's pawns and lances need a rank ahead, its knights two.
+        if (sente_piece && ((k <= 1 && rank == 1) || (k == 2 && rank <= 2))) continue;
+        if (k == 0 && pawn_file[sente_piece][file]) continue;
+        if (k == 0) pawn_file[sente_piece][file] = true;
+        --left[base];
+        pieces.push_back({sq, sente_piece ? uppers[k] : kinds[k]});
+    }
+    std::string hand;
+    for (int base = 0; base < 7; ++base) {
+        const int n = std::min(left[base], rng.below(3));
+        left[base] -= n;
+        hand.append(static_cast<std::size_t>(n), hand_letters[base]);
+    }
+    return sfen_of(std::span<const placement>(pieces), hand);
+}
+
+// On random boards: nothing changes, every plan is a legal move of sente, and gote on the
+// board turned half round gets the same plans.
+TEST(RulesBackrankCorpus, RandomBoards) {
+    test::play_rng rng(4099);
+    std::set<int> reasons;
+    int boards = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const std::string sfen = random_backrank_board(rng);
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_target_node(sfen));
+        // Gote in check with sente to move cannot arise; sente in check answers with evasions.
+        if (is_in_check(gote) || is_in_check(sente)) continue;
+        ++boards;
+        const std::string other = test::mirror_sfen(sfen);
+        for (const named_rule& r : all_rules) {
+            ASSERT_TRUE(test::set_target_node(sfen));
+            const std::string direct = corpus_run(r, sente, false, reasons);
+            for (int i = 0; i < plan_list.count; ++i)
+                EXPECT_EQ(check_move(plan_list.entry[i].from, plan_list.entry[i].to, sente),
+                          move_legal)
+                    << r.name << " " << int(plan_list.entry[i].from) << " "
+                    << int(plan_list.entry[i].to);
+            ASSERT_TRUE(test::set_target_node(other));
+            EXPECT_EQ(direct, corpus_run(r, gote, true, reasons)) << r.name;
+        }
+        if (HasFailure()) break;
+    }
+    std::string fired;
+    for (int code : reasons) fired += std::to_string(code) + " ";
+    RecordProperty("reasons", fired);
+    RecordProperty("boards", boards);
+    // Every code of these rules shows up.
+    EXPECT_EQ(reasons.size(), std::size(own_codes)) << fired;
 }
 
 }  // namespace
