@@ -165,22 +165,26 @@ TEST(RulesBackrank, PawnAtSilver) {
 
 TEST(RulesBackrank, FlankAttack) {
     // The knight on 64 attacks the front square 52.
-    check_cases([] { plan_backrank_flank_attack(front()); },
-                {
-                    // 73 is behind the gold on 62, which guards it once.
-                    {"behind a gold on E + 11",
-                     sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {64, "N"}, {85, "N"}}, "G"),
-                     "164 50 85 73+ 0 0"},
-                    {"behind a dragon on E - 9",
-                     sfen_of({{59, "K"}, {51, "k"}, {42, "+r"}, {64, "N"}, {34, "S"}}, "G"),
-                     "164 50 34 33+ 0 0"},
-                    {"no gold in hand",
-                     sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {64, "N"}, {85, "N"}}), ""},
-                    {"a silver is no such defender",
-                     sfen_of({{59, "K"}, {51, "k"}, {62, "s"}, {64, "N"}, {85, "N"}}, "G"), ""},
-                    {"front square not attacked",
-                     sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {85, "N"}}, "G"), ""},
-                });
+    check_cases(
+        [] { plan_backrank_flank_attack(front()); },
+        {
+            // 73 is behind the gold on 62, which guards it once.
+            {"behind a gold on E + 11",
+             sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {64, "N"}, {85, "N"}}, "G"),
+             "164 50 85 73+ 0 0"},
+            {"behind a dragon on E - 9",
+             sfen_of({{59, "K"}, {51, "k"}, {42, "+r"}, {64, "N"}, {34, "S"}}, "G"),
+             "164 50 34 33+ 0 0"},
+            // The silver on 84 guards 73 a second time.
+            {"the square behind guarded twice",
+             sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {84, "s"}, {64, "N"}, {85, "N"}}, "G"), ""},
+            {"no gold in hand", sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {64, "N"}, {85, "N"}}),
+             ""},
+            {"a silver is no such defender",
+             sfen_of({{59, "K"}, {51, "k"}, {62, "s"}, {64, "N"}, {85, "N"}}, "G"), ""},
+            {"front square not attacked",
+             sfen_of({{59, "K"}, {51, "k"}, {62, "g"}, {85, "N"}}, "G"), ""},
+        });
 }
 
 TEST(RulesBackrank, GoldTakesAroundAnEmptyFrontSquare) {
@@ -225,8 +229,8 @@ TEST(RulesBackrank, GoldTakesAroundAnEmptyFrontSquare) {
 }
 
 TEST(RulesBackrank, GoldTakesAroundAGoldOnTheFrontSquare) {
-    // The rook on 55 attacks the gold on 52; the silver takes the pawn on 43 (a gold in hand),
-    // the pawn on 64 the gold on 63.
+    // The rook on 55 attacks the gold on 52 and pins it, so it guards neither 43 nor 63; the
+    // silver takes the pawn on 43 (a gold in hand), the pawn on 64 the gold on 63.
     const std::string both = sfen_of(
         {{59, "K"}, {51, "k"}, {52, "g"}, {55, "R"}, {43, "p"}, {44, "S"}, {63, "g"}, {64, "P"}},
         "G");
@@ -247,6 +251,20 @@ TEST(RulesBackrank, GoldTakesAroundAGoldOnTheFrontSquare) {
                       {44, "S"},
                       {63, "g"},
                       {64, "P"}}),
+             "157 40 64 63+ 0 0"},
+            // The silver on 34 and the pawn on 42 guard the pawn on 43.
+            {"the pawn defended twice",
+             sfen_of({{59, "K"},
+                      {51, "k"},
+                      {42, "p"},
+                      {52, "g"},
+                      {55, "R"},
+                      {43, "p"},
+                      {34, "s"},
+                      {44, "S"},
+                      {63, "g"},
+                      {64, "P"}},
+                     "G"),
              "157 40 64 63+ 0 0"},
             {"the front gold not attacked",
              sfen_of({{59, "K"}, {51, "k"}, {52, "g"}, {43, "p"}, {44, "S"}, {63, "g"}, {64, "P"}},
@@ -298,6 +316,10 @@ TEST(RulesBackrank, HubDrops) {
          "36 30 S* 53 0 0, 36 30 G* 53 0 0"},
         {"and the bishop", sfen_of({{59, "K"}, {51, "k"}}, "GSB"),
          "36 30 S* 53 0 0, 36 30 G* 53 0 0, 36 30 B* 53 0 0"},
+        // The gold on 42 and the knight on 65 cover 53 once each.
+        {"the square covered once by each side",
+         sfen_of({{59, "K"}, {51, "k"}, {42, "g"}, {65, "N"}}, "GS"),
+         "36 30 S* 53 0 0, 36 30 G* 53 0 0"},
         {"gold and bishop", sfen_of({{59, "K"}, {51, "k"}}, "GB"),
          "36 30 G* 53 0 0, 36 30 B* 53 0 0"},
         {"two golds beside an occupied square", sfen_of({{59, "K"}, {51, "k"}, {53, "p"}}, "GG"),
