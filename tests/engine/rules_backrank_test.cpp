@@ -228,6 +228,27 @@ TEST(RulesBackrank, GoldTakesAroundAnEmptyFrontSquare) {
         });
 }
 
+// Each side looks first at the gold on the board's first files, and a gold there that no rook
+// reaches ends the rule. Two golds beside the king hold the front square three times, so this
+// shows only when one of them is pinned: here the bishop on 33 pins the gold on 42, the rook on
+// 82 reaches the gold on 62, whose pawns on 63 and 73 the knight and the silver take.
+TEST(RulesBackrank, GoldTakesEndsAtTheFirstFilesGold) {
+    const std::string pinned = sfen_of({{59, "K"},
+                                        {51, "k"},
+                                        {42, "g"},
+                                        {62, "g"},
+                                        {33, "B"},
+                                        {82, "R"},
+                                        {63, "p"},
+                                        {73, "p"},
+                                        {75, "N"},
+                                        {74, "S"}},
+                                       "G");
+    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(front()); }, pinned, sente), "");
+    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(front()); }, test::mirror_sfen(pinned), gote),
+              "157 22 75 63+ 0 0, 157 22 74 73+ 0 0");
+}
+
 TEST(RulesBackrank, GoldTakesAroundAGoldOnTheFrontSquare) {
     // The rook on 55 attacks the gold on 52 and pins it, so it guards neither 43 nor 63; the
     // silver takes the pawn on 43 (a gold in hand), the pawn on 64 the gold on 63.
