@@ -128,7 +128,7 @@ void plan_backrank_gold_capture() {
     const int f = e + off(1);
     if (!enemy_piece(f, kind_gold) || opp(f) != 2 || own(f) != 2) return;
     const int from = own_first(f);
-    // One capture for each enemy silver beside the king whose outer diagonal the side covers;
+    // One capture for each enemy silver beside the king whose front square the side covers;
     // with silvers on both sides the same plan comes twice.
     if (enemy_piece(e + off(10), kind_silver) && own(e + off(11)) > 0)
         plan_add(from, to_if_promoting(from, f), 15, 180, 0, 0);

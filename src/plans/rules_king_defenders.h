@@ -12,7 +12,7 @@ namespace quendo {
 
 // Depth-gated (search_depth at most rule_depth_limit() - 2). Enemy king on its back rank with
 // a gold in front of it that both sides reach twice: that gold captured once for each enemy
-// silver beside the king whose far diagonal the side covers, so the same capture may come
+// silver beside the king whose front square the side covers, so the same capture may come
 // twice (reason 180).
 void plan_backrank_gold_capture();
 // Depth-gated. Enemy king on its second rank beside a silver or bishop guarded once: a silver
