@@ -99,9 +99,9 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
         plan_order order;
         const char* not_built;
     } cases[] = {
-        {plan_order::full, "18"},
-        {plan_order::short_order, "11"},
-        {plan_order::mid, "13"},
+        {plan_order::full, ""},
+        {plan_order::short_order, ""},
+        {plan_order::mid, ""},
         {plan_order::king, "4-11"},
     };
     for (const auto& c : cases) {

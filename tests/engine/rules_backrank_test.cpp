@@ -625,8 +625,8 @@ TEST(RulesBackrankCorpus, RandomBoards) {
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
     RecordProperty("boards", boards);
-    // Every code of these rules shows up.
-    EXPECT_EQ(reasons.size(), std::size(own_codes)) << fired;
+    // Every code of these rules shows up (the hub's front-square rules add theirs).
+    for (int code : own_codes) EXPECT_TRUE(reasons.count(code)) << code << " in " << fired;
 }
 
 }  // namespace
