@@ -1,10 +1,245 @@
 // Plan rules for king-position plans: corner attacks, confined and trapped majors, fork drops,
 // back-rank drops.
+//
+// Squares are written as sente sees them; for gote at() turns a square round (110 - s) and
+// oriented() an offset, so one text serves both sides. The few rows that are not the mirror of
+// sente's for gote say so where they are built.
+#include "plans/rules_king_position.h"
+
+#include "plans/plan_detect.h"
+#include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/target_generators.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "position/types.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
 
 namespace quendo {
+namespace {
 
-// No rows built yet.
-const plan_rule_set plan_rules_king_position = {nullptr, 0};
+// The examined side as king_plan_setup left it.
+struct king_view {
+    int side = king_plan_context.side_colour;
+    int enemy = king_plan_context.enemy_colour;
+    int si = king_plan_context.side_index;
+    int ei = king_plan_context.enemy_index;
+    int fwd = king_plan_context.forward_step;
+    int back = king_plan_context.backward_step;
+    // 0 when the king is not on the board.
+    int enemy_king = target::king_square(king_plan_context.enemy_colour);
+    int own_king = target::king_square(king_plan_context.side_colour);
+
+    const attack_table& map() const { return attack_map.free; }
+    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
+    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
+    int own_first(int s) const { return is_board_square(s) ? map().first(s, si) : 0; }
+    int enemy_first(int s) const { return is_board_square(s) ? map().first(s, ei) : 0; }
+    bool own_at(int s) const { return target::side_piece_at(s, side); }
+    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
+    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
+    bool own_kind_at(int s, int kind) const {
+        return target::piece_at(s) == make_piece(side, kind);
+    }
+    bool enemy_kind_at(int s, int kind) const {
+        return target::piece_at(s) == make_piece(enemy, kind);
+    }
+    // A square written as sente sees it, and an offset.
+    int at(int s) const { return side ? s : 110 - s; }
+    int oriented(int offset) const { return side ? offset : -offset; }
+    // The rank as sente would see it (1 at the enemy's back rank).
+    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
+    int held(int kind) const { return hand_count(si, kind); }
+};
+
+// A drop of the kind when the side holds one.
+void add_drop(const king_view& v, int kind, int to, int score, int reason) {
+    if (v.held(kind) > 0) plan_add(hand_slot(v.si, kind), to, score, reason, 0, 0);
+}
+
+// The board move, with the promotion bit when promoting is allowed there.
+void add_move_promoting(int from, int to, int score, int reason) {
+    plan_add(from, promotion_status_at(from, to) != 0 ? to | 0x80 : to, score, reason, 0, 0);
+}
+
+// The two corners of the corner groups, as sente sees them: the enemy king's square, its
+// knight's and lance's home squares, the square in front of the knight (a) and the square
+// beside the knight toward the centre (b).
+struct corner {
+    int king, knight, lance, a, b;
+};
+constexpr corner corners[] = {{92, 81, 91, 72, 71}, {12, 21, 11, 32, 31}};
+
+// The corner whose shape holds for the enemy king, or nullptr.
+const corner* corner_of(const king_view& v) {
+    if (!v.enemy_king) return nullptr;
+    for (const corner& c : corners)
+        if (v.enemy_king == v.at(c.king) && v.enemy_kind_at(v.at(c.knight), kind_knight) &&
+            v.enemy_kind_at(v.at(c.lance), kind_lance))
+            return &c;
+    return nullptr;
+}
+
+bool is_promoted_kind(int kind) {
+    return kind >= kind_tokin;
+}
+
+}  // namespace
+
+void plan_king_corner_gold_bishop() {
+    const king_view v;
+    const corner* c = corner_of(v);
+    if (!c) return;
+    const int a = v.at(c->a), b = v.at(c->b);
+    if (v.own_kind_at(b, kind_bishop)) {
+        if (v.own_count(a) > v.enemy_count(a) && !v.own_at(a)) {
+            const int f = v.own_first(a);
+            const int k = target::kind_at(f);
+            if (k == kind_gold || is_promoted_kind(k)) plan_add(f, a, 100, 80, 0, 0);
+        }
+        if (v.empty_at(a) && v.own_count(a) >= v.enemy_count(a)) add_drop(v, kind_gold, a, 100, 80);
+        return;
+    }
+    if (!v.own_kind_at(a, kind_gold) || v.enemy_count(b) != 0) return;
+    if (!v.own_at(b)) {
+        const int f = v.own_first(b);
+        const int k = target::kind_at(f);
+        if (k == kind_bishop || k == kind_horse) add_move_promoting(f, b, 100, 80);
+    }
+    if (v.empty_at(b)) add_drop(v, kind_bishop, b, 100, 80);
+}
+
+void plan_king_corner_silver_horse() {
+    const king_view v;
+    const corner* c = corner_of(v);
+    if (!c) return;
+    // The enemy's two pawns at home in front of the king and the knight.
+    const int kf = c->king + 1, lf = c->knight + 2;
+    if (!v.enemy_kind_at(v.at(kf), kind_pawn) || !v.enemy_kind_at(v.at(lf), kind_pawn)) return;
+    const int a = v.at(c->a), b = v.at(c->b);
+    // Reason 80 instead of 81 for sente's silver drop beside the king on 12, and for gote's
+    // silver move and drop beside the king on 18 (sente's 92 turned round); gote's drop beside
+    // the king on 98 keeps 81. The reasons are not the mirror of each other.
+    const bool near_corner = c->king == 12;
+    const int move_reason = !v.side && !near_corner ? 80 : 81;
+    const int drop_reason = (v.side != 0) == near_corner ? 80 : 81;
+    if (v.own_kind_at(b, kind_silver) && v.own_count(a) > v.enemy_count(a) && !v.own_at(a)) {
+        const int f = v.own_first(a);
+        const int k = target::kind_at(f);
+        if (k == kind_bishop || k == kind_rook)
+            plan_add(f, a | 0x80, 100, 81, 0, 0);
+        else if (k == kind_horse || k == kind_dragon)
+            plan_add(f, a, 100, 81, 0, 0);
+    }
+    if (!v.own_kind_at(a, kind_horse) || v.enemy_count(b) != 0) return;
+    if (!v.own_at(b) && target::kind_at(v.own_first(b)) == kind_silver)
+        plan_add(v.own_first(b), b, 100, move_reason, 0, 0);
+    if (v.empty_at(b)) add_drop(v, kind_silver, b, 100, drop_reason);
+}
+
+void plan_king_confined_rook() {
+    const king_view v;
+    for (int slot : {37, 38}) {
+        const int r = cur_piece_list[slot];
+        if (!v.enemy_kind_at(r, kind_rook) && !v.enemy_kind_at(r, kind_dragon)) continue;
+        sq_list targets;
+        move_targets(r, v.enemy, targets);
+        bool confined = true;
+        for (int i = 0; i < targets.count && confined; ++i)
+            if (v.own_count(targets.square[i]) == 0 && file_of(targets.square[i]) != file_of(r))
+                confined = false;
+        if (!confined) continue;
+        const int value = capture_value[kind_of(cur_board[r])];
+        const int t = r + v.back;
+        if (!is_board_square(t)) continue;
+        if (v.empty_at(t) && v.own_count(t) > 0 &&
+            (target::kind_at(v.own_first(t)) == kind_pawn || v.own_count(t) >= v.enemy_count(t))) {
+            if (v.rank_seen(t) == 2 && v.held(kind_pawn) > 0 && !has_pawn_in_file(t, v.side))
+                add_drop(v, kind_pawn, t, value - 2, 35);
+            else
+                add_drop(v, kind_lance, t, value - 10, 35);
+        }
+        if (v.own_count(t) > 1 && target::kind_at(v.own_first(t)) == kind_lance && v.enemy_at(t))
+            plan_add(v.own_first(t), t, value - 10, 18, 0, 0);
+    }
+}
+
+void plan_king_silver_beside() {
+    const king_view v;
+    const int k = v.enemy_king;
+    if (!k) return;
+    // Sente looks at the enemy king on 22 or 88; gote at 88 or 28, which is not the turned
+    // round pair of sente's squares.
+    const bool placed = v.side ? (k == 22 || k == 88) : (k == 88 || k == 28);
+    if (!placed || v.held(kind_silver) == 0 || v.held(kind_gold) == 0) return;
+    const int beyond = k + v.fwd;
+    if (v.enemy_count(beyond) > 1) return;
+    if (!v.enemy_kind_at(beyond, kind_lance) && !v.enemy_kind_at(beyond, kind_knight)) return;
+    for (int d : {10, -10}) {
+        const int step = v.oriented(d);
+        const int between = beyond + step, far = beyond + 2 * step, beside = k + step;
+        if (!is_board_square(between) || !is_board_square(far)) continue;
+        if (!v.own_kind_at(far, kind_dragon) && !v.own_kind_at(far, kind_horse)) continue;
+        if (!v.empty_at(between) || v.enemy_count(between) > 1) continue;
+        if (!v.empty_at(beside) || v.enemy_count(beside) >= 2) continue;
+        add_drop(v, kind_silver, beside, 40, 40);
+    }
+}
+
+void plan_king_side_capture_group() {
+    // The mid order's rule reads plan_context: it is set to this side for the call and put
+    // back afterwards, so a detection in progress keeps its own context.
+    const plan_context_t saved = plan_context;
+    plan_context.forward_step = king_plan_context.forward_step;
+    plan_context.backward_step = king_plan_context.backward_step;
+    plan_context.own_king_sq = king_plan_context.own_king_sq;
+    plan_context.enemy_king_sq = king_plan_context.enemy_king_sq;
+    plan_context.side_colour = king_plan_context.side_colour;
+    plan_context.side_index = static_cast<std::uint8_t>(king_plan_context.side_index);
+    plan_context.enemy_colour = king_plan_context.enemy_colour;
+    plan_context.enemy_index = king_plan_context.enemy_index;
+    struct restore {
+        const plan_context_t& saved;
+        ~restore() { plan_context = saved; }
+    } guard{saved};
+    // The king slot may hold a stale square in a position without that king.
+    if (!target::king_square(plan_context.enemy_colour)) return;
+    plan_king_side_capture_hub();
+}
+
+void plan_king_backrank_drops() {
+    const king_view v;
+    const int k = v.enemy_king;
+    if (!k || game_stage < 2 || v.rank_seen(k) != 1) return;
+    const int golds = v.held(kind_gold), silvers = v.held(kind_silver);
+    const int bishops = v.held(kind_bishop);
+    if (!(golds > 0 && bishops > 0) && golds + silvers < 2) return;
+    const int p = k + 2 * v.back;
+    if (v.empty_at(p) && v.own_count(p) >= v.enemy_count(p)) {
+        for (int kind : {kind_silver, kind_gold, kind_bishop}) add_drop(v, kind, p, 30, 36);
+        return;
+    }
+    for (int d : {10, -10}) {
+        const int s = p + v.oriented(d);
+        if (!v.empty_at(s) || v.own_count(s) < v.enemy_count(s)) continue;
+        add_drop(v, silvers > 0 ? kind_silver : kind_gold, s, 30, 36);
+        add_drop(v, kind_bishop, s, 30, 36);
+    }
+}
+
+const plan_built_rule king_position_rules[] = {
+    {plan_order::king, 4, [](const plan_rule_call&) { plan_king_corner_gold_bishop(); }},
+    {plan_order::king, 5, [](const plan_rule_call&) { plan_king_corner_silver_horse(); }},
+    {plan_order::king, 6, [](const plan_rule_call&) { plan_king_confined_rook(); }},
+    {plan_order::king, 9, [](const plan_rule_call&) { plan_king_silver_beside(); }},
+    {plan_order::king, 10, [](const plan_rule_call&) { plan_king_side_capture_group(); }},
+    {plan_order::king, 11, [](const plan_rule_call&) { plan_king_backrank_drops(); }},
+};
+const plan_rule_set plan_rules_king_position = {
+    king_position_rules, sizeof king_position_rules / sizeof king_position_rules[0]};
 
 }  // namespace quendo
