@@ -15,6 +15,7 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
+#include "position/step_table.h"
 #include "position/types.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
@@ -87,6 +88,45 @@ const corner* corner_of(const king_view& v) {
 bool is_promoted_kind(int kind) {
     return kind >= kind_tokin;
 }
+
+// True when the square is the target of an entry of the side's capture list (the side to
+// move's, [0]), read below the list's own count.
+bool in_own_capture_list(int square) {
+    const capture_list_t& list = capture_list[0];
+    const int n = list.count < capture_list_capacity ? list.count : capture_list_capacity;
+    for (int i = 0; i < n; ++i)
+        if (list.entry[i].target == square) return true;
+    return false;
+}
+
+bool is_among_attackers(int square, int index, int piece_square) {
+    const attack_table& map = attack_map.free;
+    for (int i = 0; i < map.count(square, index); ++i)
+        if (map.attacker(square, index, i) == piece_square) return true;
+    return false;
+}
+
+// A pawn, lance or knight (promoted or not, a promoted silver excepted) or the king.
+bool is_small_or_king(int kind) {
+    const int k = kind == kind_king ? kind_king : kind & 7;
+    return k == kind_pawn || k == kind_lance || k == kind_knight || k == kind_king;
+}
+
+// Puts the fork piece on its square for the time of the rating and the old byte back on every
+// way out.
+class piece_on_square {
+  public:
+    piece_on_square(int square, int code) : square_(square), old_(cur_board[square]) {
+        cur_board[square] = static_cast<std::uint8_t>(code);
+    }
+    ~piece_on_square() { cur_board[square_] = old_; }
+    piece_on_square(const piece_on_square&) = delete;
+    piece_on_square& operator=(const piece_on_square&) = delete;
+
+  private:
+    int square_;
+    std::uint8_t old_;
+};
 
 }  // namespace
 
@@ -168,6 +208,140 @@ void plan_king_confined_rook() {
     }
 }
 
+int king_fork_value(int from, int to, int /*type*/) {
+    refresh_cur_pointers();
+    const king_view v;
+    const int sq = target_of(to);
+    const bool drop = is_hand_slot(from);
+    if (!is_board_square(sq) || (!drop && !is_board_square(from)) || from == sq) return 0;
+    if (cur_board[sq] != empty_code && !v.enemy_at(sq)) return 0;
+    const int on_from = cur_board[from];
+    if (!is_piece(on_from) || owner_of(on_from) != v.side) return 0;
+    int piece = on_from, gain = 0;
+    if (promotes(to)) {
+        gain = promo_gain[kind_of(on_from)];
+        piece = promote_code(on_from);
+    } else if (kind_of(on_from) == kind_pawn) {
+        return 0;
+    }
+    const int km = kind_of(piece);
+    const int b = capture_value[km];
+    const int stage = game_stage;
+    const int ek = v.enemy_king, ok = v.own_king;
+
+    sq_list targets;
+    {
+        piece_on_square placed(sq, piece);
+        move_targets(sq, v.side, targets);
+    }
+    bool serious = false;
+    int best = 0, second = 0, best_sq = 0, second_sq = 0;
+    for (int i = 0; i < targets.count; ++i) {
+        const int x = targets.square[i];
+        const int k = target::kind_at(x);
+        const int oc = v.own_count(x), ec = v.enemy_count(x);
+        if (best_gain > 24 && in_own_capture_list(x)) continue;
+        if (stage == 3 && k >= kind_bishop && oc > 0 &&
+            is_small_or_king(target::kind_at(v.own_first(x))))
+            continue;
+        if (stage >= 2 && (k == kind_lance || k == kind_knight) &&
+            target::file_distance(x, ek) > 4 &&
+            ((ec == 0 && oc > 0) || (stage == 3 && drop && (km == kind_gold || km == kind_silver))))
+            continue;
+        if (k == kind_king || target::is_major_kind(k)) serious = true;
+
+        const bool may_promote = stage <= 1 || (stage == 2 && cur_ply <= 4);
+        const int m =
+            may_promote && promotion_status_nodrop(sq, x, piece) > 0 ? promo_gain[km] : gain;
+        if (k == 0 && m == 0) continue;
+        if (k == kind_pawn && ((stage == 2 && m == 0) || (stage == 3 && (m == 0 || m == gain))))
+            continue;
+        if (!drop && is_among_attackers(x, v.si, from)) continue;
+        const int value_x = capture_value[k];
+        if (!(value_x >= b || oc >= ec) || k == km) continue;
+        int c = m + value_x;
+        if (target::distance(x, ok) <= 2) c += 5;
+        if (oc < ec) {
+            c -= b;
+        } else if (ec > 0) {
+            const int e = capture_value[target::kind_at(v.enemy_first(x))];
+            if (e < b) c += e - b;
+        }
+        const bool same_line = best_sq != 0 && step_between(sq, best_sq) == step_between(sq, x);
+        if (c > best) {
+            if (!same_line) {
+                second = best;
+                second_sq = best_sq;
+            }
+            best = c;
+            best_sq = x;
+        } else if (c > second && !same_line) {
+            second = c;
+            second_sq = x;
+        }
+    }
+
+    // A rook between its two targets on one file: the enemy drops a lance in front of it when
+    // it covers a square on the way to the target ahead.
+    if ((km & 7) == kind_rook && hand_count(v.ei, kind_lance) > 0 && best_sq && second_sq &&
+        file_of(best_sq) == file_of(sq) && file_of(second_sq) == file_of(sq) &&
+        (best_sq < sq) != (second_sq < sq)) {
+        const int ahead = step_between(sq, best_sq) == v.fwd ? best_sq : second_sq;
+        for (int s = sq + v.fwd; s != ahead && is_board_square(s); s += v.fwd)
+            if (v.enemy_count(s) > 0) return 0;
+    }
+    if (!serious || second <= gain) return 0;
+    king_plan_context.fork_best_sq = static_cast<std::uint8_t>(best_sq);
+    king_plan_context.fork_second_sq = static_cast<std::uint8_t>(second_sq);
+    // The enemy may take the fork piece: the fork then wins at most what that capture costs.
+    if (v.enemy_count(sq) > 0) {
+        int cap = capture_value[target::kind_at(v.enemy_first(sq))] - b;
+        if (drop && v.own_count(sq) > 0) {
+            const int a = v.own_first(sq);
+            if (promotion_status_at(a, sq) != 0) cap += promo_gain[target::kind_at(a)];
+        }
+        if (cap < second) second = cap;
+    }
+    return second;
+}
+
+void plan_king_fork_drops(int first_only) {
+    refresh_cur_pointers();
+    const king_view v;
+    bool holds = false;
+    for (int m = kind_knight; m <= kind_rook; ++m) holds = holds || v.held(m) > 0;
+    if (!holds) return;
+    const int stage = game_stage;
+    const int threshold = stage <= 1 ? 9 : stage == 2 ? 14 : 17;
+    const bool crowded_late = stage >= 2 && cur_ply > 1;
+    int weak_bishop = 0, weak_rook = 0;
+    // The squares in the side's own order (gote's from 99 down), so that gote's plans and the
+    // first one kept are sente's turned round.
+    for (int seen = 11; seen <= 99; ++seen) {
+        const int s = v.at(seen);
+        if (!v.empty_at(s)) continue;
+        const int ec = v.enemy_count(s);
+        const bool king_only =
+            ec == 1 && target::kind_at(v.enemy_first(s)) == kind_king && v.own_count(s) > 0;
+        if (ec != 0 && !king_only) continue;
+        for (int m = kind_knight; m <= kind_rook; ++m) {
+            if (v.held(m) == 0 || !can_place_piece(m, s, v.side)) continue;
+            const int slot = hand_slot(v.si, m);
+            int value = king_fork_value(slot, s, 0);
+            if (value <= threshold) continue;
+            if (m == kind_bishop && value <= promo_gain[kind_bishop]) {
+                if (++weak_bishop >= 5 && crowded_late) continue;
+                value /= 2;
+            } else if (m == kind_rook && value <= promo_gain[kind_rook]) {
+                if (++weak_rook >= 5 && crowded_late) continue;
+                value /= 2;
+            }
+            plan_add(slot, s, value > 255 ? 255 : value, 3, king_plan_context.fork_best_sq, 0);
+            if (first_only && plan_list.count > 0) return;
+        }
+    }
+}
+
 void plan_king_silver_beside() {
     const king_view v;
     const int k = v.enemy_king;
@@ -235,6 +409,7 @@ const plan_built_rule king_position_rules[] = {
     {plan_order::king, 4, [](const plan_rule_call&) { plan_king_corner_gold_bishop(); }},
     {plan_order::king, 5, [](const plan_rule_call&) { plan_king_corner_silver_horse(); }},
     {plan_order::king, 6, [](const plan_rule_call&) { plan_king_confined_rook(); }},
+    {plan_order::king, 8, [](const plan_rule_call& c) { plan_king_fork_drops(c.first_only); }},
     {plan_order::king, 9, [](const plan_rule_call&) { plan_king_silver_beside(); }},
     {plan_order::king, 10, [](const plan_rule_call&) { plan_king_side_capture_group(); }},
     {plan_order::king, 11, [](const plan_rule_call&) { plan_king_backrank_drops(); }},

@@ -21,6 +21,16 @@ void plan_king_corner_silver_horse();
 // An enemy rook or dragon whose free squares all lie on its own file: a pawn or lance drop
 // behind it (reason 35), or a lance taking the piece there (reason 18).
 void plan_king_confined_rook();
+// What the fork of the side's piece on `from` (a board square, or the hand slot of a drop)
+// moved to `to` (+0x80 promotes) wins: its second-best target's value, 0 when the fork is not
+// serious (no king or major piece among the targets) or wins no more than the promotion gain.
+// A positive answer writes king_plan_context.fork_best_sq / fork_second_sq. The piece stands on
+// `to` while its targets are listed; nothing else changes. type is 0 (the only form used).
+int king_fork_value(int from, int to, int type);
+// Drops from knight to rook on every empty square the enemy leaves alone (or guards with its
+// king alone) that fork worth more than the stage's threshold (reason 3, the best target as
+// the extra square). With first_only it stops after its first plan.
+void plan_king_fork_drops(int first_only);
 // A silver drop beside an enemy king on 22 or 88 (gote: 88 or 28) whose lance or knight stands
 // beyond it, backed by an own horse or dragon (40, reason 40).
 void plan_king_silver_beside();

@@ -34,7 +34,12 @@ void king_rule() {
     Rule();
 }
 
-// Values of value set 0 (board value plus hand value): rook 39.
+void plan_king_fork_drops_all() {
+    plan_king_fork_drops(0);
+}
+void plan_king_fork_drops_first() {
+    plan_king_fork_drops(1);
+}
 
 // ---- Corner attack with gold and bishop ----------------------------------------------------
 
@@ -201,6 +206,81 @@ TEST(RulesKingPosition, ConfinedRook) {
                      "PL"),
              "35 47 P* 22 0 0"},
         });
+}
+
+// ---- Fork drops -------------------------------------------------------------------------------
+
+// king_fork_value of a drop of the kind on the square (written for sente), for sente and on
+// the mirrored board for gote, with the two target squares read back for sente; both sides
+// must agree.
+struct fork_answer {
+    int value = 0, best = 0, second = 0;
+    bool operator==(const fork_answer&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const fork_answer& f) {
+    return os << f.value << " " << f.best << " " << f.second;
+}
+fork_answer fork_of(const std::string& sfen, int kind, int square, int stage = 0) {
+    fork_answer out[2];
+    for (int side : {sente, gote}) {
+        const bool turned = side == gote;
+        EXPECT_TRUE(test::set_target_node(turned ? test::mirror_sfen(sfen) : sfen,
+                                          test::node_setup{stage, 0, 0}));
+        best_gain = own_best_gain = opp_best_gain = 0;
+        king_plan_setup(side);
+        const test::state_snapshot before = test::state_snapshot::take();
+        const int slot = hand_slot(side_index(side), kind);
+        out[turned].value = king_fork_value(slot, view_square(square, turned), 0);
+        EXPECT_TRUE(before == test::state_snapshot::take());
+        out[turned].best = view_square(king_plan_context.fork_best_sq, turned);
+        out[turned].second = view_square(king_plan_context.fork_second_sq, turned);
+    }
+    EXPECT_EQ(out[0], out[1]) << "gote differs";
+    return out[0];
+}
+
+TEST(RulesKingPosition, KingForkValue) {
+    // Values of set 0: knight 14 (promoted 16), silver 18, gold 20, rook 39 (dragon 49),
+    // king 200.
+    // The knight on 63 hits the king on 51 (the rook defends it: 2 + 200 - 14) and the rook on
+    // 71 (2 + 39, both promoting on rank 1): the second best, 41.
+    const std::string king_and_rook = sfen_of({{99, "K"}, {51, "k"}, {71, "r"}}, "N");
+    EXPECT_EQ(fork_of(king_and_rook, kind_knight, 63), (fork_answer{41, 51, 71}));
+    // The same targets in stage 2 past ply 4 would lose the promotion; at ply 0 they keep it.
+    EXPECT_EQ(fork_of(king_and_rook, kind_knight, 63, 2), (fork_answer{41, 51, 71}));
+    // One target only: the empty square 31 is worth its promotion gain, 2.
+    EXPECT_EQ(fork_of(king_and_rook, kind_knight, 43).value, 2);
+    // Two golds are no serious fork.
+    EXPECT_EQ(
+        fork_of(sfen_of({{99, "K"}, {11, "k"}, {51, "g"}, {71, "g"}}, "N"), kind_knight, 63).value,
+        0);
+    // The silver on 74 can take the knight: at most silver minus knight, 18 - 14.
+    EXPECT_EQ(
+        fork_of(sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {74, "s"}}, "N"), kind_knight, 63).value,
+        4);
+    // The rook on 55 between the king on 51 (10 + 200) and the gold on 58 (20); the empty 53
+    // ahead on the king's line only replaces the best. With a lance in gote's hand and 52
+    // covered by the king, the lance drop saves the king's side: 0.
+    EXPECT_EQ(fork_of(sfen_of({{99, "K"}, {51, "k"}, {58, "g"}}, "R"), kind_rook, 55),
+              (fork_answer{20, 51, 58}));
+    EXPECT_EQ(fork_of(sfen_of({{99, "K"}, {51, "k"}, {58, "g"}}, "Rl"), kind_rook, 55).value, 0);
+}
+
+TEST(RulesKingPosition, ForkDrops) {
+    // Knight forks of the king and a rook on 43 and 63; every other knight drop hits one piece.
+    const std::string two = sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {31, "r"}}, "N");
+    check_cases(
+        king_rule<plan_king_fork_drops_all>,
+        {
+            {"both forks", two, "3 41 N* 43 51 0, 3 41 N* 63 51 0"},
+            // No promotion gains in stage 3: the rook's 39 is the second best, above 17.
+            {"stage 3", two, "3 39 N* 43 51 0, 3 39 N* 63 51 0", node{3}},
+            // 63 is guarded by the silver: the fork there is worth 4.
+            {"a guarded square", sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {74, "s"}}, "N"), ""},
+            {"pawns and lances only", sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {31, "r"}}, "PL"),
+             ""},
+        });
+    check_cases(king_rule<plan_king_fork_drops_first>, {{"first only", two, "3 41 N* 43 51 0"}});
 }
 
 // ---- Silver beside the enemy king ------------------------------------------------------------
