@@ -6,6 +6,7 @@
 // sente's for gote say so where they are built.
 #include "plans/rules_king_position.h"
 
+#include "movegen/attack_moves.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
@@ -13,6 +14,7 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
+#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
@@ -55,6 +57,7 @@ struct king_view {
     // The rank as sente would see it (1 at the enemy's back rank).
     int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
     int held(int kind) const { return hand_count(si, kind); }
+    int held_by_enemy(int kind) const { return hand_count(ei, kind); }
 };
 
 // A drop of the kind when the side holds one.
@@ -89,16 +92,6 @@ bool is_promoted_kind(int kind) {
     return kind >= kind_tokin;
 }
 
-// True when the square is the target of an entry of the side's capture list (the side to
-// move's, [0]), read below the list's own count.
-bool in_own_capture_list(int square) {
-    const capture_list_t& list = capture_list[0];
-    const int n = list.count < capture_list_capacity ? list.count : capture_list_capacity;
-    for (int i = 0; i < n; ++i)
-        if (list.entry[i].target == square) return true;
-    return false;
-}
-
 bool is_among_attackers(int square, int index, int piece_square) {
     const attack_table& map = attack_map.free;
     for (int i = 0; i < map.count(square, index); ++i)
@@ -127,6 +120,68 @@ class piece_on_square {
     int square_;
     std::uint8_t old_;
 };
+
+// The move (a drop from a hand slot, or a board move, +0x80 promoting) played on the board
+// bytes alone for the time of a look at the position after it; the bytes go back on every way
+// out. Nothing else (maps, lists, hands) is touched: only board walks read the result.
+class board_trial {
+  public:
+    board_trial(int from, int to) : from_(from), to_(target_of(to)) {
+        moved_ = cur_board[from_];
+        captured_ = cur_board[to_];
+        const int code = promotes(to) ? promote_code(moved_) : moved_;
+        cur_board[to_] = static_cast<std::uint8_t>(code);
+        if (!is_hand_slot(from_)) cur_board[from_] = empty_code;
+    }
+    ~board_trial() {
+        cur_board[from_] = moved_;
+        cur_board[to_] = captured_;
+    }
+    board_trial(const board_trial&) = delete;
+    board_trial& operator=(const board_trial&) = delete;
+
+  private:
+    int from_, to_;
+    std::uint8_t moved_, captured_;
+};
+
+// The attack-square generator's list, copied before the helpers that may refill it run.
+struct attack_moves_copy {
+    int count = 0;
+    attack_move_entry entry[attack_move_capacity];
+    void take() {
+        count = attack_move_list.count;
+        for (int i = 0; i < count; ++i) entry[i] = attack_move_list.entry[i];
+    }
+};
+
+bool is_drop_of(int from, int kind) {
+    return is_hand_slot(from) && kind_of(cur_board[from]) == kind;
+}
+
+// Whether an entry of the list (read below that list's own count) has the square as its
+// target, or as the attacker of a rook or dragon.
+bool capture_list_targets(const capture_list_t& list, int square) {
+    const int n = list.count < capture_list_capacity ? list.count : capture_list_capacity;
+    for (int i = 0; i < n; ++i)
+        if (list.entry[i].target == square) return true;
+    return false;
+}
+bool capture_list_attacks_major(const capture_list_t& list, int square) {
+    const int n = list.count < capture_list_capacity ? list.count : capture_list_capacity;
+    for (int i = 0; i < n; ++i) {
+        if (list.entry[i].attacker != square) continue;
+        const int k = target::kind_at(list.entry[i].target);
+        if (k == kind_rook || k == kind_dragon) return true;
+    }
+    return false;
+}
+
+// True when the square is the target of an entry of the side's capture list (the side to
+// move's, [0]).
+bool in_own_capture_list(int square) {
+    return capture_list_targets(capture_list[0], square);
+}
 
 }  // namespace
 
@@ -205,6 +260,140 @@ void plan_king_confined_rook() {
         }
         if (v.own_count(t) > 1 && target::kind_at(v.own_first(t)) == kind_lance && v.enemy_at(t))
             plan_add(v.own_first(t), t, value - 10, 18, 0, 0);
+    }
+}
+
+namespace {
+
+// The outcome of one trap move: fails, or the lowest value the enemy piece's escapes leave
+// (start 20), whether it has any escape, and the square of the last direct threat found on
+// the way (0 when none).
+struct trap_result {
+    bool fails = false;
+    bool escapes = false;
+    int minimum = 20;
+    int threat_sq = 0;
+};
+
+// Judges the move (from, to) against the enemy piece on d: plays it on the board to list the
+// piece's move targets and which of them the side then attacks, puts it back, and rates each
+// target by the maps of the position before the move.
+trap_result judge_trap(const king_view& v, int from, int to, int d) {
+    trap_result r;
+    sq_list targets;
+    bool attacked_after[sq_list_capacity] = {};
+    {
+        board_trial trial(from, to);
+        move_targets(d, v.enemy, targets);
+        for (int i = 0; i < targets.count; ++i)
+            attacked_after[i] = is_attacked(targets.square[i], v.side) != 0;
+    }
+    const bool lance = kind_of(cur_board[from]) == kind_lance && !promotes(to);
+    const bool pawn_drop = is_drop_of(from, kind_pawn);
+    const int piece_value = capture_value[target::kind_at(d)];
+    for (int i = 0; i < targets.count; ++i) {
+        const int n = targets.square[i];
+        // The lance still holds the squares straight in front of it.
+        if (lance && line_step_between(target_of(to), n) == v.fwd) continue;
+        const bool before = v.own_count(n) > 0;
+        const int on_n = capture_value[target::kind_at(n)];
+        if (attacked_after[i]) {
+            if (!before && on_n > piece_value) return r.fails = true, r;
+            const int first = target::kind_at(v.own_first(n));
+            const bool contested = v.enemy_count(n) > 1;
+            if (target::is_major_kind(first) && contested) {
+                const int gain = threat_gain_direct(d, n, 0);
+                if (gain < 1) return r.fails = true, r;
+                if (gain < r.minimum) r.minimum = gain;
+            } else if (first == kind_king && contested) {
+                return r.fails = true, r;
+            }
+            continue;
+        }
+        r.escapes = true;
+        int gain = threat_gain_direct(d, n, 0);
+        if (gain >= 1) {
+            r.threat_sq = threat_square;
+        } else {
+            gain = threat_gain_line(d, n, 0);
+            if (pawn_drop && target::kind_at(d) == kind_bishop) return r.fails = true, r;
+        }
+        if (!before && gain < on_n) return r.fails = true, r;
+        if (gain < r.minimum) r.minimum = gain;
+    }
+    return r;
+}
+
+// A gold or silver drop more than three steps from both kings.
+bool is_far_drop(const king_view& v, int from, int to) {
+    return (is_drop_of(from, kind_gold) || is_drop_of(from, kind_silver)) &&
+           target::distance(to, v.enemy_king) > 3 && target::distance(to, v.own_king) > 3;
+}
+
+bool list_has_trap_drop_to(int to) {
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        if (is_hand_slot(e.from) && e.to == to && e.reason == 20) return true;
+    }
+    return false;
+}
+
+// A dropped lance under an enemy that can drop a pawn in its file: some square between the
+// lance and d where the enemy attacks more often than the side.
+bool lance_line_contested(const king_view& v, int to, int d) {
+    for (int q = to + v.fwd; q != d && is_board_square(q); q += v.fwd)
+        if (v.enemy_count(q) > v.own_count(q)) return true;
+    return false;
+}
+
+void trap_one_major(const king_view& v, int d) {
+    const int dk = target::kind_at(d);
+    gen_attack_moves(d, v.side, 3);
+    sort_attack_moves();
+    attack_moves_copy moves;
+    moves.take();
+    int added = 0;
+    for (int i = 0; i < moves.count && added < 5; ++i) {
+        const attack_move_entry& e = moves.entry[i];
+        if (e.score < 50) break;
+        const int from = e.from, to = e.to, t = target_of(to);
+        const int mover = target::kind_at(from);
+        if (!is_hand_slot(from) && target::is_major_kind(mover) &&
+            (v.enemy_count(t) > 0 || v.enemy_count(d) > 0))
+            continue;
+        if (game_stage == 3 && is_far_drop(v, from, t) && list_has_trap_drop_to(to)) continue;
+        if (cur_board[t] != empty_code && target::kind_at(t) != kind_pawn) continue;
+        if (threat_value(from, to) > 0) continue;
+        if (is_drop_of(from, kind_lance) && v.held_by_enemy(kind_pawn) > 0 &&
+            !has_pawn_in_file(t, v.enemy) && lance_line_contested(v, t, d))
+            continue;
+        const trap_result r = judge_trap(v, from, to, d);
+        if (r.fails) continue;
+        if (!r.escapes) {
+            plan_add(from, to, capture_value[dk], 20, d, 0);
+            ++added;
+            continue;
+        }
+        if (r.minimum < (game_stage == 3 ? 3 : 1)) continue;
+        plan_add(from, to, r.minimum, 20, d, r.threat_sq);
+        ++added;
+    }
+}
+
+}  // namespace
+
+void plan_king_trap_major() {
+    refresh_cur_pointers();
+    const king_view v;
+    for (int slot = 35; slot <= 38; ++slot) {
+        const int d = cur_piece_list[slot];
+        const int dk = target::kind_at(d);
+        if (!v.enemy_at(d) || !target::is_major_kind(dk)) continue;
+        if (capture_list_targets(capture_list[0], d)) continue;
+        if ((dk == kind_bishop || dk == kind_horse) &&
+            capture_list_attacks_major(capture_list[1], d))
+            continue;
+        trap_one_major(v, d);
     }
 }
 
@@ -409,6 +598,7 @@ const plan_built_rule king_position_rules[] = {
     {plan_order::king, 4, [](const plan_rule_call&) { plan_king_corner_gold_bishop(); }},
     {plan_order::king, 5, [](const plan_rule_call&) { plan_king_corner_silver_horse(); }},
     {plan_order::king, 6, [](const plan_rule_call&) { plan_king_confined_rook(); }},
+    {plan_order::king, 7, [](const plan_rule_call&) { plan_king_trap_major(); }},
     {plan_order::king, 8, [](const plan_rule_call& c) { plan_king_fork_drops(c.first_only); }},
     {plan_order::king, 9, [](const plan_rule_call&) { plan_king_silver_beside(); }},
     {plan_order::king, 10, [](const plan_rule_call&) { plan_king_side_capture_group(); }},

@@ -21,6 +21,10 @@ void plan_king_corner_silver_horse();
 // An enemy rook or dragon whose free squares all lie on its own file: a pawn or lance drop
 // behind it (reason 35), or a lance taking the piece there (reason 18).
 void plan_king_confined_rook();
+// Moves that trap an enemy bishop, rook, horse or dragon: the side's moves attacking it after
+// which each of its escapes is covered or leaves little (reason 20, the piece's square as the
+// extra square, the square of a direct threat met on an escape as the extra value).
+void plan_king_trap_major();
 // What the fork of the side's piece on `from` (a board square, or the hand slot of a drop)
 // moved to `to` (+0x80 promotes) wins: its second-best target's value, 0 when the fork is not
 // serious (no king or major piece among the targets) or wins no more than the promotion gain.

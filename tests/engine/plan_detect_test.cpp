@@ -104,7 +104,7 @@ TEST(PlanRegistry, RowsNotYetBuilt) {
          "106-108, 111, 115, 117"},
         {plan_order::short_order, "9-11, 15-16"},
         {plan_order::mid, "13-14, 23, 29-32"},
-        {plan_order::king, "1-3, 7"},
+        {plan_order::king, "1-3"},
     };
     for (const auto& c : cases) {
         const plan_rule_table t = plan_registry(c.order);

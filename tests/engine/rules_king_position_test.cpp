@@ -15,6 +15,7 @@
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_king_position.h"
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
@@ -208,6 +209,97 @@ TEST(RulesKingPosition, ConfinedRook) {
         });
 }
 
+// ---- Traps for bishops and rooks ----------------------------------------------------------------
+
+// The trap group with empty capture lists (a test that wants entries writes them after).
+void trap_with_empty_lists() {
+    capture_list[0].count = capture_list[1].count = 0;
+    king_rule<plan_king_trap_major>();
+}
+
+TEST(RulesKingPosition, TrapMajor) {
+    // Gote's rook on 21 between its lance on 11 and knight on 31; sente's silver on 33 covers
+    // 22.
+    auto rook21 = [](std::initializer_list<test::placement> extra, const std::string& hands) {
+        std::vector<test::placement> p = {{59, "K"}, {51, "k"}, {21, "r"}, {11, "l"}};
+        p.insert(p.end(), extra.begin(), extra.end());
+        return test::sfen_of(std::span<const test::placement>(p), hands);
+    };
+    check_cases(
+        trap_with_empty_lists,
+        {
+            // The rook's only move takes the guarded pawn: no escape, the rook's value.
+            {"pawn drop in front, no escape", rook21({{31, "n"}, {33, "S"}}, "P"),
+             "20 39 P* 22 21 0"},
+            // Unguarded, the pawn is an escape worth less than itself.
+            {"the pawn hangs", rook21({{31, "n"}}, "P"), ""},
+            // With 31 open the rook escapes there and stops guarding 22, where the silver then
+            // promotes: 1, the threat square 22 as the extra value.
+            {"one escape: its threat value", rook21({{41, "g"}, {33, "S"}}, "P"),
+             "20 1 P* 22 21 22"},
+            {"below 3 in stage 3", rook21({{41, "g"}, {33, "S"}}, "P"), "", node{3}},
+            // The lance on 24 covers 23 and 22 in front of it; dropped on 23 it would hang.
+            {"lance drops", rook21({{31, "n"}, {33, "S"}}, "L"),
+             "20 39 L* 22 21 0, 20 39 L* 24 21 0"},
+            // The silver steps in front, backed by the bishop on 66 once it has left 33.
+            {"silver to 22, either way", rook21({{31, "n"}, {33, "S"}, {66, "B"}}, ""),
+             "20 39 33 22+ 21 0, 20 39 33 22 21 0"},
+            {"the bishop's line cut", rook21({{31, "n"}, {33, "S"}, {66, "B"}, {55, "g"}}, ""), ""},
+            // The bishop on 13 has no move at all between its pawns on 22 and 24.
+            {"a bishop with no move",
+             sfen_of({{59, "K"}, {51, "k"}, {13, "b"}, {22, "p"}, {24, "p"}, {33, "S"}}, "P"),
+             "20 32 P* 14 13 0"},
+        });
+}
+
+// The two capture lists, each read below its own count: an enemy major the side can already
+// win is left alone, and so is a bishop that attacks a rook or dragon in the opponent's list.
+TEST(RulesKingPosition, TrapMajorCaptureLists) {
+    const std::string rook =
+        sfen_of({{59, "K"}, {51, "k"}, {21, "r"}, {11, "l"}, {31, "n"}, {33, "S"}}, "P");
+    const std::string bishop =
+        sfen_of({{59, "K"}, {51, "k"}, {13, "b"}, {22, "p"}, {24, "p"}, {33, "S"}, {88, "R"}}, "P");
+    struct lists {
+        int own_count, own_attacker, own_target;
+        int opp_count, opp_attacker, opp_target;
+    };
+    const struct {
+        const char* what;
+        const std::string& sfen;
+        lists l;
+        int plans;
+    } cases[] = {
+        {"the rook a target of the side's list", rook, {1, 33, 21, 0, 0, 0}, 0},
+        {"a stale entry past the side's count", rook, {0, 33, 21, 0, 0, 0}, 1},
+        {"the bishop attacks the rook on 88", bishop, {0, 0, 0, 1, 13, 88}, 0},
+        // The side's own list has an entry, the opponent's none: the opponent's stale entry
+        // past its own count is not read.
+        {"the opponent's list read by its own count", bishop, {1, 33, 22, 0, 13, 88}, 2},
+        {"the bishop attacks a silver", bishop, {0, 0, 0, 1, 13, 33}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int side : {sente, gote}) {
+            const bool turned = side == gote;
+            auto sq = [turned](int s) { return view_square(s, turned); };
+            ASSERT_TRUE(test::set_target_node(turned ? test::mirror_sfen(c.sfen) : c.sfen));
+            best_gain = 0;
+            capture_list[0].count = static_cast<std::uint8_t>(c.l.own_count);
+            capture_list[0].entry[0] = {static_cast<std::uint8_t>(sq(c.l.own_attacker)),
+                                        static_cast<std::uint8_t>(sq(c.l.own_target)), 10, 10};
+            capture_list[1].count = static_cast<std::uint8_t>(c.l.opp_count);
+            capture_list[1].entry[0] = {static_cast<std::uint8_t>(sq(c.l.opp_attacker)),
+                                        static_cast<std::uint8_t>(sq(c.l.opp_target)), 10, 10};
+            plan_setup_side(side);
+            king_plan_setup(side);
+            plan_king_trap_major();
+            EXPECT_EQ(plan_list.count, c.plans)
+                << (turned ? "gote" : "sente") << test::plan_rule_cases::plans_text(turned);
+        }
+    }
+    capture_list[0].count = capture_list[1].count = 0;
+}
+
 // ---- Fork drops -------------------------------------------------------------------------------
 
 // king_fork_value of a drop of the kind on the square (written for sente), for sente and on
@@ -369,6 +461,144 @@ TEST(RulesKingPosition, BackrankDrops) {
             {"before the endgame", sfen_of({{59, "K"}, {51, "k"}}, "GB"), "", node{1}},
             {"the king on its second rank", sfen_of({{59, "K"}, {52, "k"}}, "GB"), "", endgame},
         });
+}
+
+// ---- The groups in the detector ----------------------------------------------------------------
+
+// plan_detect_king at a search depth and level; only this family's reason codes are read
+// (the first three groups belong to another family).
+std::string detect_king(const std::string& sfen, int depth, int first_only, int level = 3) {
+    EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{0, 0, depth}));
+    capture_list[0].count = capture_list[1].count = 0;
+    best_gain = 0;
+    search_level = level;
+    const int count = plan_detect_king(first_only, sente);
+    EXPECT_EQ(count, plan_list.count);
+    std::string out;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        static const std::set<int> codes = {3, 18, 20, 33, 35, 36, 40, 80, 81};
+        if (!codes.count(e.reason)) continue;
+        out += (out.empty() ? "" : ", ") + std::to_string(e.reason) + " " +
+               std::to_string(e.score) + " " + std::to_string(e.to & 0x7F);
+    }
+    return out;
+}
+
+TEST(RulesKingPosition, DetectorDepthsAndFirstOnly) {
+    // Two knight forks (on 43 and 63) and nothing else of these groups.
+    const std::string forks = sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {31, "r"}}, "N");
+    // Level 3 in the opening: the groups from the fourth on run past depth 4 and up to 6.
+    EXPECT_EQ(detect_king(forks, 4, 0), "");
+    EXPECT_EQ(detect_king(forks, 5, 0), "3 41 43, 3 41 63");
+    EXPECT_EQ(detect_king(forks, 6, 0), "3 41 43, 3 41 63");
+    EXPECT_EQ(detect_king(forks, 7, 0), "");
+    EXPECT_EQ(plan_list.count, 0);
+    // first_only: the fork group stops after its first plan.
+    EXPECT_EQ(detect_king(forks, 5, 1), "3 41 43");
+    EXPECT_EQ(plan_list.count, 1);
+    // first_only keeps the whole of the first group that adds plans: the corner group's gold
+    // move and gold drop, without the confined rook's pawn drop after it.
+    const std::string corner = sfen_of({{59, "K"},
+                                        {92, "k"},
+                                        {81, "n"},
+                                        {91, "l"},
+                                        {71, "B"},
+                                        {63, "G"},
+                                        {21, "r"},
+                                        {11, "l"},
+                                        {31, "n"},
+                                        {23, "+P"}},
+                                       "GP");
+    EXPECT_EQ(detect_king(corner, 5, 1), "80 100 72, 80 100 72");
+    EXPECT_EQ(plan_list.count, 2);
+    // Without it: then the pawn drop behind the confined rook, and the pawn and gold drops on
+    // 22 that leave the rook no escape.
+    EXPECT_EQ(detect_king(corner, 5, 0), "80 100 72, 80 100 72, 35 37 22, 20 39 22, 20 39 22");
+    search_level = 3;
+}
+
+// ---- Over the corpus ---------------------------------------------------------------------------
+
+struct named_rule {
+    const char* name;
+    rule_fn rule;
+    bool mirrored;  // gote's plans are sente's turned round
+};
+const named_rule all_rules[] = {
+    {"corner gold bishop", king_rule<plan_king_corner_gold_bishop>, true},
+    {"corner silver horse", king_rule<plan_king_corner_silver_horse>, false},
+    {"confined rook", king_rule<plan_king_confined_rook>, true},
+    {"trap major", trap_with_empty_lists, true},
+    {"fork drops", king_rule<plan_king_fork_drops_all>, true},
+    {"silver beside", king_rule<plan_king_silver_beside>, false},
+    {"side capture", king_rule<plan_king_side_capture_group>, true},
+    {"backrank drops", king_rule<plan_king_backrank_drops>, true},
+};
+
+std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+    plan_setup_side(side);
+    const test::state_snapshot before = test::state_snapshot::take();
+    r.rule();
+    EXPECT_TRUE(before == test::state_snapshot::take()) << r.name;
+    for (int i = 0; i < plan_list.count; ++i) {
+        const plan_entry& e = plan_list.entry[i];
+        EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << r.name << " from " << int(e.from);
+        EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << r.name;
+        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
+        reasons.insert(e.reason);
+    }
+    return plans_text(turned);
+}
+
+TEST(RulesKingPositionCorpus, NoChangeOwnMovesAndMirror) {
+    std::set<int> reasons;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        const std::string other = test::mirror_sfen(sfen);
+        for (int stage : {0, 2, 3}) {
+            for (int side : {sente, gote}) {
+                for (const named_rule& r : all_rules) {
+                    ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
+                    best_gain = 0;
+                    const std::string direct = corpus_run(r, side, false, reasons);
+                    ASSERT_TRUE(test::set_target_node(other, test::node_setup{stage, 0, 0}));
+                    best_gain = 0;
+                    const std::string mirrored = corpus_run(r, opponent_of(side), true, reasons);
+                    if (r.mirrored) {
+                        EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
+                    }
+                }
+            }
+        }
+        if (HasFailure()) break;
+    }
+    std::string fired;
+    for (int code : reasons) fired += std::to_string(code) + " ";
+    RecordProperty("reasons", fired);
+}
+
+// Positions without one king or both (mate problems, edited boards): every group and the
+// detector run clean for both sides.
+TEST(RulesKingPositionCorpus, WithoutKings) {
+    std::set<int> reasons;
+    for (const std::string& sfen :
+         {sfen_of({{51, "k"}, {21, "r"}, {11, "l"}, {31, "n"}, {33, "S"}, {63, "G"}}, "PNSGBR"),
+          sfen_of({{59, "K"}, {92, "+r"}, {81, "n"}, {91, "l"}, {71, "B"}}, "PLNSGB"),
+          sfen_of({{22, "g"}, {21, "n"}, {41, "+R"}, {55, "b"}}, "2S2GR")}) {
+        SCOPED_TRACE(sfen);
+        for (int side : {sente, gote}) {
+            for (int stage : {0, 3}) {
+                for (const named_rule& r : all_rules) {
+                    ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
+                    corpus_run(r, side, false, reasons);
+                }
+                ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 5}));
+                search_level = 3;
+                plan_detect_king(0, side);
+            }
+        }
+    }
 }
 
 }  // namespace
