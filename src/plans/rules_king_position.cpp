@@ -279,6 +279,11 @@ struct trap_result {
 // piece's move targets and which of them the side then attacks, puts it back, and rates each
 // target by the maps of the position before the move.
 trap_result judge_trap(const king_view& v, int from, int to, int d) {
+    const auto failed = [] {
+        trap_result f;
+        f.fails = true;
+        return f;
+    };
     trap_result r;
     sq_list targets;
     bool attacked_after[sq_list_capacity] = {};
@@ -298,15 +303,15 @@ trap_result judge_trap(const king_view& v, int from, int to, int d) {
         const bool before = v.own_count(n) > 0;
         const int on_n = capture_value[target::kind_at(n)];
         if (attacked_after[i]) {
-            if (!before && on_n > piece_value) return r.fails = true, r;
+            if (!before && on_n > piece_value) return failed();
             const int first = target::kind_at(v.own_first(n));
             const bool contested = v.enemy_count(n) > 1;
             if (target::is_major_kind(first) && contested) {
                 const int gain = threat_gain_direct(d, n, 0);
-                if (gain < 1) return r.fails = true, r;
+                if (gain < 1) return failed();
                 if (gain < r.minimum) r.minimum = gain;
             } else if (first == kind_king && contested) {
-                return r.fails = true, r;
+                return failed();
             }
             continue;
         }
@@ -316,9 +321,9 @@ trap_result judge_trap(const king_view& v, int from, int to, int d) {
             r.threat_sq = threat_square;
         } else {
             gain = threat_gain_line(d, n, 0);
-            if (pawn_drop && target::kind_at(d) == kind_bishop) return r.fails = true, r;
+            if (pawn_drop && target::kind_at(d) == kind_bishop) return failed();
         }
-        if (!before && gain < on_n) return r.fails = true, r;
+        if (!before && gain < on_n) return failed();
         if (gain < r.minimum) r.minimum = gain;
     }
     return r;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "position/position_stack.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
+#include "support/paths.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -516,6 +518,33 @@ TEST(RulesKingPosition, DetectorDepthsAndFirstOnly) {
     // 22 that leave the rook no escape.
     EXPECT_EQ(detect_king(corner, 5, 0), "80 100 72, 80 100 72, 35 37 22, 20 39 22, 20 39 22");
     search_level = 3;
+}
+
+// The driver shows the groups: gote's king on 92 in its corner, sente's bishop on 71 and gold
+// on 73, a gold in hand (hand slot 111). The groups run only past the rule depth (4 at level 3
+// in the opening) and up to the level's table depth (6).
+TEST(RulesKingPosition, ShownByTheDriver) {
+    const std::string path = test::make_temp_dir() + "corner.csa";
+    std::ofstream(path) << "V2.2\n"
+                           "P1-KY-KE+KA *  *  *  *  *  * \n"
+                           "P2-OU *  *  *  *  *  *  *  * \n"
+                           "P3 *  * +KI *  *  *  *  *  * \n"
+                           "P4 *  *  *  *  *  *  *  *  * \n"
+                           "P5 *  *  *  *  *  *  *  *  * \n"
+                           "P6 *  *  *  *  *  *  *  *  * \n"
+                           "P7 *  *  *  *  *  *  *  *  * \n"
+                           "P8 *  *  *  *  *  *  *  *  * \n"
+                           "P9 *  *  *  * +OU *  *  *  * \n"
+                           "P+00KI\n"
+                           "+\n";
+    const auto plans = [&](const char* depth) {
+        return test::run_cli({"engine", "plans", "king", "--file", path, "--level", "3", "--stage",
+                              "0", "--depth", depth})
+            .out;
+    };
+    EXPECT_EQ(plans("5"), "plans 2\n80 100 73 72 0 0\n80 100 111 72 0 0\n");
+    EXPECT_EQ(plans("4"), "plans 0\n");
+    EXPECT_EQ(plans("7"), "plans 0\n");
 }
 
 // ---- Over the corpus ---------------------------------------------------------------------------
