@@ -4,10 +4,8 @@
 // gote form is not the mirror pinned apart, and over the corpus.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
