@@ -85,7 +85,7 @@ int plan_detect_king(int first_only, int side) {
     const int level = search_level < 0 ? 0 : search_level > 7 ? 7 : search_level;
     if (search_depth > king_plan_depth_table[level]) return 0;
     king_plan_setup(side);
-    const plan_rule_call call{side, 0, 0, 0};
+    const plan_rule_call call{side, 0, 0, 0, first_only};
     for (int g = 1; g <= 3; ++g)
         if (run_king_group(g, call, first_only)) return plan_list.count;
     if (rule_depth_limit() >= search_depth) return plan_list.count;

@@ -14,6 +14,8 @@ struct plan_rule_call {
     int quick = 0;
     int answer_mode = 0;
     int row = 0;
+    // The king-position plans' first_only (the fork group stops after its first plan).
+    int first_only = 0;
 };
 using plan_rule_fn = void (*)(const plan_rule_call&);
 

@@ -93,23 +93,15 @@ TEST(PlanRegistry, CompletedCodeLists) {
     EXPECT_EQ(codes_text(full.rows[48]), "114, 115, 185");
 }
 
-// Every row whose rule comes with a later step is present and says so.
-TEST(PlanRegistry, RowsNotYetBuilt) {
-    const struct {
-        plan_order order;
-        const char* not_built;
-    } cases[] = {
-        {plan_order::full, ""},
-        {plan_order::short_order, ""},
-        {plan_order::mid, ""},
-        {plan_order::king, "4-11"},
-    };
-    for (const auto& c : cases) {
-        const plan_rule_table t = plan_registry(c.order);
+// Every row of every order has its rule.
+TEST(PlanRegistry, EveryRowBuilt) {
+    for (plan_order order :
+         {plan_order::full, plan_order::short_order, plan_order::mid, plan_order::king}) {
+        const plan_rule_table t = plan_registry(order);
         std::vector<int> missing;
         for (int i = 0; i < t.count; ++i)
             if (!t.rows[i].rule) missing.push_back(t.rows[i].row);
-        EXPECT_EQ(ranges(missing), c.not_built) << plan_order_name(c.order);
+        EXPECT_EQ(ranges(missing), "") << plan_order_name(order);
     }
 }
 
