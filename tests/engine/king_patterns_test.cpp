@@ -413,21 +413,6 @@ TEST(KingPatterns, DepthLimitByLevel) {
     }
 }
 
-// Read from the mate problems of the solver's tests: "plies move position".
-std::vector<std::string> mate_problem_positions() {
-    std::vector<std::string> out;
-    std::ifstream in(test::data_dir() + "tsume/problems.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string plies, move, board, side, hands, number;
-        fields >> plies >> move >> board >> side >> hands >> number;
-        out.push_back(board + " " + side + " " + hands + " " + number);
-    }
-    return out;
-}
-
 // The detector reads the position only; a proposed move is a drop onto an empty square from a
 // hand slot the side holds, or a board move of the side's piece to a square it attacks.
 void expect_sound_answer(int side, int row, const test::state_snapshot& before) {
@@ -458,7 +443,7 @@ TEST(KingPatterns, PositionsWithoutAKing) {
     EXPECT_EQ(run(sfen_of({{11, "k"}, {23, "G"}}, "B"), sente, turn::none), "20 B* 33");
     EXPECT_EQ(run(sfen_of({{59, "K"}, {23, "G"}}, "B"), sente, turn::none), "0");
     EXPECT_EQ(run(sfen_of({{11, "k"}, {23, "G"}}, "B"), gote, turn::none), "0");
-    const std::vector<std::string> problems = mate_problem_positions();
+    const std::vector<std::string> problems = test::read_mate_problem_positions();
     ASSERT_FALSE(problems.empty());
     int matched = 0;
     for (const std::string& sfen : problems) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,22 @@ inline std::vector<std::string> read_corpus(const std::string& path = corpus_pat
         if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
         if (!line.empty()) out.push_back(line);
+    }
+    return out;
+}
+
+// The positions of the mate problems of the solver's tests (lines "plies move position"): the
+// defender's king alone on the board, the attacker's in the piece box.
+inline std::vector<std::string> read_mate_problem_positions() {
+    std::vector<std::string> out;
+    std::ifstream in(data_dir() + "tsume/problems.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string plies, move, board, side, hands, number;
+        fields >> plies >> move >> board >> side >> hands >> number;
+        out.push_back(board + " " + side + " " + hands + " " + number);
     }
     return out;
 }
