@@ -2,7 +2,8 @@
 // material balance with its positional corrections, the pieces in hand and how far each king
 // has got into the enemy camp. Each term reads cur_ply, both hand tallies, the free attack map
 // of the ply and the cells of search/eval_cells.h; none of them changes anything.
-// count_big_pieces (bishops and rooks a side owns) is in search/node_state.h.
+// count_big_pieces (bishops and rooks a side owns) is in search/node_state.h; the shape term
+// is in eval_shapes.cpp.
 #pragma once
 
 namespace quendo {
@@ -25,5 +26,10 @@ int king_entry_level(int c, int k);
 
 // The evaluated side's entering level minus the other king's (own_king_sq, enemy_king_sq).
 int king_entry_balance(int side);
+
+// Points for the shapes of the opening, by the think's opening class (current_senkei): weak
+// spots beside a side's golds and silvers, a silver on the centre square, and the shapes each
+// opening family aims at. The side's points minus the other side's.
+int opening_shape_bonus(int side);
 
 }  // namespace quendo

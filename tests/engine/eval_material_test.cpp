@@ -256,6 +256,87 @@ TEST(EvalMaterialKingEntry, BalanceIsOwnLevelMinusOther) {
     EXPECT_EQ(king_entry_balance(gote), -3);
 }
 
+// ---- opening_shape_bonus -------------------------------------------------------------------
+
+struct shape_case {
+    const char* name;
+    int senkei;
+    std::string sfen;
+    int side;
+    int expected;
+};
+
+TEST(EvalMaterialShapes, FixedShapesByOpeningClass) {
+    const auto kings = [](std::initializer_list<placement> extra) {
+        std::vector<placement> all{{59, "K"}, {51, "k"}};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return sfen_of(std::span<const placement>(all));
+    };
+    const shape_case cases[] = {
+        {"kings only", 0, kings({}), sente, 0},
+        {"hole between silvers", 0, kings({{67, "S"}, {87, "S"}}), sente, -5},
+        {"hole covered by a pawn", 0, kings({{67, "S"}, {87, "S"}, {76, "P"}}), sente, 0},
+        {"hole filled", 0, kings({{67, "G"}, {87, "S"}, {75, "p"}}), sente, 0},
+        {"hole between gold and silver on the right", 0, kings({{47, "G"}, {27, "S"}}), sente, -5},
+        {"golds on 58 and 78", 0, sfen_of({{49, "K"}, {51, "k"}, {58, "G"}, {78, "G"}}), sente, -5},
+        {"golds on 58 and 78 with the king beside 69", 0, kings({{58, "G"}, {78, "G"}}), sente, 0},
+        {"blocked bishop", 0, kings({{88, "B"}, {77, "P"}, {75, "p"}}), sente, -10},
+        {"gote golds on 52 and 32", 0, sfen_of({{59, "K"}, {11, "k"}, {52, "g"}, {32, "g"}}), gote,
+         -5},
+        {"sente silver on 55", 0, kings({{55, "S"}}), sente, 20},
+        {"sente silver on 55 with its pawn", 0, kings({{55, "S"}, {54, "P"}}), sente, 30},
+        {"gote silver on 55 with its pawn", 0, kings({{55, "s"}, {56, "p"}}), sente, -30},
+        // Yagura: 77 and 76 for gote, 33 and 34 for sente; the right-side attack shapes.
+        {"yagura, all pawns home", 2, kings({{77, "P"}, {76, "P"}, {33, "p"}, {34, "p"}}), sente,
+         0},
+        {"yagura, gote pawn on 76", 2, kings({{76, "p"}, {33, "p"}, {34, "p"}}), sente, -30},
+        {"yagura, sente pawn on 34", 2, kings({{77, "P"}, {76, "P"}, {34, "P"}}), sente, 30},
+        {"yagura, sente's attack shape", 2,
+         kings({{77, "P"}, {76, "P"}, {33, "p"}, {34, "p"}, {25, "P"}, {37, "N"}, {46, "B"}}),
+         sente, -10},
+        {"class 1 pawn on 86", 1, kings({{86, "P"}}), sente, -5},
+        {"class 1 pawn on 24", 1, kings({{24, "p"}}), sente, 5},
+        {"class 3 adds the yagura pawns", 3, kings({{86, "P"}, {33, "p"}, {34, "p"}}), sente, -25},
+        // The family of side class 1 (code 7).
+        {"family 1, gote silver on 75", 7, kings({{75, "s"}}), sente, -25},
+        {"family 1, gote silver on 75 with its pawn", 7, kings({{75, "s"}, {76, "p"}}), sente, -55},
+        {"family 1, gote pawn on 45", 7, kings({{45, "p"}}), sente, -20},
+        {"family 1, edge pawns", 7, kings({{17, "P"}, {15, "p"}}), sente, -10},
+        {"family 1, covered pawn on 46", 7, kings({{46, "p"}, {45, "g"}}), sente, -10},
+        {"family 1, covered pawn on 36", 7, kings({{36, "p"}, {35, "g"}}), sente, -15},
+        {"family 1, sente silver on 65", 7, kings({{65, "S"}, {64, "P"}}), sente, 30},
+        {"family 1, bare sente king on 19", 7, sfen_of({{19, "K"}, {51, "k"}, {16, "p"}}), sente,
+         -50},
+        {"family 1, sente king on 19 with its pawns", 7,
+         sfen_of({{19, "K"}, {51, "k"}, {17, "P"}, {27, "P"}}), sente, 0},
+        {"family 1, bare gote king on 11", 7, sfen_of({{59, "K"}, {11, "k"}, {14, "P"}}), sente,
+         50},
+        // Only the sente king's rows when both kings stand in the corners.
+        {"family 1, both corner kings", 7, sfen_of({{19, "K"}, {11, "k"}}), sente, -30},
+        // The family of side class 2 (code 4); its edge-pawn row scores for gote as well.
+        {"family 2, sente silver on 35 with its pawn", 4, kings({{35, "S"}, {34, "P"}}), sente, 55},
+        {"family 2, sente pawn on 65", 4, kings({{65, "P"}}), sente, 20},
+        {"family 2, edge pawns", 4, kings({{97, "P"}, {95, "p"}}), sente, -10},
+        {"family 2, covered pawn on 74", 4, kings({{74, "P"}, {75, "G"}}), sente, 15},
+        {"family 2, gote silver on 45", 4, kings({{45, "s"}}), sente, -20},
+        {"family 2, bare sente king on 99", 4, sfen_of({{99, "K"}, {51, "k"}}), sente, -30},
+        {"family 2, bare gote king on 91", 4, sfen_of({{59, "K"}, {91, "k"}, {94, "P"}}), gote,
+         -50},
+        {"class 15, king on 38", 15, sfen_of({{38, "K"}, {51, "k"}}), sente, -10},
+        {"class 15, king on 38 with 47 taken", 15, sfen_of({{38, "K"}, {51, "k"}, {47, "S"}}),
+         sente, 0},
+        {"class 25, gote king on 91", 25, sfen_of({{59, "K"}, {91, "k"}}), gote, -10},
+        {"class 25, sente king on 19", 25, sfen_of({{19, "K"}, {51, "k"}}), gote, 10},
+    };
+    for (const shape_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_globals({.senkei = c.senkei});
+        eval_node(c.sfen, c.side, 0, 0);
+        EXPECT_EQ(opening_shape_bonus(c.side), c.expected);
+    }
+    set_globals({});
+}
+
 // ---- Corpus properties ---------------------------------------------------------------------
 
 struct term_values {
@@ -263,6 +344,7 @@ struct term_values {
     int material[2];
     int entry[2];
     int hands;
+    int shapes[6];
     bool operator==(const term_values&) const = default;
 };
 
@@ -284,6 +366,14 @@ term_values collect(bool mirrored) {
         v.entry[i] = king_entry_level(side, own_king_sq);
     }
     v.hands = hand_piece_total();
+    // The opening classes whose shapes are the same for both colours (the two families'
+    // rows differ: see FixedShapesByOpeningClass).
+    const int symmetric_classes[6] = {0, 1, 2, 3, 15, 25};
+    for (int i = 0; i < 6; ++i) {
+        current_senkei = static_cast<std::uint8_t>(symmetric_classes[i]);
+        v.shapes[i] = opening_shape_bonus(mirrored ? gote : sente);
+    }
+    current_senkei = 0;
     EXPECT_TRUE(before == test::state_snapshot::take());
     return v;
 }
