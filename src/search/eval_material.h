@@ -2,8 +2,8 @@
 // material balance with its positional corrections, the pieces in hand and how far each king
 // has got into the enemy camp. Each term reads cur_ply, both hand tallies, the free attack map
 // of the ply and the cells of search/eval_cells.h; none of them changes anything.
-// count_big_pieces (bishops and rooks a side owns) is in search/node_state.h; the shape term
-// is in eval_shapes.cpp.
+// count_big_pieces (bishops and rooks a side owns) is in search/node_state.h; the placement
+// and shape terms are in eval_placement.cpp and eval_shapes.cpp.
 #pragma once
 
 namespace quendo {
@@ -26,6 +26,11 @@ int king_entry_level(int c, int k);
 
 // The evaluated side's entering level minus the other king's (own_king_sq, enemy_king_sq).
 int king_entry_balance(int side);
+
+// Where the pieces stand: knights, silvers, golds and promoted pawns by the two kings, the
+// square tables, misplaced bishops and rooks, advanced pawns and pawns in hand. The side's
+// points minus the other side's; the caller divides it by the phase. 0 when a king is missing.
+int piece_placement(int side);
 
 // Points for the shapes of the opening, by the think's opening class (current_senkei): weak
 // spots beside a side's golds and silvers, a silver on the centre square, and the shapes each

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis_support.h"
+#include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -256,6 +257,84 @@ TEST(EvalMaterialKingEntry, BalanceIsOwnLevelMinusOther) {
     EXPECT_EQ(king_entry_balance(gote), -3);
 }
 
+// ---- piece_placement -----------------------------------------------------------------------
+
+struct placement_case {
+    const char* name;
+    std::string sfen;
+    int side;
+    int phase;
+    int expected;
+    material_globals globals = {};
+};
+
+TEST(EvalMaterialPlacement, WeightsTablesAndPawns) {
+    const auto kings = [](std::initializer_list<placement> extra, const std::string& hands = "") {
+        std::vector<placement> all{{59, "K"}, {51, "k"}};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return sfen_of(std::span<const placement>(all), hands);
+    };
+    const placement_case cases[] = {
+        {"kings only", kings({}), sente, 0, 0},
+        // A gold in hand: weight 1 by the kings, 2 in the square tables.
+        {"gold in hand", kings({}, "G"), sente, 0, 9 + 18},
+        {"gold in hand, phase 2", kings({}, "G"), sente, 2, 9 * 12 / 4 + 18},
+        {"gold in hand, phase 3", kings({}, "G"), sente, 3, 9 * 9 / 4},
+        // Silver on 48 in its camp: index 1 (the king beside it), camp weight 2; table 0.
+        {"silver at home", kings({{48, "S"}}), sente, 0, 16},
+        // Silver on 55 with its king on 99: toward gote's king the own side's rank measure is
+        // two thirds (index 1, weight 2), the other side's the plain distance (index 3, weight
+        // 0); the square table gives 4 either way.
+        {"centre silver, own", sfen_of({{99, "K"}, {51, "k"}, {55, "S"}}), sente, 0, 16 + 32},
+        {"centre silver, other side's", sfen_of({{99, "K"}, {51, "k"}, {55, "S"}}), gote, 0, -32},
+        {"attacked silver, phase 3", kings({{55, "S"}, {53, "p"}, {54, "p"}}), sente, 3,
+         16 * 9 / 4 - 1},
+        // Promoted pawns by the nearer king; a negative value keeps two thirds.
+        {"promoted pawn near the enemy king", kings({{53, "+P"}}), sente, 0, 11},
+        {"promoted pawn midway", kings({{55, "+P"}}), sente, 0, -22 * 2 / 3},
+        {"promoted pawn midway beside an enemy pawn", kings({{55, "+P"}, {54, "p"}}), sente, 0,
+         -11 * 2 / 3 - 15},
+        {"promoted pawn at the corner king", sfen_of({{59, "K"}, {11, "k"}, {22, "+P"}}), sente, 0,
+         22 + 15},
+        {"promoted pawn on rank 1 in a big handicap",
+         sfen_of({{59, "K"}, {11, "k"}, {21, "+P"}}),
+         sente,
+         0,
+         (11 * -3) * 2 / 3 + 15,
+         {.teai_code = 6}},
+        // Bishops on the edge, rooks on their third rank or exposed on 38, and in phases 0-1
+        // rooks by their distance to their king.
+        {"bishop on the edge", kings({{19, "B"}}), sente, 0, -14},
+        {"rook on its third rank", kings({{57, "R"}}), sente, 0, -17 - 40},
+        {"rook on 38", kings({{38, "R"}}), sente, 0, -40},
+        {"rook on 38 before a bishop in hand", kings({{38, "R"}}, "b"), sente, 0, -17 - 40},
+        {"rook on 38, phase 2", kings({{38, "R"}}), sente, 2, 0},
+        {"pawns in hand", kings({}, "3Pp"), sente, 0, 25 + 20 + 15 - 25},
+        // Gote pawns on ranks 4-7.
+        {"pawn on rank 4", kings({{54, "p"}}), gote, 0, 15},
+        {"pawn on rank 4 before a rook", kings({{54, "p"}, {58, "R"}}), gote, 0, 0 + 50},
+        {"pawn on rank 5, undefended", kings({{55, "p"}}), gote, 0, 25},
+        {"pawn on 85 before its rook", kings({{85, "p"}, {82, "r"}}), gote, 0, 20 - 30},
+        {"defended pawn pair on rank 5", kings({{55, "p"}, {53, "l"}, {65, "p"}}), gote, 0,
+         60 + 25},
+        {"pawn meeting a pawn two ahead", kings({{56, "p"}, {58, "P"}}), gote, 0, 20},
+        {"pawn on the king's file", kings({{56, "p"}}), gote, 0, 70},
+        {"pawn attacked by a gold", kings({{57, "p"}, {58, "G"}}), gote, 0, 90 - 27},
+        {"pawn attacked by a rook before the king", kings({{57, "p"}, {77, "R"}}), gote, 0,
+         70 + 100 + 30 + 17 + 40},
+        {"pawn halved by a pawn ahead", kings({{56, "p"}, {57, "P"}}), gote, 0, 90 / 2},
+        {"no king", sfen_of({{59, "K"}, {55, "S"}}), sente, 0, 0},
+    };
+    castle_plan_index[0] = castle_plan_index[1] = -1;
+    for (const placement_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_globals(c.globals);
+        eval_node(c.sfen, c.side, 0, c.phase);
+        EXPECT_EQ(piece_placement(c.side), c.expected);
+    }
+    set_globals({});
+}
+
 // ---- opening_shape_bonus -------------------------------------------------------------------
 
 struct shape_case {
@@ -345,6 +424,7 @@ struct term_values {
     int entry[2];
     int hands;
     int shapes[6];
+    int placement[2];
     bool operator==(const term_values&) const = default;
 };
 
@@ -364,6 +444,7 @@ term_values collect(bool mirrored) {
         v.force[i] = attack_force(side);
         v.material[i] = material_balance(side);
         v.entry[i] = king_entry_level(side, own_king_sq);
+        v.placement[i] = piece_placement(side);
     }
     v.hands = hand_piece_total();
     // The opening classes whose shapes are the same for both colours (the two families'
