@@ -44,6 +44,31 @@ void set_globals(material_globals g) {
     current_senkei = static_cast<std::uint8_t>(g.senkei);
 }
 
+// ---- The evaluation cells -------------------------------------------------------------------
+
+TEST(EvalMaterialCells, PhaseWeightKingsAndIndexes) {
+    const std::string sfen = sfen_of({{59, "K"}, {51, "k"}});
+    ASSERT_TRUE(test::set_target_node(sfen, {.stage = 0}));
+    set_eval_cells(gote);
+    EXPECT_EQ(node_phase, 0);
+    EXPECT_EQ(eval_weight, 27);
+    EXPECT_EQ(own_king_sq, 51);
+    EXPECT_EQ(enemy_king_sq, 59);
+    EXPECT_EQ(own_index, 0);
+    EXPECT_EQ(enemy_index, 1);
+    // A think in stage 2 weighs an opening-phase node as phase 2.
+    ASSERT_TRUE(test::set_target_node(sfen, {.stage = 2}));
+    set_eval_cells(sente);
+    EXPECT_EQ(node_phase, 2);
+    EXPECT_EQ(eval_weight, 12);
+    EXPECT_EQ(own_king_sq, 59);
+    EXPECT_EQ(own_index, 1);
+    ASSERT_TRUE(test::set_target_node(sfen_of({{59, "K"}}), {.stage = 0}));
+    set_eval_cells(sente);
+    EXPECT_EQ(enemy_king_sq, 0);
+    EXPECT_EQ(eval_weight_of_phase(3), 9);
+}
+
 // ---- attack_force ------------------------------------------------------------------------
 
 struct force_case {
@@ -461,6 +486,7 @@ term_values collect(bool mirrored) {
 
 TEST(EvalMaterialCorpus, MirrorImageGivesTheSameTermsAndNothingChanges) {
     set_globals({});
+    castle_plan_index[0] = castle_plan_index[1] = -1;
     const auto corpus = test::read_corpus();
     ASSERT_FALSE(corpus.empty());
     for (const std::string& sfen : corpus) {
