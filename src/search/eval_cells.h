@@ -1,0 +1,26 @@
+// The cells the static evaluation sets at the start of each call and its terms read: the phase
+// the node is weighed as, the material weight, and both kings with their table indexes as seen
+// from the evaluated side.
+#pragma once
+
+namespace quendo {
+
+// game_phase of the evaluated ply, raised to 2 when it is below 2 while game_stage is 2.
+extern int node_phase;
+// The material weight of node_phase: 27 in phases 0 and 1, 12 in phase 2, 9 in phase 3.
+extern int eval_weight;
+// The evaluated side's king and the other king (0 when that king is not on the board).
+extern int own_king_sq;
+extern int enemy_king_sq;
+// Side indexes (1 sente, 0 gote) of the evaluated side and the other side, for hand_tally and
+// the attack maps.
+extern int own_index;
+extern int enemy_index;
+
+// The material weight of a node phase.
+int eval_weight_of_phase(int phase);
+// Sets the cells above for the side (side code) on cur_ply: node_phase from game_phase and
+// game_stage, then eval_weight, the kings and the indexes. Recounts both hands.
+void set_eval_cells(int side);
+
+}  // namespace quendo

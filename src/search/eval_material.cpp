@@ -1,0 +1,279 @@
+#include "search/eval_material.h"
+
+#include <cstdlib>
+
+#include "position/attack_maps.h"
+#include "position/board_tables.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/eval_cells.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+
+namespace quendo {
+
+namespace {
+
+int king_square_of(int side) {
+    const int k = cur_piece_list[king_slot(side)];
+    return is_board_square(k) ? k : 0;
+}
+
+int board_distance(int a, int b) {
+    return distance_table[a][b];
+}
+
+// A side's camp: ranks 7-9 for sente, 1-3 for gote.
+bool in_own_camp(int side, int square) {
+    return side ? rank_of(square) >= 7 : rank_of(square) <= 3;
+}
+bool in_enemy_camp(int side, int square) {
+    return in_promotion_zone(side, square);
+}
+
+// Rank distance "ahead" of a piece of colour c from the square of the king it attacks:
+// positive when the piece stands behind the king as that king sees it (for a gote piece,
+// on a higher rank than sente's king).
+int ranks_behind_king(int c, int square, int king) {
+    return c ? rank_of(king) - rank_of(square) : rank_of(square) - rank_of(king);
+}
+
+// Whether a piece of colour c at the square stays close enough to the other king (file and
+// rank both within 4, and not too far behind it) to count in its attack force.
+bool near_enough(int c, int square, int king) {
+    const int df = std::abs(file_of(square) - file_of(king));
+    const int dr = std::abs(rank_of(square) - rank_of(king));
+    if (df >= 5 || dr >= 5) return false;
+    const int behind = ranks_behind_king(c, square, king);
+    if (behind > 2) return false;
+    if (behind == 2 && df > 1) return false;
+    if (behind > 0 && df > 3) return false;
+    return true;
+}
+
+// An unpromoted rook at home behind its own pawn (one or two squares in front of it) while the
+// other king sits in its own camp: it is not yet part of an attack.
+bool rook_held_at_home(int c, int square, int code, int king) {
+    if (kind_of(code) != kind_rook || !in_own_camp(c, square)) return false;
+    if (!in_own_camp(opponent_of(c), king)) return false;
+    const int forward = c ? -1 : 1;
+    const int pawn = make_piece(c, kind_pawn);
+    for (int step = 1; step <= 2; ++step) {
+        const int q = square + forward * step;
+        if (is_board_square(q) && cur_board[q] == pawn) return true;
+    }
+    return false;
+}
+
+// A corner king of the side: on one of the four squares of its corner columns and within
+// distance 4 of the square.
+bool near_corner_king(int king_side, int square) {
+    const int k = king_square_of(king_side);
+    if (k == 0) return false;
+    const bool corner = king_side ? (k == 19 || k == 99 || k == 18 || k == 98)
+                                  : (k == 11 || k == 91 || k == 12 || k == 92);
+    return corner && board_distance(square, k) <= 4;
+}
+
+// The file rule of knights and lances: +1 near the own king's file, -1 far from it.
+int king_file_correction(int side, int square) {
+    const int k = king_square_of(side);
+    if (k == 0) return 0;
+    const int df = std::abs(file_of(square) - file_of(k));
+    return df <= 2 ? 1 : df > 5 ? -1 : 0;
+}
+
+// The value a board piece adds to its owner's material.
+int board_piece_value(int square, int code) {
+    const int side = owner_of(code);
+    const int kind = kind_of(code);
+    const bool late = game_stage >= 2 && node_phase >= 2;
+    int v = base_value[kind];
+    switch (kind) {
+        case kind_tokin:
+            // A promoted pawn far from any enemy piece is no force at all.
+            if (zone_attack_level(side, square) == 0) return 0;
+            if (side == sente && teai > 4) v -= 2;
+            if (near_corner_king(opponent_of(side), square)) v += 3;
+            break;
+        case kind_promoted_lance:
+        case kind_promoted_knight:
+            if (near_corner_king(opponent_of(side), square)) v += 2;
+            break;
+        case kind_knight:
+            if (file_of(square) == 1 || file_of(square) == 9) v -= 1;
+            if (late) v += king_file_correction(side, square);
+            break;
+        case kind_lance:
+            v += king_file_correction(side, square);
+            break;
+        case kind_rook:
+            if (in_enemy_camp(side, square)) v += 3;
+            if (late && in_own_camp(side, square)) v -= 3;
+            break;
+        case kind_dragon:
+            if (!in_enemy_camp(side, square)) v -= 2;
+            break;
+        case kind_horse:
+            if (game_stage < 3 && node_phase < 3 && in_enemy_camp(side, square)) v += 2;
+            break;
+        case kind_bishop:
+            if (in_enemy_camp(side, square)) v += 2;
+            break;
+        default:
+            break;
+    }
+    return v;
+}
+
+// Rank r as a sente king sees it, for a king of colour c (gote kings are mirrored).
+int entry_rank(int c, int k) {
+    return c ? rank_of(k) : 10 - rank_of(k);
+}
+
+// The square `ahead` ranks in front of k for a king of colour c, `aside` files across.
+int entry_square(int c, int k, int ahead, int aside) {
+    return k + aside * 10 + (c ? -ahead : ahead);
+}
+
+}  // namespace
+
+int attack_force(int c) {
+    refresh_cur_pointers();
+    const int king = king_square_of(opponent_of(c));
+    if (king == 0) return 0;
+    int near = 0, far = 0, big = 0;
+    for (int slot = 38; slot >= 1; --slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square)) continue;
+        const int code = cur_board[square];
+        if (!is_piece(code) || owner_of(code) != c || kind_of(code) == kind_pawn) continue;
+        if (slot >= 35) {
+            if (!rook_held_at_home(c, square, code, king)) big += 2;
+            continue;
+        }
+        if (!near_enough(c, square, king)) continue;
+        if (board_distance(square, king) < 4)
+            ++near;
+        else
+            ++far;
+    }
+    return big + near + far / 2;
+}
+
+int material_balance(int side) {
+    refresh_cur_pointers();
+    int sum[2] = {};
+    int pawns[2] = {};
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int at = cur_piece_list[slot];
+        if (!is_board_square(at) && !is_hand_slot(at)) continue;
+        const int code = cur_board[at];
+        if (!is_piece(code)) continue;
+        const int owner = side_index(owner_of(code));
+        if (slot <= 18) ++pawns[owner];
+        sum[owner] +=
+            is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7] : board_piece_value(at, code);
+    }
+    const int me = side_index(side), other = side_index(opponent_of(side));
+    int result = sum[me] - sum[other];
+
+    const bool own_hand_pawn = hand_count(me, kind_pawn) != 0;
+    const bool other_hand_pawn = hand_count(other, kind_pawn) != 0;
+    if (node_phase <= 2) {
+        if (!own_hand_pawn && pawns[me] < 9)
+            result -= 2;
+        else if (!other_hand_pawn && pawns[me] > 9)
+            result += 2;
+    }
+    if (node_phase >= 2) {
+        if (!own_hand_pawn) result -= hand_count(other, kind_lance) ? 4 : 2;
+        if (!other_hand_pawn) result += hand_count(me, kind_lance) ? 4 : 2;
+    }
+    // With the bishops exchanged early, the opening family decides who gains from it.
+    if (game_stage < 2 && node_phase < 2 && is_hand_slot(cur_piece_list[35]) &&
+        is_hand_slot(cur_piece_list[36]) && current_senkei < senkei_code_count) {
+        const int family = senkei_side_class[current_senkei];
+        if (family == 1) result += side ? -1 : 1;
+        if (family == 2) result += side ? 1 : -1;
+    }
+    return result;
+}
+
+int hand_piece_total() {
+    return hand_total(0) + hand_total(1);
+}
+
+int king_entry_level(int c, int k) {
+    refresh_cur_pointers();
+    if (!is_board_square(k)) return 0;
+    const int me = side_index(c), enemy = side_index(opponent_of(c));
+    const attack_table& map = attack_map.free;
+    const int r = entry_rank(c, k);
+    if (r >= 8) return 0;
+    if (r == 1) {
+        // On the enemy back rank: safe unless the enemy covers a square beside the king.
+        for (int aside : {-1, 1}) {
+            const int q = k + aside * 10;
+            if (is_board_square(q) && map.count(q, enemy)) return 3;
+        }
+        return 4;
+    }
+    // The king's file and the files beside it, from the enemy back rank down to two ranks
+    // ahead of the king (nothing for a king on the second rank).
+    int attacked = 0, unsafe = 0, blocked = 0, open_attacked = 0;
+    for (int ahead = 2; ahead < r; ++ahead)
+        for (int aside = -1; aside <= 1; ++aside) {
+            const int q = entry_square(c, k, ahead, aside);
+            if (!is_board_square(q)) {
+                ++blocked;
+                continue;
+            }
+            const bool theirs = map.count(q, enemy) != 0;
+            const bool ours = map.count(q, me) != 0;
+            if (theirs) ++attacked;
+            if (!ours || theirs) ++unsafe;
+            if (ours) ++blocked;
+            if (theirs && !ours && !is_piece(cur_board[q])) ++open_attacked;
+        }
+
+    const auto rule_r = [&]() -> int {
+        if (attacked != 0) return open_attacked != 0 ? 0 : 1;
+        if (r == 2) return 4;
+        if (r == 5) return 1;
+        if (blocked < 2) {
+            const int e = enemy;
+            const bool light_hand =
+                hand_count(e, kind_lance) == 0 && hand_count(e, kind_silver) == 0 &&
+                hand_count(e, kind_gold) == 0 && hand_count(e, kind_bishop) == 0 &&
+                hand_count(e, kind_rook) == 0;
+            return r == 3 && light_hand ? 4 : 2;
+        }
+        return 3;
+    };
+    int level;
+    if (unsafe == 0)
+        level = 4;
+    else if (unsafe == 1 && r <= 4)
+        level = blocked >= 4 ? 3 : rule_r();
+    else
+        level = blocked > 3 && attacked == 1 ? 1 : rule_r();
+
+    // The level holds only while the king has a step forward it can take.
+    for (int aside = -1; aside <= 1; ++aside) {
+        const int q = entry_square(c, k, 1, aside);
+        if (!is_board_square(q) || map.count(q, enemy)) continue;
+        const int code = cur_board[q];
+        if (!is_piece(code) || owner_of(code) != c) return level;
+    }
+    return level / 2;
+}
+
+int king_entry_balance(int side) {
+    return king_entry_level(side, own_king_sq) - king_entry_level(opponent_of(side), enemy_king_sq);
+}
+
+}  // namespace quendo

@@ -1,0 +1,40 @@
+// Evaluation terms of material and king safety at large: the pieces bearing on a king, the
+// material balance with its positional corrections, the pieces in hand and how far each king
+// has got into the enemy camp. Each term reads cur_ply, both hand tallies, the free attack map
+// of the ply and the cells of search/eval_cells.h; none of them changes anything.
+// count_big_pieces (bishops and rooks a side owns) is in search/node_state.h; the placement
+// and shape terms are in eval_placement.cpp and eval_shapes.cpp.
+#pragma once
+
+namespace quendo {
+
+// The number of pieces of colour c (side code) bearing on the other side's king: golds,
+// silvers, knights, lances and promoted pieces close to that king (those within king distance
+// 3 count 1, the others half), bishops and rooks 2 each. 0 when that king is not on the board.
+int attack_force(int c);
+
+// The side's material minus the other side's, in value units (the caller weights it), with the
+// corrections for placement, pawn counts and the opening class.
+int material_balance(int side);
+
+// The pieces in both hands together.
+int hand_piece_total();
+
+// 0..4: how well the king of colour c on square k is placed to enter the enemy camp (4 safe
+// inside or with a free path, 0 blocked or far). 0 for a square off the board.
+int king_entry_level(int c, int k);
+
+// The evaluated side's entering level minus the other king's (own_king_sq, enemy_king_sq).
+int king_entry_balance(int side);
+
+// Where the pieces stand: knights, silvers, golds and promoted pawns by the two kings, the
+// square tables, misplaced bishops and rooks, advanced pawns and pawns in hand. The side's
+// points minus the other side's; the caller divides it by the phase. 0 when a king is missing.
+int piece_placement(int side);
+
+// Points for the shapes of the opening, by the think's opening class (current_senkei): weak
+// spots beside a side's golds and silvers, a silver on the centre square, and the shapes each
+// opening family aims at. The side's points minus the other side's.
+int opening_shape_bonus(int side);
+
+}  // namespace quendo
