@@ -13,6 +13,7 @@ int own_king_sq = 0;
 int enemy_king_sq = 0;
 int own_index = 1;
 int enemy_index = 0;
+int eval_attack_force[2] = {};
 
 int eval_weight_of_phase(int phase) {
     return phase <= 1 ? 27 : phase == 2 ? 12 : 9;

@@ -16,6 +16,8 @@ extern int enemy_king_sq;
 // the attack maps.
 extern int own_index;
 extern int enemy_index;
+// The attack force of each side against the other king, by side index (gote's first).
+extern int eval_attack_force[2];
 
 // The material weight of a node phase.
 int eval_weight_of_phase(int phase);
