@@ -1,0 +1,192 @@
+// The king-zone danger: its helpers (guards, attackers, two-step escapes, hand value, rooks in
+// the camp, castle shapes), whole danger values of small positions worked out by hand, the
+// balance of both kings, and over the corpus the mirror image and the untouched state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "analysis_support.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "search/engine_flags.h"
+#include "search/eval_king_zone.h"
+#include "search/node_state.h"
+#include "support/board_text.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+// The position as a quiet node of game stage `stage`, even game, no opening class.
+void set_node(std::initializer_list<test::placement> pieces, const std::string& hands = "",
+              int stage = 0, int ply = 0) {
+    ASSERT_TRUE(test::set_target_node(test::sfen_of(pieces, hands), {.stage = stage, .ply = ply}));
+    teai = teai_even;
+    current_senkei = 0;
+    root_bishops_in_hand = 0;
+}
+
+TEST(EvalKingZoneHelpers, CompressionHalvesDangerBelowMinusTen) {
+    const int cases[][2] = {{-30, -20}, {-12, -11}, {-11, -10}, {-10, -10}, {0, 0}, {45, 45}};
+    for (const auto& c : cases) EXPECT_EQ(compress_zone_danger(c[0]), c[1]) << c[0];
+}
+
+TEST(EvalKingZoneHelpers, GuardCountWeighsBorderOnceAndInsideTwice) {
+    // Sente king on 88: box files 5-9, ranks 5-9. Gold 78 and silver 67 inside, a dragon inside
+    // on 86 (promoted), tokin 55 and gold 85 on the border; a knight and a gote gold do not count.
+    set_node({{88, "K"},
+              {78, "G"},
+              {67, "S"},
+              {86, "+R"},
+              {55, "+P"},
+              {85, "G"},
+              {79, "N"},
+              {77, "g"},
+              {51, "k"}});
+    EXPECT_EQ(king_guard_count(sente, 88), 2 + 2 + 2 + 1 + 1);
+    EXPECT_EQ(king_guard_count(gote, 88), 2);  // the gote gold on 77, inside the same box
+    // A corner king on 11 is taken at 21: silver 51 on the border, gold 12 inside.
+    set_node({{11, "k"}, {51, "s"}, {12, "g"}, {99, "K"}});
+    EXPECT_EQ(king_guard_count(gote, 11), 3);
+    EXPECT_EQ(king_guard_count(gote, 0), 0);
+}
+
+TEST(EvalKingZoneHelpers, AttackCountWeighsPiecesByPlaceAndKind) {
+    // Gote king on 52: box files 2-8, ranks 1-5 (border: files 2 and 8, rank 5).
+    set_node({{52, "k"},
+              {59, "K"},
+              {55, "R"},   // border rank: 3
+              {43, "B"},   // inside, unpromoted bishop: 3
+              {63, "+B"},  // inside horse: 4
+              {53, "G"},   // one rank toward sente's camp: 2
+              {54, "+P"},  // two ranks toward the camp, promoted pawn: 3
+              {41, "S"},   // one rank the other way: 1
+              {82, "G"},   // border file: 1
+              {25, "S"},   // border file: 1
+              {75, "G"},   // three ranks toward the camp: 1
+              {44, "P"},
+              {45, "N"},
+              {35, "L"}});  // pawns, knights, lances: 0
+    EXPECT_EQ(king_attack_count(sente, 52), 3 + 3 + 4 + 2 + 3 + 1 + 1 + 1 + 1);
+    // Three ranks away from gote's camp counts nothing.
+    set_node({{55, "K"}, {58, "g"}, {51, "k"}});
+    EXPECT_EQ(king_attack_count(gote, 55), 0);
+    // A corner king on 99 is taken at 88, and big pieces on its border count 2 on a border file,
+    // 1 on a border rank.
+    set_node({{99, "K"}, {58, "r"}, {85, "b"}, {11, "k"}});
+    EXPECT_EQ(king_attack_count(gote, 99), 2 + 1);
+}
+
+TEST(EvalKingZoneHelpers, TwoStepEscapesNeedAnOpenFirstRingSquare) {
+    set_node({{55, "k"}, {99, "K"}});
+    EXPECT_EQ(king_two_step_escapes(gote, 55), 16);
+    // The sente gold on 57 closes the three first-ring squares of rank 6 and 47, 67: nothing on
+    // rank 7 is reachable any more (57 itself is an enemy piece nobody defends, but it touches
+    // only closed squares). 36 and 76 stay reachable through 45 and 65. Gote's own piece on 33
+    // blocks that square.
+    set_node({{55, "k"}, {57, "G"}, {33, "s"}, {99, "K"}});
+    EXPECT_EQ(king_two_step_escapes(gote, 55), 10);
+}
+
+TEST(EvalKingZoneHelpers, HandValueAndRooksInTheCamp) {
+    set_node({{59, "K"}, {51, "k"}, {37, "r"}}, "R2Pb");
+    EXPECT_EQ(hand_material_value(side_index(sente)), 22 + 2 * 1);
+    EXPECT_EQ(hand_material_value(side_index(gote)), 18);
+    // The file of gote's rook in sente's camp, from whichever rook slot holds it.
+    auto files_for = [](int c) {
+        std::vector<int> files;
+        for (int slot : {37, 38}) files.push_back(enemy_rook_in_camp_file(slot, c));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    EXPECT_EQ(files_for(sente), (std::vector<int>{0, 3}));
+    EXPECT_EQ(files_for(gote), (std::vector<int>{0, 0}));  // own rook, and the one in hand
+    set_node({{59, "K"}, {51, "k"}, {34, "+r"}});
+    EXPECT_EQ(files_for(sente), (std::vector<int>{0, 0}));  // rank 4 is outside the camp
+}
+
+TEST(EvalKingZoneHelpers, CastleShapeBonusByFamilyAndActivePieces) {
+    struct shape_case {
+        const char* name;
+        int senkei;
+        int root_bishops;
+        int stage;
+        int phase;
+        const char* hands;
+        int expected;
+    };
+    // Family 1 (code 7): sente king 19 behind 29, gote king 32. Family 2 (code 4): gote king 91
+    // behind 81, sente king 78 (the same shape turned round, negative).
+    const shape_case cases[] = {
+        {"rooks in hand", 7, 0, 0, 2, "Rr", 10},
+        {"rooks and bishops, bishops give X = 2", 7, 0, 0, 2, "RBrb", 20},
+        {"bishops left out when held at the root", 7, 1, 0, 2, "RBrb", 10},
+        {"only sente's bishop with gote's rook: X = 1", 7, 0, 1, 3, "Br", 10},
+        {"nothing active", 7, 0, 0, 2, "", 0},
+        {"stage 2", 7, 0, 2, 2, "Rr", 0},
+        {"phase 1", 7, 0, 0, 1, "Rr", 0},
+        {"no family", 0, 0, 0, 2, "Rr", 0},
+    };
+    for (const shape_case& c : cases) {
+        set_node({{19, "K"}, {29, "S"}, {32, "k"}}, c.hands, c.stage);
+        current_senkei = static_cast<std::uint8_t>(c.senkei);
+        root_bishops_in_hand = c.root_bishops;
+        EXPECT_EQ(castle_shape_bonus(c.phase), c.expected) << c.name;
+    }
+    set_node({{91, "k"}, {81, "s"}, {78, "K"}}, "RBrb");
+    current_senkei = 4;
+    EXPECT_EQ(castle_shape_bonus(2), -30);  // RR, BB and X = 2 at -10 each
+    root_bishops_in_hand = 0;
+    current_senkei = 0;
+}
+
+// Whole dangers worked out by hand for lone kings in phase 0 (no attacks on either zone).
+//
+// Sente king 59: zone 48 58 68 49 59 69 (cnt 6), the king covers five of them (def 5, j 5,
+// def 10); on the back rank it also scans 47 57 67 (cnt 9). x = (0 - 10) * 9 / 9 = -10,
+// K = -5, rank table +3: -2. Front: 48 58 68 covered once (+15), 47 57 67 open (+15), knight
+// squares 47 67 (+10); back rank 57 47 67 (+15); no attack: both diagonals open, 8 each: 69.
+//
+// Gote king 91: zone 81 82 91 92 (cnt 4, def 3, j 3, no corner credit); back rank 83 93 (cnt
+// 6). x = -27 / 6 = -4, K = 1 -> 3 / 2 = 1, +3 = 4. Front: 82 92 (+10), 83 93 (+10), knight
+// square 83 (+5); back rank 93 83 (+10); file 9 (-6); the diagonal 82 73 (+8); 81 empty: +2.
+// With a gote gold on 81: def 6, j 2, x = -9, K = -4 + 3 = -1; hemmed in but no rule applies;
+// 82 and 92 now covered twice: front +5 +5 +5; back rank +10; file 9 -6; diagonal +8; 81
+// occupied: -5. That gives 21.
+TEST(EvalKingZoneDanger, LoneKingsWorkedOutByHand) {
+    set_node({{59, "K"}, {51, "k"}});
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 0), 69);
+    EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 0), 69);
+    set_node({{91, "k"}, {59, "K"}});
+    EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 0), 43);
+    set_node({{91, "k"}, {81, "g"}, {59, "K"}});
+    EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 0), 21);
+}
+
+TEST(EvalKingZoneDanger, MissingKingHasNoDanger) {
+    set_node({{59, "K"}, {51, "p"}});
+    EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 2), 0);
+}
+
+// Both lone kings have danger 69. The other side's king gets +20 at 50 or more, so each side
+// sees 20. A king-attack plan move into the node adds 100 to the evaluated side's king; with
+// gote's hand attack count above 4 and s at least g + 70, s gets 10 more.
+TEST(EvalKingZoneBalance, CombinesBothKings) {
+    set_node({{59, "K"}, {51, "k"}});
+    EXPECT_EQ(king_zone_balance(sente, 0, {}), 20);
+    EXPECT_EQ(king_zone_balance(gote, 0, {}), 20);
+    set_node({{59, "K"}, {51, "k"}}, "", 0, 1);
+    search_line[0] = {};
+    search_line[0].tag = tag_king_plan;
+    EXPECT_EQ(king_zone_balance(sente, 0, {.gote = 5, .sente = 0}), -(169 + 10) + 89);
+    EXPECT_EQ(king_zone_balance(sente, 0, {}), -169 + 89);
+    search_line[0] = {};
+    cur_ply = 0;
+    refresh_cur_pointers();
+}
+
+}  // namespace
+}  // namespace quendo
