@@ -171,6 +171,20 @@ TEST(EvalKingZoneDanger, MissingKingHasNoDanger) {
     EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 2), 0);
 }
 
+// Phase 2, gote king on 91 with a lone sente pawn on 93 attacking 92 (sente king far away).
+// Zone: 92 attacked once and covered once (sum 1, total 1, w 1); n = 5 (ahead of a back-rank
+// king) + 2 (pawn attacker in the camp) + 1 (unsupported, d' >= a late in the game); j 2
+// (81 82), def 3, cnt 6 with the back-rank squares. w doubled is 2, halved for a pawn-only hand:
+// n 9, +4 above 8, -5 for the pawn-only hand: 8. x = (8 - 3) * 9 / 6 = 7, K = 19, +3 = 22.
+// No escape room correction on the corner (off it, five two-step escapes would take 5).
+// No guards: +25, and J 0 >= 2P gives Q 50 (j below 3): 97. Front 82 +5 +5, 92 +5, knight
+// square 83 +5; back rank 83 +5; 81 empty +2: 124.
+TEST(EvalKingZoneDanger, CornerKingGetsNoEscapeCorrection) {
+    set_node({{91, "k"}, {93, "P"}, {59, "K"}});
+    EXPECT_EQ(king_two_step_escapes(gote, 91), 5);
+    EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 2), 124);
+}
+
 // Both lone kings have danger 69. The other side's king gets +20 at 50 or more, so each side
 // sees 20. A king-attack plan move into the node adds 100 to the evaluated side's king; with
 // gote's hand attack count above 4 and s at least g + 70, s gets 10 more.
@@ -186,6 +200,54 @@ TEST(EvalKingZoneBalance, CombinesBothKings) {
     search_line[0] = {};
     cur_ply = 0;
     refresh_cur_pointers();
+}
+
+// Over the corpus, in every phase and with the opening families' castle rule switched on:
+// the mirrored position gives each king the danger of its mirror image, and the balance for
+// the other side with the hand attack counts exchanged. Nothing of the position changes.
+TEST(EvalKingZoneCorpus, MirrorImageAndNoMutation) {
+    const std::vector<std::string> corpus = test::read_corpus();
+    ASSERT_FALSE(corpus.empty());
+    struct reading {
+        int danger[2][2];  // [evaluated side is sente][king is sente's]
+        int balance[2];    // [evaluated side is sente]
+        bool operator==(const reading&) const = default;
+    };
+    auto read = [](bool mirrored, int phase) {
+        reading r{};
+        for (int eval_sente : {0, 1})
+            for (int king_sente : {0, 1}) {
+                // In the mirror image the roles of the two sides are exchanged.
+                const int side = (eval_sente != mirrored) ? sente : gote;
+                const int slot = (king_sente != mirrored) ? sente_king_slot : gote_king_slot;
+                r.danger[eval_sente][king_sente] = king_zone_danger(side, slot, phase);
+            }
+        for (int eval_sente : {0, 1}) {
+            const int side = (eval_sente != mirrored) ? sente : gote;
+            const zone_hand_attack counts =
+                mirrored ? zone_hand_attack{.gote = 6, .sente = 3} : zone_hand_attack{3, 6};
+            r.balance[eval_sente] = king_zone_balance(side, phase, counts);
+        }
+        return r;
+    };
+    for (const std::string& sfen : corpus) {
+        SCOPED_TRACE(sfen);
+        reading readings[2][4];
+        for (int mirrored : {0, 1}) {
+            ASSERT_TRUE(
+                test::set_target_node(mirrored ? test::mirror_sfen(sfen) : sfen, {.stage = 1}));
+            teai = teai_even;
+            current_senkei = 2;  // the castle-square rule of the families on, no shape bonus
+            root_bishops_in_hand = 0;
+            const test::state_snapshot before = test::state_snapshot::take();
+            for (int phase = 0; phase < 4; ++phase)
+                readings[mirrored][phase] = read(mirrored, phase);
+            ASSERT_TRUE(before == test::state_snapshot::take());
+        }
+        for (int phase = 0; phase < 4; ++phase)
+            ASSERT_TRUE(readings[0][phase] == readings[1][phase]) << "phase " << phase;
+    }
+    current_senkei = 0;
 }
 
 }  // namespace
