@@ -185,6 +185,53 @@ TEST(EvalKingZoneDanger, CornerKingGetsNoEscapeCorrection) {
     EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 2), 124);
 }
 
+// Phase 3, gote king alone on 51, sente holding gold, silver, bishop and rook (v 4). Zone as
+// for the lone king (def 10, j 5, cnt 9, nothing attacked); the hand adds 61 / 12 = 5, halved
+// while n is 0: n 2. x = (2 - 10) * 9 / 9 = -8, K = -3, +3 = 0. No guards: +30 and +20 for
+// v >= 3; J 0 >= 2P gives Q 50, halved with five free squares: 75. Front +15 +15 +10, back
+// rank +15; no attack: both diagonals, 10 each while sente holds a bishop: 150.
+//
+// Phase 0, gote king on 12 hemmed in by its lance 11, knight 21 and pawn 13, a sente dragon on
+// 25 reaching 23, 22 and 21, sente holding gold, silver and bishop (v 3). Zone: sum 3, total
+// 3, j 0, def 7, cnt 6, w 3; 22 level with the king (n 2) and 23 ahead (n 3), each 15 of am
+// when the king is not the evaluated side's. J 3 (the dragon on the box's border rank).
+// n = 5 + 3 = 8. For sente: x = 30 + (8 - 7) * 9 / 6 = 31, K = 67; for gote: x = 1, K = 9.
+// No guards with v 3 in phase 0: +30 +40. Hemmed in on file 1 with v 3: K + 50. Front: 23 +5,
+// 24 +5, knight square 24 +5.
+TEST(EvalKingZoneDanger, HandAndHemmedInKingsWorkedOutByHand) {
+    set_node({{51, "k"}, {59, "K"}}, "GSBR");
+    EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 3), 150);
+    EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 3), 150);
+    set_node({{12, "k"}, {11, "l"}, {21, "n"}, {13, "p"}, {25, "+R"}, {59, "K"}}, "GSB");
+    EXPECT_EQ(king_attack_count(sente, 12), 3);
+    EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 0), 67 + 70 + 50 + 15);
+    EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 0), 9 + 70 + 50 + 15);
+}
+
+// A lone sente king on 55 in phase 0: def 16, j 8, cnt 9, x -16, K -11, rank table -9: -20;
+// front +15 +15 +10, both diagonals +8 each: 36; a king on rank 5 loses 9: 27.
+TEST(EvalKingZoneDanger, AdvancedKingPaysForItsHeight) {
+    set_node({{55, "K"}, {51, "k"}});
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 0), 27);
+}
+
+// Edge pawns before a king on 28: a pawn on 15 only shields (-8); one on 16 shields by 5 and
+// also fills the square two ahead of 17 and the knight square 16 (-5 each). The shield counts
+// up to phase 2.
+TEST(EvalKingZoneDanger, EdgePawnShield) {
+    set_node({{28, "K"}, {51, "k"}});
+    const int bare[4] = {
+        king_zone_danger(sente, sente_king_slot, 0), king_zone_danger(sente, sente_king_slot, 1),
+        king_zone_danger(sente, sente_king_slot, 2), king_zone_danger(sente, sente_king_slot, 3)};
+    set_node({{28, "K"}, {15, "P"}, {51, "k"}});
+    for (int phase = 0; phase < 4; ++phase)
+        EXPECT_EQ(king_zone_danger(sente, sente_king_slot, phase),
+                  bare[phase] - (phase < 3 ? 8 : 0))
+            << phase;
+    set_node({{28, "K"}, {16, "P"}, {51, "k"}});
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 0), bare[0] - 15);
+}
+
 // Both lone kings have danger 69. The other side's king gets +20 at 50 or more, so each side
 // sees 20. A king-attack plan move into the node adds 100 to the evaluated side's king; with
 // gote's hand attack count above 4 and s at least g + 70, s gets 10 more.
