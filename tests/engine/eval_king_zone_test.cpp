@@ -208,6 +208,21 @@ TEST(EvalKingZoneDanger, HandAndHemmedInKingsWorkedOutByHand) {
     EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 0), 9 + 70 + 50 + 15);
 }
 
+// Phase 2, gote king on 51 in check from a sente tokin on 52 backed by a pawn on 53, gote
+// pawns on 41 and 61, sente holding a gold (v 1). Zone: sum 4, total 6, j 0, def 7, w 6 and
+// 1 more on 53 from the back-rank scan: 7, doubled 14; J 3 (the tokin one rank toward sente's
+// camp). n = 14 + 4 (above 8) + 11 / 6 = 19; x = (19 - 7) * 9 / 9 = 12, K = 29, +3 = 32. Every
+// first-ring square is closed, so no two-step escape: +22 with v, a third of it (7) for the
+// evaluated side's own king. No guards: +25 and Q 50. Hemmed in on the back rank with sum 4,
+// total 6 and no guards late: K + 100. Front 43 63 +10, knight squares +10, own pawns beside
+// +10, back rank 43 63 +10.
+TEST(EvalKingZoneDanger, NoEscapeCountsLessForTheOwnKing) {
+    set_node({{51, "k"}, {41, "p"}, {61, "p"}, {52, "+P"}, {53, "P"}, {59, "K"}}, "G");
+    EXPECT_EQ(king_two_step_escapes(gote, 51), 0);
+    EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 2), 32 + 22 + 75 + 100 + 40);
+    EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 2), 32 + 7 + 75 + 100 + 40);
+}
+
 // A lone sente king on 55 in phase 0: def 16, j 8, cnt 9, x -16, K -11, rank table -9: -20;
 // front +15 +15 +10, both diagonals +8 each: 36; a king on rank 5 loses 9: 27.
 TEST(EvalKingZoneDanger, AdvancedKingPaysForItsHeight) {
