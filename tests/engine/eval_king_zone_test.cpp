@@ -223,6 +223,33 @@ TEST(EvalKingZoneDanger, NoEscapeCountsLessForTheOwnKing) {
     EXPECT_EQ(king_zone_danger(gote, gote_king_slot, 2), 32 + 7 + 75 + 100 + 40);
 }
 
+// The opening families 1-3 up to stage 2 add 10 for a gote king on 22 (or 31) whose pawn on 23
+// is gone; the same position under another opening class is the reference.
+TEST(EvalKingZoneDanger, FamilyCastleWithoutItsPawn) {
+    struct family_case {
+        int senkei;
+        int stage;
+        bool pawn_on_23;
+        int added;
+    };
+    const family_case cases[] = {
+        {1, 0, false, 10}, {3, 2, false, 10}, {4, 0, false, 0}, {2, 3, false, 0}, {2, 1, true, 0}};
+    for (const family_case& c : cases) {
+        for (int king : {22, 31}) {
+            std::vector<test::placement> pieces = {{king, "k"}, {59, "K"}};
+            if (c.pawn_on_23) pieces.push_back({23, "p"});
+            ASSERT_TRUE(test::set_target_node(test::sfen_of(pieces), {.stage = c.stage}));
+            teai = teai_even;
+            current_senkei = 0;
+            const int reference = king_zone_danger(sente, gote_king_slot, 1);
+            current_senkei = static_cast<std::uint8_t>(c.senkei);
+            EXPECT_EQ(king_zone_danger(sente, gote_king_slot, 1), reference + c.added)
+                << c.senkei << " " << c.stage << " " << king;
+        }
+    }
+    current_senkei = 0;
+}
+
 // A lone sente king on 55 in phase 0: def 16, j 8, cnt 9, x -16, K -11, rank table -9: -20;
 // front +15 +15 +10, both diagonals +8 each: 36; a king on rank 5 loses 9: 27.
 TEST(EvalKingZoneDanger, AdvancedKingPaysForItsHeight) {
