@@ -1,6 +1,7 @@
 #include "search/eval_king_zone.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
