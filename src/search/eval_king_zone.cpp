@@ -1,0 +1,657 @@
+#include "search/eval_king_zone.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "search/piece_values.h"
+
+namespace quendo {
+
+int root_bishops_in_hand = 0;
+
+namespace {
+
+// Board byte of (file, rank); walls for anything off the board.
+int at(int file, int rank) {
+    if (file < 1 || file > 9 || rank < 1 || rank > 9) return wall_code;
+    return cur_board[make_square(file, rank)];
+}
+bool on_board(int file, int rank) {
+    return file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+}
+bool empty_at(int file, int rank) {
+    return on_board(file, rank) && cur_board[make_square(file, rank)] == empty_code;
+}
+// Free attack count of the side code on (file, rank); 0 off the board.
+int free_count(int side, int file, int rank) {
+    if (!on_board(file, rank)) return 0;
+    return attack_map.free.count(make_square(file, rank), side_index(side));
+}
+bool holds(int file, int rank, int side, int kind) {
+    const int code = at(file, rank);
+    return is_piece(code) && code != wall_code && owner_of(code) == side && kind_of(code) == kind;
+}
+bool gold_or_silver(int square, int side) {
+    const int code = cur_board[square];
+    if (!is_piece(code) || owner_of(code) != side) return false;
+    return kind_of(code) == kind_gold || kind_of(code) == kind_silver;
+}
+bool occupied(int square) {
+    return cur_board[square] != empty_code;
+}
+bool corner(int k) {
+    return k == 11 || k == 19 || k == 91 || k == 99;
+}
+// The rank counted from the side's own back rank (1..9).
+int rank_from_back(int side, int rank) {
+    return side == sente ? 10 - rank : rank;
+}
+// Silvers, golds, bishops and rooks in the hand of the side index.
+int hand_attackers(int index) {
+    return hand_count(index, kind_silver) + hand_count(index, kind_gold) +
+           hand_count(index, kind_bishop) + hand_count(index, kind_rook);
+}
+bool only_pawns_in_hand(int index) {
+    return hand_total(index) == hand_count(index, kind_pawn);
+}
+bool in_camp(int side, int rank) {
+    return side == sente ? rank >= 7 : rank <= 3;
+}
+
+constexpr int king_rank_table[9] = {3, 0, -3, -6, -9, -12, -15, -18, -21};
+
+}  // namespace
+
+int compress_zone_danger(int danger) {
+    return danger < -10 ? (danger + 10) / 2 - 10 : danger;
+}
+
+int hand_material_value(int index) {
+    int sum = 0;
+    for (int kind = kind_pawn; kind <= kind_rook; ++kind)
+        sum += hand_value[kind] * hand_count(index, kind);
+    return sum;
+}
+
+int enemy_rook_in_camp_file(int slot, int c) {
+    const int square = cur_piece_list[slot];
+    if (!is_board_square(square)) return 0;
+    const int code = cur_board[square];
+    if (!is_piece(code) || owner_of(code) == c) return 0;
+    return in_camp(c, rank_of(square)) ? file_of(square) : 0;
+}
+
+int king_two_step_escapes(int c, int k) {
+    if (!is_board_square(k)) return 0;
+    const int enemy = opponent_of(c);
+    const int kf = file_of(k), kr = rank_of(k);
+    // Free of the enemy's attack and not blocked by an own piece.
+    auto open = [&](int f, int r) {
+        if (!on_board(f, r)) return false;
+        const int code = at(f, r);
+        if (code != empty_code && owner_of(code) == c) return false;
+        return free_count(enemy, f, r) == 0;
+    };
+    int n = 0;
+    for (int f = kf - 2; f <= kf + 2; ++f)
+        for (int r = kr - 2; r <= kr + 2; ++r) {
+            if (std::max(std::abs(f - kf), std::abs(r - kr)) != 2 || !open(f, r)) continue;
+            bool reached = false;
+            for (int df = -1; df <= 1 && !reached; ++df)
+                for (int dr = -1; dr <= 1 && !reached; ++dr) {
+                    const int mf = f + df, mr = r + dr;
+                    if (std::max(std::abs(mf - kf), std::abs(mr - kr)) == 1 && open(mf, mr))
+                        reached = true;
+                }
+            if (reached) ++n;
+        }
+    return n;
+}
+
+int king_guard_count(int c, int k) {
+    if (!is_board_square(k)) return 0;
+    if (k == 11) k = 21;
+    if (k == 91) k = 81;
+    if (k == 19) k = 29;
+    if (k == 99) k = 89;
+    const int kf = file_of(k), kr = rank_of(k);
+    int n = 0;
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
+        for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
+            const int code = at(f, r);
+            if (!is_piece(code) || owner_of(code) != c) continue;
+            const int kind = kind_of(code);
+            if (kind != kind_gold && kind != kind_silver && !is_promoted(code)) continue;
+            const bool border = std::abs(f - kf) == 3 || std::abs(r - kr) == 3;
+            n += border ? 1 : 2;
+        }
+    return n;
+}
+
+int king_attack_count(int c, int k) {
+    if (!is_board_square(k)) return 0;
+    const bool at_corner = corner(k);
+    if (k == 11) k = 22;
+    if (k == 91) k = 82;
+    if (k == 19) k = 28;
+    if (k == 99) k = 88;
+    const int kf = file_of(k), kr = rank_of(k);
+    int n = 0;
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
+        for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
+            const int code = at(f, r);
+            if (!is_piece(code) || owner_of(code) != c) continue;
+            const int kind = kind_of(code);
+            const bool border_file = std::abs(f - kf) == 3;
+            const bool border_rank = std::abs(r - kr) == 3;
+            const int base = unpromoted_kind(code);
+            if (base == kind_bishop || base == kind_rook) {
+                if (border_file || border_rank) {
+                    if (!at_corner)
+                        n += 3;
+                    else
+                        n += border_file ? 2 : 1;
+                } else {
+                    n += kind == kind_bishop ? 3 : 4;
+                }
+                continue;
+            }
+            if (!is_promoted(code) && kind <= kind_knight) continue;
+            if (border_file) {
+                n += 1;
+                continue;
+            }
+            // Rank offset toward the attacker's own camp (sente's camp is the higher ranks).
+            const int toward_camp = c == sente ? r - kr : kr - r;
+            if (toward_camp >= 0)
+                n += toward_camp <= 2 ? (kind == kind_tokin ? 3 : 2) : 1;
+            else
+                n += toward_camp >= -2 ? 1 : 0;
+        }
+    return n;
+}
+
+int castle_shape_bonus(int phase) {
+    if (game_stage > 1 || phase < 2) return 0;
+    const int si = side_index(sente), gi = side_index(gote);
+    auto unpromoted_on_ranks = [](int side, int kind, int lo, int hi) {
+        for (int f = 1; f <= 9; ++f)
+            for (int r = lo; r <= hi; ++r) {
+                const int code = at(f, r);
+                if (is_piece(code) && code != wall_code && owner_of(code) == side &&
+                    kind_of(code) == kind)
+                    return true;
+            }
+        return false;
+    };
+    const bool rs = hand_count(si, kind_rook) > 0 || unpromoted_on_ranks(sente, kind_rook, 1, 3);
+    const bool rg = hand_count(gi, kind_rook) > 0 || unpromoted_on_ranks(gote, kind_rook, 7, 9);
+    const bool rr = rs && rg;
+    bool bb = false;
+    int x = 0;
+    if (!root_bishops_in_hand) {
+        const bool bs =
+            hand_count(si, kind_bishop) > 0 || unpromoted_on_ranks(sente, kind_bishop, 1, 3);
+        const bool bg =
+            hand_count(gi, kind_bishop) > 0 || unpromoted_on_ranks(gote, kind_bishop, 7, 9);
+        bb = bs && bg;
+        if (bs && rg) x = 1;
+        if (bg && rs) x = 2;
+    }
+    if (!rr && !bb && !x) return 0;
+    // Points for each of RR, BB and the given X that holds.
+    auto each = [&](int points, int wanted_x) {
+        return (rr ? points : 0) + (bb ? points : 0) + (x == wanted_x ? points : 0);
+    };
+    const int sk = cur_piece_list[sente_king_slot], gk = cur_piece_list[gote_king_slot];
+    const int family = current_senkei < senkei_code_count ? senkei_side_class[current_senkei] : 0;
+    if (family == 1) {
+        if (sk == 19 && occupied(29)) {
+            if (gk == 32) return each(10, 1);
+            if (gk == 22 || gk == 23) return each(5, 1);
+            return 0;
+        }
+        if (sk == 28 && gk == 11 && occupied(21)) return -each(5, 2);
+        return 0;
+    }
+    if (family == 2) {
+        if (gk == 91 && occupied(81)) {
+            if (sk == 78) return -each(10, 2);
+            if (sk == 88 || sk == 87) return -each(5, 2);
+            return 0;
+        }
+        if (gk == 82 && sk == 99 && occupied(89)) return each(5, 1);
+        return 0;
+    }
+    return 0;
+}
+
+int king_zone_danger(int side, int slot, int phase) {
+    const int k = cur_piece_list[slot];
+    if (!is_board_square(k) || !is_king(cur_board[k])) return 0;
+    const int e = owner_of(cur_board[k]);
+    const int enemy = opponent_of(e);
+    const int ei = side_index(enemy);
+    const int kf = file_of(k), kr = rank_of(k);
+    const int ahead = e == sente ? -1 : 1;  // rank step toward the enemy camp
+    const bool own_king = e == side;
+    const bool at_corner = corner(k);
+    const bool on_back_rank = rank_from_back(e, kr) == 1;
+    const bool late = phase >= 2;
+    const int v = hand_attackers(ei);
+
+    // An empty square the enemy attacks first with a pawn: the push threatens the king's camp.
+    auto pawn_first_attacker = [&](int f, int r, int& supported) {
+        const int first = attack_map.free.first(make_square(f, r), ei);
+        if (!is_board_square(first)) return false;
+        const int code = cur_board[first];
+        if (!is_piece(code) || owner_of(code) != enemy || kind_of(code) != kind_pawn) return false;
+        supported = attack_map.free.count(first, ei) > 0;
+        return true;
+    };
+    // The pawn addition for a square ahead of the king.
+    auto pawn_ahead_points = [&](bool supported, int dd, int a) {
+        if (late && dd >= a) return supported ? 2 : 1;
+        if (supported) return late ? 5 : 16;
+        return 3;
+    };
+
+    // 1. The zone: the king's square and its first ring.
+    int sum = 0, k_cnt = 0, w = 0, total = 0, def = 0, cnt = 0, n = 0, am = 0, j = 0;
+    for (int f = kf - 1; f <= kf + 1; ++f)
+        for (int r = kr - 1; r <= kr + 1; ++r) {
+            if (!on_board(f, r)) continue;
+            const int a = free_count(enemy, f, r);
+            const int d = free_count(e, f, r);
+            const int dd = phase == 0 ? std::min(d, 3) : d;
+            const bool is_empty = at(f, r) == empty_code;
+            if (a > 0 && d < 2) sum += a;
+            if ((!is_empty && d < a) || (is_empty && a >= d)) ++k_cnt;
+            w += std::min(d + 1, a);
+            total += a;
+            def += dd;
+            ++cnt;
+            if (!is_empty) continue;
+            if (a > 0) {
+                const int toward = (r - kr) * ahead;  // > 0 ahead of the king
+                if (a >= dd) {
+                    n += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
+                    if (v != 0 && !own_king) am += 15;
+                }
+                int supported = 0;
+                if (in_camp(e, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
+                    n += 2;
+                    if (!late) n += 2;
+                    if (dd < 2 && v != 0) n += 2;
+                    if (toward > 0) n += pawn_ahead_points(supported, dd, a);
+                }
+            } else {
+                ++j;
+                if (!at_corner) ++def;
+            }
+        }
+
+    // 2. A king on its back rank also looks two ranks ahead.
+    if (on_back_rank) {
+        const int r = kr + 2 * ahead;
+        for (int f = kf - 1; f <= kf + 1; ++f) {
+            if (!on_board(f, r)) continue;
+            const int a = free_count(enemy, f, r);
+            const int d = free_count(e, f, r);
+            const int dd = phase == 0 ? std::min(d, 3) : d;
+            w += std::min(d + 1, a);
+            def += dd;
+            ++cnt;
+            if (at(f, r) != empty_code || a == 0) continue;
+            if (a >= dd) n += 2;
+            int supported = 0;
+            if (pawn_first_attacker(f, r, supported)) n += pawn_ahead_points(supported, dd, a);
+        }
+    }
+
+    // 3. Attack pressure on the zone.
+    const int attack_count = king_attack_count(enemy, k);
+    if (late)
+        w *= 2;
+    else if (phase == 1)
+        w = w * 3 / 2;
+    const bool pawns_only = only_pawns_in_hand(ei);
+    n += pawns_only ? w / 2 : w;
+
+    // 4. The attacker's hand.
+    if (phase >= 1) {
+        if (n > 8)
+            n += 4;
+        else if (n >= 4)
+            n += 2;
+        if (pawns_only) {
+            n -= 5;
+        } else {
+            int h = hand_material_value(ei) / (attack_count <= 0 ? 12 : 6);
+            if (n == 0) h /= 2;
+            n += h;
+        }
+    }
+
+    // 5. The base danger and the king's height.
+    const int x = am / (j + 1) + (n - def) * 9 / cnt;
+    int kk = x + 5;
+    if (kk > 10)
+        kk = 2 * x + 5;
+    else if (kk > 0)
+        kk = 3 * kk / 2;
+    kk += king_rank_table[rank_from_back(e, kr) - 1];
+
+    // 6. Room to escape, late in the game and away from the corners.
+    int escapes = 100;  // "not computed"
+    if (late && !at_corner) {
+        if (sum > 0) {
+            escapes = king_two_step_escapes(e, k);
+            if (escapes == 0) {
+                const int add = v != 0 ? 22 : 11;
+                kk += own_king ? add / 3 : add;
+            } else if (escapes <= 2 && v >= 2) {
+                kk += own_king ? 5 : 16;
+            } else if (escapes >= 5) {
+                kk -= 5;
+            }
+            if ((on_back_rank && j >= 3) || j >= 6)
+                kk -= 10;
+            else if (j >= 5)
+                kk -= 5;
+        } else {
+            int m = 0;
+            if (total > 0) {
+                if (j >= 6)
+                    m = 10;
+                else if (j >= 5)
+                    m = 5;
+            } else if (teai >= 5) {
+                if (j >= 6)
+                    m = 15;
+                else if (j >= 5)
+                    m = 7;
+            }
+            if (kk <= -20)
+                m /= 2;
+            else if (kk < 0)
+                m = m * 2 / 3;
+            kk -= m;
+        }
+    }
+
+    // 7. Defenders near the king against the attacker's hand and pieces.
+    const int guards = king_guard_count(e, k);
+    if (!late) {
+        if (v >= 2) {
+            const int bonus = v >= 4 ? 80 : v == 3 ? 40 : 0;
+            if (guards == 4)
+                kk += 10;
+            else if (guards == 3)
+                kk += 15;
+            else if (guards <= 2)
+                kk += 30 - 5 * guards + bonus;
+        }
+    } else {
+        const int step = phase == 2 ? 5 : 10;  // phase 2: 5, 10, 15, 20, 25; phase 3: from 10
+        const int bonus = v >= 3 ? (phase == 2 ? 10 : 20) : 0;
+        if (guards == 4)
+            kk += step;
+        else if (guards == 3)
+            kk += step + 5;
+        else if (guards <= 2)
+            kk += step + 20 - 5 * guards + bonus;
+        if (guards >= 5) {
+            if (guards <= 6 && attack_count > 3) kk += 10;
+        } else {
+            int q = 0;
+            if (attack_count >= 8 && guards == 0)
+                q = 80;
+            else if (attack_count >= 2 * guards)
+                q = 50;
+            else if (attack_count >= guards)
+                q = 30;
+            else if (attack_count >= guards / 2)
+                q = 15;
+            kk += j >= 3 ? q / 2 : q;
+        }
+    }
+
+    // 8. A hemmed-in king (fewer than three free squares).
+    if (j < 3) {
+        const bool back = kr == 1 || kr == 9;
+        const bool edge_file = kf == 1 || kf == 9;
+        const int q50 = kk + 50, q100 = kk + 100, wv = kk + 20;
+        const int own_index = side_index(e);
+        const bool own_gold_silver =
+            hand_count(own_index, kind_silver) > 0 || hand_count(own_index, kind_gold) > 0;
+        bool closing = false;
+        if (j == 0 && sum > 4 && back) {
+            kk = v != 0 ? q100 : q50;
+        } else if (j == 0 && sum >= 2 && total >= 4 && back && late && guards == 0) {
+            kk = q100;
+        } else if (j == 0 && ((sum > 2 && total >= 4 && back && phase == 3) ||
+                              (total > 2 && back && !own_king && v > 1))) {
+            kk = q50;
+        } else if (sum >= 6) {
+            kk = q50;
+        } else if (!(!late || sum < 2 || own_gold_silver || v <= 1 || escapes >= 5 || total < 4)) {
+            kk = q50;
+        } else if (j <= 1) {
+            if (sum >= 1 && v >= 3 && total >= 3 && edge_file) {
+                kk = q50;
+            } else if (total >= 3 && back && !own_king && v >= 2) {
+                if (late)
+                    kk += 10;
+                else
+                    kk = q50;
+            } else if (sum >= 2 && v != 0 && escapes <= 1) {
+                if (back)
+                    kk += 30;
+                else
+                    kk = wv;
+            } else if (k_cnt > 0 && back && total >= 4 && v != 0) {
+                kk = wv;
+            } else {
+                closing = true;
+            }
+        } else {
+            closing = true;
+        }
+        if (closing) {
+            if (sum >= 2 && !back && !edge_file) {
+                // nothing
+            } else if (sum >= 2 && v != 0 && escapes <= 3) {
+                kk = wv;
+            } else if (back && guards <= 2 && v >= 3) {
+                kk += 10;
+            }
+        }
+    }
+
+    // 9. Open squares in front of the king.
+    for (int f = kf - 1; f <= kf + 1; ++f) {
+        const int r = kr + ahead;
+        if (!empty_at(f, r)) continue;
+        if (free_count(e, f, r) < 2) kk += 5;
+        if (empty_at(f, r + ahead) && free_count(e, f, r + ahead) == 0) kk += 5;
+    }
+    for (int f : {kf - 1, kf + 1})
+        if (empty_at(f, kr + 2 * ahead) && free_count(e, f, kr + 2 * ahead) == 0) kk += 5;
+
+    // 10. Pawns and guards beside and behind the king.
+    for (int f : {kf - 1, kf + 1}) {
+        if (holds(f, kr, e, kind_pawn)) kk += phase == 3 ? 3 : 5;
+        if (phase < 3 && holds(f, kr - ahead, e, kind_pawn)) kk += 5;
+    }
+    if (phase < 3 && (holds(kf, kr - ahead, e, kind_gold) || holds(kf, kr - ahead, e, kind_silver)))
+        kk += 5;
+
+    // 11. A back-rank king's squares two ahead and its knight squares.
+    if (on_back_rank) {
+        const int r = kr + 2 * ahead;
+        for (int f : {kf, kf - 1, kf + 1}) {
+            if (!on_board(f, r) || free_count(e, f, r) != 0) continue;
+            if (at(f, r) == empty_code)
+                kk += 5;
+            else if (holds(f, r, e, kind_pawn))
+                kk += 3;
+        }
+    }
+
+    // 12. No enemy attack on the zone: the king's file and the open diagonals ahead.
+    if (total == 0) {
+        if (kf == 3 || kf == 7)
+            kk -= 2;
+        else if (kf <= 2 || kf >= 8)
+            kk -= 6;
+        const int diag = hand_count(ei, kind_bishop) > 0 ? 10 : 8;
+        if (kf > 3 && empty_at(kf - 1, kr + ahead) && empty_at(kf - 2, kr + 2 * ahead)) kk += diag;
+        if (kf < 7 && empty_at(kf + 1, kr + ahead) && empty_at(kf + 2, kr + 2 * ahead)) kk += diag;
+    }
+
+    // 13. Fixed castle squares.
+    auto corner_castle = [&](int side_sq, int front, int diag) {
+        if (!occupied(side_sq))
+            kk += 2;
+        else {
+            kk -= 5;
+            if (occupied(front) && occupied(diag)) kk -= 5;
+        }
+        if (guards >= 6) kk -= 15;
+    };
+    switch (k) {
+        case 11:
+            corner_castle(21, 12, 22);
+            break;
+        case 19:
+            corner_castle(29, 18, 28);
+            break;
+        case 91:
+            corner_castle(81, 92, 82);
+            break;
+        case 99:
+            corner_castle(89, 98, 88);
+            break;
+        case 22:
+            kk += -3 + 5 * gold_or_silver(12, gote) + 5 * gold_or_silver(11, gote);
+            break;
+        case 82:
+            kk += -3 + 5 * gold_or_silver(92, gote) + 5 * gold_or_silver(91, gote);
+            break;
+        case 28:
+            kk += -3 + 5 * gold_or_silver(18, sente) + 5 * gold_or_silver(19, sente);
+            break;
+        case 88:
+            kk += -3 + 5 * gold_or_silver(98, sente) + 5 * gold_or_silver(99, sente);
+            break;
+        case 31:
+        case 32:
+        case 41:
+        case 42:
+            if (gold_or_silver(22, gote)) kk += 5;
+            break;
+        case 68:
+        case 69:
+        case 78:
+        case 79:
+            if (gold_or_silver(88, sente)) kk += 5;
+            break;
+        default:
+            break;
+    }
+
+    // 14. The opening families' castles with the edge pawn gone.
+    if (game_stage <= 2 && current_senkei >= 1 && current_senkei <= 3) {
+        if ((k == 22 || k == 31) && !holds(2, 3, gote, kind_pawn)) kk += 10;
+        if ((k == 79 || k == 88) && !holds(8, 7, sente, kind_pawn)) kk += 10;
+    }
+
+    // 15. Closed columns beside the king, weighed by enemy rooks in the camp.
+    if (kf != 1 && kf != 9) {
+        bool rook_low = kf == 7 || kf == 8;
+        bool rook_high = kf == 2 || kf == 3;
+        for (int rook_slot : {37, 38}) {
+            const int file = enemy_rook_in_camp_file(rook_slot, e);
+            if (file != 0 && file < kf) rook_low = true;
+            if (file != 0 && file > kf) rook_high = true;
+        }
+        auto column_closed = [&](int f) {
+            for (int r = kr - 1; r <= kr + 1; ++r)
+                if (at(f, r) == empty_code) return false;
+            return true;
+        };
+        int z = 0;
+        if (column_closed(kf - 1)) {
+            if (rook_low && rook_high)
+                z = 7;
+            else if (rook_low)
+                z = -3;
+            else if (rook_high)
+                z = 12;
+            else
+                z = 2;
+        }
+        if (column_closed(kf + 1)) {
+            z += rook_low ? 12 : 2;
+            if (rook_high) z -= 5;
+        }
+        kk += z;
+    }
+
+    // 16. Edge pawns in front of a king castled toward the edge.
+    if (phase <= 2) {
+        const int sk = cur_piece_list[sente_king_slot], gk = cur_piece_list[gote_king_slot];
+        auto shield = [&](int near_pawn, int far_pawn) {
+            const int near_code = cur_board[near_pawn], far_code = cur_board[far_pawn];
+            const int pawn = make_piece(e, kind_pawn);
+            if (near_code == pawn)
+                kk -= 5;
+            else if (far_code == pawn)
+                kk -= 8;
+        };
+        if (e == sente) {
+            if (k == 28 || k == 38 || k == 39 || (k == 19 && gk == 11)) shield(16, 15);
+            if (k == 78 || k == 79 || k == 88 || (k == 99 && gk == 91)) shield(96, 95);
+        } else {
+            if (k == 22 || k == 31 || k == 32 || (k == 11 && sk == 19)) shield(14, 15);
+            if (k == 71 || k == 72 || k == 82 || (k == 91 && sk == 99)) shield(94, 95);
+        }
+    }
+
+    // 17. A king that has left its half of the board.
+    if (e == sente && kr <= 5) kk += 9 * kr - 54;
+    if (e == gote && kr >= 5) kk += 36 - 9 * kr;
+
+    return compress_zone_danger(kk);
+}
+
+int king_zone_balance(int side, int phase, zone_hand_attack hand_attack) {
+    int s = king_zone_danger(side, sente_king_slot, phase);
+    int g = king_zone_danger(side, gote_king_slot, phase);
+    // A king-attack plan move just played against the evaluated side raises its king's danger.
+    if (cur_ply > 0 && move_into(cur_ply).tag == tag_king_plan) (side == sente ? s : g) += 100;
+    const int ag = hand_attack.gote, as = hand_attack.sente;
+    if (ag > 4 && s >= g + 70)
+        s += 10;
+    else if (as > 4 && g >= s + 70)
+        g += 10;
+    if ((s > 20 && g < -10) || (s > 50 && g <= 0)) {
+        if (ag > 4) s += 20;
+    } else if ((g > 20 && s < -10) || (g > 50 && s <= 0)) {
+        if (as > 4) g += 20;
+    }
+    int& other = side == sente ? g : s;
+    if (other >= 50) other += 20;
+    const int c = castle_shape_bonus(phase);
+    return side == sente ? c - s + g : s - c - g;
+}
+
+}  // namespace quendo
