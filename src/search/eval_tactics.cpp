@@ -109,8 +109,7 @@ int second_target_net(const capture_list_t& list) {
 }
 
 // Full-width nodes: the opponent's threats weigh almost fully; with none, its plans do.
-int full_width_term(int side, int w, const capture_list_t& own, const capture_list_t& opp,
-                    const node_cache_t& cache) {
+int full_width_term(int side, int w, const capture_list_t& opp, const node_cache_t& cache) {
     if (opp.count > 0) {
         const int g = opp.entry[0].net;
         if (eval_context.own_best_net != 0) return (-3 * g / 4) * w;
@@ -170,7 +169,8 @@ int quiet_term(int side, int nostore, int w, int t, const capture_list_t& own,
         const bool stands = threat_stands(opp.entry[0].attacker, opp.entry[0].target) != 0;
         if (stands) return -(g - o) * w;
         if (second >= 0) return own.count > 1 ? 0 : -second * w / 2;
-        // The own best capture takes the piece that alone defends the opponent's attacker.
+        // Worth its gain when the own best capture takes the opponent's first guard of the
+        // square the own attacker stands on.
         const int defender = attack_map.free.first(first.attacker, side_index(opponent_of(side)));
         return defender == first.target ? v : 0;
     }
@@ -222,7 +222,7 @@ int tactical_balance(int nostore, int side, int w, node_cache_t& cache) {
 
     if (search_depth < search_width && nostore == 0) {
         if (king_attacked) return -score_inf;
-        return full_width_term(side, w, own, opp, cache);
+        return full_width_term(side, w, opp, cache);
     }
     const int t = depth_gain_threshold(search_depth);
     const int level = std::clamp(search_level, 0, 7);
