@@ -10,12 +10,18 @@ extern int node_phase;
 // The material weight of node_phase: 27 in phases 0 and 1, 12 in phase 2, 9 in phase 3.
 extern int eval_weight;
 // The evaluated side's king and the other king (0 when that king is not on the board).
-extern int own_king_sq;
-extern int enemy_king_sq;
+extern int eval_own_king;
+extern int eval_enemy_king;
 // Side indexes (1 sente, 0 gote) of the evaluated side and the other side, for hand_tally and
 // the attack maps.
-extern int own_index;
-extern int enemy_index;
+extern int eval_own_index;
+extern int eval_enemy_index;
+// The evaluated side (side code).
+extern int eval_side;
+// Written by tactical_balance: the best net gains of the evaluated side's capture list and of
+// the opponent's (0 when a list is empty).
+extern int eval_own_best_net;
+extern int eval_opp_best_net;
 // The attack force of each side against the other king, by side index (gote's first).
 extern int eval_attack_force[2];
 

@@ -273,7 +273,8 @@ int king_entry_level(int c, int k) {
 }
 
 int king_entry_balance(int side) {
-    return king_entry_level(side, own_king_sq) - king_entry_level(opponent_of(side), enemy_king_sq);
+    return king_entry_level(side, eval_own_king) -
+           king_entry_level(opponent_of(side), eval_enemy_king);
 }
 
 }  // namespace quendo

@@ -24,7 +24,7 @@ int hand_piece_total();
 // inside or with a free path, 0 blocked or far). 0 for a square off the board.
 int king_entry_level(int c, int k);
 
-// The evaluated side's entering level minus the other king's (own_king_sq, enemy_king_sq).
+// The evaluated side's entering level minus the other king's (eval_own_king, eval_enemy_king).
 int king_entry_balance(int side);
 
 // Where the pieces stand: knights, silvers, golds and promoted pawns by the two kings, the

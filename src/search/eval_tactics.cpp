@@ -23,8 +23,6 @@
 
 namespace quendo {
 
-eval_context_t eval_context;
-
 namespace {
 
 int king_on_board(int side) {
@@ -112,19 +110,19 @@ int second_target_net(const capture_list_t& list) {
 int full_width_term(int side, int w, const capture_list_t& opp, const node_cache_t& cache) {
     if (opp.count > 0) {
         const int g = opp.entry[0].net;
-        if (eval_context.own_best_net != 0) return (-3 * g / 4) * w;
+        if (eval_own_best_net != 0) return (-3 * g / 4) * w;
         int u = g;
         if (opp.count >= 2 && opp.entry[0].target != opp.entry[1].target) u += opp.entry[1].net;
         return (-7 * u / 8) * w;
     }
-    if (eval_context.node_phase >= 2 || cur_ply > 2) return 0;
+    if (node_phase >= 2 || cur_ply > 2) return 0;
     const int p = opponent_plan_best(opponent_of(side), cache);
     return -(p * w / 2);
 }
 
 int tactical_term(int w, int t, const capture_list_t& own, const capture_list_t& opp) {
     if (opp.count == 0) {
-        const int o = eval_context.own_best_net;
+        const int o = eval_own_best_net;
         if (o == 0) return 0;
         return o < t ? 3 * o * w / 4 : 3 * o * w / 2;
     }
@@ -187,15 +185,6 @@ int quiet_term(int side, int nostore, int w, int t, const capture_list_t& own,
 
 const int tactical_depth_table[8] = {1, 1, 1, 2, 3, 3, 4, 4};
 
-void eval_context_set_side(int side) {
-    refresh_cur_pointers();
-    eval_context.side = side;
-    eval_context.own_index = side_index(side);
-    eval_context.enemy_index = 1 - eval_context.own_index;
-    eval_context.own_king_sq = king_on_board(side);
-    eval_context.enemy_king_sq = king_on_board(opponent_of(side));
-}
-
 int depth_gain_threshold(int k) {
     const int level = std::clamp(search_level, 0, 7);
     const int stage = std::clamp<int>(game_stage, 0, 3);
@@ -204,8 +193,8 @@ int depth_gain_threshold(int k) {
 
 int tactical_balance(int nostore, int side, int w, node_cache_t& cache) {
     refresh_cur_pointers();
-    eval_context.own_best_net = 0;
-    eval_context.opp_best_net = 0;
+    eval_own_best_net = 0;
+    eval_opp_best_net = 0;
     if (cur_ply > 2 && is_null_move(move_into(cur_ply)) && is_null_move(move_into(cur_ply - 1)))
         return 0;
 
@@ -214,8 +203,8 @@ int tactical_balance(int nostore, int side, int w, node_cache_t& cache) {
     if (!cache.opp_captures_built()) capture_list_build(opponent, capture_list[1]);
     const capture_list_t& own = capture_list[0];
     const capture_list_t& opp = capture_list[1];
-    eval_context.own_best_net = own.count > 0 ? own.entry[0].net : 0;
-    eval_context.opp_best_net = opp.count > 0 ? opp.entry[0].net : 0;
+    eval_own_best_net = own.count > 0 ? own.entry[0].net : 0;
+    eval_opp_best_net = opp.count > 0 ? opp.entry[0].net : 0;
 
     const int king = king_on_board(side);
     const bool king_attacked = king != 0 && attack_map.full.count(king, side_index(opponent)) > 0;
@@ -240,8 +229,8 @@ int threat_stands(int from, int to) {
     const int attacker = cur_board[from];
     const int target = cur_board[to];
     if (!is_piece(attacker)) return 0;
-    const int own = eval_context.own_index;
-    const int opp_best = eval_context.opp_best_net;
+    const int own = eval_own_index;
+    const int opp_best = eval_opp_best_net;
     if (is_piece(target)) {
         if (value_of(target) <= value_of(attacker)) return 0;
         // The threat fails when the target has a square to step to that loses nothing.
@@ -271,7 +260,7 @@ int threat_stands(int from, int to) {
 
 int loose_piece_balance(int side) {
     refresh_cur_pointers();
-    const bool early = eval_context.node_phase < 2;
+    const bool early = node_phase < 2;
     const int first_slot = early ? 1 : 27;
     const int last_slot = early ? 38 : 34;
     int cost[2] = {0, 0};

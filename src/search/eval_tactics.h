@@ -4,10 +4,11 @@
 //
 // They read the board, piece list, hand tallies, free and full attack maps of cur_ply (the
 // caller keeps them current), the node state (search_depth, search_width, search_level,
-// game_stage) and eval_context, which the evaluation has set for the call.
+// game_stage) and the evaluation cells (search/eval_cells.h), which the evaluation has set for the
+// call.
 #pragma once
 
-#include "search/eval_context.h"
+#include "search/eval_cells.h"
 #include "search/node_cache.h"
 
 namespace quendo {
@@ -20,14 +21,14 @@ extern const int tactical_depth_table[8];
 int depth_gain_threshold(int k);
 
 // The capture and threat score of the side, already multiplied by w; sets the two best net
-// gains of eval_context. -score_inf when the side's king is attacked and the node treats that
-// as lost. The capture lists come from the node's buffers when the cache says they are built,
+// gains of the evaluation cells. -score_inf when the side's king is attacked and the node treats
+// that as lost. The capture lists come from the node's buffers when the cache says they are built,
 // else they are built into those buffers here.
 int tactical_balance(int nostore, int side, int w, node_cache_t& cache);
 
 // 1 when the opponent's best capture (its attacker on `from`, its target `to`) really wins
 // against the evaluated side, 0 when the target can step away or the push can be stopped.
-// Reads eval_context.own_index and opp_best_net.
+// Reads eval_own_index and eval_opp_best_net.
 int threat_stands(int from, int to);
 
 // The other side's costs of undefended pieces minus the side's own.

@@ -52,20 +52,20 @@ TEST(EvalMaterialCells, PhaseWeightKingsAndIndexes) {
     set_eval_cells(gote);
     EXPECT_EQ(node_phase, 0);
     EXPECT_EQ(eval_weight, 27);
-    EXPECT_EQ(own_king_sq, 51);
-    EXPECT_EQ(enemy_king_sq, 59);
-    EXPECT_EQ(own_index, 0);
-    EXPECT_EQ(enemy_index, 1);
+    EXPECT_EQ(eval_own_king, 51);
+    EXPECT_EQ(eval_enemy_king, 59);
+    EXPECT_EQ(eval_own_index, 0);
+    EXPECT_EQ(eval_enemy_index, 1);
     // A think in stage 2 weighs an opening-phase node as phase 2.
     ASSERT_TRUE(test::set_target_node(sfen, {.stage = 2}));
     set_eval_cells(sente);
     EXPECT_EQ(node_phase, 2);
     EXPECT_EQ(eval_weight, 12);
-    EXPECT_EQ(own_king_sq, 59);
-    EXPECT_EQ(own_index, 1);
+    EXPECT_EQ(eval_own_king, 59);
+    EXPECT_EQ(eval_own_index, 1);
     ASSERT_TRUE(test::set_target_node(sfen_of({{59, "K"}}), {.stage = 0}));
     set_eval_cells(sente);
-    EXPECT_EQ(enemy_king_sq, 0);
+    EXPECT_EQ(eval_enemy_king, 0);
     EXPECT_EQ(eval_weight_of_phase(3), 9);
 }
 
@@ -468,7 +468,7 @@ term_values collect(bool mirrored) {
         set_eval_cells(side);
         v.force[i] = attack_force(side);
         v.material[i] = material_balance(side);
-        v.entry[i] = king_entry_level(side, own_king_sq);
+        v.entry[i] = king_entry_level(side, eval_own_king);
         v.placement[i] = piece_placement(side);
     }
     v.hands = hand_piece_total();

@@ -42,8 +42,8 @@ void set_node(const std::string& sfen, const node_kind& k, int side = sente) {
     select_piece_values(0);
     count_hands();
     build_attack_maps();
-    eval_context_set_side(side);
-    eval_context.node_phase = k.phase;
+    set_eval_cells(side);
+    node_phase = k.phase;
 }
 
 // Replaces a node buffer with the given entries (attacker, target, net).
@@ -214,7 +214,7 @@ TEST(EvalTactics, TacticalBalanceByNodeKind) {
         cache.set_opp_captures(0);
         cache.set_opp_plans_best(c.opp_plans);
         EXPECT_EQ(tactical_balance(c.kind.nostore, sente, 27, cache), c.expected);
-        EXPECT_EQ(eval_context.opp_best_net, c.opp.size() ? c.opp.begin()->net : 0);
+        EXPECT_EQ(eval_opp_best_net, c.opp.size() ? c.opp.begin()->net : 0);
     }
 }
 
@@ -280,8 +280,8 @@ TEST(EvalTactics, BuildsTheListsTheCacheLacks) {
     ASSERT_GT(own.count, 0);
     EXPECT_EQ(capture_list[0].count, own.count);
     EXPECT_EQ(capture_list[1].count, opp.count);
-    EXPECT_EQ(eval_context.own_best_net, own.entry[0].net);
-    EXPECT_EQ(eval_context.opp_best_net, opp.count ? opp.entry[0].net : 0);
+    EXPECT_EQ(eval_own_best_net, own.entry[0].net);
+    EXPECT_EQ(eval_opp_best_net, opp.count ? opp.entry[0].net : 0);
 }
 
 TEST(EvalTactics, ThreatStands) {
@@ -309,7 +309,7 @@ TEST(EvalTactics, ThreatStands) {
     for (const stand_case& c : cases) {
         SCOPED_TRACE(c.name);
         set_node(c.position, {});
-        eval_context.opp_best_net = c.opp_best;
+        eval_opp_best_net = c.opp_best;
         EXPECT_EQ(threat_stands(c.from, c.to), c.expected);
     }
 }
@@ -390,7 +390,7 @@ TEST(EvalTactics, MirrorAndNoMutationOverCorpus) {
             EXPECT_LT(v.term[pass], inf);
         }
         v.loose = loose_piece_balance(side);
-        eval_context.node_phase = 2;
+        node_phase = 2;
         v.loose_late = loose_piece_balance(side);
         return v;
     };
