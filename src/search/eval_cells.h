@@ -28,7 +28,8 @@ extern int eval_attack_force[2];
 // The material weight of a node phase.
 int eval_weight_of_phase(int phase);
 // Sets the cells above for the side (side code) on cur_ply: node_phase from game_phase and
-// game_stage, then eval_weight, the kings and the indexes. Recounts both hands.
+// game_stage, then eval_weight, the evaluated side, the kings and the indexes (the attack
+// force and the best net gains are written by their terms).
 void set_eval_cells(int side);
 
 }  // namespace quendo
