@@ -15,6 +15,11 @@ int score_inf = 0;
 int search_scored = 0;
 int related_probe_on = 0;
 
+int score_inf_for(int teai) {
+    const int handicap = teai < 0 ? 0 : teai > 10 ? 10 : teai;
+    return 3 * (3500 + 100 * handicap);
+}
+
 void engine_init() {
     normal_play = 1;
     select_piece_values(0);

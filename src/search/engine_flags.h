@@ -22,6 +22,9 @@ extern int search_depth;
 extern int search_level;
 // The score that means a forced win; 1 once the think main scores its root search.
 extern int score_inf;
+// The score_inf of a game at handicap teai (0..10): three times the handicap's score base,
+// which runs 3500, 3600, ... 4500. The think sets score_inf from it.
+int score_inf_for(int teai);
 extern int search_scored;
 // Set around the engine's related-position mate probes.
 extern int related_probe_on;

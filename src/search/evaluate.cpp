@@ -1,0 +1,201 @@
+// The static evaluation's frame: see evaluate.h.
+#include "search/evaluate.h"
+
+#include "plans/castle_plans.h"
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/position_stack.h"
+#include "position/setup.h"
+#include "position/types.h"
+#include "search/engine_flags.h"
+#include "search/eval_activity.h"
+#include "search/eval_cells.h"
+#include "search/eval_king_zone.h"
+#include "search/eval_material.h"
+#include "search/eval_tactics.h"
+#include "search/node_hash.h"
+#include "search/node_state.h"
+
+namespace quendo {
+
+int eval_count = 0;
+std::uint8_t eval_noise_flag = 0;
+eval_breakdown* eval_breakdown_sink = nullptr;
+int (*eval_adjust_input_hook)(int score) = nullptr;
+
+namespace {
+
+// The king-zone multiplier: the danger weighs more as the game goes on, in the middle game
+// only once the think has left its own opening stage.
+int zone_factor(int phase) {
+    if (phase <= 1) return 1;
+    if (phase == 2) return game_stage == 1 ? 1 : 2;
+    return 3;
+}
+
+// piece_placement scaled down by the phase; handicap games with the big pieces given keep more
+// of it in the opening.
+int scaled_placement(int placement, int phase) {
+    const bool small_handicap = teai < 5;
+    switch (phase) {
+        case 0:
+            return placement / (small_handicap ? 5 : 3);
+        case 1:
+            return placement / (small_handicap ? 4 : 3);
+        case 2:
+            if (game_stage == 1) return placement / (small_handicap ? 4 : 3);
+            return placement * 2 / 5;
+        default:
+            return placement / 2;
+    }
+}
+
+// How far the side still is from its castle, while the castle still matters.
+int castle_term(int side, int phase) {
+    if (game_stage > 2 || phase >= 3) return 0;
+    static constexpr int factor[3] = {8, 5, 2};
+    int c = -(castle_plan_distance(side) * factor[game_stage]);
+    if (phase == 2) c /= 2;
+    return c;
+}
+
+// Pieces in hand count for the side the engine thinks for in the opening stages.
+int hand_term(int side, int phase) {
+    if (game_stage > 1) return 0;
+    int h = 4 * hand_piece_total();
+    if (side != teban) h = -h;
+    if (phase == 2) h /= 2;
+    return h;
+}
+
+// The entering-king points: 50 per level of difference, doubled when the side entering keeps
+// all four big pieces, dropped when the side being outrun has none left.
+int entry_term(int side) {
+    const int level = king_entry_balance(side);
+    if (level == 0) return 0;
+    const int big = count_big_pieces(side);
+    if (level <= -3 && big == 0) return 0;
+    int points = 50 * level;
+    if (level >= 3 && big == 4) points += 50 * level;
+    return points;
+}
+
+bool hand_empty(int index) {
+    return hand_total(index) == 0;
+}
+
+bool hand_only_pawns(int index) {
+    return hand_total(index) == hand_count(index, kind_pawn);
+}
+
+// A result other than a lost king stays strictly inside the decided-game bounds.
+int clamp_score(int score) {
+    const int bound = score_inf - 1;
+    return score > bound ? bound : score < -bound ? -bound : score;
+}
+
+}  // namespace
+
+int even_game_adjustment(int side, int score) {
+    if (teai != 0) return 0;
+    const int own = side_index(side);
+    const int other = side_index(opponent_of(side));
+    int adjust = 0;
+    if (score >= 500) {
+        if (hand_empty(other))
+            adjust += 100;
+        else if (hand_only_pawns(other))
+            adjust += 50;
+        if (eval_opp_best_net == 0) adjust += 50;
+    } else if (score <= -500) {
+        if (hand_empty(own))
+            adjust -= 100;
+        else if (hand_only_pawns(own))
+            adjust -= 50;
+        if (eval_own_best_net == 0) adjust -= 50;
+    }
+    return adjust;
+}
+
+int evaluate(int side, int nostore, node_cache_t& cache, int alpha, int beta) {
+    eval_breakdown local;
+    eval_breakdown& out = eval_breakdown_sink ? *eval_breakdown_sink : local;
+    out = eval_breakdown{};
+    // Every exit clears the current move and records the result.
+    auto finish = [&](int score, bool store) {
+        if (store && nostore != 1) {
+            node_hash_store(side, score, 0, 0, 1);
+            out.stored = true;
+        }
+        cur_move = move_pair{};
+        out.result = score;
+        return score;
+    };
+
+    ++eval_count;
+    set_eval_cells(side);
+    const int phase = node_phase;
+    if (!cache.maps_built()) build_attack_maps();
+    count_hands();
+
+    const int w = eval_weight;
+    const int h = zone_factor(phase);
+    out.phase = phase;
+    out.weight = w;
+    out.zone_factor = h;
+
+    eval_attack_force[side_index(sente)] = attack_force(sente);
+    eval_attack_force[side_index(gote)] = attack_force(gote);
+    // The king-zone term reads the hand attack counts in every phase, so they are counted
+    // here; big_piece_ownership recounts the same values where it runs.
+    count_hand_attacks();
+
+    const int r = tactical_balance(nostore, side, w, cache);
+    out.tactical = r;
+    if (r <= -score_inf) {
+        out.king_lost = true;
+        return finish(-score_inf, true);
+    }
+    const int m = material_balance(side) * w;
+    out.material = m;
+    const int s = r + m;
+    if (phase <= 1 && (s > beta + 300 || s < alpha - 300)) {
+        out.lazy_cut = 1;
+        return finish(clamp_score(s), false);
+    }
+
+    const int v = attack_potential(side, m);
+    const int z =
+        h * king_zone_balance(side, phase,
+                              zone_hand_attack{hand_attack_count[0], hand_attack_count[1]});
+    out.potential = v;
+    out.king_zone = z;
+    if (phase >= 2) {
+        const int t = (s + z) * (phase == 2 ? 2 : 3);
+        if (t > beta + 400 || t < alpha - 400) {
+            out.lazy_cut = 2;
+            return finish(clamp_score(t), false);
+        }
+    }
+
+    out.big_pieces = big_piece_activity(side);
+    out.loose = phase <= 2 ? 2 * loose_piece_balance(side) : 0;
+    out.placement = scaled_placement(piece_placement(side), phase);
+    out.castle = castle_term(side, phase);
+    out.shapes = phase <= 2 ? opening_shape_bonus(side) : 0;
+    out.hands = hand_term(side, phase);
+    out.noise = eval_noise_flag ? (eval_count & 7) : 0;
+    int score = s + v + z + out.big_pieces + out.loose + out.placement + out.castle + out.shapes +
+                out.hands + out.noise;
+
+    if (phase >= 2) {
+        out.entry = entry_term(side);
+        score = (score + out.entry) * (phase == 2 ? 2 : 3);
+    }
+    if (eval_adjust_input_hook) score = eval_adjust_input_hook(score);
+    out.before_adjust = score;
+    out.adjust = even_game_adjustment(side, score);
+    return finish(clamp_score(score + out.adjust), true);
+}
+
+}  // namespace quendo
