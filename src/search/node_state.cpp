@@ -12,6 +12,7 @@ int random_mode = 0;
 int tseme_active = 0;
 
 search_line_entry search_line[ply_count];
+search_line_entry game_line_before_root[game_line_depth];
 
 capture_list_t capture_list[2];
 int own_best_gain = 0;
@@ -20,6 +21,12 @@ int best_gain = 0;
 int threat_max = 0;
 int exchange_rich = 0;
 int recapture_square = 0;
+std::uint8_t side_is_sente = 1;
+std::uint8_t opp_index = 0;
+int mutual_gain = 0;
+int no_pass_move = 0;
+int threat_length = 0;
+int root_threat_mode = 0;
 king_danger_state_t king_danger_state;
 std::uint8_t king_danger_code[2] = {};
 int move_value_gives_check = 0;
@@ -57,7 +64,12 @@ int rule_depth_limit() {
 }
 
 const search_line_entry& move_at(int p) {
+    if (p < 0 && p >= -game_line_depth) return game_line_before_root[-p - 1];
     return p >= 0 && p < ply_count ? search_line[p] : no_move;
+}
+
+int last_move_to() {
+    return move_into(cur_ply).to & 0x7F;
 }
 
 const search_line_entry& move_into(int p) {

@@ -90,10 +90,16 @@ struct search_line_entry {
 };
 static_assert(sizeof(search_line_entry) == 8);
 extern search_line_entry search_line[ply_count];
+// The game's last moves before the root: game_line_before_root[k - 1] is the record's move k
+// moves before the position at ply 0 (empty where the game has none). The think sets them from
+// the record; move_at(-k) answers them, so a rule reaching back before ply 0 reads the game.
+inline constexpr int game_line_depth = 4;
+extern search_line_entry game_line_before_root[game_line_depth];
 
-// The move that led to ply p (made at ply p - 1); an empty entry for p <= 0 or past the stack.
+// The move that led to ply p (made at ply p - 1); for p <= 0 the game's moves before the root.
 const search_line_entry& move_into(int p);
-// The move made at ply p (the one leading to p + 1); an empty entry outside 0..1599.
+// The move made at ply p (the one leading to p + 1); for p = -1..-4 the game's moves before
+// the root (game_line_before_root); an empty entry elsewhere.
 const search_line_entry& move_at(int p);
 // At the node of ply p: the opponent's last move (into p), the side's previous move (into
 // p - 1) and the move k plies back (k = 1 is the opponent's last move).
@@ -137,6 +143,23 @@ extern int threat_max;
 extern int exchange_rich;
 // The square where a just-traded bishop or rook can be taken back, 0 when none.
 extern int recapture_square;
+// Published by the node move selection for the generators it runs: 1 when the side to move is
+// sente, and the attack-map index (1 sente, 0 gote) of the side not to move.
+extern std::uint8_t side_is_sente;
+extern std::uint8_t opp_index;
+// own_best_gain + opp_best_gain when both capture lists hold entries and the side's best
+// target is the square of the opponent's best attacker, else 0.
+extern int mutual_gain;
+// 1 suppresses the pass move at the node; the node search clears it before each selection.
+extern int no_pass_move;
+// Length of the opponent's mate threat found at the root (0 none), and the root's threat mode:
+// 0 normal, 1 the root list answers a mate threat, 2 the root side is in check in stage 3. Set
+// by the think main.
+extern int threat_length;
+extern int root_threat_mode;
+// Destination (promotion bit cleared) of the move into cur_ply (at ply 0 the game's previous
+// move); 0 when there is none.
+int last_move_to();
 
 // plan_cache (the side's own plans and the opponent's, two copies of plan_list) is declared
 // with the plan list in src/plans, whose entry type it copies.
@@ -198,6 +221,13 @@ int search_tsume_short(int side, int mode, int max_depth, int time_limit);
 // The same for a node of node_ply whose mate search runs higher up the stack (cur_ply): the
 // time rule follows the node that asks.
 int search_tsume_short_for(int node_ply, int side, int mode, int max_depth, int time_limit);
+// The quick mate search for the game search: depth capped at 25, a time of 0 becomes 100 ms.
+// A stop unwinds the search; otherwise the solver's result (> 0 a mate, its move in cur_move).
+int search_tsume_quick(int side, int mode, int depth, int time_limit);
+// Depth 1 runs the short search to depth 1; any other depth the long search with its time (50
+// ms when 0) and depth as the ply limit. A stop unwinds the search; a long-search table that
+// cannot be had answers 0 (no mate found).
+int search_tsume_long(int side, int mode, int depth, int time_limit);
 // The limit the wrappers hand to the solver: 0 stays 0 at plies 0-1 and becomes 10 deeper.
 int mate_search_time_limit(int node_ply, int time_limit_ms);
 // The square where the side can take back a just-traded bishop or rook, else 0.
