@@ -1,7 +1,8 @@
-// The examined side's view of the current ply, as the corner and castle-shape rules read it:
-// squares are written for sente and turned round for gote by at(s) (110 - s), counts and
-// attackers come from the free attack map, and every read of a square that may be off the
-// board answers "nothing there".
+// The examined side's view of the current ply, as the plan-rule families read it: squares are
+// written for sente and turned round for gote by at(s) (110 - s), counts and attackers come
+// from the free attack map, and every read of a square that may be off the board answers
+// "nothing there". Small inline readers only; a family whose reading differs keeps its own
+// under a name of its own.
 #pragma once
 
 #include "plans/plan_list.h"
@@ -12,7 +13,7 @@
 #include "position/position_stack.h"
 #include "position/types.h"
 
-namespace quendo::corner_view {
+namespace quendo::plan_view {
 
 inline bool sente_side() {
     return plan_context.side_colour != 0;
@@ -91,4 +92,4 @@ inline int promoting_when_allowed(int from, int to) {
     return promotion_status_at(from, to) != 0 ? to | promote_flag : to;
 }
 
-}  // namespace quendo::corner_view
+}  // namespace quendo::plan_view
