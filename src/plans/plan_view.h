@@ -12,6 +12,7 @@
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/types.h"
+#include "search/piece_values.h"
 
 namespace quendo::plan_view {
 
@@ -33,6 +34,14 @@ inline int back() {
 // A square given for sente, seen from the examined side.
 inline int at(int s) {
     return sente_side() ? s : 110 - s;
+}
+// Rank and file as the side sees them (10 - r and 10 - f for gote): rank 1 is the enemy's
+// back rank.
+inline int view_rank(int s) {
+    return sente_side() ? rank_of(s) : 10 - rank_of(s);
+}
+inline int view_file(int s) {
+    return sente_side() ? file_of(s) : 10 - file_of(s);
 }
 // The enemy king's square, 0 when that king is not on the board.
 inline int enemy_king() {
@@ -67,6 +76,11 @@ inline bool is_own(int s) {
 inline bool is_enemy(int s) {
     return is_enemy_piece(code_at(s), side_colour());
 }
+// The capture value of the piece on a board square; 0 when there is none.
+inline int value_at(int s) {
+    const int c = code_at(s);
+    return is_piece(c) ? capture_value[kind_of(c)] : 0;
+}
 inline bool empty_or_enemy(int s) {
     return is_empty(s) || is_enemy(s);
 }
@@ -76,6 +90,9 @@ inline bool own_piece(int s, int kind) {
 }
 inline bool enemy_piece(int s, int kind) {
     return is_enemy(s) && kind_of(code_at(s)) == kind;
+}
+inline bool own_pawn_in_file(int s) {
+    return has_pawn_in_file(s, side_colour()) != 0;
 }
 inline int own_hand(int kind) {
     return hand_count(plan_context.side_index, kind);
