@@ -7,6 +7,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_castle82.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -18,25 +19,15 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply --------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
 // An offset given for sente, seen from the examined side.
 int d(int offset) {
     return sente_side() ? offset : -offset;
-}
-int at(int s) {
-    return sente_side() ? s : 110 - s;
 }
 int king() {
     return plan_context.enemy_king_sq;
@@ -55,39 +46,6 @@ int front() {
 int behind() {
     return king() - d(1);
 }
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_attacker(int s, int i) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
-}
-int own_first(int s) {
-    return own_attacker(s, 0);
-}
-int opp_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-bool own_piece(int s, int kind) {
-    return code_at(s) == make_piece(side_colour(), kind);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(enemy_colour(), kind);
-}
 // Only the colour bit compared with the enemy's: for sente (the enemy is gote, colour 0) an
 // empty square passes, for gote it does not. Walls never pass.
 bool enemy_coloured(int s) {
@@ -101,15 +59,6 @@ bool bishop_or_horse(int s) {
 }
 int value_of_code(int code) {
     return is_piece(code) ? capture_value[kind_of(code)] : 0;
-}
-int value_at(int s) {
-    return value_of_code(code_at(s));
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
 }
 void drop_if_held(int kind, int to, int score, int reason, int extra_square = 0) {
     if (own_hand(kind) > 0) plan_add(own_slot(kind), to, score, reason, extra_square, 0);
