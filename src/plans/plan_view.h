@@ -31,6 +31,10 @@ inline int fwd() {
 inline int back() {
     return plan_context.backward_step;
 }
+// An offset given for sente, seen from the examined side.
+inline int off(int d) {
+    return sente_side() ? d : -d;
+}
 // A square given for sente, seen from the examined side.
 inline int at(int s) {
     return sente_side() ? s : 110 - s;
@@ -81,6 +85,11 @@ inline int value_at(int s) {
     const int c = code_at(s);
     return is_piece(c) ? capture_value[kind_of(c)] : 0;
 }
+// Only the colour bit is compared with the enemy's: for sente (the enemy is gote, colour 0) an
+// empty square passes too, for gote it does not. Walls never pass.
+inline bool enemy_coloured(int s) {
+    return is_board_square(s) && (cur_board[s] & sente_bit) == enemy_colour();
+}
 inline bool empty_or_enemy(int s) {
     return is_empty(s) || is_enemy(s);
 }
@@ -96,6 +105,9 @@ inline bool own_pawn_in_file(int s) {
 }
 inline int own_hand(int kind) {
     return hand_count(plan_context.side_index, kind);
+}
+inline int enemy_hand(int kind) {
+    return hand_count(plan_context.enemy_index, kind);
 }
 inline int own_slot(int kind) {
     return hand_slot(plan_context.side_index, kind);

@@ -33,9 +33,6 @@ namespace {
 int value_of(int kind) {
     return capture_value[kind & 0x0F];
 }
-int enemy_hand(int kind) {
-    return hand_count(plan_context.enemy_index, kind);
-}
 int file_gap(int a, int b) {
     return is_board_square(a) && is_board_square(b) ? std::abs(file_of(a) - file_of(b)) : 99;
 }

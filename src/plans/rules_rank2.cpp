@@ -46,11 +46,6 @@ int front() {
 int behind() {
     return king() - d(1);
 }
-// Only the colour bit compared with the enemy's: for sente (the enemy is gote, colour 0) an
-// empty square passes, for gote it does not. Walls never pass.
-bool enemy_coloured(int s) {
-    return is_board_square(s) && (code_at(s) & sente_bit) == enemy_colour();
-}
 bool rook_or_dragon(int s) {
     return own_piece(s, kind_rook) || own_piece(s, kind_dragon);
 }
