@@ -1,7 +1,7 @@
 // The back-rank rules around the square in front of the enemy king (F, which the back-rank
 // hub writes into plan_context.backrank_front_sq) and the square in front of that (T2): the
 // gold that usually guards F, the lone defender of F, the knight and lance squares around it.
-// Offsets are written for sente (+1 one rank toward sente's camp, +10 one file higher); rel()
+// Offsets are written for sente (+1 one rank toward sente's camp, +10 one file higher); off()
 // turns them round for gote.
 #include "plans/rules_backrank_front.h"
 
@@ -25,10 +25,6 @@ namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-// An offset written for sente, seen from the examined side.
-int rel(int d) {
-    return sente_side() ? d : -d;
-}
 void drop(int kind, int s, int score, int reason, int extra_square) {
     plan_add(hand_slot(plan_context.side_index, kind), s, score, reason, extra_square, 0);
 }
@@ -99,17 +95,17 @@ void plan_backrank_silver_at_gold() {
     if (own_hand(kind_silver)) {
         // Behind the gold the silver needs no support; beside it toward the side it does.
         for (int d : {11, -9}) {
-            const int s = f + rel(d);
+            const int s = f + off(d);
             if (is_empty(s) && opp(s) < 2) drop(kind_silver, s, 50, 120, f);
         }
         for (int d : {-11, 9}) {
-            const int s = f + rel(d);
+            const int s = f + off(d);
             if (is_empty(s) && opp(s) < 2 && own(s) > 0) drop(kind_silver, s, 50, 120, f);
         }
     }
     if (own_hand(kind_knight)) {
         for (int d : {12, -8}) {
-            const int s = f + rel(d);
+            const int s = f + off(d);
             if (is_empty(s) && opp(s) == 0) {
                 drop(kind_knight, s, 50, 120, f);
                 break;
@@ -122,11 +118,11 @@ void plan_backrank_lance_drop() {
     const int f = front_square();
     if (f == 0) return;
     if (!own_hand(kind_lance) || !own_hand(kind_gold)) return;
-    const int t2 = f + rel(1);
+    const int t2 = f + off(1);
     const int code = code_at(t2);
     if (!is_own(t2)) return;
     if (!is_promoted(code) && kind_of(code) != kind_silver && kind_of(code) != kind_gold) return;
-    const int s = f + rel(2);
+    const int s = f + off(2);
     if (is_empty(s) && opp(s) == 0) drop(kind_lance, s, 50, 112, 0);
 }
 
@@ -136,7 +132,7 @@ void plan_backrank_knight_drop() {
     if (!own_hand(kind_knight) || !own_hand(kind_gold)) return;
     if (own(f) == 0 || opp(f) > own(f) + 1) return;
     for (int d : {12, -8}) {
-        const int s = f + rel(d);
+        const int s = f + off(d);
         if (is_empty(s) && opp(s) == 0) {
             drop(kind_knight, s, 50, 111, f);
             return;
@@ -170,7 +166,7 @@ void plan_backrank_drop_21(int t) {
               bishop = own_hand(kind_bishop);
     const int kinds = (gold > 0) + (silver > 0) + (bishop > 0);
     if (gold < 2 && silver < 2 && kinds < 2) return;
-    const int up = e + rel(10), down = e - rel(10);
+    const int up = e + off(10), down = e - off(10);
     if (!is_enemy(up) || !is_enemy(down)) return;
     auto gold_or_silver = [](int s) {
         return enemy_piece(s, kind_gold) || enemy_piece(s, kind_silver);
@@ -181,9 +177,9 @@ void plan_backrank_drop_21(int t) {
     // Two files away on the king's second rank, on the side of the gold or silver.
     int target;
     if (gold_or_silver(up) && lance_or_pawn(down) && view_file(e) <= 7)
-        target = e + rel(21);
+        target = e + off(21);
     else if (gold_or_silver(down) && lance_or_pawn(up) && view_file(e) >= 3)
-        target = e - rel(19);
+        target = e - off(19);
     else
         return;
     if (!is_empty(target) || opp(target) > 1) return;
@@ -202,8 +198,8 @@ void plan_backrank_gold_front_drops(int f, int t) {
               bishop = own_hand(kind_bishop);
     if (gold != 2 && !(gold && (silver || bishop))) return;
     // T2 + 10 first; T2 - 10 only when T2 + 10 holds a piece (or is off the board).
-    int target = t + rel(10);
-    if (!is_empty(target)) target = t - rel(10);
+    int target = t + off(10);
+    if (!is_empty(target)) target = t - off(10);
     if (!is_empty(target) || opp(target) > 1) return;
     if (silver) drop(kind_silver, target, 50, 170, f);
     if (bishop) drop(kind_bishop, target, 50, 170, f);
