@@ -9,6 +9,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_backrank_front.h"
 #include "plans/rules_castle_walls.h"
 #include "position/attack_maps.h"
@@ -21,78 +22,22 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-// The square at a sente offset from s, as the examined side sees it.
+// The square at a sente offset from s, as the examined side sees it; at(s) is the shared
+// reading of a fixed sente square.
+using plan_view::at;
 int at(int s, int offset) {
     return s + offset * plan_context.backward_step;
-}
-// A square given for sente, seen from the examined side.
-int fixed(int s) {
-    return sente_side() ? s : 110 - s;
-}
-// Free-map counts and first attackers; 0 for anything off the board.
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_first(int s) {
-    return own(s) > 0 ? attack_map.free.first(s, plan_context.side_index) : 0;
-}
-int opp_first(int s) {
-    return opp(s) > 0 ? attack_map.free.first(s, plan_context.enemy_index) : 0;
-}
-// The code on a board square; a wall for anything else.
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-// Walls and empty squares are neither side's piece.
-bool is_own(int s) {
-    const int c = code_at(s);
-    return is_piece(c) && owner_of(c) == side_colour();
-}
-bool is_enemy(int s) {
-    const int c = code_at(s);
-    return is_piece(c) && owner_of(c) == enemy_colour();
-}
-// The square holds a piece of that side with exactly that kind (promotion included).
-bool own_kind(int s, int kind) {
-    return is_own(s) && kind_of(cur_board[s]) == kind;
-}
-bool enemy_kind(int s, int kind) {
-    return is_enemy(s) && kind_of(cur_board[s]) == kind;
-}
-int value_at(int s) {
-    const int c = code_at(s);
-    return is_piece(c) ? capture_value[kind_of(c)] : 0;
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
 }
 // A drop of the kind on s when the side holds one.
 void drop(int kind, int s, int score, int reason, int extra_square = 0) {
     if (own_hand(kind) != 0)
         plan_add(hand_slot(plan_context.side_index, kind), s, score, reason, extra_square, 0);
-}
-// The move with the promotion bit when the piece may or must promote there.
-int to_if_allowed(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | promote_flag : to;
 }
 int to_if_possible(int from, int to) {
     return promotion_status_nodrop(from, to, cur_board[from]) != 0 ? to | promote_flag : to;
@@ -131,9 +76,9 @@ void backrank_hub_drops(int t2) {
 // at most once: an enemy gold always, any other piece only with a gold in hand to follow up.
 void backrank_capture_step(int u) {
     if (!is_board_square(u) || opp(u) >= 2 || own(u) == 0) return;
-    if (!enemy_kind(u, kind_gold) && !(is_enemy(u) && own_hand(kind_gold) != 0)) return;
+    if (!enemy_piece(u, kind_gold) && !(is_enemy(u) && own_hand(kind_gold) != 0)) return;
     const int a = own_first(u);
-    plan_add(a, to_if_allowed(a, u), value_at(u) + 20, 157, 0, 0);
+    plan_add(a, promoting_when_allowed(a, u), value_at(u) + 20, 157, 0, 0);
 }
 
 // One side of an empty front square: the enemy gold beside the king (sente offset `gold`) and
@@ -144,7 +89,7 @@ struct gold_side {
 };
 bool backrank_take_gold_side(int e, int f, gold_side g, bool first) {
     const int q = at(e, g.gold);
-    if (!enemy_kind(q, kind_gold)) return true;
+    if (!enemy_piece(q, kind_gold)) return true;
     if (rook_on_same_rank(q) == 0) return !first;
     if (opp(f) == 2) {
         backrank_capture_step(at(e, g.near));
@@ -193,18 +138,16 @@ void plan_backrank_bishop_silver_drop(int s, int t) {
 void plan_backrank_corner_drops() {
     const int e = backrank_king();
     if (e == 0) return;
-    if (e == fixed(11)) {
-        plan_backrank_occupy(fixed(23));
-        plan_backrank_occupy(fixed(32));
-        plan_backrank_gold_drop(fixed(21), fixed(31));
-        if (enemy_kind(fixed(12), kind_lance))
-            plan_backrank_bishop_silver_drop(fixed(31), fixed(22));
-    } else if (e == fixed(91)) {
-        plan_backrank_occupy(fixed(83));
-        plan_backrank_occupy(fixed(72));
-        plan_backrank_gold_drop(fixed(81), fixed(71));
-        if (enemy_kind(fixed(92), kind_lance))
-            plan_backrank_bishop_silver_drop(fixed(71), fixed(82));
+    if (e == at(11)) {
+        plan_backrank_occupy(at(23));
+        plan_backrank_occupy(at(32));
+        plan_backrank_gold_drop(at(21), at(31));
+        if (enemy_piece(at(12), kind_lance)) plan_backrank_bishop_silver_drop(at(31), at(22));
+    } else if (e == at(91)) {
+        plan_backrank_occupy(at(83));
+        plan_backrank_occupy(at(72));
+        plan_backrank_gold_drop(at(81), at(71));
+        if (enemy_piece(at(92), kind_lance)) plan_backrank_bishop_silver_drop(at(71), at(82));
     }
 }
 
@@ -216,9 +159,9 @@ void plan_backrank_pawn_at_silver(int f) {
     const int e = backrank_king();
     if (e == 0 || !is_board_square(f) || is_own(f) || own(f) != opp(f)) return;
     int target = 0;
-    if (enemy_kind(at(e, 12), kind_silver))
+    if (enemy_piece(at(e, 12), kind_silver))
         target = at(e, 13);
-    else if (enemy_kind(at(e, -8), kind_silver))
+    else if (enemy_piece(at(e, -8), kind_silver))
         target = at(e, -7);
     if (!is_board_square(target) || can_drop_pawn(side_colour(), target) == 0) return;
     drop(kind_pawn, target, 30, 186, f);
@@ -230,12 +173,12 @@ void plan_backrank_flank_attack(int f) {
     const int e = backrank_king();
     if (e == 0 || own_hand(kind_gold) == 0 || !is_empty(f) || own(f) == 0 || opp(f) > 2) return;
     const auto flank = [](int defender, int q) {
-        if (!(enemy_kind(defender, kind_gold) || enemy_kind(defender, kind_rook) ||
-              enemy_kind(defender, kind_horse) || enemy_kind(defender, kind_dragon)))
+        if (!(enemy_piece(defender, kind_gold) || enemy_piece(defender, kind_rook) ||
+              enemy_piece(defender, kind_horse) || enemy_piece(defender, kind_dragon)))
             return;
         if (opp(q) >= 2 || own(q) == 0 || is_own(q)) return;
         const int a = own_first(q);
-        plan_add(a, to_if_allowed(a, q), 50, 164, 0, 0);
+        plan_add(a, promoting_when_allowed(a, q), 50, 164, 0, 0);
     };
     flank(at(e, 11), at(e, 22));
     flank(at(e, -9), at(e, -18));
@@ -253,7 +196,7 @@ void plan_backrank_gold_takes(int f) {
     const gold_side low{-9, -8, -18}, high{11, 12, 22};
     const gold_side first = sente_side() ? low : high;
     const gold_side second = sente_side() ? high : low;
-    if (enemy_kind(f, kind_gold)) {
+    if (enemy_piece(f, kind_gold)) {
         if (opp(f) > 1 || own(f) == 0) return;
         backrank_capture_step(at(e, first.near));
         backrank_capture_step(at(e, second.near));
@@ -271,13 +214,13 @@ void plan_backrank_knight_attack(int t) {
     for (int k : {at(t, 12), at(t, -8)}) {
         if (!is_board_square(k) || is_own(k)) continue;
         if (is_empty(k) && own(k) >= opp(k) &&
-            (opp(k) == 0 || !enemy_kind(opp_first(k), kind_pawn)))
+            (opp(k) == 0 || !enemy_piece(opp_first(k), kind_pawn)))
             drop(kind_knight, k, 50, 143);
         if (opp(k) >= own(k)) continue;
         const int count = own(k);
         for (int i = 0; i < count; ++i) {
             const int a = attack_map.free.attacker(k, plan_context.side_index, i);
-            if (own_kind(a, kind_knight)) {
+            if (own_piece(a, kind_knight)) {
                 plan_add(a, k, 50, 143, 0, 0);
                 break;
             }

@@ -1,13 +1,14 @@
 // The back-rank rules around the square in front of the enemy king (F, which the back-rank
 // hub writes into plan_context.backrank_front_sq) and the square in front of that (T2): the
 // gold that usually guards F, the lone defender of F, the knight and lance squares around it.
-// Offsets are written for sente (+1 one rank toward sente's camp, +10 one file higher); rel()
+// Offsets are written for sente (+1 one rank toward sente's camp, +10 one file higher); off()
 // turns them round for gote.
 #include "plans/rules_backrank_front.h"
 
 #include <initializer_list>
 
 #include "plans/plan_list.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -18,60 +19,14 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-// An offset written for sente, seen from the examined side.
-int rel(int d) {
-    return sente_side() ? d : -d;
-}
-// A square given for sente, seen from the examined side.
-int at(int s) {
-    return sente_side() ? s : 110 - s;
-}
-// The file of the square seen from the side (file f for sente, 10 - f for gote).
-int view_file(int s) {
-    return sente_side() ? file_of(s) : 10 - file_of(s);
-}
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_attacker(int s, int i) {
-    return i < own(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), plan_context.side_colour);
-}
-bool is_enemy(int s) {
-    return is_side_piece(code_at(s), plan_context.enemy_colour);
-}
-bool own_piece(int s, int kind) {
-    return code_at(s) == make_piece(plan_context.side_colour, kind);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(plan_context.enemy_colour, kind);
-}
-int held(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
 void drop(int kind, int s, int score, int reason, int extra_square) {
     plan_add(hand_slot(plan_context.side_index, kind), s, score, reason, extra_square, 0);
-}
-int to_if_promoting(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | promote_flag : to;
 }
 // The square in front of the enemy king, or 0 when the king is gone or the hub's square is
 // not on the board.
@@ -119,7 +74,7 @@ void plan_capture_golds() {
 void plan_backrank_guard_capture() {
     const int f = front_square();
     if (f == 0) return;
-    if (is_empty(f) && own(f) > 0 && opp(f) < 2 && !held(kind_gold)) plan_capture_golds();
+    if (is_empty(f) && own(f) > 0 && opp(f) < 2 && !own_hand(kind_gold)) plan_capture_golds();
     // A corner king with a piece in front of it: the square diagonally in front is open to the
     // side, so the defenders that could cover it are worth taking.
     const int e = plan_context.enemy_king_sq;
@@ -129,28 +84,28 @@ void plan_backrank_guard_capture() {
     else if (e == at(91) && is_enemy(at(92)))
         diagonal = at(82);
     if (diagonal == 0 || !is_empty(diagonal) || own(diagonal) == 0 || opp(diagonal) > 1) return;
-    if (!held(kind_silver)) plan_capture_silvers();
-    if (!held(kind_gold)) plan_capture_golds();
+    if (!own_hand(kind_silver)) plan_capture_silvers();
+    if (!own_hand(kind_gold)) plan_capture_golds();
 }
 
 void plan_backrank_silver_at_gold() {
     const int f = front_square();
     if (f == 0) return;
-    if (!held(kind_gold) || own(f) == 0 || !enemy_piece(f, kind_gold)) return;
-    if (held(kind_silver)) {
+    if (!own_hand(kind_gold) || own(f) == 0 || !enemy_piece(f, kind_gold)) return;
+    if (own_hand(kind_silver)) {
         // Behind the gold the silver needs no support; beside it toward the side it does.
         for (int d : {11, -9}) {
-            const int s = f + rel(d);
+            const int s = f + off(d);
             if (is_empty(s) && opp(s) < 2) drop(kind_silver, s, 50, 120, f);
         }
         for (int d : {-11, 9}) {
-            const int s = f + rel(d);
+            const int s = f + off(d);
             if (is_empty(s) && opp(s) < 2 && own(s) > 0) drop(kind_silver, s, 50, 120, f);
         }
     }
-    if (held(kind_knight)) {
+    if (own_hand(kind_knight)) {
         for (int d : {12, -8}) {
-            const int s = f + rel(d);
+            const int s = f + off(d);
             if (is_empty(s) && opp(s) == 0) {
                 drop(kind_knight, s, 50, 120, f);
                 break;
@@ -162,22 +117,22 @@ void plan_backrank_silver_at_gold() {
 void plan_backrank_lance_drop() {
     const int f = front_square();
     if (f == 0) return;
-    if (!held(kind_lance) || !held(kind_gold)) return;
-    const int t2 = f + rel(1);
+    if (!own_hand(kind_lance) || !own_hand(kind_gold)) return;
+    const int t2 = f + off(1);
     const int code = code_at(t2);
     if (!is_own(t2)) return;
     if (!is_promoted(code) && kind_of(code) != kind_silver && kind_of(code) != kind_gold) return;
-    const int s = f + rel(2);
+    const int s = f + off(2);
     if (is_empty(s) && opp(s) == 0) drop(kind_lance, s, 50, 112, 0);
 }
 
 void plan_backrank_knight_drop() {
     const int f = front_square();
     if (f == 0) return;
-    if (!held(kind_knight) || !held(kind_gold)) return;
+    if (!own_hand(kind_knight) || !own_hand(kind_gold)) return;
     if (own(f) == 0 || opp(f) > own(f) + 1) return;
     for (int d : {12, -8}) {
-        const int s = f + rel(d);
+        const int s = f + off(d);
         if (is_empty(s) && opp(s) == 0) {
             drop(kind_knight, s, 50, 111, f);
             return;
@@ -189,14 +144,14 @@ void plan_backrank_take_defender() {
     const int f = front_square();
     if (f == 0) return;
     if (!is_empty(f) || opp(f) != 2 || own(f) != 1) return;
-    if (!held(kind_silver) && !held(kind_gold)) return;
+    if (!own_hand(kind_silver) && !own_hand(kind_gold)) return;
     // The enemy king is one of the two guards and comes last in the list: the first is the
     // piece to take.
     const int d = attack_map.free.attacker(f, plan_context.enemy_index, 0);
     if (!is_board_square(d)) return;
     for (int i = 0; i < own(d); ++i) {
         const int from = own_attacker(d, i);
-        plan_add(from, to_if_promoting(from, d), 100, 108, 0, 0);
+        plan_add(from, promoting_when_allowed(from, d), 100, 108, 0, 0);
     }
 }
 
@@ -207,10 +162,11 @@ void plan_backrank_drop_21(int t) {
     const int code = code_at(t);
     if (!own_piece(t, kind_silver) && !(is_own(t) && is_promoted(code))) return;
     if (opp(f) > 2 || file_of(e) < 2 || file_of(e) > 8) return;
-    const int gold = held(kind_gold), silver = held(kind_silver), bishop = held(kind_bishop);
+    const int gold = own_hand(kind_gold), silver = own_hand(kind_silver),
+              bishop = own_hand(kind_bishop);
     const int kinds = (gold > 0) + (silver > 0) + (bishop > 0);
     if (gold < 2 && silver < 2 && kinds < 2) return;
-    const int up = e + rel(10), down = e - rel(10);
+    const int up = e + off(10), down = e - off(10);
     if (!is_enemy(up) || !is_enemy(down)) return;
     auto gold_or_silver = [](int s) {
         return enemy_piece(s, kind_gold) || enemy_piece(s, kind_silver);
@@ -221,9 +177,9 @@ void plan_backrank_drop_21(int t) {
     // Two files away on the king's second rank, on the side of the gold or silver.
     int target;
     if (gold_or_silver(up) && lance_or_pawn(down) && view_file(e) <= 7)
-        target = e + rel(21);
+        target = e + off(21);
     else if (gold_or_silver(down) && lance_or_pawn(up) && view_file(e) >= 3)
-        target = e - rel(19);
+        target = e - off(19);
     else
         return;
     if (!is_empty(target) || opp(target) > 1) return;
@@ -238,11 +194,12 @@ void plan_backrank_drop_21(int t) {
 void plan_backrank_gold_front_drops(int f, int t) {
     if (front_square() == 0 || !is_board_square(f) || !is_board_square(t)) return;
     if (own(f) != 1 || opp(f) != 1 || !enemy_piece(f, kind_gold)) return;
-    const int gold = held(kind_gold), silver = held(kind_silver), bishop = held(kind_bishop);
+    const int gold = own_hand(kind_gold), silver = own_hand(kind_silver),
+              bishop = own_hand(kind_bishop);
     if (gold != 2 && !(gold && (silver || bishop))) return;
     // T2 + 10 first; T2 - 10 only when T2 + 10 holds a piece (or is off the board).
-    int target = t + rel(10);
-    if (!is_empty(target)) target = t - rel(10);
+    int target = t + off(10);
+    if (!is_empty(target)) target = t - off(10);
     if (!is_empty(target) || opp(target) > 1) return;
     if (silver) drop(kind_silver, target, 50, 170, f);
     if (bishop) drop(kind_bishop, target, 50, 170, f);

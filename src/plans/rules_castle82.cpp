@@ -6,6 +6,7 @@
 #include "plans/rules_castle82.h"
 
 #include "plans/plan_list.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -14,32 +15,12 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-int at(int s) {
-    return plan_context.side_colour != 0 ? s : 110 - s;
-}
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(plan_context.enemy_colour, kind);
-}
-// The i-th of the side's free attackers of s (0 when there are fewer).
-int own_attacker(int s, int i) {
-    return i < own(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
-}
 // The kind of the side's piece on s, promotion included; 0 for anything else.
 int own_kind(int s) {
     const int c = code_at(s);
@@ -57,9 +38,6 @@ bool rook_backed(int s) {
 }
 bool bishop_backed(int s) {
     return own(s) > 0 && bishop_or_horse(own_attacker(s, 0));
-}
-int held(int kind) {
-    return hand_count(plan_context.side_index, kind);
 }
 void drop(int kind, int s, int score, int reason) {
     plan_add(hand_slot(plan_context.side_index, kind), s, score, reason, 0, 0);
@@ -89,7 +67,8 @@ void plan_rank2_castle_hub(int quick) {
 }
 
 void plan_castle_silver_gold_62() {
-    const int gold = held(kind_gold), silver = held(kind_silver), bishop = held(kind_bishop);
+    const int gold = own_hand(kind_gold), silver = own_hand(kind_silver),
+              bishop = own_hand(kind_bishop);
     if (!((gold && (silver || bishop)) || silver >= 2 || (silver && bishop))) return;
     // The silver beside the king, the gold behind it, the square in front of the gold.
     int s, g1, g2, t;
@@ -113,7 +92,7 @@ void plan_castle_silver_gold_62() {
 }
 
 void plan_castle_bishop_takes(int) {
-    if (!held(kind_gold) || !(held(kind_silver) || held(kind_bishop))) return;
+    if (!own_hand(kind_gold) || !(own_hand(kind_silver) || own_hand(kind_bishop))) return;
     const int q = at(51);
     if (!is_side_piece(code_at(q), plan_context.enemy_colour)) return;
     if (king_on(82)) {
@@ -133,8 +112,8 @@ void plan_castle_bishop_takes(int) {
 }
 
 void plan_castle_knight_drop_75() {
-    if (!held(kind_knight)) return;
-    if (!(held(kind_lance) || held(kind_silver) || held(kind_gold))) return;
+    if (!own_hand(kind_knight)) return;
+    if (!(own_hand(kind_lance) || own_hand(kind_silver) || own_hand(kind_gold))) return;
     if (!enemy_piece(at(63), kind_gold)) return;
     if (!enemy_piece(at(73), kind_pawn) && !enemy_piece(at(73), kind_knight)) return;
     if (opp(at(61)) != 1 || !rook_backed(at(61))) return;
@@ -144,32 +123,32 @@ void plan_castle_knight_drop_75() {
 }
 
 void plan_castle_drop_63() {
-    if (!(held(kind_lance) || held(kind_silver) || held(kind_gold))) return;
+    if (!(own_hand(kind_lance) || own_hand(kind_silver) || own_hand(kind_gold))) return;
     const int q = at(63);
     if (!enemy_piece(at(62), kind_gold)) return;
     if (own(q) == 0 || opp(q) > 2) return;
     if (!rook_backed(at(61)) && !rook_backed(at(62))) return;
     if (!is_empty(q)) return;
-    if (held(kind_lance)) {
+    if (own_hand(kind_lance)) {
         drop(kind_lance, q, 50, 75);
         return;
     }
-    if (held(kind_silver)) drop(kind_silver, q, 40, 75);
-    if (held(kind_gold)) drop(kind_gold, q, 40, 75);
+    if (own_hand(kind_silver)) drop(kind_silver, q, 40, 75);
+    if (own_hand(kind_gold)) drop(kind_gold, q, 40, 75);
 }
 
 void plan_castle_silver_bishop_71() {
-    if (!held(kind_silver) && !held(kind_bishop)) return;
+    if (!own_hand(kind_silver) && !own_hand(kind_bishop)) return;
     const int q = at(71);
     if (!is_empty(q) || !bishop_backed(q)) return;
     if (own(at(61)) == 0 || !rook_or_dragon(own_attacker(at(61), 0))) return;
-    if (held(kind_silver)) drop(kind_silver, q, 30, 76);
-    if (held(kind_bishop)) drop(kind_bishop, q, 30, 76);
+    if (own_hand(kind_silver)) drop(kind_silver, q, 30, 76);
+    if (own_hand(kind_bishop)) drop(kind_bishop, q, 30, 76);
 }
 
 void plan_castle_lance_drop_63() {
-    if (!held(kind_lance)) return;
-    if (!(held(kind_gold) || held(kind_silver) || held(kind_bishop))) return;
+    if (!own_hand(kind_lance)) return;
+    if (!(own_hand(kind_gold) || own_hand(kind_silver) || own_hand(kind_bishop))) return;
     const int q = at(63), t = at(62);
     if (!is_empty(q) || opp(q) > 1) return;
     if (!is_empty(t) || opp(t) != 1) return;
@@ -178,8 +157,8 @@ void plan_castle_lance_drop_63() {
 }
 
 void plan_castle_lance_drop_62() {
-    if (!held(kind_lance)) return;
-    if (!held(kind_silver) && !held(kind_bishop)) return;
+    if (!own_hand(kind_lance)) return;
+    if (!own_hand(kind_silver) && !own_hand(kind_bishop)) return;
     const int corner = at(91), q = at(62);
     if (!is_empty(corner) || opp(corner) > 1) return;
     if (!is_empty(q) || opp(q) > 1) return;

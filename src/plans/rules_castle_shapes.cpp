@@ -4,6 +4,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_castle_walls.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -16,68 +17,18 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-int enemy_king() {
-    return plan_context.enemy_king_sq;
-}
-// A square given for sente, seen from the examined side.
-int at(int s) {
-    return sente_side() ? s : 110 - s;
-}
 // The free-map count of the side with that index (1 sente, 0 gote).
 int count_of(int s, int index) {
     return is_board_square(s) ? attack_map.free.count(s, index) : 0;
 }
-int own(int s) {
-    return count_of(s, plan_context.side_index);
-}
-int opp(int s) {
-    return count_of(s, plan_context.enemy_index);
-}
-int own_attacker(int s, int i) {
-    return attack_map.free.attacker(s, plan_context.side_index, i);
-}
-int own_first(int s) {
-    return own(s) > 0 ? own_attacker(s, 0) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
 bool piece_is(int s, int colour, int kind) {
     return code_at(s) == make_piece(colour, kind);
-}
-bool own_piece(int s, int kind) {
-    return piece_is(s, side_colour(), kind);
-}
-bool enemy_piece(int s, int kind) {
-    return piece_is(s, enemy_colour(), kind);
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
 }
 bool is_bishop_or_horse(int code) {
     return is_piece(code) && (code & 7) == kind_bishop;

@@ -4,6 +4,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -15,83 +16,12 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-int fwd() {
-    return plan_context.forward_step;
-}
-int back() {
-    return plan_context.backward_step;
-}
-// A square given for sente, seen from the examined side.
-int at(int s) {
-    return sente_side() ? s : 110 - s;
-}
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_attacker(int s, int i) {
-    return attack_map.free.attacker(s, plan_context.side_index, i);
-}
-int own_first(int s) {
-    return own(s) > 0 ? own_attacker(s, 0) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-// The square holds a piece of that side with exactly that code's kind (promotion included).
-bool own_piece(int s, int kind) {
-    return code_at(s) == make_piece(side_colour(), kind);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(enemy_colour(), kind);
-}
-bool empty_or_enemy(int s) {
-    return is_empty(s) || is_enemy(s);
-}
-int value_at(int s) {
-    const int c = code_at(s);
-    return is_piece(c) ? capture_value[kind_of(c)] : 0;
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
-}
-bool own_pawn_in_file(int s) {
-    return has_pawn_in_file(s, side_colour()) != 0;
-}
-// The file of the square seen from the side (file f for sente, 10 - f for gote).
-int view_file(int s) {
-    return sente_side() ? file_of(s) : 10 - file_of(s);
-}
-int to_if_promoting(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | 0x80 : to;
-}
 bool rook_or_dragon(int s) {
     return own_piece(s, kind_rook) || own_piece(s, kind_dragon);
 }
@@ -329,7 +259,7 @@ void plan_gold32_rook_capture() {
     if (!enemy_piece(at(31), kind_silver) || opp(g) >= 2) return;
     if (!enemy_piece(b, kind_bishop) || own(b) == 0) return;
     const int from = own_first(b);
-    plan_add(from, to_if_promoting(from, b), 40, 119, 0, 0);
+    plan_add(from, promoting_when_allowed(from, b), 40, 119, 0, 0);
 }
 
 // ---- The rows of these rules

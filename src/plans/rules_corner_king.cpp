@@ -2,7 +2,7 @@
 // squares of the corner it finds the king in, written here for sente and the corner 11.
 #include "plans/rules_corner_king.h"
 
-#include "plans/corner_rule_view.h"
+#include "plans/plan_view.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "plans/rules_castle_walls.h"
@@ -11,7 +11,7 @@
 
 namespace quendo {
 
-using namespace corner_view;
+using namespace plan_view;
 
 namespace {
 

@@ -2,14 +2,14 @@
 // rule tests fixed squares, written here for sente; at(s) turns them round for gote (110 - s).
 #include "plans/rules_corner_shapes.h"
 
-#include "plans/corner_rule_view.h"
+#include "plans/plan_view.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "search/engine_flags.h"
 
 namespace quendo {
 
-using namespace corner_view;
+using namespace plan_view;
 
 namespace {
 

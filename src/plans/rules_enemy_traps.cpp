@@ -10,6 +10,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
@@ -21,78 +22,27 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
 // The square at a sente offset from s, as the examined side sees it.
 int at(int s, int offset) {
     return s + offset * plan_context.backward_step;
-}
-// Free-map counts and first attackers; 0 for anything off the board.
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.side_index) : 0;
-}
-// The code on a board square; a wall for anything else.
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-// Walls and empty squares are neither side's piece.
-bool is_own(int s) {
-    const int c = code_at(s);
-    return is_piece(c) && owner_of(c) == side_colour();
-}
-bool is_enemy(int s) {
-    const int c = code_at(s);
-    return is_piece(c) && owner_of(c) == enemy_colour();
-}
-// The square holds a piece of that side with exactly that kind (promotion included).
-bool own_kind(int s, int kind) {
-    return is_own(s) && kind_of(cur_board[s]) == kind;
-}
-bool enemy_kind(int s, int kind) {
-    return is_enemy(s) && kind_of(cur_board[s]) == kind;
 }
 // Either side's piece of that exact kind.
 bool any_kind(int s, int kind) {
     const int c = code_at(s);
     return is_piece(c) && kind_of(c) == kind;
 }
-// Capture value of the piece on a board square (0 when there is none).
-int value_at(int s) {
-    const int c = code_at(s);
-    return is_piece(c) ? capture_value[kind_of(c)] : 0;
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
-}
-bool own_pawn_in_file(int s) {
-    return has_pawn_in_file(s, side_colour()) != 0;
-}
 int king_dist(int a, int b) {
     return is_board_square(a) && is_board_square(b) ? distance_table[a][b] : 99;
 }
 // The side covers s and its first attacker there is an own piece of that kind.
 bool first_own_attacker_is(int s, int kind) {
-    return own(s) > 0 && own_kind(own_first(s), kind);
+    return own(s) > 0 && own_piece(own_first(s), kind);
 }
 // Covered by the side with a pawn as its first attacker.
 bool pawn_covered(int s) {
@@ -103,7 +53,7 @@ template <typename Fn>
 void for_enemy_pieces(int first_slot, int last_slot, int kind, Fn&& fn) {
     for (int slot = first_slot; slot <= last_slot; ++slot) {
         const int s = cur_piece_list[slot];
-        if (enemy_kind(s, kind)) fn(s);
+        if (enemy_piece(s, kind)) fn(s);
     }
 }
 // A gold drop on t when t is empty, the side holds it at least as often as the enemy and it
@@ -125,7 +75,7 @@ bool retreat_closed(int r) {
 // r + 1, where it is not simply lost.
 void trap_silver_push(int d, int r, int score) {
     const int t = at(r, 1), p = at(r, 2);
-    if (own(r) != 0 || !own_kind(p, kind_pawn) || is_own(t)) return;
+    if (own(r) != 0 || !own_piece(p, kind_pawn) || is_own(t)) return;
     if (own(t) == 1 && opp(t) > 0) return;
     if (any_kind(r, kind_pawn)) return;
     plan_add(p, t, score, 70, d, 0);
@@ -142,7 +92,7 @@ void trap_silver_drop(int d, int r, int score) {
 void trap_silver_at(int d) {
     const int fr = at(d, 1);
     if (!is_empty(fr) || opp(fr) >= 2 || own(fr) == 0) return;
-    const bool push_ready = own_kind(at(d, 2), kind_pawn);
+    const bool push_ready = own_piece(at(d, 2), kind_pawn);
     if (!push_ready && (own_hand(kind_pawn) == 0 || own_pawn_in_file(fr))) return;
     for (const int diag : {at(d, -9), at(d, 11)})
         if (opp(diag) > 1 || own(diag) == 0) return;
@@ -213,9 +163,9 @@ void rook_edge_push(int r) {
     if (!s) return;
     if (!is_own(s) || unpromoted_kind(cur_board[s]) == kind_rook || own(s) == 0) return;
     const int behind = at(r, -1);
-    if (!enemy_kind(behind, kind_pawn) && !enemy_kind(behind, kind_lance)) return;
+    if (!enemy_piece(behind, kind_pawn) && !enemy_piece(behind, kind_lance)) return;
     const int p = at(r, 3), t = at(r, 2);
-    if (!own_kind(p, kind_pawn) || !first_own_attacker_is(p, kind_lance)) return;
+    if (!own_piece(p, kind_pawn) || !first_own_attacker_is(p, kind_lance)) return;
     if (!is_empty(t) && !is_enemy(t)) return;
     const int status = promotion_status_nodrop(p, t, cur_board[p]);
     const int to = status == 1 || status == 2 ? t | promote_flag : t;
@@ -229,7 +179,8 @@ void plan_rook_front_pawn(int r) {
     if (!is_board_square(r) || own_hand(kind_pawn) == 0) return;
     const int a = at(r, 1), b = at(r, 2);
     if (!is_empty(a) || own_pawn_in_file(a)) return;
-    if (!enemy_kind(b, kind_knight) && !enemy_kind(b, kind_silver) && !enemy_kind(b, kind_bishop))
+    if (!enemy_piece(b, kind_knight) && !enemy_piece(b, kind_silver) &&
+        !enemy_piece(b, kind_bishop))
         return;
     if (opp(b) >= 2 || own(b) == 0) return;
     int x = at(b, -10);
@@ -253,7 +204,8 @@ void plan_gold_drop_front_of_rook(int r) {
     if (!is_board_square(r) || own_hand(kind_gold) == 0) return;
     const int a = at(r, 1), b = at(r, 2);
     if (!is_empty(a) || own(a) < opp(a) || own(b) == 0) return;
-    if (!enemy_kind(b, kind_knight) && !enemy_kind(b, kind_silver) && !enemy_kind(b, kind_bishop))
+    if (!enemy_piece(b, kind_knight) && !enemy_piece(b, kind_silver) &&
+        !enemy_piece(b, kind_bishop))
         return;
     plan_add(own_slot(kind_gold), a, value_at(b), 61, r, 0);
 }
@@ -265,8 +217,8 @@ void plan_gold_drop_at_rook() {
         plan_gold_drop_front_of_rook(r);
         if (rank_of(r) == 1 || rank_of(r) == 9 || file_of(r) == 1 || file_of(r) == 9) return;
         const int e = at(r, 1);
-        if (!enemy_kind(e, kind_pawn) && !enemy_kind(e, kind_lance) &&
-            !enemy_kind(e, kind_knight) && !enemy_kind(e, kind_silver))
+        if (!enemy_piece(e, kind_pawn) && !enemy_piece(e, kind_lance) &&
+            !enemy_piece(e, kind_knight) && !enemy_piece(e, kind_silver))
             return;
         if (opp(e) >= 2 || !is_enemy(at(r, -1))) return;
         for (const int t : {at(r, 11), at(r, -9)})
@@ -282,7 +234,7 @@ void plan_attack_stuck_lance() {
     const int ei = plan_context.enemy_index;
     if (hand_count(ei, kind_pawn) != hand_total(ei)) return;
     for_enemy_pieces(19, 22, kind_lance, [](int l) {
-        if (!enemy_kind(at(l, 1), kind_pawn)) return;
+        if (!enemy_piece(at(l, 1), kind_pawn)) return;
         // Without an enemy king nothing on the board is near it.
         const int king = plan_context.enemy_king_sq;
         const bool far =

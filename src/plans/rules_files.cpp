@@ -8,6 +8,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_traps.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -23,69 +24,14 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-// Free-map counts and first attackers; 0 for anything off the board.
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.side_index) : 0;
-}
-int opp_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
-}
-// The code on a board square; a wall for anything else.
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-// The square holds a piece of the side with exactly that kind (promotion included).
-bool own_kind(int s, int kind) {
-    return is_own(s) && kind_of(cur_board[s]) == kind;
-}
-bool enemy_kind(int s, int kind) {
-    return is_enemy(s) && kind_of(cur_board[s]) == kind;
-}
-// Capture value of the piece on a board square (0 when there is none).
-int value_at(int s) {
-    const int c = code_at(s);
-    return is_piece(c) ? capture_value[kind_of(c)] : 0;
-}
 int value_of(int kind) {
     return capture_value[kind & 0x0F];
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int enemy_hand(int kind) {
-    return hand_count(plan_context.enemy_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
-}
-// The rank counted from sente's side: the rank for sente, mirrored for gote.
-int view_rank(int s) {
-    return side_colour() ? rank_of(s) : 10 - rank_of(s);
 }
 int file_gap(int a, int b) {
     return is_board_square(a) && is_board_square(b) ? std::abs(file_of(a) - file_of(b)) : 99;
@@ -97,9 +43,6 @@ int king_dist(int a, int b) {
 // wrapping round to a small score.
 int clamp_score(int score) {
     return std::min(score, 255);
-}
-bool own_pawn_in_file(int s) {
-    return has_pawn_in_file(s, side_colour()) != 0;
 }
 bool enemy_pawn_in_file(int s) {
     return has_pawn_in_file(s, enemy_colour()) != 0;
@@ -156,7 +99,7 @@ drop_step drop_exchange(int s, int t) {
     const int oc = own(s), ec = opp(s);
     const int a = own_first(s), e = opp_first(s);
     const int e_code = code_at(e);
-    const bool lance_case = oc > 0 && own_kind(a, kind_lance);
+    const bool lance_case = oc > 0 && own_piece(a, kind_lance);
     if (lance_case) {
         // The lance backs the pawn from behind; the pawn alone holds t and the square beyond,
         // and gote would drop a pawn on t + forward.
@@ -166,7 +109,7 @@ drop_step drop_exchange(int s, int t) {
             return drop_step::refuse;
         if ((ec == 0 || silver_or_above(e_code)) && opp(t) == 0) return drop_step::add;
     } else if (ec > oc) {
-        if (oc > 0 && own_kind(a, kind_tokin) && silver_or_above(e_code))
+        if (oc > 0 && own_piece(a, kind_tokin) && silver_or_above(e_code))
             return enemy_pawn_drop_barred(s) ? drop_step::add : drop_step::square_ahead;
         if (ec != 1 || threat_value(e, s) <= 0) return drop_step::refuse;
         return drop_step::square_ahead;
@@ -184,7 +127,7 @@ drop_step drop_square_ahead(int s, int t) {
     const int fwd = plan_context.forward_step;
     const int oct = own(t), ect = opp(t);
     const int u = t + fwd;
-    if (oct > 0 && own_kind(own_first(t), kind_knight) &&
+    if (oct > 0 && own_piece(own_first(t), kind_knight) &&
         (enemy_above_lance(u) || enemy_above_lance(u + 10) || enemy_above_lance(u - 10)))
         return drop_step::add;
     if (ect > oct) return drop_step::refuse;
@@ -390,7 +333,7 @@ void plan_lance_file_chain(int /*side*/) {
                 chain.count = 0;
             } else if (is_piece(code)) {
                 const int xk = kind_of(code);
-                if (chain.count >= 2 && own_kind(own_first(s), kind_lance) && own(s) > opp(s) &&
+                if (chain.count >= 2 && own_piece(own_first(s), kind_lance) && own(s) > opp(s) &&
                     kind_of(chain.last().code) != kind_lance) {
                     const int ahead = s + fwd;
                     const bool pawn_covered = xk == kind_pawn && is_empty(ahead) &&
@@ -509,11 +452,11 @@ void plan_lance_file_pin(int lance) {
     const int fwd = plan_context.forward_step;
     int p1 = lance + fwd;
     while (is_empty(p1)) p1 += fwd;
-    if (!enemy_kind(p1, kind_pawn)) return;
+    if (!enemy_piece(p1, kind_pawn)) return;
     const int b = p1 + fwd;
     int x = b;
     while (is_empty(x)) x += fwd;
-    if (!enemy_kind(x, kind_bishop) && !enemy_kind(x, kind_knight)) return;
+    if (!enemy_piece(x, kind_bishop) && !enemy_piece(x, kind_knight)) return;
     int y = x + fwd;
     while (is_empty(y)) y += fwd;
     if (!is_enemy(y)) return;
@@ -574,7 +517,7 @@ void plan_attack_gold_rook() {
         plan_lance_line_attack(p);
         const int d = p + plan_context.backward_step;
         const int lance = own_first(d);
-        if (own(d) >= 2 && own_kind(lance, kind_lance) && is_enemy(d))
+        if (own(d) >= 2 && own_piece(lance, kind_lance) && is_enemy(d))
             plan_add(lance, d, value_of(kind_of(c)) - 10, 18, 0, 0);
     }
 }
@@ -618,7 +561,7 @@ void plan_lance_line_attack(int square) {
     if (!is_own(b)) return;
     int l = b + back;
     while (is_empty(l)) l += back;
-    if (!own_kind(l, kind_lance) || own(l) == 0) return;
+    if (!own_piece(l, kind_lance) || own(l) == 0) return;
     const int score = value_at(square) - 10;
     const sq_list moves = targets_of(b, side_colour());
     for (int i = 0; i < moves.count; ++i) {
@@ -636,7 +579,7 @@ int first_rook_attacker(int square) {
     const int si = plan_context.side_index;
     for (int i = 0; i < own(square); ++i) {
         const int a = attack_map.free.attacker(square, si, i);
-        if (own_kind(a, kind_rook) || own_kind(a, kind_dragon)) return a;
+        if (own_piece(a, kind_rook) || own_piece(a, kind_dragon)) return a;
     }
     return 0;
 }

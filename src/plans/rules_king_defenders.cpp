@@ -5,6 +5,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -18,64 +19,14 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int off(int d) {
-    return sente_side() ? d : -d;
-}
-int enemy_king() {
-    return plan_context.enemy_king_sq;
-}
-// The rank of the square counted from the enemy's back rank (1) towards the side's camp.
-int view_rank(int s) {
-    return sente_side() ? rank_of(s) : 10 - rank_of(s);
-}
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_attacker(int s, int i) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
-}
-int own_first(int s) {
-    return own_attacker(s, 0);
-}
-int opp_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), plan_context.side_colour);
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), plan_context.side_colour);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(plan_context.enemy_colour, kind);
-}
 bool enemy_silver_or_bishop(int s) {
     return enemy_piece(s, kind_silver) || enemy_piece(s, kind_bishop);
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
-}
-int to_if_promoting(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | 0x80 : to;
 }
 // The rules so marked stay out of the deeper nodes.
 bool depth_gate_open() {
@@ -91,7 +42,7 @@ void rank2_gold_capture_on(int guard, int g, int open) {
     if (!enemy_piece(g, kind_gold) || opp(g) != 1 || own(g) == 0) return;
     if (!is_empty(open) || opp(open) != 1 || own(open) == 0) return;
     const int from = own_first(g);
-    plan_add(from, to_if_promoting(from, g), 24, 181, 0, 0);
+    plan_add(from, promoting_when_allowed(from, g), 24, 181, 0, 0);
 }
 
 // A silver (else bishop) drop on the empty square `drop` behind the enemy silver or bishop on
@@ -131,9 +82,9 @@ void plan_backrank_gold_capture() {
     // One capture for each enemy silver beside the king whose front square the side covers;
     // with silvers on both sides the same plan comes twice.
     if (enemy_piece(e + off(10), kind_silver) && own(e + off(11)) > 0)
-        plan_add(from, to_if_promoting(from, f), 15, 180, 0, 0);
+        plan_add(from, promoting_when_allowed(from, f), 15, 180, 0, 0);
     if (enemy_piece(e - off(10), kind_silver) && own(e - off(9)) > 0)
-        plan_add(from, to_if_promoting(from, f), 15, 180, 0, 0);
+        plan_add(from, promoting_when_allowed(from, f), 15, 180, 0, 0);
 }
 
 void plan_rank2_silver_behind() {
@@ -199,7 +150,7 @@ void plan_gold_drop_king_diagonal() {
     // With a single gold in hand the side keeps it and brings a piece instead.
     for (int i = 0; i < own(target); ++i) {
         const int from = own_attacker(target, i);
-        plan_add(from, to_if_promoting(from, target), 200, 50, e, 0);
+        plan_add(from, promoting_when_allowed(from, target), 200, 50, e, 0);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -15,52 +16,17 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-// The enemy king's square, or 0 when it is not on the board.
-int enemy_king() {
+// The enemy king's square, or 0 when it is not on the board. Unlike plan_view's enemy_king this
+// one also checks that a king stands on the square.
+int standing_enemy_king() {
     const int e = plan_context.enemy_king_sq;
     return is_board_square(e) && is_king(cur_board[e]) ? e : 0;
-}
-// An offset given for sente, seen from the examined side.
-int off(int d) {
-    return sente_side() ? d : -d;
-}
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-bool own_piece(int s, int kind) {
-    return code_at(s) == make_piece(side_colour(), kind);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(enemy_colour(), kind);
-}
-// Only the colour bit is compared: for sente an empty square passes too, for gote it does not.
-bool enemy_coloured(int s) {
-    return is_board_square(s) && (cur_board[s] & sente_bit) == enemy_colour();
 }
 bool own_gold_or_promoted(int s) {
     return own_piece(s, kind_gold) ||
@@ -75,27 +41,6 @@ bool enemy_minor_or_bishop(int s) {
 bool enemy_pawn_lance_knight(int s) {
     return enemy_piece(s, kind_pawn) || enemy_piece(s, kind_lance) || enemy_piece(s, kind_knight);
 }
-int value_at(int s) {
-    const int c = code_at(s);
-    return is_piece(c) ? capture_value[kind_of(c)] : 0;
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int enemy_hand(int kind) {
-    return hand_count(plan_context.enemy_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
-}
-// Rank and file of the square as the side sees them (sente's own; 10 - r and 10 - f for gote):
-// rank 1 is the enemy's back rank.
-int view_rank(int s) {
-    return sente_side() ? rank_of(s) : 10 - rank_of(s);
-}
-int view_file(int s) {
-    return sente_side() ? file_of(s) : 10 - file_of(s);
-}
 // A gold drop (when gold) and a rook drop (when rook) on the square.
 void gold_rook_drops(bool gold, bool rook, int to, int score, int reason, int extra_square) {
     if (gold) plan_add(own_slot(kind_gold), to, score, reason, extra_square, 0);
@@ -107,7 +52,7 @@ void gold_rook_drops(bool gold, bool rook, int to, int score, int reason, int ex
 // ---- Gold and rook drops beside the pieces in front of the king ---------------------------------
 
 void plan_drop_king_front_fork(int gold_flag, int rook_flag) {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0) return;
     const int f = e + off(1);
     if (!is_empty(f) || own(f) == 0 || opp(f) > 1) return;
@@ -118,7 +63,7 @@ void plan_drop_king_front_fork(int gold_flag, int rook_flag) {
 }
 
 void plan_drop_beside_king_piece() {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0) return;
     const bool gold = own_hand(kind_gold) > 0, rook = own_hand(kind_rook) > 0;
     if (!gold && !rook) return;
@@ -137,7 +82,7 @@ void plan_drop_beside_king_piece() {
 // ---- The king on its second rank ---------------------------------------------------------------
 
 void plan_rank2_wall_drop() {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0 || view_rank(e) != 2) return;
     const bool gold = own_hand(kind_gold) > 0, rook = own_hand(kind_rook) > 0;
     if (!gold && !rook) return;
@@ -153,7 +98,7 @@ void plan_rank2_wall_drop() {
 }
 
 void plan_rank2_silver_gold_drop() {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0 || view_rank(e) != 2) return;
     const bool silver = own_hand(kind_silver) > 0, gold = own_hand(kind_gold) > 0;
     if (!silver && !gold) return;
@@ -173,7 +118,7 @@ void plan_rank2_silver_gold_drop() {
 // ---- Drops behind the king ----------------------------------------------------------------------
 
 void plan_king_front_drop() {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0) return;
     if (rank_of(e) == 1 || rank_of(e) == 9 || file_of(e) == 1 || file_of(e) == 9) return;
     // Literal hand test: a rook without a gold drops nothing here.
@@ -193,7 +138,7 @@ void plan_king_front_drop() {
 // ---- The king on its back rank: drops in front of the pawn beside it --------------------------
 
 void plan_king_side_drop(int step) {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0) return;
     const int d = off(step);
     if (!enemy_minor_or_bishop(e + d)) return;
@@ -207,7 +152,7 @@ void plan_king_side_drop(int step) {
 }
 
 void plan_king_side_pawn_drop() {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0 || view_rank(e) != 1 || file_of(e) == 1 || file_of(e) == 9) return;
     // Literal hand test: a lance and a rook without a pawn drop nothing here.
     if (own_hand(kind_lance) > 0 && own_hand(kind_rook) > 0 && own_hand(kind_pawn) == 0) return;
@@ -223,7 +168,7 @@ void plan_king_side_pawn_drop() {
 // ---- Knight checks beside the enemy king --------------------------------------------------------
 
 void plan_knight_drop_beside(int step) {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0) return;
     const int d = off(step);
     if (!own_piece(e + 2 * d, kind_dragon) || !is_enemy(e + d)) return;
@@ -238,7 +183,7 @@ void plan_knight_drop_beside(int step) {
 }
 
 void plan_knight_check_drop() {
-    const int e = enemy_king();
+    const int e = standing_enemy_king();
     if (e == 0 || own_hand(kind_knight) == 0) return;
     // Literal hand test: a silver without a gold keeps the knight in hand.
     if (own_hand(kind_silver) > 0 && own_hand(kind_gold) == 0) return;

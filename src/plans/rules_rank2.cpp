@@ -1,5 +1,5 @@
 // Plans against an enemy king on its second rank. Offsets are written for sente (+1 one rank
-// towards sente's camp, +10 one file higher); d() turns them round for gote and at() does the
+// towards sente's camp, +10 one file higher); off() turns them round for gote and at() does the
 // same for fixed squares.
 #include "plans/rules_rank2.h"
 
@@ -7,6 +7,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_castle82.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -18,26 +19,12 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply --------------------------------
 
-bool sente_side() {
-    return plan_context.side_colour != 0;
-}
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-// An offset given for sente, seen from the examined side.
-int d(int offset) {
-    return sente_side() ? offset : -offset;
-}
-int at(int s) {
-    return sente_side() ? s : 110 - s;
-}
 int king() {
     return plan_context.enemy_king_sq;
 }
@@ -50,48 +37,10 @@ int king_view_file() {
     return sente_side() ? file_of(king()) : 10 - file_of(king());
 }
 int front() {
-    return king() + d(1);
+    return king() + off(1);
 }
 int behind() {
-    return king() - d(1);
-}
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_attacker(int s, int i) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
-}
-int own_first(int s) {
-    return own_attacker(s, 0);
-}
-int opp_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-bool own_piece(int s, int kind) {
-    return code_at(s) == make_piece(side_colour(), kind);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(enemy_colour(), kind);
-}
-// Only the colour bit compared with the enemy's: for sente (the enemy is gote, colour 0) an
-// empty square passes, for gote it does not. Walls never pass.
-bool enemy_coloured(int s) {
-    return is_board_square(s) && (code_at(s) & sente_bit) == enemy_colour();
+    return king() - off(1);
 }
 bool rook_or_dragon(int s) {
     return own_piece(s, kind_rook) || own_piece(s, kind_dragon);
@@ -101,15 +50,6 @@ bool bishop_or_horse(int s) {
 }
 int value_of_code(int code) {
     return is_piece(code) ? capture_value[kind_of(code)] : 0;
-}
-int value_at(int s) {
-    return value_of_code(code_at(s));
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
 }
 void drop_if_held(int kind, int to, int score, int reason, int extra_square = 0) {
     if (own_hand(kind) > 0) plan_add(own_slot(kind), to, score, reason, extra_square, 0);
@@ -146,8 +86,8 @@ void plan_king_side_gold_drop() {
     if (!is_enemy(fr) || opp(fr) >= 2 || own(fr) == 0) return;
     const int score = value_at(fr);
     for (int step : {-10, 10}) {
-        const int s = king() + d(step);
-        if (!is_empty(s) || !is_enemy(fr - d(step))) continue;
+        const int s = king() + off(step);
+        if (!is_empty(s) || !is_enemy(fr - off(step))) continue;
         drop_if_held(kind_gold, s, score, 44);
         drop_if_held(kind_rook, s, score, 44);
     }
@@ -186,7 +126,7 @@ void plan_early_gold_drop() {
 
 void plan_silver_drop_at_dragon(int step) {
     const int b = behind();
-    const int next = b + d(step), far = b + d(2 * step), side = king() + d(step);
+    const int next = b + off(step), far = b + off(2 * step), side = king() + off(step);
     if (!own_piece(far, kind_dragon) || !is_empty(next) || opp(next) > 1) return;
     if (is_empty(side) && opp(side) < 2) drop_if_held(kind_silver, side, 40, 40);
 }
@@ -203,7 +143,7 @@ void plan_rank2_pawn_lure() {
     if (own_hand(kind_pawn) == hand_total(plan_context.side_index)) return;
     const int fr = front();
     for (int step : {-10, 0, 10}) {
-        const int s = fr + d(step), pawn = s + d(1);
+        const int s = fr + off(step), pawn = s + off(1);
         if (!is_empty(s) || !own_piece(pawn, kind_pawn) || own(pawn) == 0) continue;
         for (int kind : {kind_knight, kind_silver, kind_gold, kind_bishop}) {
             if (own_hand(kind) == 0) continue;
@@ -220,21 +160,21 @@ void plan_rank2_pawn_lure() {
         }
     }
     for (int step : {-20, 20}) {
-        const int t = king() + d(step);
+        const int t = king() + off(step);
         if (!is_board_square(t) || opp(t) != 0) continue;
         if (!enemy_piece(t, kind_gold) && !enemy_piece(t, kind_silver)) continue;
-        if (!is_empty(t + d(1)) || !own_piece(t + d(2), kind_pawn)) continue;
-        drop_if_held(kind_silver, t + d(1), 10, 63);
-        drop_if_held(kind_gold, t + d(1), 10, 63);
+        if (!is_empty(t + off(1)) || !own_piece(t + off(2), kind_pawn)) continue;
+        drop_if_held(kind_silver, t + off(1), 10, 63);
+        drop_if_held(kind_gold, t + off(1), 10, 63);
     }
 }
 
 void plan_drop_beside_front(int step) {
-    const int side = king() + d(step), q = behind() + d(step);
+    const int side = king() + off(step), q = behind() + off(step);
     if (!is_enemy(side) || !is_empty(q) || opp(q) > 2) return;
     const int guard = opp_first(q);
     if (guard == 0 || (guard != king() && guard != side)) return;
-    if (is_empty(front() + d(step)) || !is_board_square(front() + d(step))) return;
+    if (is_empty(front() + off(step)) || !is_board_square(front() + off(step))) return;
     if (opp(side) != 1 || own(side) == 0 || !bishop_or_horse(own_first(side))) return;
     const int score = value_at(side);
     drop_if_held(kind_silver, q, score, 32);
@@ -253,8 +193,8 @@ void plan_silver_gold_at_corner() {
 
 void plan_bishop_side_take(int step, int fr) {
     const int b = behind();
-    const int next = b + d(step), far = b + d(2 * step);
-    if (!is_enemy(next) || opp(next) > 1 || !is_empty(king() + d(step))) return;
+    const int next = b + off(step), far = b + off(2 * step);
+    if (!is_enemy(next) || opp(next) > 1 || !is_empty(king() + off(step))) return;
     if (!bishop_or_horse(far)) return;
     const int back_rank = sente_side() ? 1 : 9;
     const int to = own_piece(far, kind_bishop) ? fr | promote_flag : fr;
@@ -273,16 +213,16 @@ void plan_rook_file_bishop() {
 
 void plan_rank2_lance_drop() {
     if (!is_board_square(king()) || own_hand(kind_lance) == 0) return;
-    if (!is_empty(front()) || !own_piece(king() + d(2), kind_pawn)) return;
+    if (!is_empty(front()) || !own_piece(king() + off(2), kind_pawn)) return;
     int last = 0;
-    for (int s = king() + d(3); is_empty(s) && opp(s) == 0; s += d(1)) last = s;
+    for (int s = king() + off(3); is_empty(s) && opp(s) == 0; s += off(1)) last = s;
     if (last != 0) plan_add(own_slot(kind_lance), last, 10, 60, 0, 0);
 }
 
 void plan_rank2_pawn_drop() {
     if (!is_board_square(king()) || own_hand(kind_pawn) == 0) return;
-    const int s = king() + d(3);
-    if (!is_empty(front()) || !enemy_piece(king() + d(2), kind_pawn)) return;
+    const int s = king() + off(3);
+    if (!is_empty(front()) || !enemy_piece(king() + off(2), kind_pawn)) return;
     if (!is_empty(s) || has_pawn_in_file(s, side_colour()) || own(s) == 0) return;
     if (backed_by_line_piece(s)) plan_add(own_slot(kind_pawn), s, 10, 62, 0, 0);
 }
@@ -295,7 +235,7 @@ void plan_king_diagonal_drop() {
     const int f = king_view_file();
     // (a) the diagonal towards the higher file, S beside the square in front.
     if (drops && f != 9) {
-        const int s = e + d(11), q = e + d(9);
+        const int s = e + off(11), q = e + off(9);
         if ((enemy_piece(s, kind_gold) || gold_held) && opp(s) == 1 && own(s) > 0 && is_empty(q) &&
             opp(q) == 1) {
             drop_if_held(kind_silver, q, 20, 56, s);
@@ -304,7 +244,7 @@ void plan_king_diagonal_drop() {
     }
     // (b) the other diagonal; S only needs the enemy's colour bit.
     if (drops && f != 1) {
-        const int s = e - d(9), q = e - d(11);
+        const int s = e - off(9), q = e - off(11);
         if (enemy_coloured(s) && (enemy_piece(s, kind_gold) || gold_held) && opp(s) == 1 &&
             own(s) > 0 && is_empty(q) && opp(q) == 1) {
             drop_if_held(kind_silver, q, 20, 56, s);

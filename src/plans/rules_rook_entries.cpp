@@ -5,6 +5,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -17,62 +18,12 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-int side_colour() {
-    return plan_context.side_colour;
-}
-int enemy_colour() {
-    return plan_context.enemy_colour;
-}
-int fwd() {
-    return plan_context.forward_step;
-}
-int back() {
-    return plan_context.backward_step;
-}
-// Free-map counts and first attackers; 0 for anything off the board.
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_first(int s) {
-    return is_board_square(s) && own(s) > 0 ? attack_map.free.first(s, plan_context.side_index) : 0;
-}
-int opp_first(int s) {
-    return is_board_square(s) && opp(s) > 0 ? attack_map.free.first(s, plan_context.enemy_index)
-                                            : 0;
-}
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-bool own_piece(int s, int kind) {
-    return code_at(s) == make_piece(side_colour(), kind);
-}
-bool enemy_piece(int s, int kind) {
-    return code_at(s) == make_piece(enemy_colour(), kind);
-}
-int value_at(int s) {
-    const int c = code_at(s);
-    return is_piece(c) ? capture_value[kind_of(c)] : 0;
-}
-// The rank counted from sente's side: the rank for sente, mirrored for gote.
-int view_rank(int s) {
-    return side_colour() ? rank_of(s) : 10 - rank_of(s);
-}
 // The first occupied square forward of s on its file (a non-board square at the edge).
 int first_occupied_ahead(int s) {
     int c = s + fwd();

@@ -4,6 +4,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_enemy_traps.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -19,68 +20,14 @@
 
 namespace quendo {
 
+using namespace plan_view;
+
 namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-int side_colour() {
-    return plan_context.side_colour;
-}
-int fwd() {
-    return plan_context.forward_step;
-}
-int back() {
-    return plan_context.backward_step;
-}
-// Free-map counts and attackers; 0 for anything off the board.
-int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int own_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.side_index) : 0;
-}
 int opp_attacker(int s, int i) {
     return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, i) : 0;
-}
-// The code on a board square; a wall for anything else.
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty(int s) {
-    return code_at(s) == empty_code;
-}
-bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
-}
-bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
-}
-bool empty_or_enemy(int s) {
-    return is_empty(s) || is_enemy(s);
-}
-// The square holds a piece of that side with exactly that kind (promotion included).
-bool own_kind(int s, int kind) {
-    return is_own(s) && kind_of(cur_board[s]) == kind;
-}
-bool enemy_kind(int s, int kind) {
-    return is_enemy(s) && kind_of(cur_board[s]) == kind;
-}
-int own_hand(int kind) {
-    return hand_count(plan_context.side_index, kind);
-}
-int own_slot(int kind) {
-    return hand_slot(plan_context.side_index, kind);
-}
-// The rank counted from sente's side: the rank for sente, mirrored for gote.
-int view_rank(int s) {
-    return side_colour() ? rank_of(s) : 10 - rank_of(s);
-}
-// The square as the examined side sees it: sente's squares stay, gote's are turned round.
-int view_square(int s) {
-    return side_colour() ? s : mirror_square(s);
 }
 // King distance; far for a square off the board (an absent king is never near).
 int dist(int a, int b) {
@@ -91,10 +38,6 @@ int dist(int a, int b) {
 int first_occupied(int s, int step) {
     while (is_empty(s)) s += step;
     return s;
-}
-// The to byte of a move, with the promotion bit when the piece may promote there.
-int promoting_when_allowed(int from, int to) {
-    return promotion_status_at(from, to) ? to | promote_flag : to;
 }
 // The board square of a piece-list slot, or 0 when the piece is in a hand or absent.
 int slot_square(int slot) {
@@ -125,7 +68,7 @@ void plan_rook_file_pawn_push(int quick) {
         if (!rook || !is_own(rook) || unpromoted_kind(cur_board[rook]) != kind_rook) continue;
         const int p = first_occupied(rook + fwd(), fwd());
         const int q = p + fwd(), e = q + fwd();
-        if (!own_kind(p, kind_pawn) || !is_empty(q) || !enemy_kind(e, kind_pawn)) continue;
+        if (!own_piece(p, kind_pawn) || !is_empty(q) || !enemy_piece(e, kind_pawn)) continue;
         // Ahead on the push square, or even at two each when the enemy's second recapturer
         // is worth a bishop or more to us.
         const bool ahead =
@@ -150,7 +93,7 @@ void fifth_rank_push(int p, int quick, bool silver_front) {
     const int q = p + fwd();
     if (is_own(q) || opp(q) >= own(q)) return;
     const int r = q + fwd();
-    if (enemy_kind(opp_attacker(q, 0), kind_pawn)) {
+    if (enemy_piece(opp_attacker(q, 0), kind_pawn)) {
         if (!silver_front) plan_pawn_push_exchange(p, q, r);
         if (opp(q) > 1 || opp(r) > 0) return;
     }
@@ -165,11 +108,11 @@ void own_rook_file(int rook, int quick) {
     plan_rook_file_front_piece(rook);
     const int p = first_occupied(rook + fwd(), fwd());
     bool silver_front = false;
-    if (!own_kind(p, kind_pawn)) {
+    if (!own_piece(p, kind_pawn)) {
         if (!quick) plan_lance_drop_rook_file(rook, p);
         plan_rook_file_piece_escape(rook, p);
         if (!quick) plan_pawn_drop_under_pawn(rook, p);
-        if (!own_kind(p, kind_silver)) return;
+        if (!own_piece(p, kind_silver)) return;
         silver_front = true;
     }
     if (view_rank(p) == 5) {
@@ -198,7 +141,7 @@ void plan_rook_file_hub(int quick) {
         const int lance = slot_square(slot);
         if (!lance || kind_of(cur_board[lance]) != kind_lance) continue;
         const int a = first_occupied(lance + fwd(), fwd());
-        if (own_kind(a, kind_pawn) && view_rank(a) == 5) plan_capture_pawn_beyond_fifth(a);
+        if (own_piece(a, kind_pawn) && view_rank(a) == 5) plan_capture_pawn_beyond_fifth(a);
     }
 }
 
@@ -207,13 +150,14 @@ void plan_rook_file_hub(int quick) {
 void plan_rook_file_front_piece(int rook) {
     if (game_stage > 2) return;
     const int p = first_occupied(rook + fwd(), fwd());
-    if (!own_kind(p, kind_silver) && !own_kind(p, kind_gold) && !own_kind(p, kind_bishop)) return;
+    if (!own_piece(p, kind_silver) && !own_piece(p, kind_gold) && !own_piece(p, kind_bishop))
+        return;
     plan_front_piece_capture(p);
     const int rank = view_rank(p);
     if (rank != 4 && rank != 5) return;
     const int kind = kind_of(cur_board[p]);
     if (kind == kind_silver) plan_silver_promote_ahead(p, p + fwd());
-    if (!(rank == 5 && own_kind(p + fwd(), kind_pawn))) {
+    if (!(rank == 5 && own_piece(p + fwd(), kind_pawn))) {
         // The file ahead must lead somewhere: to a square the enemy leaves alone or to an
         // enemy piece it does not defend, past own pieces and squares it only watches.
         for (int s = p + fwd();; s += fwd()) {
@@ -248,7 +192,7 @@ void plan_front_piece_capture(int p) {
 }
 
 void plan_silver_promote_ahead(int p, int q) {
-    if (!own_kind(p, kind_silver) || view_rank(p) != 4) return;
+    if (!own_piece(p, kind_silver) || view_rank(p) != 4) return;
     if (!empty_or_enemy(q) || opp(q) >= own(q)) return;
     plan_add(p, q | promote_flag, promo_gain[kind_rook], 96, 0, 0);
 }
@@ -256,7 +200,7 @@ void plan_silver_promote_ahead(int p, int q) {
 // ---- An enemy pawn in front of the rook --------------------------------------------------------
 
 void plan_lance_drop_rook_file(int rook, int p) {
-    if (!enemy_kind(p, kind_pawn) || view_rank(p) > 3 || own(p) != opp(p)) return;
+    if (!enemy_piece(p, kind_pawn) || view_rank(p) > 3 || own(p) != opp(p)) return;
     if (own_hand(kind_lance) < 1) return;
     // Only pawns in the enemy's hand: no piece of its own can be dropped in the lance's way.
     const int ei = plan_context.enemy_index;
@@ -273,7 +217,7 @@ void plan_lance_drop_rook_file(int rook, int p) {
 
 void plan_pawn_drop_under_pawn(int, int p) {
     if (game_stage > 2 || own_hand(kind_pawn) < 1) return;
-    if (!enemy_kind(p, kind_pawn) || view_rank(p) != 2) return;
+    if (!enemy_piece(p, kind_pawn) || view_rank(p) != 2) return;
     const int q = p + back();
     if (!is_empty(q) || opp(q) != 1) return;
     if (king_zone_attack_level(side_colour(), q) < 2) return;
@@ -286,7 +230,7 @@ void plan_pawn_drop_under_pawn(int, int p) {
 void plan_rook_file_piece_escape(int, int p) {
     if (!is_own(p) || kind_of(cur_board[p]) == kind_lance) return;
     const int o = first_occupied(p + fwd(), fwd());
-    if (!own_kind(o, kind_pawn) || view_rank(o) != 4) return;
+    if (!own_piece(o, kind_pawn) || view_rank(o) != 4) return;
     const int x = o + fwd();
     if (!empty_or_enemy(x)) return;
     if (opp(x) < 2) {
@@ -297,10 +241,10 @@ void plan_rook_file_piece_escape(int, int p) {
             if (file_of(t) != file_of(p) && opp(t) == 0) plan_add(p, t, 15, 116, x, 0);
         }
     } else if (opp(x) == 2 && o == p + fwd() &&
-               (own_kind(p, kind_gold) || own_kind(p, kind_silver))) {
+               (own_piece(p, kind_gold) || own_piece(p, kind_silver))) {
         // The gold beside x is drawn out by the step to the square diagonally ahead of p.
         for (int g : {x + 10, x - 10}) {
-            if (!enemy_kind(g, kind_gold)) continue;
+            if (!enemy_piece(g, kind_gold)) continue;
             const int t = g + back();
             if (empty_or_enemy(t)) plan_add(p, t, 15, 187, x, 0);
         }
@@ -310,9 +254,9 @@ void plan_rook_file_piece_escape(int, int p) {
 // ---- Fifth-rank pawns --------------------------------------------------------------------------
 
 void plan_capture_pawn_beyond_fifth(int a) {
-    if (!own_kind(a, kind_pawn) || view_rank(a) != 5) return;
+    if (!own_piece(a, kind_pawn) || view_rank(a) != 5) return;
     const int t = a + 2 * fwd();
-    if (!enemy_kind(t, kind_pawn) || own(t) == 0) return;
+    if (!enemy_piece(t, kind_pawn) || own(t) == 0) return;
     const int king = plan_context.enemy_king_sq;
     const bool king_behind = is_board_square(king) && king == a + 3 * fwd();
     const bool takes = opp(t) == 1 || (opp(t) == 2 && king_behind &&
@@ -338,11 +282,11 @@ void plan_edge_pawn_exchange(int p) {
     };
     static constexpr shape shapes[] = {{24, 23, 13, 14, 15, 16}, {84, 83, 93, 94, 95, 96}};
     for (const shape& s : shapes) {
-        if (view_square(p) != s.front) continue;
-        const int ahead = view_square(s.ahead), to = view_square(s.push_to);
-        const int pawn = view_square(s.pawn);
-        if (own(ahead) != opp(ahead) || !enemy_kind(view_square(s.gold), kind_gold)) return;
-        if (!enemy_kind(view_square(s.enemy_pawn), kind_pawn) || !own_kind(pawn, kind_pawn)) return;
+        if (at(p) != s.front) continue;
+        const int ahead = at(s.ahead), to = at(s.push_to);
+        const int pawn = at(s.pawn);
+        if (own(ahead) != opp(ahead) || !enemy_piece(at(s.gold), kind_gold)) return;
+        if (!enemy_piece(at(s.enemy_pawn), kind_pawn) || !own_piece(pawn, kind_pawn)) return;
         if (!empty_or_enemy(to)) return;
         plan_add(pawn, to, promo_gain[kind_pawn], 89, 0, 0);
     }

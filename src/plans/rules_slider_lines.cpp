@@ -7,6 +7,7 @@
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -20,35 +21,23 @@
 
 namespace quendo {
 
+// Only the board readers are shared: this family's value_at reads the value table for an empty
+// square too.
+using plan_view::code_at;
+using plan_view::is_empty;
+using plan_view::is_enemy;
+using plan_view::is_own;
+using plan_view::opp;
+using plan_view::opp_first;
+using plan_view::own;
+
 namespace {
 
 constexpr int orthogonal_steps[4] = {-10, -1, 10, 1};
 constexpr int diagonal_steps[4] = {-11, 9, 11, -9};
 
-// The board byte at an index; a wall for anything off the board.
-int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
-}
-bool is_empty_square(int s) {
-    return is_board_square(s) && cur_board[s] == empty_code;
-}
-bool own_piece(int s) {
-    return is_side_piece(code_at(s), plan_context.side_colour);
-}
-bool enemy_piece(int s) {
-    return is_side_piece(code_at(s), plan_context.enemy_colour);
-}
-int own_count(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
-}
-int enemy_count(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
-}
-int enemy_first(int s) {
-    return is_board_square(s) ? attack_map.free.first(s, plan_context.enemy_index) : 0;
-}
 bool enemy_attacks_from(int s, int from) {
-    const int n = enemy_count(s);
+    const int n = opp(s);
     for (int i = 0; i < n; ++i)
         if (attack_map.free.attacker(s, plan_context.enemy_index, i) == from) return true;
     return false;
@@ -81,7 +70,7 @@ bool along(int from, int to, int step) {
 // 0 when the walk reaches the edge.
 int first_piece_from(int s, int step) {
     int t = s + step;
-    while (is_empty_square(t)) t += step;
+    while (is_empty(t)) t += step;
     return is_board_square(t) ? t : 0;
 }
 // The enemy king's square, 0 when that king is not on the board.
@@ -134,11 +123,11 @@ class board_byte_guard {
 // The score of an enemy piece standing behind a skewered piece, -1 when it is no target: a
 // rook or dragon, the king, or an undefended piece other than a pawn.
 int skewer_score(int s) {
-    if (!enemy_piece(s)) return -1;
+    if (!is_enemy(s)) return -1;
     const int k = kind_at(s);
     if (is_rook_kind(k)) return value_of_kind(k);
     if (k == kind_king) return 30;
-    if (enemy_count(s) == 0 && k != kind_pawn) return value_of_kind(k);
+    if (opp(s) == 0 && k != kind_pawn) return value_of_kind(k);
     return -1;
 }
 
@@ -146,9 +135,9 @@ int skewer_score(int s) {
 // allowed, or an undefended piece; late in the game a small piece far from the enemy king is
 // not worth the bishop.
 bool drop_skewer_target(int s, bool king_allowed, int king) {
-    if (!enemy_piece(s)) return false;
+    if (!is_enemy(s)) return false;
     const int k = kind_at(s);
-    if (!(is_rook_kind(k) || (king_allowed && k == kind_king) || enemy_count(s) == 0)) return false;
+    if (!(is_rook_kind(k) || (king_allowed && k == kind_king) || opp(s) == 0)) return false;
     if (game_stage == 3 && (k == kind_pawn || k == kind_lance || k == kind_knight) &&
         file_distance(s, king) > 4)
         return false;
@@ -158,12 +147,12 @@ bool drop_skewer_target(int s, bool king_allowed, int king) {
 // The x-ray through T at U and, with U the king, the pieces T alone guards.
 void slider_xray(int step, int blocker, int target) {
     const int u = first_piece_from(target, step);
-    if (!enemy_piece(u)) return;
+    if (!is_enemy(u)) return;
     const bool king_u = kind_at(u) == kind_king;
     bool pin = false;
-    if (!king_u && own_count(u) != enemy_count(u)) {
+    if (!king_u && own(u) != opp(u)) {
         // U is worth aiming at only when T is its sole guard and the side does not reach it yet.
-        if (own_count(u) != 0 || enemy_count(u) != 1 || enemy_first(u) != target) return;
+        if (own(u) != 0 || opp(u) != 1 || opp_first(u) != target) return;
         pin = true;
     }
     const int blocker_kind = kind_at(blocker);
@@ -172,10 +161,10 @@ void slider_xray(int step, int blocker, int target) {
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         if (!is_piece(cur_board[m]) || along(blocker, m, step)) continue;
-        const int em = enemy_count(m);
-        if (em > own_count(m)) continue;
+        const int em = opp(m);
+        if (em > own(m)) continue;
         const int ei = plan_context.enemy_index;
-        if (enemy_first(m) != target && !(em > 1 && attack_map.free.attacker(m, ei, 1) == target))
+        if (opp_first(m) != target && !(em > 1 && attack_map.free.attacker(m, ei, 1) == target))
             continue;
         // A guard that takes back on M and still reaches U keeps U guarded.
         if (pin && piece_can_reach(cur_board[target], m, u)) continue;
@@ -189,7 +178,7 @@ void slider_xray(int step, int blocker, int target) {
     int c = 0;
     for (int i = 0; i < control.count && !c; ++i) {
         const int s = control.square[i];
-        if (enemy_piece(s) && enemy_count(s) == 1 && own_count(s) > 0) c = s;
+        if (is_enemy(s) && opp(s) == 1 && own(s) > 0) c = s;
     }
     if (!c) return;
     const int cap = value_at(c) + 5;
@@ -213,8 +202,7 @@ void plan_slider_lines() {
     const int side = plan_context.side_colour;
     for (int slot = 19; slot <= 22; ++slot) {
         const int s = cur_piece_list[slot];
-        if (own_piece(s) && kind_at(s) == kind_lance)
-            slider_line_plans(s, plan_context.forward_step);
+        if (is_own(s) && kind_at(s) == kind_lance) slider_line_plans(s, plan_context.forward_step);
     }
     for (int slot = 35; slot <= 38; ++slot) {
         const int s = cur_piece_list[slot];
@@ -224,11 +212,11 @@ void plan_slider_lines() {
 }
 
 void slider_line_plans(int s, int d) {
-    if (!own_piece(s)) return;
+    if (!is_own(s)) return;
     const int side = plan_context.side_colour;
     const int sk = kind_at(s);
     const int b = first_piece_from(s, d);
-    if (!own_piece(b) || kind_at(b) == kind_king) return;
+    if (!is_own(b) || kind_at(b) == kind_king) return;
     const int code_b = cur_board[b];
     const int bk = kind_of(code_b);
 
@@ -238,8 +226,8 @@ void slider_line_plans(int s, int d) {
     bool promo = false;
     int promo_sq = 0;
     int t = b + d;
-    for (; is_empty_square(t); t += d) {
-        if (watch_zone && promotion_status_at(s, t) != promo_never && enemy_count(t) == 0) {
+    for (; is_empty(t); t += d) {
+        if (watch_zone && promotion_status_at(s, t) != promo_never && opp(t) == 0) {
             promo = true;
             promo_sq = t;
         }
@@ -249,14 +237,14 @@ void slider_line_plans(int s, int d) {
         if (!promo) return;
         t = promo_sq;
     } else {
-        if (!enemy_piece(t)) return;
+        if (!is_enemy(t)) return;
         tk = kind_at(t);
     }
 
     plan_discover_check_move(s, d, b, t, code_b, tk);
     // A slider gains nothing by uncovering its own kind, nor a rook a dragon.
     if (tk == sk || (is_major(sk) && (tk & 7) == (sk & 7))) return;
-    const int oc = own_count(t), ec = enemy_count(t);
+    const int oc = own(t), ec = opp(t);
     const bool king_t = tk == kind_king;
     if (!king_t && ec == 0 && oc > 0) return;  // already simply capturable
 
@@ -264,13 +252,13 @@ void slider_line_plans(int s, int d) {
     if (oc != ec && !king_t && !promo && !lance_high && value_of_kind(tk) <= value_of_kind(sk)) {
         // The blocker takes T's single guard, so the uncovered slider then wins T.
         if (oc == 0 && ec == 1) {
-            const int guard = enemy_first(t);
+            const int guard = opp_first(t);
             int score = value_of_kind(tk);
             if (promotion_status_at(s, t) != promo_never) score += gain_of_kind(sk);
             score = std::min(score, 40);
             sq_list moves;
             move_targets(b, side, moves);
-            if (moves.contains(guard) && enemy_first(guard) != t && !along(b, guard, d))
+            if (moves.contains(guard) && opp_first(guard) != t && !along(b, guard, d))
                 add_both_promotions(b, guard, score, 22, 0, 0);
         }
     } else {
@@ -278,7 +266,7 @@ void slider_line_plans(int s, int d) {
         move_targets(b, side, moves);
         for (int i = 0; i < moves.count; ++i) {
             const int m = moves.square[i];
-            if ((enemy_count(m) > 0 && enemy_first(m) == t) || along(b, m, d)) continue;
+            if ((opp(m) > 0 && opp_first(m) == t) || along(b, m, d)) continue;
             if (king_t || ec == 0 || value_of_kind(tk) > value_of_kind(sk))
                 plan_discover_both(b, m, code_b, t);
             int v = value_at(m);
@@ -291,7 +279,7 @@ void slider_line_plans(int s, int d) {
             int reason = 16, extra_value = 0;
             if (!king_t) {
                 // A blocker that can be taken on M must be paid for by what the line wins.
-                if (enemy_count(m) > 0 && own_count(m) <= 1) {
+                if (opp(m) > 0 && own(m) <= 1) {
                     if (value_of_kind(bk) > value_of_kind(tk) + v) continue;
                     v += value_of_kind(tk) - value_of_kind(bk);
                 }
@@ -322,8 +310,8 @@ void plan_discover_move(int b, int m, int code, int promote, int t) {
     if (!is_board_square(b) || !is_board_square(m) || !is_board_square(t)) return;
     const int side = plan_context.side_colour;
     // T still guards M and the side cannot take back there: the blocker is simply lost.
-    if (own_count(m) <= 1 && enemy_attacks_from(m, t)) return;
-    const int first = enemy_first(m);
+    if (own(m) <= 1 && enemy_attacks_from(m, t)) return;
+    const int first = opp_first(m);
     if (kind_at(t) != kind_king && (kind_at(t) & 7) <= kind_knight && is_major(kind_of(code)) &&
         is_board_square(first) &&
         cur_board[first] == make_piece(plan_context.enemy_colour, kind_pawn))
@@ -350,7 +338,7 @@ void plan_discover_move(int b, int m, int code, int promote, int t) {
             if (attack_map.free.first(x, plan_context.side_index) == b) continue;
             g = value_of_kind(xk);
             if ((xk == kind_silver || xk == kind_gold) && king_distance(x, ek) <= 1) g += 5;
-            if (enemy_count(x) > 0) g -= value_of_kind(kind_of(placed));
+            if (opp(x) > 0) g -= value_of_kind(kind_of(placed));
         } else {
             continue;
         }
@@ -361,11 +349,11 @@ void plan_discover_move(int b, int m, int code, int promote, int t) {
 
 void plan_discover_check_move(int s, int d, int b, int t, int code, int tk) {
     if (kind_at(t) != kind_king) {
-        if (enemy_count(t) > 0) {
+        if (opp(t) > 0) {
             plan_discover_defender_capture(s, d, b, t, code, tk);
             return;
         }
-        if (own_count(t) > 0) return;
+        if (own(t) > 0) return;
     }
     sq_list moves;
     piece_targets(b, moves);
@@ -376,7 +364,7 @@ void plan_discover_check_move(int s, int d, int b, int t, int code, int tk) {
         const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
         if (!move_gives_check(b, to)) continue;
         int v = value_at(m) + value_of_kind(tk);
-        if (enemy_count(b) == 0) v -= value_of_kind(kind_of(code));
+        if (opp(b) == 0) v -= value_of_kind(kind_of(code));
         v += gain;
         if (v >= 0) plan_add(b, to, byte_score(v), 21, t, s);
     }
@@ -386,15 +374,15 @@ void plan_discover_defender_capture(int s, int d, int b, int t, int code, int tk
     (void)s;
     (void)code;
     (void)tk;
-    if (enemy_count(t) > 1 || own_count(t) > 0) return;
-    const int guard = enemy_first(t);
+    if (opp(t) > 1 || own(t) > 0) return;
+    const int guard = opp_first(t);
     if (!is_board_square(guard)) return;
     sq_list moves;
     piece_targets(b, moves);
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         if (!is_piece(cur_board[m]) || along(b, m, d)) continue;
-        if (enemy_count(m) != 1 || enemy_first(m) != guard) continue;
+        if (opp(m) != 1 || opp_first(m) != guard) continue;
         // The guard that takes back on M must be unable to guard T from there.
         if (piece_can_reach(cur_board[guard], m, t)) continue;
         const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
@@ -407,28 +395,26 @@ void plan_bishop_skewer() {
     const int ek = enemy_king();
     for (int slot = 35; slot <= 36; ++slot) {
         const int s = cur_piece_list[slot];
-        if (!own_piece(s)) continue;
+        if (!is_own(s)) continue;
         sq_list targets;
         move_targets(s, side, targets);
         for (int i = 0; i < targets.count; ++i) {
             const int dsq = targets.square[i];
             // Onto a guarded square only when the king alone guards it and cannot take.
-            if (enemy_count(dsq) > 0 && !(ek && enemy_first(dsq) == ek && own_count(dsq) >= 2))
-                continue;
+            if (opp(dsq) > 0 && !(ek && opp_first(dsq) == ek && own(dsq) >= 2)) continue;
             for (int g : diagonal_steps) {
                 if (cur_board[dsq] == empty_code && step_between(s, dsq) == g) continue;
                 int x1 = first_piece_from(dsq, g);
                 const int x1_code = code_at(x1);
                 const bool rook = x1_code == make_piece(plan_context.enemy_colour, kind_rook);
-                const bool king_beside =
-                    enemy_piece(x1) && kind_at(x1) == kind_king && x1 == dsq + g;
+                const bool king_beside = is_enemy(x1) && kind_at(x1) == kind_king && x1 == dsq + g;
                 if (!rook && !king_beside) continue;
                 const int z = first_piece_from(dsq, -g);
                 for (;;) {
                     const int y = first_piece_from(x1, g);
                     const int ys = skewer_score(y);
                     if (ys >= 0) plan_add(s, dsq, ys, 19, x1, y);
-                    if (enemy_piece(z)) {
+                    if (is_enemy(z)) {
                         const int zs = skewer_score(z);
                         if (zs >= 0) plan_add(s, dsq, zs, 19, x1, z);
                         break;
@@ -454,14 +440,14 @@ void plan_bishop_drop_skewer() {
     // Behind an enemy rook or dragon, on its diagonal, with a piece beyond it.
     for (int rs = 37; rs <= 38; ++rs) {
         const int r = cur_piece_list[rs];
-        if (!enemy_piece(r) || !is_rook_kind(kind_at(r))) continue;
+        if (!is_enemy(r) || !is_rook_kind(kind_at(r))) continue;
         for (int b : diagonal_steps) {
             const int p = first_piece_from(r, b);
             if (!drop_skewer_target(p, true, ek)) continue;
-            for (int q = r - b; is_empty_square(q); q -= b) {
-                const int ec = enemy_count(q);
-                if (ec > own_count(q)) break;
-                if (ec > 0 && !is_major(kind_at(enemy_first(q)))) break;
+            for (int q = r - b; is_empty(q); q -= b) {
+                const int ec = opp(q);
+                if (ec > own(q)) break;
+                if (ec > 0 && !is_major(kind_at(opp_first(q)))) break;
                 int score = std::min(value_at(p), 20);
                 if (promotion_status(q, p, bishop) != promo_never)
                     score += gain_of_kind(kind_bishop);
@@ -472,7 +458,7 @@ void plan_bishop_drop_skewer() {
     // A check beside the king that the king cannot take, with a piece behind the king.
     for (int a : diagonal_steps) {
         const int q = ek - a;
-        if (!is_empty_square(q) || own_count(q) == 0 || enemy_count(q) > 1) continue;
+        if (!is_empty(q) || own(q) == 0 || opp(q) > 1) continue;
         const int p = first_piece_from(ek, a);
         if (!drop_skewer_target(p, false, ek)) continue;
         int score = value_at(p);
@@ -486,7 +472,7 @@ void plan_rook_line_gold_drop() {
     if (hand_count(si, kind_gold) == 0 || !enemy_king()) return;
     for (int slot = 37; slot <= 38; ++slot) {
         const int r = cur_piece_list[slot];
-        if (!own_piece(r)) continue;
+        if (!is_own(r)) continue;
         for (int d : orthogonal_steps) rook_line_gold_drop(r, d);
     }
 }
@@ -494,10 +480,10 @@ void plan_rook_line_gold_drop() {
 void rook_line_gold_drop(int r, int d) {
     const int si = plan_context.side_index;
     const int ek = enemy_king();
-    if (!ek || hand_count(si, kind_gold) == 0 || !own_piece(r)) return;
+    if (!ek || hand_count(si, kind_gold) == 0 || !is_own(r)) return;
     const int p = first_piece_from(r, d);
-    if (!enemy_piece(p) || (kind_at(p) & 7) < kind_silver) return;
-    if (enemy_count(p) != 1 || enemy_first(p) != ek) return;
+    if (!is_enemy(p) || (kind_at(p) & 7) < kind_silver) return;
+    if (opp(p) != 1 || opp_first(p) != ek) return;
     const int gold = plan_context.side_colour | kind_gold;
     const int king = plan_context.enemy_colour | kind_king;
     int score = value_at(p) - value_of_kind(kind_gold) + 3;
@@ -505,8 +491,8 @@ void rook_line_gold_drop(int r, int d) {
     if (score < 0) return;
     for (int i = 0; i < 8; ++i) {
         const int l = ek + king_scan_steps[i];
-        if (!is_empty_square(l) || enemy_count(l) != 1 || enemy_first(l) != ek) continue;
-        if (own_count(l) != 0) continue;
+        if (!is_empty(l) || opp(l) != 1 || opp_first(l) != ek) continue;
+        if (own(l) != 0) continue;
         // The gold must check, and the king that takes it must leave P unguarded.
         if (!piece_can_reach(gold, l, ek) || piece_can_reach(king, l, p)) continue;
         plan_add(hand_slot(si, kind_gold), l, score, 26, 0, 0);

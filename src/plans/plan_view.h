@@ -1,7 +1,8 @@
-// The examined side's view of the current ply, as the corner and castle-shape rules read it:
-// squares are written for sente and turned round for gote by at(s) (110 - s), counts and
-// attackers come from the free attack map, and every read of a square that may be off the
-// board answers "nothing there".
+// The examined side's view of the current ply, as the plan-rule families read it: squares are
+// written for sente and turned round for gote by at(s) (110 - s), counts and attackers come
+// from the free attack map, and every read of a square that may be off the board answers
+// "nothing there". Small inline readers only; a family whose reading differs keeps its own
+// under a name of its own.
 #pragma once
 
 #include "plans/plan_list.h"
@@ -11,8 +12,9 @@
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/types.h"
+#include "search/piece_values.h"
 
-namespace quendo::corner_view {
+namespace quendo::plan_view {
 
 inline bool sente_side() {
     return plan_context.side_colour != 0;
@@ -29,9 +31,21 @@ inline int fwd() {
 inline int back() {
     return plan_context.backward_step;
 }
+// An offset given for sente, seen from the examined side.
+inline int off(int d) {
+    return sente_side() ? d : -d;
+}
 // A square given for sente, seen from the examined side.
 inline int at(int s) {
     return sente_side() ? s : 110 - s;
+}
+// Rank and file as the side sees them (10 - r and 10 - f for gote): rank 1 is the enemy's
+// back rank.
+inline int view_rank(int s) {
+    return sente_side() ? rank_of(s) : 10 - rank_of(s);
+}
+inline int view_file(int s) {
+    return sente_side() ? file_of(s) : 10 - file_of(s);
 }
 // The enemy king's square, 0 when that king is not on the board.
 inline int enemy_king() {
@@ -66,6 +80,16 @@ inline bool is_own(int s) {
 inline bool is_enemy(int s) {
     return is_enemy_piece(code_at(s), side_colour());
 }
+// The capture value of the piece on a board square; 0 when there is none.
+inline int value_at(int s) {
+    const int c = code_at(s);
+    return is_piece(c) ? capture_value[kind_of(c)] : 0;
+}
+// Only the colour bit is compared with the enemy's: for sente (the enemy is gote, colour 0) an
+// empty square passes too, for gote it does not. Walls never pass.
+inline bool enemy_coloured(int s) {
+    return is_board_square(s) && (cur_board[s] & sente_bit) == enemy_colour();
+}
 inline bool empty_or_enemy(int s) {
     return is_empty(s) || is_enemy(s);
 }
@@ -76,8 +100,14 @@ inline bool own_piece(int s, int kind) {
 inline bool enemy_piece(int s, int kind) {
     return is_enemy(s) && kind_of(code_at(s)) == kind;
 }
+inline bool own_pawn_in_file(int s) {
+    return has_pawn_in_file(s, side_colour()) != 0;
+}
 inline int own_hand(int kind) {
     return hand_count(plan_context.side_index, kind);
+}
+inline int enemy_hand(int kind) {
+    return hand_count(plan_context.enemy_index, kind);
 }
 inline int own_slot(int kind) {
     return hand_slot(plan_context.side_index, kind);
@@ -91,4 +121,4 @@ inline int promoting_when_allowed(int from, int to) {
     return promotion_status_at(from, to) != 0 ? to | promote_flag : to;
 }
 
-}  // namespace quendo::corner_view
+}  // namespace quendo::plan_view
