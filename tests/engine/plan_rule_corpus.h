@@ -37,7 +37,8 @@ using corpus_rule = named_rule;
 // returns the plans sorted, as the sente run reads them. `prepare` (or nullptr) sets what a
 // hub would set before it runs the rule.
 inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons,
-                               bool legal = true, void (*prepare)() = nullptr) {
+                               bool legal = true, void (*prepare)() = nullptr,
+                               extras_fn extras = nullptr) {
     plan_setup_side(side);
     if (prepare) prepare();
     const state_snapshot before = state_snapshot::take();
@@ -57,7 +58,7 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
         reasons.insert(e.reason);
     }
     std::vector<std::string> parts;
-    std::stringstream in(plans_text(turned));
+    std::stringstream in(plans_text(turned, extras));
     for (std::string part; std::getline(in, part, ',');)
         parts.push_back(part.substr(part.find_first_not_of(' ')));
     std::sort(parts.begin(), parts.end());
@@ -66,22 +67,38 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
     return text;
 }
 
-// Every rule over the positions in game stages 0 and 2; returns the reason codes that fired.
-// Stops at the first position with a failure.
+// Sets the position as a node of the given state (the capture swings included).
+inline void set_rule_node(const std::string& sfen, const node& n) {
+    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
+    if (n.level >= 0) search_level = n.level;
+    best_gain = n.gain;
+    own_best_gain = n.own_gain;
+    opp_best_gain = 0;
+    exchange_rich = n.melee;
+}
+
+// Every rule over the positions under each node state (by default a root node in game stages
+// 0 and 2); returns the reason codes that fired. Stops at the first position with a failure.
 inline std::set<int> check_positions(std::span<const named_rule> rules,
-                                     const std::vector<std::string>& positions) {
+                                     const std::vector<std::string>& positions,
+                                     std::span<const node> nodes = {}, extras_fn extras = nullptr) {
+    static const node stages[] = {{.stage = 0}, {.stage = 2}};
+    if (nodes.empty()) nodes = stages;
     std::set<int> reasons;
     for (const std::string& sfen : positions) {
         SCOPED_TRACE(sfen);
         const std::string other = mirror_sfen(sfen);
-        for (int stage : {0, 2}) {
+        for (const node& n : nodes) {
             for (int side : {sente, gote}) {
                 for (const named_rule& r : rules) {
-                    EXPECT_TRUE(set_target_node(sfen, node_setup{stage, 0, 0}));
-                    const std::string direct = checked_run(r, side, false, reasons);
-                    EXPECT_TRUE(set_target_node(other, node_setup{stage, 0, 0}));
-                    const std::string turned = checked_run(r, opponent_of(side), true, reasons);
-                    EXPECT_EQ(direct, turned) << r.name << (side ? " sente" : " gote");
+                    set_rule_node(sfen, n);
+                    const std::string direct =
+                        checked_run(r, side, false, reasons, true, nullptr, extras);
+                    set_rule_node(other, n);
+                    const std::string turned =
+                        checked_run(r, opponent_of(side), true, reasons, true, nullptr, extras);
+                    EXPECT_EQ(direct, turned) << r.name << (side ? " sente" : " gote") << " stage "
+                                              << n.stage << " ply " << n.ply;
                 }
             }
         }
@@ -89,8 +106,9 @@ inline std::set<int> check_positions(std::span<const named_rule> rules,
     }
     return reasons;
 }
-inline std::set<int> check_corpus(std::span<const named_rule> rules) {
-    return check_positions(rules, read_corpus());
+inline std::set<int> check_corpus(std::span<const named_rule> rules,
+                                  std::span<const node> nodes = {}, extras_fn extras = nullptr) {
+    return check_positions(rules, read_corpus(), nodes, extras);
 }
 
 // The same checks without the legality of the moves.
