@@ -25,7 +25,7 @@ using rule_fn = void (*)();
 
 // The node state a case runs under: game stage, the ply the position is copied to (and
 // examined at), search depth, search level (-1 leaves search_level as it is), the capture
-// swings found so far (best_gain, own_best_gain) and exchange_rich.
+// swings found so far (best_gain, own_best_gain), exchange_rich, and the piece value set.
 struct node {
     int stage = 0;
     int ply = 0;
@@ -34,6 +34,7 @@ struct node {
     int gain = 0;
     int own_gain = 0;
     int melee = 0;
+    int values = 0;
 };
 
 // Which of a plan's extras hold squares, turned with the board on a gote run. Rules whose
@@ -90,6 +91,7 @@ inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, nod
     own_best_gain = n.own_gain;
     opp_best_gain = 0;
     exchange_rich = n.melee;
+    if (n.values) select_piece_values(n.values);
     plan_setup_side(side);
     for (int i = 0; i < options.pre_filled; ++i) plan_list.entry[plan_list.count++] = {};
     const state_snapshot before = state_snapshot::take();

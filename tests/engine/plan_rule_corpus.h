@@ -75,6 +75,7 @@ inline void set_rule_node(const std::string& sfen, const node& n) {
     own_best_gain = n.own_gain;
     opp_best_gain = 0;
     exchange_rich = n.melee;
+    if (n.values) select_piece_values(n.values);
 }
 
 // Every rule over the positions under each node state (by default a root node in game stages
