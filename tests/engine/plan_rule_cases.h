@@ -82,16 +82,21 @@ inline std::string plans_text(bool turned, extras_fn extras = nullptr, int first
     return out;
 }
 
-inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {},
-                            const case_options& options = {}) {
+// Sets the position as a node of the given state (the capture swings included).
+inline void set_rule_node(const std::string& sfen, const node& n) {
     EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
-    const int saved_level = search_level;
     if (n.level >= 0) search_level = n.level;
     best_gain = n.gain;
     own_best_gain = n.own_gain;
     opp_best_gain = 0;
     exchange_rich = n.melee;
     if (n.values) select_piece_values(n.values);
+}
+
+inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {},
+                            const case_options& options = {}) {
+    const int saved_level = search_level;
+    set_rule_node(sfen, n);
     plan_setup_side(side);
     for (int i = 0; i < options.pre_filled; ++i) plan_list.entry[plan_list.count++] = {};
     const state_snapshot before = state_snapshot::take();
@@ -177,6 +182,16 @@ class rule_test : public ::testing::Test {
         exchange_rich = 0;
         cur_ply = 0;
         refresh_cur_pointers();
+    }
+};
+
+// A rule_test whose check(cases, rule) runs a table through check_cases with fixed options.
+inline constexpr case_options default_case_options{};
+template <const case_options& Options = default_case_options>
+class rule_table_test : public rule_test {
+  protected:
+    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
+        check_cases(rule, cases, Options);
     }
 };
 

@@ -67,17 +67,6 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
     return text;
 }
 
-// Sets the position as a node of the given state (the capture swings included).
-inline void set_rule_node(const std::string& sfen, const node& n) {
-    EXPECT_TRUE(set_target_node(sfen, node_setup{n.stage, n.ply, n.depth}));
-    if (n.level >= 0) search_level = n.level;
-    best_gain = n.gain;
-    own_best_gain = n.own_gain;
-    opp_best_gain = 0;
-    exchange_rich = n.melee;
-    if (n.values) select_piece_values(n.values);
-}
-
 // Every rule over the positions under each node state (by default a root node in game stages
 // 0 and 2); returns the reason codes that fired. Stops at the first position with a failure.
 inline std::set<int> check_positions(std::span<const named_rule> rules,

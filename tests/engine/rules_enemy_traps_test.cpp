@@ -28,8 +28,6 @@
 namespace quendo {
 namespace {
 
-using test::plan_rule_cases::rule_case;
-using test::plan_rule_cases::rule_fn;
 using test::plan_rule_cases::run_rule;
 using test::plan_rule_cases::square_extras;
 
@@ -50,14 +48,9 @@ void for_enemy_rooks(void (*rule)(int)) {
     }
 }
 
-class RulesEnemyTraps : public test::plan_rule_cases::rule_test {
-  protected:
-    // Each case for sente in the exact order, then for gote on the turned board as a set (both
-    // sides walk the piece list in slot order, so gote's order need not be sente's).
-    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
-        test::plan_rule_cases::check_cases(rule, cases, options);
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set (both
+// sides walk the piece list in slot order, so gote's order need not be sente's).
+using RulesEnemyTraps = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 

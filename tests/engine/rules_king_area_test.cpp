@@ -30,8 +30,6 @@
 namespace quendo {
 namespace {
 
-using test::plan_rule_cases::rule_case;
-using test::plan_rule_cases::rule_fn;
 using test::plan_rule_cases::run_rule;
 using test::plan_rule_cases::square_extras;
 
@@ -55,13 +53,8 @@ constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote
 
 using test::sfen_of;
 
-class RulesKingArea : public test::plan_rule_cases::rule_test {
-  protected:
-    // Each case for sente in the exact order, then for gote on the turned board as a set.
-    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
-        test::plan_rule_cases::check_cases(rule, cases, options);
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set.
+using RulesKingArea = test::plan_rule_cases::rule_table_test<options>;
 
 // ---- plan_king_near_drops -------------------------------------------------------------------
 

@@ -31,8 +31,6 @@ namespace quendo {
 namespace {
 
 using test::plan_rule_cases::node;
-using test::plan_rule_cases::rule_case;
-using test::plan_rule_cases::rule_fn;
 using test::plan_rule_cases::run_rule;
 using test::plan_rule_cases::square_extras;
 
@@ -43,14 +41,9 @@ square_extras extras_of(int reason) {
 }
 constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
 
-class RulesPawns : public test::plan_rule_cases::rule_test {
-  protected:
-    // Each case for sente in the exact order, then for gote on the turned board as a set: both
-    // sides scan files from 1 up and pieces by slot, so gote's order is not sente's.
-    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
-        test::plan_rule_cases::check_cases(rule, cases, options);
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set: both
+// sides scan files from 1 up and pieces by slot, so gote's order is not sente's.
+using RulesPawns = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 

@@ -29,18 +29,12 @@ namespace {
 
 using test::plan_rule_cases::named_rule;
 using test::plan_rule_cases::node;
-using test::plan_rule_cases::rule_case;
-using test::plan_rule_cases::rule_fn;
 
-class RulesPieceAttacks : public test::plan_rule_cases::rule_test {
-  protected:
-    // Each case for sente in the exact order, then for gote on the turned board as a set: both
-    // sides scan files from 1 up and pieces by slot, so gote's order is not sente's. The
-    // extras of this family are squares or 0.
-    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
-        test::plan_rule_cases::check_cases(rule, cases, {.gote_any_order = true});
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set: both
+// sides scan files from 1 up and pieces by slot, so gote's order is not sente's. The
+// extras of this family are squares or 0.
+constexpr test::plan_rule_cases::case_options options{.gote_any_order = true};
+using RulesPieceAttacks = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 

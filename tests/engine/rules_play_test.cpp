@@ -26,8 +26,6 @@ namespace quendo {
 namespace {
 
 using test::plan_rule_cases::node;
-using test::plan_rule_cases::rule_case;
-using test::plan_rule_cases::rule_fn;
 using test::plan_rule_cases::square_extras;
 
 // The extras are squares only for code 48 (the bishop's line); elsewhere they are values.
@@ -35,15 +33,10 @@ square_extras extras_of(int reason) {
     return {reason == 48, reason == 48};
 }
 
-class RulesPlay : public test::plan_rule_cases::rule_test {
-  protected:
-    // Each case for sente in the exact order, then for gote on the turned board as a set (both
-    // sides walk the piece list and the king steps in the same order, so gote's order differs).
-    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
-        test::plan_rule_cases::check_cases(rule, cases,
-                                           {.extras = extras_of, .gote_any_order = true});
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set (both
+// sides walk the piece list and the king steps in the same order, so gote's order differs).
+constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
+using RulesPlay = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 

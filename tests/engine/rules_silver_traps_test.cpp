@@ -27,17 +27,11 @@ namespace quendo {
 namespace {
 
 using test::plan_rule_cases::node;
-using test::plan_rule_cases::rule_case;
-using test::plan_rule_cases::rule_fn;
 
-class RulesSilverTraps : public test::plan_rule_cases::rule_test {
-  protected:
-    // Each case for sente in the exact order, then for gote on the turned board as a set: both
-    // sides walk the silvers by slot, so gote's order need not be sente's.
-    static void check(const std::vector<rule_case>& cases, rule_fn rule) {
-        test::plan_rule_cases::check_cases(rule, cases, {.gote_any_order = true});
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set: both
+// sides walk the silvers by slot, so gote's order need not be sente's.
+constexpr test::plan_rule_cases::case_options options{.gote_any_order = true};
+using RulesSilverTraps = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 
