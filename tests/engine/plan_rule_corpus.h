@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <span>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plan_rule_cases.h"
 #include "plans/plan_list.h"
 #include "position/attack_primitives.h"
@@ -127,6 +129,47 @@ inline void check_corpus(const std::vector<named_rule>& rules, void (*prepare)()
         }
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// Random lines of `plies` plies from every `every`-th corpus position: at each ply, in the
+// game stage the position reads as (at most `max_stage`), every rule leaves the position as
+// it found it, and every plan of a side not in check is a legal move. Returns the number of
+// plans checked; stops at the first position with a failure.
+inline int soak_rules(std::span<const named_rule> rules, std::uint32_t seed, int plies, int every,
+                      int max_stage = 3) {
+    play_rng rng(seed);
+    int index = 0, checked = 0;
+    for (const std::string& sfen : read_corpus()) {
+        if (index++ % every != 0) continue;
+        SCOPED_TRACE(sfen);
+        EXPECT_TRUE(set_sfen(sfen));
+        const int first = teban;
+        for (int ply = 0; ply <= plies; ++ply) {
+            const int side = (ply & 1) ? opponent_of(first) : first;
+            refresh_cur_pointers();
+            game_stage = static_cast<std::uint8_t>(std::min(game_phase(), max_stage));
+            build_attack_maps();
+            for (const named_rule& r : rules) {
+                plan_setup_side(side);
+                const state_snapshot before = state_snapshot::take();
+                r.rule();
+                EXPECT_TRUE(before == state_snapshot::take()) << r.name << " ply " << ply;
+                if (is_in_check(side)) continue;
+                for (int i = 0; i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                        << r.name << " ply " << ply << " plan " << int(e.reason) << " "
+                        << int(e.from) << " " << int(e.to);
+                    ++checked;
+                }
+            }
+            if (ply == plies || !push_random_legal_move(side, rng)) break;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (::testing::Test::HasFailure()) break;
+    }
+    return checked;
 }
 
 // Positions with a king missing (mate problems have no attacker's king; an edited board may

@@ -320,7 +320,6 @@ std::string lance_case(std::initializer_list<test::placement> pieces, const std:
 
 TEST_F(RulesEnemyTraps, AttackStuckLance) {
     const auto rule = [] { plan_attack_stuck_lance(); };
-    constexpr int knight_drop = 103;
     const std::string golds = "49 12 G* 22 11 0, 49 12 G* 21 11 0";
     check(
         {
@@ -442,47 +441,7 @@ TEST_F(RulesEnemyTraps, CorpusProperties) {
 // Random lines of a few plies from every fifth corpus position: at each ply every rule leaves
 // the position as it found it, and every plan of a side not in check is a legal move.
 TEST_F(RulesEnemyTraps, SoakOverRandomLines) {
-    test::play_rng rng(1118);
-    int index = 0, checked = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (index++ % 5 != 0) continue;
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const int first = teban;
-        for (int ply = 0; ply <= 4; ++ply) {
-            const int side = (ply & 1) ? opponent_of(first) : first;
-            refresh_cur_pointers();
-            game_stage = static_cast<std::uint8_t>(std::min(game_phase(), 2));
-            build_attack_maps();
-            for (const auto& r : all_rules) {
-                plan_setup_side(side);
-                const test::state_snapshot before = test::state_snapshot::take();
-                r.rule();
-                EXPECT_TRUE(before == test::state_snapshot::take()) << r.name << " ply " << ply;
-                if (is_in_check(side)) continue;
-                for (int i = 0; i < plan_list.count; ++i) {
-                    const plan_entry& e = plan_list.entry[i];
-                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                        << r.name << " ply " << ply << " plan " << int(e.reason) << " "
-                        << int(e.from) << " " << int(e.to);
-                    ++checked;
-                }
-            }
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty() || ply == 4) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        if (HasFailure()) break;
-    }
-    RecordProperty("plans", checked);
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(all_rules, 1118, 4, 5, 2));
 }
 
 }  // namespace

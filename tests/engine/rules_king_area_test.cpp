@@ -668,46 +668,7 @@ TEST_F(RulesKingArea, CorpusProperties) {
 // family leaves the position as it found it, and every plan of a side not in check is a legal
 // move.
 TEST_F(RulesKingArea, SoakOverRandomLines) {
-    test::play_rng rng(2027);
-    int index = 0, checked = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (index++ % 5 != 0) continue;
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const int first = teban;
-        for (int ply = 0; ply <= 4; ++ply) {
-            const int side = (ply & 1) ? opponent_of(first) : first;
-            refresh_cur_pointers();
-            game_stage = static_cast<std::uint8_t>(game_phase());
-            build_attack_maps();
-            for (const auto& r : all_rules) {
-                plan_setup_side(side);
-                const test::state_snapshot before = test::state_snapshot::take();
-                r.rule();
-                EXPECT_TRUE(before == test::state_snapshot::take()) << r.name << " ply " << ply;
-                if (is_in_check(side)) continue;
-                for (int i = 0; i < plan_list.count; ++i) {
-                    const plan_entry& e = plan_list.entry[i];
-                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                        << r.name << " ply " << ply << " " << int(e.from) << " " << int(e.to);
-                    ++checked;
-                }
-            }
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty() || ply == 4) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        if (HasFailure()) break;
-    }
-    RecordProperty("plans", checked);
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(all_rules, 2027, 4, 5));
 }
 
 }  // namespace

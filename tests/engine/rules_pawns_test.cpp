@@ -509,42 +509,16 @@ TEST_F(RulesPawns, CorpusProperties) {
 // detectors (which run this family's rules) leave the position as they found it, and every
 // plan of a side not in check is a legal move.
 TEST_F(RulesPawns, SoakOverRandomLines) {
-    test::play_rng rng(2026);
-    int index = 0, checked = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (index++ % 5 != 0) continue;
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const int first = teban;
-        for (int ply = 0; ply <= 4; ++ply) {
-            const int side = (ply & 1) ? opponent_of(first) : first;
-            refresh_cur_pointers();
-            game_stage = static_cast<std::uint8_t>(game_phase());
-            build_attack_maps();
-            for (int quick : {0, 1}) {
-                for (int order = 0; order < 3; ++order) {
-                    const test::state_snapshot before = test::state_snapshot::take();
-                    if (order == 0) plan_detect(side, quick, 0);
-                    if (order == 1) plan_detect_short(side, quick);
-                    if (order == 2) plan_detect_mid(side, quick);
-                    EXPECT_TRUE(before == test::state_snapshot::take()) << "ply " << ply;
-                    if (is_in_check(side)) continue;
-                    for (int i = 0; i < plan_list.count; ++i) {
-                        const plan_entry& e = plan_list.entry[i];
-                        EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                            << "ply " << ply << " plan " << int(e.reason) << " " << int(e.from)
-                            << " " << int(e.to);
-                        ++checked;
-                    }
-                }
-            }
-            if (ply == 4 || !test::push_random_legal_move(side, rng)) break;
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        if (HasFailure()) break;
-    }
-    RecordProperty("plans", checked);
+    // plan_setup_side has just written the side's colour, which is the side itself.
+    const test::plan_rule_cases::named_rule detectors[] = {
+        {"plan_detect", [] { plan_detect(plan_context.side_colour, 0, 0); }},
+        {"plan_detect_short", [] { plan_detect_short(plan_context.side_colour, 0); }},
+        {"plan_detect_mid", [] { plan_detect_mid(plan_context.side_colour, 0); }},
+        {"plan_detect quick", [] { plan_detect(plan_context.side_colour, 1, 0); }},
+        {"plan_detect_short quick", [] { plan_detect_short(plan_context.side_colour, 1); }},
+        {"plan_detect_mid quick", [] { plan_detect_mid(plan_context.side_colour, 1); }},
+    };
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(detectors, 2026, 4, 5));
 }
 
 }  // namespace
