@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "analysis_support.h"

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
-#include "generator_soak.h"
 #include "plan_rule_cases.h"
 #include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
