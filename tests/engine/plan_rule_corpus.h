@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <span>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "generator_soak.h"
 #include "plan_rule_cases.h"
 #include "plans/plan_list.h"
 #include "position/attack_primitives.h"
@@ -37,7 +39,8 @@ using corpus_rule = named_rule;
 // returns the plans sorted, as the sente run reads them. `prepare` (or nullptr) sets what a
 // hub would set before it runs the rule.
 inline std::string checked_run(const named_rule& r, int side, bool turned, std::set<int>& reasons,
-                               bool legal = true, void (*prepare)() = nullptr) {
+                               bool legal = true, void (*prepare)() = nullptr,
+                               extras_fn extras = nullptr) {
     plan_setup_side(side);
     if (prepare) prepare();
     const state_snapshot before = state_snapshot::take();
@@ -57,7 +60,7 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
         reasons.insert(e.reason);
     }
     std::vector<std::string> parts;
-    std::stringstream in(plans_text(turned));
+    std::stringstream in(plans_text(turned, extras));
     for (std::string part; std::getline(in, part, ',');)
         parts.push_back(part.substr(part.find_first_not_of(' ')));
     std::sort(parts.begin(), parts.end());
@@ -66,22 +69,28 @@ inline std::string checked_run(const named_rule& r, int side, bool turned, std::
     return text;
 }
 
-// Every rule over the positions in game stages 0 and 2; returns the reason codes that fired.
-// Stops at the first position with a failure.
+// Every rule over the positions under each node state (by default a root node in game stages
+// 0 and 2); returns the reason codes that fired. Stops at the first position with a failure.
 inline std::set<int> check_positions(std::span<const named_rule> rules,
-                                     const std::vector<std::string>& positions) {
+                                     const std::vector<std::string>& positions,
+                                     std::span<const node> nodes = {}, extras_fn extras = nullptr) {
+    static const node stages[] = {{.stage = 0}, {.stage = 2}};
+    if (nodes.empty()) nodes = stages;
     std::set<int> reasons;
     for (const std::string& sfen : positions) {
         SCOPED_TRACE(sfen);
         const std::string other = mirror_sfen(sfen);
-        for (int stage : {0, 2}) {
+        for (const node& n : nodes) {
             for (int side : {sente, gote}) {
                 for (const named_rule& r : rules) {
-                    EXPECT_TRUE(set_target_node(sfen, node_setup{stage, 0, 0}));
-                    const std::string direct = checked_run(r, side, false, reasons);
-                    EXPECT_TRUE(set_target_node(other, node_setup{stage, 0, 0}));
-                    const std::string turned = checked_run(r, opponent_of(side), true, reasons);
-                    EXPECT_EQ(direct, turned) << r.name << (side ? " sente" : " gote");
+                    set_rule_node(sfen, n);
+                    const std::string direct =
+                        checked_run(r, side, false, reasons, true, nullptr, extras);
+                    set_rule_node(other, n);
+                    const std::string turned =
+                        checked_run(r, opponent_of(side), true, reasons, true, nullptr, extras);
+                    EXPECT_EQ(direct, turned) << r.name << (side ? " sente" : " gote") << " stage "
+                                              << n.stage << " ply " << n.ply;
                 }
             }
         }
@@ -89,8 +98,9 @@ inline std::set<int> check_positions(std::span<const named_rule> rules,
     }
     return reasons;
 }
-inline std::set<int> check_corpus(std::span<const named_rule> rules) {
-    return check_positions(rules, read_corpus());
+inline std::set<int> check_corpus(std::span<const named_rule> rules,
+                                  std::span<const node> nodes = {}, extras_fn extras = nullptr) {
+    return check_positions(rules, read_corpus(), nodes, extras);
 }
 
 // The same checks without the legality of the moves.
@@ -119,6 +129,47 @@ inline void check_corpus(const std::vector<named_rule>& rules, void (*prepare)()
         }
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// Random lines of `plies` plies from every `every`-th corpus position: at each ply, in the
+// game stage the position reads as (at most `max_stage`), every rule leaves the position as
+// it found it, and every plan of a side not in check is a legal move. Returns the number of
+// plans checked; stops at the first position with a failure.
+inline int soak_rules(std::span<const named_rule> rules, std::uint32_t seed, int plies, int every,
+                      int max_stage = 3) {
+    play_rng rng(seed);
+    int index = 0, checked = 0;
+    for (const std::string& sfen : read_corpus()) {
+        if (index++ % every != 0) continue;
+        SCOPED_TRACE(sfen);
+        EXPECT_TRUE(set_sfen(sfen));
+        const int first = teban;
+        for (int ply = 0; ply <= plies; ++ply) {
+            const int side = (ply & 1) ? opponent_of(first) : first;
+            refresh_cur_pointers();
+            game_stage = static_cast<std::uint8_t>(std::min(game_phase(), max_stage));
+            build_attack_maps();
+            for (const named_rule& r : rules) {
+                plan_setup_side(side);
+                const state_snapshot before = state_snapshot::take();
+                r.rule();
+                EXPECT_TRUE(before == state_snapshot::take()) << r.name << " ply " << ply;
+                if (is_in_check(side)) continue;
+                for (int i = 0; i < plan_list.count; ++i) {
+                    const plan_entry& e = plan_list.entry[i];
+                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
+                        << r.name << " ply " << ply << " plan " << int(e.reason) << " "
+                        << int(e.from) << " " << int(e.to);
+                    ++checked;
+                }
+            }
+            if (ply == plies || !push_random_legal_move(side, rng)) break;
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (::testing::Test::HasFailure()) break;
+    }
+    return checked;
 }
 
 // Positions with a king missing (mate problems have no attacker's king; an edited board may

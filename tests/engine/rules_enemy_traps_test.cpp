@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <map>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
+#include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_enemy_traps.h"
@@ -29,59 +27,15 @@
 namespace quendo {
 namespace {
 
-// Drops as the plans show them: the hand slot is replaced by 100 + the kind, so that a
-// position and its mirror (whose hands fill other slots) compare equal.
-constexpr int pawn_drop = 101;
-constexpr int gold_drop = 105;
+using test::plan_rule_cases::run_rule;
+using test::plan_rule_cases::square_extras;
 
-// One plan: code score from to extra_square extra_value.
-struct plan_line {
-    int code, score, from, to, extra_square = 0, extra_value = 0;
-    bool operator==(const plan_line&) const = default;
-    bool operator<(const plan_line& o) const {
-        return std::tie(code, score, from, to, extra_square, extra_value) <
-               std::tie(o.code, o.score, o.from, o.to, o.extra_square, o.extra_value);
-    }
-};
-std::ostream& operator<<(std::ostream& os, const plan_line& p) {
-    return os << p.code << ' ' << p.score << ' ' << p.from << ' ' << p.to << ' ' << p.extra_square
-              << ' ' << p.extra_value;
+// Every extra square here is a board square; the extra value is a square only for code 183
+// (the follow-up square).
+square_extras extras_of(int reason) {
+    return {true, reason == 183};
 }
-using plans = std::vector<plan_line>;
-
-int mirror_of(int square) {
-    return square ? 110 - square : 0;
-}
-// The plan of the mirrored position: the extra square of every code here is a board square,
-// and so is the extra value of code 183 (the follow-up square).
-plan_line mirrored(const plan_line& p) {
-    return {p.code,
-            p.score,
-            p.from > 99 ? p.from : mirror_of(p.from),
-            mirror_of(p.to & 0x7F) | (p.to & 0x80),
-            mirror_of(p.extra_square),
-            p.code == 183 ? mirror_of(p.extra_value) : p.extra_value};
-}
-plans mirrored(const plans& in) {
-    plans out;
-    for (const plan_line& p : in) out.push_back(mirrored(p));
-    return out;
-}
-plans sorted(plans p) {
-    std::sort(p.begin(), p.end());
-    return p;
-}
-
-// The plans now in the list, drops by kind.
-plans listed() {
-    plans out;
-    for (int i = 0; i < plan_list.count; ++i) {
-        const plan_entry& e = plan_list.entry[i];
-        const int from = e.from > 99 ? 100 + unpromoted_kind(cur_board[e.from]) : e.from;
-        out.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-    }
-    return out;
-}
+constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
 
 // The rules that take an enemy rook's square, run for each enemy rook on the board.
 void for_enemy_rooks(void (*rule)(int)) {
@@ -93,39 +47,9 @@ void for_enemy_rooks(void (*rule)(int)) {
     }
 }
 
-class RulesEnemyTraps : public testing::Test {
-  protected:
-    void SetUp() override { select_piece_values(0); }
-    void TearDown() override { game_stage = 0; }
-
-    static plans run(const std::string& sfen, int side, const std::function<void()>& rule,
-                     int stage = 0) {
-        EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
-        build_attack_maps();
-        game_stage = static_cast<std::uint8_t>(stage);
-        plan_setup_side(side);
-        rule();
-        return listed();
-    }
-
-    struct fixture {
-        const char* what;
-        std::string sfen;
-        plans expected;
-        int stage = 0;
-    };
-    // Each case for sente in the exact order, then mirrored for gote as a set (both sides walk
-    // the piece list in slot order, so gote's order need not be sente's mirrored).
-    static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
-        for (const fixture& c : cases) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(run(c.sfen, sente, rule, c.stage), c.expected) << c.sfen;
-            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.stage)),
-                      sorted(mirrored(c.expected)))
-                << "mirrored " << c.sfen;
-        }
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set (both
+// sides walk the piece list in slot order, so gote's order need not be sente's).
+using RulesEnemyTraps = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 
@@ -149,32 +73,27 @@ TEST_F(RulesEnemyTraps, TrapSilver) {
         {
             // The drop under 43 is barred by the pawn on 45 in that file.
             {"push towards the open retreat",
-             silver_case({{56, "P"}, {64, "P"}, {45, "P"}, {66, "G"}}, "P"),
-             {{70, 16, 45, 44, 54}}},
-            {"drop under the open retreat",
-             silver_case({{56, "P"}, {64, "P"}, {66, "G"}}, "P"),
-             {{55, 16, pawn_drop, 44, 54}}},
+             silver_case({{56, "P"}, {64, "P"}, {45, "P"}, {66, "G"}}, "P"), "70 16 45 44 54 0"},
+            {"drop under the open retreat", silver_case({{56, "P"}, {64, "P"}, {66, "G"}}, "P"),
+             "55 16 P* 44 54 0"},
             {"one pawn in hand and no pawn ready to push",
              silver_case({{64, "P"}, {66, "G"}}, "P"),
              {}},
             {"two pawns in hand and no pawn ready to push",
-             silver_case({{64, "P"}, {66, "G"}}, "2P"),
-             {{55, 16, pawn_drop, 44, 54}}},
+             silver_case({{64, "P"}, {66, "G"}}, "2P"), "55 16 P* 44 54 0"},
             {"no pawn ready and none in hand", silver_case({{64, "P"}, {66, "G"}}), {}},
             // An enemy piece on 43 closes it: the push aims at 63, from 65 to 64.
             {"retreat closed by an enemy piece",
-             silver_case({{43, "p"}, {56, "P"}, {65, "P"}, {66, "G"}}),
-             {{70, 16, 65, 64, 54}}},
+             silver_case({{43, "p"}, {56, "P"}, {65, "P"}, {66, "G"}}), "70 16 65 64 54 0"},
             {"both retreats open", silver_case({{56, "P"}, {65, "P"}, {66, "G"}}), {}},
             // 63 is closed, so the push aims at 43 whatever stands there, here an own silver.
             // (An enemy piece there would cover 44, 55 or, as a bishop, 65 through the silver.)
             {"the open retreat holds an own piece",
              silver_case({{43, "S"}, {56, "P"}, {64, "P"}, {45, "P"}, {66, "G"}}),
-             {{70, 16, 45, 44, 54}}},
+             "70 16 45 44 54 0"},
             // The silver on 34 covers 43 (not a pawn): 63 is left, and the drop goes under it.
-            {"drop under the other retreat",
-             silver_case({{56, "P"}, {34, "S"}, {66, "G"}}, "P"),
-             {{55, 16, pawn_drop, 64, 54}}},
+            {"drop under the other retreat", silver_case({{56, "P"}, {34, "S"}, {66, "G"}}, "P"),
+             "55 16 P* 64 54 0"},
             // A gote gold on 43 covers 44, which only the pushed pawn would hold.
             {"the pushed pawn is taken",
              silver_case({{43, "g"}, {56, "P"}, {64, "P"}, {45, "P"}, {66, "G"}}),
@@ -200,13 +119,11 @@ TEST_F(RulesEnemyTraps, GoldBesideMajor) {
     const auto rule = [] { plan_gold_beside_major(); };
     check(
         {
-            {"bishop near its king",
-             sfen_of({{19, "K"}, {51, "k"}, {42, "b"}}, "G"),
-             {{136, 20, gold_drop, 32}}},
+            {"bishop near its king", sfen_of({{19, "K"}, {51, "k"}, {42, "b"}}, "G"),
+             "136 20 G* 32 0 0"},
             // The rook covers both squares beside it; the gold on 73 matches it on 72.
-            {"rook near its king",
-             sfen_of({{19, "K"}, {51, "k"}, {62, "r"}, {73, "G"}}, "G"),
-             {{136, 20, gold_drop, 72}}},
+            {"rook near its king", sfen_of({{19, "K"}, {51, "k"}, {62, "r"}, {73, "G"}}, "G"),
+             "136 20 G* 72 0 0"},
             {"a horse is not looked at", sfen_of({{19, "K"}, {51, "k"}, {42, "+b"}}, "G"), {}},
             {"no gold in hand", sfen_of({{19, "K"}, {51, "k"}, {42, "b"}}, "S"), {}},
             {"king far away", sfen_of({{19, "K"}, {91, "k"}, {42, "b"}}, "G"), {}},
@@ -222,22 +139,22 @@ TEST_F(RulesEnemyTraps, GoldBesideSquare) {
     const auto rule = [] { for_enemy_rooks(plan_gold_beside_square); };
     check(
         {
-            {"both sides of the square in front",
-             sfen_of({{19, "K"}, {51, "k"}, {52, "r"}}, "G"),
-             {{122, 20, gold_drop, 63}, {122, 20, gold_drop, 43}}},
+            {"both sides of the square in front", sfen_of({{19, "K"}, {51, "k"}, {52, "r"}}, "G"),
+             "122 20 G* 63 0 0, 122 20 G* 43 0 0"},
             // The gote silver on 74 covers 63.
             {"one side covered by the enemy",
-             sfen_of({{19, "K"}, {51, "k"}, {52, "r"}, {74, "s"}}, "G"),
-             {{122, 20, gold_drop, 43}}},
+             sfen_of({{19, "K"}, {51, "k"}, {52, "r"}, {74, "s"}}, "G"), "122 20 G* 43 0 0"},
             {"king far away", sfen_of({{19, "K"}, {91, "k"}, {52, "r"}}, "G"), {}},
             {"no gold in hand", sfen_of({{19, "K"}, {51, "k"}, {52, "r"}}), {}},
         },
         rule);
     // Squares off the board are refused before anything is read.
+    static int square;
     for (int s : {0, 10, 100, 255}) {
-        EXPECT_EQ(run(sfen_of({{19, "K"}, {51, "k"}, {52, "r"}}, "G"), sente,
-                      [s] { plan_gold_beside_square(s); }),
-                  plans{})
+        square = s;
+        EXPECT_EQ(run_rule([] { plan_gold_beside_square(square); },
+                           sfen_of({{19, "K"}, {51, "k"}, {52, "r"}}, "G"), sente),
+                  "")
             << s;
     }
 }
@@ -261,8 +178,8 @@ TEST_F(RulesEnemyTraps, RookTrapPush) {
     };
     check(
         {
-            {"silver beside the rook", edge("S", "l", "L"), {{53, 21, 15, 14, 12}}},
-            {"gold beside, pawn behind", edge("G", "p", "L"), {{53, 19, 15, 14, 12}}},
+            {"silver beside the rook", edge("S", "l", "L"), "53 21 15 14 12 0"},
+            {"gold beside, pawn behind", edge("G", "p", "L"), "53 19 15 14 12 0"},
             {"dragon beside", edge("+R", "l", "L"), {}},
             {"rook beside", edge("R", "l", "L"), {}},
             {"a knight behind the rook", edge("S", "n", "L"), {}},
@@ -289,7 +206,7 @@ TEST_F(RulesEnemyTraps, RookTrapPush) {
                       {14, "p"},
                       {15, "P"},
                       {16, "L"}}),
-             {{53, 21, 15, 14, 12}}},
+             "53 21 15 14 12 0"},
             {"not on the edge file",
              sfen_of({{59, "K"},
                       {91, "k"},
@@ -310,17 +227,16 @@ TEST_F(RulesEnemyTraps, RookFrontPawn) {
     const auto rule = [] { plan_rook_trap_push(); };
     check(
         {
-            {"gold in hand",
-             sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "s"}, {66, "N"}}, "GP"),
-             {{183, 20, pawn_drop, 53, 54, 44}}},
+            {"gold in hand", sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "s"}, {66, "N"}}, "GP"),
+             "183 20 P* 53 54 44"},
             // The gote pawn on 43 covers 44.
             {"the second follow-up square",
              sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "s"}, {43, "p"}, {66, "N"}}, "GP"),
-             {{183, 20, pawn_drop, 53, 54, 64}}},
+             "183 20 P* 53 54 64"},
             // The gold on 45 covers 44 first (and 54).
             {"a gold aimed at the follow-up square",
              sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "b"}, {45, "G"}}, "P"),
-             {{183, 20, pawn_drop, 53, 54, 44}}},
+             "183 20 P* 53 54 44"},
             {"no gold for the follow-up",
              sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "n"}, {66, "N"}}, "P"),
              {}},
@@ -356,7 +272,7 @@ TEST_F(RulesEnemyTraps, GoldDropAtRook) {
             // gold on 55 covers the silver. Silver 18, extra square the rook's.
             {"between the rook and the silver",
              sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "s"}, {65, "N"}, {55, "G"}}, "G"),
-             {{61, 18, gold_drop, 53, 52}}},
+             "61 18 G* 53 52 0"},
             {"a gold in front is not worth it",
              sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "g"}, {65, "N"}, {55, "G"}}, "G"),
              {}},
@@ -367,11 +283,11 @@ TEST_F(RulesEnemyTraps, GoldDropAtRook) {
             // both rook and pawn. Pawn 2.
             {"diagonally in front of a boxed rook",
              sfen_of({{19, "K"}, {51, "k"}, {52, "r"}, {53, "p"}}, "G"),
-             {{46, 2, gold_drop, 63}, {46, 2, gold_drop, 43}}},
+             "46 2 G* 63 0 0, 46 2 G* 43 0 0"},
             // The gote knight on 71 covers 63.
             {"one diagonal covered",
              sfen_of({{19, "K"}, {51, "k"}, {52, "r"}, {53, "s"}, {71, "n"}}, "G"),
-             {{46, 18, gold_drop, 43}}},
+             "46 18 G* 43 0 0"},
             {"nothing behind the rook",
              sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {53, "p"}}, "G"),
              {}},
@@ -403,35 +319,35 @@ std::string lance_case(std::initializer_list<test::placement> pieces, const std:
 
 TEST_F(RulesEnemyTraps, AttackStuckLance) {
     const auto rule = [] { plan_attack_stuck_lance(); };
-    constexpr int knight_drop = 103;
-    const plans golds{{49, 12, gold_drop, 22, 11}, {49, 12, gold_drop, 21, 11}};
+    const std::string golds = "49 12 G* 22 11 0, 49 12 G* 21 11 0";
     check(
         {
-            {"knight drop", lance_case({{51, "k"}}, "N"), {{49, 12, knight_drop, 23, 11}}},
+            {"knight drop", lance_case({{51, "k"}}, "N"), "49 12 N* 23 11 0"},
             {"gold drops", lance_case({{51, "k"}}, "G"), golds},
-            {"the enemy holds pawns",
-             lance_case({{51, "k"}}, "N2p"),
-             {{49, 12, knight_drop, 23, 11}}},
+            {"the enemy holds pawns", lance_case({{51, "k"}}, "N2p"), "49 12 N* 23 11 0"},
             {"the enemy holds a silver", lance_case({{51, "k"}}, "Ns"), {}},
             // The silver on 33 would guard the lance from 22.
             {"the enemy can guard the lance", lance_case({{51, "k"}, {33, "s"}}, "N"), {}},
             {"a silver in front", sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {12, "s"}}, "N"), {}},
             // Late in the game, with the lance more than four files from its king, golds and
             // silvers are kept for better use; other drops and board moves stay.
-            {"gold drops near the king in stage 2", lance_case({{51, "k"}}, "G"), golds, 2},
-            {"gold drops far from the king", lance_case({{91, "k"}}, "G"), {}, 2},
-            {"silver drops far from the king", lance_case({{91, "k"}}, "S"), {}, 2},
+            {"gold drops near the king in stage 2",
+             lance_case({{51, "k"}}, "G"),
+             golds,
+             {.stage = 2}},
+            {"gold drops far from the king", lance_case({{91, "k"}}, "G"), {}, {.stage = 2}},
+            {"silver drops far from the king", lance_case({{91, "k"}}, "S"), {}, {.stage = 2}},
             {"gold drops far from the king early", lance_case({{91, "k"}}, "G"), golds},
             {"knight drop far from the king",
              lance_case({{91, "k"}}, "N"),
-             {{49, 12, knight_drop, 23, 11}},
-             2},
+             "49 12 N* 23 11 0",
+             {.stage = 2}},
             {"silver move far from the king",
              lance_case({{91, "k"}, {33, "S"}}, ""),
-             {{49, 12, 33, 22 | 0x80, 11}, {49, 12, 33, 22, 11}},
-             2},
-            {"no enemy king counts as far", lance_case({}, "G"), {}, 2},
-            {"endgame", lance_case({{51, "k"}}, "N"), {}, 3},
+             "49 12 33 22+ 11 0, 49 12 33 22 11 0",
+             {.stage = 2}},
+            {"no enemy king counts as far", lance_case({}, "G"), {}, {.stage = 2}},
+            {"endgame", lance_case({{51, "k"}}, "N"), {}, {.stage = 3}},
         },
         rule);
 }
@@ -441,27 +357,22 @@ TEST_F(RulesEnemyTraps, AttackStuckLance) {
 // The codes of this family: the full order runs its rules in rows 22, 63, 64, 87 and 91, the
 // silver and rook traps only when the quick flag is 0.
 TEST_F(RulesEnemyTraps, RowsOfTheFullOrder) {
-    static constexpr int codes[] = {46, 49, 53, 55, 61, 70, 136, 183};
     const auto plans_of = [](const std::string& sfen, int quick) {
-        EXPECT_TRUE(test::set_sfen(sfen));
-        build_attack_maps();
-        game_stage = 0;
-        plan_detect(sente, quick, 0);
-        plans out;
-        for (const plan_line& p : listed())
-            if (std::ranges::find(codes, p.code) != std::end(codes)) out.push_back(p);
-        return out;
+        return test::plan_rule_cases::detect_text(
+            sfen, sente, [quick](int side) { plan_detect(side, quick, 0); },
+            {46, 49, 53, 55, 61, 70, 136, 183});
     };
     const std::string silver = silver_case({{56, "P"}, {64, "P"}, {45, "P"}, {66, "G"}}, "P");
-    EXPECT_EQ(plans_of(silver, 0), (plans{{70, 16, 45, 44, 54}}));
-    EXPECT_EQ(plans_of(silver, 1), plans{});
+    EXPECT_EQ(plans_of(silver, 0), "70 16 45 44 54 0");
+    EXPECT_EQ(plans_of(silver, 1), "");
     const std::string rook = sfen_of({{19, "K"}, {91, "k"}, {52, "r"}, {54, "s"}, {66, "N"}}, "GP");
-    EXPECT_EQ(plans_of(rook, 0), (plans{{183, 20, pawn_drop, 53, 54, 44}}));
-    EXPECT_EQ(plans_of(rook, 1), plans{});
+    EXPECT_EQ(plans_of(rook, 0), "183 20 P* 53 54 44");
+    EXPECT_EQ(plans_of(rook, 1), "");
     // Always run: the gold drops at a boxed rook and beside a major piece, sorted by score.
     EXPECT_EQ(
-        sorted(plans_of(sfen_of({{19, "K"}, {51, "k"}, {52, "r"}, {53, "s"}, {41, "b"}}, "G"), 1)),
-        sorted({{46, 18, gold_drop, 63}, {46, 18, gold_drop, 43}, {136, 20, gold_drop, 31}}));
+        test::plan_rule_cases::sorted_plans(
+            plans_of(sfen_of({{19, "K"}, {51, "k"}, {52, "r"}, {53, "s"}, {41, "b"}}, "G"), 1)),
+        test::plan_rule_cases::sorted_plans("46 18 G* 63 0 0, 46 18 G* 43 0 0, 136 20 G* 31 0 0"));
 }
 
 // ---- Bad input and the corpus -----------------------------------------------------------------
@@ -475,10 +386,7 @@ void run_rook_front_pawn() {
 void run_gold_drop_front_of_rook() {
     for_enemy_rooks(plan_gold_drop_front_of_rook);
 }
-const struct {
-    const char* name;
-    void (*rule)();
-} all_rules[] = {
+const test::plan_rule_cases::named_rule all_rules[] = {
     {"plan_trap_silver", plan_trap_silver},
     {"plan_gold_beside_major", plan_gold_beside_major},
     {"plan_gold_beside_square", run_gold_beside_square},
@@ -489,19 +397,7 @@ const struct {
     {"plan_gold_drop_front_of_rook", run_gold_drop_front_of_rook},
 };
 
-// The plans in the list after a rule ran for the side, each checked to move a piece of the side
-// from the board or its hand onto a board square.
-plans checked_plans(int side) {
-    for (int i = 0; i < plan_list.count; ++i) {
-        const plan_entry& e = plan_list.entry[i];
-        const int code = cur_board[e.from];
-        EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
-        EXPECT_TRUE(is_board_square(e.from) ||
-                    (e.from >= first_hand_slot && e.from < hand_end[cur_ply]));
-        EXPECT_TRUE(is_board_square(e.to & 0x7F)) << int(e.to);
-    }
-    return listed();
-}
+const test::plan_rule_cases::node stages[] = {{.stage = 0}, {.stage = 2}};
 
 // Pieces on the edges and no kings: every rule reads only board squares (the sanitizers watch),
 // proposes only moves of the side's pieces onto the board, and mirrors. The enemy rook on 11
@@ -520,99 +416,31 @@ TEST_F(RulesEnemyTraps, EdgesAndMissingKings) {
         {sfen_of({{19, "s"}, {91, "s"}, {18, "l"}, {17, "p"}, {98, "r"}, {97, "n"}}, "G2P"), false},
     };
     for (const auto& c : cases) {
+        test::plan_rule_cases::check_positions(all_rules, {c.sfen}, stages, extras_of);
+        if (!c.none) continue;
         for (const auto& r : all_rules) {
-            for (int stage : {0, 2}) {
-                SCOPED_TRACE(testing::Message() << r.name << " stage " << stage << " " << c.sfen);
-                const plans got = run(c.sfen, sente, r.rule, stage);
-                checked_plans(sente);
-                const plans mirror = run(test::mirror_sfen(c.sfen), gote, r.rule, stage);
-                checked_plans(gote);
-                EXPECT_EQ(sorted(mirror), sorted(mirrored(got)));
-                if (c.none) {
-                    EXPECT_EQ(got, plans{});
-                }
+            for (const auto& n : stages) {
+                EXPECT_EQ(run_rule(r.rule, c.sfen, sente, n, options), "")
+                    << r.name << " stage " << n.stage << " " << c.sfen;
             }
         }
     }
 }
 
 // Over the corpus, for both sides in two game stages: no rule changes what it reads, every plan
-// moves a piece of the side from the board or its hand onto a board square, and the mirrored
-// position gives gote the mirrored plans.
+// moves a piece of the side from the board or its hand onto a board square (a legal move), and
+// the mirrored position gives gote the mirrored plans.
 TEST_F(RulesEnemyTraps, CorpusProperties) {
-    std::map<int, int> fired;
-    for (const std::string& sfen : test::read_corpus()) {
-        const std::string mirror = test::mirror_sfen(sfen);
-        for (int side : {sente, gote}) {
-            for (int stage : {0, 2}) {
-                for (const auto& r : all_rules) {
-                    SCOPED_TRACE(testing::Message() << r.name << " side " << side << " stage "
-                                                    << stage << " " << sfen);
-                    EXPECT_TRUE(test::set_sfen(sfen));
-                    build_attack_maps();
-                    game_stage = static_cast<std::uint8_t>(stage);
-                    plan_setup_side(side);
-                    const test::state_snapshot before = test::state_snapshot::take();
-                    r.rule();
-                    EXPECT_TRUE(before == test::state_snapshot::take());
-                    const plans got = checked_plans(side);
-                    for (const plan_line& p : got) ++fired[p.code];
-                    EXPECT_EQ(sorted(run(mirror, opponent_of(side), r.rule, stage)),
-                              sorted(mirrored(got)));
-                }
-            }
-        }
-    }
     std::string codes;
-    for (const auto& [code, count] : fired)
-        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    for (int code : test::plan_rule_cases::check_corpus(all_rules, stages, extras_of))
+        codes += std::to_string(code) + " ";
     RecordProperty("codes", codes);
 }
 
 // Random lines of a few plies from every fifth corpus position: at each ply every rule leaves
 // the position as it found it, and every plan of a side not in check is a legal move.
 TEST_F(RulesEnemyTraps, SoakOverRandomLines) {
-    test::play_rng rng(1118);
-    int index = 0, checked = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (index++ % 5 != 0) continue;
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const int first = teban;
-        for (int ply = 0; ply <= 4; ++ply) {
-            const int side = (ply & 1) ? opponent_of(first) : first;
-            refresh_cur_pointers();
-            game_stage = static_cast<std::uint8_t>(std::min(game_phase(), 2));
-            build_attack_maps();
-            for (const auto& r : all_rules) {
-                plan_setup_side(side);
-                const test::state_snapshot before = test::state_snapshot::take();
-                r.rule();
-                EXPECT_TRUE(before == test::state_snapshot::take()) << r.name << " ply " << ply;
-                if (is_in_check(side)) continue;
-                for (int i = 0; i < plan_list.count; ++i) {
-                    const plan_entry& e = plan_list.entry[i];
-                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                        << r.name << " ply " << ply << " plan " << int(e.reason) << " "
-                        << int(e.from) << " " << int(e.to);
-                    ++checked;
-                }
-            }
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty() || ply == 4) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        if (HasFailure()) break;
-    }
-    RecordProperty("plans", checked);
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(all_rules, 1118, 4, 5, 2));
 }
 
 }  // namespace

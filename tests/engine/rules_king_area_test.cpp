@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <map>
 #include <set>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
+#include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_king_area.h"
@@ -31,127 +28,31 @@
 namespace quendo {
 namespace {
 
-// Drops as the plans show them: the hand slot is replaced by 100 + kind, so that a position
-// and its mirror (whose hands fill other slots) compare equal.
-constexpr int pawn_drop = 101;
-constexpr int lance_drop = 102;
-constexpr int silver_drop = 104;
-constexpr int gold_drop = 105;
-constexpr int bishop_drop = 106;
-constexpr int rook_drop = 107;
+using test::plan_rule_cases::run_rule;
+using test::plan_rule_cases::square_extras;
 
-// Values of value set 0 (board value plus hand value).
-constexpr int knight_value = 14;
-constexpr int silver_value = 18;
-constexpr int gold_value = 20;
-
-struct plan_line {
-    int code, score, from, to, extra_square = 0, extra_value = 0;
-    bool operator==(const plan_line&) const = default;
-    bool operator<(const plan_line& o) const {
-        return std::tie(code, score, from, to, extra_square, extra_value) <
-               std::tie(o.code, o.score, o.from, o.to, o.extra_square, o.extra_value);
+// The codes whose extras are squares (turned with the board); elsewhere they are values.
+square_extras extras_of(int reason) {
+    switch (reason) {
+        case 124:
+        case 142:
+        case 144:
+        case 156:
+            return {true, true};
+        case 117:
+        case 148:
+        case 169:
+            return {true, false};
+        default:
+            return {false, false};
     }
-};
-std::ostream& operator<<(std::ostream& os, const plan_line& p) {
-    return os << p.code << ' ' << p.score << ' ' << p.from << ' ' << p.to << ' ' << p.extra_square
-              << ' ' << p.extra_value;
 }
-using plans = std::vector<plan_line>;
-
-struct node {
-    int stage = 0;
-    int ply = 0;
-    int depth = 0;
-    int gain = 0;  // best_gain
-};
-
-int mirror_of(int square) {
-    return square ? 110 - square : 0;
-}
-// The codes whose extra bytes are squares (turned with the board).
-bool extra_square_is_square(int code) {
-    return code == 169 || code == 124 || code == 117 || code == 144 || code == 156 || code == 142 ||
-           code == 148;
-}
-bool extra_value_is_square(int code) {
-    return code == 124 || code == 144 || code == 156 || code == 142;
-}
-plan_line mirrored(const plan_line& p) {
-    return {p.code,
-            p.score,
-            p.from > 99 ? p.from : mirror_of(p.from),
-            mirror_of(p.to & 0x7F) | (p.to & 0x80),
-            extra_square_is_square(p.code) ? mirror_of(p.extra_square) : p.extra_square,
-            extra_value_is_square(p.code) ? mirror_of(p.extra_value) : p.extra_value};
-}
-plans mirrored(const plans& in) {
-    plans out;
-    for (const plan_line& p : in) out.push_back(mirrored(p));
-    return out;
-}
-plans sorted(plans p) {
-    std::sort(p.begin(), p.end());
-    return p;
-}
+constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
 
 using test::sfen_of;
 
-class RulesKingArea : public testing::Test {
-  protected:
-    void SetUp() override { select_piece_values(0); }
-    void TearDown() override { set_node({}); }
-
-    static void set_node(const node& n) {
-        game_stage = static_cast<std::uint8_t>(n.stage);
-        search_depth = n.depth;
-        search_level = 3;
-        best_gain = n.gain;
-    }
-
-    // Sets the position and node state, runs the rule for the side and returns its plans.
-    static plans run(const std::string& sfen, int side, const std::function<void()>& rule,
-                     const node& n = {}) {
-        EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
-        build_attack_maps();
-        cur_ply = n.ply;
-        if (n.ply) {
-            std::memcpy(ply_board[n.ply], ply_board[0], board_bytes);
-            std::memcpy(piece_list[n.ply], piece_list[0], piece_slots);
-            std::memcpy(slot_board[n.ply], slot_board[0], board_bytes);
-            hand_end[n.ply] = hand_end[0];
-        }
-        set_node(n);
-        plan_setup_side(side);
-        rule();
-        plans out;
-        for (int i = 0; i < plan_list.count; ++i) {
-            const plan_entry& e = plan_list.entry[i];
-            const int from = e.from > 99 ? 100 + unpromoted_kind(cur_board[e.from]) : e.from;
-            out.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        return out;
-    }
-
-    struct fixture {
-        const char* what;
-        std::string sfen;
-        plans expected;
-        node state = {};
-    };
-    // Each case for sente in the exact order, then mirrored for gote as a set.
-    static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
-        for (const fixture& c : cases) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(run(c.sfen, sente, rule, c.state), c.expected) << c.sfen;
-            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.state)),
-                      sorted(mirrored(c.expected)))
-                << "mirrored " << c.sfen;
-        }
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set.
+using RulesKingArea = test::plan_rule_cases::rule_table_test<options>;
 
 // ---- plan_king_near_drops -------------------------------------------------------------------
 
@@ -163,13 +64,9 @@ TEST_F(RulesKingArea, KingNearDrops) {
     };
     check(
         {
-            {"silver, gold, bishop on 43; no bishop on 53",
-             base("BGS"),
-             {{169, 30, silver_drop, 43, 41},
-              {169, 30, gold_drop, 43, 41},
-              {169, 30, bishop_drop, 43, 41},
-              {169, 30, silver_drop, 53, 41},
-              {169, 30, gold_drop, 53, 41}}},
+            {"silver, gold, bishop on 43; no bishop on 53", base("BGS"),
+             "169 30 S* 43 41 0, 169 30 G* 43 41 0, 169 30 B* 43 41 0, 169 30 S* 53 41 0, 169 30 "
+             "G* 53 41 0"},
             {"only a pawn in hand", base("P"), {}},
             {"the first attacker is a lance",
              sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {49, "L"}, {54, "P"}}, "G"),
@@ -196,7 +93,7 @@ TEST_F(RulesKingArea, VacateKingFront) {
             {"knight in front of the king",
              sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {51, "p"}, {61, "g"}, {53, "N"}, {54, "G"}},
                      "G"),
-             {{125, 20, 53, 61 | 0x80}, {125, 20, 53, 41 | 0x80}}},
+             "125 20 53 61+ 0 0, 125 20 53 41+ 0 0"},
             {"no gold in hand",
              sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {51, "p"}, {61, "g"}, {53, "N"}, {54, "G"}},
                      "S"),
@@ -224,13 +121,11 @@ TEST_F(RulesKingArea, DoubledRooksKingDrop) {
             {"two rooks on the rank",
              sfen_of({{19, "K"}, {52, "k"}, {62, "s"}, {72, "g"}, {82, "R"}, {92, "R"}, {74, "P"}},
                      "LSG"),
-             {{124, 30, lance_drop, 73, 82, 92},
-              {124, 30, silver_drop, 73, 82, 92},
-              {124, 30, gold_drop, 73, 82, 92}}},
+             "124 30 L* 73 82 92, 124 30 S* 73 82 92, 124 30 G* 73 82 92"},
             {"the other side of the king",
              sfen_of({{99, "K"}, {72, "k"}, {62, "s"}, {52, "g"}, {42, "R"}, {12, "+R"}, {54, "P"}},
                      "G"),
-             {{124, 30, gold_drop, 53, 42, 12}}},
+             "124 30 G* 53 42 12"},
             {"one rook",
              sfen_of({{19, "K"}, {52, "k"}, {62, "s"}, {72, "g"}, {82, "R"}, {74, "P"}}, "LSG"),
              {}},
@@ -253,10 +148,10 @@ TEST_F(RulesKingArea, RookBesideKing) {
         {
             {"silver and rook against one defender",
              sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {83, "S"}, {92, "R"}}),
-             {{98, 50, 83, 72 | 0x80}}},
+             "98 50 83 72+ 0 0"},
             {"knight and silver take, the rook does not",
              sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {83, "S"}, {84, "N"}, {92, "R"}}),
-             {{98, 50, 84, 72 | 0x80}, {98, 50, 83, 72 | 0x80}}},
+             "98 50 84 72+ 0 0, 98 50 83 72+ 0 0"},
             {"both sides of the king, the higher file first",
              sfen_of({{19, "K"},
                       {52, "k"},
@@ -268,7 +163,7 @@ TEST_F(RulesKingArea, RookBesideKing) {
                       {21, "s"},
                       {23, "S"},
                       {12, "R"}}),
-             {{98, 50, 83, 72 | 0x80}, {98, 50, 23, 32 | 0x80}}},
+             "98 50 83 72+ 0 0, 98 50 23 32+ 0 0"},
             {"no rook among the attackers",
              sfen_of({{19, "K"}, {52, "k"}, {72, "g"}, {61, "s"}, {83, "S"}, {82, "G"}}),
              {}},
@@ -289,10 +184,10 @@ TEST_F(RulesKingArea, GoldDropKingBack) {
         {
             {"the same drop twice, once per flanking silver",
              sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "s"}, {54, "P"}}, "G"),
-             {{93, silver_value + 10, gold_drop, 53}, {93, silver_value + 10, gold_drop, 53}}},
+             "93 28 G* 53 0 0, 93 28 G* 53 0 0"},
             {"silver and knight",
              sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "n"}, {54, "P"}}, "G"),
-             {{93, silver_value + 10, gold_drop, 53}, {93, knight_value + 10, gold_drop, 53}}},
+             "93 28 G* 53 0 0, 93 24 G* 53 0 0"},
             {"no flanking piece", sfen_of({{19, "K"}, {52, "k"}, {54, "P"}}, "G"), {}},
             {"the drop square is not covered",
              sfen_of({{19, "K"}, {52, "k"}, {43, "s"}, {63, "s"}}, "G"),
@@ -314,10 +209,9 @@ TEST_F(RulesKingArea, RookCheckSkewer) {
         {
             {"drop and rook move",
              sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}, {49, "R"}}, "R"),
-             {{91, gold_value, rook_drop, 42}, {91, gold_value, 49, 42 | 0x80}}},
+             "91 20 R* 42 0 0, 91 20 49 42+ 0 0"},
             {"covered once: the drop only",
-             sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}}, "R"),
-             {{91, gold_value, rook_drop, 42}}},
+             sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}}, "R"), "91 20 R* 42 0 0"},
             {"the piece behind is defended",
              sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {71, "s"}, {33, "G"}, {49, "R"}}, "R"),
              {}},
@@ -338,23 +232,22 @@ TEST_F(RulesKingArea, PawnDropKingBack) {
             // Under the silver on 54; then 43 and 63, both covered by the golds.
             {"under the silver, then the empty front squares",
              sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {44, "G"}, {64, "G"}}, "P"),
-             {{82, 10, pawn_drop, 54}, {82, 10, pawn_drop, 43}, {82, 10, pawn_drop, 63}}},
+             "82 10 P* 54 0 0, 82 10 P* 43 0 0, 82 10 P* 63 0 0"},
             // 43 is not covered: the second pass ends there and 63 (covered) gets nothing.
             {"the second pass stops at the first unsuitable square",
-             sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {64, "G"}}, "P"),
-             {{82, 10, pawn_drop, 54}}},
+             sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {64, "G"}}, "P"), "82 10 P* 54 0 0"},
             {"own pawn in the file of 43",
              sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {44, "G"}, {64, "G"}, {47, "P"}}, "P"),
-             {{82, 10, pawn_drop, 54}}},
+             "82 10 P* 54 0 0"},
             // A gote pawn in front of the king is passed over by the first pass.
             {"a pawn in front of the king",
              sfen_of({{19, "K"}, {52, "k"}, {53, "p"}, {44, "G"}, {64, "G"}}, "P"),
-             {{82, 10, pawn_drop, 43}, {82, 10, pawn_drop, 63}}},
+             "82 10 P* 43 0 0, 82 10 P* 63 0 0"},
             // A pawn on 12 would mate the king on 11 (21 its own, 22 and 12 covered): it is
             // left out and the pass goes on to 22.
             {"the mating drop is skipped",
              sfen_of({{99, "K"}, {11, "k"}, {21, "l"}, {13, "G"}, {33, "G"}}, "P"),
-             {{82, 10, pawn_drop, 22}}},
+             "82 10 P* 22 0 0"},
             {"no pawn in hand",
              sfen_of({{19, "K"}, {52, "k"}, {53, "s"}, {44, "G"}, {64, "G"}}, "G"),
              {}},
@@ -370,19 +263,17 @@ TEST_F(RulesKingArea, EdgeKingPawnPush) {
     check(
         {
             {"pawn below the king, king in front of the target",
-             sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}),
-             {{67, 10, 15, 14}}},
+             sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}), "67 10 15 14 0 0"},
             {"too deep", sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}), {}, {.depth = 5}},
             {"deep enough at 4",
              sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}),
-             {{67, 10, 15, 14}},
+             "67 10 15 14 0 0",
              {.depth = 4}},
             {"the first attacker is a gold",
              sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {25, "G"}, {19, "R"}}),
              {}},
             {"king on rank 2, pawn on rank 6",
-             sfen_of({{59, "K"}, {12, "k"}, {16, "P"}, {19, "L"}}),
-             {{67, 10, 16, 15}}},
+             sfen_of({{59, "K"}, {12, "k"}, {16, "P"}, {19, "L"}}), "67 10 16 15 0 0"},
             {"king on rank 2, pawn on rank 7",
              sfen_of({{59, "K"}, {12, "k"}, {17, "P"}, {19, "L"}}),
              {}},
@@ -392,7 +283,7 @@ TEST_F(RulesKingArea, EdgeKingPawnPush) {
              {.gain = 30}},
             {"capture swing 30, the king ahead of the target",
              sfen_of({{59, "K"}, {13, "k"}, {15, "P"}, {19, "L"}}),
-             {{67, 10, 15, 14}},
+             "67 10 15 14 0 0",
              {.gain = 30}},
             {"king not on an edge file", sfen_of({{59, "K"}, {23, "k"}, {15, "P"}, {19, "L"}}), {}},
         },
@@ -412,8 +303,8 @@ TEST_F(RulesKingArea, RookBishopLinePawn) {
     };
     check(
         {
-            {"a gote piece on 32", position({{32, "s"}}, "BP"), {{65, 5, 35, 34}}},
-            {"ply 1", position({{32, "s"}}, "BP"), {{65, 5, 35, 34}}, {.ply = 1}},
+            {"a gote piece on 32", position({{32, "s"}}, "BP"), "65 5 35 34 0 0"},
+            {"ply 1", position({{32, "s"}}, "BP"), "65 5 35 34 0 0", {.ply = 1}},
             {"ply 2", position({{32, "s"}}, "BP"), {}, {.ply = 2}},
             {"no bishop in hand", position({{32, "s"}}, "P"), {}},
             {"a piece between the crossing and the rook",
@@ -433,8 +324,8 @@ TEST_F(RulesKingArea, RookBishopLinePawn) {
 // Kept as it is: for sente an empty square next to the king passes where gote needs a piece.
 TEST_F(RulesKingArea, RookBishopLinePawnEmptyNeighbourSenteOnly) {
     const std::string sfen = sfen_of({{59, "K"}, {21, "k"}, {81, "r"}, {33, "p"}, {35, "P"}}, "BP");
-    EXPECT_EQ(run(sfen, sente, plan_rook_bishop_line_pawn), (plans{{65, 5, 35, 34}}));
-    EXPECT_EQ(run(test::mirror_sfen(sfen), gote, plan_rook_bishop_line_pawn), plans{});
+    EXPECT_EQ(run_rule(plan_rook_bishop_line_pawn, sfen, sente, {}, options), "65 5 35 34 0 0");
+    EXPECT_EQ(run_rule(plan_rook_bishop_line_pawn, test::mirror_sfen(sfen), gote, {}, options), "");
 }
 
 // ---- plan_gold_silver_drop_pawn -------------------------------------------------------------
@@ -445,10 +336,10 @@ TEST_F(RulesKingArea, GoldSilverDropPawn) {
         {
             {"gold then silver",
              sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {42, "r"}, {54, "P"}}, "GS"),
-             {{193, 20, gold_drop, 53}, {193, 20, silver_drop, 53}}},
+             "193 20 G* 53 0 0, 193 20 S* 53 0 0"},
             {"silver with the rook on the other side",
              sfen_of({{19, "K"}, {91, "k"}, {52, "s"}, {62, "r"}, {54, "P"}}, "S"),
-             {{193, 20, silver_drop, 53}}},
+             "193 20 S* 53 0 0"},
             {"no rook beside", sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {54, "P"}}, "GS"), {}},
             {"the drop square is covered twice",
              sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {42, "r"}, {44, "s"}, {54, "P"}}, "GS"),
@@ -470,7 +361,7 @@ TEST_F(RulesKingArea, PinnedPawnPush) {
         {
             {"gold pinned by the bishop",
              sfen_of({{19, "K"}, {41, "k"}, {52, "g"}, {85, "B"}, {53, "p"}, {55, "P"}}, "P"),
-             {{117, gold_value, 55, 54, 52}}},
+             "117 20 55 54 52 0"},
             {"pinned by a rook",
              sfen_of({{19, "K"}, {41, "k"}, {51, "g"}, {91, "R"}, {52, "p"}, {54, "P"}}, "P"),
              {}},
@@ -493,14 +384,11 @@ TEST_F(RulesKingArea, PawnLanceFileBreak) {
         {
             {"silver between pawn and lance",
              sfen_of({{59, "K"}, {91, "k"}, {12, "p"}, {14, "P"}, {16, "S"}, {19, "L"}}),
-             {{144, 30, 16, 25, 13, 19}, {144, 30, 16, 27, 13, 19}}},
+             "144 30 16 25 13 19, 144 30 16 27 13 19"},
             // The knight may promote on rank 3: promoted and not.
             {"knight between a rank-3 pawn and the lance",
              sfen_of({{59, "K"}, {91, "k"}, {31, "g"}, {33, "P"}, {35, "N"}, {39, "L"}}),
-             {{144, 30, 35, 43 | 0x80, 32, 39},
-              {144, 30, 35, 43, 32, 39},
-              {144, 30, 35, 23 | 0x80, 32, 39},
-              {144, 30, 35, 23, 32, 39}}},
+             "144 30 35 43+ 32 39, 144 30 35 43 32 39, 144 30 35 23+ 32 39, 144 30 35 23 32 39"},
             {"the square ahead covered more by gote",
              sfen_of({{59, "K"}, {91, "k"}, {12, "p"}, {22, "g"}, {14, "P"}, {16, "S"}, {19, "L"}}),
              {}},
@@ -526,10 +414,10 @@ TEST_F(RulesKingArea, LanceDropBehindPiece) {
         {
             {"down to the square above the own lance",
              sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {59, "L"}}, "L"),
-             {{156, 3, lance_drop, 58, 53, 52}}},
+             "156 3 L* 58 53 52"},
             {"a gote-covered square stops the walk",
              sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {46, "s"}, {59, "L"}}, "L"),
-             {{156, 3, lance_drop, 54, 53, 52}}},
+             "156 3 L* 54 53 52"},
             {"the piece under the pawn is a lance",
              sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "l"}, {59, "L"}}, "L"),
              {}},
@@ -544,7 +432,7 @@ TEST_F(RulesKingArea, LanceDropBehindPiece) {
              {.stage = 2}},
             {"late stage, king near",
              sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {59, "L"}}, "L"),
-             {{156, 3, lance_drop, 58, 53, 52}},
+             "156 3 L* 58 53 52",
              {.stage = 2}},
             {"no lance in hand",
              sfen_of({{19, "K"}, {51, "k"}, {52, "p"}, {53, "s"}, {59, "L"}}, "P"),
@@ -560,16 +448,13 @@ TEST_F(RulesKingArea, LanceDropBehindPiece) {
 TEST_F(RulesKingArea, PawnPromotePush) {
     check(
         {
-            {"takes a knight",
-             sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {39, "R"}}),
-             {{135, 10 + knight_value, 33, 32 | 0x80}}},
+            {"takes a knight", sfen_of({{59, "K"}, {91, "k"}, {32, "n"}, {33, "P"}, {39, "R"}}),
+             "135 24 33 32+ 0 0"},
             {"takes the pawn that attacks it",
-             sfen_of({{59, "K"}, {91, "k"}, {32, "p"}, {33, "P"}, {39, "R"}}),
-             {{135, 10 + 2, 33, 32 | 0x80}}},
+             sfen_of({{59, "K"}, {91, "k"}, {32, "p"}, {33, "P"}, {39, "R"}}), "135 12 33 32+ 0 0"},
             // The tokin on 32 would hit the loose silver on 21.
             {"an empty square with a threat behind it",
-             sfen_of({{59, "K"}, {91, "k"}, {21, "s"}, {33, "P"}, {39, "R"}}),
-             {{135, 10, 33, 32 | 0x80}}},
+             sfen_of({{59, "K"}, {91, "k"}, {21, "s"}, {33, "P"}, {39, "R"}}), "135 10 33 32+ 0 0"},
             {"nothing to gain on the empty square",
              sfen_of({{59, "K"}, {91, "k"}, {33, "P"}, {39, "R"}}),
              {}},
@@ -591,38 +476,25 @@ TEST_F(RulesKingArea, DiagonalApproach) {
     check(
         {
             // Up to the own pawn on 74 on one diagonal, to the edge on the other.
-            {"drops on both diagonals of the king",
-             sfen_of({{19, "K"}, {41, "k"}, {74, "P"}}, "B"),
-             {{163, 10, bishop_drop, 63}, {163, 10, bishop_drop, 23}, {163, 10, bishop_drop, 14}}},
+            {"drops on both diagonals of the king", sfen_of({{19, "K"}, {41, "k"}, {74, "P"}}, "B"),
+             "163 10 B* 63 0 0, 163 10 B* 23 0 0, 163 10 B* 14 0 0"},
             // 63 and 74, covered by the gold, are passed over.
-            {"covered squares get no drop",
-             sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "B"),
-             {{163, 10, bishop_drop, 85},
-              {163, 10, bishop_drop, 96},
-              {163, 10, bishop_drop, 23},
-              {163, 10, bishop_drop, 14}}},
+            {"covered squares get no drop", sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "B"),
+             "163 10 B* 85 0 0, 163 10 B* 96 0 0, 163 10 B* 23 0 0, 163 10 B* 14 0 0"},
             {"gote could drop a pawn on the covered square: the diagonal ends",
              sfen_of({{19, "K"}, {41, "k"}, {64, "g"}}, "Bp"),
-             {{163, 10, bishop_drop, 23}, {163, 10, bishop_drop, 14}}},
+             "163 10 B* 23 0 0, 163 10 B* 14 0 0"},
             {"the silver in front of the bishop steps aside",
              sfen_of({{19, "K"}, {41, "k"}, {74, "S"}, {96, "B"}}),
-             {{163, 10, 74, 73 | 0x80},
-              {163, 10, 74, 63 | 0x80},
-              {163, 10, 74, 83 | 0x80},
-              {163, 10, 74, 85},
-              {163, 10, 74, 65}}},
+             "163 10 74 73+ 0 0, 163 10 74 63+ 0 0, 163 10 74 83+ 0 0, 163 10 74 85 0 0, 163 10 74 "
+             "65 0 0"},
             {"the bishop takes a loose piece on the diagonal",
-             sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {96, "B"}}),
-             {{163, 10, 96, 74}}},
+             sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {96, "B"}}), "163 10 96 74 0 0"},
             {"the loose piece is defended",
              sfen_of({{19, "K"}, {41, "k"}, {74, "g"}, {73, "g"}, {96, "B"}}),
              {}},
-            {"a rook on rank 4",
-             sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {24, "r"}}, "B"),
-             {{163, 10, bishop_drop, 46},
-              {163, 10, bishop_drop, 57},
-              {163, 10, bishop_drop, 68},
-              {163, 10, bishop_drop, 79}}},
+            {"a rook on rank 4", sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {24, "r"}}, "B"),
+             "163 10 B* 46 0 0, 163 10 B* 57 0 0, 163 10 B* 68 0 0, 163 10 B* 79 0 0"},
             {"a rook on rank 5", sfen_of({{19, "K"}, {91, "k"}, {82, "g"}, {25, "r"}}, "B"), {}},
         },
         plan_diagonal_approach_hub);
@@ -642,9 +514,9 @@ TEST_F(RulesKingArea, BishopDropFork) {
     check(
         {
             // min(rook 39, silver 18 - bishop 32 + gold 20).
-            {"loose rook", position({}, "B"), {{142, 6, bishop_drop, 66, 44, 93}}},
+            {"loose rook", position({}, "B"), "142 6 B* 66 44 93"},
             // rook 39 - bishop 32.
-            {"defended rook", position({{92, "g"}}, "B"), {{142, 7, bishop_drop, 66, 44, 93}}},
+            {"defended rook", position({{92, "g"}}, "B"), "142 7 B* 66 44 93"},
             {"defended silver is no second target",
              sfen_of({{59, "K"}, {12, "k"}, {77, "B"}, {44, "g"}, {33, "s"}, {93, "s"}, {92, "g"}},
                      "B"),
@@ -669,13 +541,9 @@ TEST_F(RulesKingArea, PinnedPieceAttack) {
     };
     check(
         {
-            {"silver drop and king steps",
-             position({}, "PS"),
-             {{148, 32, silver_drop, 57, 67},
-              {148, 32, 59, 69, 67},
-              {148, 32, 59, 68, 67},
-              {148, 32, 59, 49, 67},
-              {148, 32, 59, 48, 67}}},
+            {"silver drop and king steps", position({}, "PS"),
+             "148 32 S* 57 67 0, 148 32 59 69 67 0, 148 32 59 68 67 0, 148 32 59 49 67 0, 148 32 "
+             "59 48 67 0"},
             {"the bishop is defended", position({{76, "s"}}, "PS"), {}},
         },
         plan_pinned_piece_attack);
@@ -685,31 +553,22 @@ TEST_F(RulesKingArea, PinnedPieceAttack) {
 
 // The full order runs the rules; the mid order runs the drops next to the king.
 TEST_F(RulesKingArea, RowsOfTheOrders) {
-    static constexpr int codes[] = {65,  67,  82,  91,  93,  98,  117, 124, 125,
-                                    135, 142, 144, 148, 156, 163, 169, 193};
-    const auto plans_of = [](const std::string& sfen, const std::function<void()>& detect) {
-        EXPECT_TRUE(test::set_sfen(sfen));
-        build_attack_maps();
-        detect();
-        plans out;
-        for (int i = 0; i < plan_list.count; ++i)
-            if (std::ranges::find(codes, int(plan_list.entry[i].reason)) != std::end(codes))
-                out.push_back({plan_list.entry[i].reason, plan_list.entry[i].score, 0, 0});
-        return out;
+    const auto plans_of = [](const std::string& sfen, int (*detect)(int)) {
+        return test::plan_rule_cases::detect_text(
+            sfen, sente, detect,
+            {65, 67, 82, 91, 93, 98, 117, 124, 125, 135, 142, 144, 148, 156, 163, 169, 193});
     };
     const std::string near = sfen_of({{19, "K"}, {52, "k"}, {41, "g"}, {49, "R"}, {54, "P"}}, "S");
-    EXPECT_EQ(plans_of(near, [] { plan_detect_mid(sente, 0); }),
-              (plans{{169, 30, 0, 0}, {169, 30, 0, 0}}));
+    EXPECT_EQ(plans_of(near, [](int side) { return plan_detect_mid(side, 0); }),
+              "169 30 S* 43 41 0, 169 30 S* 53 41 0");
     const std::string skewer = sfen_of({{19, "K"}, {52, "k"}, {82, "g"}, {33, "G"}}, "R");
-    EXPECT_EQ(plans_of(skewer, [] { plan_detect(sente, 0, 0); }), (plans{{91, gold_value, 0, 0}}));
+    EXPECT_EQ(plans_of(skewer, [](int side) { return plan_detect(side, 0, 0); }),
+              "91 20 R* 42 0 0");
 }
 
 // ---- Corpus ---------------------------------------------------------------------------------
 
-const struct {
-    const char* name;
-    void (*rule)();
-} all_rules[] = {
+const test::plan_rule_cases::named_rule all_rules[] = {
     {"plan_king_near_drops", plan_king_near_drops},
     {"plan_vacate_king_front", plan_vacate_king_front},
     {"plan_doubled_rooks_king_drop", plan_doubled_rooks_king_drop},
@@ -754,9 +613,9 @@ TEST_F(RulesKingArea, WithoutKings) {
         for (int side : b.sides) {
             for (const auto& r : all_rules) {
                 SCOPED_TRACE(r.name);
-                const plans got = run(b.sfen, side, r.rule);
+                const std::string got = run_rule(r.rule, b.sfen, side, {}, options);
                 if (keyed_on_king(r.name)) {
-                    EXPECT_EQ(got, plans{}) << b.sfen;
+                    EXPECT_EQ(got, "") << b.sfen;
                 }
             }
         }
@@ -767,45 +626,39 @@ TEST_F(RulesKingArea, WithoutKings) {
 // the side from the board or its hand onto a board square, and the mirrored position gives
 // gote the mirrored plans.
 TEST_F(RulesKingArea, CorpusProperties) {
-    std::map<int, int> fired;
-    for (const std::string& sfen : test::read_corpus()) {
-        const std::string mirror = test::mirror_sfen(sfen);
-        for (int side : {sente, gote}) {
-            for (const auto& r : all_rules) {
-                SCOPED_TRACE(testing::Message() << r.name << " side " << side << " " << sfen);
-                EXPECT_TRUE(test::set_sfen(sfen));
-                build_attack_maps();
-                set_node({});
-                plan_setup_side(side);
-                const test::state_snapshot before = test::state_snapshot::take();
-                r.rule();
-                EXPECT_TRUE(before == test::state_snapshot::take());
-                plans got;
-                for (int i = 0; i < plan_list.count; ++i) {
-                    const plan_entry& e = plan_list.entry[i];
-                    const int code = cur_board[e.from];
-                    EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
-                    EXPECT_TRUE(is_board_square(e.from) ||
-                                (e.from >= first_hand_slot && e.from < hand_end[0]));
-                    EXPECT_TRUE(is_board_square(e.to & 0x7F));
-                    const int from = e.from > 99 ? 100 + unpromoted_kind(code) : e.from;
-                    got.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-                    ++fired[e.reason];
-                }
-                // The line pawn push lets sente through with an empty square next to the king,
-                // gote not; its plans are compared only when gote's would match.
-                plans want = mirrored(got);
-                plans mirror_got = run(mirror, opponent_of(side), r.rule);
-                if (std::string(r.name) == "plan_rook_bishop_line_pawn" && side == sente)
-                    EXPECT_TRUE(mirror_got.empty() || sorted(mirror_got) == sorted(want));
-                else
-                    EXPECT_EQ(sorted(mirror_got), sorted(want));
-            }
+    // The line pawn push lets sente through with an empty square next to the king, gote not:
+    // it runs apart, its turned reading compared only when gote's is not empty.
+    std::vector<test::plan_rule_cases::named_rule> symmetric;
+    test::plan_rule_cases::named_rule line_pawn{};
+    for (const auto& r : all_rules) {
+        if (std::string(r.name) == "plan_rook_bishop_line_pawn") {
+            line_pawn = r;
+        } else {
+            symmetric.push_back(r);
         }
     }
+    const test::plan_rule_cases::node root[] = {{}};
+    std::set<int> reasons = test::plan_rule_cases::check_corpus(symmetric, root, extras_of);
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        const std::string mirror = test::mirror_sfen(sfen);
+        for (int side : {sente, gote}) {
+            test::plan_rule_cases::set_rule_node(sfen, {});
+            const std::string direct = test::plan_rule_cases::checked_run(
+                line_pawn, side, false, reasons, true, nullptr, extras_of);
+            test::plan_rule_cases::set_rule_node(mirror, {});
+            const std::string turned = test::plan_rule_cases::checked_run(
+                line_pawn, opponent_of(side), true, reasons, true, nullptr, extras_of);
+            if (side == sente) {
+                EXPECT_TRUE(turned.empty() || turned == direct) << turned << " / " << direct;
+            } else {
+                EXPECT_EQ(turned, direct);
+            }
+        }
+        if (HasFailure()) break;
+    }
     std::string codes;
-    for (const auto& [code, count] : fired)
-        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    for (int code : reasons) codes += std::to_string(code) + " ";
     RecordProperty("codes", codes);
 }
 
@@ -813,46 +666,7 @@ TEST_F(RulesKingArea, CorpusProperties) {
 // family leaves the position as it found it, and every plan of a side not in check is a legal
 // move.
 TEST_F(RulesKingArea, SoakOverRandomLines) {
-    test::play_rng rng(2027);
-    int index = 0, checked = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (index++ % 5 != 0) continue;
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const int first = teban;
-        for (int ply = 0; ply <= 4; ++ply) {
-            const int side = (ply & 1) ? opponent_of(first) : first;
-            refresh_cur_pointers();
-            game_stage = static_cast<std::uint8_t>(game_phase());
-            build_attack_maps();
-            for (const auto& r : all_rules) {
-                plan_setup_side(side);
-                const test::state_snapshot before = test::state_snapshot::take();
-                r.rule();
-                EXPECT_TRUE(before == test::state_snapshot::take()) << r.name << " ply " << ply;
-                if (is_in_check(side)) continue;
-                for (int i = 0; i < plan_list.count; ++i) {
-                    const plan_entry& e = plan_list.entry[i];
-                    EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                        << r.name << " ply " << ply << " " << int(e.from) << " " << int(e.to);
-                    ++checked;
-                }
-            }
-            std::vector<std::pair<int, int>> moves;
-            for_each_candidate(side, [&](int from, int to, int code) {
-                if (code == move_legal) moves.emplace_back(from, to);
-                return false;
-            });
-            if (moves.empty() || ply == 4) break;
-            const auto [from, to] = moves[rng.below(static_cast<int>(moves.size()))];
-            refresh_cur_pointers();
-            if (push_move(from, to, cur_board[from], cur_board[target_of(to)]) != 0) break;
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        if (HasFailure()) break;
-    }
-    RecordProperty("plans", checked);
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(all_rules, 2027, 4, 5));
 }
 
 }  // namespace

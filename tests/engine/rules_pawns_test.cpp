@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <map>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
-#include "generator_soak.h"
+#include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_pawns.h"
@@ -31,122 +27,20 @@
 namespace quendo {
 namespace {
 
-// A pawn drop as the plans show it: the hand slot is replaced by this marker, so that a
-// position and its mirror (whose hands fill other slots) compare equal.
-constexpr int pawn_drop = 101;
-constexpr int knight_drop = 103;
+using test::plan_rule_cases::node;
+using test::plan_rule_cases::run_rule;
+using test::plan_rule_cases::square_extras;
 
-// One plan: code score from to extra_square extra_value.
-struct plan_line {
-    int code, score, from, to, extra_square = 0, extra_value = 0;
-    bool operator==(const plan_line&) const = default;
-    bool operator<(const plan_line& o) const {
-        return std::tie(code, score, from, to, extra_square, extra_value) <
-               std::tie(o.code, o.score, o.from, o.to, o.extra_square, o.extra_value);
-    }
-};
-std::ostream& operator<<(std::ostream& os, const plan_line& p) {
-    return os << p.code << ' ' << p.score << ' ' << p.from << ' ' << p.to << ' ' << p.extra_square
-              << ' ' << p.extra_value;
+// The extras of codes 27 and 30 are squares (turned with the board); the others' are values.
+square_extras extras_of(int reason) {
+    const bool squares = reason == 27 || reason == 30;
+    return {squares, squares};
 }
-using plans = std::vector<plan_line>;
+constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
 
-// The node state a case runs under; the defaults are a root node in the opening.
-struct node {
-    int stage = 0;
-    int ply = 0;
-    int depth = 0;
-    int gain = 0;      // best_gain
-    int own_gain = 0;  // own_best_gain
-    int melee = 0;     // exchange_rich
-};
-
-int mirror_of(int square) {
-    return square ? 110 - square : 0;
-}
-// The plan of the mirrored position: board squares (the extras of codes 27 and 30 are
-// squares too) turned, promotion bit and drop marker kept.
-plan_line mirrored(const plan_line& p) {
-    const bool squares = p.code == 27 || p.code == 30;
-    return {p.code,
-            p.score,
-            p.from == pawn_drop || p.from > 99 ? p.from : mirror_of(p.from),
-            mirror_of(p.to & 0x7F) | (p.to & 0x80),
-            squares ? mirror_of(p.extra_square) : p.extra_square,
-            squares ? mirror_of(p.extra_value) : p.extra_value};
-}
-plans mirrored(const plans& in) {
-    plans out;
-    for (const plan_line& p : in) out.push_back(mirrored(p));
-    return out;
-}
-
-plans sorted(plans p) {
-    std::sort(p.begin(), p.end());
-    return p;
-}
-
-class RulesPawns : public testing::Test {
-  protected:
-    void SetUp() override { select_piece_values(0); }
-    void TearDown() override { set_node({}); }
-
-    static void set_node(const node& n) {
-        game_stage = static_cast<std::uint8_t>(n.stage);
-        search_depth = n.depth;
-        search_level = 3;
-        best_gain = n.gain;
-        own_best_gain = n.own_gain;
-        exchange_rich = n.melee;
-    }
-
-    // Sets the position, the node state and the side's context, runs the rule and returns the
-    // plans it added; pre_filled plans (a dummy) stand in the list before the rule runs.
-    static plans run(const std::string& sfen, int side, const std::function<void()>& rule,
-                     const node& n = {}, int pre_filled = 0) {
-        EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
-        build_attack_maps();
-        cur_ply = n.ply;
-        if (n.ply) {
-            // Rules read cur_ply only as the node's height; keep the position there.
-            std::memcpy(ply_board[n.ply], ply_board[0], board_bytes);
-            std::memcpy(piece_list[n.ply], piece_list[0], piece_slots);
-            std::memcpy(slot_board[n.ply], slot_board[0], board_bytes);
-            hand_end[n.ply] = hand_end[0];
-        }
-        set_node(n);
-        plan_setup_side(side);
-        for (int i = 0; i < pre_filled; ++i) plan_list.entry[plan_list.count++] = {};
-        rule();
-        plans out;
-        for (int i = pre_filled; i < plan_list.count; ++i) {
-            const plan_entry& e = plan_list.entry[i];
-            const int from = e.from > 99 ? 100 + unpromoted_kind(cur_board[e.from]) : e.from;
-            out.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        return out;
-    }
-
-    struct fixture {
-        const char* what;
-        std::string sfen;
-        plans expected;
-        node state = {};
-    };
-    // Each case for sente in the exact order, then mirrored for gote as a set: both sides scan
-    // files from 1 up and pieces by slot, so gote's order is not sente's mirrored.
-    static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
-        for (const fixture& c : cases) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(run(c.sfen, sente, rule, c.state), c.expected) << c.sfen;
-            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.state)),
-                      sorted(mirrored(c.expected)))
-                << "mirrored " << c.sfen;
-        }
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set: both
+// sides scan files from 1 up and pieces by slot, so gote's order is not sente's.
+using RulesPawns = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 
@@ -156,15 +50,13 @@ using test::sfen_of;
 TEST_F(RulesPawns, PushAtPiece) {
     check(
         {
-            {"silver two ahead",
-             sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {53, "s"}}),
-             {{195, 18, 55, 54}}},
-            {"tokin two ahead",
-             sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {53, "+p"}}),
-             {{195, 12, 55, 54}}},
+            {"silver two ahead", sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {53, "s"}}),
+             "195 18 55 54 0 0"},
+            {"tokin two ahead", sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {53, "+p"}}),
+             "195 12 55 54 0 0"},
             {"enemy piece on 54 is taken",
              sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {54, "n"}, {53, "s"}}),
-             {{195, 18, 55, 54}}},
+             "195 18 55 54 0 0"},
             {"pawn two ahead",
              sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {53, "p"}}),
              {}},
@@ -189,7 +81,7 @@ TEST_F(RulesPawns, PushAtPiece) {
              {.stage = 3, .depth = 4}},
             {"endgame at depth 3",
              sfen_of({{19, "K"}, {91, "k"}, {55, "P"}, {64, "G"}, {53, "s"}}),
-             {{195, 18, 55, 54}},
+             "195 18 55 54 0 0",
              {.stage = 3, .depth = 3}},
         },
         plan_pawn_push_at_piece);
@@ -204,14 +96,14 @@ TEST_F(RulesPawns, DropStrike) {
         {
             {"silver above the drop square",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
-             {{28, 11, pawn_drop, 54}}},
+             "28 11 P* 54 0 0"},
             {"no pawn in hand",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}),
              {}},
             // 54 is left out; the gold on 52 covers 43 and 63, so 44 and 64 get the bare 3.
             {"the enemy covers the drop square first with a pawn",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "p"}, {52, "g"}}, "P"),
-             {{28, 3, pawn_drop, 44}, {28, 3, pawn_drop, 64}}},
+             "28 3 P* 44 0 0, 28 3 P* 64 0 0"},
             {"out-covered by the silver without an own guard",
              sfen_of({{19, "K"}, {91, "k"}, {53, "s"}, {52, "g"}}, "P"),
              {}},
@@ -219,32 +111,30 @@ TEST_F(RulesPawns, DropStrike) {
             // (silver against silver, 63 covered by the gold on 52) gets the bare 3.
             {"own guard no smaller than the enemy's",
              sfen_of({{19, "K"}, {91, "k"}, {65, "S"}, {53, "s"}, {52, "g"}, {44, "g"}}, "P"),
-             {{28, 3, pawn_drop, 64}}},
+             "28 3 P* 64 0 0"},
             {"outnumbered, but the own guard is the smaller piece",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}, {44, "g"}}, "P"),
-             {{28, 11, pawn_drop, 54}}},
+             "28 11 P* 54 0 0"},
             {"own pawn in the file",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {57, "P"}, {53, "s"}, {52, "g"}}, "P"),
              {}},
             // The gold on 42 covers 33 and 53; nothing covers 34, the pawn on 52 blocks 54.
             {"a pawn two squares ahead; an empty covered square above 34",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "p"}, {42, "g"}}, "P"),
-             {{28, 3, pawn_drop, 34}}},
+             "28 3 P* 34 0 0"},
             {"deep: only files next to the enemy king",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
              {},
              {.depth = 5}},
             {"deep, king on the next file",
              sfen_of({{19, "K"}, {41, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
-             {{28, 11, pawn_drop, 54}},
+             "28 11 P* 54 0 0",
              {.depth = 5}},
             {"deep without a gote king",
              sfen_of({{19, "K"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
              {},
              {.depth = 5}},
-            {"no kings at all",
-             sfen_of({{66, "N"}, {53, "s"}, {52, "g"}}, "P"),
-             {{28, 11, pawn_drop, 54}}},
+            {"no kings at all", sfen_of({{66, "N"}, {53, "s"}, {52, "g"}}, "P"), "28 11 P* 54 0 0"},
             {"capture swing 30",
              sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
              {},
@@ -265,8 +155,8 @@ TEST_F(RulesPawns, CornerPawnPush) {
     const std::string knight = sfen_of({{59, "K"}, {51, "k"}, {12, "n"}, {14, "p"}, {16, "P"}});
     check(
         {
-            {"bishop behind its pawn", bishop, {{15, 5, 15, 14}}},
-            {"knight with its pawn two ahead", knight, {{15, 5, 16, 15}}},
+            {"bishop behind its pawn", bishop, "15 5 15 14 0 0"},
+            {"knight with its pawn two ahead", knight, "15 5 16 15 0 0"},
             {"two ahead only near the root", knight, {}, {.ply = 5}},
             {"two ahead not in the endgame", knight, {}, {.stage = 3}},
             {"a silver is not a corner piece",
@@ -278,14 +168,13 @@ TEST_F(RulesPawns, CornerPawnPush) {
             {"the target square held",
              sfen_of({{59, "K"}, {51, "k"}, {12, "b"}, {13, "p"}, {14, "p"}, {15, "P"}}),
              {}},
-            {"bishop on rank 4",
-             sfen_of({{59, "K"}, {51, "k"}, {14, "b"}, {15, "p"}, {17, "P"}}),
-             {{15, 5, 17, 16}}},
+            {"bishop on rank 4", sfen_of({{59, "K"}, {51, "k"}, {14, "b"}, {15, "p"}, {17, "P"}}),
+             "15 5 17 16 0 0"},
         },
         full);
     // Quick in stage 2 or 3 proposes nothing; stage 1 keeps it.
     check({{"quick, stage 2", bishop, {}, {.stage = 2}},
-           {"quick, stage 1", bishop, {{15, 5, 15, 14}}, {.stage = 1}}},
+           {"quick, stage 1", bishop, "15 5 15 14 0 0", {.stage = 1}}},
           quick);
 }
 
@@ -295,8 +184,9 @@ TEST_F(RulesPawns, CornerPawnPushOrderIsPerSide) {
     const std::string both = sfen_of(
         {{59, "K"}, {51, "k"}, {12, "b"}, {13, "p"}, {15, "P"}, {92, "n"}, {93, "p"}, {95, "P"}});
     const auto rule = [] { plan_corner_pawn_push(0); };
-    EXPECT_EQ(run(both, sente, rule), (plans{{15, 5, 15, 14}, {15, 5, 95, 94}}));
-    EXPECT_EQ(run(test::mirror_sfen(both), gote, rule), (plans{{15, 5, 15, 16}, {15, 5, 95, 96}}));
+    EXPECT_EQ(run_rule(rule, both, sente, {}, options), "15 5 15 14 0 0, 15 5 95 94 0 0");
+    EXPECT_EQ(run_rule(rule, test::mirror_sfen(both), gote, {}, options),
+              "15 5 95 94 0 0, 15 5 15 14 0 0");
 }
 
 // ---- plan_take_knight_guarded_pawn ----------------------------------------------------------
@@ -306,15 +196,14 @@ TEST_F(RulesPawns, CornerPawnPushOrderIsPerSide) {
 TEST_F(RulesPawns, TakeKnightGuardedPawn) {
     check(
         {
-            {"silver takes",
-             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}}),
-             {{9, 11, 64, 53}, {9, 11, 64, 53 | 0x80}}},
+            {"silver takes", sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}}),
+             "9 11 64 53 0 0, 9 11 64 53+ 0 0"},
             {"knight takes: 10 - 2 + 2",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {65, "N"}}),
-             {{9, 10, 65, 53}, {9, 10, 65, 53 | 0x80}}},
+             "9 10 65 53 0 0, 9 10 65 53+ 0 0"},
             {"own pawn in the file two behind",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}, {55, "P"}}),
-             {{9, 11, 64, 53}, {9, 11, 64, 53 | 0x80}}},
+             "9 11 64 53 0 0, 9 11 64 53+ 0 0"},
             {"own pawn in the file elsewhere",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {64, "S"}, {57, "P"}}),
              {}},
@@ -341,13 +230,12 @@ TEST_F(RulesPawns, PawnHitsKnightGuard) {
     check(
         {
             {"empty square, pawn in hand",
-             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}, "P"),
-             {{6, 8, 54, 53 | 0x80}}},
+             sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}, "P"), "6 8 54 53+ 0 0"},
             {"no pawn in hand", sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}), {}},
             // The pawn on 53 attacks 54, which the silver on 65 guards.
             {"takes a pawn: + 2",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {54, "P"}, {65, "S"}}),
-             {{6, 10, 54, 53 | 0x80}}},
+             "6 10 54 53+ 0 0"},
             {"takes a pawn, but the own pawn is attacked and unguarded",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {53, "p"}, {54, "P"}}),
              {}},
@@ -356,13 +244,13 @@ TEST_F(RulesPawns, PawnHitsKnightGuard) {
              {}},
             {"knight first of two guards, own side covers twice",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {52, "g"}, {54, "P"}, {63, "G"}}, "P"),
-             {{6, 8, 54, 53 | 0x80}}},
+             "6 8 54 53+ 0 0"},
             {"knight and gold against the pawn alone",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {52, "g"}, {54, "P"}}, "P"),
              {}},
             {"next to the king: + 5",
              sfen_of({{19, "K"}, {52, "k"}, {41, "n"}, {54, "P"}, {63, "G"}}, "P"),
-             {{6, 13, 54, 53 | 0x80}}},
+             "6 13 54 53+ 0 0"},
             {"a gold guard", sfen_of({{19, "K"}, {91, "k"}, {52, "g"}, {54, "P"}}, "P"), {}},
             {"the pawn itself attacked and unguarded",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {43, "s"}, {54, "P"}}, "P"),
@@ -373,7 +261,7 @@ TEST_F(RulesPawns, PawnHitsKnightGuard) {
              {.stage = 3, .ply = 4}},
             {"endgame at ply 3",
              sfen_of({{19, "K"}, {91, "k"}, {41, "n"}, {54, "P"}}, "P"),
-             {{6, 8, 54, 53 | 0x80}},
+             "6 8 54 53+ 0 0",
              {.stage = 3, .ply = 3}},
         },
         plan_pawn_hits_knight_guard);
@@ -387,8 +275,8 @@ TEST_F(RulesPawns, PawnAdvanceSafe) {
     const std::string with_rook = sfen_of({{19, "K"}, {91, "k"}, {42, "g"}, {55, "P"}, {58, "R"}});
     check(
         {
-            {"nothing in the way", lone, {{6, 10, 55, 54}}},
-            {"rook behind against one guard of 53", with_rook, {{6, 10, 55, 54}}},
+            {"nothing in the way", lone, "6 10 55 54 0 0"},
+            {"rook behind against one guard of 53", with_rook, "6 10 55 54 0 0"},
             {"one guard of 53 without the rook",
              sfen_of({{19, "K"}, {91, "k"}, {42, "g"}, {55, "P"}}),
              {}},
@@ -396,11 +284,11 @@ TEST_F(RulesPawns, PawnAdvanceSafe) {
             {"edge files are not looked at", sfen_of({{29, "K"}, {81, "k"}, {15, "P"}}), {}},
             {"an own piece on 53", sfen_of({{19, "K"}, {91, "k"}, {53, "S"}, {55, "P"}}), {}},
             // The zone test: with a gain above 2 the pawn must head for enemy pieces.
-            {"gain 2 skips the zone test", lone, {{6, 10, 55, 54}}, {.own_gain = 2}},
+            {"gain 2 skips the zone test", lone, "6 10 55 54 0 0", {.own_gain = 2}},
             {"gain 3: nothing near 53", lone, {}, {.own_gain = 3}},
             {"gain 3, a knight near 53",
              sfen_of({{19, "K"}, {91, "k"}, {33, "n"}, {55, "P"}}),
-             {{6, 10, 55, 54}},
+             "6 10 55 54 0 0",
              {.own_gain = 3}},
             // The gold on 41 can step to 42 and attack 53 safely.
             {"the enemy can attack 53 safely",
@@ -410,11 +298,14 @@ TEST_F(RulesPawns, PawnAdvanceSafe) {
         plan_pawn_advance_safe);
     // A plan already in the list brings the zone test in as well.
     const auto rule = [] { plan_pawn_advance_safe(); };
-    EXPECT_EQ(run(lone, sente, rule, {}, 1), plans{});
+    test::plan_rule_cases::case_options after_one = options;
+    after_one.pre_filled = 1;
+    EXPECT_EQ(run_rule(rule, lone, sente, {}, after_one), "");
     // A knight on 33 is near 53 but cannot attack it in one move.
     const std::string near_knight = sfen_of({{19, "K"}, {91, "k"}, {33, "n"}, {55, "P"}});
-    EXPECT_EQ(run(near_knight, sente, rule, {}, 1), (plans{{6, 10, 55, 54}}));
-    EXPECT_EQ(run(test::mirror_sfen(near_knight), gote, rule, {}, 1), (plans{{6, 10, 55, 56}}));
+    EXPECT_EQ(run_rule(rule, near_knight, sente, {}, after_one), "6 10 55 54 0 0");
+    EXPECT_EQ(run_rule(rule, test::mirror_sfen(near_knight), gote, {}, after_one),
+              "6 10 55 54 0 0");
 }
 
 // ---- plan_attack_knight ---------------------------------------------------------------------
@@ -424,36 +315,33 @@ TEST_F(RulesPawns, PawnAdvanceSafe) {
 TEST_F(RulesPawns, AttackKnight) {
     const auto rule = [] { plan_attack_knight(0); };
     // The silver's retreats to 45 and 25 stand on the knight's jumps and lose it.
-    const plans hit_moves{{31, 12, 34, 23}, {31, 12, 34, 43}};
+    const std::string hit_moves = "31 12 34 23 0 0, 31 12 34 43 0 0";
     // The lance on 31 guards the knight, which the silver on 34 attacks.
     const std::string hit =
         sfen_of({{99, "K"}, {91, "k"}, {31, "l"}, {33, "n"}, {34, "S"}, {46, "P"}, {26, "P"}}, "P");
     check(
         {
-            {"drop in front, the knight can flee",
-             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}}, "P"),
-             {{2, 10, pawn_drop, 34}}},
+            {"drop in front, the knight can flee", sfen_of({{99, "K"}, {91, "k"}, {33, "n"}}, "P"),
+             "2 10 P* 34 0 0"},
             {"drop in front of a trapped knight",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P"),
-             {{2, 10, pawn_drop, 34}, {10, 12, pawn_drop, 34}}},
+             "2 10 P* 34 0 0, 10 12 P* 34 0 0"},
             {"the knight can take a silver",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {45, "S"}, {26, "P"}}, "P"),
-             {{2, 10, pawn_drop, 34}}},
+             "2 10 P* 34 0 0"},
             {"push in front of a trapped knight",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {35, "P"}, {46, "P"}, {26, "P"}}),
-             {{2, 10, 35, 34}, {10, 12, 35, 34}}},
+             "2 10 35 34 0 0, 10 12 35 34 0 0"},
             // A gote pawn on 34: the pawn on 36 steps to 35 to exchange it; the king two
             // squares from the knight adds 10.
             {"push two back, king near",
              sfen_of({{99, "K"}, {51, "k"}, {33, "n"}, {34, "p"}, {36, "P"}, {46, "P"}, {26, "P"}},
                      "P"),
-             {{7, 18, 36, 35}, {7, 10, 36, 35}}},
-            {"no kings",
-             sfen_of({{33, "n"}, {46, "P"}, {26, "P"}}, "P"),
-             {{2, 10, pawn_drop, 34}, {10, 12, pawn_drop, 34}}},
-            {"drop two back",
-             sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {34, "p"}}, "2P"),
-             {{7, 8, pawn_drop, 35}}},
+             "7 18 36 35 0 0, 7 10 36 35 0 0"},
+            {"no kings", sfen_of({{33, "n"}, {46, "P"}, {26, "P"}}, "P"),
+             "2 10 P* 34 0 0, 10 12 P* 34 0 0"},
+            {"drop two back", sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {34, "p"}}, "2P"),
+             "7 8 P* 35 0 0"},
             {"drop two back needs two pawns",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {34, "p"}}, "P"),
              {}},
@@ -468,7 +356,7 @@ TEST_F(RulesPawns, AttackKnight) {
             // The gold on 32 guards the knight; the lance on 38 backs the push from 35.
             {"lance behind the push",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {32, "g"}, {35, "P"}, {38, "L"}}),
-             {{2, 10, 35, 34}}},
+             "2 10 35 34 0 0"},
             {"no lance behind the push",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {32, "g"}, {35, "P"}}),
              {}},
@@ -484,7 +372,7 @@ TEST_F(RulesPawns, AttackKnight) {
              {.stage = 2}},
             {"stage 2 with a silver near the knight",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {12, "s"}}, "P"),
-             {{2, 10, pawn_drop, 34}},
+             "2 10 P* 34 0 0",
              {.stage = 2}},
             {"capture melee",
              sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P"),
@@ -505,10 +393,10 @@ TEST_F(RulesPawns, PawnHitsGuard) {
     const std::string guard = sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "P");
     check(
         {
-            {"drop against the silver", guard, {{27, 19, pawn_drop, 44, 52, 43}}},
+            {"drop against the silver", guard, "27 19 P* 44 52 43"},
             {"push against the silver",
              sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}, {45, "P"}}),
-             {{30, 19, 45, 44, 52, 43}}},
+             "30 19 45 44 52 43"},
             {"neither pawn in hand nor behind",
              sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}),
              {}},
@@ -518,13 +406,13 @@ TEST_F(RulesPawns, PawnHitsGuard) {
             // The knight on 41 guards the gold on 53 against the rook.
             {"drop against a knight",
              sfen_of({{99, "K"}, {91, "k"}, {41, "n"}, {53, "g"}, {58, "R"}}, "P"),
-             {{27, 19, pawn_drop, 42, 53, 41}}},
+             "27 19 P* 42 53 41"},
             // 32 is empty and the silver its only guard against the lance on 37, which would
             // promote there: -1 + the lance's gain 1 = 0 is enough.
             {"an empty square where the attacker promotes",
              sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {37, "L"}}, "P"),
              // At the root the lance's promotion on 33, beside the silver, comes too.
-             {{27, 0, pawn_drop, 44, 32, 43}, {30, 2, 37, 33 | 0x80, 32, 43}}},
+             "27 0 P* 44 32 43, 30 2 37 33+ 32 43"},
             {"the same in the endgame needs more than 1",
              sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {37, "L"}}, "P"),
              {},
@@ -547,7 +435,7 @@ TEST_F(RulesPawns, PawnHitsGuardPushAgainstTheDefender) {
     build_attack_maps();
     EXPECT_GT(threat_value(43, 44), 0);
     EXPECT_GT(threat_value(34, 44), 0);
-    check({{"covered once", once, {}}, {"covered twice", twice, {{30, 19, 45, 44, 34, 43}}}},
+    check({{"covered once", once, {}}, {"covered twice", twice, "30 19 45 44 34 43"}},
           [] { plan_pawn_hits_guard(); });
 }
 
@@ -558,10 +446,9 @@ TEST_F(RulesPawns, PawnHitsGuardShallowAttacks) {
         sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "NP");
     const auto rule = [] { plan_pawn_hits_guard(); };
     // Knight drops on 35 and 55 hit the silver: 19 + 2.
-    EXPECT_EQ(run(guard, sente, rule), (plans{{27, 19, pawn_drop, 44, 52, 43},
-                                              {30, 21, knight_drop, 35, 52, 43},
-                                              {30, 21, knight_drop, 55, 52, 43}}));
-    EXPECT_EQ(run(guard, sente, rule, {.ply = 2}), (plans{{27, 19, pawn_drop, 44, 52, 43}}));
+    EXPECT_EQ(run_rule(rule, guard, sente, {}, options),
+              "27 19 P* 44 52 43, 30 21 N* 35 52 43, 30 21 N* 55 52 43");
+    EXPECT_EQ(run_rule(rule, guard, sente, {.ply = 2}, options), "27 19 P* 44 52 43");
 }
 
 // ---- Through the detectors ------------------------------------------------------------------
@@ -571,32 +458,25 @@ TEST_F(RulesPawns, PawnHitsGuardShallowAttacks) {
 TEST_F(RulesPawns, RowsOfTheOrders) {
     const std::string knight =
         sfen_of({{99, "K"}, {91, "k"}, {33, "n"}, {46, "P"}, {26, "P"}}, "P");
-    static constexpr int pawn_codes[] = {2, 6, 7, 9, 10, 15, 27, 28, 30, 31, 195};
+    // Only this family's codes: other families' rules run in the same orders. Code 6 is also
+    // the file rules' pawn drop in front of the enemy king (the last plan of the second and
+    // third cases).
     const auto plans_of = [](const std::string& sfen, int (*detect)(int, int)) {
-        EXPECT_TRUE(test::set_sfen(sfen));
-        build_attack_maps();
-        detect(sente, 0);
-        plans out;
-        // Only this family's codes: other families' rules run in the same orders. Code 6 is
-        // also the file rules' pawn drop in front of the enemy king (the last plan of the
-        // second and third cases).
-        for (int i = 0; i < plan_list.count; ++i)
-            if (std::ranges::find(pawn_codes, int(plan_list.entry[i].reason)) !=
-                std::end(pawn_codes))
-                out.push_back({plan_list.entry[i].reason, plan_list.entry[i].score, 0, 0});
-        return out;
+        return test::plan_rule_cases::detect_text(sfen, sente,
+                                                  [detect](int side) { detect(side, 0); },
+                                                  {2, 6, 7, 9, 10, 15, 27, 28, 30, 31, 195});
     };
-    EXPECT_EQ(plans_of(knight, plan_detect_short), (plans{{2, 10, 0, 0}, {10, 12, 0, 0}}));
+    EXPECT_EQ(plans_of(knight, plan_detect_short), "2 10 P* 34 0 0, 10 12 P* 34 0 0");
     EXPECT_EQ(plans_of(sfen_of({{19, "K"}, {91, "k"}, {66, "N"}, {53, "s"}, {52, "g"}}, "P"),
                        plan_detect_mid),
-              (plans{{28, 11, 0, 0}}));
+              "28 11 P* 54 0 0");
     EXPECT_EQ(plans_of(sfen_of({{99, "K"}, {91, "k"}, {43, "s"}, {52, "g"}, {58, "R"}}, "P"),
                        plan_detect_mid),
               // The two 28s of score 3 give way in the full list to the rook's side entries.
-              (plans{{27, 19, 0, 0}, {6, 20, 0, 0}}));
+              "27 19 P* 44 52 43, 6 20 P* 54 0 0");
     // The full order sorts: the trapped knight's 12 first.
     EXPECT_EQ(plans_of(knight, [](int side, int quick) { return plan_detect(side, quick, 0); }),
-              (plans{{10, 12, 0, 0}, {2, 10, 0, 0}, {6, 10, 0, 0}}));
+              "10 12 P* 34 0 0, 2 10 P* 34 0 0, 6 10 P* 54 0 0");
 }
 
 // ---- Corpus ---------------------------------------------------------------------------------
@@ -605,10 +485,7 @@ TEST_F(RulesPawns, RowsOfTheOrders) {
 // plan moves a piece of the side from the board or its hand onto a board square, and the
 // mirrored position gives gote the mirrored plans.
 TEST_F(RulesPawns, CorpusProperties) {
-    const struct {
-        const char* name;
-        void (*rule)();
-    } rules[] = {
+    const test::plan_rule_cases::named_rule rules[] = {
         {"plan_pawn_hits_guard", [] { plan_pawn_hits_guard(); }},
         {"plan_attack_knight", [] { plan_attack_knight(0); }},
         {"plan_pawn_push_at_piece", [] { plan_pawn_push_at_piece(); }},
@@ -619,43 +496,9 @@ TEST_F(RulesPawns, CorpusProperties) {
         {"plan_pawn_advance_safe", [] { plan_pawn_advance_safe(); }},
     };
     const node states[] = {{}, {.stage = 2, .ply = 1, .depth = 3}};
-    std::map<int, int> fired;
-    for (const std::string& sfen : test::read_corpus()) {
-        const std::string mirror = test::mirror_sfen(sfen);
-        for (int side : {sente, gote}) {
-            for (const node& n : states) {
-                for (const auto& r : rules) {
-                    SCOPED_TRACE(testing::Message() << r.name << " side " << side << " stage "
-                                                    << n.stage << " " << sfen);
-                    EXPECT_TRUE(test::set_sfen(sfen));
-                    build_attack_maps();
-                    set_node(n);
-                    plan_setup_side(side);
-                    const test::state_snapshot before = test::state_snapshot::take();
-                    r.rule();
-                    EXPECT_TRUE(before == test::state_snapshot::take());
-                    plans got;
-                    for (int i = 0; i < plan_list.count; ++i) {
-                        const plan_entry& e = plan_list.entry[i];
-                        const int code = cur_board[e.from];
-                        EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
-                        EXPECT_TRUE(is_board_square(e.from) ||
-                                    (e.from >= first_hand_slot && e.from < hand_end[0]));
-                        EXPECT_TRUE(is_board_square(e.to & 0x7F));
-                        const int from = e.from > 99 ? 100 + unpromoted_kind(code) : e.from;
-                        got.push_back(
-                            {e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-                        ++fired[e.reason];
-                    }
-                    EXPECT_EQ(sorted(run(mirror, opponent_of(side), r.rule, n)),
-                              sorted(mirrored(got)));
-                }
-            }
-        }
-    }
     std::string codes;
-    for (const auto& [code, count] : fired)
-        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    for (int code : test::plan_rule_cases::check_corpus(rules, states, extras_of))
+        codes += std::to_string(code) + " ";
     RecordProperty("codes", codes);
 }
 
@@ -663,42 +506,16 @@ TEST_F(RulesPawns, CorpusProperties) {
 // detectors (which run this family's rules) leave the position as they found it, and every
 // plan of a side not in check is a legal move.
 TEST_F(RulesPawns, SoakOverRandomLines) {
-    test::play_rng rng(2026);
-    int index = 0, checked = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (index++ % 5 != 0) continue;
-        SCOPED_TRACE(sfen);
-        ASSERT_TRUE(test::set_sfen(sfen));
-        const int first = teban;
-        for (int ply = 0; ply <= 4; ++ply) {
-            const int side = (ply & 1) ? opponent_of(first) : first;
-            refresh_cur_pointers();
-            game_stage = static_cast<std::uint8_t>(game_phase());
-            build_attack_maps();
-            for (int quick : {0, 1}) {
-                for (int order = 0; order < 3; ++order) {
-                    const test::state_snapshot before = test::state_snapshot::take();
-                    if (order == 0) plan_detect(side, quick, 0);
-                    if (order == 1) plan_detect_short(side, quick);
-                    if (order == 2) plan_detect_mid(side, quick);
-                    EXPECT_TRUE(before == test::state_snapshot::take()) << "ply " << ply;
-                    if (is_in_check(side)) continue;
-                    for (int i = 0; i < plan_list.count; ++i) {
-                        const plan_entry& e = plan_list.entry[i];
-                        EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
-                            << "ply " << ply << " plan " << int(e.reason) << " " << int(e.from)
-                            << " " << int(e.to);
-                        ++checked;
-                    }
-                }
-            }
-            if (ply == 4 || !test::push_random_legal_move(side, rng)) break;
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        if (HasFailure()) break;
-    }
-    RecordProperty("plans", checked);
+    // plan_setup_side has just written the side's colour, which is the side itself.
+    const test::plan_rule_cases::named_rule detectors[] = {
+        {"plan_detect", [] { plan_detect(plan_context.side_colour, 0, 0); }},
+        {"plan_detect_short", [] { plan_detect_short(plan_context.side_colour, 0); }},
+        {"plan_detect_mid", [] { plan_detect_mid(plan_context.side_colour, 0); }},
+        {"plan_detect quick", [] { plan_detect(plan_context.side_colour, 1, 0); }},
+        {"plan_detect_short quick", [] { plan_detect_short(plan_context.side_colour, 1); }},
+        {"plan_detect_mid quick", [] { plan_detect_mid(plan_context.side_colour, 1); }},
+    };
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(detectors, 2026, 4, 5));
 }
 
 }  // namespace

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "analysis_support.h"
+#include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_piece_attacks.h"
@@ -28,124 +26,14 @@
 namespace quendo {
 namespace {
 
-// A pawn drop as the plans show it: the hand slot is replaced by this marker, so that a
-// position and its mirror (whose hands fill other slots) compare equal.
-constexpr int pawn_drop = 101;
-constexpr int knight_drop = 103;
-constexpr int gold_drop = 105;
+using test::plan_rule_cases::named_rule;
+using test::plan_rule_cases::node;
 
-// One plan: code score from to extra_square extra_value.
-struct plan_line {
-    int code, score, from, to, extra_square = 0, extra_value = 0;
-    bool operator==(const plan_line&) const = default;
-    bool operator<(const plan_line& o) const {
-        return std::tie(code, score, from, to, extra_square, extra_value) <
-               std::tie(o.code, o.score, o.from, o.to, o.extra_square, o.extra_value);
-    }
-};
-std::ostream& operator<<(std::ostream& os, const plan_line& p) {
-    return os << p.code << ' ' << p.score << ' ' << p.from << ' ' << p.to << ' ' << p.extra_square
-              << ' ' << p.extra_value;
-}
-using plans = std::vector<plan_line>;
-
-// The node state a case runs under; the defaults are a root node in the opening.
-struct node {
-    int stage = 0;
-    int ply = 0;
-    int depth = 0;
-    int gain = 0;      // best_gain
-    int own_gain = 0;  // own_best_gain
-    int melee = 0;     // exchange_rich
-    int values = 0;    // piece value set
-};
-
-int mirror_of(int square) {
-    return square ? 110 - square : 0;
-}
-// The plan of the mirrored position: the extras of this family are squares or 0, so all of
-// them turn with the move; promotion bit and drop marker are kept.
-plan_line mirrored(const plan_line& p) {
-    return {p.code,
-            p.score,
-            p.from == pawn_drop || p.from > 99 ? p.from : mirror_of(p.from),
-            mirror_of(p.to & 0x7F) | (p.to & 0x80),
-            mirror_of(p.extra_square),
-            mirror_of(p.extra_value)};
-}
-plans mirrored(const plans& in) {
-    plans out;
-    for (const plan_line& p : in) out.push_back(mirrored(p));
-    return out;
-}
-
-plans sorted(plans p) {
-    std::sort(p.begin(), p.end());
-    return p;
-}
-
-class RulesPieceAttacks : public testing::Test {
-  public:
-    void SetUp() override { select_piece_values(0); }
-    void TearDown() override { set_node({}); }
-
-    static void set_node(const node& n) {
-        game_stage = static_cast<std::uint8_t>(n.stage);
-        search_depth = n.depth;
-        search_level = 3;
-        best_gain = n.gain;
-        own_best_gain = n.own_gain;
-        exchange_rich = n.melee;
-        select_piece_values(n.values);
-    }
-
-    // Sets the position, the node state and the side's context, runs the rule and returns the
-    // plans it added; pre_filled plans (a dummy) stand in the list before the rule runs.
-    static plans run(const std::string& sfen, int side, const std::function<void()>& rule,
-                     const node& n = {}, int pre_filled = 0) {
-        EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
-        build_attack_maps();
-        cur_ply = n.ply;
-        if (n.ply) {
-            // Rules read cur_ply only as the node's height; keep the position there.
-            std::memcpy(ply_board[n.ply], ply_board[0], board_bytes);
-            std::memcpy(piece_list[n.ply], piece_list[0], piece_slots);
-            std::memcpy(slot_board[n.ply], slot_board[0], board_bytes);
-            hand_end[n.ply] = hand_end[0];
-        }
-        set_node(n);
-        plan_setup_side(side);
-        for (int i = 0; i < pre_filled; ++i) plan_list.entry[plan_list.count++] = {};
-        rule();
-        plans out;
-        for (int i = pre_filled; i < plan_list.count; ++i) {
-            const plan_entry& e = plan_list.entry[i];
-            const int from = e.from > 99 ? 100 + unpromoted_kind(cur_board[e.from]) : e.from;
-            out.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-        return out;
-    }
-
-    struct fixture {
-        const char* what;
-        std::string sfen;
-        plans expected;
-        node state = {};
-    };
-    // Each case for sente in the exact order, then mirrored for gote as a set: both sides scan
-    // files from 1 up and pieces by slot, so gote's order is not sente's mirrored.
-    static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
-        for (const fixture& c : cases) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(run(c.sfen, sente, rule, c.state), c.expected) << c.sfen;
-            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.state)),
-                      sorted(mirrored(c.expected)))
-                << "mirrored " << c.sfen;
-        }
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set: both
+// sides scan files from 1 up and pieces by slot, so gote's order is not sente's. The
+// extras of this family are squares or 0.
+constexpr test::plan_rule_cases::case_options options{.gote_any_order = true};
+using RulesPieceAttacks = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 
@@ -162,8 +50,8 @@ TEST_F(RulesPieceAttacks, LancePawnFront) {
         sfen_of({{59, "K"}, {71, "k"}, {11, "l"}, {14, "p"}, {16, "P"}, {23, "G"}}, "P");
     check(
         {
-            {"cover under the lance", board(23, "P"), {{172, 10, 16, 15, 12}}},
-            {"cover on the next square", board(24, "2P"), {{172, 10, 16, 15, 13}}},
+            {"cover under the lance", board(23, "P"), "172 10 16 15 12 0"},
+            {"cover on the next square", board(24, "2P"), "172 10 16 15 13 0"},
             {"next square needs a second pawn", board(24, "P"), {}},
             {"no pawn in hand", board(23, ""), {}},
             {"lance hanging",
@@ -176,8 +64,8 @@ TEST_F(RulesPieceAttacks, LancePawnFront) {
             // Gote's king on 71 is six files from the lance: the endgame gives up, stage 2
             // still looks.
             {"endgame, king far", far, {}, {.stage = 3}},
-            {"stage 2, king far", far, {{172, 10, 16, 15, 12}}, {.stage = 2}},
-            {"endgame, king five files off", board(23, "P"), {{172, 10, 16, 15, 12}}, {.stage = 3}},
+            {"stage 2, king far", far, "172 10 16 15 12 0", {.stage = 2}},
+            {"endgame, king five files off", board(23, "P"), "172 10 16 15 12 0", {.stage = 3}},
         },
         plan_lance_pawn_front);
 }
@@ -190,14 +78,14 @@ TEST_F(RulesPieceAttacks, LanceBatteryTakesPawn) {
     };
     check(
         {
-            {"rook behind", board("R"), {{147, 10, 14, 13}}},
-            {"dragon behind", board("+R"), {{147, 10, 14, 13}}},
+            {"rook behind", board("R"), "147 10 14 13 0 0"},
+            {"dragon behind", board("+R"), "147 10 14 13 0 0"},
             // A second lance repeats the lance in the list but is no rook.
             {"lance behind", board("L"), {}},
             // A gold beside the pawn makes three attackers; the lance is still named twice.
             {"gold also attacks",
              sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {13, "p"}, {14, "L"}, {16, "R"}, {23, "G"}}),
-             {{147, 10, 14, 13}}},
+             "147 10 14 13 0 0"},
             {"lone lance", sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {13, "p"}, {14, "L"}}), {}},
             {"pawn guarded twice",
              sfen_of({{59, "K"}, {51, "k"}, {11, "l"}, {22, "g"}, {13, "p"}, {14, "L"}, {16, "R"}}),
@@ -220,8 +108,8 @@ TEST_F(RulesPieceAttacks, PawnAtLancePawn) {
     };
     check(
         {
-            {"push", push, {{127, 10, 14, 13 | 0x80}}},
-            {"drop", drop("2P"), {{127, 10, pawn_drop, 13}}},
+            {"push", push, "127 10 14 13+ 0 0"},
+            {"drop", drop("2P"), "127 10 P* 13 0 0"},
             {"drop needs two pawns", drop("P"), {}},
             {"exchanges pending", push, {}, {.melee = 1}},
             {"pawn out-guarded",
@@ -233,11 +121,8 @@ TEST_F(RulesPieceAttacks, PawnAtLancePawn) {
             // Endgame with gote's king on 61, five files from the lance: a lance, silver and
             // gold in hand make the side look elsewhere; on 51 the king is near enough.
             {"endgame with a full hand", far("2PLSG"), {}, {.stage = 3}},
-            {"endgame with two pieces", far("2PLS"), {{127, 10, pawn_drop, 13}}, {.stage = 3}},
-            {"endgame, king four files off",
-             drop("2PLSG"),
-             {{127, 10, pawn_drop, 13}},
-             {.stage = 3}},
+            {"endgame with two pieces", far("2PLS"), "127 10 P* 13 0 0", {.stage = 3}},
+            {"endgame, king four files off", drop("2PLSG"), "127 10 P* 13 0 0", {.stage = 3}},
         },
         plan_pawn_at_lance_pawn);
 }
@@ -249,8 +134,8 @@ TEST_F(RulesPieceAttacks, LanceTakesThirdRankPawn) {
         sfen_of({{59, "K"}, {22, "k"}, {21, "n"}, {13, "p"}, {14, "L"}, {15, "L"}});
     check(
         {
-            {"doubled lances", doubled, {{101, 7, 14, 13 | 0x80}}},
-            {"ply 3", doubled, {{101, 7, 14, 13 | 0x80}}, {.ply = 3}},
+            {"doubled lances", doubled, "101 7 14 13+ 0 0"},
+            {"ply 3", doubled, "101 7 14 13+ 0 0", {.ply = 3}},
             {"ply 4", doubled, {}, {.ply = 4}},
             {"single lance",
              sfen_of({{59, "K"}, {22, "k"}, {21, "n"}, {13, "p"}, {14, "L"}, {16, "G"}}),
@@ -272,8 +157,8 @@ TEST_F(RulesPieceAttacks, KnightForkHub) {
     };
     check(
         {
-            {"silver and gold", board(55, "s", "g"), {{95, 7, knight_drop, 43, 31, 51}}},
-            {"gold and rook", board(55, "g", "r"), {{95, 9, knight_drop, 43, 31, 51}}},
+            {"silver and gold", board(55, "s", "g"), "95 7 N* 43 31 51"},
+            {"gold and rook", board(55, "g", "r"), "95 9 N* 43 31 51"},
             {"knight on the fourth rank", board(54, "s", "g"), {}},
             {"a knight is no target", board(55, "n", "g"), {}},
             {"no knight in hand",
@@ -283,10 +168,7 @@ TEST_F(RulesPieceAttacks, KnightForkHub) {
              sfen_of({{99, "K"}, {91, "k"}, {55, "N"}, {31, "s"}, {51, "g"}}, "N"),
              {}},
             // Value set 3: pawn 2 - 28 + 15 + tokin 7 = -4, stored as 0.
-            {"negative score",
-             board(55, "+p", "+p"),
-             {{95, 0, knight_drop, 43, 31, 51}},
-             {.values = 3}},
+            {"negative score", board(55, "+p", "+p"), "95 0 N* 43 31 51", {.values = 3}},
         },
         plan_knight_fork_hub);
 }
@@ -310,11 +192,11 @@ TEST_F(RulesPieceAttacks, GoldAttack) {
     };
     check(
         {
-            {"flight squares covered", board({{14, "P"}}), {{69, 6, 34, 22 | 0x80, 12}}},
+            {"flight squares covered", board({{14, "P"}}), "69 6 34 22+ 12 0"},
             {"safe step forward", board({}), {}},
             // The rook on 92 covers 22 along the rank and leaves 23 free: one escape, in the
             // candidate's file, still lets the knight come.
-            {"escape in the candidate's file", escape({}), {{69, 6, 34, 22 | 0x80, 12}}},
+            {"escape in the candidate's file", escape({}), "69 6 34 22+ 12 0"},
             {"safe capture of a bishop", escape({{23, "B"}}), {}},
             // A sente piece beside the gold is not a square to occupy.
             {"own piece beside", board({{14, "P"}, {22, "P"}}), {}},
@@ -333,7 +215,7 @@ TEST_F(RulesPieceAttacks, GoldAttackDiagonal) {
     };
     check(
         {
-            {"pawn on 24", board("p"), {{69, 10, 25, 24, 12}}},
+            {"pawn on 24", board("p"), "69 10 25 24 12 0"},
             {"sente's piece on 24", board("P"), {}},
         },
         plan_gold_attack);
@@ -358,7 +240,7 @@ TEST_F(RulesPieceAttacks, TrappedBishopGoldCapture) {
     };
     check(
         {
-            {"bishop trapped", board(99), {{159, 50, 56, 55}}},
+            {"bishop trapped", board(99), "159 50 56 55 0 0"},
             {"18 occupied", board(18), {}},
         },
         plan_trapped_bishop_gold_capture);
@@ -378,16 +260,16 @@ TEST_F(RulesPieceAttacks, RookDiagGuard) {
     };
     check(
         {
-            {"pawn with a silver in hand", board("p", "S"), {{150, 7, 38, 37, 46}}},
-            {"pawn with a bishop in hand", board("p", "B"), {{150, 7, 38, 37, 46}}},
+            {"pawn with a silver in hand", board("p", "S"), "150 7 38 37 46 0"},
+            {"pawn with a bishop in hand", board("p", "B"), "150 7 38 37 46 0"},
             {"pawn, nothing in hand", board("p", ""), {}},
             // Gote's silver on 37 covers 46 itself: with the gold on 36 that is twice.
             {"silver beside the gold", board("s", ""), {}},
             // Guarded by the gold on 38 instead, the silver alone covers 46; sente's knight
             // on 49 takes it: 5 + min(18, 20) - 14 + 18.
-            {"silver, guard behind", behind("s", ""), {{150, 27, 49, 37, 46}}},
+            {"silver, guard behind", behind("s", ""), "150 27 49 37 46 0"},
             // A pawn guarded from behind needs 46 free of gote's cover (score -5 stored as 0).
-            {"pawn, guard behind", behind("p", "S"), {{150, 0, 49, 37, 46}}},
+            {"pawn, guard behind", behind("p", "S"), "150 0 49 37 46 0"},
             {"pawn, guard behind, 46 covered",
              sfen_of({{59, "K"}, {51, "k"}, {55, "r"}, {38, "g"}, {37, "p"}, {49, "N"}, {45, "p"}},
                      "S"),
@@ -410,14 +292,9 @@ TEST_F(RulesPieceAttacks, BoxedRookBlocker) {
     };
     check(
         {
-            {"lance behind",
-             board("l", "G"),
-             {{145, 12, gold_drop, 22, 11, 12},
-              {145, 12, 33, 22, 11, 12},
-              {145, 12, 34, 22 | 0x80, 11, 12}}},
-            {"silver behind, no gold",
-             board("s", ""),
-             {{145, 18, 33, 22, 11, 12}, {145, 18, 34, 22 | 0x80, 11, 12}}},
+            {"lance behind", board("l", "G"),
+             "145 12 G* 22 11 12, 145 12 33 22 11 12, 145 12 34 22+ 11 12"},
+            {"silver behind, no gold", board("s", ""), "145 18 33 22 11 12, 145 18 34 22+ 11 12"},
             {"gold behind", board("g", "G"), {}},
             {"22 guarded by gote",
              sfen_of({{59, "K"}, {51, "k"}, {11, "r"}, {12, "l"}, {33, "+P"}, {21, "g"}}, "G"),
@@ -436,8 +313,8 @@ TEST_F(RulesPieceAttacks, PawnDropRook) {
     };
     check(
         {
-            {"file retreat only", board({}), {{129, 10, pawn_drop, 17, 18}}},
-            {"depth 3", board({}), {{129, 10, pawn_drop, 17, 18}}, {.depth = 3}},
+            {"file retreat only", board({}), "129 10 P* 17 18 0"},
+            {"depth 3", board({}), "129 10 P* 17 18 0", {.depth = 3}},
             {"depth 4", board({}), {}, {.depth = 4}},
             {"own rook on the file", board({{14, "R"}}), {}},
             {"pawn already in the file", board({{13, "P"}}), {}},
@@ -450,10 +327,6 @@ TEST_F(RulesPieceAttacks, PawnDropRook) {
 
 // ---- Every rule -------------------------------------------------------------------------------
 
-struct named_rule {
-    const char* name;
-    void (*rule)();
-};
 const named_rule all_rules[] = {
     {"plan_lance_pawn_front", plan_lance_pawn_front},
     {"plan_lance_battery_takes_pawn", plan_lance_battery_takes_pawn},
@@ -467,35 +340,6 @@ const named_rule all_rules[] = {
     {"plan_pawn_drop_rook", plan_pawn_drop_rook},
 };
 
-// What every rule keeps to on any board: it changes nothing it reads, each plan moves a piece
-// of the side from the board or its hand onto a board square, and the mirrored position gives
-// gote the mirrored plans. Counts the plans by code into fired.
-void check_rule_properties(const std::string& sfen, int side, const node& n, const named_rule& r,
-                           std::map<int, int>& fired) {
-    SCOPED_TRACE(testing::Message()
-                 << r.name << " side " << side << " stage " << n.stage << " " << sfen);
-    ASSERT_TRUE(test::set_sfen(sfen));
-    build_attack_maps();
-    RulesPieceAttacks::set_node(n);
-    plan_setup_side(side);
-    const test::state_snapshot before = test::state_snapshot::take();
-    r.rule();
-    EXPECT_TRUE(before == test::state_snapshot::take());
-    plans got;
-    for (int i = 0; i < plan_list.count; ++i) {
-        const plan_entry& e = plan_list.entry[i];
-        const int code = cur_board[e.from];
-        EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
-        EXPECT_TRUE(is_board_square(e.from) || (e.from >= first_hand_slot && e.from < hand_end[0]));
-        EXPECT_TRUE(is_board_square(e.to & 0x7F));
-        const int from = e.from > 99 ? 100 + unpromoted_kind(code) : e.from;
-        got.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-        ++fired[e.reason];
-    }
-    EXPECT_EQ(sorted(RulesPieceAttacks::run(test::mirror_sfen(sfen), opponent_of(side), r.rule, n)),
-              sorted(mirrored(got)));
-}
-
 // Positions without one king or both (edited boards, mate problems) and pieces on the edges,
 // where the rules' fixed offsets leave the board: every rule runs clean for both sides.
 TEST_F(RulesPieceAttacks, KinglessAndEdgeBoards) {
@@ -505,38 +349,28 @@ TEST_F(RulesPieceAttacks, KinglessAndEdgeBoards) {
         sfen_of({{51, "k"}, {19, "r"}, {18, "l"}, {81, "r"}, {82, "s"}, {15, "N"}}, "2PNGS"),
         sfen_of({{12, "g"}, {22, "S"}, {92, "R"}, {93, "R"}, {25, "+P"}, {24, "p"}}),
     };
-    std::map<int, int> fired;
-    for (const std::string& b : boards)
-        for (int side : {sente, gote})
-            for (const named_rule& r : all_rules) check_rule_properties(b, side, {}, r, fired);
+    const node root[] = {{}};
+    test::plan_rule_cases::check_positions(all_rules, {std::begin(boards), std::end(boards)}, root);
 }
 
 // The rows of the orders run these rules: the full order all of them, the mid order the gold
 // attack.
 TEST_F(RulesPieceAttacks, RowsOfTheOrders) {
-    static constexpr int family_codes[] = {69, 95, 101, 127, 129, 145, 147, 150, 159, 172};
-    const auto codes_of = [](const std::string& sfen, int (*detect)(int, int)) {
-        EXPECT_TRUE(test::set_sfen(sfen));
-        build_attack_maps();
-        detect(sente, 0);
-        std::vector<int> out;
-        for (int i = 0; i < plan_list.count; ++i)
-            if (std::ranges::find(family_codes, int(plan_list.entry[i].reason)) !=
-                std::end(family_codes))
-                out.push_back(plan_list.entry[i].reason);
-        std::ranges::sort(out);
-        return out;
+    const auto plans_of = [](const std::string& sfen, int (*detect)(int, int)) {
+        return test::plan_rule_cases::sorted_plans(
+            test::plan_rule_cases::detect_text(sfen, sente, [detect](int side) { detect(side, 0); },
+                                               {69, 95, 101, 127, 129, 145, 147, 150, 159, 172}));
     };
     const auto full = [](int side, int quick) { return plan_detect(side, quick, 0); };
     // The silver on 39 keeps the rook from its rank-9 entries, which would fill the list.
     const std::string gold =
         sfen_of({{99, "K"}, {91, "k"}, {12, "g"}, {34, "N"}, {29, "R"}, {39, "S"}, {14, "P"}});
-    EXPECT_EQ(codes_of(gold, full), std::vector<int>{69});
-    EXPECT_EQ(codes_of(gold, plan_detect_mid), std::vector<int>{69});
-    EXPECT_EQ(codes_of(sfen_of({{59, "K"}, {51, "k"}, {11, "r"}, {12, "l"}, {33, "+P"}}), full),
-              std::vector<int>{145});
-    EXPECT_EQ(codes_of(sfen_of({{59, "K"}, {51, "k"}, {18, "r"}, {28, "p"}, {29, "N"}}, "P"), full),
-              std::vector<int>{129});
+    EXPECT_EQ(plans_of(gold, full), "69 6 34 22+ 12 0");
+    EXPECT_EQ(plans_of(gold, plan_detect_mid), "69 6 34 22+ 12 0");
+    EXPECT_EQ(plans_of(sfen_of({{59, "K"}, {51, "k"}, {11, "r"}, {12, "l"}, {33, "+P"}}), full),
+              "145 12 33 22 11 12");
+    EXPECT_EQ(plans_of(sfen_of({{59, "K"}, {51, "k"}, {18, "r"}, {28, "p"}, {29, "N"}}, "P"), full),
+              "129 10 P* 17 18 0");
 }
 
 // ---- Corpus -----------------------------------------------------------------------------------
@@ -546,17 +380,9 @@ TEST_F(RulesPieceAttacks, RowsOfTheOrders) {
 // mirrored position gives gote the mirrored plans.
 TEST_F(RulesPieceAttacks, CorpusProperties) {
     const node states[] = {{}, {.stage = 3, .ply = 1, .depth = 3}};
-    std::map<int, int> fired;
-    for (const std::string& sfen : test::read_corpus()) {
-        for (int side : {sente, gote})
-            for (const node& n : states)
-                for (const named_rule& r : all_rules)
-                    check_rule_properties(sfen, side, n, r, fired);
-        if (HasFailure()) break;
-    }
     std::string codes;
-    for (const auto& [code, count] : fired)
-        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    for (int code : test::plan_rule_cases::check_corpus(all_rules, states))
+        codes += std::to_string(code) + " ";
     RecordProperty("codes", codes);
 }
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <map>
+#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "analysis_support.h"
+#include "plan_rule_cases.h"
+#include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_silver_traps.h"
@@ -26,103 +26,12 @@
 namespace quendo {
 namespace {
 
-// Drops as the plans show them: the hand slot is replaced by 100 + kind, so that a position
-// and its mirror (whose hands fill other slots) compare equal.
-constexpr int pawn_drop = 101;
-constexpr int rook_drop = 107;
+using test::plan_rule_cases::node;
 
-// One plan: code score from to extra_square extra_value.
-struct plan_line {
-    int code, score, from, to, extra_square = 0, extra_value = 0;
-    bool operator==(const plan_line&) const = default;
-    bool operator<(const plan_line& o) const {
-        return std::tie(code, score, from, to, extra_square, extra_value) <
-               std::tie(o.code, o.score, o.from, o.to, o.extra_square, o.extra_value);
-    }
-};
-std::ostream& operator<<(std::ostream& os, const plan_line& p) {
-    return os << p.code << ' ' << p.score << ' ' << p.from << ' ' << p.to << ' ' << p.extra_square
-              << ' ' << p.extra_value;
-}
-using plans = std::vector<plan_line>;
-
-struct node {
-    int stage = 0;
-    int gain = 0;  // best_gain
-};
-
-int mirror_of(int square) {
-    return square ? 110 - square : 0;
-}
-// The plan of the mirrored position: every extra of these rules is a square (or 0).
-plan_line mirrored(const plan_line& p) {
-    return {p.code,
-            p.score,
-            p.from > 99 ? p.from : mirror_of(p.from),
-            mirror_of(p.to & 0x7F) | (p.to & 0x80),
-            mirror_of(p.extra_square),
-            mirror_of(p.extra_value)};
-}
-plans mirrored(const plans& in) {
-    plans out;
-    for (const plan_line& p : in) out.push_back(mirrored(p));
-    return out;
-}
-plans sorted(plans p) {
-    std::sort(p.begin(), p.end());
-    return p;
-}
-
-class RulesSilverTraps : public testing::Test {
-  protected:
-    void SetUp() override { select_piece_values(0); }
-    void TearDown() override { set_node({}); }
-
-    static void set_node(const node& n) {
-        game_stage = static_cast<std::uint8_t>(n.stage);
-        best_gain = n.gain;
-    }
-
-    static plans read_list() {
-        plans out;
-        for (int i = 0; i < plan_list.count; ++i) {
-            const plan_entry& e = plan_list.entry[i];
-            const int from = e.from > 99 ? 100 + unpromoted_kind(cur_board[e.from]) : e.from;
-            out.push_back({e.reason, e.score, from, e.to, e.extra_square, e.extra_value});
-        }
-        return out;
-    }
-
-    // Sets the position, the node state and the side's context, runs the rule and returns the
-    // plans it added.
-    static plans run(const std::string& sfen, int side, const std::function<void()>& rule,
-                     const node& n = {}) {
-        EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
-        build_attack_maps();
-        set_node(n);
-        plan_setup_side(side);
-        rule();
-        return read_list();
-    }
-
-    struct fixture {
-        const char* what;
-        std::string sfen;
-        plans expected;
-        node state = {};
-    };
-    // Each case for sente in the exact order, then mirrored for gote as a set: both sides walk
-    // the silvers by slot, so gote's order need not be sente's mirrored.
-    static void check(const std::vector<fixture>& cases, const std::function<void()>& rule) {
-        for (const fixture& c : cases) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(run(c.sfen, sente, rule, c.state), c.expected) << c.sfen;
-            EXPECT_EQ(sorted(run(test::mirror_sfen(c.sfen), gote, rule, c.state)),
-                      sorted(mirrored(c.expected)))
-                << "mirrored " << c.sfen;
-        }
-    }
-};
+// Each case for sente in the exact order, then for gote on the turned board as a set: both
+// sides walk the silvers by slot, so gote's order need not be sente's.
+constexpr test::plan_rule_cases::case_options options{.gote_any_order = true};
+using RulesSilverTraps = test::plan_rule_cases::rule_table_test<options>;
 
 using test::sfen_of;
 
@@ -143,9 +52,9 @@ TEST_F(RulesSilverTraps, PawnWedge) {
     };
     check(
         {
-            {"pawn drop", boxed({}, "2P"), {{103, 16, pawn_drop, 54, 53}}},
+            {"pawn drop", boxed({}, "2P"), "103 16 P* 54 53 0"},
             {"a drop needs two pawns in hand", boxed({}, "P"), {}},
-            {"push from behind", boxed({{55, "P"}}, "P"), {{103, 16, 55, 54, 53}}},
+            {"push from behind", boxed({{55, "P"}}, "P"), "103 16 55 54 53 0"},
             {"no pawn in hand at all", boxed({{55, "P"}}, ""), {}},
             {"the square behind the drop square occupied", boxed({{55, "S"}}, "2P"), {}},
             {"an own pawn in the file", boxed({{58, "P"}}, "2P"), {}},
@@ -164,11 +73,11 @@ TEST_F(RulesSilverTraps, PawnWedge) {
             {"promoting push",
              sfen_of({{99, "K"}, {91, "k"}, {52, "s"}, {42, "g"}, {62, "g"}, {54, "P"}, {55, "G"}},
                      "P"),
-             {{103, 16, 54, 53 | 0x80, 52}}},
+             "103 16 54 53+ 52 0"},
             {"promoted silver",
              sfen_of({{99, "K"}, {91, "k"}, {52, "+s"}, {42, "g"}, {62, "g"}, {54, "P"}, {55, "G"}},
                      "P"),
-             {{103, 16, 54, 53 | 0x80, 52}}},
+             "103 16 54 53+ 52 0"},
         },
         plan_silver_pawn_wedge);
 }
@@ -189,15 +98,13 @@ TEST_F(RulesSilverTraps, RookDropSilverTrap) {
     };
     check(
         {
-            {"rook drop behind", trap({}), {{165, 10, rook_drop, 52, 53}}},
+            {"rook drop behind", trap({}), "165 10 R* 52 53 0"},
             {"no rook in hand", trap({}, "B"), {}},
             {"sente already attacks the silver", trap({{43, "G"}}), {}},
             {"gote guards the silver", trap({{41, "n"}}), {}},
             {"a forward square open", trap({{45, ""}}), {}},
             // A gote pawn on 44 is the silver's own piece: that square is closed as well.
-            {"a forward square held by gote",
-             trap({{45, ""}, {44, "p"}}),
-             {{165, 10, rook_drop, 52, 53}}},
+            {"a forward square held by gote", trap({{45, ""}, {44, "p"}}), "165 10 R* 52 53 0"},
             {"the drop square held", trap({{52, "p"}}), {}},
             {"promoted silver", trap({{53, "+s"}}), {}},
         },
@@ -214,12 +121,12 @@ TEST_F(RulesSilverTraps, LoneGuard) {
             // The gold on 62 guards; t = 62 itself, the rook partner on 73, 63 occupied.
             {"gold guard, first choice",
              sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {62, "g"}, {73, "r"}, {63, "p"}, {54, "P"}}),
-             {{161, 41, 54, 53 | 0x80, 62}}},
+             "161 41 54 53+ 62 0"},
             // The rook on 63 covers 62 as well as the silver: the second choice, 42 with the
             // rook on 33 and the pawn on 43.
             {"rook guard, second choice",
              sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {63, "r"}, {33, "r"}, {43, "p"}, {54, "P"}}),
-             {{161, 41, 54, 53 | 0x80, 42}}},
+             "161 41 54 53+ 42 0"},
             {"no partner rook",
              sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {62, "g"}, {73, "b"}, {63, "p"}, {54, "P"}}),
              {}},
@@ -246,7 +153,7 @@ TEST_F(RulesSilverTraps, LoneGuard) {
             {"promoted silver, gold takes",
              sfen_of(
                  {{99, "K"}, {91, "k"}, {54, "+s"}, {63, "g"}, {74, "r"}, {64, "p"}, {55, "G"}}),
-             {{161, 23, 55, 54, 63}}},
+             "161 23 55 54 63 0"},
         },
         plan_attack_lone_guard_hub);
 }
@@ -260,21 +167,18 @@ TEST_F(RulesSilverTraps, SilverRookDrop) {
     check(
         {
             // The bishop on 54 stands in front of the silver on 53: a rook on 52 skewers them.
-            {"bishop behind the silver",
-             sfen_of({{99, "K"}, {19, "k"}, {53, "s"}, {54, "b"}}, "R"),
-             {{130, 10, rook_drop, 52, 53, 54}}},
+            {"bishop behind the silver", sfen_of({{99, "K"}, {19, "k"}, {53, "s"}, {54, "b"}}, "R"),
+             "130 10 R* 52 53 54"},
             {"no rook in hand", sfen_of({{99, "K"}, {19, "k"}, {53, "s"}, {54, "b"}}, "G"), {}},
             {"a horse is not a bishop",
              sfen_of({{99, "K"}, {19, "k"}, {53, "s"}, {54, "+b"}}, "R"),
              {}},
-            {"back rank, both sides",
-             back_rank,
-             {{131, 10, rook_drop, 41, 51}, {131, 10, rook_drop, 61, 51}}},
+            {"back rank, both sides", back_rank, "131 10 R* 41 51 0, 131 10 R* 61 51 0"},
             // Without the pawn on 43 the square 42 is the silver's way out: the rook must go
             // to 41, which covers it.
             {"back rank, one side",
              sfen_of({{99, "K"}, {19, "k"}, {51, "s"}, {53, "P"}, {63, "P"}}, "R"),
-             {{131, 10, rook_drop, 41, 51}}},
+             "131 10 R* 41 51 0"},
             {"back rank, forward square free",
              sfen_of({{99, "K"}, {19, "k"}, {51, "s"}, {43, "P"}, {63, "P"}}, "R"),
              {}},
@@ -295,15 +199,15 @@ TEST_F(RulesSilverTraps, TokinBesideSilver) {
         sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {44, "p"}, {54, "p"}, {64, "p"}, {33, "+P"}});
     check(
         {
-            {"tokin beside, a square the tokin takes", beside, {{90, 6, 33, 43, 53}}},
+            {"tokin beside, a square the tokin takes", beside, "90 6 33 43 53 0"},
             {"next to the gote king: + 5",
              sfen_of(
                  {{99, "K"}, {51, "k"}, {53, "s"}, {44, "p"}, {54, "p"}, {64, "p"}, {33, "+P"}}),
-             {{90, 11, 33, 43, 53}}},
+             "90 11 33 43 53 0"},
             {"a promoted knight",
              sfen_of(
                  {{99, "K"}, {91, "k"}, {53, "s"}, {44, "p"}, {54, "p"}, {64, "p"}, {33, "+N"}}),
-             {{90, 2, 33, 43, 53}}},
+             "90 2 33 43 53 0"},
             {"a gold does not count",
              sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {44, "p"}, {54, "p"}, {64, "p"}, {33, "G"}}),
              {}},
@@ -325,7 +229,7 @@ TEST_F(RulesSilverTraps, TokinBesideSilver) {
                       {64, "p"},
                       {55, "P"},
                       {33, "+P"}}),
-             {{90, 6, 33, 43, 53}}},
+             "90 6 33 43 53 0"},
             // Only 44 is left; it is safe and on the tokin's file.
             {"a safe move in the tokin's file",
              sfen_of({{99, "K"},
@@ -336,13 +240,13 @@ TEST_F(RulesSilverTraps, TokinBesideSilver) {
                       {64, "p"},
                       {62, "p"},
                       {33, "+P"}}),
-             {{90, 6, 33, 43, 53}}},
+             "90 6 33 43 53 0"},
             // Gote's silver on 52 has only 41 (the tokin) and 61; the tokin goes behind it to
             // 51 (reason 177) and beside it to 42, the file of the silver's capture.
             {"tokin behind",
              sfen_of(
                  {{99, "K"}, {91, "k"}, {52, "s"}, {43, "p"}, {53, "p"}, {63, "p"}, {41, "+P"}}),
-             {{177, 6, 41, 51, 52}, {90, 6, 41, 42, 52}}},
+             "177 6 41 51 52 0, 90 6 41 42 52 0"},
         },
         plan_tokin_beside_silver);
     // The sub-rule alone. Gote's silver on 52 keeps 53 and the tokin on 41: a safe step
@@ -363,7 +267,7 @@ TEST_F(RulesSilverTraps, TokinBesideSilver) {
                       {61, "p"},
                       {54, "P"},
                       {41, "+P"}}),
-             {{177, 6, 41, 51, 52}}},
+             "177 6 41 51 52 0"},
             {"the tokin's square guarded as often",
              sfen_of({{99, "K"},
                       {91, "k"},
@@ -387,7 +291,7 @@ TEST_F(RulesSilverTraps, SilverRetreatFork) {
         sfen_of({{99, "K"}, {91, "k"}, {53, "S"}, {43, "b"}, {34, "p"}, {52, "g"}});
     check(
         {
-            {"bishop and pawn", fork, {{59, 3, 53, 44 | 0x80}}},
+            {"bishop and pawn", fork, "59 3 53 44+ 0 0"},
             {"stage 2", fork, {}, {.stage = 2}},
             {"capture swing 2", fork, {}, {.gain = 2}},
             {"pawn guarded twice",
@@ -412,7 +316,7 @@ TEST_F(RulesSilverTraps, SilverRetreatFork) {
                       {52, "g"},
                       {54, "p"},
                       {32, "g"}}),
-             {{59, 3, 53, 44 | 0x80}, {59, 3, 53, 44 | 0x80}}},
+             "59 3 53 44+ 0 0, 59 3 53 44+ 0 0"},
         },
         plan_silver_retreat_hub);
 }
@@ -422,41 +326,36 @@ TEST_F(RulesSilverTraps, SilverRetreatFork) {
 // The detectors run the rules in their rows; only this family's codes are read, since other
 // families' rules run in the same orders.
 TEST_F(RulesSilverTraps, RowsOfTheOrders) {
-    static constexpr int codes[] = {59, 90, 103, 130, 131, 161, 165, 177};
     const auto plans_of = [](const std::string& sfen, int (*detect)(int, int)) {
-        EXPECT_TRUE(test::set_sfen(sfen));
-        build_attack_maps();
-        detect(sente, 0);
-        plans out;
-        for (const plan_line& p : read_list())
-            if (std::ranges::find(codes, p.code) != std::end(codes)) out.push_back(p);
-        return out;
+        return test::plan_rule_cases::detect_text(sfen, sente,
+                                                  [detect](int side) { detect(side, 0); },
+                                                  {59, 90, 103, 130, 131, 161, 165, 177});
     };
     const auto full = [](int side, int quick) { return plan_detect(side, quick, 0); };
     const std::string tokin =
         sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {44, "p"}, {54, "p"}, {64, "p"}, {33, "+P"}});
-    EXPECT_EQ(plans_of(tokin, full), (plans{{90, 6, 33, 43, 53}}));
-    EXPECT_EQ(plans_of(tokin, plan_detect_mid), (plans{{90, 6, 33, 43, 53}}));
+    EXPECT_EQ(plans_of(tokin, full), "90 6 33 43 53 0");
+    EXPECT_EQ(plans_of(tokin, plan_detect_mid), "90 6 33 43 53 0");
     EXPECT_EQ(
         plans_of(sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {45, "P"}, {55, "P"}, {65, "P"}}, "R"),
                  full),
-        (plans{{165, 10, rook_drop, 52, 53}}));
+        "165 10 R* 52 53 0");
     EXPECT_EQ(plans_of(sfen_of({{99, "K"}, {19, "k"}, {53, "s"}, {54, "b"}}, "R"), full),
-              (plans{{130, 10, rook_drop, 52, 53, 54}}));
+              "130 10 R* 52 53 54");
     EXPECT_EQ(
         plans_of(
             sfen_of({{99, "K"}, {91, "k"}, {53, "s"}, {62, "g"}, {73, "r"}, {63, "p"}, {54, "P"}}),
             full),
-        (plans{{161, 41, 54, 53 | 0x80, 62}}));
+        "161 41 54 53+ 62 0");
     EXPECT_EQ(
         plans_of(sfen_of({{99, "K"}, {91, "k"}, {53, "S"}, {43, "b"}, {34, "p"}, {52, "g"}}), full),
-        (plans{{59, 3, 53, 44 | 0x80}}));
+        "59 3 53 44+ 0 0");
     EXPECT_EQ(
         plans_of(
             sfen_of({{99, "K"}, {91, "k"}, {52, "s"}, {42, "g"}, {62, "g"}, {54, "P"}, {55, "G"}},
                     "P"),
             full),
-        (plans{{103, 16, 54, 53 | 0x80, 52}}));
+        "103 16 54 53+ 52 0");
 }
 
 // ---- Corpus ---------------------------------------------------------------------------------
@@ -465,10 +364,7 @@ TEST_F(RulesSilverTraps, RowsOfTheOrders) {
 // plan moves a piece of the side from the board or its hand onto a board square, and the
 // mirrored position gives gote the mirrored plans.
 TEST_F(RulesSilverTraps, CorpusProperties) {
-    const struct {
-        const char* name;
-        void (*rule)();
-    } rules[] = {
+    const test::plan_rule_cases::named_rule rules[] = {
         {"plan_silver_pawn_wedge", plan_silver_pawn_wedge},
         {"plan_rook_drop_silver_trap", plan_rook_drop_silver_trap},
         {"plan_attack_lone_guard_hub", plan_attack_lone_guard_hub},
@@ -477,41 +373,9 @@ TEST_F(RulesSilverTraps, CorpusProperties) {
         {"plan_silver_retreat_hub", plan_silver_retreat_hub},
     };
     const node states[] = {{}, {.stage = 2, .gain = 5}};
-    std::map<int, int> fired;
-    for (const std::string& sfen : test::read_corpus()) {
-        const std::string mirror = test::mirror_sfen(sfen);
-        for (int side : {sente, gote}) {
-            for (const node& n : states) {
-                for (const auto& r : rules) {
-                    SCOPED_TRACE(testing::Message() << r.name << " side " << side << " stage "
-                                                    << n.stage << " " << sfen);
-                    EXPECT_TRUE(test::set_sfen(sfen));
-                    build_attack_maps();
-                    set_node(n);
-                    plan_setup_side(side);
-                    const test::state_snapshot before = test::state_snapshot::take();
-                    r.rule();
-                    EXPECT_TRUE(before == test::state_snapshot::take());
-                    for (int i = 0; i < plan_list.count; ++i) {
-                        const plan_entry& e = plan_list.entry[i];
-                        const int code = cur_board[e.from];
-                        EXPECT_TRUE(is_piece(code) && owner_of(code) == side) << int(e.from);
-                        EXPECT_TRUE(is_board_square(e.from) ||
-                                    (e.from >= first_hand_slot && e.from < hand_end[0]));
-                        EXPECT_TRUE(is_board_square(e.to & 0x7F));
-                        ++fired[e.reason];
-                    }
-                    const plans got = read_list();
-                    EXPECT_EQ(sorted(run(mirror, opponent_of(side), r.rule, n)),
-                              sorted(mirrored(got)));
-                }
-            }
-        }
-        if (HasFailure()) break;
-    }
     std::string codes;
-    for (const auto& [code, count] : fired)
-        codes += std::to_string(code) + ":" + std::to_string(count) + " ";
+    for (int code : test::plan_rule_cases::check_corpus(rules, states))
+        codes += std::to_string(code) + " ";
     RecordProperty("codes", codes);
 }
 
@@ -529,18 +393,14 @@ TEST_F(RulesSilverTraps, KinglessAndEdges) {
                                        {18, "+P"},
                                        {98, "+P"}},
                                       "R2P");
+    std::set<int> reasons;
     for (const std::string& sfen : {edges, test::mirror_sfen(edges)}) {
         for (int side : {sente, gote}) {
             for (auto rule :
                  {plan_silver_pawn_wedge, plan_rook_drop_silver_trap, plan_attack_lone_guard_hub,
                   plan_silver_rook_drop, plan_tokin_beside_silver, plan_silver_retreat_hub}) {
-                EXPECT_TRUE(test::set_sfen(sfen));
-                build_attack_maps();
-                set_node({});
-                plan_setup_side(side);
-                const test::state_snapshot before = test::state_snapshot::take();
-                rule();
-                EXPECT_TRUE(before == test::state_snapshot::take());
+                test::plan_rule_cases::set_rule_node(sfen, {});
+                test::plan_rule_cases::checked_run({"rule", rule}, side, false, reasons, false);
             }
         }
     }
