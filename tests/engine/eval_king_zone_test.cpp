@@ -139,6 +139,20 @@ TEST(EvalKingZoneHelpers, CastleShapeBonusByFamilyAndActivePieces) {
     set_node({{91, "k"}, {81, "s"}, {78, "K"}}, "RBrb");
     current_senkei = 4;
     EXPECT_EQ(castle_shape_bonus(2), -30);  // RR, BB and X = 2 at -10 each
+    // The other king a step nearer the castle's side (family 1: 22 or 23; family 2: 88 or 87)
+    // counts 5 a pair; anywhere else nothing.
+    set_node({{19, "K"}, {29, "S"}, {22, "k"}}, "Rr");
+    current_senkei = 7;
+    EXPECT_EQ(castle_shape_bonus(2), 5);
+    set_node({{19, "K"}, {29, "S"}, {51, "k"}}, "Rr");
+    current_senkei = 7;
+    EXPECT_EQ(castle_shape_bonus(2), 0);
+    set_node({{91, "k"}, {81, "s"}, {87, "K"}}, "Rr");
+    current_senkei = 4;
+    EXPECT_EQ(castle_shape_bonus(2), -5);
+    set_node({{91, "k"}, {81, "s"}, {59, "K"}}, "Rr");
+    current_senkei = 4;
+    EXPECT_EQ(castle_shape_bonus(2), 0);
     root_bishops_in_hand = 0;
     current_senkei = 0;
 }
