@@ -291,6 +291,18 @@ TEST(EvalKingZoneDanger, ClosedColumnWeighedByEnemyRooksInTheCamp) {
     EXPECT_EQ(danger(16, 97) - none, 12 - 2);
 }
 
+// The same lone king on 55 in phase 2: n -5 from the empty hand, x -21, K -16, rank table -9:
+// -25; unguarded +25 and q 50 halved: 25; front 40, diagonals 16, height -9: 72. In a handicap
+// of 5 or more the late king with no attack on its zone and six or more free squares loses
+// 15, halved for K at most -20 when it is taken: 65.
+TEST(EvalKingZoneDanger, LateLoneKingInABigHandicap) {
+    set_node({{55, "K"}, {51, "k"}}, "", 2);
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 2), 72);
+    teai = 5;
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 2), 72 - 15 / 2);
+    teai = teai_even;
+}
+
 // Early, a second attacker in the enemy hand adds 10 for a king with guards worth 4 (golds on
 // 48 and 68) and 15 for guards worth 3 (a gold beside, a silver on the box's border). The
 // danger is the king's own, so the hand touches nothing else in phase 0.
