@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,20 @@ TEST(EvalKingZoneHelpers, CastleShapeBonusByFamilyAndActivePieces) {
     set_node({{91, "k"}, {81, "s"}, {78, "K"}}, "RBrb");
     current_senkei = 4;
     EXPECT_EQ(castle_shape_bonus(2), -30);  // RR, BB and X = 2 at -10 each
+    // The other king a step nearer the castle's side (family 1: 22 or 23; family 2: 88 or 87)
+    // counts 5 a pair; anywhere else nothing.
+    set_node({{19, "K"}, {29, "S"}, {22, "k"}}, "Rr");
+    current_senkei = 7;
+    EXPECT_EQ(castle_shape_bonus(2), 5);
+    set_node({{19, "K"}, {29, "S"}, {51, "k"}}, "Rr");
+    current_senkei = 7;
+    EXPECT_EQ(castle_shape_bonus(2), 0);
+    set_node({{91, "k"}, {81, "s"}, {87, "K"}}, "Rr");
+    current_senkei = 4;
+    EXPECT_EQ(castle_shape_bonus(2), -5);
+    set_node({{91, "k"}, {81, "s"}, {59, "K"}}, "Rr");
+    current_senkei = 4;
+    EXPECT_EQ(castle_shape_bonus(2), 0);
     root_bishops_in_hand = 0;
     current_senkei = 0;
 }
@@ -248,6 +263,82 @@ TEST(EvalKingZoneDanger, FamilyCastleWithoutItsPawn) {
         }
     }
     current_senkei = 0;
+}
+
+// A closed column beside the king (47-49 for the king on 58) weighs 7 with enemy rooks in the
+// camp on both sides of the king's file, -3 with one on the lower files only, 12 with one on
+// the higher files only, 2 with none. The rooks stand four files away behind knights, so that
+// nothing else of the danger sees them; a rook on the sixth rank is outside the camp.
+TEST(EvalKingZoneDanger, ClosedColumnWeighedByEnemyRooksInTheCamp) {
+    auto danger = [](int low_rook, int high_rook) {
+        set_node({{58, "K"},
+                  {51, "k"},
+                  {47, "S"},
+                  {48, "G"},
+                  {49, "G"},
+                  {26, "N"},
+                  {27, "N"},
+                  {86, "N"},
+                  {87, "N"},
+                  {low_rook, "r"},
+                  {high_rook, "r"}});
+        return king_zone_danger(sente, sente_king_slot, 0);
+    };
+    const int none = danger(16, 96);
+    ASSERT_GT(none, -10);  // above the compression
+    EXPECT_EQ(danger(17, 97) - none, 7 - 2);
+    EXPECT_EQ(danger(17, 96) - none, -3 - 2);
+    EXPECT_EQ(danger(16, 97) - none, 12 - 2);
+}
+
+// The same lone king on 55 in phase 2: n -5 from the empty hand, x -21, K -16, rank table -9:
+// -25; unguarded +25 and q 50 halved: 25; front 40, diagonals 16, height -9: 72. In a handicap
+// of 5 or more the late king with no attack on its zone and six or more free squares loses
+// 15, halved for K at most -20 when it is taken: 65.
+TEST(EvalKingZoneDanger, LateLoneKingInABigHandicap) {
+    set_node({{55, "K"}, {51, "k"}}, "", 2);
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 2), 72);
+    teai = 5;
+    EXPECT_EQ(king_zone_danger(sente, sente_king_slot, 2), 72 - 15 / 2);
+    teai = teai_even;
+}
+
+// Early, a second attacker in the enemy hand adds 10 for a king with guards worth 4 (golds on
+// 48 and 68) and 15 for guards worth 3 (a gold beside, a silver on the box's border). The
+// danger is the king's own, so the hand touches nothing else in phase 0.
+TEST(EvalKingZoneDanger, EarlyGuardsAgainstTwoHandAttackers) {
+    auto danger = [](std::initializer_list<test::placement> guards, const char* hand) {
+        std::vector<test::placement> pieces = {{58, "K"}, {51, "k"}};
+        pieces.insert(pieces.end(), guards.begin(), guards.end());
+        EXPECT_TRUE(test::set_target_node(test::sfen_of(std::span(pieces), hand), {}));
+        teai = teai_even;
+        current_senkei = 0;
+        return king_zone_danger(sente, sente_king_slot, 0);
+    };
+    const int four = danger({{48, "G"}, {68, "G"}}, "g");
+    ASSERT_GT(four, -10);  // above the compression
+    EXPECT_EQ(danger({{48, "G"}, {68, "G"}}, "2g") - four, 10);
+    const int three = danger({{48, "G"}, {55, "S"}}, "g");
+    ASSERT_GT(three, -10);
+    EXPECT_EQ(danger({{48, "G"}, {55, "S"}}, "2g") - three, 15);
+}
+
+// Late, an unguarded king with eight enemy pieces in its box (golds and silvers on the border
+// files, out of reach of the zone) takes 80 in place of 50, halved with its eight free squares.
+TEST(EvalKingZoneDanger, LateUnguardedKingAgainstEightAttackers) {
+    auto danger = [](bool eighth) {
+        std::vector<test::placement> pieces = {{55, "K"}, {51, "k"}, {82, "g"},
+                                               {83, "g"}, {84, "g"}, {85, "g"},
+                                               {22, "s"}, {23, "s"}, {24, "s"}};
+        if (eighth) pieces.push_back({25, "s"});
+        EXPECT_TRUE(test::set_target_node(test::sfen_of(std::span(pieces)), {.stage = 2}));
+        teai = teai_even;
+        current_senkei = 0;
+        return king_zone_danger(sente, sente_king_slot, 2);
+    };
+    const int seven = danger(false);
+    ASSERT_GT(seven, -10);
+    EXPECT_EQ(danger(true) - seven, (80 - 50) / 2);
 }
 
 // A lone sente king on 55 in phase 0: def 16, j 8, cnt 9, x -16, K -11, rank table -9: -20;

@@ -247,6 +247,9 @@ TEST(EvalMaterialKingEntry, Levels) {
         // A rook covering five of the twelve squares: three.
         {"rank 6 with a rook", sfen_of({{56, "K"}, {99, "k"}, {44, "R"}}), sente, 56, 3},
         {"rank 6, open", sfen_of({{56, "K"}, {99, "k"}}), sente, 56, 2},
+        // On the edge file the square off the board counts as blocked: with 21 covered by the
+        // silver, two blocked squares and one open make 3 (4 if the wall were left out).
+        {"rank 3 on the edge file", sfen_of({{13, "K"}, {99, "k"}, {32, "S"}}), sente, 13, 3},
         // One uncovered square of six on rank 4 with five covered: 3.
         {"rank 4, one open square", sfen_of({{54, "K"}, {99, "k"}, {52, "+R"}}), sente, 54, 3},
         // The same with one of the covered squares also attacked: 1.
@@ -344,6 +347,8 @@ TEST(EvalMaterialPlacement, WeightsTablesAndPawns) {
          60 + 25},
         {"pawn meeting a pawn two ahead", kings({{56, "p"}, {58, "P"}}), gote, 0, 20},
         {"pawn on the king's file", kings({{56, "p"}}), gote, 0, 70},
+        {"pawn on rank 7 six files from the king", sfen_of({{99, "K"}, {51, "k"}, {17, "p"}}), gote,
+         0, 30},
         {"pawn attacked by a gold", kings({{57, "p"}, {58, "G"}}), gote, 0, 90 - 27},
         {"pawn attacked by a rook before the king", kings({{57, "p"}, {77, "R"}}), gote, 0,
          70 + 100 + 30 + 17 + 40},
@@ -398,6 +403,9 @@ TEST(EvalMaterialShapes, FixedShapesByOpeningClass) {
         {"yagura, sente's attack shape", 2,
          kings({{77, "P"}, {76, "P"}, {33, "p"}, {34, "p"}, {25, "P"}, {37, "N"}, {46, "B"}}),
          sente, -10},
+        {"yagura, gote's attack shape", 2,
+         kings({{77, "P"}, {76, "P"}, {33, "p"}, {34, "p"}, {85, "p"}, {73, "n"}, {64, "b"}}),
+         sente, 10},
         {"class 1 pawn on 86", 1, kings({{86, "P"}}), sente, -5},
         {"class 1 pawn on 24", 1, kings({{24, "p"}}), sente, 5},
         {"class 3 adds the yagura pawns", 3, kings({{86, "P"}, {33, "p"}, {34, "p"}}), sente, -25},
