@@ -140,9 +140,14 @@ int drop_kind_for(int code) {
 // come again in the same search.
 void record_refutation(int side, int from, int to, int answer_from, int answer_to) {
     if (cur_ply < 4 || !tt_allocated() || !has_ply_headroom(cur_ply, 1)) return;
+    // Both moves recorded here go to a square the line has just emptied; anything else means
+    // the line does not describe this board, and nothing is played.
+    const int square = target_of(to);
     const int piece = cur_board[from];
-    const int captured = cur_board[target_of(to)];
-    if (!is_piece(piece)) return;
+    if (!is_piece(piece) || side_index(owner_of(piece)) != side_index(side) ||
+        !is_board_square(square) || cur_board[square] != empty_code)
+        return;
+    const int captured = empty_code;
     search_state_guard guard;
     if (push_move(from, to, piece, captured) != 0) return;
     search_level = 10;
