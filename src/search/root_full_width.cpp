@@ -25,25 +25,6 @@ namespace quendo {
 
 namespace {
 
-// A move collected for the try, with its static value (what it gives away by leaving its
-// square; 0 for a drop). Its score must reach that value.
-struct root_try {
-    std::uint8_t from;
-    std::uint8_t to;
-    std::int16_t static_value;
-};
-struct root_try_list {
-    int count = 0;
-    root_try entry[root_try_capacity];
-
-    bool full() const { return count >= root_try_capacity; }
-    void add(int from, int to, int static_value) {
-        if (full()) return;
-        entry[count++] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                          static_cast<std::int16_t>(static_value)};
-    }
-};
-
 // The scored value of a mate-in-one threat; the adder caps it at 254.
 constexpr int mate_threat_value = 256;
 
@@ -375,6 +356,16 @@ int bishop_capture_value(int side, int mt) {
 
 }  // namespace
 
+int collect_root_tries(int side, root_try_list& out) {
+    refresh_cur_pointers();
+    const side_view v(side);
+    out.count = 0;
+    collect_board_moves(v, out);
+    collect_drops(v, out);
+    refresh_cur_pointers();
+    return out.count;
+}
+
 int lance_drop_shape(int side, int square) {
     refresh_cur_pointers();
     const side_view v(side);
@@ -460,11 +451,8 @@ int score_root_move(int side, int from, int to) {
 void root_full_width_moves(int side) {
     side = side ? sente : gote;
     if (cur_ply >= 2 || (cur_ply == 1 && search_level < 4)) return;
-    refresh_cur_pointers();
-    const side_view v(side);
     root_try_list tries;
-    collect_board_moves(v, tries);
-    collect_drops(v, tries);
+    collect_root_tries(side, tries);
 
     const int half_gain = best_gain / 2;
     for (int i = 0; i < tries.count; ++i) {

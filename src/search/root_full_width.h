@@ -12,10 +12,36 @@
 // maps, pin lists and hand tallies of cur_ply current.
 #pragma once
 
+#include <cstdint>
+
 namespace quendo {
 
 // At most this many moves are collected and tried per call; collection stops when it is full.
 inline constexpr int root_try_capacity = 100;
+
+// A move that passed the filters, with its static value: what the moving piece gives away by
+// leaving its square (threat_value; 0 for a drop). Its score must reach that value.
+struct root_try {
+    std::uint8_t from;
+    std::uint8_t to;
+    std::int16_t static_value;
+};
+struct root_try_list {
+    int count = 0;
+    root_try entry[root_try_capacity];
+
+    bool full() const { return count >= root_try_capacity; }
+    void add(int from, int to, int static_value) {
+        if (full()) return;
+        entry[count++] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                          static_cast<std::int16_t>(static_value)};
+    }
+};
+
+// The moves the pass tries, in the order it tries them: the board moves by piece-list slot
+// (promoting where promotion is possible), then bishop, lance, knight and pawn drops by
+// square. Reads cur_ply only. Returns the count.
+int collect_root_tries(int side, root_try_list& out);
 
 // Adds the moves through movlist_add_replace (priority = the move's score, capped at 254 by
 // the adder). Returns nothing; rebuilds the attack maps and recounts the hands of cur_ply at
