@@ -378,8 +378,9 @@ int lance_drop_shape(int side, int square) {
     if (v.own_piece(two_ahead)) return 1;
     if (v.code(two_ahead) != empty_code) return 0;
     // The neighbour square that decides whether the file ahead is really open: beside the
-    // square two ahead, toward the centre (on the centre file, toward file 1).
-    const int beside = two_ahead + (f >= 5 ? -10 : 10);
+    // square two ahead, toward the centre (on the centre file, toward the side's right).
+    const int toward_centre = f > 5 ? -10 : f < 5 ? 10 : (v.side == sente ? -10 : 10);
+    const int beside = two_ahead + toward_centre;
     return v.code(beside) == empty_code ? 1 : 0;
 }
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "position/move_rules.h"
+#include "position/setup.h"
 #include "search/node_state.h"
 #include "search/root_full_width.h"
 #include "support/paths.h"
@@ -116,6 +118,74 @@ TEST_F(RootFullWidth, HalfTheGainScaleGatesEveryMove) {
     }
 }
 
+// The plans the side has after the move, as score_root_move finds them.
+plan_list_t plans_after(int side, int from, int to) {
+    const int piece = cur_board[from];
+    const int captured = cur_board[target_of(to)];
+    push_move(from, to, piece, captured);
+    build_attack_maps();
+    count_hands();
+    plan_detect_mid(side, 0);
+    const plan_list_t plans = plan_list;
+    pop_move(from, to, piece, captured);
+    build_attack_maps();
+    count_hands();
+    return plans;
+}
+
+TEST_F(RootFullWidth, PlansTheSideAlreadyHadDoNotCount) {
+    const std::string sfen =
+        test::sfen_of({{51, "k"}, {41, "g"}, {61, "g"}, {59, "K"}, {77, "B"}, {27, "P"}}, "SP");
+    set_up(sfen);
+    const int pawn_slot = find_hand_slot(side, kind_pawn);
+    const struct {
+        const char* what;
+        int from;
+        int to;
+    } moves[] = {{"pawn push", 27, 26}, {"pawn drop", pawn_slot, 43}};
+    for (const auto& m : moves) {
+        set_up(sfen);
+        const int fresh = score_root_move(side, m.from, m.to);
+        ASSERT_GT(fresh, 0) << m.what;
+        ASSERT_LT(fresh, 256) << m.what;
+        const plan_list_t after = plans_after(side, m.from, m.to);
+        plan_cache[0] = after;
+        EXPECT_EQ(score_root_move(side, m.from, m.to), 0) << m.what << ": the same plans cached";
+    }
+    // A plan of the moved piece counts as known when the cache had it for the piece's old
+    // square, and as new when the cache had it for another piece.
+    // The first corpus position where a tried move leaves a plan of the moved piece.
+    bool found = false;
+    for (const std::string& position : test::read_corpus()) {
+        set_up(position);
+        if (side_gives_check(opponent_of(side))) continue;
+        root_try_list list;
+        collect_root_tries(side, list);
+        for (int i = 0; i < list.count && !found; ++i) {
+            const int from = list.entry[i].from;
+            const int to = list.entry[i].to;
+            if (!is_board_square(from)) continue;
+            plan_list_t moved = plans_after(side, from, to);
+            bool own_plan = false;
+            for (int k = 0; k < moved.count; ++k) {
+                if (moved.entry[k].from != target_of(to)) continue;
+                moved.entry[k].from = static_cast<std::uint8_t>(from);
+                own_plan = true;
+            }
+            if (!own_plan || score_root_move(side, from, to) >= 256) continue;
+            found = true;
+            plan_cache[0] = moved;
+            EXPECT_EQ(score_root_move(side, from, to), 0) << position << " " << from << "-" << to;
+            for (int k = 0; k < moved.count; ++k)
+                if (moved.entry[k].from == from) moved.entry[k].from = 0;
+            plan_cache[0] = moved;
+            EXPECT_GT(score_root_move(side, from, to), 0) << position << " " << from << "-" << to;
+        }
+        if (found) break;
+    }
+    EXPECT_TRUE(found);
+}
+
 struct filter_case {
     const char* what;
     std::string sfen;
@@ -189,11 +259,16 @@ TEST_F(RootFullWidth, Filters) {
         {"lance drop with an empty, quiet square behind",
          test::sfen_of({{59, "K"}, {51, "k"}, {93, "p"}}, "L"), -kind_lance, 85, false},
     };
-    for (const filter_case& c : cases) {
-        set_up(c.sfen);
-        const int from = c.from < 0 ? find_hand_slot(side, -c.from) : c.from;
-        EXPECT_EQ(has(tries(), from, c.to), c.tried) << c.what;
-    }
+    // Every rule is its own mirror image: the colour-exchanged position gives the mirrored
+    // answer.
+    for (const filter_case& c : cases)
+        for (bool mirrored : {false, true}) {
+            set_up(mirrored ? test::mirror_sfen(c.sfen) : c.sfen);
+            const auto square = [&](int s) { return mirrored ? test::mirror_square(s) : s; };
+            const int from = c.from < 0 ? find_hand_slot(side, -c.from) : square(c.from);
+            const int to = square(target_of(c.to)) | (c.to & promote_flag);
+            EXPECT_EQ(has(tries(), from, to), c.tried) << c.what << (mirrored ? " (mirrored)" : "");
+        }
 }
 
 TEST_F(RootFullWidth, LanceDropShape) {
@@ -209,24 +284,38 @@ TEST_F(RootFullWidth, LanceDropShape) {
          test::sfen_of({{59, "K"}, {51, "k"}, {34, "P"}}), 35, 1},
         {"neighbour two ahead occupied",
          test::sfen_of({{59, "K"}, {51, "k"}, {34, "P"}, {43, "p"}}), 35, 0},
+        {"centre file: the neighbour on the side's right decides",
+         test::sfen_of({{59, "K"}, {51, "k"}, {54, "P"}, {63, "p"}}), 55, 1},
+        {"centre file, that neighbour occupied",
+         test::sfen_of({{59, "K"}, {51, "k"}, {54, "P"}, {43, "p"}}), 55, 0},
         {"no own pawn ahead", test::sfen_of({{59, "K"}, {51, "k"}}), 35, 0},
         {"the pawn ahead is attacked", test::sfen_of({{59, "K"}, {51, "k"}, {34, "P"}, {33, "p"}}),
          35, 0},
     };
-    for (const auto& c : cases) {
-        set_up(c.sfen);
-        EXPECT_EQ(lance_drop_shape(side, c.square), c.expected) << c.what;
-    }
+    for (const auto& c : cases)
+        for (bool mirrored : {false, true}) {
+            set_up(mirrored ? test::mirror_sfen(c.sfen) : c.sfen);
+            const int square = mirrored ? test::mirror_square(c.square) : c.square;
+            EXPECT_EQ(lance_drop_shape(side, square), c.expected)
+                << c.what << (mirrored ? " (mirrored)" : "");
+        }
 }
 
 TEST_F(RootFullWidth, TriesLeaveTheNodeAsItWas) {
-    const std::string positions[] = {
+    std::vector<std::string> positions = {
         mate_threat,
         test::sfen_of({{51, "k"}, {41, "g"}, {61, "g"}, {59, "K"}, {77, "B"}, {27, "P"}}, "SP"),
         "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2",
     };
+    // A sample of the corpus, positions where the side to move is not in check (the pass runs
+    // at ordinary nodes only).
+    const std::vector<std::string> corpus = test::read_corpus();
+    for (std::size_t i = 0; i < corpus.size(); i += 40) positions.push_back(corpus[i]);
+    int added = 0;
+    int positions_with_moves = 0;
     for (const std::string& sfen : positions) {
         set_up(sfen);
+        if (side_gives_check(opponent_of(side))) continue;
         search_line[0] = {};
         search_line[0].from = 77;
         cur_move = {12, 34};
@@ -238,10 +327,13 @@ TEST_F(RootFullWidth, TriesLeaveTheNodeAsItWas) {
         EXPECT_EQ(mate_result_store_on, 0) << sfen;
         // Every move that entered is a legal move of the side.
         const movlist_t& list = cur_movlist();
+        added += list.count;
+        positions_with_moves += list.count > 0;
         for (int i = 0; i < list.count; ++i)
             EXPECT_EQ(check_move(list.entry[i].from, list.entry[i].to, side), move_legal)
                 << sfen << " " << int(list.entry[i].from) << "-" << int(list.entry[i].to);
     }
+    EXPECT_GT(positions_with_moves, 1);
 }
 
 }  // namespace
