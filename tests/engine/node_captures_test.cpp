@@ -185,6 +185,45 @@ TEST(NodeCaptures, AnswersByNodeTypeAndThreatMax) {
     }
 }
 
+TEST(NodeCaptures, AnswerRulesByDepth) {
+    struct depth_case {
+        const char* name;
+        const char* position;
+        int depth;
+        bool own_captures_first;  // as the node runs them before its answers
+        const char* expected;
+        int threat_max;
+    };
+    // The gote silver on 44 threatens the sente silver on 55, which can take it.
+    const char* const silver_threat = "4k4/9/9/5s3/4S4/9/9/9/8K b - 1";
+    // The gote rook on 57 threatens to promote on a row of empty squares in every direction.
+    const char* const rook_in_camp = "4k4/9/9/9/9/9/4r4/9/K8 b - 1";
+    const depth_case cases[] = {
+        // From depth 4 a lone attacker that the side can take is simply taken (4V = 72,
+        // merged into the own capture) and the threat gets no other answer.
+        {"a lone attacker taken deep", silver_threat, 4, true, "55 44 254", 0},
+        {"the same threat answered in full above depth 4", silver_threat, 3, true,
+         "55 44 254, 55 54 72, 55 64 72, 55 66 72, 55 46 72", 18},
+        // The short cut needs a candidate list that already holds moves: the exchange takes
+        // the silver and the escapes follow.
+        {"an empty list: answered in full", silver_threat, 4, false,
+         "55 44 254, 55 54 72, 55 64 72, 55 66 72, 55 46 72", 18},
+        // Four or more such threats: halved at the root (4 * 16 / 2 = 32 for the king's
+        // guards of 97), skipped from depth 1.
+        {"many promotion threats halved at the root", rook_in_camp, 0, false, "99 98 32, 99 88 32",
+         16},
+        {"many promotion threats skipped deeper", rook_in_camp, 1, false, "", 0},
+    };
+    for (const depth_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_node(c.position, {.depth = c.depth}));
+        if (c.own_captures_first) gen_captures(sente, target::king_square(gote));
+        answer_opponent_captures(sente, 0);
+        EXPECT_EQ(candidates_text(), c.expected);
+        EXPECT_EQ(threat_max, c.threat_max);
+    }
+}
+
 // Over the corpus, at the root and one ply deeper at a few depths: both generators change
 // nothing but cur_ply's list, and every candidate is a legal move.
 TEST(NodeCaptures, CorpusKeepsThePositionAndListsLegalMoves) {
