@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "plans/target_generators.h"
 #include "search/capture_list.h"
 #include "search/node_captures.h"
@@ -253,6 +254,69 @@ TEST(NodeCaptures, CorpusKeepsThePositionAndListsLegalMoves) {
         }
     }
     EXPECT_GT(total, 0);
+}
+
+// The list as sorted (to, priority), squares mirrored when asked; every candidate must be
+// legal.
+std::vector<std::pair<int, int>> take_list(int side, bool mirrored) {
+    const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
+    std::vector<std::pair<int, int>> out;
+    const movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        EXPECT_EQ(check_move(e.from, e.to, side), move_legal) << int(e.from) << " " << int(e.to);
+        out.emplace_back(sq(target_of(e.to)) | (e.to & 0x80), e.priority);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool distinct_nets(const capture_list_t& list) {
+    for (int i = 1; i < list.count; ++i)
+        if (list.entry[i].net == list.entry[i - 1].net) return false;
+    return true;
+}
+
+// The mirror image of every corpus position (the other side to move) gives the mirrored
+// candidates and the same threat_max. Both generators walk their capture lists in order and
+// count entries, and the lists keep equal net gains in square order, which the mirror image
+// reverses: positions where either list has two equal net gains are not compared. The guard
+// generator picks among equal defenders in piece-slot order, which the images assign
+// differently, so candidates are compared by destination and priority.
+TEST(NodeCaptures, MirrorImageGivesTheMirroredCandidates) {
+    int compared = 0;
+    const std::vector<std::string> corpus = test::read_corpus();
+    for (std::size_t n = 0; n < corpus.size(); n += 3) {
+        for (const int depth : {0, 3}) {
+            SCOPED_TRACE(corpus[n] + " depth " + std::to_string(depth));
+            std::vector<std::pair<int, int>> lists[2];
+            int maxima[2] = {};
+            bool comparable = true;
+            for (const bool mirrored : {false, true}) {
+                ASSERT_TRUE(set_node(mirrored ? test::mirror_sfen(corpus[n]) : corpus[n],
+                                     {.depth = depth, .width = 2}));
+                game_stage = static_cast<std::uint8_t>(game_phase());
+                const int side = teban;
+                if (is_in_check(side)) {
+                    comparable = false;
+                    break;
+                }
+                prepare_node(side);
+                comparable =
+                    comparable && distinct_nets(capture_list[0]) && distinct_nets(capture_list[1]);
+                gen_captures(side, target::king_square(opponent_of(side)));
+                answer_opponent_captures(side, 0);
+                maxima[mirrored] = threat_max;
+                lists[mirrored] = take_list(side, mirrored);
+            }
+            if (!comparable) continue;
+            ++compared;
+            EXPECT_EQ(lists[0], lists[1]);
+            EXPECT_EQ(maxima[0], maxima[1]);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace
