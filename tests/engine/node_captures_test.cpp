@@ -225,6 +225,51 @@ TEST(NodeCaptures, AnswerRulesByDepth) {
     }
 }
 
+// cur_ply's list as "from to priority", board squares mirrored back when asked.
+std::string list_seen_from_sente(bool mirrored) {
+    const auto sq = [mirrored](int s) { return mirrored && is_board_square(s) ? 110 - s : s; };
+    const movlist_t& list = cur_movlist();
+    std::string out;
+    for (int i = 0; i < list.count; ++i) {
+        const movlist_entry& e = list.entry[i];
+        if (i) out += ", ";
+        out += std::to_string(sq(e.from)) + " " +
+               std::to_string(sq(target_of(e.to)) | (e.to & 0x80)) + " " +
+               std::to_string(e.priority);
+    }
+    return out;
+}
+
+TEST(NodeCaptures, SmallLateThreatsBehindTheKingGoUnanswered) {
+    struct late_case {
+        const char* name;
+        const char* position;
+        int stage;
+        const char* expected;
+    };
+    // The first threat is the gote pawn on 13 against the silver on 14; the second, worth 2, a
+    // gote gold or silver against a pawn behind the sente king on 55. Exchange answers only.
+    const late_case cases[] = {
+        {"early: answered", "4k4/9/8p/8S/4K4/9/4g4/4P4/9 b - 1", 0,
+         "14 141 161, 14 13 160, 58 57 176"},
+        {"late, three ranks behind the king: skipped", "4k4/9/8p/8S/4K4/9/4g4/4P4/9 b - 1", 3,
+         "14 141 161, 14 13 160"},
+        {"late, four ranks behind: skipped", "4k4/9/8p/8S/4K4/9/9/4g4/4P4 b - 1", 3,
+         "14 141 161, 14 13 160"},
+        {"late, two ranks behind and near: the pawn or the king takes the silver",
+         "4k4/9/8p/8S/4K4/4s4/4P4/9/9 b - 1", 3, "14 141 161, 14 13 160, 57 56 254, 55 56 254"},
+    };
+    for (const late_case& c : cases) {
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (mirrored ? " (gote)" : ""));
+            ASSERT_TRUE(set_node(mirrored ? test::mirror_sfen(c.position) : c.position,
+                                 {.stage = c.stage}));
+            answer_opponent_captures(teban, 1);
+            EXPECT_EQ(list_seen_from_sente(mirrored), c.expected);
+        }
+    }
+}
+
 // Over the corpus, at the root and one ply deeper at a few depths: both generators change
 // nothing but cur_ply's list, and every candidate is a legal move.
 TEST(NodeCaptures, CorpusKeepsThePositionAndListsLegalMoves) {
