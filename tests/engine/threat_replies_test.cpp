@@ -118,6 +118,26 @@ TEST_F(ThreatRepliesTest, LevelCapsTheMateDepth) {
     }
 }
 
+// The opponent's searches change with the ply the defence leads to and with the quick depth.
+// Each way finds the three-ply mate after the lance drop at level 6, except the quick search
+// alone that a defence leading to ply 7 gets: it finds none, and every defence stays.
+TEST_F(ThreatRepliesTest, SearchesByPly) {
+    const std::string all_defences =
+        "112 29 100 0, 111 27 50 0, 112 27 50 0, 111 18 50 0, 112 18 50 0, 111 28 50 0, "
+        "112 28 50 0, 111 29 50 0, 111 39 48 0, 112 39 38 0";
+    for (int ply = 0; ply <= 7; ++ply) {
+        for (const int quick : {0, 5}) {
+            SCOPED_TRACE(std::to_string(ply) + " " + std::to_string(quick));
+            set_up(boxed_king("PLn"), ply, 6, threat_slot, threat_square);
+            int result = 0;
+            const bool quick_only = ply == 6 && quick > 0;
+            EXPECT_EQ(run(5, quick, result), quick_only ? all_defences : "");
+            EXPECT_EQ(result, quick_only ? 10 : -1);
+            EXPECT_EQ(threat_replies_last.searched, 10);
+        }
+    }
+}
+
 // With a bishop in hand some drops check the enemy king from afar and hold; the side's checks
 // join them with tag 2. The gote image gives the mirrored list (hand slots keep their numbers).
 TEST_F(ThreatRepliesTest, SurvivingDefencesAndChecksForBothSides) {
