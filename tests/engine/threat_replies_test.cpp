@@ -153,6 +153,50 @@ TEST_F(ThreatRepliesTest, SurvivingDefencesAndChecksForBothSides) {
     }
 }
 
+// The side's checks (tag 2) by the ply's rules; sente's own king is safe and no threat is
+// given, so every defence stays and only the checks are compared.
+TEST_F(ThreatRepliesTest, CounterChecksByPly) {
+    struct check_case {
+        const char* name;
+        std::string sfen;
+        int ply;
+        const char* checks;
+    };
+    const std::string rook = test::sfen_of({{99, "K"}, {51, "k"}}, "R");
+    const std::string gold = test::sfen_of({{99, "K"}, {51, "k"}, {64, "N"}}, "G");
+    const char* rook_near = "111 31 55, 111 21 55, 111 53 55, 111 71 55, 111 81 55, 111 54 49";
+    const std::vector<check_case> cases = {
+        // Beside the king (16) too little; four steps away on the file the square beyond the
+        // king is off the board, on the rank it is a square the king attacks: kept near the
+        // root only.
+        {"rook drops", rook, 0,
+         "111 31 55, 111 21 55, 111 11 55, 111 53 55, 111 71 55, 111 81 55, 111 91 55, "
+         "111 54 49"},
+        {"rook drops", rook, 2, rook_near},
+        {"rook drops", rook, 5, rook_near},
+        // Values of 30 pass at plies 0-1 only; the gold drop the knight supports (50) stays
+        // on a square the king attacks.
+        {"gold drops", gold, 1, "111 52 50, 64 180 37, 111 62 30, 111 42 30, 111 41 30, 111 61 30"},
+        {"gold drops", gold, 2, "111 52 50"},
+    };
+    for (const check_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at ply " + std::to_string(c.ply));
+        set_up(c.sfen, c.ply, 6, 0, 0);
+        int result = 0;
+        run(5, 0, result);
+        std::string checks;
+        const movlist_t& list = cur_movlist();
+        for (int i = 0; i < list.count; ++i) {
+            const movlist_entry& e = list.entry[i];
+            if (e.tag != tag_check) continue;
+            if (!checks.empty()) checks += ", ";
+            checks += std::to_string(e.from) + " " + std::to_string(e.to) + " " +
+                      std::to_string(e.priority);
+        }
+        EXPECT_EQ(checks, c.checks);
+    }
+}
+
 // A stop raised inside one of the opponent's mate searches unwinds through the replies. Here
 // gote threatens 17-18 and some defences hold, so the searches run long enough to poll.
 TEST_F(ThreatRepliesTest, StopDuringAMateSearchLeavesTheNodeAsItWas) {
