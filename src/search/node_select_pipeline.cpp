@@ -239,8 +239,10 @@ int select_node_moves(int type, int side, node_cache_t& cache) {
                 result = search_tsume_short(side, 1, n, 0);
             }
             const int listed = std::min<int>(count_now(), 128);
-            note("6 own-mate", 0);
-            if (result >= 1 && place_mate_move()) return select_mate_found;
+            if (result >= 1 && place_mate_move()) {
+                note("6 own-mate", 0);
+                return select_mate_found;
+            }
             for (int i = 0; i < listed; ++i) {
                 const tsume_root_check& c = tsume_root_checks[i];
                 if (c.from == 0 || c.refute_from == 0) continue;
@@ -248,6 +250,7 @@ int select_node_moves(int type, int side, node_cache_t& cache) {
                 checks.move[checks.count++] = {c.from, c.to};
             }
             restart_node(side);
+            note("6 own-mate", 0);
         }
     }
 
