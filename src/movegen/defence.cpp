@@ -307,8 +307,8 @@ int gen_defence(int side) {
         if (is_board_square(enemy_king)) def_counter_check_line(from, to, side, enemy_king);
         movlist_remove_drops_to(to);
     }
-    // The history pruning of the node search (useless re-drops, moves back and forth) joins
-    // here when the search builds it.
+    // Useless re-drops and moves back and forth, by the last moves of the line.
+    prune_by_history(side);
     movlist_filter_sort();
     return cur_movlist().count;
 }
