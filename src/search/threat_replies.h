@@ -13,6 +13,19 @@ namespace quendo {
 // are put back on every exit, a stop (search_stop) included.
 int threat_replies(int side, int mate_depth, int quick_depth);
 
+// What the last threat_replies call did, for the node selection's trace and the tests: the
+// capped mate depth, the defences generated, how many were searched, removed unsearched on a
+// failed pawn-drop square and kept, and the checks added.
+struct threat_reply_stats {
+    int mate_depth = 0;
+    int defences = 0;
+    int searched = 0;
+    int skipped_drops = 0;
+    int kept = 0;
+    int checks = 0;
+};
+extern threat_reply_stats threat_replies_last;
+
 // mate_depth capped by search_level: 1 at levels 0-3, 3 at levels 4-5, 5 at levels 6-7.
 int threat_mate_depth_cap(int mate_depth);
 
