@@ -33,6 +33,7 @@ TEST_F(EvalSelectSoak, CorpusLines) {
     std::set<int> fired;
     const int every = corpus.size() > 1000 ? static_cast<int>(corpus.size() / 1000) : 1;
     int selections = 0;
+    int total_listed = 0;
     for (std::size_t index = 0; index < corpus.size() && selections < 1000; index += every) {
         const std::string& sfen = corpus[index];
         SCOPED_TRACE(sfen);
@@ -70,7 +71,7 @@ TEST_F(EvalSelectSoak, CorpusLines) {
             side = opponent_of(side);
         }
         refresh_cur_pointers();
-        search_level = rng.below(4);
+        search_level = rng.below(search_level_count);
         search_width = 1 + search_level / 2;
         search_depth = cur_ply;
         threat_length = rng.below(3) == 0 ? 1 + rng.below(3) : 0;
@@ -93,6 +94,7 @@ TEST_F(EvalSelectSoak, CorpusLines) {
         select_trace_on = false;
         tseme_active = 0;
         ++selections;
+        total_listed += cur_movlist().count;
         for (const select_trace_entry& t : select_trace) fired.insert(step_number(t.step));
         EXPECT_EQ(mate_result_store_on, 0);
         const movlist_t& list = cur_movlist();
@@ -116,6 +118,7 @@ TEST_F(EvalSelectSoak, CorpusLines) {
     cur_ply = 0;
     refresh_cur_pointers();
     EXPECT_GE(selections, 1000);
+    EXPECT_GT(total_listed, selections) << "the lists are nearly empty";
     std::string missing;
     for (int step : {2,  3,  4,  6,  7,  8,  9,  11, 13, 14, 16, 17, 18,
                      19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30})
