@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "corpus_nodes.h"
+#include "platform/headless/recording_backend.h"
+#include "platform/platform.h"
 #include "search/node_select.h"
 #include "search/run_time.h"
 
@@ -34,6 +36,9 @@ void set_select_node(const std::string& sfen, int ply) {
 }
 
 void BM_SelectNodeMoves(benchmark::State& state) {
+    // The selection polls for stops, which lets the platform dispatch.
+    static platform::RecordingBackend backend;
+    platform::set_backend(&backend);
     const int ply = static_cast<int>(state.range(0));
     const std::vector<std::string>& list = bench::quiet_corpus_nodes();
     if (list.empty()) {
