@@ -5,6 +5,7 @@
 // every step of the pipeline must fire somewhere over the run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +24,18 @@ namespace {
 // The number of the step a trace line names ("16 early-cut" -> 16).
 int step_number(const std::string& step) {
     return std::stoi(step.substr(0, step.find(' ')));
+}
+
+bool same_valid_entries(const attack_map_set& a, const attack_map_set& b) {
+    for (const auto& [x, y] : {std::pair{&a.full, &b.full}, std::pair{&a.free, &b.free}})
+        for (int square = 0; square < 100; ++square)
+            for (int index = 0; index < 2; ++index) {
+                if (x->count(square, index) != y->count(square, index)) return false;
+                for (int i = 0; i < x->count(square, index); ++i)
+                    if (x->attacker(square, index, i) != y->attacker(square, index, i))
+                        return false;
+            }
+    return true;
 }
 
 class EvalSelectSoak : public BackendFixture {};
@@ -83,6 +96,9 @@ TEST_F(EvalSelectSoak, CorpusLines) {
         brinkmate_table.entry[0] = {{search_line[0].from, search_line[0].to}, {0, 0}};
         const int type = tseme_active ? node_type_lookahead : rng.below(6) == 0 ? 2 : 0;
         cur_movlist().count = 0;
+        count_hands();
+        build_attack_maps();
+        const state_snapshot before = state_snapshot::take();
         select_trace_on = true;
         node_cache_t cache;
         int result = 0;
@@ -97,6 +113,17 @@ TEST_F(EvalSelectSoak, CorpusLines) {
         total_listed += cur_movlist().count;
         for (const select_trace_entry& t : select_trace) fired.insert(step_number(t.step));
         EXPECT_EQ(mate_result_store_on, 0);
+        {
+            // The position, its maps and key as they were. The hand tallies are left out: a
+            // tally's slot field of a kind the hand no longer holds may keep a stale slot after
+            // the tries played above the node, which nothing reads while the count is 0.
+            state_snapshot after = state_snapshot::take();
+            std::memcpy(after.tally, before.tally, sizeof after.tally);
+            // The maps compare by their valid entries: a rebuild clears the counts only.
+            EXPECT_TRUE(same_valid_entries(before.maps, after.maps)) << "the maps changed";
+            after.maps = before.maps;
+            EXPECT_TRUE(before == after) << "the selection changed the position";
+        }
         const movlist_t& list = cur_movlist();
         EXPECT_LE(list.count, movlist_capacity);
         if (result >= 0 && result != select_mate_found) EXPECT_EQ(result, list.count);
