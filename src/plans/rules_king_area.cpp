@@ -10,6 +10,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -26,7 +27,8 @@
 namespace quendo {
 namespace {
 
-// The examined side as the rules read it: own is plan_context's side, enemy the other.
+// The examined side as the rules read it: own is plan_context's side, enemy the other. The
+// readers are plan_view's under the names these rules were written with.
 struct area_view {
     int side = plan_context.side_colour;
     int enemy = plan_context.enemy_colour;
@@ -35,34 +37,27 @@ struct area_view {
     int fwd = plan_context.forward_step;
     int back = plan_context.backward_step;
     // 0 when the enemy king is not on the board.
-    int enemy_king = target::king_square(plan_context.enemy_colour);
+    int enemy_king = plan_view::placed_enemy_king();
 
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
-    int own_attacker(int s, int i) const {
-        return is_board_square(s) ? map().attacker(s, si, i) : 0;
-    }
-    int own_first(int s) const { return own_attacker(s, 0); }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(side, kind);
-    }
-    bool enemy_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
-    bool own_rook_or_dragon_at(int s) const {
+    static int own_count(int s) { return plan_view::own(s); }
+    static int enemy_count(int s) { return plan_view::opp(s); }
+    static int own_attacker(int s, int i) { return plan_view::own_attacker(s, i); }
+    static int own_first(int s) { return plan_view::own_first(s); }
+    static bool own_at(int s) { return plan_view::is_own(s); }
+    static bool enemy_at(int s) { return plan_view::is_enemy(s); }
+    static bool empty_at(int s) { return plan_view::is_empty(s); }
+    static bool own_code_at(int s, int kind) { return plan_view::own_piece(s, kind); }
+    static bool enemy_code_at(int s, int kind) { return plan_view::enemy_piece(s, kind); }
+    static bool own_rook_or_dragon_at(int s) {
         return own_code_at(s, kind_rook) || own_code_at(s, kind_dragon);
     }
-    static int kind_at(int s) { return target::kind_at(s); }
+    static int kind_at(int s) { return plan_view::kind_at(s); }
     // An offset written for sente, turned round for gote.
-    int oriented(int offset) const { return side ? offset : -offset; }
-    int held(int kind) const { return hand_count(si, kind); }
-    int slot(int kind) const { return hand_slot(si, kind); }
+    static int oriented(int offset) { return plan_view::off(offset); }
+    static int held(int kind) { return plan_view::own_hand(kind); }
+    static int slot(int kind) { return plan_view::own_slot(kind); }
     // The rank as sente would see it (1 at the enemy's back rank).
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
+    static int rank_seen(int s) { return plan_view::view_rank(s); }
 };
 
 int value_of_kind(int kind) {
