@@ -69,8 +69,11 @@ inline int own_attacker(int s, int i) {
 inline int own_first(int s) {
     return own_attacker(s, 0);
 }
+inline int opp_attacker(int s, int i) {
+    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, i) : 0;
+}
 inline int opp_first(int s) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, 0) : 0;
+    return opp_attacker(s, 0);
 }
 // The code on a board square; a wall for anything else.
 inline int code_at(int s) {

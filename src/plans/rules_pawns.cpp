@@ -4,6 +4,7 @@
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -20,7 +21,8 @@
 namespace quendo {
 namespace {
 
-// The examined side as the rules read it: own is plan_context's side, enemy the other.
+// The examined side as the rules read it: own is plan_context's side, enemy the other. The
+// readers are plan_view's under the names these rules were written with.
 struct pawn_view {
     int side = plan_context.side_colour;
     int enemy = plan_context.enemy_colour;
@@ -28,28 +30,27 @@ struct pawn_view {
     int ei = plan_context.enemy_index;
     int fwd = plan_context.forward_step;
     int back = plan_context.backward_step;
-    int enemy_king = plan_context.enemy_king_sq;
+    // 0 when the enemy king is not on the board; the rules only measure distances to it.
+    int enemy_king = plan_view::enemy_king();
 
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
-    int own_first(int s) const { return is_board_square(s) ? map().first(s, si) : 0; }
-    int enemy_first(int s) const { return is_board_square(s) ? map().first(s, ei) : 0; }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_pawn_at(int s) const { return target::piece_at(s) == make_piece(side, kind_pawn); }
-    bool enemy_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
+    static int own_count(int s) { return plan_view::own(s); }
+    static int enemy_count(int s) { return plan_view::opp(s); }
+    static int own_first(int s) { return plan_view::own_first(s); }
+    static int enemy_first(int s) { return plan_view::opp_first(s); }
+    static int enemy_attacker(int s, int i) { return plan_view::opp_attacker(s, i); }
+    static bool own_at(int s) { return plan_view::is_own(s); }
+    static bool enemy_at(int s) { return plan_view::is_enemy(s); }
+    static bool empty_at(int s) { return plan_view::is_empty(s); }
+    static bool own_pawn_at(int s) { return plan_view::own_piece(s, kind_pawn); }
+    static bool enemy_code_at(int s, int kind) { return plan_view::enemy_piece(s, kind); }
     // The kind (with promotion) on the square, 0 for empty and off-board squares.
-    static int kind_at(int s) { return target::kind_at(s); }
-    int pawns_in_hand() const { return hand_count(si, kind_pawn); }
-    int pawn_slot() const { return hand_slot(si, kind_pawn); }
+    static int kind_at(int s) { return plan_view::kind_at(s); }
+    static int pawns_in_hand() { return plan_view::own_hand(kind_pawn); }
+    static int pawn_slot() { return plan_view::own_slot(kind_pawn); }
     // The square on the same file at rank r as the side counts ranks (its own rank 9 at home).
     int square(int file, int rank) const { return make_square(file, side ? rank : 10 - rank); }
     // The rank of the square counted from the enemy's back rank.
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
+    static int rank_seen(int s) { return plan_view::view_rank(s); }
 };
 
 int value_of_kind(int kind) {
@@ -61,8 +62,8 @@ int value_of_kind(int kind) {
 bool all_enemy_attackers_pay(const pawn_view& v, int square, int minimum) {
     const int n = v.enemy_count(square);
     for (int i = 0; i < n; ++i) {
-        const int a = v.map().attacker(square, v.ei, i);
-        if (i > 0 && a == v.map().attacker(square, v.ei, i - 1)) continue;
+        const int a = v.enemy_attacker(square, i);
+        if (i > 0 && a == v.enemy_attacker(square, i - 1)) continue;
         if (threat_value(a, square) < minimum) return false;
     }
     return true;
@@ -147,7 +148,7 @@ void pawn_hits_guard_piece(const pawn_view& v, int n) {
         if (push) {
             bool g_defends_f = false;
             for (int i = 0; i < ec; ++i)
-                if (v.map().attacker(f, v.ei, i) == g) g_defends_f = true;
+                if (v.enemy_attacker(f, i) == g) g_defends_f = true;
             if (!(v.own_count(f) <= 1 && g_defends_f)) {
                 const int from = f + v.back;
                 plan_add(from, promotion_status_at(from, f) != 0 ? f | 0x80 : f, val, 30, g, n);
