@@ -3,6 +3,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -28,43 +29,32 @@ struct attack_view {
     int ei = plan_context.enemy_index;
     int fwd = plan_context.forward_step;
     int back = plan_context.backward_step;
-    int enemy_king = target::king_square(plan_context.enemy_colour);
+    int enemy_king = plan_view::placed_enemy_king();
 
-    int rel(int offset) const { return side ? offset : -offset; }
-    int at(int sente_square) const { return target::oriented(side, sente_square); }
+    static int rel(int offset) { return plan_view::off(offset); }
+    static int at(int sente_square) { return plan_view::at(sente_square); }
     // The rank as sente counts it (1 at the enemy's back rank).
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
+    static int rank_seen(int s) { return plan_view::view_rank(s); }
 
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
-    int own_attacker(int s, int i) const {
-        return is_board_square(s) ? map().attacker(s, si, i) : 0;
-    }
-    int enemy_attacker(int s, int i) const {
-        return is_board_square(s) ? map().attacker(s, ei, i) : 0;
-    }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(side, kind);
-    }
-    bool enemy_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
-    int hand(int kind) const { return hand_count(si, kind); }
-    int slot(int kind) const { return hand_slot(si, kind); }
+    static int own_count(int s) { return plan_view::own(s); }
+    static int enemy_count(int s) { return plan_view::opp(s); }
+    static int own_attacker(int s, int i) { return plan_view::own_attacker(s, i); }
+    static int enemy_attacker(int s, int i) { return plan_view::opp_attacker(s, i); }
+    static bool own_at(int s) { return plan_view::is_own(s); }
+    static bool enemy_at(int s) { return plan_view::is_enemy(s); }
+    static bool empty_at(int s) { return plan_view::is_empty(s); }
+    static bool own_code_at(int s, int kind) { return plan_view::own_piece(s, kind); }
+    static bool enemy_code_at(int s, int kind) { return plan_view::enemy_piece(s, kind); }
+    static int hand(int kind) { return plan_view::own_hand(kind); }
+    static int slot(int kind) { return plan_view::own_slot(kind); }
     // The attacked piece is loose: the side attacks it and the enemy does not defend it.
-    bool hanging(int s) const { return own_count(s) != 0 && enemy_count(s) == 0; }
+    static bool hanging(int s) { return own_count(s) != 0 && enemy_count(s) == 0; }
 };
 
 int pv(int kind) {
     return capture_value[kind & 0x0F];
 }
-int kind_at(int s) {
-    return target::kind_at(s);
-}
+using plan_view::kind_at;
 bool is_minor_attacker(int kind) {
     return kind == kind_pawn || kind == kind_lance || kind == kind_knight;
 }
