@@ -3,6 +3,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -27,27 +28,23 @@ struct play_view {
     int ei = plan_context.enemy_index;
     int fwd = plan_context.forward_step;
     int back = plan_context.backward_step;
-    int enemy_king = target::king_square(plan_context.enemy_colour);
+    int enemy_king = plan_view::placed_enemy_king();
 
-    int off(int sente_offset) const { return sente_offset * back; }
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
+    static int off(int sente_offset) { return plan_view::off(sente_offset); }
+    static int own_count(int s) { return plan_view::own(s); }
+    static int enemy_count(int s) { return plan_view::opp(s); }
+    static int own_attacker(int s, int i) { return plan_view::own_attacker(s, i); }
     // The first attacker, 0 when there is none.
-    int enemy_first(int s) const { return enemy_count(s) > 0 ? map().first(s, ei) : 0; }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_kind_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(side, kind);
-    }
-    bool enemy_kind_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
+    static int enemy_first(int s) { return plan_view::opp_first(s); }
+    static bool own_at(int s) { return plan_view::is_own(s); }
+    static bool enemy_at(int s) { return plan_view::is_enemy(s); }
+    static bool empty_at(int s) { return plan_view::is_empty(s); }
+    static bool own_kind_at(int s, int kind) { return plan_view::own_piece(s, kind); }
+    static bool enemy_kind_at(int s, int kind) { return plan_view::enemy_piece(s, kind); }
     // Silver, gold, bishop, rook and their promotions: the kinds with bit 2 set.
-    bool strong_enemy_at(int s) const { return enemy_at(s) && (target::kind_at(s) & 4) != 0; }
+    static bool strong_enemy_at(int s) { return enemy_at(s) && (plan_view::kind_at(s) & 4) != 0; }
     // The rank counted from the enemy's back rank (1) to the side's own (9).
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
+    static int rank_seen(int s) { return plan_view::view_rank(s); }
 };
 
 int promoting(int from, int to) {
@@ -273,9 +270,9 @@ void plan_lance_rook_file_drop() {
         if (!qualifies) continue;
         const int own = v.own_count(n);
         for (int i = 0; i < own; ++i) {
-            const int u = v.map().attacker(n, v.si, i);
+            const int u = v.own_attacker(n, i);
             // A slider seen through an own piece repeats the entry before it.
-            if (i > 0 && u == v.map().attacker(n, v.si, i - 1)) continue;
+            if (i > 0 && u == v.own_attacker(n, i - 1)) continue;
             const int uk = target::kind_at(u);
             if (!v.own_at(u) || (uk != kind_lance && uk != kind_rook && uk != kind_dragon))
                 continue;
@@ -284,8 +281,8 @@ void plan_lance_rook_file_drop() {
             for (int z = u + v.back; v.empty_at(z) && v.enemy_count(z) == 0; z += v.back) {
                 const int oz = v.own_count(z);
                 for (int k = 0; k < oz; ++k) {
-                    const int a = v.map().attacker(z, v.si, k);
-                    if (a == u || (k > 0 && a == v.map().attacker(z, v.si, k - 1))) continue;
+                    const int a = v.own_attacker(z, k);
+                    if (a == u || (k > 0 && a == v.own_attacker(z, k - 1))) continue;
                     const int ak = target::kind_at(a);
                     if (v.own_at(a) && (ak == kind_rook || ak == kind_dragon))
                         plan_add(a, z, 50, 47, 0, 0);
