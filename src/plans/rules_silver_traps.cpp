@@ -4,6 +4,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -32,22 +33,23 @@ struct silver_view {
     int back = plan_context.backward_step;
 
     // The square d away from s, d written as for sente: gote's board is sente's turned round.
-    int rel(int s, int d) const { return side ? s + d : s - d; }
+    static int rel(int s, int d) { return s + plan_view::off(d); }
     // The rank as sente counts it: 1 is the enemy's back rank.
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
+    static int rank_seen(int s) { return plan_view::view_rank(s); }
 
-    int own_count(int s) const { return is_board_square(s) ? attack_map.free.count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? attack_map.free.count(s, ei) : 0; }
-    int own_first(int s) const { return is_board_square(s) ? attack_map.free.first(s, si) : 0; }
-    int enemy_first(int s) const { return is_board_square(s) ? attack_map.free.first(s, ei) : 0; }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
+    static int own_count(int s) { return plan_view::own(s); }
+    static int enemy_count(int s) { return plan_view::opp(s); }
+    static int own_first(int s) { return plan_view::own_first(s); }
+    static int enemy_first(int s) { return plan_view::opp_first(s); }
+    static int enemy_attacker(int s, int i) { return plan_view::opp_attacker(s, i); }
+    static bool empty_at(int s) { return plan_view::is_empty(s); }
+    static bool own_at(int s) { return plan_view::is_own(s); }
+    static bool enemy_at(int s) { return plan_view::is_enemy(s); }
     // The square holds a piece of that side with exactly that kind (promotion included).
-    bool enemy_kind(int s, int kind) const { return enemy_at(s) && target::kind_at(s) == kind; }
-    bool own_kind(int s, int kind) const { return own_at(s) && target::kind_at(s) == kind; }
-    int hand(int kind) const { return hand_count(si, kind); }
-    int slot(int kind) const { return hand_slot(si, kind); }
+    static bool enemy_kind(int s, int kind) { return plan_view::enemy_piece(s, kind); }
+    static bool own_kind(int s, int kind) { return plan_view::own_piece(s, kind); }
+    static int hand(int kind) { return plan_view::own_hand(kind); }
+    static int slot(int kind) { return plan_view::own_slot(kind); }
 };
 
 int pv(int kind) {
@@ -132,7 +134,7 @@ void plan_silver_pawn_wedge() {
         for (int d : {-8, 12})
             if (piece_can_escape_to(v.rel(s, d))) return;
         for (int i = 0; i < v.enemy_count(m); ++i) {
-            const int a = attack_map.free.attacker(m, v.ei, i);
+            const int a = v.enemy_attacker(m, i);
             if (a == s) continue;
             if ((a == s + 10 || a == s - 10) && v.enemy_kind(a, kind_gold)) continue;
             return;
