@@ -6,6 +6,7 @@
 #pragma once
 
 #include "plans/plan_list.h"
+#include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -52,6 +53,10 @@ inline int enemy_king() {
     const int k = plan_context.enemy_king_sq;
     return is_board_square(k) ? k : 0;
 }
+// The enemy king's square from the live piece list, 0 unless the board holds that king there.
+inline int placed_enemy_king() {
+    return target::king_square(enemy_colour());
+}
 inline int own(int s) {
     return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
 }
@@ -64,12 +69,19 @@ inline int own_attacker(int s, int i) {
 inline int own_first(int s) {
     return own_attacker(s, 0);
 }
+inline int opp_attacker(int s, int i) {
+    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, i) : 0;
+}
 inline int opp_first(int s) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, 0) : 0;
+    return opp_attacker(s, 0);
 }
 // The code on a board square; a wall for anything else.
 inline int code_at(int s) {
     return is_board_square(s) ? cur_board[s] : wall_code;
+}
+// The kind with its promotion on the square; 0 for an empty or off-board square.
+inline int kind_at(int s) {
+    return target::kind_at(s);
 }
 inline bool is_empty(int s) {
     return code_at(s) == empty_code;

@@ -1,7 +1,7 @@
 // King-area and line plans: drops near the enemy king and the lines through it.
 //
-// Offsets are written as sente sees them (forward towards rank 1); for gote the view's
-// oriented() turns an offset round, so the same text serves both sides. Every rule keyed on
+// Offsets are written as sente sees them (forward towards rank 1); for gote plan_view's
+// off() turns an offset round, so the same text serves both sides. Every rule keyed on
 // the enemy king returns at once when that king is not on the board, and every computed
 // square is checked before the board or a map is read at it.
 #include "plans/rules_king_area.h"
@@ -10,6 +10,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -26,53 +27,19 @@
 namespace quendo {
 namespace {
 
-// The examined side as the rules read it: own is plan_context's side, enemy the other.
-struct area_view {
-    int side = plan_context.side_colour;
-    int enemy = plan_context.enemy_colour;
-    int si = plan_context.side_index;
-    int ei = plan_context.enemy_index;
-    int fwd = plan_context.forward_step;
-    int back = plan_context.backward_step;
-    // 0 when the enemy king is not on the board.
-    int enemy_king = target::king_square(plan_context.enemy_colour);
+using namespace plan_view;
 
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
-    int own_attacker(int s, int i) const {
-        return is_board_square(s) ? map().attacker(s, si, i) : 0;
-    }
-    int own_first(int s) const { return own_attacker(s, 0); }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(side, kind);
-    }
-    bool enemy_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
-    bool own_rook_or_dragon_at(int s) const {
-        return own_code_at(s, kind_rook) || own_code_at(s, kind_dragon);
-    }
-    static int kind_at(int s) { return target::kind_at(s); }
-    // An offset written for sente, turned round for gote.
-    int oriented(int offset) const { return side ? offset : -offset; }
-    int held(int kind) const { return hand_count(si, kind); }
-    int slot(int kind) const { return hand_slot(si, kind); }
-    // The rank as sente would see it (1 at the enemy's back rank).
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
-};
+bool own_rook_or_dragon_at(int s) {
+    return own_piece(s, kind_rook) || own_piece(s, kind_dragon);
+}
 
 int value_of_kind(int kind) {
     return capture_value[kind & 0x0F];
 }
 
 // A drop of the kind when the side holds one.
-void add_drop(const area_view& v, int kind, int to, int score, int reason, int extra_square = 0,
-              int extra_value = 0) {
-    if (v.held(kind) > 0) plan_add(v.slot(kind), to, score, reason, extra_square, extra_value);
+void add_drop(int kind, int to, int score, int reason, int extra_square = 0, int extra_value = 0) {
+    if (own_hand(kind) > 0) plan_add(own_slot(kind), to, score, reason, extra_square, extra_value);
 }
 
 // The board move, with the promotion bit when promoting is allowed there.
@@ -84,30 +51,30 @@ void add_move_promoting(int from, int to, int score, int reason, int extra_squar
 
 // Every target of the piece on the square, promoting when allowed. The target list is copied
 // first: plan_add's own tests may refill the shared scratch lists.
-void add_all_targets(const area_view& v, int from, int score, int reason) {
+void add_all_targets(int from, int score, int reason) {
     sq_list targets;
-    move_targets(from, v.side, targets);
+    move_targets(from, side_colour(), targets);
     const sq_list copy = targets;
     for (int i = 0; i < copy.count; ++i) add_move_promoting(from, copy.square[i], score, reason);
 }
 
 // 1 when the side does not attack the square and it holds no enemy piece (a wall holds
 // neither side's piece, so it counts as open).
-int king_back_square_open(const area_view& v, int x) {
-    return v.own_count(x) == 0 && !v.enemy_at(x) ? 1 : 0;
+int king_back_square_open(int x) {
+    return own(x) == 0 && !is_enemy(x) ? 1 : 0;
 }
 
 // The highest value among the enemy pieces a piece of the kind (pawn to gold) of the side's
 // colour, standing on x, would attack; a lance slides over empty squares. 0 when none.
-int drop_attack_value(const area_view& v, int kind, int x) {
-    const int code = make_piece(v.side, kind);
+int drop_attack_value(int kind, int x) {
+    const int code = make_piece(side_colour(), kind);
     int best = 0;
     for (int i = 0; i < piece_step_count[kind]; ++i) {
         const int step = signed_step(code, i);
         int t = step_from(x, step);
         if (kind == kind_lance)
-            while (v.empty_at(t)) t += step;
-        if (v.enemy_at(t)) best = std::max(best, value_of_kind(v.kind_at(t)));
+            while (is_empty(t)) t += step;
+        if (is_enemy(t)) best = std::max(best, value_of_kind(kind_at(t)));
     }
     return best;
 }
@@ -115,126 +82,117 @@ int drop_attack_value(const area_view& v, int kind, int x) {
 }  // namespace
 
 void plan_king_near_drops() {
-    const area_view v;
-    const int ek = v.enemy_king;
+    const int ek = placed_enemy_king();
     if (!ek) return;
     const int rank = rank_of(ek);
     if (rank == 1 || rank == 9) return;
-    if (v.held(kind_gold) == 0 && v.held(kind_silver) == 0 && v.held(kind_bishop) == 0) return;
+    if (own_hand(kind_gold) == 0 && own_hand(kind_silver) == 0 && own_hand(kind_bishop) == 0)
+        return;
     int e = 0;
-    for (int off : {-11, -1, 9}) {
-        const int s = ek + v.oriented(off);
-        if (v.enemy_at(s) && v.own_count(s) > 0 && v.own_rook_or_dragon_at(v.own_first(s)) &&
-            v.enemy_count(s) <= 2) {
+    for (int dir : {-11, -1, 9}) {
+        const int s = ek + off(dir);
+        if (is_enemy(s) && own(s) > 0 && own_rook_or_dragon_at(own_first(s)) && opp(s) <= 2) {
             e = s;
             break;
         }
     }
     if (!e) return;
-    const auto open = [&](int t) {
-        return v.empty_at(t) && v.own_count(t) != 0 && v.enemy_count(t) < 3;
-    };
+    const auto open = [&](int t) { return is_empty(t) && own(t) != 0 && opp(t) < 3; };
     const struct {
         int offset;
         bool bishop;
     } drops[] = {{-9, true}, {1, false}, {11, true}};
     for (const auto& d : drops) {
-        const int t = ek + v.oriented(d.offset);
+        const int t = ek + off(d.offset);
         if (!open(t)) continue;
-        add_drop(v, kind_silver, t, 30, 169, e);
-        add_drop(v, kind_gold, t, 30, 169, e);
-        if (d.bishop) add_drop(v, kind_bishop, t, 30, 169, e);
+        add_drop(kind_silver, t, 30, 169, e);
+        add_drop(kind_gold, t, 30, 169, e);
+        if (d.bishop) add_drop(kind_bishop, t, 30, 169, e);
     }
 }
 
 void plan_vacate_king_front() {
-    const area_view v;
-    const int ek = v.enemy_king;
-    if (!ek || v.held(kind_gold) == 0) return;
-    const int a = ek + v.back;
-    if (!v.own_at(a) || v.own_count(a) == 0 || v.enemy_count(a) >= 2) return;
-    for (int off : {-1, -11, 9})
-        if (king_back_square_open(v, ek + v.oriented(off))) return;
-    add_all_targets(v, a, 20, 125);
+    const int ek = placed_enemy_king();
+    if (!ek || own_hand(kind_gold) == 0) return;
+    const int a = ek + back();
+    if (!is_own(a) || own(a) == 0 || opp(a) >= 2) return;
+    for (int dir : {-1, -11, 9})
+        if (king_back_square_open(ek + off(dir))) return;
+    add_all_targets(a, 20, 125);
 }
 
 void plan_doubled_rooks_king_drop() {
-    const area_view v;
-    const int ek = v.enemy_king;
+    const int ek = placed_enemy_king();
     if (!ek) return;
     // The two file sides of the king: the files are not turned round for gote, only the rank
     // of the drop square is (one step towards the side).
     for (int dir : {1, -1}) {
         const int near = ek + 10 * dir, far = ek + 20 * dir;
-        if (!v.enemy_at(near) || !v.enemy_at(far) || v.own_count(far) <= 1) continue;
-        const int f = v.own_first(far);
-        if (!v.own_rook_or_dragon_at(f) || line_step_between(f, far) != -10 * dir) continue;
-        const int g = v.own_first(f);
-        if (!v.own_rook_or_dragon_at(g) || line_step_between(g, f) != -10 * dir) continue;
-        const int t = far + v.back;
-        if (!v.empty_at(t) || v.own_count(t) == 0) continue;
-        for (int kind : {kind_lance, kind_silver, kind_gold}) add_drop(v, kind, t, 30, 124, f, g);
+        if (!is_enemy(near) || !is_enemy(far) || own(far) <= 1) continue;
+        const int f = own_first(far);
+        if (!own_rook_or_dragon_at(f) || line_step_between(f, far) != -10 * dir) continue;
+        const int g = own_first(f);
+        if (!own_rook_or_dragon_at(g) || line_step_between(g, f) != -10 * dir) continue;
+        const int t = far + back();
+        if (!is_empty(t) || own(t) == 0) continue;
+        for (int kind : {kind_lance, kind_silver, kind_gold}) add_drop(kind, t, 30, 124, f, g);
     }
 }
 
 void plan_rook_beside_king(int q) {
-    const area_view v;
-    if (!v.enemy_at(q)) return;
-    const int oc = v.own_count(q), ec = v.enemy_count(q);
+    if (!is_enemy(q)) return;
+    const int oc = own(q), ec = opp(q);
     if (ec == 0 || oc < 2 || oc <= ec) return;
     bool rook = false;
     for (int i = 0; i < oc; ++i)
-        if (v.own_rook_or_dragon_at(v.own_attacker(q, i))) rook = true;
+        if (own_rook_or_dragon_at(own_attacker(q, i))) rook = true;
     if (!rook) return;
     for (int i = 0; i < oc; ++i) {
-        const int a = v.own_attacker(q, i);
-        if (i > 0 && v.own_rook_or_dragon_at(a)) continue;
+        const int a = own_attacker(q, i);
+        if (i > 0 && own_rook_or_dragon_at(a)) continue;
         add_move_promoting(a, q, 50, 98);
     }
 }
 
 void plan_rook_beside_king_hub() {
-    const area_view v;
-    const int ek = v.enemy_king;
+    const int ek = placed_enemy_king();
     if (!ek) return;
     // Sente looks at the square two files up first, gote (turned round) two files down.
-    const int seen = v.side ? ek : 110 - ek;
-    if (seen < 80) plan_rook_beside_king(ek + v.oriented(20));
-    if (seen > 30) plan_rook_beside_king(ek - v.oriented(20));
+    const int seen = side_colour() ? ek : 110 - ek;
+    if (seen < 80) plan_rook_beside_king(ek + off(20));
+    if (seen > 30) plan_rook_beside_king(ek - off(20));
 }
 
 void plan_gold_drop_king_back() {
-    const area_view v;
-    const int ek = v.enemy_king;
-    if (!ek || v.held(kind_gold) == 0) return;
-    const int a = ek + v.back;
-    if (!v.empty_at(a) || v.own_count(a) == 0 || v.enemy_count(a) >= 2) return;
+    const int ek = placed_enemy_king();
+    if (!ek || own_hand(kind_gold) == 0) return;
+    const int a = ek + back();
+    if (!is_empty(a) || own(a) == 0 || opp(a) >= 2) return;
     // One plan per flanking piece: with both flanks the same drop is proposed twice.
-    for (int off : {-10, 10}) {
-        const int x = a + v.oriented(off);
-        if (v.enemy_at(x) && v.enemy_count(x) <= v.own_count(x) + 1)
-            add_drop(v, kind_gold, a, value_of_kind(v.kind_at(x)) + 10, 93);
+    for (int dir : {-10, 10}) {
+        const int x = a + off(dir);
+        if (is_enemy(x) && opp(x) <= own(x) + 1)
+            add_drop(kind_gold, a, value_of_kind(kind_at(x)) + 10, 93);
     }
 }
 
 void plan_rook_check_skewer() {
-    const area_view v;
-    const int ek = v.enemy_king;
+    const int ek = placed_enemy_king();
     if (!ek) return;
-    for (int off : {-10, -1, 10, 1}) {
-        const int k = v.oriented(off);
+    for (int dir : {-10, -1, 10, 1}) {
+        const int k = off(dir);
         const int t = ek + k;
-        if (!v.empty_at(t) || v.enemy_count(t) >= 2 || v.own_count(t) == 0) continue;
+        if (!is_empty(t) || opp(t) >= 2 || own(t) == 0) continue;
         int o = ek - k;
-        while (v.empty_at(o)) o -= k;
-        if (!v.enemy_at(o) || v.enemy_count(o) != 0) continue;
-        const int score = value_of_kind(v.kind_at(o));
-        add_drop(v, kind_rook, t, score, 91);
-        const int oc = v.own_count(t);
+        while (is_empty(o)) o -= k;
+        if (!is_enemy(o) || opp(o) != 0) continue;
+        const int score = value_of_kind(kind_at(o));
+        add_drop(kind_rook, t, score, 91);
+        const int oc = own(t);
         if (oc < 2) continue;
         for (int i = 0; i < oc; ++i) {
-            const int a = v.own_attacker(t, i);
-            if (v.own_rook_or_dragon_at(a)) {
+            const int a = own_attacker(t, i);
+            if (own_rook_or_dragon_at(a)) {
                 add_move_promoting(a, t, score, 91);
                 break;
             }
@@ -243,69 +201,65 @@ void plan_rook_check_skewer() {
 }
 
 void plan_pawn_drop_king_back() {
-    const area_view v;
-    const int ek = v.enemy_king;
-    if (!ek || v.held(kind_pawn) == 0) return;
-    const int pawn = v.slot(kind_pawn);
-    const int c = ek + v.back;
-    const int row[] = {c + v.oriented(-10), c, c + v.oriented(10)};
+    const int ek = placed_enemy_king();
+    if (!ek || own_hand(kind_pawn) == 0) return;
+    const int pawn = own_slot(kind_pawn);
+    const int c = ek + back();
+    const int row[] = {c + off(-10), c, c + off(10)};
     // A pawn under an enemy piece in front of the king.
     for (int x : row) {
-        if (!v.enemy_at(x) || v.kind_at(x) == kind_pawn) continue;
-        const int y = x + v.back;
-        if (!v.empty_at(y) || v.own_count(y) == 0 || v.enemy_count(y) > v.own_count(y)) continue;
-        if (has_pawn_in_file(y, v.side)) continue;
+        if (!is_enemy(x) || kind_at(x) == kind_pawn) continue;
+        const int y = x + back();
+        if (!is_empty(y) || own(y) == 0 || opp(y) > own(y)) continue;
+        if (has_pawn_in_file(y, side_colour())) continue;
         plan_add(pawn, y, 10, 82, 0, 0);
     }
     // A pawn on an empty square in front of the king; the first unsuitable one ends the pass.
     for (int x : row) {
-        if (!v.empty_at(x)) continue;
-        if (v.own_count(x) == 0 || v.own_count(x) < v.enemy_count(x) || has_pawn_in_file(x, v.side))
-            return;
+        if (!is_empty(x)) continue;
+        if (own(x) == 0 || own(x) < opp(x) || has_pawn_in_file(x, side_colour())) return;
         if (is_pawn_drop_mate(pawn, x)) continue;
         plan_add(pawn, x, 10, 82, 0, 0);
     }
 }
 
 void plan_edge_king_pawn_push() {
-    const area_view v;
-    const int ek = v.enemy_king;
+    const int ek = placed_enemy_king();
     if (!ek || search_depth > 4) return;
     const int file = file_of(ek);
     if (file != 1 && file != 9) return;
     int p = 0;
     for (int r = 1; r <= 9 && !p; ++r) {
-        const int s = make_square(file, v.side ? r : 10 - r);
-        if (v.own_code_at(s, kind_pawn)) p = s;
+        const int s = make_square(file, side_colour() ? r : 10 - r);
+        if (own_piece(s, kind_pawn)) p = s;
     }
-    if (!p || v.rank_seen(p) < v.rank_seen(ek)) return;
-    const int a = v.own_first(p);
-    if (!v.own_code_at(a, kind_lance) && !v.own_rook_or_dragon_at(a)) return;
-    const int f = p + v.fwd;
-    if (!v.empty_at(f) && !v.enemy_at(f)) return;
-    const int beyond = f + v.fwd;
+    if (!p || view_rank(p) < view_rank(ek)) return;
+    const int a = own_first(p);
+    if (!own_piece(a, kind_lance) && !own_rook_or_dragon_at(a)) return;
+    const int f = p + fwd();
+    if (!is_empty(f) && !is_enemy(f)) return;
+    const int beyond = f + fwd();
     const bool beyond_occupied = !(is_board_square(beyond) && cur_board[beyond] == empty_code);
     if (best_gain >= 30 && !beyond_occupied) return;
-    if (v.enemy_count(f) >= v.own_count(f)) return;
-    if (v.rank_seen(ek) <= 2 && v.rank_seen(p) >= 7) return;
+    if (opp(f) >= own(f)) return;
+    if (view_rank(ek) <= 2 && view_rank(p) >= 7) return;
     plan_add(p, f, 10, 67, 0, 0);
 }
 
 void plan_rook_bishop_line_pawn() {
-    const area_view v;
-    const int ek = v.enemy_king;
-    if (!ek || cur_ply > 1 || v.held(kind_bishop) == 0 || v.held(kind_pawn) == 0) return;
+    const int ek = placed_enemy_king();
+    if (!ek || cur_ply > 1 || own_hand(kind_bishop) == 0 || own_hand(kind_pawn) == 0) return;
     int rook = 0;
     for (int slot : {37, 38}) {
         const int s = piece_list[cur_ply][slot];
-        if (v.enemy_code_at(s, kind_rook)) {
+        if (enemy_piece(s, kind_rook)) {
             rook = s;
             break;
         }
     }
     if (!rook) return;
     // Worked in sente's view: gote's squares are turned round first and back at the end.
-    const auto view = [&](int s) { return v.side ? s : 110 - s; };
+    const auto view = [&](int s) { return side_colour() ? s : 110 - s; };
     const int k = view(ek), r = view(rook);
     const int kf = file_of(k), kr = rank_of(k), rf = file_of(r), rr = rank_of(r);
     if ((kf + kr + rf + rr) % 2 != 0) return;
@@ -315,19 +269,19 @@ void plan_rook_bishop_line_pawn() {
     const int x_rank = (diff + sum) / 2, x_file = (sum - diff) / 2;
     if (x_rank < 1 || x_rank > 9 || x_file < 1 || x_file > 9) return;
     const int x = make_square(x_file, x_rank);
-    if (!v.empty_at(view(x)) || v.enemy_count(view(x)) != 0) return;
+    if (!is_empty(view(x)) || opp(view(x)) != 0) return;
     const int d1 = kf < rf ? 11 : -9, d2 = kf < rf ? 9 : -11;
     const int y = k + d1;
     // Sente lets an empty y through; gote needs an enemy piece there.
-    if (!v.enemy_at(view(y)) && !(v.side && v.empty_at(view(y)))) return;
-    if (!v.enemy_code_at(view(y + 1), kind_pawn)) return;
+    if (!is_enemy(view(y)) && !(side_colour() && is_empty(view(y)))) return;
+    if (!enemy_piece(view(y + 1), kind_pawn)) return;
     const int z = y + 2;
-    if (!v.empty_at(view(z)) || v.enemy_count(view(z)) > 1) return;
-    if (!v.own_code_at(view(z + 1), kind_pawn)) return;
+    if (!is_empty(view(z)) || opp(view(z)) > 1) return;
+    if (!own_piece(view(z + 1), kind_pawn)) return;
     // Strictly between two squares along a step: empty, and the walk must arrive.
     const auto clear = [&](int from, int to, int step) {
         for (int s = from + step; s != to; s += step)
-            if (!v.empty_at(view(s))) return false;
+            if (!is_empty(view(s))) return false;
         return true;
     };
     if (!clear(y, x, d1) || !clear(x, r, d2)) return;
@@ -335,57 +289,54 @@ void plan_rook_bishop_line_pawn() {
 }
 
 void plan_gold_silver_drop_pawn() {
-    const area_view v;
-    if (v.held(kind_gold) == 0 && v.held(kind_silver) == 0) return;
+    if (own_hand(kind_gold) == 0 && own_hand(kind_silver) == 0) return;
     for (int f = 2; f <= 8; ++f) {
-        const int i = v.side ? make_square(f, 3) : 110 - make_square(f, 3);
-        if (!v.empty_at(i) || v.enemy_count(i) > v.own_count(i)) continue;
-        if (!v.own_code_at(i + v.back, kind_pawn)) continue;
-        const int g = i + v.fwd;
-        if (!v.enemy_code_at(g, kind_gold) && !v.enemy_code_at(g, kind_silver)) continue;
-        if (!v.enemy_code_at(g - 10, kind_rook) && !v.enemy_code_at(g + 10, kind_rook)) continue;
-        add_drop(v, kind_gold, i, 20, 193);
-        add_drop(v, kind_silver, i, 20, 193);
+        const int i = side_colour() ? make_square(f, 3) : 110 - make_square(f, 3);
+        if (!is_empty(i) || opp(i) > own(i)) continue;
+        if (!own_piece(i + back(), kind_pawn)) continue;
+        const int g = i + fwd();
+        if (!enemy_piece(g, kind_gold) && !enemy_piece(g, kind_silver)) continue;
+        if (!enemy_piece(g - 10, kind_rook) && !enemy_piece(g + 10, kind_rook)) continue;
+        add_drop(kind_gold, i, 20, 193);
+        add_drop(kind_silver, i, 20, 193);
     }
 }
 
 void plan_pinned_pawn_push() {
-    const area_view v;
-    if (!v.enemy_king || v.held(kind_pawn) == 0) return;
-    const pin_list_t& pins = pin_list[v.ei];
+    if (!placed_enemy_king() || own_hand(kind_pawn) == 0) return;
+    const pin_list_t& pins = pin_list[plan_context.enemy_index];
     for (int i = 0; i < pins.count; ++i) {
         const pin_entry& e = pins.entry[i];
-        if (v.kind_at(e.square) == kind_pawn) continue;
-        const int pk = v.kind_at(e.pinner);
+        if (kind_at(e.square) == kind_pawn) continue;
+        const int pk = kind_at(e.pinner);
         if (pk != kind_bishop && pk != kind_horse) continue;
-        const int q = e.square + v.back;
-        if (!v.enemy_code_at(q, kind_pawn) || v.enemy_count(q) > v.own_count(q)) return;
-        const int r = q + v.back;
-        if (!v.empty_at(r) || !v.own_code_at(r + v.back, kind_pawn)) return;
-        plan_add(r + v.back, r, value_of_kind(v.kind_at(e.square)), 117, e.square, 0);
+        const int q = e.square + back();
+        if (!enemy_piece(q, kind_pawn) || opp(q) > own(q)) return;
+        const int r = q + back();
+        if (!is_empty(r) || !own_piece(r + back(), kind_pawn)) return;
+        plan_add(r + back(), r, value_of_kind(kind_at(e.square)), 117, e.square, 0);
         return;
     }
 }
 
 void plan_pawn_lance_file_break() {
-    const area_view v;
     for (int slot = 1; slot <= 18; ++slot) {
         const int p = piece_list[cur_ply][slot];
-        if (!v.own_code_at(p, kind_pawn)) continue;
-        if (v.rank_seen(p) != 4 && v.rank_seen(p) != 3) continue;
-        const int f = p + v.fwd;
-        if (!v.empty_at(f) || v.own_count(f) != v.enemy_count(f)) continue;
-        int b = p + v.back;
-        while (v.empty_at(b)) b += v.back;
-        if (!v.own_at(b)) continue;
-        const int bk = v.kind_at(b);
+        if (!own_piece(p, kind_pawn)) continue;
+        if (view_rank(p) != 4 && view_rank(p) != 3) continue;
+        const int f = p + fwd();
+        if (!is_empty(f) || own(f) != opp(f)) continue;
+        int b = p + back();
+        while (is_empty(b)) b += back();
+        if (!is_own(b)) continue;
+        const int bk = kind_at(b);
         if (bk == kind_lance || bk == kind_rook || bk == kind_dragon) continue;
-        int r = b + v.back;
-        while (v.empty_at(r)) r += v.back;
-        if (!v.own_code_at(r, kind_lance) && !v.own_rook_or_dragon_at(r)) continue;
+        int r = b + back();
+        while (is_empty(r)) r += back();
+        if (!own_piece(r, kind_lance) && !own_rook_or_dragon_at(r)) continue;
         // The piece between moves off the file and opens the slider's line behind the pawn.
         sq_list targets;
-        move_targets(b, v.side, targets);
+        move_targets(b, side_colour(), targets);
         const sq_list copy = targets;
         for (int i = 0; i < copy.count; ++i) {
             const int t = copy.square[i];
@@ -402,218 +353,213 @@ void plan_pawn_lance_file_break() {
 }
 
 void plan_lance_drop_behind_piece() {
-    const area_view v;
-    if (v.held(kind_lance) == 0) return;
+    if (own_hand(kind_lance) == 0) return;
     for (int file = 1; file <= 9; ++file) {
         for (int rank : {2, 3}) {
-            const int q = make_square(file, v.side ? rank : 10 - rank);
-            if (!v.enemy_code_at(q, kind_pawn)) continue;
-            if (game_stage > 1 && target::distance(q, v.enemy_king) > 2) continue;
-            const int oq = v.own_count(q), eq = v.enemy_count(q);
+            const int q = make_square(file, side_colour() ? rank : 10 - rank);
+            if (!enemy_piece(q, kind_pawn)) continue;
+            if (game_stage > 1 && target::distance(q, placed_enemy_king()) > 2) continue;
+            const int oq = own(q), eq = opp(q);
             if (eq > oq + 1) continue;
-            int c = q + v.back;
-            while (v.empty_at(c)) c += v.back;
-            if (!v.enemy_at(c) || v.kind_at(c) == kind_lance) continue;
+            int c = q + back();
+            while (is_empty(c)) c += back();
+            if (!is_enemy(c) || kind_at(c) == kind_lance) continue;
             if (oq < eq) {
-                const int a = v.own_first(c);
-                if (file_of(a) != file ||
-                    !(v.own_code_at(a, kind_lance) || v.own_code_at(a, kind_rook)))
+                const int a = own_first(c);
+                if (file_of(a) != file || !(own_piece(a, kind_lance) || own_piece(a, kind_rook)))
                     continue;
             }
-            int d = c + v.back;
-            if (!v.empty_at(d)) continue;
+            int d = c + back();
+            if (!is_empty(d)) continue;
             // The lowest empty square under c before an occupied or enemy-covered one.
-            while (v.empty_at(d + v.back) && v.enemy_count(d + v.back) == 0) d += v.back;
-            add_drop(v, kind_lance, d, promo_gain[kind_lance] + value_of_kind(kind_pawn), 156, c,
-                     q);
+            while (is_empty(d + back()) && opp(d + back()) == 0) d += back();
+            add_drop(kind_lance, d, promo_gain[kind_lance] + value_of_kind(kind_pawn), 156, c, q);
             break;
         }
     }
 }
 
 void plan_pawn_promote_push() {
-    const area_view v;
     for (int slot = 1; slot <= 18; ++slot) {
         const int p = piece_list[cur_ply][slot];
-        if (!v.own_at(p) || v.rank_seen(p) > 3) continue;
-        const int oc = v.own_count(p);
+        if (!is_own(p) || view_rank(p) > 3) continue;
+        const int oc = own(p);
         if (oc == 0) continue;
-        const bool pawn = v.own_code_at(p, kind_pawn);
-        if (v.enemy_count(p) != 0 &&
-            !(pawn && v.enemy_code_at(attack_map.free.first(p, v.ei), kind_pawn)))
+        const bool pawn = own_piece(p, kind_pawn);
+        if (opp(p) != 0 &&
+            !(pawn && enemy_piece(attack_map.free.first(p, plan_context.enemy_index), kind_pawn)))
             continue;
         // The first bishop or rook among the defenders (full map): one standing in the enemy
         // camp already does its work; one further back gains by the promotion ahead.
         int slider = 0;
         for (int i = 0; i < oc && !slider; ++i) {
-            const int a = attack_map.full.attacker(p, v.si, i);
-            if (v.own_code_at(a, kind_bishop) || v.own_code_at(a, kind_rook)) slider = a;
+            const int a = attack_map.full.attacker(p, plan_context.side_index, i);
+            if (own_piece(a, kind_bishop) || own_piece(a, kind_rook)) slider = a;
         }
-        if (slider && v.rank_seen(slider) <= 3) continue;
-        const int gain = slider ? promo_gain[v.kind_at(slider)] : 0;
+        if (slider && view_rank(slider) <= 3) continue;
+        const int gain = slider ? promo_gain[kind_at(slider)] : 0;
         sq_list targets;
-        move_targets(p, v.side, targets);
+        move_targets(p, side_colour(), targets);
         const sq_list copy = targets;
         for (int i = 0; i < copy.count; ++i) {
             const int u = copy.square[i];
             const int to = promotion_status_at(p, u) != 0 ? u | 0x80 : u;
-            if (!v.empty_at(u)) {
-                plan_add(p, to, gain + value_of_kind(v.kind_at(u)), 135, 0, 0);
+            if (!is_empty(u)) {
+                plan_add(p, to, gain + value_of_kind(kind_at(u)), 135, 0, 0);
                 continue;
             }
-            const int ef = attack_map.free.first(u, v.ei);
-            if (oc == 1 && v.own_count(u) == 1 && v.enemy_count(u) > 0 &&
-                piece_can_reach(cur_board[ef], u, p))
+            const int ef = attack_map.free.first(u, plan_context.enemy_index);
+            if (oc == 1 && own(u) == 1 && opp(u) > 0 && piece_can_reach(cur_board[ef], u, p))
                 continue;
-            if (estimate_move_value(p, to, v.side) > 0) plan_add(p, to, gain, 135, 0, 0);
+            if (estimate_move_value(p, to, side_colour()) > 0) plan_add(p, to, gain, 135, 0, 0);
         }
     }
 }
 
 void plan_diagonal_approach(int x, int d) {
-    const area_view v;
     const int a = x + d;
-    if (!v.empty_at(a)) return;
-    const int oa = v.own_count(a), ea = v.enemy_count(a);
+    if (!is_empty(a)) return;
+    const int oa = own(a), ea = opp(a);
     if (!(ea < 2 || oa != 0)) return;
-    if (!(v.own_code_at(a + v.back, kind_pawn) || ea <= oa + 1)) return;
-    const bool enemy_pawn_in_hand = hand_count(v.ei, kind_pawn) > 0;
+    if (!(own_piece(a + back(), kind_pawn) || ea <= oa + 1)) return;
+    const bool enemy_pawn_in_hand = hand_count(plan_context.enemy_index, kind_pawn) > 0;
     int b = a + d;
-    for (; v.empty_at(b); b += d) {
-        const int ob = v.own_count(b), eb = v.enemy_count(b);
+    for (; is_empty(b); b += d) {
+        const int ob = own(b), eb = opp(b);
         if (eb > 1 && ob == 0) return;
-        if (!v.own_code_at(b + v.back, kind_pawn)) {
+        if (!own_piece(b + back(), kind_pawn)) {
             if (ob + 1 < eb) return;
-            if (ob < eb && enemy_pawn_in_hand && !has_pawn_in_file(b, v.enemy)) return;
+            if (ob < eb && enemy_pawn_in_hand && !has_pawn_in_file(b, enemy_colour())) return;
         }
-        if (eb == 0) add_drop(v, kind_bishop, b, 10, 163);
+        if (eb == 0) add_drop(kind_bishop, b, 10, 163);
     }
-    if (v.own_at(b)) {
+    if (is_own(b)) {
         // A piece of the side in front of its own bishop on the line steps out of the way.
         int w = b + d;
-        while (v.empty_at(w)) w += d;
-        if (v.own_code_at(w, kind_bishop)) add_all_targets(v, b, 10, 163);
-    } else if (v.enemy_at(b) && v.enemy_count(b) == 0) {
-        const int oc = v.own_count(b);
+        while (is_empty(w)) w += d;
+        if (own_piece(w, kind_bishop)) add_all_targets(b, 10, 163);
+    } else if (is_enemy(b) && opp(b) == 0) {
+        const int oc = own(b);
         for (int i = 0; i < oc; ++i) {
-            const int attacker = v.own_attacker(b, i);
-            if (v.own_code_at(attacker, kind_bishop) || v.own_code_at(attacker, kind_horse))
+            const int attacker = own_attacker(b, i);
+            if (own_piece(attacker, kind_bishop) || own_piece(attacker, kind_horse))
                 add_move_promoting(attacker, b, 10, 163);
         }
     }
 }
 
 void plan_diagonal_approach_hub() {
-    const area_view v;
     for (int slot = 37; slot <= 40; ++slot) {
         const int x = piece_list[cur_ply][slot];
-        const bool rook = v.enemy_code_at(x, kind_rook) && v.rank_seen(x) <= 4;
-        if (!rook && !v.enemy_code_at(x, kind_king)) continue;
+        const bool rook = enemy_piece(x, kind_rook) && view_rank(x) <= 4;
+        if (!rook && !enemy_piece(x, kind_king)) continue;
         // The two diagonals towards the side.
-        plan_diagonal_approach(x, v.oriented(11));
-        plan_diagonal_approach(x, v.oriented(-9));
+        plan_diagonal_approach(x, off(11));
+        plan_diagonal_approach(x, off(-9));
     }
 }
 
 void plan_bishop_drop_fork() {
-    const area_view v;
-    if (v.held(kind_bishop) == 0) return;
+    if (own_hand(kind_bishop) == 0) return;
     int bs = 0;
     for (int slot : {35, 36}) {
         const int s = piece_list[cur_ply][slot];
-        if (v.own_code_at(s, kind_bishop) || v.own_code_at(s, kind_horse)) {
+        if (own_piece(s, kind_bishop) || own_piece(s, kind_horse)) {
             bs = s;
             break;
         }
     }
     if (!bs) return;
-    const int bishop_value = value_of_kind(v.kind_at(bs));
+    const int bishop_value = value_of_kind(kind_at(bs));
     sq_list targets;
-    move_targets(bs, v.side, targets);
+    move_targets(bs, side_colour(), targets);
     const sq_list copy = targets;
     for (int ti = 0; ti < copy.count; ++ti) {
         const int u = copy.square[ti];
-        if (!v.enemy_at(u) || v.enemy_count(u) != v.own_count(u)) continue;
+        if (!is_enemy(u) || opp(u) != own(u)) continue;
         const int d = line_step_between(bs, u);
         if (d != 9 && d != -9 && d != 11 && d != -11) continue;
         const int p = (d == 9 || d == -9) ? 11 : 9;
-        const int defender_value = value_of_kind(v.kind_at(attack_map.free.first(u, v.ei)));
-        const int u_value = value_of_kind(v.kind_at(u));
+        const int defender_value =
+            value_of_kind(kind_at(attack_map.free.first(u, plan_context.enemy_index)));
+        const int u_value = value_of_kind(kind_at(u));
         // The drop squares: between the bishop and u, then the empty squares behind it.
         int xs[16], n = 0;
         for (int x = bs + d; x != u && n < 16; x += d) xs[n++] = x;
-        for (int x = bs - d; v.empty_at(x) && n < 16; x -= d) xs[n++] = x;
+        for (int x = bs - d; is_empty(x) && n < 16; x -= d) xs[n++] = x;
         for (int xi = 0; xi < n; ++xi) {
             const int x = xs[xi];
-            const int ex = v.enemy_count(x);
-            if (ex > v.own_count(x)) continue;
-            if (ex != 0 && !target::is_major_kind(v.kind_at(attack_map.free.first(x, v.ei))) &&
-                v.kind_at(attack_map.free.first(x, v.ei)) != kind_king)
+            const int ex = opp(x);
+            if (ex > own(x)) continue;
+            if (ex != 0 &&
+                !target::is_major_kind(
+                    kind_at(attack_map.free.first(x, plan_context.enemy_index))) &&
+                kind_at(attack_map.free.first(x, plan_context.enemy_index)) != kind_king)
                 continue;
             // The second target on the other diagonal through x, each way.
             for (int step : {p, -p}) {
                 int y = x + step;
-                while (v.empty_at(y)) y += step;
-                if (!v.enemy_at(y) || v.kind_at(y) == kind_pawn) continue;
-                const int y_value = value_of_kind(v.kind_at(y));
+                while (is_empty(y)) y += step;
+                if (!is_enemy(y) || kind_at(y) == kind_pawn) continue;
+                const int y_value = value_of_kind(kind_at(y));
                 int score;
-                if (v.enemy_count(y) == 0) {
+                if (opp(y) == 0) {
                     score = std::min(y_value, defender_value - bishop_value + u_value);
-                    if (in_promotion_zone(v.side, x) || in_promotion_zone(v.side, u))
+                    if (in_promotion_zone(side_colour(), x) || in_promotion_zone(side_colour(), u))
                         score += promo_gain[kind_bishop];
-                } else if (v.enemy_code_at(y, kind_rook) || v.enemy_code_at(y, kind_dragon)) {
+                } else if (enemy_piece(y, kind_rook) || enemy_piece(y, kind_dragon)) {
                     score = y_value - bishop_value;
                 } else {
                     continue;
                 }
-                add_drop(v, kind_bishop, x, score, 142, u, y);
+                add_drop(kind_bishop, x, score, 142, u, y);
             }
         }
     }
 }
 
 void plan_pinned_piece_attack() {
-    const area_view v;
-    const pin_list_t pins = pin_list[v.si];
+    const pin_list_t pins = pin_list[plan_context.side_index];
     const int king = plan_context.own_king_sq;
     for (int pi = 0; pi < pins.count; ++pi) {
         const int n = pins.entry[pi].square, s = pins.entry[pi].step;
-        const bool pawn = v.own_code_at(n, kind_pawn);
+        const bool pawn = own_piece(n, kind_pawn);
         sq_list targets;
-        move_targets(n, v.side, targets);
+        move_targets(n, side_colour(), targets);
         const sq_list copy = targets;
         int c = 0;
         for (int i = 0; i < copy.count && !c; ++i) {
             const int t = copy.square[i];
             const int dir = line_step_between(n, t);
-            if (!v.enemy_at(t) || dir == s || dir == -s) continue;
-            if (!pawn && (v.own_count(t) != 0 || v.enemy_count(t) != 0)) continue;
+            if (!is_enemy(t) || dir == s || dir == -s) continue;
+            if (!pawn && (own(t) != 0 || opp(t) != 0)) continue;
             c = t;
         }
         if (!c) continue;
-        const int score = value_of_kind(v.kind_at(c));
+        const int score = value_of_kind(kind_at(c));
         // Drops on the pin line that hit something, the line held by the side's pieces.
         for (int step : {s, -s}) {
-            for (int x = n + step; v.empty_at(x); x += step) {
-                if (v.own_count(x) == 0) continue;
+            for (int x = n + step; is_empty(x); x += step) {
+                if (own(x) == 0) continue;
                 for (int kind : {kind_pawn, kind_lance, kind_knight, kind_silver, kind_gold}) {
-                    if (v.held(kind) == 0 || !can_place_piece(make_piece(v.side, kind), x, v.side))
+                    if (own_hand(kind) == 0 ||
+                        !can_place_piece(make_piece(side_colour(), kind), x, side_colour()))
                         continue;
-                    if (kind == kind_pawn && is_pawn_drop_mate(v.slot(kind), x)) continue;
-                    if (drop_attack_value(v, kind, x) > 0) add_drop(v, kind, x, score, 148, c);
+                    if (kind == kind_pawn && is_pawn_drop_mate(own_slot(kind), x)) continue;
+                    if (drop_attack_value(kind, x) > 0) add_drop(kind, x, score, 148, c);
                 }
             }
         }
         // The king steps off the line onto a square the enemy does not attack.
         if (!is_board_square(king)) continue;
         sq_list king_targets;
-        move_targets(king, v.side, king_targets);
+        move_targets(king, side_colour(), king_targets);
         const sq_list kings = king_targets;
         for (int i = 0; i < kings.count; ++i) {
             const int k = kings.square[i];
             const int dir = line_step_between(king, k);
             if (dir == s || dir == -s) continue;
-            if (attack_map.full.count(k, v.ei) != 0) continue;
+            if (attack_map.full.count(k, plan_context.enemy_index) != 0) continue;
             plan_add(king, k, score, 148, c, 0);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -18,52 +19,17 @@
 namespace quendo {
 namespace {
 
-// The examined side as the rules read it. The rules are written for sente; rel turns a sente
-// step or offset into the side's own (gote's board is sente's turned half a circle, so every
-// offset changes sign) and at a sente square into the side's.
-struct attack_view {
-    int side = plan_context.side_colour;
-    int enemy = plan_context.enemy_colour;
-    int si = plan_context.side_index;
-    int ei = plan_context.enemy_index;
-    int fwd = plan_context.forward_step;
-    int back = plan_context.backward_step;
-    int enemy_king = target::king_square(plan_context.enemy_colour);
+// The rules are written for sente: off() turns a sente offset into the side's own and at() a
+// sente square into the side's (gote's board is sente's turned half a circle).
+using namespace plan_view;
 
-    int rel(int offset) const { return side ? offset : -offset; }
-    int at(int sente_square) const { return target::oriented(side, sente_square); }
-    // The rank as sente counts it (1 at the enemy's back rank).
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
-
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
-    int own_attacker(int s, int i) const {
-        return is_board_square(s) ? map().attacker(s, si, i) : 0;
-    }
-    int enemy_attacker(int s, int i) const {
-        return is_board_square(s) ? map().attacker(s, ei, i) : 0;
-    }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(side, kind);
-    }
-    bool enemy_code_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
-    int hand(int kind) const { return hand_count(si, kind); }
-    int slot(int kind) const { return hand_slot(si, kind); }
-    // The attacked piece is loose: the side attacks it and the enemy does not defend it.
-    bool hanging(int s) const { return own_count(s) != 0 && enemy_count(s) == 0; }
-};
+// The attacked piece is loose: the side attacks it and the enemy does not defend it.
+bool hanging(int s) {
+    return own(s) != 0 && opp(s) == 0;
+}
 
 int pv(int kind) {
     return capture_value[kind & 0x0F];
-}
-int kind_at(int s) {
-    return target::kind_at(s);
 }
 bool is_minor_attacker(int kind) {
     return kind == kind_pawn || kind == kind_lance || kind == kind_knight;
@@ -73,73 +39,68 @@ bool is_promoted_minor(int kind) {
 }
 // The attacker on a may take or occupy x in these rules: a pawn, lance or knight whose move
 // to x enters the promotion zone, or a piece promoted from one.
-bool minor_reaches(const attack_view& v, int a, int x) {
+bool minor_reaches(int a, int x) {
     const int k = kind_at(a);
-    return (is_minor_attacker(k) && v.rank_seen(x) <= 3) || is_promoted_minor(k);
+    return (is_minor_attacker(k) && view_rank(x) <= 3) || is_promoted_minor(k);
 }
 int promoting_if_allowed(int from, int to) {
     return promotion_status_at(from, to) != 0 ? to | 0x80 : to;
 }
 
 // The square of the enemy piece in a piece-list slot when it is that unpromoted kind.
-int enemy_piece_in_slot(const attack_view& v, int slot, int kind) {
+int enemy_piece_in_slot(int slot, int kind) {
     const int s = cur_piece_list[slot];
-    return is_board_square(s) && v.enemy_code_at(s, kind) ? s : 0;
+    return is_board_square(s) && enemy_piece(s, kind) ? s : 0;
 }
 
 }  // namespace
 
 int hand_has_many_pieces() {
-    const attack_view v;
-    const int lances = v.hand(kind_lance);
-    return lances > 0 && lances + v.hand(kind_silver) + v.hand(kind_gold) > 2 ? 1 : 0;
+    const int lances = own_hand(kind_lance);
+    return lances > 0 && lances + own_hand(kind_silver) + own_hand(kind_gold) > 2 ? 1 : 0;
 }
 
 // ---- Lances and the pawns in front of them ------------------------------------------------
 
 void plan_lance_pawn_front() {
     refresh_cur_pointers();
-    const attack_view v;
-    if (v.hand(kind_pawn) < 1) return;
+    if (own_hand(kind_pawn) < 1) return;
     for (int slot = 19; slot <= 22; ++slot) {
-        const int l = enemy_piece_in_slot(v, slot, kind_lance);
-        if (!l || v.hanging(l)) continue;
-        const int a = l + v.back;
-        if (!v.empty_at(a)) continue;
-        if (game_stage > 2 && target::file_distance(l, v.enemy_king) > 5) continue;
-        const int b = a + v.back;
+        const int l = enemy_piece_in_slot(slot, kind_lance);
+        if (!l || hanging(l)) continue;
+        const int a = l + back();
+        if (!is_empty(a)) continue;
+        if (game_stage > 2 && target::file_distance(l, placed_enemy_king()) > 5) continue;
+        const int b = a + back();
         int c = b;
-        while (v.empty_at(c)) c += v.back;
-        if (!v.enemy_code_at(c, kind_pawn) || !v.empty_at(c + v.back)) continue;
-        const int d = c + 2 * v.back;
-        if (!v.own_code_at(d, kind_pawn)) continue;
+        while (is_empty(c)) c += back();
+        if (!enemy_piece(c, kind_pawn) || !is_empty(c + back())) continue;
+        const int d = c + 2 * back();
+        if (!own_piece(d, kind_pawn)) continue;
         int extra = 0;
-        if (v.enemy_count(a) == 1 && v.own_count(a) != 0)
+        if (opp(a) == 1 && own(a) != 0)
             extra = a;
-        else if (v.hand(kind_pawn) >= 2 && (b == c || v.empty_at(b)) && v.enemy_count(b) == 1 &&
-                 v.own_count(b) != 0)
+        else if (own_hand(kind_pawn) >= 2 && (b == c || is_empty(b)) && opp(b) == 1 && own(b) != 0)
             extra = b;
-        if (extra) plan_add(d, d + v.fwd, 10, 172, extra, 0);
+        if (extra) plan_add(d, d + fwd(), 10, 172, extra, 0);
     }
 }
 
 void plan_lance_battery_takes_pawn() {
     refresh_cur_pointers();
-    const attack_view v;
     for (int slot = 1; slot <= 18; ++slot) {
-        const int p = enemy_piece_in_slot(v, slot, kind_pawn);
-        if (!p || v.enemy_count(p) != 1 || !v.enemy_code_at(v.enemy_attacker(p, 0), kind_lance))
-            continue;
-        const int n = v.own_count(p);
+        const int p = enemy_piece_in_slot(slot, kind_pawn);
+        if (!p || opp(p) != 1 || !enemy_piece(opp_attacker(p, 0), kind_lance)) continue;
+        const int n = own(p);
         if (n < 2) continue;
-        const int lance = v.own_attacker(p, 0);
-        if (!v.own_code_at(lance, kind_lance)) continue;
+        const int lance = own_attacker(p, 0);
+        if (!own_piece(lance, kind_lance)) continue;
         // A slider behind the lance lists the lance a second time (third when another
         // attacker came between in the list).
-        if (v.own_attacker(p, 1) != lance && !(n == 3 && v.own_attacker(p, 2) == lance)) continue;
-        const int behind = v.own_count(lance);
-        const int first = kind_at(v.own_attacker(lance, 0));
-        const int second = kind_at(v.own_attacker(lance, 1));
+        if (own_attacker(p, 1) != lance && !(n == 3 && own_attacker(p, 2) == lance)) continue;
+        const int behind = own(lance);
+        const int first = kind_at(own_attacker(lance, 0));
+        const int second = kind_at(own_attacker(lance, 1));
         const bool backed = (behind >= 1 && (first == kind_rook || first == kind_dragon)) ||
                             (behind == 2 && (second == kind_rook || second == kind_dragon));
         if (backed) plan_add(lance, p, 10, 147, 0, 0);
@@ -148,42 +109,38 @@ void plan_lance_battery_takes_pawn() {
 
 void plan_pawn_at_lance_pawn() {
     refresh_cur_pointers();
-    const attack_view v;
-    if (exchange_rich != 0 || v.hand(kind_pawn) < 1) return;
+    if (exchange_rich != 0 || own_hand(kind_pawn) < 1) return;
     const int score = pv(kind_lance) - pv(kind_pawn);
     for (int slot = 19; slot <= 22; ++slot) {
-        const int l = enemy_piece_in_slot(v, slot, kind_lance);
-        if (!l || v.rank_seen(l) > 2 || v.hanging(l)) continue;
-        if (!(game_stage <= 2 || target::file_distance(l, v.enemy_king) <= 4 ||
+        const int l = enemy_piece_in_slot(slot, kind_lance);
+        if (!l || view_rank(l) > 2 || hanging(l)) continue;
+        if (!(game_stage <= 2 || target::file_distance(l, placed_enemy_king()) <= 4 ||
               hand_has_many_pieces() == 0))
             continue;
-        const int a = l + v.back;
-        if (!v.enemy_code_at(a, kind_pawn) || v.enemy_count(a) > v.own_count(a)) continue;
-        const int b = a + v.back;
-        if (!v.empty_at(b)) continue;
-        const int c = b + v.back;
-        if (v.own_code_at(c, kind_pawn) && v.enemy_count(b) <= v.own_count(b))
+        const int a = l + back();
+        if (!enemy_piece(a, kind_pawn) || opp(a) > own(a)) continue;
+        const int b = a + back();
+        if (!is_empty(b)) continue;
+        const int c = b + back();
+        if (own_piece(c, kind_pawn) && opp(b) <= own(b))
             plan_add(c, promoting_if_allowed(c, b), score, 127, 0, 0);
-        else if (v.hand(kind_pawn) >= 2 && v.own_count(b) + 1 >= v.enemy_count(b) &&
-                 !has_pawn_in_file(b, v.side))
-            plan_add(v.slot(kind_pawn), b, score, 127, 0, 0);
+        else if (own_hand(kind_pawn) >= 2 && own(b) + 1 >= opp(b) &&
+                 !has_pawn_in_file(b, side_colour()))
+            plan_add(own_slot(kind_pawn), b, score, 127, 0, 0);
     }
 }
 
 void plan_lance_takes_third_rank_pawn() {
     if (cur_ply > 3) return;
     refresh_cur_pointers();
-    const attack_view v;
     for (int file = 1; file <= 9; ++file) {
-        const int j = v.at(make_square(file, 3));
-        if (!v.enemy_code_at(j, kind_pawn)) continue;
-        if (v.enemy_count(j) != 2 || !v.enemy_code_at(v.enemy_attacker(j, 0), kind_knight) ||
-            !v.enemy_code_at(v.enemy_attacker(j, 1), kind_king))
+        const int j = at(make_square(file, 3));
+        if (!enemy_piece(j, kind_pawn)) continue;
+        if (opp(j) != 2 || !enemy_piece(opp_attacker(j, 0), kind_knight) ||
+            !enemy_piece(opp_attacker(j, 1), kind_king))
             continue;
-        const int lance = v.own_attacker(j, 0);
-        if (v.own_count(j) != 2 || !v.own_code_at(lance, kind_lance) ||
-            v.own_attacker(j, 1) != lance)
-            continue;
+        const int lance = own_attacker(j, 0);
+        if (own(j) != 2 || !own_piece(lance, kind_lance) || own_attacker(j, 1) != lance) continue;
         plan_add(lance, j | 0x80, pv(kind_knight) - pv(kind_lance) + 5, 101, 0, 0);
     }
 }
@@ -192,26 +149,24 @@ void plan_lance_takes_third_rank_pawn() {
 
 void plan_knight_fork_drop(int q) {
     refresh_cur_pointers();
-    const attack_view v;
-    if (!v.empty_at(q) || v.enemy_count(q) != 1) return;
-    const int x = step_from(q, v.rel(-12)), y = step_from(q, v.rel(8));
-    if (!v.enemy_at(x) || !v.enemy_at(y)) return;
+    if (!is_empty(q) || opp(q) != 1) return;
+    const int x = step_from(q, off(-12)), y = step_from(q, off(8));
+    if (!is_enemy(x) || !is_enemy(y)) return;
     const int kx = kind_at(x), ky = kind_at(y);
     if (kx < kind_silver || ky < kind_silver) return;
     const int smaller = pv(kx) < pv(ky) ? pv(kx) : pv(ky);
-    const int score = pv(kind_at(v.enemy_attacker(q, 0))) - 2 * pv(kind_knight) + 15 + smaller;
-    plan_add(v.slot(kind_knight), q, score, 95, x, y);
+    const int score = pv(kind_at(opp_attacker(q, 0))) - 2 * pv(kind_knight) + 15 + smaller;
+    plan_add(own_slot(kind_knight), q, score, 95, x, y);
 }
 
 void plan_knight_fork_hub() {
     refresh_cur_pointers();
-    const attack_view v;
-    if (v.hand(kind_knight) < 1) return;
+    if (own_hand(kind_knight) < 1) return;
     for (int slot = 23; slot <= 26; ++slot) {
         const int k = cur_piece_list[slot];
-        if (!is_board_square(k) || !v.own_code_at(k, kind_knight) || v.rank_seen(k) < 5) continue;
+        if (!is_board_square(k) || !own_piece(k, kind_knight) || view_rank(k) < 5) continue;
         for (int jump : {-12, 8}) {
-            const int q = step_from(k, v.rel(jump));
+            const int q = step_from(k, off(jump));
             if (q) plan_knight_fork_drop(q);
         }
     }
@@ -221,30 +176,28 @@ void plan_knight_fork_hub() {
 
 namespace {
 
-int gold_base(const attack_view& v, int g) {
-    return pv(kind_gold) + (target::distance(v.enemy_king, g) <= 2 ? 5 : 0);
+int gold_base(int g) {
+    return pv(kind_gold) + (target::distance(placed_enemy_king(), g) <= 2 ? 5 : 0);
 }
 
-void gold_attack_at(const attack_view& v, int g) {
+void gold_attack_at(int g) {
     sq_list targets;
-    move_targets(g, v.enemy, targets);
+    move_targets(g, enemy_colour(), targets);
     gold_attack_diagonal(g, targets);
 
     int cand = 0, cand_from = 0, escapes = 0, last_escape = 0;
     for (int i = 0; i < targets.count; ++i) {
         const int u = targets.square[i];
         const int d = u - g;
-        if ((d == 10 || d == -10) && v.enemy_count(u) < v.own_count(u) &&
-            minor_reaches(v, v.own_attacker(u, 0), u)) {
-            if (!v.empty_at(u)) continue;  // an own piece beside the gold stays
+        if ((d == 10 || d == -10) && opp(u) < own(u) && minor_reaches(own_attacker(u, 0), u)) {
+            if (!is_empty(u)) continue;  // an own piece beside the gold stays
             cand = u;
-            cand_from = v.own_attacker(u, 0);
+            cand_from = own_attacker(u, 0);
         }
-        if (u == g + v.fwd || !is_safe_move(g, u)) continue;
+        if (u == g + fwd() || !is_safe_move(g, u)) continue;
         const int k = kind_at(u);
-        if (u == g + v.back || (v.own_at(u) && (k == kind_gold || target::is_major_kind(k))))
-            return;
-        if (u == g + v.rel(-9) || u == g + v.rel(11)) {
+        if (u == g + back() || (is_own(u) && (k == kind_gold || target::is_major_kind(k)))) return;
+        if (u == g + off(-9) || u == g + off(11)) {
             ++escapes;
             last_escape = u;
         }
@@ -252,42 +205,39 @@ void gold_attack_at(const attack_view& v, int g) {
     if (!cand) return;
     if (escapes != 0 && !(escapes == 1 && file_of(last_escape) == file_of(cand))) return;
     const int kind = kind_at(cand_from);
-    plan_add(cand_from, is_minor_attacker(kind) ? cand | 0x80 : cand, gold_base(v, g) - pv(kind),
-             69, g, 0);
+    plan_add(cand_from, is_minor_attacker(kind) ? cand | 0x80 : cand, gold_base(g) - pv(kind), 69,
+             g, 0);
 }
 
 }  // namespace
 
 void plan_gold_attack_diag(int g, int x) {
     refresh_cur_pointers();
-    const attack_view v;
-    if (!v.empty_at(x) && !v.enemy_at(x)) return;
-    if (v.own_count(x) <= v.enemy_count(x)) return;
-    const int a = v.own_attacker(x, 0);
-    if (!minor_reaches(v, a, x)) return;
+    if (!is_empty(x) && !is_enemy(x)) return;
+    if (own(x) <= opp(x)) return;
+    const int a = own_attacker(x, 0);
+    if (!minor_reaches(a, x)) return;
     const int kind = kind_at(a);
-    plan_add(a, is_minor_attacker(kind) ? x | 0x80 : x, pv(kind_at(x)) + gold_base(v, g) - pv(kind),
+    plan_add(a, is_minor_attacker(kind) ? x | 0x80 : x, pv(kind_at(x)) + gold_base(g) - pv(kind),
              69, g, 0);
 }
 
 void gold_attack_diagonal(int g, const sq_list& targets) {
     refresh_cur_pointers();
-    const attack_view v;
     for (int i = 0; i < targets.count; ++i) {
         const int u = targets.square[i];
-        if (u != g + v.back && is_safe_move(g, u)) return;
+        if (u != g + back() && is_safe_move(g, u)) return;
     }
     // The second square is a knight's jump behind the gold, as the rule has always read it.
-    plan_gold_attack_diag(g, g + v.rel(-9));
-    plan_gold_attack_diag(g, g + v.rel(12));
+    plan_gold_attack_diag(g, g + off(-9));
+    plan_gold_attack_diag(g, g + off(12));
 }
 
 void plan_gold_attack() {
     refresh_cur_pointers();
-    const attack_view v;
     for (int slot = 31; slot <= 34; ++slot) {
-        const int g = enemy_piece_in_slot(v, slot, kind_gold);
-        if (g) gold_attack_at(v, g);
+        const int g = enemy_piece_in_slot(slot, kind_gold);
+        if (g) gold_attack_at(g);
     }
 }
 
@@ -295,17 +245,14 @@ void plan_gold_attack() {
 
 void plan_trapped_bishop_gold_capture() {
     refresh_cur_pointers();
-    const attack_view v;
     for (int slot = 35; slot <= 36; ++slot) {
-        const int bishop = enemy_piece_in_slot(v, slot, kind_bishop);
-        if (!bishop || bishop != v.at(28) || !v.empty_at(v.at(18))) continue;
-        if (v.own_count(v.at(17)) == 0 || v.own_count(v.at(39)) == 0 ||
-            v.own_count(v.at(37)) == 0 || v.empty_at(v.at(37)))
-            continue;
+        const int bishop = enemy_piece_in_slot(slot, kind_bishop);
+        if (!bishop || bishop != at(28) || !is_empty(at(18))) continue;
+        if (own(at(17)) == 0 || own(at(39)) == 0 || own(at(37)) == 0 || is_empty(at(37))) continue;
         for (int gs = 31; gs <= 34; ++gs) {
-            const int gold = enemy_piece_in_slot(v, gs, kind_gold);
-            if (!gold || v.own_count(gold) == 0) continue;
-            const int a = v.own_attacker(gold, 0);
+            const int gold = enemy_piece_in_slot(gs, kind_gold);
+            if (!gold || own(gold) == 0) continue;
+            const int a = own_attacker(gold, 0);
             plan_add(a, promoting_if_allowed(a, gold),
                      pv(kind_bishop) - pv(kind_at(a)) + pv(kind_gold), 159, 0, 0);
             break;
@@ -318,22 +265,20 @@ void plan_trapped_bishop_gold_capture() {
 namespace {
 
 // The guard of q is a gold or the rook itself; via is the square between the rook and q.
-void rook_diag_guard(const attack_view& v, int via, int q) {
-    if (!is_board_square(q) || !v.enemy_at(q) || v.own_count(q) == 0) return;
-    const int guard = v.enemy_attacker(q, 0);
-    if (v.enemy_count(q) != 1 ||
-        !(v.enemy_code_at(guard, kind_gold) || v.enemy_code_at(guard, kind_rook)))
-        return;
-    if (!(v.empty_at(via) || (is_board_square(via) && via == guard))) return;
+void rook_diag_guard(int via, int q) {
+    if (!is_board_square(q) || !is_enemy(q) || own(q) == 0) return;
+    const int guard = opp_attacker(q, 0);
+    if (opp(q) != 1 || !(enemy_piece(guard, kind_gold) || enemy_piece(guard, kind_rook))) return;
+    if (!(is_empty(via) || (is_board_square(via) && via == guard))) return;
     const int qk = kind_at(q);
     if (qk == kind_silver || qk == kind_bishop || qk == kind_horse) {
-        if (v.enemy_count(via) > 1) return;
+        if (opp(via) > 1) return;
     } else {
-        if (v.hand(kind_silver) == 0 && v.hand(kind_bishop) == 0) return;
-        const int allowed = guard == q + v.rel(-1) ? 1 : 0;
-        if (v.enemy_count(via) > allowed) return;
+        if (own_hand(kind_silver) == 0 && own_hand(kind_bishop) == 0) return;
+        const int allowed = guard == q + off(-1) ? 1 : 0;
+        if (opp(via) > allowed) return;
     }
-    const int a = v.own_attacker(q, 0);
+    const int a = own_attacker(q, 0);
     const int smaller = pv(qk) < pv(kind_at(guard)) ? pv(qk) : pv(kind_at(guard));
     plan_add(a, promoting_if_allowed(a, q), 5 + smaller - pv(kind_at(a)) + pv(qk), 150, via, 0);
 }
@@ -342,21 +287,20 @@ void rook_diag_guard(const attack_view& v, int via, int q) {
 
 void plan_rook_diag_guard_sente(int via, int q) {
     refresh_cur_pointers();
-    rook_diag_guard(attack_view{}, via, q);
+    rook_diag_guard(via, q);
 }
 
 void plan_rook_diag_guard_gote(int via, int q) {
     refresh_cur_pointers();
-    rook_diag_guard(attack_view{}, via, q);
+    rook_diag_guard(via, q);
 }
 
 void plan_rook_diag_guard_hub() {
     refresh_cur_pointers();
-    const attack_view v;
     for (int slot = 37; slot <= 38; ++slot) {
-        const int r = enemy_piece_in_slot(v, slot, kind_rook);
+        const int r = enemy_piece_in_slot(slot, kind_rook);
         if (!r) continue;
-        if (v.side) {
+        if (side_colour()) {
             plan_rook_diag_guard_sente(r - 9, r - 18);
             plan_rook_diag_guard_sente(r + 11, r + 22);
         } else {
@@ -368,24 +312,23 @@ void plan_rook_diag_guard_hub() {
 
 void plan_boxed_rook_blocker() {
     refresh_cur_pointers();
-    const attack_view v;
     for (int slot = 37; slot <= 38; ++slot) {
-        const int r = enemy_piece_in_slot(v, slot, kind_rook);
+        const int r = enemy_piece_in_slot(slot, kind_rook);
         if (!r) continue;
-        const int ahead = r + v.fwd;
-        if (is_board_square(ahead) && !v.enemy_at(ahead)) continue;
-        const int b = r + v.back;
+        const int ahead = r + fwd();
+        if (is_board_square(ahead) && !is_enemy(ahead)) continue;
+        const int b = r + back();
         const int bk = kind_at(b);
-        if (!v.enemy_at(b) ||
+        if (!is_enemy(b) ||
             !(bk == kind_lance || bk == kind_knight || bk == kind_silver || bk == kind_bishop))
             continue;
         const int value = pv(bk);
         for (int x : {b + 10, b - 10}) {
-            if (!v.empty_at(x) || v.enemy_count(x) != 0) continue;
-            if (v.hand(kind_gold) > 0) plan_add(v.slot(kind_gold), x, value, 145, r, b);
+            if (!is_empty(x) || opp(x) != 0) continue;
+            if (own_hand(kind_gold) > 0) plan_add(own_slot(kind_gold), x, value, 145, r, b);
             // Every entry of the list, an x-ray repeat included.
-            for (int i = 0; i < v.own_count(x); ++i) {
-                const int p = v.own_attacker(x, i);
+            for (int i = 0; i < own(x); ++i) {
+                const int p = own_attacker(x, i);
                 const int pk = kind_at(p);
                 if (pk == kind_gold || pk >= kind_tokin)
                     plan_add(p, x, value, 145, r, b);
@@ -399,37 +342,35 @@ void plan_boxed_rook_blocker() {
 void plan_pawn_drop_rook() {
     if (search_depth > 3) return;
     refresh_cur_pointers();
-    const attack_view v;
-    if (v.hand(kind_pawn) < 1) return;
+    if (own_hand(kind_pawn) < 1) return;
     for (int slot = 37; slot <= 38; ++slot) {
-        const int r = enemy_piece_in_slot(v, slot, kind_rook);
+        const int r = enemy_piece_in_slot(slot, kind_rook);
         if (!r) continue;
-        const int f = r + v.fwd;
-        if (!v.empty_at(f)) continue;
-        if (v.own_count(f) == 0 && !v.own_code_at(r + 10, kind_silver) &&
-            !v.own_code_at(r - 10, kind_silver))
+        const int f = r + fwd();
+        if (!is_empty(f)) continue;
+        if (own(f) == 0 && !own_piece(r + 10, kind_silver) && !own_piece(r - 10, kind_silver))
             continue;
-        if (!can_place_piece(make_piece(v.side, kind_pawn), f, v.side)) continue;
+        if (!can_place_piece(make_piece(side_colour(), kind_pawn), f, side_colour())) continue;
         sq_list targets;
-        move_targets(r, v.enemy, targets);
+        move_targets(r, enemy_colour(), targets);
         bool retreat = false, ends = false;
         int side_escapes = 0;
         for (int i = 0; i < targets.count && !ends; ++i) {
             const int u = targets.square[i];
-            if (v.own_code_at(u, kind_rook) || v.own_code_at(u, kind_dragon)) {
+            if (own_piece(u, kind_rook) || own_piece(u, kind_dragon)) {
                 ends = true;
                 continue;
             }
-            const int oc = v.own_count(u), ec = v.enemy_count(u);
+            const int oc = own(u), ec = opp(u);
             const bool safe =
-                oc == 0 || (oc < ec && target::is_major_kind(kind_at(v.own_attacker(u, 0))));
+                oc == 0 || (oc < ec && target::is_major_kind(kind_at(own_attacker(u, 0))));
             if (!safe) continue;
             if (file_of(u) != file_of(r))
                 ++side_escapes;
-            else if (v.rank_seen(u) < v.rank_seen(r))
+            else if (view_rank(u) < view_rank(r))
                 retreat = true;
         }
-        if (!ends && retreat && side_escapes <= 1) plan_add(v.slot(kind_pawn), f, 10, 129, r, 0);
+        if (!ends && retreat && side_escapes <= 1) plan_add(own_slot(kind_pawn), f, 10, 129, r, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -18,37 +19,13 @@
 namespace quendo {
 namespace {
 
-// The examined side as the rules read it. Offsets are written for sente and turned for gote
-// by off(): b is +1 for sente (one rank back towards its camp) and -1 for gote.
-struct play_view {
-    int side = plan_context.side_colour;
-    int enemy = plan_context.enemy_colour;
-    int si = plan_context.side_index;
-    int ei = plan_context.enemy_index;
-    int fwd = plan_context.forward_step;
-    int back = plan_context.backward_step;
-    int enemy_king = target::king_square(plan_context.enemy_colour);
+// Offsets are written for sente and turned for gote by off().
+using namespace plan_view;
 
-    int off(int sente_offset) const { return sente_offset * back; }
-    const attack_table& map() const { return attack_map.free; }
-    int own_count(int s) const { return is_board_square(s) ? map().count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? map().count(s, ei) : 0; }
-    // The first attacker, 0 when there is none.
-    int enemy_first(int s) const { return enemy_count(s) > 0 ? map().first(s, ei) : 0; }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_kind_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(side, kind);
-    }
-    bool enemy_kind_at(int s, int kind) const {
-        return target::piece_at(s) == make_piece(enemy, kind);
-    }
-    // Silver, gold, bishop, rook and their promotions: the kinds with bit 2 set.
-    bool strong_enemy_at(int s) const { return enemy_at(s) && (target::kind_at(s) & 4) != 0; }
-    // The rank counted from the enemy's back rank (1) to the side's own (9).
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
-};
+// Silver, gold, bishop, rook and their promotions: the kinds with bit 2 set.
+bool strong_enemy_at(int s) {
+    return is_enemy(s) && (kind_at(s) & 4) != 0;
+}
 
 int promoting(int from, int to) {
     const int status = promotion_status_at(from, to);
@@ -59,47 +36,46 @@ int promoting(int from, int to) {
 
 enum class clear_mode { normal, knight, equal };
 
-void clear_pawn_path_from(const play_view& v, int p) {
+void clear_pawn_path_from(int p) {
     const int mover = cur_board[p];
     const int mk = kind_of(mover);
-    const int own = v.own_count(p), opp = v.enemy_count(p);
-    if (own < opp) return;
+    const int ours = own(p), theirs = opp(p);
+    if (ours < theirs) return;
     clear_mode mode = clear_mode::normal;
-    if (own == opp) {
+    if (ours == theirs) {
         if (mk == kind_knight)
             mode = clear_mode::knight;
-        else if (own < 2) {
-            if (v.enemy_king == 0 || v.enemy_first(p) != v.enemy_king) return;
+        else if (ours < 2) {
+            if (placed_enemy_king() == 0 || opp_first(p) != placed_enemy_king()) return;
         } else
             mode = clear_mode::equal;
     }
-    const int e = v.enemy_king;
-    const bool near = e != 0 && (p == e + v.off(1) || p == e + v.off(2) || p == e + v.off(-9) ||
-                                 p == e + v.off(11));
+    const int e = placed_enemy_king();
+    const bool near =
+        e != 0 && (p == e + off(1) || p == e + off(2) || p == e + off(-9) || p == e + off(11));
     // Silvers and everything above them (golds, bishops, rooks, kings, promoted pieces).
     const bool above_knight = mk > kind_knight;
 
     sq_list targets;
-    move_targets(p, v.side, targets);
+    move_targets(p, side_colour(), targets);
     for (int i = 0; i < targets.count; ++i) {
         const int u = targets.square[i];
-        if (mk == kind_king && v.enemy_count(u) > 0) continue;
+        if (mk == kind_king && opp(u) > 0) continue;
         const int to = promoting(p, u);
         int value = 0;
         if (mode == clear_mode::knight) {
-            if (!v.enemy_kind_at(u, kind_knight)) continue;
-        } else if (v.empty_at(u)) {
+            if (!enemy_piece(u, kind_knight)) continue;
+        } else if (is_empty(u)) {
             if (mode == clear_mode::equal) continue;
-            if (!near && above_knight && v.enemy_count(u) > 0 &&
-                target::kind_at(v.enemy_first(u)) == kind_pawn)
+            if (!near && above_knight && opp(u) > 0 && target::kind_at(opp_first(u)) == kind_pawn)
                 continue;
-            if (v.own_count(u) < 2 && v.enemy_count(u) > 0) continue;
-            value = estimate_move_value(p, to, v.side);
+            if (own(u) < 2 && opp(u) > 0) continue;
+            value = estimate_move_value(p, to, side_colour());
             if (value < 1) continue;
         }
         int score = promo_gain[kind_pawn] + value + (near ? 10 : 0);
         // Kinds are compared without the colour bit, so that both sides score alike.
-        if (v.enemy_at(u) && target::kind_at(u) > mk)
+        if (is_enemy(u) && target::kind_at(u) > mk)
             score += target::value(cur_board[u]) - target::value(mover);
         plan_add(p, to, score, 58, 0, 0);
         if (mk == kind_silver && promotion_status_at(p, u) == 1) plan_add(p, u, score, 58, 0, 0);
@@ -116,11 +92,11 @@ struct behind_walk {
     int stop = 0;
 };
 
-behind_walk walk_behind(const play_view& v, int x, int step) {
+behind_walk walk_behind(int x, int step) {
     behind_walk w;
     int s = x + step;
-    while (v.empty_at(s)) {
-        if (v.enemy_count(s) == 0) {
+    while (is_empty(s)) {
+        if (opp(s) == 0) {
             if (w.first_free == 0) w.first_free = s;
             w.last_free = s;
         }
@@ -134,47 +110,42 @@ behind_walk walk_behind(const play_view& v, int x, int step) {
 
 void plan_clear_pawn_path() {
     refresh_cur_pointers();
-    const play_view v;
     for (int slot = 1; slot <= 18; ++slot) {
         const int d = cur_piece_list[slot];
-        if (!v.own_kind_at(d, kind_pawn)) continue;
-        if (v.rank_seen(d) > 4) continue;
-        const int p = d + v.fwd;
-        if (!v.own_at(p)) continue;
-        if (game_stage == 3 && zone_attack_level(v.side, p) < 2) continue;
-        clear_pawn_path_from(v, p);
+        if (!own_piece(d, kind_pawn)) continue;
+        if (view_rank(d) > 4) continue;
+        const int p = d + fwd();
+        if (!is_own(p)) continue;
+        if (game_stage == 3 && zone_attack_level(side_colour(), p) < 2) continue;
+        clear_pawn_path_from(p);
     }
 }
 
 void plan_promoted_approach() {
     refresh_cur_pointers();
-    const play_view v;
-    const int e = v.enemy_king;
+    const int e = placed_enemy_king();
     if (e == 0) return;
     for (int slot = 1; slot <= 26; ++slot) {
         const int p = cur_piece_list[slot];
-        if (!v.own_at(p)) continue;
+        if (!is_own(p)) continue;
         if (target::file_distance(p, e) > 5) continue;
         const int rd = rank_of(p) - rank_of(e);
         if (rd > 5 || rd < -5) continue;
         const int kind = target::kind_at(p);
         if (kind == kind_pawn) {
-            const int q = p + v.fwd;
-            if (v.rank_seen(p) > 4 || !v.empty_at(q)) continue;
-            if (v.enemy_count(q) >= v.own_count(q)) continue;
-            if (v.strong_enemy_at(p + v.off(9)) || v.strong_enemy_at(p + v.off(-11)))
+            const int q = p + fwd();
+            if (view_rank(p) > 4 || !is_empty(q)) continue;
+            if (opp(q) >= own(q)) continue;
+            if (strong_enemy_at(p + off(9)) || strong_enemy_at(p + off(-11)))
                 plan_add(p, q | promote_flag, 20, 198, 0, 0);
             continue;
         }
         if (kind != kind_tokin && kind != kind_promoted_lance && kind != kind_promoted_knight)
             continue;
-        const auto open_to = [&](int s) {
-            return (v.empty_at(s) || v.enemy_at(s)) && v.enemy_count(s) < v.own_count(s);
-        };
-        if (v.rank_seen(p) == 1) {
-            const int q = p + v.back;
-            if (open_to(q) &&
-                (v.strong_enemy_at(p + v.off(11)) || v.strong_enemy_at(p + v.off(-9))))
+        const auto open_to = [&](int s) { return (is_empty(s) || is_enemy(s)) && opp(s) < own(s); };
+        if (view_rank(p) == 1) {
+            const int q = p + back();
+            if (open_to(q) && (strong_enemy_at(p + off(11)) || strong_enemy_at(p + off(-9))))
                 plan_add(p, q, 20, 198, 0, 0);
         }
         // Towards the king's file, keeping off the two files nearest each edge; a piece on
@@ -185,55 +156,55 @@ void plan_promoted_approach() {
         if (step < 0 ? pf < 4 : pf > 6) continue;
         const int side_sq = p + step;
         if (open_to(side_sq) &&
-            (v.strong_enemy_at(side_sq + step) || v.strong_enemy_at(side_sq + step + v.fwd) ||
-             v.strong_enemy_at(side_sq + v.back)))
+            (strong_enemy_at(side_sq + step) || strong_enemy_at(side_sq + step + fwd()) ||
+             strong_enemy_at(side_sq + back())))
             plan_add(p, side_sq, 20, 198, 0, 0);
-        const int diag = side_sq + v.fwd;
-        if (!is_board_square(diag) || v.own_at(diag)) continue;
-        if (v.enemy_count(diag) < v.own_count(diag) &&
-            (v.strong_enemy_at(diag + step) || v.strong_enemy_at(diag + step + v.fwd)))
+        const int diag = side_sq + fwd();
+        if (!is_board_square(diag) || is_own(diag)) continue;
+        if (opp(diag) < own(diag) &&
+            (strong_enemy_at(diag + step) || strong_enemy_at(diag + step + fwd())))
             plan_add(p, diag, 20, 198, 0, 0);
     }
 }
 
 void plan_bishop_diagonal(int bishop_square, int step, int fwd) {
     refresh_cur_pointers();
-    const play_view v;
     const int back = -fwd;
     int x = bishop_square + step;
-    while (v.empty_at(x)) x += step;
-    if (!v.enemy_at(x)) return;
+    while (is_empty(x)) x += step;
+    if (!is_enemy(x)) return;
     const int xk = target::kind_at(x);
     if (xk == kind_pawn) {
         if (!(search_depth <= 2 || (game_stage <= 1 && search_depth <= 4))) return;
     } else if (xk == kind_gold || xk == kind_silver) {
         // A gold or silver that can step off the diagonal without loss is no target.
-        if (v.empty_at(x - step) && is_safe_move(x, x - step)) return;
-        if (xk == kind_silver && v.empty_at(x + step) && is_safe_move(x, x + step)) return;
+        if (is_empty(x - step) && is_safe_move(x, x - step)) return;
+        if (xk == kind_silver && is_empty(x + step) && is_safe_move(x, x + step)) return;
     }
     const int y = x + back;
-    if (!v.empty_at(y)) return;
-    if (!(v.own_count(y) > 1 || (v.enemy_count(y) < 2 && v.enemy_first(y) == x))) return;
+    if (!is_empty(y)) return;
+    if (!(own(y) > 1 || (opp(y) < 2 && opp_first(y) == x))) return;
     int from = 0;
-    if (v.own_kind_at(y + back, kind_pawn))
+    if (own_piece(y + back, kind_pawn))
         from = y + back;
-    else if (hand_count(v.si, kind_pawn) > 0 && !has_pawn_in_file(y, v.side))
-        from = hand_slot(v.si, kind_pawn);
+    else if (hand_count(plan_context.side_index, kind_pawn) > 0 &&
+             !has_pawn_in_file(y, side_colour()))
+        from = hand_slot(plan_context.side_index, kind_pawn);
     else
         return;
 
-    const behind_walk w = walk_behind(v, x, step);
+    const behind_walk w = walk_behind(x, step);
     int target_sq = 0, extra = 0, kind = 0;
     if (!is_board_square(w.stop)) {
         if (w.last_free == 0) return;
         target_sq = w.last_free;
         extra = w.first_free;
         kind = kind_dragon;
-    } else if (v.own_at(w.stop)) {
+    } else if (is_own(w.stop)) {
         return;
     } else {
         const int wk = target::kind_at(w.stop);
-        if (wk != kind_king && v.enemy_count(w.stop) != v.own_count(w.stop)) return;
+        if (wk != kind_king && opp(w.stop) != own(w.stop)) return;
         target_sq = w.stop;
         kind = wk;
     }
@@ -247,54 +218,53 @@ void plan_bishop_diagonal(int bishop_square, int step, int fwd) {
 
 void plan_bishop_lines() {
     refresh_cur_pointers();
-    const play_view v;
     for (int slot = 35; slot <= 36; ++slot) {
         const int b = cur_piece_list[slot];
-        if (!v.own_kind_at(b, kind_bishop) && !v.own_kind_at(b, kind_horse)) continue;
-        plan_bishop_diagonal(b, v.off(-11), v.fwd);
-        plan_bishop_diagonal(b, v.off(9), v.fwd);
+        if (!own_piece(b, kind_bishop) && !own_piece(b, kind_horse)) continue;
+        plan_bishop_diagonal(b, off(-11), fwd());
+        plan_bishop_diagonal(b, off(9), fwd());
     }
 }
 
 void plan_lance_rook_file_drop() {
     refresh_cur_pointers();
-    const play_view v;
-    const int e = v.enemy_king;
+    const int e = placed_enemy_king();
     if (e == 0) return;
-    const bool enemy_hand_empty = hand_total(v.ei) == 0;
-    const int lances = hand_count(v.si, kind_lance), rooks = hand_count(v.si, kind_rook);
+    const bool enemy_hand_empty = hand_total(plan_context.enemy_index) == 0;
+    const int lances = hand_count(plan_context.side_index, kind_lance),
+              rooks = hand_count(plan_context.side_index, kind_rook);
     for (const int d : king_scan_steps) {
         const int n = e + d;
-        if (!is_board_square(n) || v.rank_seen(n) <= v.rank_seen(e)) continue;
-        const int opp = v.enemy_count(n);
-        const bool qualifies = (opp > 0 && v.enemy_first(n) == e) ||
-                               (cur_ply < 4 && opp == 2 && enemy_hand_empty) ||
-                               opp <= v.own_count(n);
+        if (!is_board_square(n) || view_rank(n) <= view_rank(e)) continue;
+        const int theirs = opp(n);
+        const bool qualifies = (theirs > 0 && opp_first(n) == e) ||
+                               (cur_ply < 4 && theirs == 2 && enemy_hand_empty) || theirs <= own(n);
         if (!qualifies) continue;
-        const int own = v.own_count(n);
-        for (int i = 0; i < own; ++i) {
-            const int u = v.map().attacker(n, v.si, i);
+        const int ours = own(n);
+        for (int i = 0; i < ours; ++i) {
+            const int u = own_attacker(n, i);
             // A slider seen through an own piece repeats the entry before it.
-            if (i > 0 && u == v.map().attacker(n, v.si, i - 1)) continue;
+            if (i > 0 && u == own_attacker(n, i - 1)) continue;
             const int uk = target::kind_at(u);
-            if (!v.own_at(u) || (uk != kind_lance && uk != kind_rook && uk != kind_dragon))
-                continue;
+            if (!is_own(u) || (uk != kind_lance && uk != kind_rook && uk != kind_dragon)) continue;
             if (target::file_distance(u, e) != 1) continue;
-            if (v.enemy_kind_at(u + v.fwd, kind_pawn)) continue;
-            for (int z = u + v.back; v.empty_at(z) && v.enemy_count(z) == 0; z += v.back) {
-                const int oz = v.own_count(z);
+            if (enemy_piece(u + fwd(), kind_pawn)) continue;
+            for (int z = u + back(); is_empty(z) && opp(z) == 0; z += back()) {
+                const int oz = own(z);
                 for (int k = 0; k < oz; ++k) {
-                    const int a = v.map().attacker(z, v.si, k);
-                    if (a == u || (k > 0 && a == v.map().attacker(z, v.si, k - 1))) continue;
+                    const int a = own_attacker(z, k);
+                    if (a == u || (k > 0 && a == own_attacker(z, k - 1))) continue;
                     const int ak = target::kind_at(a);
-                    if (v.own_at(a) && (ak == kind_rook || ak == kind_dragon))
+                    if (is_own(a) && (ak == kind_rook || ak == kind_dragon))
                         plan_add(a, z, 50, 47, 0, 0);
                 }
-                const int next = z + v.back;
-                const bool blocked = !v.empty_at(next) || v.enemy_count(next) > 0;
-                if (blocked && (lances > 0 || rooks > 0) && v.rank_seen(z) >= v.rank_seen(e)) {
-                    if (lances > 0) plan_add(hand_slot(v.si, kind_lance), z, 50, 47, 0, 0);
-                    if (rooks > 0) plan_add(hand_slot(v.si, kind_rook), z, 50, 47, 0, 0);
+                const int next = z + back();
+                const bool blocked = !is_empty(next) || opp(next) > 0;
+                if (blocked && (lances > 0 || rooks > 0) && view_rank(z) >= view_rank(e)) {
+                    if (lances > 0)
+                        plan_add(hand_slot(plan_context.side_index, kind_lance), z, 50, 47, 0, 0);
+                    if (rooks > 0)
+                        plan_add(hand_slot(plan_context.side_index, kind_rook), z, 50, 47, 0, 0);
                     break;
                 }
             }

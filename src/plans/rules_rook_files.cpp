@@ -26,9 +26,6 @@ namespace {
 
 // ---- Readings of the examined side's view of the current ply ---------------------------------
 
-int opp_attacker(int s, int i) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, i) : 0;
-}
 // King distance; far for a square off the board (an absent king is never near).
 int dist(int a, int b) {
     return is_board_square(a) && is_board_square(b) ? distance_table[a][b] : 99;

@@ -4,6 +4,7 @@
 
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -22,33 +23,12 @@ namespace {
 constexpr int first_silver_slot = 27;
 constexpr int last_silver_slot = 30;
 
-// The examined side as the rules read it: own is plan_context's side, enemy the other.
-struct silver_view {
-    int side = plan_context.side_colour;
-    int enemy = plan_context.enemy_colour;
-    int si = plan_context.side_index;
-    int ei = plan_context.enemy_index;
-    int fwd = plan_context.forward_step;
-    int back = plan_context.backward_step;
+using namespace plan_view;
 
-    // The square d away from s, d written as for sente: gote's board is sente's turned round.
-    int rel(int s, int d) const { return side ? s + d : s - d; }
-    // The rank as sente counts it: 1 is the enemy's back rank.
-    int rank_seen(int s) const { return side ? rank_of(s) : 10 - rank_of(s); }
-
-    int own_count(int s) const { return is_board_square(s) ? attack_map.free.count(s, si) : 0; }
-    int enemy_count(int s) const { return is_board_square(s) ? attack_map.free.count(s, ei) : 0; }
-    int own_first(int s) const { return is_board_square(s) ? attack_map.free.first(s, si) : 0; }
-    int enemy_first(int s) const { return is_board_square(s) ? attack_map.free.first(s, ei) : 0; }
-    bool empty_at(int s) const { return is_board_square(s) && cur_board[s] == empty_code; }
-    bool own_at(int s) const { return target::side_piece_at(s, side); }
-    bool enemy_at(int s) const { return target::side_piece_at(s, enemy); }
-    // The square holds a piece of that side with exactly that kind (promotion included).
-    bool enemy_kind(int s, int kind) const { return enemy_at(s) && target::kind_at(s) == kind; }
-    bool own_kind(int s, int kind) const { return own_at(s) && target::kind_at(s) == kind; }
-    int hand(int kind) const { return hand_count(si, kind); }
-    int slot(int kind) const { return hand_slot(si, kind); }
-};
+// The square d away from s, d written as for sente: gote's board is sente's turned round.
+int rel(int s, int d) {
+    return s + off(d);
+}
 
 int pv(int kind) {
     return capture_value[kind & 0x0F];
@@ -61,9 +41,6 @@ int code_mod8(int s) {
 // little, so they can walk up to a silver.
 bool is_small_promoted(int kind) {
     return kind == kind_tokin || kind == kind_promoted_lance || kind == kind_promoted_knight;
-}
-int to_promoting_when_allowed(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | promote_flag : to;
 }
 
 // Calls fn(s) for each silver of the side on the board; promoted ones when asked.
@@ -82,25 +59,22 @@ void for_each_silver(int side, bool with_promoted, Fn fn) {
 // ---- Square tests --------------------------------------------------------------------------
 
 int piece_can_escape_to(int x) {
-    const silver_view v;
-    if (!v.empty_at(x) && !v.own_at(x)) return 0;
+    if (!is_empty(x) && !is_own(x)) return 0;
     // A cheap attacker (pawn, lance, knight, king or their promotions) makes the square
     // unusable whatever the counts say.
-    if (v.own_count(x) > 0 && code_mod8(v.own_first(x)) < 4) return 0;
-    return v.own_count(x) <= v.enemy_count(x) ? 1 : 0;
+    if (own(x) > 0 && code_mod8(own_first(x)) < 4) return 0;
+    return own(x) <= opp(x) ? 1 : 0;
 }
 
 int silver_can_escape_to(int x) {
-    const silver_view v;
-    if (!is_board_square(x) || v.enemy_at(x)) return 0;
-    return v.enemy_count(x) == 1 && v.own_count(x) != 0 ? 0 : 1;
+    if (!is_board_square(x) || is_enemy(x)) return 0;
+    return opp(x) == 1 && own(x) != 0 ? 0 : 1;
 }
 
 int square_denied(int x) {
-    const silver_view v;
-    if (v.enemy_at(x)) return 1;
-    if (v.enemy_count(x) <= v.own_count(x)) return 1;
-    return v.own_count(x) > 0 && code_mod8(v.own_first(x)) == 1 ? 1 : 0;
+    if (is_enemy(x)) return 1;
+    if (opp(x) <= own(x)) return 1;
+    return own(x) > 0 && code_mod8(own_first(x)) == 1 ? 1 : 0;
 }
 
 // ---- plan_silver_pawn_wedge ----------------------------------------------------------------
@@ -108,33 +82,33 @@ int square_denied(int x) {
 // The enemy silver has its own pieces on both sides; a pawn in front of it (from the silver's
 // view) takes its forward moves, and when its other squares are covered it is lost.
 void plan_silver_pawn_wedge() {
-    const silver_view v;
-    if (v.hand(kind_pawn) < 1) return;
-    for_each_silver(v.enemy, true, [&](int s) {
-        const int m = s + v.back;
-        if (!v.empty_at(m)) return;
-        const int n = m + v.back;
+    if (own_hand(kind_pawn) < 1) return;
+    for_each_silver(enemy_colour(), true, [&](int s) {
+        const int m = s + back();
+        if (!is_empty(m)) return;
+        const int n = m + back();
         int from = 0;
         bool promoting = false;
-        if (v.own_kind(n, kind_pawn)) {
+        if (own_piece(n, kind_pawn)) {
             from = n;
-            promoting = in_promotion_zone(v.side, m);
+            promoting = in_promotion_zone(side_colour(), m);
         } else {
-            if (!v.empty_at(n) || v.hand(kind_pawn) < 2 || has_pawn_in_file(m, v.side)) return;
-            from = v.slot(kind_pawn);
+            if (!is_empty(n) || own_hand(kind_pawn) < 2 || has_pawn_in_file(m, side_colour()))
+                return;
+            from = own_slot(kind_pawn);
         }
-        if (!(v.enemy_count(n) < v.own_count(n))) return;
-        if (!v.enemy_at(s + 10) || !v.enemy_at(s - 10)) return;
+        if (!(opp(n) < own(n))) return;
+        if (!is_enemy(s + 10) || !is_enemy(s - 10)) return;
         // A promoted pawn covers the diagonals behind it itself.
         if (!promoting)
             for (int d : {-11, 9, -9, 11})
-                if (piece_can_escape_to(v.rel(s, d))) return;
+                if (piece_can_escape_to(rel(s, d))) return;
         for (int d : {-8, 12})
-            if (piece_can_escape_to(v.rel(s, d))) return;
-        for (int i = 0; i < v.enemy_count(m); ++i) {
-            const int a = attack_map.free.attacker(m, v.ei, i);
+            if (piece_can_escape_to(rel(s, d))) return;
+        for (int i = 0; i < opp(m); ++i) {
+            const int a = opp_attacker(m, i);
             if (a == s) continue;
-            if ((a == s + 10 || a == s - 10) && v.enemy_kind(a, kind_gold)) continue;
+            if ((a == s + 10 || a == s - 10) && enemy_piece(a, kind_gold)) continue;
             return;
         }
         plan_add(from, promoting ? m | promote_flag : m, pv(kind_silver) - pv(kind_pawn), 103, s,
@@ -145,43 +119,39 @@ void plan_silver_pawn_wedge() {
 // ---- plan_rook_drop_silver_trap ------------------------------------------------------------
 
 void plan_rook_drop_silver_trap() {
-    const silver_view v;
-    if (v.hand(kind_rook) < 1) return;
-    for_each_silver(v.enemy, false, [&](int s) {
-        if (v.enemy_count(s) != 0 || v.own_count(s) != 0) return;
-        const int f = s + v.fwd;
-        if (!v.empty_at(f) || v.enemy_count(f) != 0) return;
-        if (v.enemy_count(v.rel(s, -11)) >= 2 || v.enemy_count(v.rel(s, 9)) >= 2) return;
+    if (own_hand(kind_rook) < 1) return;
+    for_each_silver(enemy_colour(), false, [&](int s) {
+        if (opp(s) != 0 || own(s) != 0) return;
+        const int f = s + fwd();
+        if (!is_empty(f) || opp(f) != 0) return;
+        if (opp(rel(s, -11)) >= 2 || opp(rel(s, 9)) >= 2) return;
         for (int d : {1, 11, -9})
-            if (silver_can_escape_to(v.rel(s, d))) return;
-        plan_add(v.slot(kind_rook), f, 10, 165, s, 0);
+            if (silver_can_escape_to(rel(s, d))) return;
+        plan_add(own_slot(kind_rook), f, 10, 165, s, 0);
     });
 }
 
 // ---- plan_attack_lone_guard_hub ------------------------------------------------------------
 
 void plan_attack_lone_guard_hub() {
-    const silver_view v;
-    for_each_silver(v.enemy, true, [&](int s) {
-        if (v.own_count(s) == 0 || v.enemy_count(s) != 1) return;
-        const int g = v.enemy_first(s);
-        if (v.enemy_kind(g, kind_gold) || v.enemy_kind(g, kind_rook))
-            plan_silver_gold_exchange(s, g);
+    for_each_silver(enemy_colour(), true, [&](int s) {
+        if (own(s) == 0 || opp(s) != 1) return;
+        const int g = opp_first(s);
+        if (enemy_piece(g, kind_gold) || enemy_piece(g, kind_rook)) plan_silver_gold_exchange(s, g);
     });
 }
 
 void plan_silver_gold_exchange(int s, int g) {
-    const silver_view v;
     const struct { int t, partner, beside; } choices[] = {{9, 20, 10}, {-11, -20, -10}};
     for (const auto& c : choices) {
-        const int t = v.rel(s, c.t);
-        if (!(v.empty_at(t) || t == g)) continue;
-        if (v.enemy_count(t) >= 2) continue;
-        if (!v.enemy_kind(v.rel(s, c.partner), kind_rook)) continue;
-        if (!is_piece(target::piece_at(v.rel(s, c.beside)))) continue;
-        const int a = v.own_first(s);
-        if (!v.own_at(a)) return;
-        plan_add(a, to_promoting_when_allowed(a, s),
+        const int t = rel(s, c.t);
+        if (!(is_empty(t) || t == g)) continue;
+        if (opp(t) >= 2) continue;
+        if (!enemy_piece(rel(s, c.partner), kind_rook)) continue;
+        if (!is_piece(target::piece_at(rel(s, c.beside)))) continue;
+        const int a = own_first(s);
+        if (!is_own(a)) return;
+        plan_add(a, promoting_when_allowed(a, s),
                  pv(kind_silver) - pv(target::kind_at(a)) + 5 + pv(kind_gold), 161, t, 0);
         return;
     }
@@ -190,23 +160,22 @@ void plan_silver_gold_exchange(int s, int g) {
 // ---- plan_silver_rook_drop -----------------------------------------------------------------
 
 void plan_silver_rook_drop() {
-    const silver_view v;
-    if (v.hand(kind_rook) < 1) return;
-    const int rook = v.slot(kind_rook);
-    for_each_silver(v.enemy, false, [&](int s) {
-        if (v.own_count(s) != 0 || v.enemy_count(s) != 0) return;
-        const int b = s + v.back;
+    if (own_hand(kind_rook) < 1) return;
+    const int rook = own_slot(kind_rook);
+    for_each_silver(enemy_colour(), false, [&](int s) {
+        if (own(s) != 0 || opp(s) != 0) return;
+        const int b = s + back();
         // The rook behind the silver hits the bishop in front of it once the silver moves.
-        const int a = s + v.fwd;
-        if (v.enemy_kind(b, kind_bishop) && v.empty_at(a) && v.enemy_count(a) == 0)
+        const int a = s + fwd();
+        if (enemy_piece(b, kind_bishop) && is_empty(a) && opp(a) == 0)
             plan_add(rook, a, 10, 130, s, b);
-        if (v.rank_seen(s) != 1 || !square_denied(b)) return;
+        if (view_rank(s) != 1 || !square_denied(b)) return;
         // A rook beside the silver covers the forward diagonal on its side; the other one
         // must already be denied.
-        const int left = v.rel(s, -10), right = v.rel(s, 10);
-        if (square_denied(v.rel(b, 10)) && v.empty_at(left) && v.enemy_count(left) == 0)
+        const int left = rel(s, -10), right = rel(s, 10);
+        if (square_denied(rel(b, 10)) && is_empty(left) && opp(left) == 0)
             plan_add(rook, left, 10, 131, s, 0);
-        if (square_denied(v.rel(b, -10)) && v.empty_at(right) && v.enemy_count(right) == 0)
+        if (square_denied(rel(b, -10)) && is_empty(right) && opp(right) == 0)
             plan_add(rook, right, 10, 131, s, 0);
     });
 }
@@ -214,26 +183,25 @@ void plan_silver_rook_drop() {
 // ---- plan_tokin_beside_silver --------------------------------------------------------------
 
 void plan_tokin_beside_silver() {
-    const silver_view v;
-    const int enemy_king = target::king_square(v.enemy);
-    for_each_silver(v.enemy, false, [&](int s) {
+    const int king = placed_enemy_king();
+    for_each_silver(enemy_colour(), false, [&](int s) {
         plan_tokin_behind_silver(s);
         for (int d : {-10, 10}) {
-            const int x = v.rel(s, d);
-            if (!(v.empty_at(x) || v.enemy_at(x))) continue;
-            if (!(v.enemy_count(x) < v.own_count(x))) continue;
-            const int a = v.own_first(x);
-            if (!v.own_at(a) || !is_small_promoted(target::kind_at(a))) continue;
+            const int x = rel(s, d);
+            if (!(is_empty(x) || is_enemy(x))) continue;
+            if (!(opp(x) < own(x))) continue;
+            const int a = own_first(x);
+            if (!is_own(a) || !is_small_promoted(target::kind_at(a))) continue;
             sq_list targets;
-            move_targets(s, v.enemy, targets);
+            move_targets(s, enemy_colour(), targets);
             if (targets.count > 2) return;
             for (int i = 0; i < targets.count; ++i) {
                 const int u = targets.square[i];
                 const bool safe = is_safe_move(s, u) != 0;
                 // The silver can step safely straight ahead: it is not trapped.
-                if (safe && u == s + v.back) return;
+                if (safe && u == s + back()) return;
                 if (!safe || file_of(u) == file_of(x)) {
-                    const int bonus = target::distance(s, enemy_king) <= 2 ? 5 : 0;
+                    const int bonus = target::distance(s, king) <= 2 ? 5 : 0;
                     plan_add(a, x, pv(kind_silver) - pv(target::kind_at(a)) + bonus, 90, s, 0);
                     break;
                 }
@@ -243,18 +211,17 @@ void plan_tokin_beside_silver() {
 }
 
 void plan_tokin_behind_silver(int s) {
-    const silver_view v;
-    const int f = s + v.fwd;
-    if (!(v.empty_at(f) || v.enemy_at(f))) return;
-    if (!(v.enemy_count(f) < v.own_count(f))) return;
-    const int a = v.own_first(f);
-    if (!v.own_at(a) || !is_small_promoted(target::kind_at(a))) return;
+    const int f = s + fwd();
+    if (!(is_empty(f) || is_enemy(f))) return;
+    if (!(opp(f) < own(f))) return;
+    const int a = own_first(f);
+    if (!is_own(a) || !is_small_promoted(target::kind_at(a))) return;
     sq_list targets;
-    move_targets(s, v.enemy, targets);
+    move_targets(s, enemy_colour(), targets);
     if (targets.count > 2) return;
     for (int i = 0; i < targets.count; ++i) {
         const int u = targets.square[i];
-        if (is_safe_move(s, u) && v.rank_seen(u) > v.rank_seen(s)) return;
+        if (is_safe_move(s, u) && view_rank(u) > view_rank(s)) return;
     }
     plan_add(a, f, pv(kind_silver) - pv(target::kind_at(a)), 177, s, 0);
 }
@@ -263,28 +230,25 @@ void plan_tokin_behind_silver(int s) {
 
 void plan_silver_retreat_hub() {
     if (game_stage > 1 || best_gain > 1) return;
-    const silver_view v;
-    for_each_silver(v.side, false, [&](int s) {
-        if (v.rank_seen(s) > 3) return;
-        silver_retreat_square(s, v.rel(s, -9));
-        silver_retreat_square(s, v.rel(s, 11));
+    for_each_silver(side_colour(), false, [&](int s) {
+        if (view_rank(s) > 3) return;
+        silver_retreat_square(s, rel(s, -9));
+        silver_retreat_square(s, rel(s, 11));
     });
 }
 
 void silver_retreat_square(int s, int t) {
-    const silver_view v;
-    if (!v.empty_at(t)) return;
-    const int b = t + v.fwd;
-    if (!v.enemy_kind(b, kind_bishop)) return;
-    plan_silver_promote_fork(s, t, b, v.rel(0, -9));
-    plan_silver_promote_fork(s, t, b, v.rel(0, 11));
+    if (!is_empty(t)) return;
+    const int b = t + fwd();
+    if (!enemy_piece(b, kind_bishop)) return;
+    plan_silver_promote_fork(s, t, b, rel(0, -9));
+    plan_silver_promote_fork(s, t, b, rel(0, 11));
 }
 
 // d is the step from the bishop to the pawn as the board has it (already turned for gote).
 void plan_silver_promote_fork(int s, int t, int b, int d) {
-    const silver_view v;
-    if (!v.enemy_kind(b + d, kind_pawn) || v.enemy_count(b + d) >= 2) return;
-    if (!v.enemy_at(b - d)) return;
+    if (!enemy_piece(b + d, kind_pawn) || opp(b + d) >= 2) return;
+    if (!is_enemy(b - d)) return;
     plan_add(s, t | promote_flag, pv(kind_pawn) + promo_gain[kind_silver], 59, 0, 0);
 }
 
