@@ -12,6 +12,7 @@
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "position/zobrist.h"
+#include "search/node_ply_scope.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 #include "search/search_guard.h"
@@ -20,39 +21,6 @@
 namespace quendo {
 
 namespace {
-
-// Everything of the start ply the test disturbs by working above it: cur_ply with its board
-// pointers and the search's flags (search_state_guard), the attack maps and pin lists (global,
-// rebuilt for every scratch ply), the hand tallies, the key, the current move and the plan
-// context. Restored from the copies, so the caller finds them byte for byte as it left them,
-// also when a stop unwinds through the test.
-class start_ply_scope {
-  public:
-    start_ply_scope() : key_(zobrist_key), move_(cur_move), plan_context_(plan_context) {
-        std::memcpy(&maps_, &attack_map, sizeof maps_);
-        std::memcpy(pins_, pin_list, sizeof pins_);
-        std::memcpy(tally_, hand_tally, sizeof tally_);
-    }
-    ~start_ply_scope() {
-        std::memcpy(&attack_map, &maps_, sizeof maps_);
-        std::memcpy(pin_list, pins_, sizeof pins_);
-        std::memcpy(hand_tally, tally_, sizeof tally_);
-        zobrist_key = key_;
-        cur_move = move_;
-        plan_context = plan_context_;
-    }
-    start_ply_scope(const start_ply_scope&) = delete;
-    start_ply_scope& operator=(const start_ply_scope&) = delete;
-
-  private:
-    search_state_guard state_;
-    attack_map_set maps_;
-    pin_list_t pins_[2];
-    std::uint8_t tally_[2][16];
-    zobrist_words key_;
-    move_pair move_;
-    plan_context_t plan_context_;
-};
 
 // The node counter counts the searches' nodes; the test's mate search is not part of the
 // node's own work, so its nodes are taken back, on a stop too.
@@ -226,7 +194,7 @@ int test_piece_sacrifice_why(int side, int from, int to, sacrifice_verdict& why)
         why.reason = sacrifice_reason::no_headroom;
         return why.answer = 1;
     }
-    start_ply_scope scope;
+    node_ply_scope scope;
     why.answer = sacrifice_worker(start, side, from, to, why);
     return why.answer;
 }

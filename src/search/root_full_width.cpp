@@ -16,6 +16,7 @@
 #include "position/zobrist.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
+#include "search/node_ply_scope.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 #include "search/search_guard.h"
@@ -217,44 +218,20 @@ void collect_drops(const side_view& v, root_try_list& tries) {
     }
 }
 
-// Everything of the node's ply a try disturbs by working one ply above: cur_ply with its board
-// pointers and the search flags (search_state_guard), the attack maps and pin lists, the hand
-// tallies, the key, cur_move, the search-line entry of the node and the plan context. Put
-// back on every way out, a stop included.
+// A try works one ply above the node: everything of the node's ply it disturbs
+// (node_ply_scope) and the node's search-line entry are put back on every way out, a stop
+// included.
 class try_scope {
   public:
-    try_scope()
-        : ply_(cur_ply),
-          line_(search_line[cur_ply]),
-          key_(zobrist_key),
-          move_(cur_move),
-          plan_context_(plan_context) {
-        std::memcpy(&maps_, &attack_map, sizeof maps_);
-        std::memcpy(pins_, pin_list, sizeof pins_);
-        std::memcpy(tally_, hand_tally, sizeof tally_);
-    }
-    ~try_scope() {
-        std::memcpy(&attack_map, &maps_, sizeof maps_);
-        std::memcpy(pin_list, pins_, sizeof pins_);
-        std::memcpy(hand_tally, tally_, sizeof tally_);
-        zobrist_key = key_;
-        cur_move = move_;
-        plan_context = plan_context_;
-        search_line[ply_] = line_;
-    }
+    try_scope() = default;
+    ~try_scope() { search_line[ply_] = line_; }
     try_scope(const try_scope&) = delete;
     try_scope& operator=(const try_scope&) = delete;
 
   private:
-    search_state_guard state_;
-    int ply_;
-    search_line_entry line_;
-    attack_map_set maps_;
-    pin_list_t pins_[2];
-    std::uint8_t tally_[2][16];
-    zobrist_words key_;
-    move_pair move_;
-    plan_context_t plan_context_;
+    node_ply_scope node_;
+    int ply_ = cur_ply;
+    search_line_entry line_ = search_line[cur_ply];
 };
 
 // A plan's from as the cache compares it: a board square, or for a drop the kind dropped (read

@@ -17,6 +17,7 @@
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "search/engine_services.h"
+#include "search/node_ply_scope.h"
 #include "search/node_state.h"
 #include "search/search_guard.h"
 #include "tsume/mate_result.h"
@@ -27,36 +28,6 @@ namespace quendo {
 threat_reply_stats threat_replies_last;
 
 namespace {
-
-// Everything of the node's ply that playing the defences above it disturbs: cur_ply with its
-// pointers and the search's flags (search_state_guard), the attack maps and pin lists, the hand
-// tallies, the key and cur_move. Put back from the copies when a stop unwinds through the
-// replies; on the normal way out the replies rebuild the maps and tallies themselves.
-class node_ply_scope {
-  public:
-    node_ply_scope() : key_(zobrist_key), move_(cur_move) {
-        std::memcpy(&maps_, &attack_map, sizeof maps_);
-        std::memcpy(pins_, pin_list, sizeof pins_);
-        std::memcpy(tally_, hand_tally, sizeof tally_);
-    }
-    ~node_ply_scope() {
-        std::memcpy(&attack_map, &maps_, sizeof maps_);
-        std::memcpy(pin_list, pins_, sizeof pins_);
-        std::memcpy(hand_tally, tally_, sizeof tally_);
-        zobrist_key = key_;
-        cur_move = move_;
-    }
-    node_ply_scope(const node_ply_scope&) = delete;
-    node_ply_scope& operator=(const node_ply_scope&) = delete;
-
-  private:
-    search_state_guard state_;
-    attack_map_set maps_;
-    pin_list_t pins_[2];
-    std::uint8_t tally_[2][16];
-    zobrist_words key_;
-    move_pair move_;
-};
 
 int board_code(int square) {
     return is_board_square(square) ? cur_board[square] : empty_code;

@@ -1,0 +1,24 @@
+#include "search/node_ply_scope.h"
+
+#include <cstring>
+
+#include "position/hand_tally.h"
+
+namespace quendo {
+
+node_ply_scope::node_ply_scope() : key_(zobrist_key), move_(cur_move), plan_context_(plan_context) {
+    std::memcpy(&maps_, &attack_map, sizeof maps_);
+    std::memcpy(pins_, pin_list, sizeof pins_);
+    std::memcpy(tally_, hand_tally, sizeof tally_);
+}
+
+node_ply_scope::~node_ply_scope() {
+    std::memcpy(&attack_map, &maps_, sizeof maps_);
+    std::memcpy(pin_list, pins_, sizeof pins_);
+    std::memcpy(hand_tally, tally_, sizeof tally_);
+    zobrist_key = key_;
+    cur_move = move_;
+    plan_context = plan_context_;
+}
+
+}  // namespace quendo
