@@ -11,13 +11,6 @@
 namespace quendo::test {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 TEST(GenCli, RunsOneGeneratorOnTheNode) {
     // Sente's king walked to 78: its wing's edge pawn on 96 goes to 95 against the pawn on 93.
     const char* moves = "+9796FU,-4132KI,+5968OU,-5142OU,+6878OU,-4251OU";

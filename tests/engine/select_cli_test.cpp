@@ -11,13 +11,6 @@
 namespace quendo::test {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 TEST(SelectCli, ListsTheRootCandidatesAndTheSteps) {
     const CliResult r = run_cli({"engine", "select", "--level", "3", "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 namespace quendo::test {
@@ -88,6 +89,13 @@ void BackendFixture::SetUp() {
 }
 void BackendFixture::TearDown() {
     platform::set_backend(nullptr);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
 }
 
 }  // namespace quendo::test

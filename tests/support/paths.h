@@ -16,6 +16,9 @@ std::string source_dir();
 // A fresh empty folder under the system's temporary folder, with a trailing '/'.
 std::string make_temp_dir();
 
+// The lines of a program's output, without their line ends (no empty line after the last).
+std::vector<std::string> lines_of(const std::string& text);
+
 struct CliResult {
     int status;
     std::string out;

@@ -109,6 +109,19 @@ int run_analyse(const Args& args) {
 
 }  // namespace
 
+void install_castle_plans(const Args& args, int first, int second) {
+    // The position set-up plays the handicap's start without naming the game's handicap;
+    // the plans read it (set_up_position has checked the flag already).
+    const std::string handicap = option_value(args, "--teai", "");
+    if (!handicap.empty() && option_value(args, "--file", "").empty()) teai = std::stoi(handicap);
+    reset_castle_template();
+    reset_castle_plans();
+    for (int s : {first, second}) {
+        current_senkei = static_cast<std::uint8_t>(game_stage <= 2 ? classify_senkei(s) : 0);
+        choose_castle_plan(s);
+    }
+}
+
 bool set_up_engine_node(const Args& args, int& side, std::string& error) {
     return set_up_node(args, side, error);
 }

@@ -25,16 +25,9 @@ namespace {
 // engine thinks for. An undecided class takes the random digit 0, so that the output does not
 // depend on the clock.
 void install_opening(const Args& args) {
-    const std::string handicap = option_value(args, "--teai", "");
-    if (!handicap.empty() && option_value(args, "--file", "").empty()) teai = std::stoi(handicap);
     int (*const saved_digit)() = senkei_random_digit;
     senkei_random_digit = [] { return 0; };
-    reset_castle_template();
-    reset_castle_plans();
-    for (int s : {opponent_of(teban), teban}) {
-        current_senkei = static_cast<std::uint8_t>(game_stage <= 2 ? classify_senkei(s) : 0);
-        choose_castle_plan(s);
-    }
+    install_castle_plans(args, opponent_of(teban), teban);
     senkei_random_digit = saved_digit;
 }
 

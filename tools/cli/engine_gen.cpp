@@ -214,19 +214,6 @@ const gen_command* find_gen_command(std::string_view name) {
     return nullptr;
 }
 
-// Both sides' opening class and castle plan, chosen as a think sets them from a fresh game
-// state, so the plan-driven generators see the plans the engine would.
-void install_castle_plans(const Args& args, int side) {
-    const std::string handicap = option_value(args, "--teai", "");
-    if (!handicap.empty() && option_value(args, "--file", "").empty()) teai = std::stoi(handicap);
-    reset_castle_template();
-    reset_castle_plans();
-    for (int s : {side, opponent_of(side)}) {
-        current_senkei = static_cast<std::uint8_t>(game_stage <= 2 ? classify_senkei(s) : 0);
-        choose_castle_plan(s);
-    }
-}
-
 int run_gen(const Args& args) {
     gen_minimum = 0;
     gen_flag = 0;
@@ -284,7 +271,7 @@ int run_gen(const Args& args) {
     int side = sente;
     std::string error;
     if (!set_up_engine_node(rest, side, error)) return fail(error);
-    install_castle_plans(rest, side);
+    install_castle_plans(rest, side, opponent_of(side));
     lift_node_to_ply(ply);
     prepare_node_values(side);
     threat_max = 0;

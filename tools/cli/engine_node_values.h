@@ -12,6 +12,11 @@ namespace quendo::cli {
 // --depth (defined with engine analyse); false with a message.
 bool set_up_engine_node(const Args& args, int& side, std::string& error);
 
+// The opening class and castle plan of each side as a think chooses them from a fresh game
+// state (the classes of game stages 0-2; class 0 after), `first` side's first: current_senkei
+// ends as the class of `second`. Reads --teai when the position did not come from a file.
+void install_castle_plans(const Args& args, int first, int second);
+
 // Reads --ply's value (0 to 99); false when it is not one.
 bool read_ply(const std::string& text, int& ply);
 // Makes ply `ply` a copy of ply 0 and the current ply, with its hands recounted and its attack

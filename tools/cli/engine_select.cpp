@@ -22,18 +22,6 @@ namespace {
 // The selective search's width by level, as a think sets it.
 constexpr int width_by_level[search_level_count] = {1, 1, 2, 3, 3, 4, 4, 5};
 
-// Both sides' castle plans as a think chooses them, for the generators that read them.
-void install_plans(const Args& args, int side) {
-    const std::string handicap = option_value(args, "--teai", "");
-    if (!handicap.empty() && option_value(args, "--file", "").empty()) teai = std::stoi(handicap);
-    reset_castle_template();
-    reset_castle_plans();
-    for (int s : {side, opponent_of(side)}) {
-        current_senkei = static_cast<std::uint8_t>(game_stage <= 2 ? classify_senkei(s) : 0);
-        choose_castle_plan(s);
-    }
-}
-
 // The game's moves before the root, from the record (the think fills them the same way).
 void fill_game_line() {
     for (int k = 0; k < game_line_depth; ++k) {
@@ -73,7 +61,7 @@ int run_select(const Args& args) {
     int side = sente;
     std::string error;
     if (!set_up_engine_node(rest, side, error)) return fail(error);
-    install_plans(rest, side);
+    install_castle_plans(rest, side, opponent_of(side));
     fill_game_line();
     search_width = width_by_level[search_level];
     threat_length = 0;
