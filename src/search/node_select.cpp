@@ -508,8 +508,4 @@ void answer_opponent_plans(int side, node_cache_t& cache) {
     answer_threats(side, std::max(t, best_gain));
 }
 
-int pattern_sequence_moves(int) {
-    return 0;
-}
-
 }  // namespace quendo

@@ -154,9 +154,6 @@ extern plan_list_t king_plan_cache;
 // hand slot of that kind (0 when the hand holds none).
 int plan_move_from(int side, int from);
 
-// The built-in pattern sequences; answers 0 (none) until they exist.
-int pattern_sequence_moves(int side);
-
 // ---- Step trace -------------------------------------------------------------------------------
 
 // When select_trace_on is set, select_node_moves empties select_trace at its start and notes

@@ -39,4 +39,18 @@ int related_mate_probe_skip6(int side, move_pair& out);         // moves 1 to 6
 int related_mate_probe_skip_reply(int side, move_pair& out);    // moves 2 and 3 (odd plies)
 int related_mate_probe_skip_defence(int side, move_pair& out);  // move 2 (even plies)
 
+// The members the node search asks, over the search line (move k is move_into(k)). Each
+// answers 0 when it offers nothing, else 1 with a move legal for `side` at cur_ply in `out`
+// (the two marked "mask" answer bit 1 for a transposition-table move, bit 2 for a mate-table
+// move). Table: transposition table (TT) or mate-result table (mate).
+int related_probe_exchange(int side, move_pair& out);        // TT; moves 1 and 2
+int related_mate_probe_exchange(int side, move_pair& out);   // mate; moves 1 and 2 (odd plies)
+int related_mate_probe_first(int side, move_pair& out);      // mate; move 1 (odd plies)
+int related_mate_probe_exchange3(int side, move_pair& out);  // mate; moves 1 to 3 (odd plies)
+int related_mate_probe_second(int side, move_pair& out);     // mate; move 2 (even plies)
+int related_probe_deep(int side, move_pair& out);            // TT and mate, mask; moves 1 to 4
+int related_probe_two_exchanges(int side, move_pair& out);   // TT then mate, 1 or 2; 1 to 4 (5)
+int related_probe_pairs(int side, move_pair& out);           // TT then mate; 3-4 and/or 5-6
+int related_probe_pairs_first(int side, move_pair& out);     // TT; 2-3 and/or 4-5 or 6-7
+
 }  // namespace quendo
