@@ -1,5 +1,7 @@
 #include "search/node_leaf.h"
 
+#include "search/related_probe.h"
+
 // Placeholder definitions: the leaf rules are being built.
 
 namespace quendo {
@@ -13,6 +15,14 @@ int think_time_limit = 0;
 int time_up = 0;
 int ponder_started = 0;
 std::uint8_t second_pass_pawn_marker = 0;
+
+const related_probe_order_t related_probe_order = {
+    related_probe_exchange,
+    {related_probe_two_exchanges, related_probe_pairs, related_probe_pairs_first},
+    related_probe_deep,
+    {related_mate_probe_first, related_mate_probe_exchange, related_mate_probe_exchange3},
+    related_mate_probe_second,
+};
 
 int leaf_full_depth() { return leaf_full_depth_table[search_level]; }
 int compute_search_depth(int ply) { return ply; }

@@ -70,6 +70,22 @@ extern std::uint8_t second_pass_pawn_marker;
 // Updates the marker at the node of cur_ply.
 void update_second_pass_pawn_marker();
 
+// ---- The related-position probes in the node's order ---------------------------------------------
+
+// The node search names its probes by position: a first probe (its move gets priority 100), three
+// more (50), a fifth that may give two moves (50 and 100), three threat answers (255, when the
+// root found a mate threat) and one probe for a root move tagged as a brinkmate (255). The leaf
+// decision asks the first, the next four and the brinkmate one in the same order.
+using related_probe_fn = int (*)(int side, move_pair& out);
+struct related_probe_order_t {
+    related_probe_fn first;
+    related_probe_fn more[3];
+    related_probe_fn fifth;  // answers a mask: bit 1 a TT move, bit 2 a mate-table move
+    related_probe_fn threat[3];
+    related_probe_fn root_brinkmate;
+};
+extern const related_probe_order_t related_probe_order;
+
 // ---- Leaf decision -------------------------------------------------------------------------------
 
 inline constexpr int leaf_quiet = 0;
