@@ -59,7 +59,7 @@ void set_line(const std::vector<line_move>& line, bool mirrored = false) {
         const line_move& m = line[k];
         search_line_entry& e = search_line[k];
         e.from = static_cast<std::uint8_t>(mirrored && !is_drop_from(m.from) ? mirror_sq(m.from)
-                                                                               : m.from);
+                                                                             : m.from);
         e.to = static_cast<std::uint8_t>(mirrored ? mirror_sq(m.to) : m.to);
         e.piece = static_cast<std::uint8_t>(mirrored ? mirror_code(m.piece) : m.piece);
         e.captured = static_cast<std::uint8_t>(mirrored ? mirror_code(m.captured) : m.captured);
@@ -72,12 +72,12 @@ void set_line(const std::vector<line_move>& line, bool mirrored = false) {
 
 // The rook-file exchanges: sente's pawn to 24 taken by gote's pawn and retaken by the rook, and
 // gote's mirror on 86.
-const std::vector<line_move> sente_exchange = {
-    mv(25, 24, pc(S, kind_pawn)), mv(23, 24, pc(G, kind_pawn), pc(S, kind_pawn)),
-    mv(28, 24, pc(S, kind_rook), pc(G, kind_pawn))};
-const std::vector<line_move> gote_exchange = {
-    mv(85, 86, pc(G, kind_pawn)), mv(87, 86, pc(S, kind_pawn), pc(G, kind_pawn)),
-    mv(82, 86, pc(G, kind_rook), pc(S, kind_pawn))};
+const std::vector<line_move> sente_exchange = {mv(25, 24, pc(S, kind_pawn)),
+                                               mv(23, 24, pc(G, kind_pawn), pc(S, kind_pawn)),
+                                               mv(28, 24, pc(S, kind_rook), pc(G, kind_pawn))};
+const std::vector<line_move> gote_exchange = {mv(85, 86, pc(G, kind_pawn)),
+                                              mv(87, 86, pc(S, kind_pawn), pc(G, kind_pawn)),
+                                              mv(82, 86, pc(G, kind_rook), pc(S, kind_pawn))};
 // A pawn dropped on 54, taken by the pawn from 53, retaken, a pawn dropped on 53, and the
 // retaking silver leaving 54.
 const std::vector<line_move> drop_trade = {
@@ -115,14 +115,18 @@ TEST(NodeLeafDepth, CreditsPatternsAndTruncation) {
         {"the exchange later in the line", quiets(2) + sente_exchange, 5, 1, 3},
         {"no exchange lowering in stage 3", sente_exchange, 3, 3, 3},
         {"the recapture not reached yet", sente_exchange, 2, 2, 2},
-        {"an exchange on another square", {mv(35, 34, pc(S, kind_pawn)),
-                                           mv(33, 34, pc(G, kind_pawn), pc(S, kind_pawn)),
-                                           mv(38, 34, pc(S, kind_rook), pc(G, kind_pawn))},
-         3, 2, 3},
+        {"an exchange on another square",
+         {mv(35, 34, pc(S, kind_pawn)), mv(33, 34, pc(G, kind_pawn), pc(S, kind_pawn)),
+          mv(38, 34, pc(S, kind_rook), pc(G, kind_pawn))},
+         3,
+         2,
+         3},
         {"gote's pawn first on 24 is no exchange",
          {mv(23, 24, pc(G, kind_pawn)), mv(25, 24, pc(S, kind_pawn), pc(G, kind_pawn)),
           mv(22, 24, pc(G, kind_rook), pc(S, kind_pawn))},
-         3, 2, 3},
+         3,
+         2,
+         3},
         {"the pawn-drop trade at ply 5", drop_trade, 5, 1, 4},
         {"the pawn-drop trade after a move", quiets(1) + drop_trade, 6, 2, 5},
         {"the trade must end the line", drop_trade + quiets(1), 6, 2, 6},
@@ -184,7 +188,7 @@ TEST(NodeLeafKillers, FourStoreRulesAndClear) {
     killer_clear(ply + 1);
 }
 
-// ---- Time ------------------------------------------------------------------------------------------
+// ---- Time ---------------------------------------------------------------------------------------
 
 std::uint32_t fake_clock_ms = 0;
 std::uint32_t fake_clock() {
@@ -226,7 +230,7 @@ TEST(NodeLeafTime, FiresHalfASecondAfterTheLimitLessTwoSeconds) {
     time_check_clock = think_ticks_elapsed;
 }
 
-// ---- Check test and the hinted move ----------------------------------------------------------------
+// ---- Check test and the hinted move -------------------------------------------------------------
 
 TEST(NodeLeafServices, InCheck) {
     struct row {
@@ -238,8 +242,8 @@ TEST(NodeLeafServices, InCheck) {
         {"a rook on the file", sfen_of({{59, "K"}, {51, "k"}, {55, "r"}}), S, 1},
         {"the rook blocked", sfen_of({{59, "K"}, {51, "k"}, {55, "r"}, {57, "P"}}), S, 0},
         {"gote by a knight", sfen_of({{59, "K"}, {51, "k"}, {43, "N"}}), G, 1},
-        {"the other side is checked, not this one", sfen_of({{59, "K"}, {51, "k"}, {43, "N"}}),
-         S, 0},
+        {"the other side is checked, not this one", sfen_of({{59, "K"}, {51, "k"}, {43, "N"}}), S,
+         0},
         {"no king on the board", sfen_of({{51, "k"}, {58, "r"}}), S, 0},
     };
     for (const row& r : rows) {
@@ -299,7 +303,12 @@ TEST(NodeLeafServices, SecondPassPawnMarker) {
         {"cleared at ply 1", {push}, 1, 1, 3, 76, 0},
         {"a reply elsewhere clears a sibling's mark", {push, elsewhere}, 2, 1, 3, 76, 0},
         {"a capturing root move is no push",
-         {mv(77, 76, pc(S, kind_pawn), pc(G, kind_pawn)), take}, 2, 1, 3, 0, 0},
+         {mv(77, 76, pc(S, kind_pawn), pc(G, kind_pawn)), take},
+         2,
+         1,
+         3,
+         0,
+         0},
         {"a pawn drop is no push", {mv(hand, 76, pc(S, kind_pawn)), take}, 2, 1, 3, 0, 0},
         {"a silver is no pawn", {mv(77, 76, pc(S, kind_silver)), take}, 2, 1, 3, 0, 0},
         {"deeper plies leave it", {push, take, elsewhere, elsewhere}, 4, 1, 3, 76, 76},
@@ -332,10 +341,8 @@ int fake_probe(int, move_pair& out) {
     return probe_answer[I];
 }
 const related_probe_order_t fake_order = {
-    fake_probe<0>,
-    {fake_probe<1>, fake_probe<2>, fake_probe<3>},
-    fake_probe<4>,
-    {nullptr, nullptr, nullptr},
+    fake_probe<0>, {fake_probe<1>, fake_probe<2>, fake_probe<3>},
+    fake_probe<4>, {nullptr, nullptr, nullptr},
     fake_probe<5>,
 };
 
@@ -419,39 +426,82 @@ TEST(NodeLeafDecision, ExpandedBeforeTheProbes) {
     const line_move other = mv(61, 62, pc(G, kind_gold));
     const line_move retake = mv(58, 56, pc(S, kind_rook), pc(G, kind_lance));
     // The kind dropped three plies back, taken by the same kind, and a move onto its square.
-    const std::vector<line_move> trade = {
-        mv(hand, 44, pc(S, kind_silver)), mv(33, 44, pc(G, kind_silver), pc(S, kind_silver)),
-        mv(45, 44, pc(S, kind_pawn), pc(G, kind_silver))};
+    const std::vector<line_move> trade = {mv(hand, 44, pc(S, kind_silver)),
+                                          mv(33, 44, pc(G, kind_silver), pc(S, kind_silver)),
+                                          mv(45, 44, pc(S, kind_pawn), pc(G, kind_silver))};
     check_leaf_cases({
         {"1: at the level's full depth", quiet_sfen, {3, 1, 2, 2, 3}, {}, leaf_expand, 3},
         {"1: one past it", quiet_sfen, {3, 1, 3, 3, 3}, {}, leaf_quiet, 13},
         {"1: one more at level 6 in stage 1", quiet_sfen, {6, 1, 5, 5, 4}, {}, leaf_expand, 3},
         {"1: not in stage 2", quiet_sfen, {6, 2, 5, 5, 4}, {}, leaf_quiet, 13},
         {"2: a drop trade at ply 3", quiet_sfen, {3, 1, 3, 3, 3}, trade, leaf_expand, 3},
-        {"2: not at ply 5 in stage 1", quiet_sfen, {3, 1, 5, 4, 3}, quiets(2) + trade,
-         leaf_quiet, 12},
-        {"2: at ply 7 in stage 0", quiet_sfen, {3, 0, 7, 4, 3}, quiets(4) + trade, leaf_expand,
+        {"2: not at ply 5 in stage 1",
+         quiet_sfen,
+         {3, 1, 5, 4, 3},
+         quiets(2) + trade,
+         leaf_quiet,
+         12},
+        {"2: at ply 7 in stage 0", quiet_sfen, {3, 0, 7, 4, 3}, quiets(4) + trade, leaf_expand, 3},
+        {"3: a pawn push taken on the last move",
+         quiet_sfen,
+         {3, 2, 3, 3, 3},
+         {move, push, take_push},
+         leaf_expand,
          3},
-        {"3: a pawn push taken on the last move", quiet_sfen, {3, 2, 3, 3, 3},
-         {move, push, take_push}, leaf_expand, 3},
-        {"3: beyond the width in stage 2", quiet_sfen, {3, 2, 4, 4, 3},
-         {move, move, push, take_push}, leaf_quiet, 11},
-        {"3: one ply more in stage 1", quiet_sfen, {3, 1, 4, 4, 3}, {move, move, push, take_push},
-         leaf_expand, 3},
-        {"3: a silver taken is no pawn exchange", quiet_sfen, {3, 2, 3, 3, 3},
-         {move, move, take_move}, leaf_quiet, 12},
-        {"3: the push taken two moves back", quiet_sfen, {3, 2, 4, 4, 4},
-         {push, take_push, move, other}, leaf_expand, 3},
-        {"3: three quiet moves each taken", quiet_sfen, {3, 2, 6, 4, 3},
-         {move, take_move, move, take_move, move, take_move}, leaf_expand, 3},
-        {"3: one of them not taken", quiet_sfen, {3, 2, 6, 4, 3},
-         {move, take_move, move, other, move, take_move}, leaf_quiet, 11},
-        {"3: ply 5 above level 5, the push taken", quiet_sfen, {6, 2, 5, 5, 4},
-         {move, other, push, take_push, move}, leaf_expand, 3},
-        {"3: ply 5, the capture retaken", quiet_sfen, {6, 2, 5, 5, 4},
-         {move, other, push, take_push, retake}, leaf_quiet, 13},
-        {"3: ply 5 at level 5", quiet_sfen, {5, 2, 5, 5, 4}, {move, other, push, take_push, move},
-         leaf_quiet, 12},
+        {"3: beyond the width in stage 2",
+         quiet_sfen,
+         {3, 2, 4, 4, 3},
+         {move, move, push, take_push},
+         leaf_quiet,
+         11},
+        {"3: one ply more in stage 1",
+         quiet_sfen,
+         {3, 1, 4, 4, 3},
+         {move, move, push, take_push},
+         leaf_expand,
+         3},
+        {"3: a silver taken is no pawn exchange",
+         quiet_sfen,
+         {3, 2, 3, 3, 3},
+         {move, move, take_move},
+         leaf_quiet,
+         12},
+        {"3: the push taken two moves back",
+         quiet_sfen,
+         {3, 2, 4, 4, 4},
+         {push, take_push, move, other},
+         leaf_expand,
+         3},
+        {"3: three quiet moves each taken",
+         quiet_sfen,
+         {3, 2, 6, 4, 3},
+         {move, take_move, move, take_move, move, take_move},
+         leaf_expand,
+         3},
+        {"3: one of them not taken",
+         quiet_sfen,
+         {3, 2, 6, 4, 3},
+         {move, take_move, move, other, move, take_move},
+         leaf_quiet,
+         11},
+        {"3: ply 5 above level 5, the push taken",
+         quiet_sfen,
+         {6, 2, 5, 5, 4},
+         {move, other, push, take_push, move},
+         leaf_expand,
+         3},
+        {"3: ply 5, the capture retaken",
+         quiet_sfen,
+         {6, 2, 5, 5, 4},
+         {move, other, push, take_push, retake},
+         leaf_quiet,
+         13},
+        {"3: ply 5 at level 5",
+         quiet_sfen,
+         {5, 2, 5, 5, 4},
+         {move, other, push, take_push, move},
+         leaf_quiet,
+         12},
     });
 }
 
@@ -471,9 +521,17 @@ TEST(NodeLeafDecision, ProbesInOrder) {
         {"the second", 1, false, leaf_expand, 0, {1, 1, 0, 0, 0, 0}},
         {"the fourth", 3, false, leaf_expand, 0, {1, 1, 1, 1, 0, 0}},
         {"the fifth's mask", 4, false, leaf_expand, 0, {1, 1, 1, 1, 1, 0}},
-        {"none: the brinkmate probe waits for its root tag", 5, false, leaf_quiet, 0,
+        {"none: the brinkmate probe waits for its root tag",
+         5,
+         false,
+         leaf_quiet,
+         0,
          {1, 1, 1, 1, 1, 0}},
-        {"the brinkmate probe after a brinkmate root move", 5, true, leaf_expand, 0,
+        {"the brinkmate probe after a brinkmate root move",
+         5,
+         true,
+         leaf_expand,
+         0,
          {1, 1, 1, 1, 1, 1}},
         {"nothing at all", -1, true, leaf_quiet, 0, {1, 1, 1, 1, 1, 1}},
     };
@@ -509,37 +567,104 @@ TEST(NodeLeafDecision, HorizonAndCheckChain) {
     check_leaf_cases({
         {"5: past the horizon", hanging, {3, 1, 10, 10, 3}, {}, leaf_quiet, 6},
         {"5: at the horizon the capture counts", hanging, {3, 1, 9, 9, 3}, {}, leaf_expand, 8},
-        {"6: the move into the node is a king plan", quiet_sfen, {3, 2, 4, 4, 3},
-         {own_move, opp_move, own_move, opp_plan}, leaf_expand, 6},
-        {"6: checks since the opponent's king plan", quiet_sfen, {3, 2, 6, 4, 3},
-         {own_move, opp_plan, check, opp_move, weak_check, opp_move}, leaf_expand, 6},
-        {"6: a quiet move since", quiet_sfen, {3, 2, 6, 4, 3},
-         {own_move, opp_plan, check, opp_move, own_move, opp_move}, leaf_quiet, 11},
-        {"6: the side's own king plan", quiet_sfen, {3, 2, 4, 4, 3},
-         {own_move, opp_move, plan, opp_move}, leaf_quiet, 11},
-        {"6: only the first king plan counts", quiet_sfen, {3, 2, 6, 4, 3},
-         {plan, opp_plan, check, opp_move, check, opp_move}, leaf_quiet, 11},
+        {"6: the move into the node is a king plan",
+         quiet_sfen,
+         {3, 2, 4, 4, 3},
+         {own_move, opp_move, own_move, opp_plan},
+         leaf_expand,
+         6},
+        {"6: checks since the opponent's king plan",
+         quiet_sfen,
+         {3, 2, 6, 4, 3},
+         {own_move, opp_plan, check, opp_move, weak_check, opp_move},
+         leaf_expand,
+         6},
+        {"6: a quiet move since",
+         quiet_sfen,
+         {3, 2, 6, 4, 3},
+         {own_move, opp_plan, check, opp_move, own_move, opp_move},
+         leaf_quiet,
+         11},
+        {"6: the side's own king plan",
+         quiet_sfen,
+         {3, 2, 4, 4, 3},
+         {own_move, opp_move, plan, opp_move},
+         leaf_quiet,
+         11},
+        {"6: only the first king plan counts",
+         quiet_sfen,
+         {3, 2, 6, 4, 3},
+         {plan, opp_plan, check, opp_move, check, opp_move},
+         leaf_quiet,
+         11},
     });
 }
 
 TEST(NodeLeafDecision, AttackCapturesAndPlans) {
     // Level 3 in stage 1 at depth 4: threshold 3, full depth 2, the width rules stop at 5.
     const leaf_setup s{3, 1, 4, 4, 3};
+    // A knight on 75 forks gote's gold and silver; the same for gote on the turned board.
+    const std::string knight_fork =
+        sfen_of({{99, "k"}, {51, "g"}, {71, "s"}, {75, "N"}, {59, "K"}});
+    const std::string opp_knight_fork =
+        sfen_of({{11, "K"}, {59, "G"}, {39, "S"}, {35, "n"}, {51, "k"}});
     check_leaf_cases({
-        {"7: a gold drop mates at 33", sfen_of({{59, "K"}, {32, "k"}, {34, "P"}}, "2G"), s, {},
-         leaf_won, 7},
-        {"8: the side wins a gold", sfen_of({{59, "K"}, {51, "k"}, {28, "R"}, {22, "g"}}), s, {},
-         leaf_expand, 8},
-        {"8: the opponent threatens a gold", sfen_of({{59, "K"}, {51, "k"}, {88, "G"}, {82, "r"}}),
-         s, {}, leaf_expand, 8},
-        {"8: a pawn taken with check", sfen_of({{59, "K"}, {51, "k"}, {58, "R"}, {53, "p"}}), s,
-         {}, leaf_expand, 8},
+        {"7: a gold drop mates at 33",
+         sfen_of({{59, "K"}, {32, "k"}, {34, "P"}}, "2G"),
+         s,
+         {},
+         leaf_won,
+         7},
+        {"8: the side wins a gold",
+         sfen_of({{59, "K"}, {51, "k"}, {28, "R"}, {22, "g"}}),
+         s,
+         {},
+         leaf_expand,
+         8},
+        {"8: the opponent threatens a gold",
+         sfen_of({{59, "K"}, {51, "k"}, {88, "G"}, {82, "r"}}),
+         s,
+         {},
+         leaf_expand,
+         8},
+        {"8: a pawn taken with check",
+         sfen_of({{59, "K"}, {51, "k"}, {58, "R"}, {53, "p"}}),
+         s,
+         {},
+         leaf_expand,
+         8},
         {"9: knight forks as king plans",
-         sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {31, "r"}}, "N"), {3, 0, 5, 5, 3}, {},
-         leaf_expand, 11},
+         sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {31, "r"}}, "N"),
+         {3, 0, 5, 5, 3},
+         {},
+         leaf_expand,
+         11},
         {"10: quiet at the width's end", quiet_sfen, {3, 1, 5, 5, 3}, {}, leaf_quiet, 11},
+        {"12: the side's knight fork", knight_fork, {3, 1, 3, 3, 3}, {}, leaf_expand, 12},
+        {"12: not past the rule depth", knight_fork, {3, 2, 4, 4, 4}, {}, leaf_quiet, 11},
+        {"13: the opponent's knight fork", opp_knight_fork, {3, 1, 3, 3, 3}, {}, leaf_expand, 13},
+        {"13: not past the rule depth less one", opp_knight_fork, s, {}, leaf_quiet, 12},
         {"12: quiet past the opponent's plan depth", quiet_sfen, s, {}, leaf_quiet, 12},
         {"13: quiet after both plan detections", quiet_sfen, {3, 1, 3, 3, 3}, {}, leaf_quiet, 13},
+    });
+}
+
+TEST(NodeLeafDecision, GainsAndKingDanger) {
+    // Level 3 in stage 2 at depth 5 with a width of 4: threshold 31; each side wins a gold of
+    // 20 outside the promotion zones, together 40.
+    const leaf_setup s{3, 2, 5, 5, 4};
+    const std::string both =
+        sfen_of({{59, "K"}, {51, "k"}, {29, "R"}, {25, "g"}, {85, "G"}, {81, "r"}});
+    const std::string own = sfen_of({{59, "K"}, {51, "k"}, {29, "R"}, {25, "g"}, {85, "G"}});
+    // Gote's king on 55 with two neighbours attacked and a rook and a gold in sente's hand.
+    const std::string danger = "9/9/9/9/4k4/9/3P1P3/9/8K b RG 1";
+    check_leaf_cases({
+        {"11: the two gains together", both, s, {}, leaf_expand, 11},
+        {"11: one gain alone", own, s, {}, leaf_quiet, 11},
+        {"11: not in stage 3", both, {3, 3, 5, 5, 4}, {}, leaf_quiet, 11},
+        {"11: the enemy king in danger at level 5", danger, {5, 2, 5, 5, 4}, {}, leaf_expand, 11},
+        {"11: not at level 4", danger, {4, 2, 5, 5, 3}, {}, leaf_quiet, 11},
+        {"11: not deeper than 5", danger, {5, 2, 6, 6, 4}, {}, leaf_quiet, 11},
     });
 }
 
