@@ -670,3 +670,53 @@ TEST(NodeLeafDecision, GainsAndKingDanger) {
 
 }  // namespace
 }  // namespace quendo::test
+
+namespace quendo::test {
+namespace {
+
+// Over the corpus at two levels and three depths, with an empty line and no probe answering:
+// the side to move and the other side on the turned board get the same decision, stopped at
+// the same step, and the position is left as it was.
+TEST(NodeLeafCorpus, MirrorAndNoMutation) {
+    for (int& a : probe_answer) a = 0;
+    int answers[3] = {0, 0, 0};
+    int positions = 0;
+    for (const std::string& sfen : read_corpus()) {
+        for (const leaf_setup s :
+             {leaf_setup{3, 0, 4, 3, 3}, leaf_setup{3, 0, 4, 4, 3}, leaf_setup{5, 0, 6, 6, 4}}) {
+            int seen[2][2];
+            for (bool mirrored : {false, true}) {
+                ASSERT_TRUE(set_sfen(mirrored ? mirror_sfen(sfen) : sfen)) << sfen;
+                const int stage = game_phase();
+                const int side = teban;
+                leaf_setup at = s;
+                at.stage = stage;
+                ASSERT_TRUE(set_target_node(mirrored ? mirror_sfen(sfen) : sfen,
+                                            node_setup{at.stage, at.ply, at.depth, at.width}));
+                search_level = at.level;
+                node_side = side;
+                set_line({});
+                leaf_probe_order = &fake_order;
+                node_cache_t cache;
+                leaf_probe_result out;
+                const state_snapshot before = state_snapshot::take();
+                seen[mirrored][0] = leaf_decision(cache, out);
+                EXPECT_TRUE(before == state_snapshot::take()) << sfen;
+                seen[mirrored][1] = stopped_after(cache, out);
+                leaf_probe_order = &related_probe_order;
+            }
+            EXPECT_EQ(seen[0][0], seen[1][0]) << sfen << " at depth " << s.depth;
+            EXPECT_EQ(seen[0][1], seen[1][1]) << sfen << " at depth " << s.depth;
+            ++answers[seen[0][0]];
+        }
+        if (::testing::Test::HasFailure()) break;
+        ++positions;
+    }
+    EXPECT_GT(positions, 100);
+    // A mating-attack shape is rare in play-outs: the fixture cases cover it.
+    EXPECT_GT(answers[leaf_quiet], 0);
+    EXPECT_GT(answers[leaf_expand], 0);
+}
+
+}  // namespace
+}  // namespace quendo::test
