@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "corpus_mirror.h"
 #include "plans/castle_plans.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -306,6 +307,38 @@ TEST_F(pattern_recognisers_c, pawn_and_knight_drops_against_a_king_on_82) {
               {"94 attacked twice", with(b, {{83, "s"}}), "2PN", false},
               {"a gote pawn on 85", with(b, {{85, "p"}}), "2PN", false},
           });
+}
+
+// Over the corpus and its turned copy, each recogniser answers the same for a side as for the
+// other side on the turned board (19 never for sente), and leaves the position as it was.
+TEST_F(pattern_recognisers_c, corpus_turned_board_gives_the_same_answers) {
+    const recogniser_fn mirrored[] = {pattern_recognise_15, pattern_recognise_16,
+                                      pattern_recognise_17, pattern_recognise_18,
+                                      pattern_recognise_20_21};
+    auto answers = [&](const std::string& sfen, int side) {
+        std::vector<bool> out;
+        EXPECT_TRUE(set_sfen(sfen));
+        corpus_root_node();
+        best_gain = 0;
+        castle_plan_index[0] = 4;
+        const state_snapshot before = state_snapshot::take();
+        pattern_side_scope scope(side);
+        for (recogniser_fn fn : mirrored) out.push_back(fn());
+        out.push_back(pattern_recognise_19());
+        EXPECT_TRUE(before == state_snapshot::take());
+        return out;
+    };
+    for (const std::string& sfen : read_corpus()) {
+        SCOPED_TRACE(sfen);
+        for (int side : {sente, gote}) {
+            const std::vector<bool> a = answers(sfen, side);
+            std::vector<bool> b = answers(mirror_sfen(sfen), opponent_of(side));
+            EXPECT_FALSE(side == gote ? b.back() : a.back()) << "19 fired for sente";
+            b.back() = a.back();
+            EXPECT_EQ(a, b);
+        }
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace
