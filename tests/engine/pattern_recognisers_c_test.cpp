@@ -2,7 +2,8 @@
 // fires and on near misses that break one condition at a time. Every case runs for sente and
 // again for gote on the board turned half round, which must give the same answer (recogniser
 // 19 is gote's alone and reads the squares as they stand). Record 16's writes are read back
-// sente-oriented from both runs.
+// sente-oriented from both runs. Through the sequence step, each recogniser's first move is
+// proposed and the line it starts is followed step by step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "analysis_support.h"
 #include "corpus_mirror.h"
+#include "pattern_fixture.h"
 #include "plans/castle_plans.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -338,6 +340,85 @@ TEST_F(pattern_recognisers_c, corpus_turned_board_gives_the_same_answers) {
             EXPECT_EQ(a, b);
         }
         if (HasFailure()) break;
+    }
+}
+
+// One step of a line in the table's terms (a drop as its kind) and the priority it is
+// proposed with at its node: 50 per record proposing it, 0 when nothing proposes it (the
+// opponent's reply from a second variation is not expected).
+struct line_step {
+    int from;
+    int to;
+    int priority = 50;
+};
+
+struct sequence_case {
+    int number;  // the tag of the first move; 20 and 21 fire together and 21 tags last
+    std::string text;  // sente runs the sequence on it
+    std::vector<line_step> line;
+    int first_priority = 50;
+    bool gote_only = false;
+    int plan[2] = {-1, -1};
+};
+
+constexpr int P = kind_pawn;
+constexpr int N = kind_knight;
+constexpr int R = kind_rook;
+constexpr int up = 0x80;
+
+std::vector<sequence_case> sequence_cases() {
+    const std::string rook_behind = sfen_of(edge_lance_board, "RP");
+    const std::string gold_71 = sfen_of(corner_gold_board);
+    const std::string knight_45 = sfen_of(knight_break_board);
+    const std::string plan_4 = sfen_of(plan4_board, "B");
+    const std::string gote_knight = mirror_sfen(sfen_of(gote_knight_board, "", gote));
+    const std::string drops = sfen_of(pawn_knight_drop_board, "2PN");
+    return {
+        {15, rook_behind, {{P, 92}, {91, 92}, {R, 91}}},
+        {16, gold_71, {{41, 71 | up}, {82, 71}, {62, 61 | up}, {71, 81}, {44, 71 | up}}},
+        {16, gold_71, {{41, 71 | up}, {82, 71}, {62, 61 | up}, {71, 82, 0}, {44, 71 | up}}},
+        {17, knight_45, {{46, 45}, {44, 45}, {37, 45}}},
+        {18, plan_4, {{36, 35}, {33, 44}}, 50, false, {-1, 4}},
+        {18, plan_4, {{36, 35}, {34, 35, 0}, {37, 45}}, 50, false, {4, -1}},
+        {19, gote_knight, {{25, 13 | up}, {24, 13}, {15, 14}}, 50, true},
+        {21, drops, {{P, 93}, {91, 93, 100}, {P, 94}, {93, 94}, {N, 86}}, 100},
+        {21, drops, {{P, 93}, {91, 93, 100}, {N, 86}}, 100},
+    };
+}
+
+TEST_F(pattern_recognisers_c, sequence_step_proposes_the_first_move_and_follows_the_line) {
+    for (const sequence_case& c : sequence_cases()) {
+        for (const pattern_view_of& v : pattern_views) {
+            SCOPED_TRACE(testing::Message() << "sequence " << c.number << " " << v);
+            pattern_table_reset();
+            castle_plan_index[0] = c.plan[0];
+            castle_plan_index[1] = c.plan[1];
+            ASSERT_TRUE(set_pattern_node(v.sfen(c.text)));
+            const line_step& first = c.line.front();
+            const auto proposed = find_candidate(run_pattern_step(v), first.from, first.to);
+            if (c.gote_only && !v.mirrored) {
+                EXPECT_FALSE(proposed) << "sente runs a gote-only sequence";
+                EXPECT_FALSE(pattern_active(c.number, v.side()));
+                continue;
+            }
+            ASSERT_TRUE(proposed);
+            EXPECT_EQ(*proposed, (pattern_candidate{first.from, first.to, c.first_priority,
+                                                    tag_pattern_first + c.number}));
+            EXPECT_TRUE(pattern_active(c.number, v.side()));
+            for (std::size_t k = 1; k < c.line.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "step " << k);
+                play_pattern_move(v, c.line[k - 1].from, c.line[k - 1].to);
+                const line_step& next = c.line[k];
+                const auto step = find_candidate(run_pattern_step(v), next.from, next.to);
+                if (next.priority == 0) {
+                    EXPECT_FALSE(step);
+                    continue;
+                }
+                ASSERT_TRUE(step);
+                EXPECT_EQ(*step, (pattern_candidate{next.from, next.to, next.priority,
+                                                    tag_pattern_step}));
+            }
+        }
     }
 }
 
