@@ -207,28 +207,39 @@ std::string silver_break_position() {
 }
 
 TEST(PatternSequenceStep, FollowingTheLineProposesEachNextStepForTheSideToMove) {
-    for (const pattern_view_of& v : pattern_views) {
-        SCOPED_TRACE(testing::Message() << v);
-        pattern_table_reset();
-        ASSERT_TRUE(set_pattern_node(v.sfen(silver_break_position())));
-        const pattern_step* steps = pattern_table[6].variation[0];
-        int k = 0;
-        for (; k < pattern_step_count && steps[k].to; ++k) {
-            SCOPED_TRACE(testing::Message() << "step " << k);
-            ASSERT_EQ(cur_ply, k);
-            const auto list = run_pattern_step(v);
-            std::optional<pattern_candidate> c = find_candidate(list, steps[k].from, steps[k].to);
-            ASSERT_TRUE(c);
-            EXPECT_EQ(c->priority, 50);
-            EXPECT_EQ(c->tag, k == 0 ? tag_pattern_first + 6 : tag_pattern_step);
-            EXPECT_EQ(pattern_in_progress(v.side_at(k)), k > 0 && !(k & 1) ? 1 : 0);
-            play_pattern_move(v, steps[k].from, steps[k].to);
+    // 6: board moves and the opponent's pawn drop; 4: the side's lance and pawn drops.
+    struct line_case {
+        int number;
+        std::string position;
+        int length;
+    };
+    const line_case cases[] = {{6, silver_break_position(), 7}, {4, recogniser_cases()[3].hit, 6}};
+    for (const line_case& lc : cases) {
+        for (const pattern_view_of& v : pattern_views) {
+            SCOPED_TRACE(testing::Message() << "record " << lc.number << " " << v);
+            pattern_table_reset();
+            ASSERT_TRUE(set_pattern_node(v.sfen(lc.position)));
+            const pattern_step* steps = pattern_table[lc.number].variation[0];
+            int k = 0;
+            for (; k < pattern_step_count && steps[k].to; ++k) {
+                SCOPED_TRACE(testing::Message() << "step " << k);
+                ASSERT_EQ(cur_ply, k);
+                const auto list = run_pattern_step(v);
+                std::optional<pattern_candidate> c =
+                    find_candidate(list, steps[k].from, steps[k].to);
+                ASSERT_TRUE(c);
+                EXPECT_EQ(c->priority, 50);
+                EXPECT_EQ(c->tag, k == 0 ? tag_pattern_first + lc.number : tag_pattern_step);
+                EXPECT_EQ(pattern_in_progress(v.side_at(k)), k > 0 && !(k & 1) ? 1 : 0);
+                play_pattern_move(v, steps[k].from, steps[k].to);
+            }
+            EXPECT_EQ(k, lc.length);
+            // The sequence has ended: nothing more from it, and it is still the same record.
+            for (const pattern_candidate& c : run_pattern_step(v))
+                EXPECT_NE(c.tag, tag_pattern_step);
+            EXPECT_TRUE(pattern_active(lc.number, v.side()));
+            EXPECT_EQ(pattern_table[lc.number].start_ply[side_index(v.side())], 0);
         }
-        EXPECT_EQ(k, 7);
-        // The sequence has ended: nothing more from it, and it is still the same record.
-        for (const pattern_candidate& c : run_pattern_step(v)) EXPECT_NE(c.tag, tag_pattern_step);
-        EXPECT_TRUE(pattern_active(6, v.side()));
-        EXPECT_EQ(pattern_table[6].start_ply[side_index(v.side())], 0);
     }
 }
 
