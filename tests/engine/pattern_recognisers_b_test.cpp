@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis_support.h"
+#include "pattern_fixture.h"
 #include "plan_rule_cases.h"
 #include "search/pattern_recognisers.h"
 #include "search/pattern_sequences.h"
@@ -77,8 +79,8 @@ std::string written_steps(int number) {
     if (number == 9) {
         const pattern_step drop = pattern_table[9].variation[0][4];
         const pattern_step capture = pattern_table[9].variation[0][8];
-        return std::string(" ") + (drop.from < 9 ? drop_letters[drop.from] : '?') + "* " + std::to_string(capture.from) + "x" +
-               square_text(capture.to);
+        return std::string(" ") + (drop.from < 9 ? drop_letters[drop.from] : '?') + "* " +
+               std::to_string(capture.from) + "x" + square_text(capture.to);
     }
     if (number == 10) {
         const pattern_step swing = pattern_table[10].variation[0][6];
@@ -109,6 +111,76 @@ std::string recognise(int number, bool (*recogniser)(), const std::string& sfen,
     return "yes" + written;
 }
 
+// The shape each recogniser fires on, for sente at the root. Records 8, 9, 13 and 14 carry a
+// few gote pieces the recognisers do not look at, so that their whole sequences can be
+// played out on these boards.
+family base_family(int number) {
+    switch (number) {
+        case 8:
+            return {{{59, "K"},
+                     {51, "k"},
+                     {45, "P"},
+                     {25, "P"},
+                     {37, "N"},
+                     {28, "R"},
+                     {88, "B"},
+                     {44, "p"},
+                     {23, "p"},
+                     {43, "s"},
+                     {42, "r"},
+                     {21, "n"}},
+                    "",
+                    {45, 25, 37, 28, 88, 44, 23, 43}};
+        case 9:
+            return {{{59, "K"}, {51, "k"}, {28, "R"}, {32, "g"}, {23, "p"}, {21, "n"}, {11, "l"}},
+                    "S2P",
+                    {28, 32, 23, 21, 11}};
+        case 10:
+            return {{{59, "K"},
+                     {31, "k"},
+                     {26, "S"},
+                     {28, "R"},
+                     {14, "p"},
+                     {16, "P"},
+                     {11, "l"},
+                     {19, "L"}},
+                    "",
+                    {26, 31, 14, 16, 11, 19}};
+        case 11:
+            return {{{59, "K"},
+                     {51, "k"},
+                     {35, "P"},
+                     {28, "R"},
+                     {46, "S"},
+                     {34, "p"},
+                     {43, "s"},
+                     {33, "b"}},
+                    "",
+                    {35, 28, 46, 34, 43, 33}};
+        case 12:
+            return {{{59, "K"}, {41, "k"}, {11, "l"}, {19, "L"}, {14, "p"}, {16, "P"}},
+                    "R",
+                    {11, 19, 14, 16}};
+        case 13:
+        case 14: {
+            const int silver = number == 13 ? 24 : 34;
+            return {{{59, "K"},
+                     {22, "k"},
+                     {46, "S"},
+                     {25, "N"},
+                     {68, "B"},
+                     {silver, "s"},
+                     {35, "p"},
+                     {23, "p"},
+                     {32, "g"}},
+                    "",
+                    {22, 46, 25, 68, silver, 35}};
+        }
+        default:
+            return {};
+    }
+}
+
 class pattern_recognisers_b : public plan_rule_cases::rule_test {
   protected:
     void TearDown() override {
@@ -117,17 +189,19 @@ class pattern_recognisers_b : public plan_rule_cases::rule_test {
     }
 
     // The base position fires; every required piece taken away stops it; then the cases.
-    static void check(int number, bool (*recogniser)(), const family& f,
-                      const std::string& base_expected, const node& base_node,
-                      const std::vector<recogniser_case>& cases) {
+    static void check(int number, bool (*recogniser)(), const std::string& base_expected,
+                      const node& base_node, const std::vector<recogniser_case>& cases) {
+        const family f = base_family(number);
         std::vector<recogniser_case> all = cases;
-        all.insert(all.begin(), recogniser_case{"base position", {}, base_expected, f.hand, base_node});
+        all.insert(all.begin(),
+                   recogniser_case{"base position", {}, base_expected, f.hand, base_node});
         for (int s : f.required) {
             const placement* p = nullptr;
             for (const placement& b : f.base)
                 if (b.square == s) p = &b;
             ASSERT_NE(p, nullptr) << "required square " << s << " is empty in the base";
-            all.push_back(recogniser_case{"without the piece on its square", {{s, ""}}, "no", f.hand, base_node});
+            all.push_back(recogniser_case{
+                "without the piece on its square", {{s, ""}}, "no", f.hand, base_node});
         }
         for (const recogniser_case& c : all) {
             const std::string sfen = with_hand(family_sfen(f, c.changes), c.hand);
@@ -140,19 +214,7 @@ class pattern_recognisers_b : public plan_rule_cases::rule_test {
 };
 
 TEST_F(pattern_recognisers_b, second_file_break_with_the_knight_jump) {
-    const family f{{{59, "K"},
-                    {51, "k"},
-                    {45, "P"},
-                    {25, "P"},
-                    {37, "N"},
-                    {28, "R"},
-                    {88, "B"},
-                    {44, "p"},
-                    {23, "p"},
-                    {43, "s"}},
-                   "",
-                   {45, 25, 37, 28, 88, 44, 23, 43}};
-    check(8, pattern_recognise_8, f, "yes", node{.ply = 3},
+    check(8, pattern_recognise_8, "yes", node{.ply = 3},
           {
               {"four plies into the search", {}, "no", "", node{.ply = 4}},
               {"a dragon on 28 is not the rook", {{28, "+R"}}, "no"},
@@ -166,16 +228,7 @@ TEST_F(pattern_recognisers_b, second_file_break_with_the_knight_jump) {
 // Record 9 learns the rook's square for its last step and drops a bishop where the hand holds
 // no silver; a dragon takes on 23 without the promotion flag.
 TEST_F(pattern_recognisers_b, first_file_pawn_climb_and_the_rook_on_23) {
-    const family f{{{59, "K"},
-                    {51, "k"},
-                    {28, "R"},
-                    {32, "g"},
-                    {23, "p"},
-                    {21, "n"},
-                    {11, "l"}},
-                   "S2P",
-                   {28, 32, 23, 21, 11}};
-    check(9, pattern_recognise_9, f, "yes S* 28x23+", node{.ply = 2},
+    check(9, pattern_recognise_9, "yes S* 28x23+", node{.ply = 2},
           {
               {"three plies into the search", {}, "no", "S2P", node{.ply = 3}},
               {"a bishop in hand instead of the silver", {}, "yes B* 28x23+", "B2P"},
@@ -201,21 +254,11 @@ TEST_F(pattern_recognisers_b, first_file_pawn_climb_and_the_rook_on_23) {
 // Record 10's seventh step moves the piece of the first rook slot along its rank to the first
 // file when that piece is the side's rook on the board; otherwise the table's 28x18 stays.
 TEST_F(pattern_recognisers_b, edge_attack_with_the_silver_and_the_rook_swing) {
-    const family f{{{59, "K"},
-                    {22, "k"},
-                    {26, "S"},
-                    {28, "R"},
-                    {14, "p"},
-                    {16, "P"},
-                    {11, "l"},
-                    {19, "L"}},
-                   "",
-                   {26, 22, 14, 16, 11, 19}};
-    check(10, pattern_recognise_10, f, "yes 28x18", node{.ply = 1},
+    check(10, pattern_recognise_10, "yes 28x18", node{.ply = 1},
           {
               {"two plies into the search", {}, "no", "", node{.ply = 2}},
-              {"the enemy king on 31", {{22, ""}, {31, "k"}}, "yes 28x18"},
-              {"the enemy king on 32", {{22, ""}, {32, "k"}}, "no"},
+              {"the enemy king on 22", {{31, ""}, {22, "k"}}, "yes 28x18"},
+              {"the enemy king on 32", {{31, ""}, {32, "k"}}, "no"},
               {"the rook on 58 swings along rank 8", {{28, ""}, {58, "R"}}, "yes 58x18"},
               {"a dragon on 37 swings along rank 7", {{28, ""}, {37, "+R"}}, "yes 37x17"},
               {"the rook in hand: the table's step", {{28, ""}}, "yes 28x18", "R"},
@@ -264,17 +307,7 @@ TEST_F(pattern_recognisers_b, rook_swing_only_for_the_sides_own_first_rook) {
 }
 
 TEST_F(pattern_recognisers_b, third_file_thrust_under_the_bishop) {
-    const family f{{{59, "K"},
-                    {51, "k"},
-                    {35, "P"},
-                    {28, "R"},
-                    {46, "S"},
-                    {34, "p"},
-                    {43, "s"},
-                    {33, "b"}},
-                   "",
-                   {35, 28, 46, 34, 43, 33}};
-    check(11, pattern_recognise_11, f, "yes", node{.ply = 3},
+    check(11, pattern_recognise_11, "yes", node{.ply = 3},
           {
               {"four plies into the search", {}, "no", "", node{.ply = 4}},
               {"a gold on 46", {{46, "G"}}, "yes"},
@@ -286,11 +319,8 @@ TEST_F(pattern_recognisers_b, third_file_thrust_under_the_bishop) {
 }
 
 TEST_F(pattern_recognisers_b, edge_attack_with_a_rook_drop) {
-    const family f{{{59, "K"}, {41, "k"}, {11, "l"}, {19, "L"}, {14, "p"}, {16, "P"}},
-                   "R",
-                   {11, 19, 14, 16}};
     const node quiet{.stage = 2, .ply = 1, .gain = 29};
-    check(12, pattern_recognise_12, f, "yes", quiet,
+    check(12, pattern_recognise_12, "yes", quiet,
           {
               {"two plies into the search", {}, "no", "R", node{.stage = 2, .ply = 2}},
               {"a capture worth 30 pending", {}, "no", "R", node{.ply = 1, .gain = 30}},
@@ -308,10 +338,7 @@ TEST_F(pattern_recognisers_b, edge_attack_with_a_rook_drop) {
 
 // Recognisers 13 and 14 share the position but for gote's silver, on 24 or on 34.
 TEST_F(pattern_recognisers_b, silver_sacrifice_on_35_opening_the_bishop) {
-    const std::vector<placement> base{{59, "K"}, {22, "k"}, {46, "S"}, {25, "N"},
-                                      {68, "B"}, {24, "s"}, {35, "p"}};
-    const family f13{base, "", {22, 46, 25, 68, 24, 35}};
-    check(13, pattern_recognise_13, f13, "yes", node{.ply = 2},
+    check(13, pattern_recognise_13, "yes", node{.ply = 2},
           {
               {"three plies into the search", {}, "no", "", node{.ply = 3}},
               {"the enemy king on 31", {{22, ""}, {31, "k"}}, "yes"},
@@ -321,17 +348,65 @@ TEST_F(pattern_recognisers_b, silver_sacrifice_on_35_opening_the_bishop) {
               {"the pawn on 35 is sente's", {{35, "P"}}, "no"},
               {"a horse on 68", {{68, "+B"}}, "no"},
           });
-    std::vector<placement> with_34 = base;
-    for (placement& p : with_34)
-        if (p.square == 24) p.square = 34;
-    const family f14{with_34, "", {22, 46, 25, 68, 34, 35}};
-    check(14, pattern_recognise_14, f14, "yes", node{.ply = 2},
+    check(14, pattern_recognise_14, "yes", node{.ply = 2},
           {
               {"three plies into the search", {}, "no", "", node{.ply = 3}},
               {"the enemy king on 31", {{22, ""}, {31, "k"}}, "yes"},
               {"the silver on 24, not 34", {{34, ""}, {24, "s"}}, "no"},
               {"a knight on 46 in place of the silver", {{46, "N"}}, "no"},
           });
+}
+
+// Through the sequence step: on each family's board the first move is proposed with the
+// record's tag and priority 50, for sente and for gote on the mirrored board, and following
+// the line proposes every later step (tag 7) to the side to move, down to the steps recognisers
+// 9 and 10 rewrote.
+struct line_case {
+    int number;
+    std::vector<change> changes;
+    std::string hand;
+    int steps;
+    pattern_step last;
+};
+
+TEST_F(pattern_recognisers_b, sequence_step_proposes_the_first_move_and_follows_the_line) {
+    const std::vector<line_case> cases{
+        {8, {}, "", 11, {28, 24}},
+        {9, {}, "S2P", 9, {28, 23 | 0x80}},
+        {9, {{28, ""}, {27, "+R"}}, "B2P", 9, {27, 23}},
+        // A bishop in gote's hand keeps recogniser 5, which shares the first move, quiet.
+        {10, {}, "b", 7, {28, 18}},
+        {10, {{28, ""}, {58, "R"}}, "b", 7, {58, 18}},
+        {11, {}, "", 3, {28, 38}},
+        {12, {}, "R", 5, {kind_rook, 12}},
+        {13, {}, "", 7, {kind_silver, 32}},
+        {14, {}, "", 7, {kind_silver, 32}},
+    };
+    for (const line_case& lc : cases) {
+        const std::string text =
+            with_hand(family_sfen(base_family(lc.number), lc.changes), lc.hand);
+        for (const pattern_view_of& v : pattern_views) {
+            SCOPED_TRACE(testing::Message() << "record " << lc.number << ", " << v << ": " << text);
+            pattern_table_reset();
+            ASSERT_TRUE(set_pattern_node(v.sfen(text)));
+            const pattern_step* steps = pattern_table[lc.number].variation[0];
+            int k = 0;
+            for (; k < pattern_step_count && steps[k].to; ++k) {
+                SCOPED_TRACE(testing::Message() << "step " << k);
+                const auto list = run_pattern_step(v);
+                std::optional<pattern_candidate> c =
+                    find_candidate(list, steps[k].from, steps[k].to);
+                ASSERT_TRUE(c);
+                EXPECT_EQ(c->priority, 50);
+                EXPECT_EQ(c->tag, k == 0 ? tag_pattern_first + lc.number : tag_pattern_step);
+                if (k == 0) EXPECT_TRUE(pattern_active(lc.number, v.side()));
+                play_pattern_move(v, steps[k].from, steps[k].to);
+            }
+            EXPECT_EQ(k, lc.steps);
+            EXPECT_EQ(steps[k - 1].from, lc.last.from);
+            EXPECT_EQ(steps[k - 1].to, lc.last.to);
+        }
+    }
 }
 
 }  // namespace
