@@ -399,7 +399,9 @@ TEST_F(pattern_recognisers_b, sequence_step_proposes_the_first_move_and_follows_
                 ASSERT_TRUE(c);
                 EXPECT_EQ(c->priority, 50);
                 EXPECT_EQ(c->tag, k == 0 ? tag_pattern_first + lc.number : tag_pattern_step);
-                if (k == 0) EXPECT_TRUE(pattern_active(lc.number, v.side()));
+                if (k == 0) {
+                    EXPECT_TRUE(pattern_active(lc.number, v.side()));
+                }
                 play_pattern_move(v, steps[k].from, steps[k].to);
             }
             EXPECT_EQ(k, lc.steps);
