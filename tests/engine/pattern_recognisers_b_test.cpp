@@ -2,7 +2,8 @@
 // recogniser fires, built from a list of pieces; the cases change a few squares, the hand or
 // the node state and say whether it still fires (and what recognisers 9 and 10 write into
 // their records). Every case runs for sente and again for gote on the board turned half
-// round; a required piece taken away always stops the recogniser.
+// round; a required piece taken away always stops the recogniser. Last, each record's line is
+// played out through the sequence step.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -111,8 +112,8 @@ std::string recognise(int number, bool (*recogniser)(), const std::string& sfen,
     return "yes" + written;
 }
 
-// The shape each recogniser fires on, for sente at the root. Records 8, 9, 13 and 14 carry a
-// few gote pieces the recognisers do not look at, so that their whole sequences can be
+// The shape each recogniser fires on, for sente at the root. Records 8, 13 and 14 carry a few
+// gote pieces the recognisers do not look at, so that their whole sequences can be
 // played out on these boards.
 family base_family(int number) {
     switch (number) {
