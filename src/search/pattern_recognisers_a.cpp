@@ -32,10 +32,9 @@ bool own_rook_line_attacks(int s, bool by_rank) {
 // the pawns facing each other across 95 and the drop squares free.
 bool file9_edge_attack(int pawns_above) {
     return cur_ply <= 1 && own_hand(kind_pawn) > pawns_above && own_hand(kind_knight) > 0 &&
-           enemy_king_on(82) && enemy_piece(at(91), kind_lance) &&
-           enemy_piece(at(94), kind_pawn) && own_piece(at(96), kind_pawn) && is_empty(at(95)) &&
-           is_empty(at(93)) && is_empty(at(86)) && opp(at(94)) < 2 &&
-           !enemy_piece(at(85), kind_pawn);
+           enemy_king_on(82) && enemy_piece(at(91), kind_lance) && enemy_piece(at(94), kind_pawn) &&
+           own_piece(at(96), kind_pawn) && is_empty(at(95)) && is_empty(at(93)) &&
+           is_empty(at(86)) && opp(at(94)) < 2 && !enemy_piece(at(85), kind_pawn);
 }
 
 // The silver break shared by 6 and 7: the pawn at `pawn` faces the enemy's across the empty

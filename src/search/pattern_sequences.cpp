@@ -84,15 +84,15 @@ const builtin_sequence builtin[pattern_count + 1] = {
     {{{{46, 35}, {34, 35}, {68, 35}, {23, 24}, {P, 33}, {32, 23}, {S, 32}}}},
     // 15: the edge pawn drop and a rook drop behind it.
     {{{{P, 92}, {91, 92}, {R, 91}}}},
-    // 16: the back-rank break against the gold on 71 (the second variation: the king takes
-    // from 82).
+    // 16: the back-rank break against the gold on 71 (the second variation: the king steps
+    // back to 82 in place of 81).
     {{{{41, 71}, {82, 71}, {62, 61 | promoting}, {71, 81}, {44, 71 | promoting}}},
      {{{41, 71}, {82, 71}, {62, 61 | promoting}, {71, 82}, {44, 71 | promoting}}}},
     // 17: the knight jump after the pawn exchange on 45.
     {{{{46, 45}, {44, 45}, {37, 45}}}},
     // 18: the pawn push on 35 (the second variation: gote takes it).
     {{{{36, 35}, {33, 44}}}, {{{36, 35}, {34, 35}, {37, 45}}}},
-    // 19: the promoting silver sacrifice on the edge.
+    // 19: the promoting jump onto 13 on the edge.
     {{{{25, 13 | promoting}, {24, 13}, {15, 14}}}},
     // 20: pawn drops on the edge and a knight drop.
     {{{{P, 93}, {91, 93}, {P, 94}, {93, 94}, {N, 86}}}},
@@ -256,28 +256,49 @@ int pattern_in_progress(int side) {
 
 bool pattern_recognise(int number) {
     switch (number) {
-        case 1: return pattern_recognise_1();
-        case 2: return pattern_recognise_2();
-        case 3: return pattern_recognise_3();
-        case 4: return pattern_recognise_4();
-        case 5: return pattern_recognise_5();
-        case 6: return pattern_recognise_6();
-        case 7: return pattern_recognise_7();
-        case 8: return pattern_recognise_8();
-        case 9: return pattern_recognise_9();
-        case 10: return pattern_recognise_10();
-        case 11: return pattern_recognise_11();
-        case 12: return pattern_recognise_12();
-        case 13: return pattern_recognise_13();
-        case 14: return pattern_recognise_14();
-        case 15: return pattern_recognise_15();
-        case 16: return pattern_recognise_16();
-        case 17: return pattern_recognise_17();
-        case 18: return pattern_recognise_18();
-        case 19: return pattern_recognise_19();
+        case 1:
+            return pattern_recognise_1();
+        case 2:
+            return pattern_recognise_2();
+        case 3:
+            return pattern_recognise_3();
+        case 4:
+            return pattern_recognise_4();
+        case 5:
+            return pattern_recognise_5();
+        case 6:
+            return pattern_recognise_6();
+        case 7:
+            return pattern_recognise_7();
+        case 8:
+            return pattern_recognise_8();
+        case 9:
+            return pattern_recognise_9();
+        case 10:
+            return pattern_recognise_10();
+        case 11:
+            return pattern_recognise_11();
+        case 12:
+            return pattern_recognise_12();
+        case 13:
+            return pattern_recognise_13();
+        case 14:
+            return pattern_recognise_14();
+        case 15:
+            return pattern_recognise_15();
+        case 16:
+            return pattern_recognise_16();
+        case 17:
+            return pattern_recognise_17();
+        case 18:
+            return pattern_recognise_18();
+        case 19:
+            return pattern_recognise_19();
         case 20:
-        case 21: return pattern_recognise_20_21();
-        default: return false;
+        case 21:
+            return pattern_recognise_20_21();
+        default:
+            return false;
     }
 }
 

@@ -108,16 +108,15 @@ inline std::vector<pattern_candidate> run_pattern_step(const pattern_view_of& v)
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry& e = list.entry[i];
-        const int from =
-            is_drop_from(e.from) ? unpromoted_kind(cur_board[e.from]) : v.sq(e.from);
+        const int from = is_drop_from(e.from) ? unpromoted_kind(cur_board[e.from]) : v.sq(e.from);
         out.push_back({from, v.to_byte(e.to), e.priority, e.tag});
     }
     return out;
 }
 
 // The candidate moving from/to (table terms), if any.
-inline std::optional<pattern_candidate> find_candidate(
-    const std::vector<pattern_candidate>& list, int from, int to) {
+inline std::optional<pattern_candidate> find_candidate(const std::vector<pattern_candidate>& list,
+                                                       int from, int to) {
     for (const pattern_candidate& c : list)
         if (c.from == from && c.to == to) return c;
     return std::nullopt;
@@ -131,6 +130,32 @@ inline bool recognise_alone(const pattern_view_of& v, int n) {
 
 inline bool pattern_active(int n, int side) {
     return pattern_table[n].active[side_index(side)] != 0;
+}
+
+// Record n's first move is among the candidates of cur_ply and the record is active from this
+// node. Recognisers with the same first move fire together (1 with 2, 3 with 12, 5 with 10):
+// the list merges them, summing 50 per record and keeping the tag of the last.
+inline void expect_first_step(const pattern_view_of& v, int n,
+                              const std::vector<pattern_candidate>& list) {
+    const int si = side_index(v.side_at(cur_ply));
+    const pattern_record& r = pattern_table[n];
+    ASSERT_TRUE(r.active[si]);
+    EXPECT_EQ(r.start_ply[si], cur_ply);
+    EXPECT_EQ(r.start_move[si], cur_move_no);
+    const pattern_step first = r.variation[0][0];
+    std::optional<pattern_candidate> c = find_candidate(list, first.from, first.to);
+    ASSERT_TRUE(c) << "first move of " << n << " not proposed";
+    int sharing = 0, last = 0;
+    for (int m = 1; m <= pattern_count; ++m) {
+        const pattern_record& o = pattern_table[m];
+        if (o.active[si] && o.start_ply[si] == cur_ply && o.variation[0][0].from == first.from &&
+            o.variation[0][0].to == first.to) {
+            ++sharing;
+            last = m;
+        }
+    }
+    EXPECT_EQ(c->priority, 50 * sharing);
+    EXPECT_EQ(c->tag, tag_pattern_first + last);
 }
 
 }  // namespace quendo::test

@@ -17,37 +17,11 @@ namespace {
 
 constexpr int P = kind_pawn;
 
-// Record n's first move is among the candidates of cur_ply and the record is active from this
-// node. Recognisers with the same first move fire together (1 with 2, 3 with 12, 5 with 10):
-// the list merges them, summing 50 per record and keeping the tag of the last.
-void expect_first_step(const pattern_view_of& v, int n,
-                       const std::vector<pattern_candidate>& list) {
-    const int si = side_index(v.side());
-    const pattern_record& r = pattern_table[n];
-    ASSERT_TRUE(r.active[si]);
-    EXPECT_EQ(r.start_ply[si], cur_ply);
-    EXPECT_EQ(r.start_move[si], cur_move_no);
-    const pattern_step first = r.variation[0][0];
-    std::optional<pattern_candidate> c = find_candidate(list, first.from, first.to);
-    ASSERT_TRUE(c) << "first move of " << n << " not proposed";
-    int sharing = 0, last = 0;
-    for (int m = 1; m <= pattern_count; ++m) {
-        const pattern_record& o = pattern_table[m];
-        if (o.active[si] && o.start_ply[si] == cur_ply && o.variation[0][0].from == first.from &&
-            o.variation[0][0].to == first.to) {
-            ++sharing;
-            last = m;
-        }
-    }
-    EXPECT_EQ(c->priority, 50 * sharing);
-    EXPECT_EQ(c->tag, tag_pattern_first + last);
-}
-
 TEST(PatternTable, HoldsTheBuiltInStepsAndResetPutsThemBack) {
     pattern_table_reset();
     const pattern_record& r1 = pattern_table[1];
-    const int expected1[][2] = {{96, 95}, {94, 95}, {P, 92}, {91, 92}, {P, 93},
-                                {92, 93}, {P, 94}, {93, 94}, {kind_knight, 86}, {0, 0}};
+    const int expected1[][2] = {{96, 95}, {94, 95}, {P, 92},  {91, 92},          {P, 93},
+                                {92, 93}, {P, 94},  {93, 94}, {kind_knight, 86}, {0, 0}};
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(r1.variation[0][k].from, expected1[k][0]) << k;
         EXPECT_EQ(r1.variation[0][k].to, expected1[k][1]) << k;
@@ -88,12 +62,10 @@ struct recogniser_case {
 
 std::vector<recogniser_case> recogniser_cases() {
     return {
-        {1, 1,
-         sfen_of({{82, "k"}, {91, "l"}, {94, "p"}, {96, "P"}, {59, "K"}}, "N3P"),
+        {1, 1, sfen_of({{82, "k"}, {91, "l"}, {94, "p"}, {96, "P"}, {59, "K"}}, "N3P"),
          sfen_of({{82, "k"}, {91, "l"}, {94, "p"}, {96, "P"}, {59, "K"}}, "N2P"),
          "two pawns in hand"},
-        {2, 1,
-         sfen_of({{82, "k"}, {91, "l"}, {94, "p"}, {96, "P"}, {59, "K"}}, "N2P"),
+        {2, 1, sfen_of({{82, "k"}, {91, "l"}, {94, "p"}, {96, "P"}, {59, "K"}}, "N2P"),
          sfen_of({{82, "k"}, {91, "l"}, {94, "p"}, {83, "s"}, {96, "P"}, {59, "K"}}, "N2P"),
          "94 defended twice"},
         {3, 1,
@@ -235,28 +207,39 @@ std::string silver_break_position() {
 }
 
 TEST(PatternSequenceStep, FollowingTheLineProposesEachNextStepForTheSideToMove) {
-    for (const pattern_view_of& v : pattern_views) {
-        SCOPED_TRACE(testing::Message() << v);
-        pattern_table_reset();
-        ASSERT_TRUE(set_pattern_node(v.sfen(silver_break_position())));
-        const pattern_step* steps = pattern_table[6].variation[0];
-        int k = 0;
-        for (; k < pattern_step_count && steps[k].to; ++k) {
-            SCOPED_TRACE(testing::Message() << "step " << k);
-            ASSERT_EQ(cur_ply, k);
-            const auto list = run_pattern_step(v);
-            std::optional<pattern_candidate> c = find_candidate(list, steps[k].from, steps[k].to);
-            ASSERT_TRUE(c);
-            EXPECT_EQ(c->priority, 50);
-            EXPECT_EQ(c->tag, k == 0 ? tag_pattern_first + 6 : tag_pattern_step);
-            EXPECT_EQ(pattern_in_progress(v.side_at(k)), k > 0 && !(k & 1) ? 1 : 0);
-            play_pattern_move(v, steps[k].from, steps[k].to);
+    // 6: board moves and the opponent's pawn drop; 4: the side's lance and pawn drops.
+    struct line_case {
+        int number;
+        std::string position;
+        int length;
+    };
+    const line_case cases[] = {{6, silver_break_position(), 7}, {4, recogniser_cases()[3].hit, 6}};
+    for (const line_case& lc : cases) {
+        for (const pattern_view_of& v : pattern_views) {
+            SCOPED_TRACE(testing::Message() << "record " << lc.number << " " << v);
+            pattern_table_reset();
+            ASSERT_TRUE(set_pattern_node(v.sfen(lc.position)));
+            const pattern_step* steps = pattern_table[lc.number].variation[0];
+            int k = 0;
+            for (; k < pattern_step_count && steps[k].to; ++k) {
+                SCOPED_TRACE(testing::Message() << "step " << k);
+                ASSERT_EQ(cur_ply, k);
+                const auto list = run_pattern_step(v);
+                std::optional<pattern_candidate> c =
+                    find_candidate(list, steps[k].from, steps[k].to);
+                ASSERT_TRUE(c);
+                EXPECT_EQ(c->priority, 50);
+                EXPECT_EQ(c->tag, k == 0 ? tag_pattern_first + lc.number : tag_pattern_step);
+                EXPECT_EQ(pattern_in_progress(v.side_at(k)), k > 0 && !(k & 1) ? 1 : 0);
+                play_pattern_move(v, steps[k].from, steps[k].to);
+            }
+            EXPECT_EQ(k, lc.length);
+            // The sequence has ended: nothing more from it, and it is still the same record.
+            for (const pattern_candidate& c : run_pattern_step(v))
+                EXPECT_NE(c.tag, tag_pattern_step);
+            EXPECT_TRUE(pattern_active(lc.number, v.side()));
+            EXPECT_EQ(pattern_table[lc.number].start_ply[side_index(v.side())], 0);
         }
-        EXPECT_EQ(k, 7);
-        // The sequence has ended: nothing more from it, and it is still the same record.
-        for (const pattern_candidate& c : run_pattern_step(v)) EXPECT_NE(c.tag, tag_pattern_step);
-        EXPECT_TRUE(pattern_active(6, v.side()));
-        EXPECT_EQ(pattern_table[6].start_ply[side_index(v.side())], 0);
     }
 }
 
@@ -314,8 +297,8 @@ TEST(PatternSequenceStep, LineLeavingTheSequenceProposesNothingAndEndsItRightAft
 TEST(PatternSequenceStep, SecondVariationIsFollowedWhenTheLineTakesIt) {
     // Record 18's first variation expects 33x44 after 36x35, its second 34x35 and then the
     // knight's jump to 45.
-    const std::string position = sfen_of(
-        {{51, "k"}, {33, "s"}, {34, "p"}, {45, "p"}, {36, "P"}, {37, "N"}, {59, "K"}});
+    const std::string position =
+        sfen_of({{51, "k"}, {33, "s"}, {34, "p"}, {45, "p"}, {36, "P"}, {37, "N"}, {59, "K"}});
     for (const pattern_view_of& v : pattern_views) {
         SCOPED_TRACE(testing::Message() << v);
         pattern_table_reset();
@@ -373,14 +356,13 @@ TEST(PatternSequenceStep, RecordEndsWhenTheSearchReturnsToItsStartOrTheGameMoves
         bool stays;
     };
     const when cases[] = {
-        {2, 2, 0, false}, {2, 0, 0, false}, {0, 2, 1, false},
-        {0, 2, -1, false}, {0, 2, 0, true},
+        {2, 2, 0, false}, {2, 0, 0, false}, {0, 2, 1, false}, {0, 2, -1, false}, {0, 2, 0, true},
     };
     const std::string position = silver_break_position();
     for (const pattern_view_of& v : pattern_views) {
         for (const when& w : cases) {
-            SCOPED_TRACE(testing::Message() << v << " start " << w.start_ply << " run "
-                                            << w.run_ply << " moves " << w.move_shift);
+            SCOPED_TRACE(testing::Message() << v << " start " << w.start_ply << " run " << w.run_ply
+                                            << " moves " << w.move_shift);
             pattern_table_reset();
             ASSERT_TRUE(set_pattern_node(v.sfen(position), {w.start_ply}));
             cur_move_no = 10;
