@@ -27,7 +27,8 @@ const search_line_entry& related_line_move(int k) {
 }
 
 bool line_is_check(int k) {
-    return related_line_move(k).tag == tag_check;
+    const int tag = related_line_move(k).tag;
+    return !tag_is_pattern_first(tag) && (tag & ~tag_weak) == tag_check;
 }
 
 bool line_is_capture(int k) {

@@ -31,7 +31,8 @@ constexpr unsigned line_moves(int first, int last) {
     return bits;
 }
 
-// A check: the move's tag is tag_check.
+// A check: the move's tag is tag_check, with or without the weak bit (a sacrificing check
+// still checks).
 bool line_is_check(int k);
 // The move took a piece.
 bool line_is_capture(int k);
