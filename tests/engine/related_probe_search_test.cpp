@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/zobrist.h"
 #include "search/node_state.h"
@@ -292,6 +297,20 @@ const std::vector<probe_case> cases = {
 };
 // clang-format on
 
+using member_list = std::vector<std::pair<const char*, probe_fn>>;
+const member_list& all_search_line_members() {
+    static const member_list members = {
+        {"first", related_mate_probe_first},
+        {"second", related_mate_probe_second},
+        {"exchange", related_mate_probe_exchange},
+        {"exchange3", related_mate_probe_exchange3},
+        {"deep", related_probe_deep},
+        {"pairs", related_probe_pairs},
+        {"pairs_first", related_probe_pairs_first},
+    };
+    return members;
+}
+
 class RelatedProbeSearch : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -423,6 +442,108 @@ TEST_F(RelatedProbeSearch, OnlyTheOneMoveMembersAnswerAtPlies1And2) {
             }
         }
     }
+}
+
+TEST_F(RelatedProbeSearch, CorpusLinesGetLegalMovesAndKeepTheNode) {
+    // Random lines from corpus positions, leaning to checks and to answers on the square just
+    // moved to so that the members' shapes occur; a legal move of each node stored under every key
+    // the line can give. Whatever a member answers is a move the node may play (or the stored
+    // pass), and the node's board, key and hand tallies are as they were.
+    const member_list& members = all_search_line_members();
+    const std::vector<std::string> corpus = test::read_corpus();
+    ASSERT_FALSE(corpus.empty());
+    std::mt19937 rng(20261215);
+    int answered = 0;
+    for (std::size_t i = 0; i < corpus.size(); i += 40) {
+        SCOPED_TRACE(corpus[i]);
+        ASSERT_TRUE(test::set_sfen(corpus[i]));
+        clear_line();
+        for (int ply = 1; ply <= 7; ++ply) {
+            const int mover = side_at(ply - 1);
+            std::vector<move_pair> legal, answers, checks;
+            for_each_candidate(mover, [&](int from, int to, int code) {
+                if (code != move_legal) return false;
+                legal.push_back({static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
+                if (ply > 1 && target_of(to) == target_of(move_into(ply - 1).to))
+                    answers.push_back(legal.back());
+                return false;
+            });
+            if (legal.empty()) break;
+            for (const move_pair& c : legal) {
+                refresh_cur_pointers();
+                const int piece = cur_board[c.from];
+                const int captured = cur_board[target_of(c.to)];
+                push_move(c.from, c.to, piece, captured);
+                if (is_in_check(opponent_of(mover))) checks.push_back(c);
+                pop_move(c.from, c.to, piece, captured);
+            }
+            const unsigned pick = rng() % 3;
+            const std::vector<move_pair>& pool = pick == 0 && !answers.empty()  ? answers
+                                                 : pick == 1 && !checks.empty() ? checks
+                                                                                : legal;
+            const move_pair m = pool[rng() % pool.size()];
+            refresh_cur_pointers();
+            const int piece = cur_board[m.from];
+            const int captured = cur_board[target_of(m.to)];
+            search_line_entry& e = search_line[cur_ply];
+            e = {m.from, m.to, static_cast<std::uint8_t>(piece),
+                 static_cast<std::uint8_t>(captured)};
+            ASSERT_EQ(push_move(m.from, m.to, piece, captured), 0);
+            if (is_in_check(opponent_of(mover)))
+                e.tag = tag_check;
+            else if (rng() % 4 == 0)
+                e = {e.from,
+                     e.to,
+                     e.piece,
+                     e.captured,
+                     tag_target_drop,
+                     0,
+                     static_cast<std::uint8_t>(11 + rng() % 89),
+                     0};
+
+            const int side = side_at(ply);
+            move_pair node_move{};
+            for_each_candidate(side, [&](int from, int to, int code) {
+                node_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+                return code == move_legal;
+            });
+            set_search_root_key();
+            tt_clear();
+            mate_result_clear();
+            for (unsigned left = 0; left < (1u << ply); ++left) {
+                build_line_related_key({left << 1});
+                const int table_from = is_hand_slot(node_move.from)
+                                           ? unpromoted_kind(cur_board[node_move.from])
+                                           : node_move.from;
+                tt_store_at(related_key, side, pack_hand(side), 0, table_from, node_move.to,
+                            tt_exact, 0);
+                mate_result_store_at({related_key.stored, related_key.index}, side == sente, 0, 3,
+                                     table_from, node_move.to, 0);
+            }
+            count_hand(side);
+            const zobrist_words key = zobrist_key;
+            std::uint8_t board[board_bytes], tally[2][16];
+            std::memcpy(board, ply_board[cur_ply], board_bytes);
+            std::memcpy(tally, hand_tally, sizeof tally);
+            for (const auto& [name, probe] : members) {
+                SCOPED_TRACE(std::string(name) + " at ply " + std::to_string(ply));
+                move_pair out{};
+                const int answer = probe(side, out);
+                ASSERT_GE(answer, 0);
+                if (answer) {
+                    ++answered;
+                    refresh_cur_pointers();
+                    if (!(out.from == 1 && out.to == 0))
+                        EXPECT_EQ(check_move(out.from, out.to, side), move_legal);
+                }
+                EXPECT_EQ(cur_ply, ply);
+                EXPECT_EQ(zobrist_key, key);
+                EXPECT_EQ(std::memcmp(board, ply_board[cur_ply], board_bytes), 0);
+                EXPECT_EQ(std::memcmp(tally, hand_tally, sizeof tally), 0);
+            }
+        }
+    }
+    EXPECT_GT(answered, 50);
 }
 
 TEST(RelatedProbeLine, SquaresInFrontAsTheMoverSeesThem) {
