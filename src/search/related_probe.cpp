@@ -1,8 +1,8 @@
 #include "search/related_probe.h"
 
 #include "position/attack_primitives.h"
-#include "position/move_rules.h"
 #include "position/types.h"
+#include "search/related_probe_line.h"
 #include "tsume/mate_result.h"
 #include "tsume/path_keys.h"
 #include "tsume/table_ops.h"
@@ -49,12 +49,8 @@ void build_related_key(unsigned left_out) {
     }
 }
 
-bool legal(int side, int from, int to) {
-    return check_move(from, to, side) == move_legal;
-}
-
-// The common steps: key, probe, the stored move made playable here, the legality test and
-// the retry from the followed piece's new square.
+// The common steps: key, probe, and the stored move made a legal move here, following the
+// retry move's piece to its new square.
 int probe(int side, const probe_shape& shape, move_pair& out) {
     build_related_key(shape.left_out);
     refresh_cur_pointers();
@@ -62,19 +58,9 @@ int probe(int side, const probe_shape& shape, move_pair& out) {
     const mate_result_entry* e =
         mate_result_probe_related_at(key, side == sente, tsume_hand_recounted(side));
     if (!e) return 0;
-    int from = e->from;
-    int to = e->to;
-    if (from <= 10 && target_of(to) > 10) from = tsume_find_hand_slot(side, from);
-    if (!legal(side, from, to)) {
-        if (!shape.retry) return 0;
-        const tsume_line_entry& r = line_move(shape.retry);
-        if (from != r.from || r.from < 11 || r.from > 99) return 0;
-        from = target_of(r.to);
-        if (promotes(r.to)) to = target_of(to);
-        if (!legal(side, from, to)) return 0;
-    }
-    out = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
-    return 1;
+    related_retry retry;
+    if (shape.retry) retry = {line_move(shape.retry).from, line_move(shape.retry).to};
+    return related_mate_answer(side, *e, retry, out);
 }
 
 bool odd_ply() {
@@ -149,16 +135,10 @@ int related_mate_probe_skip_defence(int side, move_pair& out) {
     if (gave_check(2) || same_target(1, 2)) return 0;
     move_pair found;
     if (!probe(side, {1u << 2, 0}, found)) return 0;
-    // At ply 2 after a drop: moving the dropped piece back onto the square the reply left is
-    // no move of the related position when the replying piece can simply return there.
     if (cur_ply == 2) {
         const tsume_line_entry& m1 = line_move(1);
         const tsume_line_entry& m2 = line_move(2);
-        refresh_cur_pointers();
-        if (is_drop_from(m1.from) && found.from == target_of(m1.to) &&
-            target_of(found.to) == m2.from &&
-            piece_can_reach(cur_board[target_of(m2.to)], target_of(m2.to), m2.from))
-            return 0;
+        if (related_return_refused(m1.from, m1.to, m2.from, m2.to, found)) return 0;
     }
     out = found;
     return 1;

@@ -53,4 +53,10 @@ int related_probe_two_exchanges(int side, move_pair& out);   // TT then mate, 1 
 int related_probe_pairs(int side, move_pair& out);           // TT then mate; 3-4 and/or 5-6
 int related_probe_pairs_first(int side, move_pair& out);     // TT; 2-3 and/or 4-5 or 6-7
 
+// related_probe_deep can offer two moves: `out` holds the mate-table move when bit 2 is set,
+// else the TT move; the TT move of an answer with bit 1 is also kept here.
+extern move_pair related_probe_deep_tt_move;
+// The same probe with both moves apart: bit 1 with tt_move, bit 2 with mate_move.
+int related_probe_deep_moves(int side, move_pair& tt_move, move_pair& mate_move);
+
 }  // namespace quendo

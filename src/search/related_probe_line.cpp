@@ -1,0 +1,190 @@
+#include "search/related_probe_line.h"
+
+#include "position/attack_primitives.h"
+#include "position/move_rules.h"
+#include "position/types.h"
+#include "search/related_probe.h"
+#include "search/table_slot.h"
+#include "tsume/path_keys.h"
+
+namespace quendo {
+
+namespace {
+
+// One rank towards the opponent's camp for the side.
+int forward_step(int side) {
+    return side ? -1 : 1;
+}
+
+int mover_of(const search_line_entry& m) {
+    return owner_of(m.piece);
+}
+
+}  // namespace
+
+const search_line_entry& related_line_move(int k) {
+    return move_into(k);
+}
+
+bool line_is_check(int k) {
+    const int tag = related_line_move(k).tag;
+    return !tag_is_pattern_first(tag) && (tag & ~tag_weak) == tag_check;
+}
+
+bool line_is_capture(int k) {
+    return related_line_move(k).captured != 0;
+}
+
+bool line_is_drop(int k) {
+    return is_drop_from(related_line_move(k).from);
+}
+
+int line_kind(int k) {
+    return kind_of(related_line_move(k).piece);
+}
+
+bool line_same_target(int a, int b) {
+    return target_of(related_line_move(a).to) == target_of(related_line_move(b).to);
+}
+
+bool line_starts_at_target(int b, int a) {
+    return related_line_move(b).from == target_of(related_line_move(a).to);
+}
+
+bool line_is_pawn_push(int k) {
+    return line_kind(k) == kind_pawn && !line_is_drop(k) && !line_is_capture(k);
+}
+
+bool line_quiet_or_takes_pawn(int k) {
+    const search_line_entry& m = related_line_move(k);
+    if (!m.captured) return true;
+    return kind_of(m.piece) != kind_pawn && kind_of(m.captured) == kind_pawn;
+}
+
+int line_square_in_front(int k) {
+    const search_line_entry& m = related_line_move(k);
+    const int square = target_of(m.to) + forward_step(mover_of(m));
+    return is_board_square(square) ? square : 0;
+}
+
+bool line_knight_attacks(int k, int square) {
+    const search_line_entry& m = related_line_move(k);
+    const int t = target_of(m.to);
+    const int ahead = 2 * forward_step(mover_of(m));
+    for (int s : {t - 10 + ahead, t + 10 + ahead})
+        if (is_board_square(s) && s == square) return true;
+    return false;
+}
+
+int line_first_piece_in_front(int k) {
+    const search_line_entry& m = related_line_move(k);
+    const int step = forward_step(mover_of(m));
+    if (k < 0 || k > max_ply) return 0;
+    const std::uint8_t* board = ply_board[k];
+    for (int s = target_of(m.to) + step; is_board_square(s); s += step)
+        if (board[s] != empty_code) return s;
+    return 0;
+}
+
+void build_line_related_key(const related_line_shape& shape) {
+    related_key = search_root_key;
+    for (int k = 1; k <= cur_ply; ++k) {
+        if (k < 32 && (shape.left_out >> k & 1u)) continue;
+        const search_line_entry& m = related_line_move(k);
+        const int from =
+            k == shape.moved_move ? related_line_move(shape.origin_move).from : m.from;
+        related_key_apply(from, m.to, m.piece, m.captured);
+    }
+}
+
+void related_hand::undo(int kind) {
+    if (kind >= kind_pawn && kind <= kind_rook && count[kind] > 0) --count[kind];
+}
+
+packed_hand related_hand::packed() const {
+    packed_hand out{};
+    auto pair = [&](int high, int low) {
+        return static_cast<std::uint8_t>((count[high] & 0x0F) << 4 | (count[low] & 0x0F));
+    };
+    out[0] = pair(kind_rook, kind_bishop);
+    out[1] = pair(kind_gold, kind_silver);
+    out[2] = pair(kind_knight, kind_lance);
+    out[3] = static_cast<std::uint8_t>(count[kind_pawn]);
+    return out;
+}
+
+hand_word related_hand::word() const {
+    hand_word h = 0;
+    for (int kind = kind_pawn; kind <= kind_rook; ++kind) h = hand_word_with(h, kind, count[kind]);
+    return h;
+}
+
+related_hand related_hand_recount(int side) {
+    refresh_cur_pointers();
+    related_hand hand;
+    const int owner = side ? sente : gote;
+    for (int s = first_hand_slot; s < hand_end[cur_ply] && s < hand_slot_limit; ++s) {
+        const int code = cur_board[s];
+        if (is_piece(code) && owner_of(code) == owner) ++hand.count[code & 7];
+    }
+    return hand;
+}
+
+const tt_entry* related_tt_probe(int side, const related_hand& hand) {
+    const tt_entry* e = tt_probe_related(side);
+    return e && e->hand == hand.packed() ? e : nullptr;
+}
+
+const mate_result_entry* related_mate_probe(int side, hand_word hand) {
+    return mate_result_probe_related_at({related_key.stored, related_key.index}, side != gote,
+                                        hand);
+}
+
+int related_stored_from(int side, int from, int to) {
+    if (from <= 10 && target_of(to) > 10) return tsume_find_hand_slot(side, from);
+    return from;
+}
+
+related_retry line_retry(int k) {
+    if (k <= 0) return {};
+    const search_line_entry& m = related_line_move(k);
+    return {m.from, m.to};
+}
+
+int related_accept(int side, int from, int to, const related_retry& retry, move_pair& out) {
+    refresh_cur_pointers();
+    if (check_move(from, to, side) != move_legal) {
+        if (!is_board_square(retry.from) || from != retry.from) return 0;
+        from = target_of(retry.to);
+        if (promotes(retry.to)) to = target_of(to);
+        if (check_move(from, to, side) != move_legal) return 0;
+    }
+    out = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+    return 1;
+}
+
+int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass,
+                      const related_retry& retry, move_pair& out) {
+    if (e.from == 0) return 0;
+    if (pass == tt_pass_entry::offered && e.from == 1 && e.to == 0) {
+        out = {e.from, e.to};
+        return 1;
+    }
+    return related_accept(side, related_stored_from(side, e.from, e.to), e.to, retry, out);
+}
+
+int related_mate_answer(int side, const mate_result_entry& e, const related_retry& retry,
+                        move_pair& out) {
+    return related_accept(side, related_stored_from(side, e.from, e.to), e.to, retry, out);
+}
+
+bool related_return_refused(int drop_from, int drop_to, int reply_from, int reply_to,
+                            const move_pair& found) {
+    if (!is_drop_from(drop_from)) return false;
+    if (found.from != target_of(drop_to) || target_of(found.to) != reply_from) return false;
+    refresh_cur_pointers();
+    const int replier = target_of(reply_to);
+    return piece_can_reach(cur_board[replier], replier, reply_from) != 0;
+}
+
+}  // namespace quendo

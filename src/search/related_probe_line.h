@@ -1,0 +1,134 @@
+// The steps the related-position probes of the search line share: reading the line's moves,
+// building the related key without some of them, the side's hand in the related position,
+// the table probes at that key, and making a stored move a legal move of the current ply
+// (following a piece that has moved since where a member allows it).
+//
+// Moves are numbered from 1 at ply 0: move k is the one that led to ply k (move_into(k)), so
+// the line of the node at cur_ply is moves 1..cur_ply. The related key starts from the key of
+// ply 0 the transposition table and the node hash were set up with (search_root_key).
+#pragma once
+
+#include <cstdint>
+
+#include "position/position_stack.h"
+#include "position/zobrist.h"
+#include "search/node_state.h"
+#include "search/tt.h"
+#include "tsume/mate_result.h"
+#include "tsume/table_key.h"
+
+namespace quendo {
+
+// ---- The line's moves -------------------------------------------------------------------------
+
+// Move k of the search line (k from 1).
+const search_line_entry& related_line_move(int k);
+
+// Bit k stands for move k in a set of moves left out.
+constexpr unsigned line_moves(int first, int last) {
+    unsigned bits = 0;
+    for (int k = first; k <= last; ++k) bits |= 1u << k;
+    return bits;
+}
+
+// A check: the move's tag is tag_check, with or without the weak bit (a sacrificing check
+// still checks).
+bool line_is_check(int k);
+// The move took a piece.
+bool line_is_capture(int k);
+// The move was a drop from the hand.
+bool line_is_drop(int k);
+// The moving piece's kind with promotion (kind_of of the code before the move).
+int line_kind(int k);
+// Moves a and b went to the same square.
+bool line_same_target(int a, int b);
+// Move b started from the square move a went to.
+bool line_starts_at_target(int b, int a);
+// A board move of an unpromoted pawn that took nothing.
+bool line_is_pawn_push(int k);
+// A move that took nothing, or a piece other than an unpromoted pawn taking an unpromoted pawn.
+bool line_quiet_or_takes_pawn(int k);
+// The square directly in front of move k's destination as its mover sees it (0 off the board).
+int line_square_in_front(int k);
+// One of the two squares an unpromoted knight standing on move k's destination attacks.
+bool line_knight_attacks(int k, int square);
+// The first piece's square in front of the piece move k brought to its destination, along
+// the mover's forward file, at ply k (0 when the file runs off the board first).
+int line_first_piece_in_front(int k);
+
+// ---- The related key --------------------------------------------------------------------------
+
+// What a member leaves out of the line: bit k for move k. A member may apply one kept move
+// from another move's origin (the piece the left-out moves took back still stands there in
+// the related position): moved_move (0 none) is applied from origin_move's origin.
+struct related_line_shape {
+    unsigned left_out = 0;
+    int moved_move = 0;
+    int origin_move = 0;
+};
+
+// related_key = search_root_key with moves 1..cur_ply applied, except the left-out ones.
+void build_line_related_key(const related_line_shape& shape);
+
+// ---- The side's hand in the related position ------------------------------------------------
+
+// The hand counted from the hand slots of cur_ply (hand_tally is left as it was), with kinds
+// taken back where a member undoes a left-out move's effect on it.
+struct related_hand {
+    int count[8] = {};
+
+    // One piece of the kind less, only while there is one (kinds 1..7; others are ignored).
+    void undo(int kind);
+    packed_hand packed() const;
+    hand_word word() const;
+};
+related_hand related_hand_recount(int side);
+
+// ---- The table probes at the related key --------------------------------------------------------
+
+// The transposition-table entry at related_key for the side when its hand is `hand`.
+const tt_entry* related_tt_probe(int side, const related_hand& hand);
+// The mate-result entry at related_key for the side attacking; a stored drop needs its kind in
+// `hand`.
+const mate_result_entry* related_mate_probe(int side, hand_word hand);
+
+// ---- The stored move made a move of cur_ply ------------------------------------------------------
+
+// A stored origin of 10 or below with a destination on the board is a drop of that kind:
+// the side's hand slot of that kind, or the kind itself when it holds none (which check_move
+// then refuses).
+int related_stored_from(int side, int from, int to);
+
+// The move followed when a stored move starts where the piece stood: its origin and its to
+// byte (from 0: no retry).
+struct related_retry {
+    int from = 0;
+    int to = 0;
+};
+// R for a search-line member: move k, or none when k is 0.
+related_retry line_retry(int k);
+
+// 1 with the move in `out` when check_move accepts it for the side at cur_ply; else, when the
+// move starts from R's origin on the board, 1 with it started from R's destination instead
+// (promotion flag cleared when R promoted) when that is legal; else 0.
+int related_accept(int side, int from, int to, const related_retry& retry, move_pair& out);
+
+// How a member reads a transposition-table entry with from 1 and to 0 (a move the table keeps
+// without a square): offered as it is with answer 1, or read as any other stored move.
+enum class tt_pass_entry { offered, plain };
+
+// A transposition-table entry's move: from 0 gives 0; from 1 with to 0 as `pass` says; else
+// the drop translation and related_accept.
+int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass,
+                      const related_retry& retry, move_pair& out);
+// A mate-result entry's move: the drop translation and related_accept.
+int related_mate_answer(int side, const mate_result_entry& e, const related_retry& retry,
+                        move_pair& out);
+
+// At ply 2 after a drop (move 1 from drop_from to drop_to, move 2 from reply_from to
+// reply_to): a found move of the dropped piece onto the square the reply left is no move of
+// the related position when the replying piece can simply go back there.
+bool related_return_refused(int drop_from, int drop_to, int reply_from, int reply_to,
+                            const move_pair& found);
+
+}  // namespace quendo
