@@ -77,6 +77,20 @@ zobrist_words key_after(const std::string& start, const std::vector<mv>& moves) 
     return zobrist_key;
 }
 
+// The position a related line reaches: its key, and the hand the side to move at the node
+// (of ply node_ply) holds there, which an entry stored by a search of it carries.
+struct related_position {
+    zobrist_words key;
+    packed_hand hand;
+};
+related_position related_after(const std::string& start, const std::vector<mv>& moves,
+                               int node_ply) {
+    related_position r;
+    r.key = key_after(start, moves);
+    r.hand = pack_hand(side_at(node_ply));
+    return r;
+}
+
 // The key the member builds when it leaves out the line's first `left_out` moves (read from
 // the search line): a refused case stores its move there too, so that only the member's
 // conditions can refuse it.
@@ -92,21 +106,23 @@ zobrist_words key_leaving_out(int left_out) {
     return built;
 }
 
-// Plays the case's line, stores `stored` under `key` (and, for a refused case, under the key
-// the member would build) for the side to move at the line's end, and asks the member.
-int ask(const probe_case& c, const zobrist_words& key, move_pair& out) {
+// Plays the case's line, stores `stored` for the side to move at the line's end under the
+// related position's key with its hand there (and, for a refused case, also under the key the
+// member would build with the hand of the node), and asks the member.
+int ask(const probe_case& c, const related_position& related, move_pair& out) {
     play(c.start, c.line);
     set_search_root_key();
     const int side = side_at(cur_ply);
     tt_clear();
     mate_result_clear();
-    std::vector<zobrist_words> keys = {key};
-    if (!c.expect) keys.push_back(key_leaving_out(c.probe == related_probe_exchange ? 2 : 4));
-    for (const zobrist_words& k : keys) {
+    std::vector<related_position> at = {related};
+    if (!c.expect)
+        at.push_back({key_leaving_out(c.probe == related_probe_exchange ? 2 : 4), pack_hand(side)});
+    for (const related_position& r : at) {
         if (c.where == table::tt)
-            tt_store_at(k, side, pack_hand(side), 100, c.stored.from, c.stored.to, tt_exact, 0);
+            tt_store_at(r.key, side, r.hand, 100, c.stored.from, c.stored.to, tt_exact, 0);
         else
-            mate_result_store_at({k.stored, k.index}, side == sente, 0, 3, c.stored.from,
+            mate_result_store_at({r.key.stored, r.key.index}, side == sente, 0, 3, c.stored.from,
                                  c.stored.to, cur_ply);
     }
     return c.probe(side, out);
@@ -143,15 +159,16 @@ class RelatedProbeExchanges : public ::testing::Test {
     void run(const std::vector<probe_case>& cases) {
         for (const probe_case& c : cases) {
             SCOPED_TRACE(c.name);
-            const zobrist_words key = key_after(c.start, c.related);
+            const related_position related =
+                related_after(c.start, c.related, static_cast<int>(c.line.size()));
             if (HasFatalFailure()) return;
             move_pair out{};
-            const int r = ask(c, key, out);
+            const int r = ask(c, related, out);
             if (HasFatalFailure()) return;
             EXPECT_EQ(r, c.expect);
             if (c.expect) {
                 expect_move(out, c.out);
-                EXPECT_EQ(related_key, key);
+                EXPECT_EQ(related_key, related.key);
             }
         }
     }
@@ -340,6 +357,10 @@ TEST_F(RelatedProbeExchanges, TwoExchangesTablesAndHands) {
         {"its own gold stays", f, drops_taken_spare,
          {{kind_gold, 76}, gold_takes, {kind_silver, 16}, {15, 16}, king_step}, {king_step}, tt,
          {kind_gold, 55}, 1, {kind_gold, 55}},
+        // At an even ply sente, who dropped them, keeps its hand as it is.
+        {"even ply keeps the hand", f, "4k4/9/9/9/3g4p/9/8P/9/4K4 b 2GS 1",
+         {{kind_gold, 76}, gold_takes, {kind_silver, 16}, {15, 16}}, {}, tt, {kind_gold, 55}, 1,
+         {kind_gold, 55}},
     });
 }
 
