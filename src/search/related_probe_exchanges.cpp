@@ -100,10 +100,9 @@ int related_probe_exchange(int side, move_pair& out) {
     const bool pair_taken = goes_to(2, dest(1)) && !goes_to(3, dest(1)) &&
                             (line_quiet_or_takes_pawn(1) || big_piece_takes_smaller(1));
     const bool pawn_stepped_past = line_is_pawn_push(1) && starts_in_front_of(2, 1);
-    const bool lance_blocked =
-        lance_move_taking_at_most_a_pawn(1) &&
-        ((board_move(2) && line(2).from == line_first_piece_in_front(1)) ||
-         pawn_dropped_in_front_of(2, 1));
+    const bool lance_blocked = lance_move_taking_at_most_a_pawn(1) &&
+                               ((board_move(2) && line(2).from == line_first_piece_in_front(1)) ||
+                                pawn_dropped_in_front_of(2, 1));
     const bool knight_target_left =
         quiet_knight_move(1) && board_move(2) && line_knight_attacks(1, line(2).from);
     if (!pair_taken && !pawn_stepped_past && !lance_blocked && !knight_target_left) return 0;
