@@ -9,9 +9,14 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analysis_support.h"
+#include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
@@ -397,6 +402,85 @@ TEST_F(RelatedProbeExchanges, LeavesTheNodeAsItFoundIt) {
         EXPECT_EQ(std::memcmp(board, ply_board[cur_ply], board_bytes), 0);
         EXPECT_EQ(cur_ply, 5);
     }
+}
+
+TEST_F(RelatedProbeExchanges, CorpusLinesOfferOnlyLegalMoves) {
+    // Random lines from corpus positions, biased toward taking back on the last move's square
+    // so that the exchange shapes occur; from ply 3 on, a legal move of the node or random
+    // bytes stand under every key the members may build. Whatever they answer must be a legal
+    // move (or the stored pass), and the node must stay as it was.
+    test::play_rng rng(0x3e7c);
+    int asked = 0;
+    int offered[2] = {};
+    int index = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (index++ % 11 != 0) continue;
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
+        set_search_root_key();
+        for (int step = 0; step < 7; ++step) {
+            const int side = side_at(cur_ply);
+            std::vector<std::pair<int, int>> moves;
+            std::vector<std::pair<int, int>> back;
+            const int last_to = cur_ply ? target_of(search_line[cur_ply - 1].to) : 0;
+            for_each_candidate(side, [&](int from, int to, int code) {
+                if (code != move_legal) return false;
+                moves.emplace_back(from, to);
+                if (target_of(to) == last_to) back.emplace_back(from, to);
+                return false;
+            });
+            if (cur_ply >= 3 && !moves.empty()) {
+                tt_clear();
+                mate_result_clear();
+                const auto [lf, lt] = moves[static_cast<std::size_t>(rng.below(
+                    static_cast<int>(moves.size())))];
+                for (int left_out : {2, 4, 5}) {
+                    const zobrist_words key = key_leaving_out(left_out);
+                    const bool garbage = rng.below(4) == 0;
+                    const int from = garbage ? rng.below(256) : lf;
+                    const int to = garbage ? rng.below(256) : lt;
+                    tt_store_at(key, side, pack_hand(side), 0, from, to, tt_exact, 0);
+                    mate_result_store_at({key.stored, key.index}, side == sente, 0, 3, from, to,
+                                         cur_ply);
+                }
+                build_attack_maps();
+                const test::state_snapshot before = test::state_snapshot::take();
+                const probe_fn members[2] = {related_probe_exchange, related_probe_two_exchanges};
+                for (int m = 0; m < 2; ++m) {
+                    move_pair out{};
+                    const int r = members[m](side, out);
+                    ++asked;
+                    EXPECT_GE(r, 0);
+                    EXPECT_LE(r, 2);
+                    if (r > 0 && !(out.from == 1 && out.to == 0)) {
+                        ++offered[m];
+                        EXPECT_EQ(check_move(out.from, out.to, side), move_legal)
+                            << int{out.from} << "-" << int{out.to} << " at ply " << cur_ply;
+                    }
+                }
+                EXPECT_TRUE(before == test::state_snapshot::take()) << "ply " << cur_ply;
+            }
+            if (moves.empty()) break;
+            const auto [from, to] =
+                !back.empty() && rng.below(3) != 0
+                    ? back[static_cast<std::size_t>(rng.below(static_cast<int>(back.size())))]
+                    : moves[static_cast<std::size_t>(rng.below(static_cast<int>(moves.size())))];
+            refresh_cur_pointers();
+            const int piece = cur_board[from];
+            const int captured = cur_board[target_of(to)];
+            search_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                                    static_cast<std::uint8_t>(piece),
+                                    static_cast<std::uint8_t>(captured)};
+            ASSERT_EQ(push_move(from, to, piece, captured), 0);
+        }
+        cur_ply = 0;
+        refresh_cur_pointers();
+        if (HasFailure()) break;
+    }
+    // Both members meet their shapes on these lines and offer moves.
+    EXPECT_GT(offered[0], 0) << "of " << asked;
+    EXPECT_GT(offered[1], 0) << "of " << asked;
 }
 
 }  // namespace
