@@ -91,8 +91,7 @@ void build_line_related_key(const related_line_shape& shape) {
     for (int k = 1; k <= cur_ply; ++k) {
         if (k < 32 && (shape.left_out >> k & 1u)) continue;
         const search_line_entry& m = related_line_move(k);
-        const int from =
-            k == shape.moved_move ? related_line_move(shape.origin_move).from : m.from;
+        const int from = k == shape.moved_move ? related_line_move(shape.origin_move).from : m.from;
         related_key_apply(from, m.to, m.piece, m.captured);
     }
 }
@@ -163,8 +162,8 @@ int related_accept(int side, int from, int to, const related_retry& retry, move_
     return 1;
 }
 
-int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass,
-                      const related_retry& retry, move_pair& out) {
+int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass, const related_retry& retry,
+                      move_pair& out) {
     if (e.from == 0) return 0;
     if (pass == tt_pass_entry::offered && e.from == 1 && e.to == 0) {
         out = {e.from, e.to};

@@ -19,7 +19,7 @@
 
 namespace quendo {
 
-// ---- The line's moves -------------------------------------------------------------------------
+// ---- The line's moves ---------------------------------------------------------------------------
 
 // Move k of the search line (k from 1).
 const search_line_entry& related_line_move(int k);
@@ -56,7 +56,7 @@ bool line_knight_attacks(int k, int square);
 // the mover's forward file, at ply k (0 when the file runs off the board first).
 int line_first_piece_in_front(int k);
 
-// ---- The related key --------------------------------------------------------------------------
+// ---- The related key ----------------------------------------------------------------------------
 
 // What a member leaves out of the line: bit k for move k. A member may apply one kept move
 // from another move's origin (the piece the left-out moves took back still stands there in
@@ -70,7 +70,7 @@ struct related_line_shape {
 // related_key = search_root_key with moves 1..cur_ply applied, except the left-out ones.
 void build_line_related_key(const related_line_shape& shape);
 
-// ---- The side's hand in the related position ------------------------------------------------
+// ---- The side's hand in the related position ----------------------------------------------------
 
 // The hand counted from the hand slots of cur_ply (hand_tally is left as it was), with kinds
 // taken back where a member undoes a left-out move's effect on it.
@@ -92,7 +92,7 @@ const tt_entry* related_tt_probe(int side, const related_hand& hand);
 // `hand`.
 const mate_result_entry* related_mate_probe(int side, hand_word hand);
 
-// ---- The stored move made a move of cur_ply ------------------------------------------------------
+// ---- The stored move made a move of cur_ply -----------------------------------------------------
 
 // A stored origin of 10 or below with a destination on the board is a drop of that kind:
 // the side's hand slot of that kind, or the kind itself when it holds none (which check_move
@@ -119,8 +119,8 @@ enum class tt_pass_entry { offered, plain };
 
 // A transposition-table entry's move: from 0 gives 0; from 1 with to 0 as `pass` says; else
 // the drop translation and related_accept.
-int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass,
-                      const related_retry& retry, move_pair& out);
+int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass, const related_retry& retry,
+                      move_pair& out);
 // A mate-result entry's move: the drop translation and related_accept.
 int related_mate_answer(int side, const mate_result_entry& e, const related_retry& retry,
                         move_pair& out);

@@ -70,7 +70,8 @@ int pairs_left_out(int first) {
         if (is_bishop_drop(first)) return 1;
         return !line_is_capture(first) && goes_to(second, first) && !goes_to(second + 1, first);
     }
-    if (!line_is_capture(first) && goes_to(second, first)) return goes_to(second + 1, first) ? -1 : 1;
+    if (!line_is_capture(first) && goes_to(second, first))
+        return goes_to(second + 1, first) ? -1 : 1;
     if (line_is_pawn_push(first) && line_square_in_front(first) != 0 &&
         related_line_move(second).from == line_square_in_front(first))
         return 1;

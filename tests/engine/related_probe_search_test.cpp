@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
+#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/zobrist.h"
 #include "search/node_state.h"
@@ -19,6 +24,7 @@
 #include "search/tt.h"
 #include "support/board_text.h"
 #include "tsume/mate_result.h"
+#include "tsume/tsume_line.h"
 
 namespace quendo {
 namespace {
@@ -59,8 +65,8 @@ mv aimed_at(mv m, int square) {
 // The lines, from `base` unless the case says otherwise.
 const mv p9f{97, 96}, p9d{93, 94}, p3e{36, 35}, sx3e{34, 35}, lx3e{39, 35}, k5h{59, 58},
     k5b{51, 52}, p7f{77, 76}, p7d{73, 74}, p1f{17, 16}, p1d{13, 14}, n3g{29, 37}, p4f{45, 46},
-    s2e{34, 25}, b5e_drop{kind_bishop, 55}, s3e{34, 35}, px3e{36, 35}, gx3e{44, 35},
-    g5g{47, 57}, s2e_drop{kind_silver, 25};
+    s2e{34, 25}, b5e_drop{kind_bishop, 55}, s3e{34, 35}, px3e{36, 35}, gx3e{44, 35}, g5g{47, 57},
+    s2e_drop{kind_silver, 25};
 
 int side_at(int ply) {
     return ply % 2 == 0 ? teban : opponent_of(teban);
@@ -70,10 +76,12 @@ void clear_line() {
     std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
     std::fill(std::begin(game_line_before_root), std::end(game_line_before_root),
               search_line_entry{});
+    std::fill(std::begin(tsume_line), std::end(tsume_line), tsume_line_entry{});
 }
 
 // Plays the first n moves of the line from the position, leaving out the moves in
-// `left_out` (bit k: move k), and writes the search line as the node search does. After the
+// `left_out` (bit k: move k), and writes the search line (and the solver line) as the node
+// search does. After the
 // line an entry that checks and goes where the line's second-last move went stands where
 // move n + 1 would be: a member reading past its node sees a shape that is not there.
 bool play(const char* sfen, const std::vector<mv>& line, int n, unsigned left_out = 0) {
@@ -86,14 +94,14 @@ bool play(const char* sfen, const std::vector<mv>& line, int n, unsigned left_ou
         const int from = m.from <= 7 ? find_hand_slot(side_at(k - 1), m.from) : m.from;
         const int piece = cur_board[from];
         const int captured = cur_board[target_of(m.to)];
-        search_line[cur_ply] = {static_cast<std::uint8_t>(from),
-                                static_cast<std::uint8_t>(m.to),
-                                static_cast<std::uint8_t>(piece),
-                                static_cast<std::uint8_t>(captured),
-                                static_cast<std::uint8_t>(m.tag),
-                                0,
-                                static_cast<std::uint8_t>(m.extra),
-                                0};
+        search_line[cur_ply] = {
+            static_cast<std::uint8_t>(from),    static_cast<std::uint8_t>(m.to),
+            static_cast<std::uint8_t>(piece),   static_cast<std::uint8_t>(captured),
+            static_cast<std::uint8_t>(m.tag),   0,
+            static_cast<std::uint8_t>(m.extra), 0};
+        tsume_line[cur_ply] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(m.to),
+                               static_cast<std::uint8_t>(piece),
+                               static_cast<std::uint8_t>(captured), 0};
         if (push_move(from, m.to, piece, captured) != 0) return false;
     }
     if (n >= 2 && !left_out) {
@@ -150,6 +158,7 @@ struct probe_case {
     stored_move expect;  // expect.from 1..7: the side's hand slot of that kind
 };
 
+// clang-format off
 const std::vector<probe_case> cases = {
     // related_mate_probe_first: move 1 left out at odd plies unless it checked.
     {"first", related_mate_probe_first, base, {p9f}, 1, moves({1}), {}, {}, {93, 94}, 1,
@@ -286,6 +295,21 @@ const std::vector<probe_case> cases = {
     {"pairs_first: nothing to leave out", related_probe_pairs_first, base, {p9f, p9d, p7f}, 3,
      moves({2, 3}), {kind_pawn}, {93, 94}, {}, 0, {}},
 };
+// clang-format on
+
+using member_list = std::vector<std::pair<const char*, probe_fn>>;
+const member_list& all_search_line_members() {
+    static const member_list members = {
+        {"first", related_mate_probe_first},
+        {"second", related_mate_probe_second},
+        {"exchange", related_mate_probe_exchange},
+        {"exchange3", related_mate_probe_exchange3},
+        {"deep", related_probe_deep},
+        {"pairs", related_probe_pairs},
+        {"pairs_first", related_probe_pairs_first},
+    };
+    return members;
+}
 
 class RelatedProbeSearch : public ::testing::Test {
   protected:
@@ -365,11 +389,12 @@ TEST_F(RelatedProbeSearch, DeepKeepsBothMoves) {
     EXPECT_EQ(out.from, 73);
 }
 
-TEST_F(RelatedProbeSearch, OnlyTheFirstAndSecondMoveMembersAnswerAtPlies1And2) {
+TEST_F(RelatedProbeSearch, OnlyTheOneMoveMembersAnswerAtPlies1And2) {
     // A legal move of the node stored in both tables under every key the line can give
     // (every set of left-out moves): only the members' own conditions decide. On the quiet
-    // line both short members answer; on the exchange the second does not (move 2 took on
-    // move 1's square), and no other member answers on either.
+    // line the one-move members answer; on the exchange those that leave out move 2 alone do
+    // not (move 2 took on move 1's square) but the solver's pair member does. The solver
+    // members read the same moves from the solver line.
     struct member {
         const char* name;
         probe_fn probe;
@@ -383,6 +408,13 @@ TEST_F(RelatedProbeSearch, OnlyTheFirstAndSecondMoveMembersAnswerAtPlies1And2) {
         {"deep", related_probe_deep, 0, 0},
         {"pairs", related_probe_pairs, 0, 0},
         {"pairs_first", related_probe_pairs_first, 0, 0},
+        {"skip1", related_mate_probe_skip1, 1, 1},
+        {"skip2", related_mate_probe_skip2, 0, 2},
+        {"skip3", related_mate_probe_skip3, 0, 0},
+        {"skip4", related_mate_probe_skip4, 0, 0},
+        {"skip6", related_mate_probe_skip6, 0, 0},
+        {"skip_reply", related_mate_probe_skip_reply, 0, 0},
+        {"skip_defence", related_mate_probe_skip_defence, 2, 0},
     };
     const std::vector<mv> quiet = {p9f, p9d};
     const std::vector<mv> exchange = {p3e, sx3e};
@@ -403,12 +435,136 @@ TEST_F(RelatedProbeSearch, OnlyTheFirstAndSecondMoveMembersAnswerAtPlies1And2) {
                              " at ply " + std::to_string(ply));
                 ASSERT_TRUE(play(base, *line, ply));
                 set_search_root_key();
+                related_probe_set_root();
                 move_pair out{};
                 const int expected = line == &quiet ? m.quiet_ply : m.exchange_ply;
                 EXPECT_EQ(m.probe(side, out), expected == ply ? 1 : 0);
             }
         }
     }
+}
+
+TEST_F(RelatedProbeSearch, CorpusLinesGetLegalMovesAndKeepTheNode) {
+    // Random lines from corpus positions, leaning to checks and to answers on the square just
+    // moved to so that the members' shapes occur; a legal move of each node stored under every key
+    // the line can give. Whatever a member answers is a move the node may play (or the stored
+    // pass), and the node's board, key and hand tallies are as they were.
+    const member_list& members = all_search_line_members();
+    const std::vector<std::string> corpus = test::read_corpus();
+    ASSERT_FALSE(corpus.empty());
+    std::mt19937 rng(20261215);
+    int answered = 0;
+    for (std::size_t i = 0; i < corpus.size(); i += 40) {
+        SCOPED_TRACE(corpus[i]);
+        ASSERT_TRUE(test::set_sfen(corpus[i]));
+        clear_line();
+        for (int ply = 1; ply <= 7; ++ply) {
+            const int mover = side_at(ply - 1);
+            std::vector<move_pair> legal, answers, checks;
+            for_each_candidate(mover, [&](int from, int to, int code) {
+                if (code != move_legal) return false;
+                legal.push_back({static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
+                if (ply > 1 && target_of(to) == target_of(move_into(ply - 1).to))
+                    answers.push_back(legal.back());
+                return false;
+            });
+            if (legal.empty()) break;
+            for (const move_pair& c : legal) {
+                refresh_cur_pointers();
+                const int piece = cur_board[c.from];
+                const int captured = cur_board[target_of(c.to)];
+                push_move(c.from, c.to, piece, captured);
+                if (is_in_check(opponent_of(mover))) checks.push_back(c);
+                pop_move(c.from, c.to, piece, captured);
+            }
+            const unsigned pick = rng() % 3;
+            const std::vector<move_pair>& pool = pick == 0 && !answers.empty()  ? answers
+                                                 : pick == 1 && !checks.empty() ? checks
+                                                                                : legal;
+            const move_pair m = pool[rng() % pool.size()];
+            refresh_cur_pointers();
+            const int piece = cur_board[m.from];
+            const int captured = cur_board[target_of(m.to)];
+            search_line_entry& e = search_line[cur_ply];
+            e = {m.from, m.to, static_cast<std::uint8_t>(piece),
+                 static_cast<std::uint8_t>(captured)};
+            ASSERT_EQ(push_move(m.from, m.to, piece, captured), 0);
+            if (is_in_check(opponent_of(mover)))
+                e.tag = tag_check;
+            else if (rng() % 4 == 0)
+                e = {e.from,
+                     e.to,
+                     e.piece,
+                     e.captured,
+                     tag_target_drop,
+                     0,
+                     static_cast<std::uint8_t>(11 + rng() % 89),
+                     0};
+
+            const int side = side_at(ply);
+            move_pair node_move{};
+            for_each_candidate(side, [&](int from, int to, int code) {
+                node_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+                return code == move_legal;
+            });
+            set_search_root_key();
+            tt_clear();
+            mate_result_clear();
+            for (unsigned left = 0; left < (1u << ply); ++left) {
+                build_line_related_key({left << 1});
+                const int table_from = is_hand_slot(node_move.from)
+                                           ? unpromoted_kind(cur_board[node_move.from])
+                                           : node_move.from;
+                tt_store_at(related_key, side, pack_hand(side), 0, table_from, node_move.to,
+                            tt_exact, 0);
+                mate_result_store_at({related_key.stored, related_key.index}, side == sente, 0, 3,
+                                     table_from, node_move.to, 0);
+            }
+            count_hand(side);
+            const zobrist_words key = zobrist_key;
+            std::uint8_t board[board_bytes], tally[2][16];
+            std::memcpy(board, ply_board[cur_ply], board_bytes);
+            std::memcpy(tally, hand_tally, sizeof tally);
+            for (const auto& [name, probe] : members) {
+                SCOPED_TRACE(std::string(name) + " at ply " + std::to_string(ply));
+                move_pair out{};
+                const int answer = probe(side, out);
+                ASSERT_GE(answer, 0);
+                if (answer) {
+                    ++answered;
+                    refresh_cur_pointers();
+                    if (!(out.from == 1 && out.to == 0))
+                        EXPECT_EQ(check_move(out.from, out.to, side), move_legal);
+                }
+                EXPECT_EQ(cur_ply, ply);
+                EXPECT_EQ(zobrist_key, key);
+                EXPECT_EQ(std::memcmp(board, ply_board[cur_ply], board_bytes), 0);
+                EXPECT_EQ(std::memcmp(tally, hand_tally, sizeof tally), 0);
+            }
+        }
+    }
+    EXPECT_GT(answered, 50);
+}
+
+TEST(RelatedProbeLine, SquaresInFrontAsTheMoverSeesThem) {
+    // Sente's lance 3i-3h and gote's silver dropped on 3g: in front of the lance at ply 1
+    // stands sente's pawn on 3f (the silver came later); gote looks towards rank 9.
+    init_zobrist();
+    const std::vector<mv> line = {{39, 38}, {kind_silver, 37}, {17, 16}};
+    ASSERT_TRUE(play(base_gote_silver, line, 3));
+    EXPECT_EQ(line_square_in_front(1), 37);
+    EXPECT_EQ(line_first_piece_in_front(1), 36);
+    EXPECT_EQ(line_square_in_front(3), 15);
+    EXPECT_EQ(line_first_piece_in_front(3), 13);
+    EXPECT_EQ(line_first_piece_in_front(2), 38);
+    // A gote silver on 3g sees 3h in front of it; a gote knight there would attack 2i and 4i.
+    EXPECT_EQ(line_square_in_front(2), 38);
+    EXPECT_TRUE(line_knight_attacks(2, 29));
+    EXPECT_TRUE(line_knight_attacks(2, 49));
+    EXPECT_FALSE(line_knight_attacks(2, 25));
+    clear_line();
+    cur_ply = 0;
+    refresh_cur_pointers();
 }
 
 TEST(RelatedProbeLine, KeyAppliesAMoveFromAnotherOrigin) {
