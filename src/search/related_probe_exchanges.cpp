@@ -69,13 +69,6 @@ bool pawn_dropped_in_front_of(int k, int j) {
     return drop(k) && line_kind(k) == kind_pawn && front && dest(k) == front;
 }
 
-// The transposition-table entry at the related key. Only the key is compared: the side's hand
-// here differs from the related position's whenever a left-out move took a board piece, which
-// is the point of most of the shapes above. The hand of the related position (recounted, with
-// the members' undo) decides instead whether a stored drop can be made.
-const tt_entry* tt_entry_at_related_key(int side) {
-    return tt_probe_related(side);
-}
 bool drop_in_hand(const related_hand& hand, const tt_entry& e) {
     const bool is_drop = e.from <= 10 && is_board_move_target(e.to);
     return !is_drop || (e.from >= kind_pawn && e.from <= kind_rook && hand.count[e.from] > 0);
@@ -86,7 +79,7 @@ bool drop_in_hand(const related_hand& hand, const tt_entry& e) {
 // follow). A TT pass counts only at even plies.
 int probe_tt_then_mate(int side, const related_hand& hand, move_pair& out) {
     const tt_pass_entry pass = (cur_ply & 1) ? tt_pass_entry::plain : tt_pass_entry::offered;
-    if (const tt_entry* e = tt_entry_at_related_key(side))
+    if (const tt_entry* e = related_tt_probe(side))
         if (drop_in_hand(hand, *e) && related_tt_answer(side, *e, pass, {}, out)) return 1;
     const mate_result_entry* m = related_mate_probe(side, hand.word());
     if (!m) return -1;
@@ -119,7 +112,7 @@ int related_probe_exchange(int side, move_pair& out) {
 
     related_hand hand = related_hand_recount(side);
     if (drop(1)) hand.undo(unpromoted_kind(line(1).piece));
-    const tt_entry* e = tt_entry_at_related_key(side);
+    const tt_entry* e = related_tt_probe(side);
     if (!e || !drop_in_hand(hand, *e)) return 0;
     return related_tt_answer(side, *e, tt_pass_entry::offered, line_retry(2), out);
 }

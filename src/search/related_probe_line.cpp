@@ -129,9 +129,8 @@ related_hand related_hand_recount(int side) {
     return hand;
 }
 
-const tt_entry* related_tt_probe(int side, const related_hand& hand) {
-    const tt_entry* e = tt_probe_related(side);
-    return e && e->hand == hand.packed() ? e : nullptr;
+const tt_entry* related_tt_probe(int side) {
+    return tt_probe_related(side);
 }
 
 const mate_result_entry* related_mate_probe(int side, hand_word hand) {

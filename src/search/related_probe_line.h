@@ -86,8 +86,11 @@ related_hand related_hand_recount(int side);
 
 // ---- The table probes at the related key --------------------------------------------------------
 
-// The transposition-table entry at related_key for the side when its hand is `hand`.
-const tt_entry* related_tt_probe(int side, const related_hand& hand);
+// The transposition-table entry at related_key for the side. Only the key is compared: the
+// side's hand here differs from the related position's whenever a left-out move took a board
+// piece, which is what most of the line shapes are about. The related position's hand (recounted,
+// with the members' undo) decides instead whether a stored drop can be made.
+const tt_entry* related_tt_probe(int side);
 // The mate-result entry at related_key for the side attacking; a stored drop needs its kind in
 // `hand`.
 const mate_result_entry* related_mate_probe(int side, hand_word hand);

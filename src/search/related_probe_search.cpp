@@ -130,7 +130,7 @@ int related_probe_deep_moves(int side, move_pair& tt_move, move_pair& mate_move)
     related_hand hand = related_hand_recount(side);
     hand.undo(hand_kind_of(ply_board[0][related_line_move(1).from]));
     int answer = 0;
-    if (const tt_entry* e = related_tt_probe(side, hand))
+    if (const tt_entry* e = related_tt_probe(side))
         if (related_tt_answer(side, *e, tt_pass_entry::offered, {}, tt_move)) answer |= 1;
     if (const mate_result_entry* e = related_mate_probe(side, hand.word()))
         if (related_mate_answer(side, *e, {}, mate_move)) answer |= 2;
@@ -157,7 +157,7 @@ int related_probe_pairs(int side, move_pair& out) {
     build_line_related_key({left_out});
     const related_hand hand = related_hand_recount(side);
     const related_retry retry = line_retry(pair34 ? 4 : 6);
-    if (const tt_entry* e = related_tt_probe(side, hand)) {
+    if (const tt_entry* e = related_tt_probe(side)) {
         if (related_tt_answer(side, *e, tt_pass_entry::offered, retry, out)) return 1;
         // A stale table move: only a left-out check and answer send the probe on to the mates.
         if (!pair34) return 0;
@@ -196,7 +196,7 @@ int related_probe_pairs_first(int side, move_pair& out) {
         if (!retry_move) retry_move = first + 1;
     }
     build_line_related_key({left_out});
-    const tt_entry* e = related_tt_probe(side, hand);
+    const tt_entry* e = related_tt_probe(side);
     if (!e) return 0;
     return related_tt_answer(side, *e, tt_pass_entry::plain, line_retry(retry_move), out);
 }

@@ -213,8 +213,9 @@ const std::vector<probe_case> cases = {
     {"deep: both, the mate move written last", related_probe_deep, base,
      {p3e, sx3e, check(k5h), k5b, p9f}, 5, moves({1, 2, 3, 4}), {kind_pawn}, {93, 94}, {73, 74},
      3, {73, 74}},
-    {"deep: the TT hand still holds the taken pawn", related_probe_deep, base,
-     {p3e, sx3e, check(k5h), k5b, p9f}, 5, moves({1, 2, 3, 4}), {}, {93, 94}, {}, 0, {}},
+    // The transposition table is asked by key alone: an entry stored with another hand answers.
+    {"deep: a TT entry stored with another hand", related_probe_deep, base,
+     {p3e, sx3e, check(k5h), k5b, p9f}, 5, moves({1, 2, 3, 4}), {}, {93, 94}, {}, 1, {93, 94}},
     {"deep: move 3 did not check", related_probe_deep, base, {p3e, sx3e, k5h, k5b, p9f}, 5,
      moves({1, 2, 3, 4}), {kind_pawn}, {93, 94}, {73, 74}, 0, {}},
 
@@ -266,9 +267,9 @@ const std::vector<probe_case> cases = {
      {p9f, check(k5b), k5h}, 3, moves({2, 3}), {}, {93, 94}, {}, 1, {93, 94}},
     {"pairs_first: a move taken where it went", related_probe_pairs_first, base_gote_silver,
      {p9f, s3e, px3e}, 3, moves({2, 3}), {kind_silver}, {93, 94}, {}, 1, {93, 94}},
-    // The hand must lack one piece of the kind move 2 moved.
-    {"pairs_first: the hand not undone", related_probe_pairs_first, base_gote_silver,
-     {p9f, s3e, px3e}, 3, moves({2, 3}), {}, {93, 94}, {}, 0, {}},
+    // Asked by key alone: an entry stored with the hand not undone answers too.
+    {"pairs_first: a TT entry stored with another hand", related_probe_pairs_first,
+     base_gote_silver, {p9f, s3e, px3e}, 3, moves({2, 3}), {}, {93, 94}, {}, 1, {93, 94}},
     {"pairs_first: taken there and taken back", related_probe_pairs_first, base,
      {p9f, s3e, px3e, gx3e}, 4, moves({2, 3}), {kind_silver}, {77, 76}, {}, 0, {}},
     {"pairs_first: the pawn that took is followed", related_probe_pairs_first, base,
