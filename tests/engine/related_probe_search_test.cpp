@@ -409,6 +409,8 @@ TEST_F(RelatedProbeSearch, OnlyTheOneMoveMembersAnswerAtPlies1And2) {
         {"deep", related_probe_deep, 0, 0},
         {"pairs", related_probe_pairs, 0, 0},
         {"pairs_first", related_probe_pairs_first, 0, 0},
+        {"exchange (TT)", related_probe_exchange, 0, 0},
+        {"two exchanges", related_probe_two_exchanges, 0, 0},
         {"skip1", related_mate_probe_skip1, 1, 1},
         {"skip2", related_mate_probe_skip2, 0, 2},
         {"skip3", related_mate_probe_skip3, 0, 0},
