@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "position/position_stack.h"
+#include "search/run_time.h"
 #include "search/node_cache.h"
 #include "search/node_state.h"
 
@@ -54,8 +55,11 @@ extern int time_up;
 // Set while a pondering think runs before the opponent has moved.
 extern int ponder_started;
 // 1 when the think's time is up (and sets time_up): think_time_limit positive, not a pondering
-// search, and think_ticks_elapsed() at least think_time_limit * 1000 - 1500.
+// search, and the clock at least think_time_limit * 1000 - 1500 milliseconds.
 int time_check();
+// The clock time_check reads: think_ticks_elapsed unless a test puts its own in.
+using think_clock_fn = std::uint32_t (*)();
+extern think_clock_fn time_check_clock;
 
 // ---- Node services -------------------------------------------------------------------------------
 
@@ -85,6 +89,8 @@ struct related_probe_order_t {
     related_probe_fn root_brinkmate;
 };
 extern const related_probe_order_t related_probe_order;
+// The order the leaf decision asks: related_probe_order unless a test puts its own in.
+extern const related_probe_order_t* leaf_probe_order;
 
 // ---- Leaf decision -------------------------------------------------------------------------------
 
