@@ -296,6 +296,7 @@ int node_search(int alpha, int beta) {
     const int opp = opponent_of(side);
     const int p = cur_ply;
     refresh_cur_pointers();
+    if (p > node_search_stats.max_ply) node_search_stats.max_ply = p;
 
     // 1. The mate-result table.
     count_hands();

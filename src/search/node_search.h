@@ -75,6 +75,7 @@ struct node_search_stats_t {
     std::uint64_t exits[node_exit_count] = {};
     std::uint64_t node_hash_stores = 0;
     std::uint64_t tt_stores = 0;
+    int max_ply = 0;  // the deepest ply a node was searched at
 };
 extern node_search_stats_t node_search_stats;
 void node_search_stats_reset();

@@ -51,10 +51,7 @@ node_search_result run_node_search(int side, const node_search_options& options)
     no_pass_move = 0;
     eval_noise_flag = options.deterministic ? 0 : 1;
     eval_count = 0;
-    if (options.deterministic) {
-        think_time_limit = 0;
-        pattern_table_reset();
-    }
+    if (options.deterministic) pattern_table_reset();
     node_search_tables(options.deterministic);
     clear_pv_table();
     for (killer_slots_t& k : killer_moves) k = {};

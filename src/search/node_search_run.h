@@ -40,7 +40,8 @@ extern const std::uint8_t level_search_width[8];
 void node_search_tables(bool clear);
 
 // Searches the position of ply 0 for the side. Node state (stage, value set, castle plans,
-// the game's moves before the root) is the caller's; a stop request propagates (search_stop).
+// the game's moves before the root) and the time limit (think_time_limit) are the caller's;
+// time_up is cleared first; a stop request propagates (search_stop).
 node_search_result run_node_search(int side, const node_search_options& options);
 
 }  // namespace quendo

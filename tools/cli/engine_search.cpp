@@ -10,6 +10,7 @@
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
+#include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_search_run.h"
 #include "search/node_state.h"
@@ -87,6 +88,7 @@ int run_search(const Args& args) {
     fill_game_line();
     threat_length = 0;
     root_threat_mode = 0;
+    think_time_limit = 0;
     begin_stoppable_work();
     node_search_result r;
     try {
@@ -99,7 +101,8 @@ int run_search(const Args& args) {
     for (const pv_move& m : r.line) line += (line.empty() ? "" : " ") + move_text(m);
     std::printf("line %s\n", line.c_str());
     std::printf("nodes %u\n", r.nodes);
-    std::printf("root %d searched %d\n", r.root_moves, r.searched);
+    std::printf("root %d searched %d deepest %d\n", r.root_moves, r.searched,
+                node_search_stats.max_ply);
     for (int k = 0; k < node_exit_count; ++k)
         if (node_search_stats.exits[k])
             std::printf("exit %s %llu\n", node_exit_name(k),
@@ -120,7 +123,7 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      node search below each, at level L (default 3) with D effective plies at full\n"
     "      selection (default: the level's width), in the window (default: full). Prints\n"
     "      'value N', 'line M ...' (77-76, 77-76+, FU*55, pass), 'nodes N', 'root N\n"
-    "      searched M', 'exit KIND N' per way a node ended and the node search's table\n"
+    "      searched M deepest P', 'exit KIND N' per way a node ended and the node search's table\n"
     "      stores. --deterministic: no evaluation noise, every table cleared first",
     run_search);
 
