@@ -122,9 +122,10 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      searches the side's root candidates (the node move selection at ply 0) with the\n"
     "      node search below each, at level L (default 3) with D effective plies at full\n"
     "      selection (default: the level's width), in the window (default: full). Prints\n"
-    "      'value N', 'line M ...' (77-76, 77-76+, FU*55, pass), 'nodes N', 'root N\n"
-    "      searched M deepest P', 'exit KIND N' per way a node ended and the node search's table\n"
-    "      stores. --deterministic: no evaluation noise, every table cleared first",
+    "      'value N', 'line M ...' (77-76, 77-76+, FU*55, pass), 'nodes N',\n"
+    "      'root N searched M deepest P', 'exit KIND N' per way a node ended, and\n"
+    "      'stores node-hash N tt M'. --deterministic: no evaluation noise, every table\n"
+    "      cleared first",
     run_search);
 
 }  // namespace quendo::cli
