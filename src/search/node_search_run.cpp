@@ -52,7 +52,7 @@ node_search_result run_node_search(int side, const node_search_options& options)
     eval_noise_flag = options.deterministic ? 0 : 1;
     eval_count = 0;
     if (options.deterministic) pattern_table_reset();
-    node_search_tables(options.deterministic);
+    node_search_tables(options.clear_tables);
     clear_pv_table();
     for (killer_slots_t& k : killer_moves) k = {};
     for (search_line_entry& e : search_line) e = {};

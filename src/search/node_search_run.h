@@ -18,8 +18,10 @@ struct node_search_options {
     // The root window; 0, 0: the full window (-score_inf, score_inf).
     int alpha = 0;
     int beta = 0;
-    // No evaluation noise and every table cleared before the search.
+    // No evaluation noise, and the pattern sequences' state reset.
     bool deterministic = true;
+    // Every table cleared before the search.
+    bool clear_tables = true;
 };
 
 struct node_search_result {

@@ -38,6 +38,8 @@ class NodeSearch : public BackendFixture {
   protected:
     void SetUp() override {
         BackendFixture::SetUp();
+        // The mate searches inside the nodes are bounded by time: one millisecond per reading.
+        backend.set_auto_advance_ms(1);
         reset();
     }
     // Every table cleared and the search's state as a fresh think has it.

@@ -7,6 +7,8 @@
 #include "engine_node_values.h"
 #include "engine_subcommand.h"
 #include "movegen/move_history.h"
+#include "platform/headless/recording_backend.h"
+#include "platform/platform.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
@@ -89,6 +91,11 @@ int run_search(const Args& args) {
     threat_length = 0;
     root_threat_mode = 0;
     think_time_limit = 0;
+    // The driver's clock stands still unless told; the mate searches inside the nodes are
+    // bounded by time, so it moves one millisecond per reading: their budgets then count
+    // clock readings, the same on every run.
+    if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend()))
+        recording->set_auto_advance_ms(1);
     begin_stoppable_work();
     node_search_result r;
     try {
