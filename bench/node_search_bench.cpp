@@ -68,8 +68,6 @@ void BM_NodeSearch(benchmark::State& state) {
     cur_ply = 0;
     refresh_cur_pointers();
     state.SetItemsProcessed(static_cast<std::int64_t>(nodes));
-    state.counters["nodes/s"] =
-        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NodeSearch)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

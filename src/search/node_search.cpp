@@ -551,7 +551,7 @@ int node_search(int alpha, int beta) {
         // 15. History pruning, then an empty list is scored statically.
         if (alpha >= -100 && !checked) remove_quiet_move_back();
         if (list.count == 0 && !have_hash_move) {
-            cache.reset();
+            // The selection's node cache: its capture lists and plans serve the evaluation.
             const int value = static_value(side, cache, alpha, beta);
             cur_move = {};
             return exit_with(node_exit_empty_list, value);

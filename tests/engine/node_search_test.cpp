@@ -81,7 +81,7 @@ class NodeSearch : public BackendFixture {
     void node_at(const std::string& sfen, int ply, int side, int level = 2, int width = 2) {
         ASSERT_TRUE(set_sfen(sfen));
         game_stage = static_cast<std::uint8_t>(game_phase());
-        select_piece_values(0);
+        select_piece_values(game_stage);
         // Every ply up to the node (and the one above) holds the position: entries stored
         // "from another ply" read their hands there.
         for (int p = 1; p <= ply + 1 && p < ply_count; ++p) copy_ply(0, p);
@@ -95,10 +95,11 @@ class NodeSearch : public BackendFixture {
         search_depth = 0;
         node_side = side;
     }
-    // The static value of the current node as the search would score it.
+    // The static value of the current node as the search scores it (storing it, as the
+    // search does: the evaluation's think-main form without the store scores differently).
     int static_value(int side, int alpha, int beta) {
         node_cache_t cache;
-        return evaluate(side, 1, cache, alpha, beta);
+        return evaluate(side, 0, cache, alpha, beta);
     }
     std::uint64_t exits(int kind) const { return node_search_stats.exits[kind]; }
 };
@@ -368,6 +369,22 @@ TEST_F(NodeSearch, SelectedMateIsStoredInBothTables) {
     EXPECT_EQ(t->bound, tt_exact);
     EXPECT_EQ(t->from, kind_gold);  // a drop is kept as its kind
     EXPECT_EQ(t->to, 12);
+}
+
+TEST_F(NodeSearch, EmptyListScoresStatically) {
+    // Sente's king on 19 is not in check but cannot move (the rook holds file 2, the pawn 18)
+    // and sente has nothing else: the selection finds nothing (no pass at ply 0), and the node
+    // answers the static value with the node cache the selection filled.
+    const char* sfen = "4k2r1/9/9/9/9/9/8p/9/8K b - 1";
+    node_at(sfen, 0, sente, 2, 4);
+    node_cache_t cache;
+    ASSERT_EQ(select_node_moves(node_type_normal, sente, cache), 0);
+    const int expected = evaluate(sente, 0, cache, -score_inf, score_inf);
+    reset();
+    node_at(sfen, 0, sente, 2, 4);
+    EXPECT_EQ(node_search(-score_inf, score_inf), expected);
+    EXPECT_EQ(exits(node_exit_empty_list), 1u);
+    EXPECT_EQ(cur_move.from, 0);
 }
 
 // ---- Time-up -------------------------------------------------------------------------------
