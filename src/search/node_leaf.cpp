@@ -87,8 +87,7 @@ bool exchange_on(int ply, int first_side, int square) {
         if (!is_move(a) || !is_move(b) || !is_move(c)) continue;
         if (a.piece != make_piece(first_side, kind_pawn)) continue;
         if (b.piece != make_piece(opponent_of(first_side), kind_pawn)) continue;
-        if (square_of(a) == square && square_of(b) == square && square_of(c) == square)
-            return true;
+        if (square_of(a) == square && square_of(b) == square && square_of(c) == square) return true;
     }
     return false;
 }
@@ -341,8 +340,7 @@ int leaf_decision(node_cache_t& cache, leaf_probe_result& out) {
 
     // 10-11.
     if (d >= search_width + width_extra_table[level]) return leaf_quiet;
-    if (game_stage < 3 &&
-        best_net(capture_list[0]) + best_net(capture_list[1]) >= t + 2)
+    if (game_stage < 3 && best_net(capture_list[0]) + best_net(capture_list[1]) >= t + 2)
         return leaf_expand;
     if (level >= 5 && d <= 5 && king_danger_level(opp) > 1) return leaf_expand;
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "position/position_stack.h"
-#include "search/run_time.h"
 #include "search/node_cache.h"
 #include "search/node_state.h"
+#include "search/run_time.h"
 
 namespace quendo {
 
@@ -46,7 +46,7 @@ extern int final_root_search;
 extern int final_second_pass;
 extern int re_search;
 
-// ---- Time ------------------------------------------------------------------------------------------
+// ---- Time ---------------------------------------------------------------------------------------
 
 // Seconds the think may use (0: no limit); set by the think main.
 extern int think_time_limit;
@@ -61,7 +61,7 @@ int time_check();
 using think_clock_fn = std::uint32_t (*)();
 extern think_clock_fn time_check_clock;
 
-// ---- Node services -------------------------------------------------------------------------------
+// ---- Node services ------------------------------------------------------------------------------
 
 // The side's king is attacked at cur_ply.
 int in_check(int side);
@@ -74,7 +74,7 @@ extern std::uint8_t second_pass_pawn_marker;
 // Updates the marker at the node of cur_ply.
 void update_second_pass_pawn_marker();
 
-// ---- The related-position probes in the node's order ---------------------------------------------
+// ---- The related-position probes in the node's order --------------------------------------------
 
 // The node search names its probes by position: a first probe (its move gets priority 100), three
 // more (50), a fifth that may give two moves (50 and 100), three threat answers (255, when the
@@ -92,7 +92,7 @@ extern const related_probe_order_t related_probe_order;
 // The order the leaf decision asks: related_probe_order unless a test puts its own in.
 extern const related_probe_order_t* leaf_probe_order;
 
-// ---- Leaf decision -------------------------------------------------------------------------------
+// ---- Leaf decision ------------------------------------------------------------------------------
 
 inline constexpr int leaf_quiet = 0;
 inline constexpr int leaf_expand = 1;
