@@ -3,6 +3,7 @@
 // the hash move's pawn-drop rule and search_one_move's three answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/repetition.h"
+#include "position/setup.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
+#include "search/book_hash.h"
 #include "search/evaluate.h"
+#include "search/learn.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
@@ -22,6 +26,8 @@
 #include "search/node_state.h"
 #include "search/pattern_sequences.h"
 #include "search/pv_table.h"
+#include "search/table_slot.h"
+#include "settings/settings.h"
 #include "search/tt.h"
 #include "support/board_text.h"
 #include "support/paths.h"
@@ -385,6 +391,88 @@ TEST_F(NodeSearch, EmptyListScoresStatically) {
     EXPECT_EQ(node_search(-score_inf, score_inf), expected);
     EXPECT_EQ(exits(node_exit_empty_list), 1u);
     EXPECT_EQ(cur_move.from, 0);
+}
+
+TEST_F(NodeSearch, LearningTableExactAndSuperiorHand) {
+    // A table of our own: sente to move at ply 2 of the start position with a pawn in hand.
+    const char* sfen = "lnsgkgsnl/1r5b1/pppp1pppp/9/9/9/PPPP1PPPP/1B5R1/LNSGKGSNL b Pp 1";
+    std::vector<learn_entry> table(learn_entry_count);
+    learn_table = table.data();
+    learn_users = 1;
+    struct row {
+        const char* what;
+        int stored_value;
+        int extra_pawns;  // the stored hand holds this many more pawns than the side now
+        int expected;     // 0: no learning exit
+    };
+    const int loss = -score_inf_for(0) + 100;
+    const row rows[] = {
+        {"the exact position returns its value", 250, 0, 250},
+        {"a richer stored hand: a stored loss is a loss", loss, 1, -score_inf_for(0)},
+        {"a richer stored hand at most alpha: an upper bound", -150, 1, -150},
+        {"a richer stored hand above alpha says nothing", 150, 1, 0},
+    };
+    for (const row& r : rows) {
+        reset();
+        std::fill(table.begin(), table.end(), learn_entry{});
+        node_at(sfen, 2, sente, 2, 0);
+        search_line[0] = {77, 76, 0, 0, 0, 0, 0, 0};
+        search_line[1] = {33, 34, 0, 0, 0, 0, 0, 0};
+        learn_store(sente, r.stored_value, 77, 76, 2);
+        // The stored hand: the side's, with the extra pawns (byte 3 counts pawns).
+        for (learn_entry& x : table)
+            if (x.move_no) x.hand[3] = static_cast<std::uint8_t>(x.hand[3] + r.extra_pawns);
+        node_search_after_child_hook = [] { time_up = 1; };
+        const int value = node_search(-100, 100);
+        EXPECT_EQ(exits(node_exit_learning), r.expected ? 1u : 0u) << r.what;
+        if (r.expected) {
+            EXPECT_EQ(value, r.expected) << r.what;
+            EXPECT_EQ(cur_move.from, 77) << r.what;
+        }
+    }
+    learn_table = nullptr;
+    learn_users = 0;
+}
+
+TEST_F(NodeSearch, BookHashValues) {
+    std::vector<book_hash_entry> table(book_hash_entry_count);
+    book_hash = table.data();
+    book_hash_users = 1;
+    book_hash_limit = 100;
+    const auto saved_choice = book_choice;
+    book_choice = {1, 1};
+    struct row {
+        const char* what;
+        int stored, handicap, side, expected;
+    };
+    const row rows[] = {
+        {"a value as stored", 75, 0, sente, 75},
+        {"a stored 0 is +60 for the side to move at the root", 0, 0, sente, 60},
+        {"and -60 for the other side", 0, 0, gote, -60},
+        {"two-piece handicap: sente +800", 75, 5, sente, 875},
+        {"two-piece handicap: gote -800", 75, 5, gote, -725},
+    };
+    for (const row& r : rows) {
+        reset();
+        std::fill(table.begin(), table.end(), book_hash_entry{});
+        node_at(start_sfen, 2, r.side, 2, 0);
+        teban = sente;
+        teai = r.handicap;
+        const int from = r.side == sente ? 77 : 33, to = r.side == sente ? 76 : 34;
+        book_hash_entry& e =
+            table[table_home_slot(zobrist_key.index, r.side, book_hash_entry_count - 1)];
+        e = {zobrist_key.stored, pack_hand(r.side), static_cast<std::int16_t>(r.stored), 1,
+             static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+        EXPECT_EQ(node_search(-score_inf, score_inf), r.expected) << r.what;
+        EXPECT_EQ(exits(node_exit_book_hash), 1u) << r.what;
+        EXPECT_EQ(cur_move.from, from) << r.what;
+        EXPECT_EQ(pv_table[2][0].from, from) << r.what;
+    }
+    teai = 0;
+    book_choice = saved_choice;
+    book_hash = nullptr;
+    book_hash_users = 0;
+    book_hash_limit = 0;
 }
 
 // ---- Time-up -------------------------------------------------------------------------------
