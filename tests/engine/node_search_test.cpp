@@ -26,6 +26,7 @@
 #include "search/node_state.h"
 #include "search/pattern_sequences.h"
 #include "search/pv_table.h"
+#include "search/run_time.h"
 #include "search/table_slot.h"
 #include "settings/settings.h"
 #include "search/tt.h"
@@ -519,6 +520,26 @@ TEST_F(NodeSearch, TimeUpStoresNothingAndTheRootDiscardsTheMove) {
     EXPECT_EQ(cur_ply, 1);
     EXPECT_EQ(node_side, gote);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ply_board[1]), board_bytes), before);
+    EXPECT_EQ(zobrist_key.stored, key.stored);
+}
+
+TEST_F(NodeSearch, StopRequestUnwindsWithTheStateRestored) {
+    // A stop requested after the first child search is thrown by the next poll, deep in the
+    // tree; every node on the way out puts its ply, side and depth back.
+    ASSERT_TRUE(set_sfen(start_sfen));
+    game_stage = 0;
+    select_piece_values(0);
+    compute_hash();
+    const std::string before(reinterpret_cast<const char*>(ply_board[0]), board_bytes);
+    const zobrist_words key = zobrist_key;
+    node_search_after_child_hook = [] { user_abort = 1; };
+    node_search_options options;
+    options.level = 3;
+    EXPECT_THROW(run_node_search(sente, options), search_stop);
+    user_abort = 0;
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_EQ(node_side, sente);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ply_board[0]), board_bytes), before);
     EXPECT_EQ(zobrist_key.stored, key.stored);
 }
 
