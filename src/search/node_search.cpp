@@ -36,10 +36,10 @@ void (*node_search_after_child_hook)() = nullptr;
 namespace {
 
 constexpr const char* exit_names[node_exit_count] = {
-    "mate-table", "repetition", "history-cycle", "learning",   "book-hash",
-    "repetition-hands", "node-hash-pass", "ply-limit", "two-passes", "tt",
-    "tt-pass",    "leaf-won",   "mate-search",   "leaf-static", "no-move",
-    "selection-mate", "empty-list", "time-up",   "searched",
+    "mate-table",       "repetition",     "history-cycle", "learning",    "book-hash",
+    "repetition-hands", "node-hash-pass", "ply-limit",     "two-passes",  "tt",
+    "tt-pass",          "leaf-won",       "mate-search",   "leaf-static", "no-move",
+    "selection-mate",   "empty-list",     "time-up",       "searched",
 };
 
 // Node-hash kinds the node search writes.
@@ -144,18 +144,14 @@ int search_child(int side, int from, int to, int tag, int cls, int extra, int al
     const int depth = search_depth;
     const int piece = moving_piece(from, to);
     const int captured = is_pass(from, to) ? empty_code : taken_piece(to);
-    search_line[p] = search_line_entry{static_cast<std::uint8_t>(from),
-                                       static_cast<std::uint8_t>(to),
-                                       static_cast<std::uint8_t>(piece),
-                                       static_cast<std::uint8_t>(captured),
-                                       static_cast<std::uint8_t>(tag),
-                                       static_cast<std::uint8_t>(cls),
-                                       static_cast<std::uint8_t>(extra),
-                                       0};
-    tsume_line[p] = tsume_line_entry{static_cast<std::uint8_t>(from),
-                                     static_cast<std::uint8_t>(to),
-                                     static_cast<std::uint8_t>(piece),
-                                     static_cast<std::uint8_t>(captured), 0};
+    search_line[p] =
+        search_line_entry{static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
+                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
+                          static_cast<std::uint8_t>(tag),   static_cast<std::uint8_t>(cls),
+                          static_cast<std::uint8_t>(extra), 0};
+    tsume_line[p] =
+        tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                         static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
     if (tag_is_pattern_first(tag)) pattern_activate(tag_pattern_number(tag) & 0x1F, side);
     if (push_move(from, to, piece, captured) == stack_full) {
         reply = {};
@@ -313,8 +309,7 @@ int node_search(int alpha, int beta) {
             cur_move = {};
             if (p >= 3 && is_check_tag(move_into(p).tag) && is_check_tag(move_into(p - 2).tag))
                 return exit_with(node_exit_repetition, score_inf);
-            if (p >= 4 && is_check_tag(move_into(p - 1).tag) &&
-                is_check_tag(move_into(p - 3).tag))
+            if (p >= 4 && is_check_tag(move_into(p - 1).tag) && is_check_tag(move_into(p - 3).tag))
                 return exit_with(node_exit_repetition, -score_inf);
             return exit_with(node_exit_repetition, (p & 1) ? 100 : -100);
         }
@@ -514,9 +509,9 @@ int node_search(int alpha, int beta) {
         int type = tseme_active ? node_type_lookahead : node_type_normal;
         if (p >= 1 && !checked) {
             const int margin = game_stage <= 1 ? 500 : 650;
-            const int reference =
-                have_tt_reference ? tt_reference
-                                  : static_value(side, cache, alpha - margin, alpha - margin);
+            const int reference = have_tt_reference
+                                      ? tt_reference
+                                      : static_value(side, cache, alpha - margin, alpha - margin);
             refresh_cur_pointers();
             if (reference < alpha - margin) type = node_type_hopeless;
         }

@@ -75,8 +75,7 @@ node_search_result run_node_search(int side, const node_search_options& options)
     } else if (selected == select_mate_found && list.count > 0) {
         result.value = score_inf;
         result.best = {list.entry[0].from, list.entry[0].to};
-        store_pv_move(0, list.entry[0].from, list.entry[0].to, cur_board[list.entry[0].from],
-                      true);
+        store_pv_move(0, list.entry[0].from, list.entry[0].to, cur_board[list.entry[0].from], true);
     } else {
         int best = -score_inf;
         int bound = alpha;

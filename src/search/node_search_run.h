@@ -29,9 +29,9 @@ struct node_search_result {
     move_pair best;
     std::vector<pv_move> line;  // row 0 of the best-line table
     std::uint32_t nodes = 0;
-    int root_moves = 0;     // candidates of the root list
-    int searched = 0;       // root moves searched to the end
-    bool time_up = false;   // the search ran out of time (the unfinished move was discarded)
+    int root_moves = 0;    // candidates of the root list
+    int searched = 0;      // root moves searched to the end
+    bool time_up = false;  // the search ran out of time (the unfinished move was discarded)
 };
 
 // The search width of each level.

@@ -14,8 +14,8 @@
 #include "position/repetition.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
-#include "search/engine_flags.h"
 #include "search/book_hash.h"
+#include "search/engine_flags.h"
 #include "search/evaluate.h"
 #include "search/learn.h"
 #include "search/node_hash.h"
@@ -28,8 +28,8 @@
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/table_slot.h"
-#include "settings/settings.h"
 #include "search/tt.h"
+#include "settings/settings.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 #include "tsume/mate_result.h"
@@ -118,7 +118,7 @@ TEST_F(NodeSearch, RepetitionScoresByPlyAndPerpetualCheck) {
         const char* what;
         int ply;
         std::vector<int> check_into;  // plies whose incoming move is tagged as a check
-        int expected;                  // in units of score_inf when |expected| == 1
+        int expected;                 // in units of score_inf when |expected| == 1
     };
     const int inf = 1;
     const row rows[] = {
@@ -255,13 +255,14 @@ TEST_F(NodeSearch, TranspositionTableReturns) {
         {"lower bound a level lower at the same ply", tt_lower, 300, -1, 0, 0, 0, 0, false},
         {"final root search, stage 2: far below alpha decides", tt_exact, -800, -1, 0, 0, 0, 1,
          true},
-        {"final root search, stage 2: near the window it does not", tt_exact, -500, -1, 0, 0, 0,
-         1, false},
+        {"final root search, stage 2: near the window it does not", tt_exact, -500, -1, 0, 0, 0, 1,
+         false},
         {"a refuted line only gives its move", tt_refuted, 9000, 7, 0, 0, 0, 0, false},
     };
     // A middle-game position (stage 2) so that the final root search's rule applies.
-    const char* sfen = "ln1g3nl/1r2k1g2/p1sppp1pp/2p3p2/1p5P1/2P1P4/PPSP1PP1P/2G4R1/LN2KG1NL b "
-                       "BSbs 1";
+    const char* sfen =
+        "ln1g3nl/1r2k1g2/p1sppp1pp/2p3p2/1p5P1/2P1P4/PPSP1PP1P/2G4R1/LN2KG1NL b "
+        "BSbs 1";
     for (const row& r : rows) {
         reset();
         node_at(sfen, 2, sente, 3, 0);
@@ -462,8 +463,12 @@ TEST_F(NodeSearch, BookHashValues) {
         const int from = r.side == sente ? 77 : 33, to = r.side == sente ? 76 : 34;
         book_hash_entry& e =
             table[table_home_slot(zobrist_key.index, r.side, book_hash_entry_count - 1)];
-        e = {zobrist_key.stored, pack_hand(r.side), static_cast<std::int16_t>(r.stored), 1,
-             static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+        e = {zobrist_key.stored,
+             pack_hand(r.side),
+             static_cast<std::int16_t>(r.stored),
+             1,
+             static_cast<std::uint8_t>(from),
+             static_cast<std::uint8_t>(to)};
         EXPECT_EQ(node_search(-score_inf, score_inf), r.expected) << r.what;
         EXPECT_EQ(exits(node_exit_book_hash), 1u) << r.what;
         EXPECT_EQ(cur_move.from, from) << r.what;

@@ -76,15 +76,15 @@ TEST(SearchCli, DeterministicBaselineAtLevel3) {
 
 TEST(SearchCli, WindowAndWidth) {
     // A window around nothing the root can reach: the value stays at or below its alpha.
-    const CliResult low =
-        run_cli({"engine", "search", "--level", "1", "--window", "3000", "3001", "--deterministic"});
+    const CliResult low = run_cli(
+        {"engine", "search", "--level", "1", "--window", "3000", "3001", "--deterministic"});
     ASSERT_EQ(low.status, 0) << low.err;
     const auto f = fields_of(lines_of(low.out));
     EXPECT_LE(std::stoi(f.at("value")), 3000);
     // --depth widens the full-selection plies: more nodes than the level's own width.
     const auto nodes_at = [](const char* depth) {
-        const CliResult r = run_cli(
-            {"engine", "search", "--level", "1", "--depth", depth, "--deterministic"});
+        const CliResult r =
+            run_cli({"engine", "search", "--level", "1", "--depth", depth, "--deterministic"});
         EXPECT_EQ(r.status, 0) << r.err;
         return std::stoll(fields_of(lines_of(r.out)).at("nodes"));
     };
@@ -92,12 +92,12 @@ TEST(SearchCli, WindowAndWidth) {
 }
 
 TEST(SearchCli, RefusesBadOptions) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"engine", "search", "--window", "5"},
-             {"engine", "search", "--window", "5", "-5"},
-             {"engine", "search", "--window", "a", "b"},
-             {"engine", "search", "--depth", "x"},
-             {"engine", "search", "--level", "9"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"engine", "search", "--window", "5"},
+                                               {"engine", "search", "--window", "5", "-5"},
+                                               {"engine", "search", "--window", "a", "b"},
+                                               {"engine", "search", "--depth", "x"},
+                                               {"engine", "search", "--level", "9"}}) {
         const CliResult r = run_cli(args);
         EXPECT_NE(r.status, 0) << args.back();
         EXPECT_FALSE(r.err.empty());

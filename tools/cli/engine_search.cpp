@@ -51,8 +51,7 @@ std::string move_text(const pv_move& m) {
     const int to = target_of(m.to);
     if (is_drop_from(m.from)) {
         const int kind = unpromoted_kind(m.piece);
-        return std::string(kind >= 1 && kind <= 7 ? kinds[kind] : "??") + "*" +
-               std::to_string(to);
+        return std::string(kind >= 1 && kind <= 7 ? kinds[kind] : "??") + "*" + std::to_string(to);
     }
     return std::to_string(m.from) + "-" + std::to_string(to) + (promotes(m.to) ? "+" : "");
 }
