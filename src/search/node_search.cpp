@@ -1,23 +1,599 @@
 #include "search/node_search.h"
 
+#include "movegen/move_history.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/repetition.h"
+#include "position/setup.h"
+#include "position/types.h"
+#include "position/zobrist.h"
+#include "search/book_hash.h"
+#include "search/engine_files.h"
+#include "search/engine_flags.h"
 #include "search/evaluate.h"
+#include "search/history_prune.h"
+#include "search/learn.h"
 #include "search/node_cache.h"
-
-// Placeholder: the node search is being built; it answers the static value.
+#include "search/node_hash.h"
+#include "search/node_leaf.h"
+#include "search/node_select.h"
+#include "search/node_state.h"
+#include "search/pattern_sequences.h"
+#include "search/pv_table.h"
+#include "search/related_probe.h"
+#include "search/tt.h"
+#include "tsume/mate_result.h"
+#include "tsume/table_ops.h"
+#include "tsume/tsume_line.h"
 
 namespace quendo {
 
 int node_side = 0;
+node_search_stats_t node_search_stats;
+void (*node_search_after_child_hook)() = nullptr;
 
-int node_search(int alpha, int beta) {
-    node_cache_t cache;
-    cur_move = {};
-    return evaluate(node_side, 0, cache, alpha, beta);
+namespace {
+
+constexpr const char* exit_names[node_exit_count] = {
+    "mate-table",       "repetition",     "history-cycle", "learning",    "book-hash",
+    "repetition-hands", "node-hash-pass", "ply-limit",     "two-passes",  "tt",
+    "tt-pass",          "leaf-won",       "mate-search",   "leaf-static", "no-move",
+    "selection-mate",   "empty-list",     "time-up",       "searched",
+};
+
+// Node-hash kinds the node search writes.
+constexpr int nh_exact = 1;
+constexpr int nh_lower = 2;
+constexpr int nh_upper = 3;
+
+int exit_with(int kind, int value) {
+    ++node_search_stats.exits[kind];
+    return value;
 }
 
-int search_one_move(int, int, int* value, node_refutations&, int) {
-    *value = 0;
-    return search_one_done;
+// Once the time is up nothing the search finds may enter a table: the stores below and the
+// evaluation's own store are skipped.
+void store_node_hash(int side, int value, int from, int to, int kind) {
+    if (time_up) return;
+    ++node_search_stats.node_hash_stores;
+    node_hash_store(side, value, from, to, kind);
+}
+
+void store_tt(int side, int value, int from, int to, int bound, int extra) {
+    if (time_up) return;
+    ++node_search_stats.tt_stores;
+    tt_store(side, value, from, to, bound, extra);
+}
+
+int static_value(int side, node_cache_t& cache, int alpha, int beta) {
+    return evaluate(side, time_up ? 1 : 0, cache, alpha, beta);
+}
+
+bool is_pass(int from, int to) {
+    return from == pass_from && to == pass_to;
+}
+bool is_pass(const search_line_entry& e) {
+    return is_pass(e.from, e.to);
+}
+// A check of the line: tag 2, with or without the weak bit (not a pattern's first move).
+bool is_check_tag(int tag) {
+    return tag < tag_pattern_first && (tag & ~tag_weak) == tag_check;
+}
+
+// The piece a move takes from the board of cur_ply (a pass or a drop: none moving from a
+// board square for a pass).
+int moving_piece(int from, int to) {
+    if (is_pass(from, to)) return empty_code;
+    return cur_board[from];
+}
+int taken_piece(int to) {
+    const int t = target_of(to);
+    return is_board_square(t) ? cur_board[t] : empty_code;
+}
+
+// Ends the node with a move from a table: the ply's best line is that move alone.
+void store_terminal(int from, int to) {
+    const int piece = is_pass(from, to) ? 0 : cur_board[from];
+    store_pv_move(cur_ply, from, to, is_piece(piece) ? piece : 0, true);
+    cur_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+}
+
+// A stored move (a board square, or a dropped kind below 11) as the side plays it here; false
+// when the side holds no such piece or the move is not legal here.
+bool playable(int side, int from, int to, move_pair& out) {
+    return stored_move_for(from, to, side, out.from, out.to);
+}
+
+// The hash move of a transposition-table entry: a stored pass as it is; a drop turned into the
+// side's hand slot, where a stored pawn drop (kind 1) counts only with bit 0x40 of the extra
+// byte; any other move only when it is legal here.
+bool tt_hash_move(int side, const tt_entry& e, move_pair& out) {
+    if (is_pass(e.from, e.to)) {
+        out = {pass_from, pass_to};
+        return true;
+    }
+    if (e.from == 0) return false;
+    if (e.from < 11 && e.from == kind_pawn && !(e.extra & tag_weak)) return false;
+    return playable(side, e.from, e.to, out);
+}
+
+// The moves the node skips after a refutation: a twin of a move refuted by a recapture, drops
+// where a pawn drop was retaken, rook drops where a lance drop was retaken.
+bool skipped_by_refutation(int side, const movlist_entry& m, const node_refutations& r) {
+    const int to = target_of(m.to);
+    for (int i = 0; i < r.refuted_count; ++i)
+        if (r.refuted[i].from == m.from && target_of(r.refuted[i].to) == to &&
+            r.refuted[i].to != m.to)
+            return true;
+    if (!is_drop_from(m.from) || !is_board_square(to)) return false;
+    const int kind = unpromoted_kind(cur_board[m.from]);
+    if (r.pawn_drop_refuted[to]) {
+        if (hand_count(side_index(side), kind_pawn) >= 3) return true;
+        if (kind != kind_knight && kind != kind_bishop) return true;
+    }
+    return r.lance_drop_refuted[to] && kind == kind_rook;
+}
+
+// Plays the move on the next ply for the opponent, searches it and takes it back. The search
+// line and the solver line of the ply get the move; a pattern's first move activates its
+// sequence. Returns the child's value for the side; `reply` gets the child's best move.
+int search_child(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
+                 node_refutations& refutations, move_pair& reply) {
+    const int p = cur_ply;
+    const int depth = search_depth;
+    const int piece = moving_piece(from, to);
+    const int captured = is_pass(from, to) ? empty_code : taken_piece(to);
+    search_line[p] =
+        search_line_entry{static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
+                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
+                          static_cast<std::uint8_t>(tag),   static_cast<std::uint8_t>(cls),
+                          static_cast<std::uint8_t>(extra), 0};
+    tsume_line[p] =
+        tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                         static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
+    if (tag_is_pattern_first(tag)) pattern_activate(tag_pattern_number(tag) & 0x1F, side);
+    if (push_move(from, to, piece, captured) == stack_full) {
+        reply = {};
+        return alpha;
+    }
+    node_side = opponent_of(side);
+    int value = 0;
+    try {
+        value = -node_search(-beta, -alpha);
+    } catch (...) {
+        node_side = side;
+        pop_move(from, to, piece, captured);
+        refresh_cur_pointers();
+        search_depth = depth;
+        throw;
+    }
+    reply = cur_move;
+    node_side = side;
+    pop_move(from, to, piece, captured);
+    refresh_cur_pointers();
+    search_depth = depth;
+    if (node_search_after_child_hook) node_search_after_child_hook();
+    if (time_up) return value;
+
+    if (value > alpha) store_pv_move(p, from, to, piece, reply.from == 0 && reply.to == 0);
+    if (reply.from != 0 && !is_pass(reply.from, reply.to))
+        killer_store(p + 1, reply.from, reply.to);
+    // A reply that took the moved piece back refutes the move's twin and, for a pawn or lance
+    // drop, further drops on that square.
+    if (!is_pass(from, to) && reply.from != 0 && target_of(reply.to) == target_of(to)) {
+        if (refutations.refuted_count < node_refutations::capacity)
+            refutations.refuted[refutations.refuted_count++] = {static_cast<std::uint8_t>(from),
+                                                                static_cast<std::uint8_t>(to)};
+        if (is_drop_from(from)) {
+            const int kind = unpromoted_kind(piece);
+            if (kind == kind_pawn) refutations.pawn_drop_refuted[target_of(to)] = 1;
+            if (kind == kind_lance) refutations.lance_drop_refuted[target_of(to)] = 1;
+        }
+    }
+    return value;
+}
+
+// Adds a related-position move to cur_ply's list; 1 when the list changed.
+int add_related(const move_pair& m, int priority) {
+    movlist_t& list = cur_movlist();
+    const int before = list.count;
+    int priority_before = -1;
+    for (int i = 0; i < list.count; ++i)
+        if (list.entry[i].from == m.from && list.entry[i].to == m.to)
+            priority_before = list.entry[i].priority;
+    movlist_add(m.from, m.to, priority);
+    if (list.count != before) return 1;
+    for (int i = 0; i < list.count; ++i)
+        if (list.entry[i].from == m.from && list.entry[i].to == m.to)
+            return list.entry[i].priority != priority_before ? 1 : 0;
+    return 0;
+}
+
+void add_pass_entry() {
+    movlist_t& list = cur_movlist();
+    for (int i = 0; i < list.count; ++i)
+        if (is_pass(list.entry[i].from, list.entry[i].to)) return;
+    if (list.full()) return;
+    list.entry[list.count++] = movlist_entry{pass_from, pass_to, 0, 0, 0, 0};
+}
+
+// Step 14: the related-position moves, asked in the node's order (related_probe_order).
+void add_related_moves(int side, const leaf_probe_result& leaf, bool selection_empty) {
+    const related_probe_order_t& order = related_probe_order;
+    int added = 0;
+    move_pair m;
+    if (leaf.first_found) {
+        added |= add_related(leaf.first_move, 100);
+    } else if (order.first(side, m)) {
+        added |= add_related(m, 100);
+    }
+    for (related_probe_fn probe : order.more)
+        if (probe(side, m)) added |= add_related(m, 50);
+    // The fifth answers a mask: bit 1 a transposition-table move, bit 2 a mate-table move
+    // (written last, so the one move it leaves is the mate-table move when both were found).
+    const int mask = order.fifth(side, m);
+    if (mask & 2)
+        added |= add_related(m, 100);
+    else if (mask & 1)
+        added |= add_related(m, 50);
+    if (threat_length) {
+        for (related_probe_fn probe : order.threat)
+            if (probe(side, m)) added |= add_related(m, 255);
+    } else if (move_into(1).tag == tag_brinkmate && cur_ply >= 1) {
+        if (order.root_brinkmate(side, m)) added |= add_related(m, 255);
+    }
+    if (!added) return;
+    if (selection_empty) add_pass_entry();
+    movlist_filter_sort();
+}
+
+// The class byte of a child entry of the node's loop.
+int child_class(const movlist_t& list, const movlist_entry& e) {
+    if (list.count == 1 || e.tag == tag_capture) return 1;
+    if (tag_is_weak(e.tag)) return 2;
+    if (list.entry[0].tag == tag_capture) return 3;
+    return 0;
+}
+
+int time_up_exit() {
+    return exit_with(node_exit_time_up, -score_inf);
+}
+
+}  // namespace
+
+const char* node_exit_name(int kind) {
+    return kind >= 0 && kind < node_exit_count ? exit_names[kind] : "";
+}
+
+void node_search_stats_reset() {
+    node_search_stats = node_search_stats_t{};
+}
+
+int search_one_move(int alpha, int beta, int* value, node_refutations& refutations, int tag) {
+    const int side = node_side;
+    const int from = cur_move.from;
+    const int to = cur_move.to;
+    const int p = cur_ply;
+    if (!is_pass(from, to)) {
+        if ((alpha >= -100 && !is_check_tag(move_into(p).tag) && hist_wasted_move(from, to)) ||
+            hist_futile_drop_cycle(from, to))
+            return search_one_rejected;
+    }
+    killer_clear(p + 1);
+    move_pair reply;
+    *value = search_child(side, from, to, tag, 1, 0, alpha, beta, refutations, reply);
+    cur_move = reply;
+    return *value >= beta ? search_one_cutoff : search_one_done;
+}
+
+int node_search(int alpha, int beta) {
+    const int side = node_side;
+    const int opp = opponent_of(side);
+    const int p = cur_ply;
+    refresh_cur_pointers();
+    if (p > node_search_stats.max_ply) node_search_stats.max_ply = p;
+
+    // 1. The mate-result table.
+    count_hands();
+    if (const mate_result_entry* e = mate_result_probe(side)) {
+        const int from = move_from_of_table(side, e->from);
+        store_terminal(from, e->to);
+        return exit_with(node_exit_mate_table, score_inf);
+    }
+
+    // 2. Repetitions with identical hands, skipped right after two passes.
+    const bool after_two_passes = p >= 3 && is_pass(move_into(p - 1)) && is_pass(move_into(p));
+    if (!after_two_passes) {
+        if (is_repeat_same_hands(side)) {
+            cur_move = {};
+            if (p >= 3 && is_check_tag(move_into(p).tag) && is_check_tag(move_into(p - 2).tag))
+                return exit_with(node_exit_repetition, score_inf);
+            if (p >= 4 && is_check_tag(move_into(p - 1).tag) && is_check_tag(move_into(p - 3).tag))
+                return exit_with(node_exit_repetition, -score_inf);
+            return exit_with(node_exit_repetition, (p & 1) ? 100 : -100);
+        }
+        if (drop_exchange_line()) {
+            cur_move = {};
+            return exit_with(node_exit_history_cycle, -100);
+        }
+    }
+
+    // 3. The learning table: the exact position, then a superior hand (an upper bound).
+    if (const learn_entry* e = learn_probe(side)) {
+        move_pair m;
+        if (playable(side, e->from, e->to, m)) {
+            store_terminal(m.from, m.to);
+            return exit_with(node_exit_learning, e->value);
+        }
+    }
+    if (const learn_entry* e = learn_probe_superior(side)) {
+        const learn_superior_use use = learn_superior_verdict(e->value, alpha);
+        if (use != learn_superior_use::ignore) {
+            move_pair m;
+            cur_move = playable(side, e->from, e->to, m) ? m : move_pair{};
+            return exit_with(node_exit_learning,
+                             use == learn_superior_use::loss ? -score_inf : e->value);
+        }
+    }
+
+    // 4. The book hash.
+    if (const book_hash_entry* e = book_hash_probe(side)) {
+        move_pair m;
+        if (playable(side, e->from, e->to, m)) {
+            int value = e->value;
+            if (value == 0) value = side == teban ? 60 : -60;
+            if (teai == 5) value += side == sente ? 800 : -800;
+            store_terminal(m.from, m.to);
+            return exit_with(node_exit_book_hash, value);
+        }
+    }
+
+    // 5. Repetitions with different hands.
+    if (!after_two_passes) {
+        int value = 0;
+        if (p >= 2 && is_repeat_opponent_not_richer(side))
+            value = score_inf;
+        else if (is_repeat_side_not_richer(side))
+            value = -score_inf;
+        else if (is_repeat_side_not_poorer(side))
+            value = score_inf;
+        if (value) {
+            cur_move = {};
+            return exit_with(node_exit_repetition_hands, value);
+        }
+    }
+
+    // 6. The path record, and a pass cut-off from the node hash.
+    store_ply_hash(side);
+    if (const node_hash_entry* e = node_hash_probe(opp)) {
+        if (e->ply <= p && (e->kind == nh_exact || e->kind == nh_upper) && -e->value >= beta) {
+            store_terminal(pass_from, pass_to);
+            return exit_with(node_exit_node_hash_pass, -e->value);
+        }
+    }
+
+    // 7. No room left on the stack, or two passes in a row: the static value.
+    node_cache_t cache;
+    if (p >= node_search_ply_limit)
+        return exit_with(node_exit_ply_limit, static_value(side, cache, alpha, beta));
+    if (after_two_passes)
+        return exit_with(node_exit_two_passes, static_value(side, cache, alpha, beta));
+
+    // 8. The transposition table.
+    move_pair hash_move;
+    bool have_hash_move = false;
+    int hash_tag = 0;
+    int tt_reference = 0;
+    bool have_tt_reference = false;
+    if (const tt_entry* e = tt_probe(side)) {
+        const int level = search_level;
+        const int value = e->value;
+        const bool exact = e->bound == tt_exact;
+        const bool lower = e->bound == tt_lower;
+        if (exact || lower) {
+            tt_reference = value;
+            have_tt_reference = true;
+        }
+        move_pair m;
+        const bool has_move = tt_hash_move(side, *e, m);
+        auto table_exit = [&](int v) {
+            ++node_count;
+            if (has_move)
+                store_terminal(m.from, m.to);
+            else
+                cur_move = {};
+            return exit_with(node_exit_tt, v);
+        };
+        if (!final_second_pass && !re_search && exact && e->level >= level && e->ply <= p)
+            return table_exit(value);
+        if (!re_search && lower && value >= beta &&
+            ((e->level >= level && e->ply <= p) || (e->level >= level - 1 && e->ply + 1 <= p)))
+            return table_exit(value);
+        if (has_move) {
+            hash_move = m;
+            have_hash_move = true;
+            hash_tag = e->extra;
+        }
+        if (final_root_search && game_stage >= 2 && e->level >= level - 1) {
+            if (exact && (value < alpha - 400 || value > beta + 400)) return table_exit(value);
+            if (lower && value > beta + 400) return table_exit(value);
+        }
+    }
+    int opp_value = 0;
+    bool have_opp_value = false;
+    if (const tt_entry* e = tt_probe(opp)) {
+        if (e->bound == tt_exact && e->level >= search_level - 1 && e->ply < p &&
+            -e->value > beta) {
+            store_terminal(pass_from, pass_to);
+            return exit_with(node_exit_tt_pass, -e->value);
+        }
+        if (e->bound == tt_exact || e->bound == tt_lower) {
+            opp_value = -e->value;
+            have_opp_value = true;
+        }
+    }
+
+    // 9. Node state.
+    update_second_pass_pawn_marker();
+    search_depth = compute_search_depth(p);
+    const int depth = search_depth;
+    node_refutations refutations;
+    const bool checked = is_check_tag(move_into(p).tag) || in_check(side);
+
+    // 10. Past the full-width plies a quiet position is scored statically.
+    leaf_probe_result leaf;
+    if (!checked && depth >= search_width && !have_hash_move) {
+        const int verdict = leaf_decision(cache, leaf);
+        refresh_cur_pointers();
+        if (verdict == leaf_won) {
+            store_node_hash(side, score_inf, 0, 0, nh_exact);
+            cur_move = {};
+            return exit_with(node_exit_leaf_won, score_inf);
+        }
+        if (verdict == leaf_quiet) {
+            const int level = search_level;
+            if ((level > 1 && depth < 5) || (level >= 4 && depth <= 7) ||
+                (level >= 5 && depth <= 10) || depth <= mate_depth_table[level] + 1) {
+                if (search_tsume_short(side, 1, 1, 0) >= 1) {
+                    refresh_cur_pointers();
+                    const move_pair m = cur_move;
+                    store_node_hash(side, score_inf, m.from, m.to, nh_exact);
+                    store_tt(side, score_inf, m.from, m.to, tt_exact, tag_check);
+                    store_terminal(m.from, m.to);
+                    return exit_with(node_exit_mate_search, score_inf);
+                }
+                refresh_cur_pointers();
+            }
+            bool threatened = false;
+            if (depth <= search_width + 1) {
+                threatened = search_tsume_short(opp, 1, 1, 0) >= 1;
+                refresh_cur_pointers();
+            }
+            if (!threatened) {
+                count_hands();
+                cache.reset();
+                int value = static_value(side, cache, alpha, beta);
+                if (have_opp_value && opp_value < value) value = opp_value;
+                cur_move = {};
+                return exit_with(node_exit_leaf_static, value);
+            }
+        }
+    }
+
+    // 11. The hash move first.
+    int best = -score_inf;
+    int bound = alpha;
+    move_pair best_move;
+    int best_tag = 0;
+    if (have_hash_move) {
+        killer_clear(p + 1);
+        cur_move = hash_move;
+        int value = 0;
+        const int r = search_one_move(alpha, beta, &value, refutations, hash_tag);
+        if (time_up) return time_up_exit();
+        if (r != search_one_rejected) {
+            best = value;
+            best_move = hash_move;
+            best_tag = hash_tag;
+            if (value > bound) bound = value;
+        }
+        if (depth <= 10 && time_check()) return time_up_exit();
+        if (r == search_one_cutoff) goto store;
+    }
+
+    {
+        // 12. Futility: far below alpha the selection runs its hopeless-node mode.
+        cache.reset();
+        count_hands();
+        int type = tseme_active ? node_type_lookahead : node_type_normal;
+        if (p >= 1 && !checked) {
+            const int margin = game_stage <= 1 ? 500 : 650;
+            const int reference = have_tt_reference
+                                      ? tt_reference
+                                      : static_value(side, cache, alpha - margin, alpha - margin);
+            refresh_cur_pointers();
+            if (reference < alpha - margin) type = node_type_hopeless;
+        }
+
+        // 13. The candidates.
+        no_pass_move = 0;
+        search_depth = depth;
+        const int selected = select_node_moves(type, side, cache);
+        refresh_cur_pointers();
+        search_depth = depth;
+        if (selected < 0) {
+            store_node_hash(side, -score_inf, 0, 0, nh_exact);
+            cur_move = {};
+            return exit_with(node_exit_no_move, -score_inf);
+        }
+        movlist_t& list = cur_movlist();
+        if (selected == select_mate_found && list.count > 0) {
+            const movlist_entry& m = list.entry[0];
+            store_node_hash(side, score_inf, m.from, m.to, nh_exact);
+            store_tt(side, score_inf, m.from, m.to, tt_exact, m.tag);
+            store_terminal(m.from, m.to);
+            return exit_with(node_exit_selection_mate, score_inf);
+        }
+        const bool selection_empty = list.count == 0;
+        if (have_hash_move && selection_empty) add_pass_entry();
+
+        // 14. The related-position moves.
+        add_related_moves(side, leaf, selection_empty);
+        refresh_cur_pointers();
+        search_depth = depth;
+
+        // 15. History pruning, then an empty list is scored statically.
+        if (alpha >= -100 && !checked) remove_quiet_move_back();
+        if (list.count == 0 && !have_hash_move) {
+            // The selection's node cache: its capture lists and plans serve the evaluation.
+            const int value = static_value(side, cache, alpha, beta);
+            cur_move = {};
+            return exit_with(node_exit_empty_list, value);
+        }
+
+        // 16. The candidates in order.
+        if (!have_hash_move) killer_clear(p + 1);
+        const bool into_check = is_check_tag(move_into(p).tag);
+        const movlist_t moves = list;
+        for (int i = 0; i < moves.count; ++i) {
+            const movlist_entry& m = moves.entry[i];
+            if (have_hash_move && m.from == hash_move.from && m.to == hash_move.to) continue;
+            if (skipped_by_refutation(side, m, refutations)) continue;
+            if (!is_pass(m.from, m.to) &&
+                ((bound >= -100 && !into_check && hist_wasted_move(m.from, m.to)) ||
+                 hist_futile_drop_cycle(m.from, m.to)))
+                continue;
+            move_pair reply;
+            const int value = search_child(side, m.from, m.to, m.tag, child_class(moves, m),
+                                           m.extra, bound, beta, refutations, reply);
+            if (time_up) return time_up_exit();
+            if (value > best) {
+                best = value;
+                best_move = {m.from, m.to};
+                best_tag = m.tag;
+                if (value > bound) bound = value;
+            }
+            if (value >= beta) break;
+            if (depth <= 10 && time_check()) return time_up_exit();
+        }
+    }
+
+store:
+    // 17. The result into the tables.
+    if (best > alpha) {
+        const bool cut = best >= beta;
+        store_node_hash(side, best, best_move.from, best_move.to, cut ? nh_lower : nh_exact);
+        store_tt(side, best, best_move.from, best_move.to, cut ? tt_lower : tt_exact, best_tag);
+    } else {
+        store_node_hash(side, alpha, best_move.from, best_move.to, nh_upper);
+        if (p == 1 && best_move.from != 0)
+            store_pv_move(1, best_move.from, best_move.to,
+                          is_pass(best_move.from, best_move.to) ? 0 : cur_board[best_move.from],
+                          true);
+    }
+    cur_move = best_move;
+    return exit_with(node_exit_searched, best);
 }
 
 }  // namespace quendo

@@ -1,0 +1,112 @@
+#include "search/node_search_run.h"
+
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/movlist.h"
+#include "position/repetition.h"
+#include "position/setup.h"
+#include "position/zobrist.h"
+#include "search/engine_flags.h"
+#include "search/evaluate.h"
+#include "search/node_cache.h"
+#include "search/node_hash.h"
+#include "search/node_leaf.h"
+#include "search/node_search.h"
+#include "search/node_select.h"
+#include "search/node_state.h"
+#include "search/pattern_sequences.h"
+#include "search/related_probe.h"
+#include "search/tt.h"
+#include "tsume/mate_result.h"
+
+namespace quendo {
+
+const std::uint8_t level_search_width[8] = {1, 1, 2, 3, 3, 4, 4, 5};
+
+void node_search_tables(bool clear) {
+    tt_alloc();
+    node_hash_alloc();
+    mate_result_alloc();
+    if (!clear) return;
+    tt_clear();
+    node_hash_clear();
+    mate_result_clear();
+}
+
+node_search_result run_node_search(int side, const node_search_options& options) {
+    node_search_result result;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    compute_hash();
+    count_hands();
+
+    score_inf = score_inf_for(teai);
+    search_level = options.level;
+    search_width = options.width >= 0 ? options.width : level_search_width[options.level];
+    search_depth = 0;
+    time_up = 0;
+    final_root_search = 0;
+    final_second_pass = 0;
+    re_search = 0;
+    no_pass_move = 0;
+    eval_noise_flag = options.deterministic ? 0 : 1;
+    eval_count = 0;
+    if (options.deterministic) pattern_table_reset();
+    node_search_tables(options.clear_tables);
+    clear_pv_table();
+    for (killer_slots_t& k : killer_moves) k = {};
+    for (search_line_entry& e : search_line) e = {};
+    node_search_stats_reset();
+    store_ply_hash(side);
+    related_probe_set_root();
+
+    const std::uint32_t nodes_before = node_count;
+    const int alpha = options.alpha == 0 && options.beta == 0 ? -score_inf : options.alpha;
+    const int beta = options.alpha == 0 && options.beta == 0 ? score_inf : options.beta;
+    node_side = side;
+    node_cache_t cache;
+    build_attack_maps();
+    const int selected = select_node_moves(node_type_normal, side, cache);
+    refresh_cur_pointers();
+    const movlist_t list = cur_movlist();
+    result.root_moves = selected < 0 ? 0 : list.count;
+    if (selected < 0) {
+        result.value = -score_inf;
+    } else if (selected == select_mate_found && list.count > 0) {
+        result.value = score_inf;
+        result.best = {list.entry[0].from, list.entry[0].to};
+        store_pv_move(0, list.entry[0].from, list.entry[0].to, cur_board[list.entry[0].from], true);
+    } else {
+        int best = -score_inf;
+        int bound = alpha;
+        node_refutations refutations;
+        for (int i = 0; i < list.count; ++i) {
+            const movlist_entry& e = list.entry[i];
+            cur_move = {e.from, e.to};
+            int value = 0;
+            const int r = search_one_move(bound, beta, &value, refutations, e.tag);
+            node_side = side;
+            search_depth = 0;
+            if (time_up) {
+                // The unfinished move's value means nothing.
+                result.time_up = true;
+                break;
+            }
+            if (r == search_one_rejected) continue;
+            ++result.searched;
+            if (value > best) {
+                best = value;
+                result.best = {e.from, e.to};
+            }
+            if (value > bound) bound = value;
+            if (r == search_one_cutoff) break;
+        }
+        result.value = best;
+    }
+    for (int i = 0; i < pv_row_length && pv_table[0][i].from != 0; ++i)
+        result.line.push_back(pv_table[0][i]);
+    result.nodes = node_count - nodes_before;
+    return result;
+}
+
+}  // namespace quendo
