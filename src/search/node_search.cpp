@@ -230,9 +230,10 @@ void add_related_moves(int side, const leaf_probe_result& leaf, bool selection_e
     }
     for (related_probe_fn probe : order.more)
         if (probe(side, m)) added |= add_related(m, 50);
-    // The fifth answers a mask: bit 1 a transposition-table move, bit 2 a mate-table move
-    // (written last, so the one move it leaves is the mate-table move when both were found).
+    // The fifth answers a mask: bit 1 a transposition-table move (50), bit 2 a mate-table move
+    // (100). With both, `m` holds the mate-table move and the other is kept aside by the probe.
     const int mask = order.fifth(side, m);
+    if ((mask & 3) == 3) added |= add_related(related_probe_deep_tt_move, 50);
     if (mask & 2)
         added |= add_related(m, 100);
     else if (mask & 1)

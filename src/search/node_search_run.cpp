@@ -1,5 +1,7 @@
 #include "search/node_search_run.h"
 
+#include "search/table_slot.h"
+
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
@@ -16,6 +18,7 @@
 #include "search/node_state.h"
 #include "search/pattern_sequences.h"
 #include "search/related_probe.h"
+#include "search/table_slot.h"
 #include "search/tt.h"
 #include "tsume/mate_result.h"
 
@@ -58,7 +61,9 @@ node_search_result run_node_search(int side, const node_search_options& options)
     for (search_line_entry& e : search_line) e = {};
     node_search_stats_reset();
     store_ply_hash(side);
+    // Both related-key roots: the solvers' and the one the search-line probes start from.
     related_probe_set_root();
+    set_search_root_key();
 
     const std::uint32_t nodes_before = node_count;
     const int alpha = options.alpha == 0 && options.beta == 0 ? -score_inf : options.alpha;
