@@ -1,7 +1,5 @@
 #include "search/node_search_run.h"
 
-#include "search/table_slot.h"
-
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
