@@ -1,0 +1,40 @@
+// The tactical questions the think asks at the root with the mate solvers: can the side mate,
+// does the opponent threaten mate, which evasions or defences survive a mate search, is a
+// brinkmate available, and the quick judgements that go with them (a futile check, a safe
+// winning capture, whether the opponent's last move can have created a threat). All work on
+// the game position at ply 0 and use ply 1 for a trial move.
+#pragma once
+
+#include "position/position_stack.h"
+
+namespace quendo {
+
+// Set by every run of evasion_mate_filter during a think; the think clears it at its start.
+extern int evasion_filter_ran;
+
+// The long mate search at the root with the engine's mate flag set: > 0 the mate's length with
+// its first move in cur_move, 0 none; a stop request throws search_stop.
+int mate_search_root(int side, int mode, int ply_limit, int budget_ms);
+// 1 when the move gives check but the checking piece can simply be taken.
+int is_futile_check(int side, int from, int to);
+// Removes from ply 0's list the moves that lose to a mate; 1 when the list became the single
+// longest-resisting move (every move loses and play-to-the-end is on, or the longest mate is at
+// least 5 plies), else 0.
+int evasion_mate_filter(int side, int plies, int quick_plies);
+// The root list against an opponent's mate threat of threat_length plies.
+void threat_defence_list(int side, int threat_length, int seconds);
+// The checking moves the think main kept aside at its root mate search (added with priority
+// 100 and tag 2).
+struct saved_checks_t {
+    static constexpr int capacity = 32;
+    int count = 0;
+    move_pair move[capacity];
+};
+// 0 nothing, 1 the root list is ready (attacking candidates), 2 a brinkmate (ply 0's best move).
+int brinkmate_root(int side, int level_value, int danger, int seconds, const saved_checks_t& saved);
+// 1 when the opponent's last move can have created a mate threat.
+int threat_possible(int side);
+// 1 when the capture is safe enough to be played without the final search.
+int safe_capture_move(int side, int from, int to);
+
+}  // namespace quendo
