@@ -12,6 +12,7 @@
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_select.h"
+#include "search/pattern_sequences.h"
 #include "target_fixture.h"
 
 namespace quendo::test {
@@ -503,6 +504,33 @@ TEST(NodeLeafDecision, ExpandedBeforeTheProbes) {
          leaf_quiet,
          12},
     });
+}
+
+// A pattern sequence the side started two plies up keeps its node expanded; one the opponent
+// started does not.
+TEST(NodeLeafDecision, PatternSequenceInProgressExpands) {
+    for (int& a : probe_answer) a = 0;
+    const leaf_setup s{3, 2, 4, 4, 3};
+    for (bool mirrored : {false, true}) {
+        for (bool own : {true, false}) {
+            SCOPED_TRACE(std::string(own ? "own" : "opponent's") + (mirrored ? " (gote)" : ""));
+            pattern_table_reset();
+            const int to_move = mirrored ? G : S;
+            const int si = side_index(own ? to_move : (to_move == S ? G : S));
+            pattern_record& r = pattern_table[6];
+            r.active[si] = 1;
+            r.start_move[si] = cur_move_no;
+            r.start_ply[si] = 2;
+            const leaf_run run = run_leaf(quiet_sfen, s, quiets(4), mirrored);
+            if (own) {
+                EXPECT_EQ(run.answer, leaf_expand);
+                EXPECT_EQ(run.stopped, 3);
+            } else {
+                EXPECT_NE(run.stopped, 3);
+            }
+        }
+    }
+    pattern_table_reset();
 }
 
 TEST(NodeLeafDecision, ProbesInOrder) {
