@@ -18,17 +18,28 @@ plan_list_t plan_list;
 plan_list_t plan_cache[2];
 plan_context_t plan_context;
 
+plan_context_t plan_context_for(int side) {
+    const bool s = side != 0;
+    plan_context_t c;
+    c.forward_step = s ? -1 : 1;
+    c.backward_step = s ? 1 : -1;
+    c.own_king_sq = cur_piece_list[s ? 39 : 40];
+    c.enemy_king_sq = cur_piece_list[s ? 40 : 39];
+    c.side_colour = s ? 0x80 : 0;
+    c.side_index = s ? 1 : 0;
+    c.enemy_colour = s ? 0 : 0x80;
+    c.enemy_index = s ? 0 : 1;
+    return c;
+}
+
 void plan_setup_side(int side) {
     refresh_cur_pointers();
-    const bool s = side != 0;
-    plan_context.forward_step = s ? -1 : 1;
-    plan_context.backward_step = s ? 1 : -1;
-    plan_context.own_king_sq = cur_piece_list[s ? 39 : 40];
-    plan_context.enemy_king_sq = cur_piece_list[s ? 40 : 39];
-    plan_context.side_colour = s ? 0x80 : 0;
-    plan_context.side_index = s ? 1 : 0;
-    plan_context.enemy_colour = s ? 0 : 0x80;
-    plan_context.enemy_index = s ? 0 : 1;
+    // The fork and back-rank squares are kept until their rules write them again.
+    const plan_context_t kept = plan_context;
+    plan_context = plan_context_for(side);
+    plan_context.fork_first_sq = kept.fork_first_sq;
+    plan_context.fork_second_sq = kept.fork_second_sq;
+    plan_context.backrank_front_sq = kept.backrank_front_sq;
     plan_list.count = 0;
 }
 

@@ -56,6 +56,9 @@ struct plan_context_t {
 };
 extern plan_context_t plan_context;
 
+// The examined-side fields of plan_context for the side (sente when not 0) on the board of
+// cur_ply (the pointers must be current); the fork and back-rank squares stay empty.
+plan_context_t plan_context_for(int side);
 // Refreshes the board pointers, fills plan_context for the side (sente when not 0) and empties
 // plan_list.
 void plan_setup_side(int side);

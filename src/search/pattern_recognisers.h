@@ -16,15 +16,7 @@ class pattern_side_scope {
 public:
     explicit pattern_side_scope(int side) : saved_(plan_context) {
         refresh_cur_pointers();
-        const bool s = side != 0;
-        plan_context.forward_step = s ? -1 : 1;
-        plan_context.backward_step = s ? 1 : -1;
-        plan_context.own_king_sq = cur_piece_list[s ? 39 : 40];
-        plan_context.enemy_king_sq = cur_piece_list[s ? 40 : 39];
-        plan_context.side_colour = s ? 0x80 : 0;
-        plan_context.side_index = s ? 1 : 0;
-        plan_context.enemy_colour = s ? 0 : 0x80;
-        plan_context.enemy_index = s ? 0 : 1;
+        plan_context = plan_context_for(side);
     }
     ~pattern_side_scope() { plan_context = saved_; }
     pattern_side_scope(const pattern_side_scope&) = delete;

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "engine_node_values.h"
 #include "engine_subcommand.h"
+#include "movegen/move_history.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
 #include "plans/opening_class.h"
@@ -108,6 +109,19 @@ int run_analyse(const Args& args) {
 }
 
 }  // namespace
+
+void fill_game_line() {
+    for (int k = 0; k < game_line_depth; ++k) {
+        const history_entry m = record_move(cur_move_no - k);
+        search_line_entry& e = game_line_before_root[k];
+        e = {};
+        if (!m.exists) continue;
+        e.from = static_cast<std::uint8_t>(m.from);
+        e.to = static_cast<std::uint8_t>(m.to);
+        e.piece = static_cast<std::uint8_t>(m.piece);
+        e.captured = static_cast<std::uint8_t>(m.captured);
+    }
+}
 
 void install_castle_plans(const Args& args, int first, int second) {
     // The position set-up plays the handicap's start without naming the game's handicap;

@@ -17,6 +17,10 @@ bool set_up_engine_node(const Args& args, int& side, std::string& error);
 // ends as the class of `second`. Reads --teai when the position did not come from a file.
 void install_castle_plans(const Args& args, int first, int second);
 
+// The game's moves before the root (game_line_before_root) from the record, as the think
+// fills them.
+void fill_game_line();
+
 // Reads --ply's value (0 to 99); false when it is not one.
 bool read_ply(const std::string& text, int& ply);
 // Makes ply `ply` a copy of ply 0 and the current ply, with its hands recounted and its attack

@@ -21,20 +21,6 @@
 namespace quendo::cli {
 namespace {
 
-// The game's moves before the root, from the record.
-void fill_game_line() {
-    for (int k = 0; k < game_line_depth; ++k) {
-        const history_entry m = record_move(cur_move_no - k);
-        search_line_entry& e = game_line_before_root[k];
-        e = {};
-        if (!m.exists) continue;
-        e.from = static_cast<std::uint8_t>(m.from);
-        e.to = static_cast<std::uint8_t>(m.to);
-        e.piece = static_cast<std::uint8_t>(m.piece);
-        e.captured = static_cast<std::uint8_t>(m.captured);
-    }
-}
-
 bool read_int(const std::string& text, int& value) {
     if (text.empty() || text.size() > 6) return false;
     std::size_t i = text[0] == '-' ? 1 : 0;

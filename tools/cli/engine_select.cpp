@@ -22,20 +22,6 @@ namespace {
 // The selective search's width by level, as a think sets it.
 constexpr int width_by_level[search_level_count] = {1, 1, 2, 3, 3, 4, 4, 5};
 
-// The game's moves before the root, from the record (the think fills them the same way).
-void fill_game_line() {
-    for (int k = 0; k < game_line_depth; ++k) {
-        const history_entry m = record_move(cur_move_no - k);
-        search_line_entry& e = game_line_before_root[k];
-        e = {};
-        if (!m.exists) continue;
-        e.from = static_cast<std::uint8_t>(m.from);
-        e.to = static_cast<std::uint8_t>(m.to);
-        e.piece = static_cast<std::uint8_t>(m.piece);
-        e.captured = static_cast<std::uint8_t>(m.captured);
-    }
-}
-
 int run_select(const Args& args) {
     Args rest;
     std::string ply_text = "0";
