@@ -10,6 +10,8 @@
 #include "position/attack_maps.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/record_link.h"
+#include "position/repetition.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
@@ -120,6 +122,38 @@ TEST(ThinkTime, SubBudgetCappedByTimeLeft) {
     EXPECT_EQ(budget_within_time_left(2000, 10, 1000), 2000);
     EXPECT_EQ(budget_within_time_left(2000, 10, 9000), 1000);
     EXPECT_EQ(budget_within_time_left(2000, 10, 12000), 0);
+}
+
+// The record's clock: sente's moves 1 and 3 took 300 + 275 s, gote's 2 and 4 took 10 s each;
+// sente is to play move 5. Reading gote's total instead would leave 580 s (level 5).
+TEST(ThinkTime, LevelStepsFromTheRecord) {
+    ASSERT_TRUE(test::set_position({{51, "k"}, {59, "K"}}));
+    kifu_alloc_pool_sized(16);
+    kifu_clear();
+    kifu_node* at = kifu_start_node();
+    for (int seconds : {300, 10, 275, 10}) {
+        kifu_node* n = kifu_new_node();
+        ASSERT_NE(n, nullptr);
+        n->from = 59;
+        n->to = 58;
+        n->seconds = static_cast<std::uint16_t>(seconds);
+        at->child = n;
+        at = n;
+    }
+    kifu_current = at;
+    cur_move_no = 4;
+    const auto saved = com_level;
+    com_level = {7, 7};
+    EXPECT_EQ(time_level_steps(sente, 10), 1);  // 25 s left
+    EXPECT_EQ(search_level, 1);
+    EXPECT_EQ(search_width, 1);
+    search_level = 6;
+    EXPECT_EQ(time_level_steps(sente, 60), -1);  // 3025 s left: the level stays
+    EXPECT_EQ(search_level, 6);
+    com_level = {3, 3};
+    EXPECT_EQ(time_level_steps(sente, 30), 40);  // 1225 s left: band 6, capped at level 3
+    EXPECT_EQ(search_level, 3);
+    com_level = saved;
 }
 
 TEST(ThinkLevel, FromSettingAndTables) {
@@ -307,13 +341,61 @@ TEST(KingsEntered, Table) {
     EXPECT_FALSE(kings_entered());
 }
 
-TEST(RepeatCounts, EarlyOrInCheckAnswerZero) {
-    ASSERT_TRUE(test::set_position({{51, "k"}, {59, "K"}}));
-    cur_move_no = 4;
+// A record line kept by the test in place of the record tree.
+std::vector<record_line_move> repeat_line;
+int repeat_current = -1;
+
+// Golds step aside and back from the position after move 0, so the game position repeats
+// every four moves; `moves` of the cycle are played.
+void play_gold_cycle(int moves) {
+    ASSERT_TRUE(test::set_position({{51, "k"}, {41, "g"}, {59, "K"}, {69, "G"}}));
+    repeat_line.clear();
+    repeat_current = -1;
+    record_link.current_node = [] { return repeat_current; };
+    record_link.node_move = [](int node, record_line_move& out) {
+        if (node < 0 || node >= static_cast<int>(repeat_line.size())) return false;
+        out = repeat_line[static_cast<std::size_t>(node)];
+        return true;
+    };
+    move_hash_table.clear();
+    cur_move_no = 0;
+    store_move_hash(teban, 0);
+    const int cycle[4][2] = {{69, 78}, {41, 32}, {78, 69}, {32, 41}};
+    for (int n = 0; n < moves; ++n) {
+        const int from = cycle[n % 4][0], to = cycle[n % 4][1];
+        cur_ply = 0;
+        refresh_cur_pointers();
+        const int piece = cur_board[from];
+        make_move(move_word(from, to));
+        repeat_line.push_back({from, to, piece, 0, repeat_current});
+        repeat_current = static_cast<int>(repeat_line.size()) - 1;
+        teban = opponent_of(teban);
+        ++cur_move_no;
+        store_move_hash(teban, cur_move_no);
+    }
+}
+
+TEST(RepeatCounts, GameAndMovePositions) {
+    play_gold_cycle(4);  // the start position again, but before move 5
     EXPECT_EQ(game_repeat_count(sente, false), 0);
-    cur_move_no = 10;
+    play_gold_cycle(7);  // after 78-69: seen after move 3 as well
+    EXPECT_EQ(game_repeat_count(gote, false), 2);
+    EXPECT_EQ(game_repeat_count(gote, true), 0);
+    play_gold_cycle(8);
+    EXPECT_EQ(game_repeat_count(sente, false), 3);
     EXPECT_EQ(game_repeat_count(sente, true), 0);
+
+    // 69-78 leads to the position after moves 1 and 5; 69-68 to a new one.
+    cur_move = {69, 78};
+    EXPECT_EQ(move_repeat_count(sente, false), 2);
     EXPECT_EQ(move_repeat_count(sente, true), 0);
+    EXPECT_EQ(cur_ply, 0);
+    cur_move = {69, 68};
+    EXPECT_EQ(move_repeat_count(sente, false), 0);
+    play_gold_cycle(4);
+    cur_move = {69, 78};
+    EXPECT_EQ(move_repeat_count(sente, false), 0);  // before move 5
+    record_link = {};
 }
 
 TEST(EngineReset, ClearsThinkState) {
