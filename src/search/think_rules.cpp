@@ -84,7 +84,8 @@ think_time_plan plan_think_time(const think_time_inputs& in) {
     if (sudden_death) {
         // The level stays; the clock is the game's own main time or the tournament's, and a
         // move gets a thirtieth of what remains (at least 1 s, at most 60 s).
-        const int minutes = in.main_minutes > 0 ? in.main_minutes : sudden_death_minutes(in.tournament);
+        const int minutes =
+            in.main_minutes > 0 ? in.main_minutes : sudden_death_minutes(in.tournament);
         const int remaining = minutes * 60 - in.used_seconds;
         plan.seconds = std::clamp(remaining / 30, 1, 60);
     } else if (in.main_minutes > 0) {
@@ -108,14 +109,54 @@ int time_level_steps(int side, int main_minutes) {
     // The side's own moves are cur_move_no - 1, - 3, ...: their seconds add up there.
     const int used = kifu_side_time_at(cur_move_no - 1);
     const time_band band = time_band_for(main_minutes * 60 - used);
-    if (band.level < 0) return -1;
-    set_level(std::min(configured_level(side), band.level));
+    if (band.level >= 0) set_level(std::min(configured_level(side), band.level));
     return band.seconds;
 }
 
 int budget_within_time_left(int budget_ms, int limit_seconds, int elapsed_ms) {
     if (limit_seconds <= 0) return budget_ms;
     return std::clamp(limit_seconds * 1000 - elapsed_ms, 0, budget_ms);
+}
+
+// ---- Depths and windows -------------------------------------------------------------------
+
+int evasion_filter_plies(int level, int seconds) {
+    if (level <= 1 || (seconds >= 1 && seconds <= 10)) return 3;
+    if (seconds >= 11 && seconds <= 20) return 5;
+    if (level > 4) return 9;
+    return level == 4 ? 7 : 5;
+}
+
+int root_mate_plies(int level_value, int opp_danger, bool mate_line) {
+    if (opp_danger > 1) return level_value + 2;
+    if (opp_danger == 1 || mate_line) return level_value;
+    return std::max(level_value - 4, 1);
+}
+
+int root_mate_budget(int budget_ms, bool mate_line) {
+    return mate_line ? budget_ms * 2 : budget_ms;
+}
+
+int threat_plies(int level_value, int own_danger, int level) {
+    return own_danger > 1 && level > 1 ? level_value + 2 : level_value;
+}
+
+int final_search_depth(int level_value, int own_danger, int limit_seconds, int level) {
+    const bool time_allows = limit_seconds == 0 || limit_seconds > 60;
+    if (own_danger > 1 && time_allows && level > 1) return level_value + 2;
+    if (own_danger == 0) return level_value - 2;
+    return level_value;
+}
+
+score_window final_search_window(int root_estimate, int stage, int score_inf_value) {
+    const int half = stage >= 2 ? 500 : 250;
+    return {std::max(root_estimate - half, -score_inf_value),
+            std::min(root_estimate + half, score_inf_value)};
+}
+
+int entered_kings_level(int level, int tournament, int own_danger, int opp_danger, bool entered) {
+    if (tournament != 0 && own_danger == 0 && opp_danger == 0 && entered) return 1;
+    return level;
 }
 
 // ---- Forced recaptures -------------------------------------------------------------------

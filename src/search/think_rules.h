@@ -69,12 +69,36 @@ struct think_time_plan {
 think_time_plan plan_think_time(const think_time_inputs& in);
 
 // The band step for the side from the record's clock (the seconds of the side's moves up to
-// move cur_move_no - 1): sets search_level and search_width when the band caps the level; returns
-// the band's seconds, or -1 when the level stays (above 1800 s).
+// move cur_move_no - 1): sets search_level and search_width when the band caps the level (not
+// above 1800 s, where the level stays); returns the band's seconds.
 int time_level_steps(int side, int main_minutes);
 
 // A sub-budget (ms) capped by what is left of the move's limit: limit_seconds 0 means none.
 int budget_within_time_left(int budget_ms, int limit_seconds, int elapsed_ms);
+
+// ---- Depths and windows of the root searches ----------------------------------------------
+
+// Plies of the evasion filter: 3 at level 1 or below or with 1..10 seconds, 5 with 11..20
+// seconds, else 9 above level 4, 7 at level 4, 5 below.
+int evasion_filter_plies(int level, int seconds);
+// Plies of the side's root mate search by the opponent's king danger (0..2).
+int root_mate_plies(int level_value, int opp_danger, bool mate_line);
+// Budget of the root mate searches: doubled after a think that found a mate.
+int root_mate_budget(int budget_ms, bool mate_line);
+// Plies of the opponent's mate-threat search by the side's king danger.
+int threat_plies(int level_value, int own_danger, int level);
+// Depth of the final root search: deeper for a king in danger when time allows (no limit or
+// more than a minute) above level 1, shallower for a safe king.
+int final_search_depth(int level_value, int own_danger, int limit_seconds, int level);
+// The final search's window around the root estimate: +-500 in stages 2 and 3, +-250 before,
+// clipped to +-score_inf.
+struct score_window {
+    int alpha = 0;
+    int beta = 0;
+};
+score_window final_search_window(int root_estimate, int stage, int score_inf_value);
+// In a tournament with both kings safe and entered the search drops to level 1.
+int entered_kings_level(int level, int tournament, int own_danger, int opp_danger, bool entered);
 
 // ---- Root rules ------------------------------------------------------------------------------
 

@@ -30,13 +30,13 @@ TEST(ThinkTime, Normalise) {
         int main, seconds, upper, want_main, want_seconds;
     };
     const row rows[] = {
-        {0, 0, 180, -1, 180},   // no clock at all: the upper think time
-        {0, 0, 30, -1, 0},      // an upper time of 30 s or less means no limit
+        {0, 0, 180, -1, 180},  // no clock at all: the upper think time
+        {0, 0, 30, -1, 0},     // an upper time of 30 s or less means no limit
         {0, 0, 31, -1, 31},
-        {0, 20, 180, 0, 20},    // a set limit stays
-        {-1, 20, 180, -1, 180}, // a negative main time drops the limit, the upper time fills it
+        {0, 20, 180, 0, 20},     // a set limit stays
+        {-1, 20, 180, -1, 180},  // a negative main time drops the limit, the upper time fills it
         {-1, 20, 30, -1, 0},
-        {10, 0, 180, 10, 0},    // a main time with no limit: the think main decides
+        {10, 0, 180, 10, 0},  // a main time with no limit: the think main decides
         {10, 5, 180, 10, 5},
         {0, -3, 180, 0, 180},
     };
@@ -52,9 +52,9 @@ TEST(ThinkTime, BandsAndBoundaries) {
         int remaining, level, seconds;
     };
     const row rows[] = {
-        {-30, 1, 1}, {25, 1, 1},    {60, 1, 1},    {61, 2, 5},     {180, 2, 5},
-        {181, 3, 10}, {300, 3, 10}, {301, 4, 20},  {480, 4, 20},   {481, 5, 30},
-        {1000, 5, 30}, {1200, 5, 30}, {1201, 6, 40}, {1800, 6, 40}, {1801, -1, 40},
+        {-30, 1, 1},    {25, 1, 1},     {60, 1, 1},      {61, 2, 5},    {180, 2, 5},
+        {181, 3, 10},   {300, 3, 10},   {301, 4, 20},    {480, 4, 20},  {481, 5, 30},
+        {1000, 5, 30},  {1200, 5, 30},  {1201, 6, 40},   {1800, 6, 40}, {1801, -1, 40},
         {2700, -1, 60}, {2250, -1, 50}, {36000, -1, 60},
     };
     for (const row& r : rows) {
@@ -148,7 +148,7 @@ TEST(ThinkTime, LevelStepsFromTheRecord) {
     EXPECT_EQ(search_level, 1);
     EXPECT_EQ(search_width, 1);
     search_level = 6;
-    EXPECT_EQ(time_level_steps(sente, 60), -1);  // 3025 s left: the level stays
+    EXPECT_EQ(time_level_steps(sente, 60), 60);  // 3025 s left: the level stays
     EXPECT_EQ(search_level, 6);
     com_level = {3, 3};
     EXPECT_EQ(time_level_steps(sente, 30), 40);  // 1225 s left: band 6, capped at level 3
@@ -178,6 +178,51 @@ TEST(ThinkLevel, FromSettingAndTables) {
     level_budget_table_refresh();
 }
 
+TEST(ThinkDepths, RootSearchPliesAndWindows) {
+    struct evasion_row {
+        int level, seconds, plies;
+    };
+    const evasion_row evasions[] = {{1, 0, 3},  {0, 30, 3}, {7, 10, 3}, {7, 1, 3},
+                                    {7, 11, 5}, {7, 20, 5}, {7, 21, 9}, {5, 0, 9},
+                                    {4, 30, 7}, {3, 30, 5}, {2, 0, 5}};
+    for (const evasion_row& r : evasions)
+        EXPECT_EQ(evasion_filter_plies(r.level, r.seconds), r.plies) << r.level << " " << r.seconds;
+
+    EXPECT_EQ(root_mate_plies(9, 2, false), 11);
+    EXPECT_EQ(root_mate_plies(9, 1, false), 9);
+    EXPECT_EQ(root_mate_plies(9, 0, true), 9);
+    EXPECT_EQ(root_mate_plies(9, 0, false), 5);
+    EXPECT_EQ(root_mate_plies(5, 0, false), 1);
+    EXPECT_EQ(root_mate_plies(1, 0, false), 1);
+    EXPECT_EQ(root_mate_budget(2000, true), 4000);
+    EXPECT_EQ(root_mate_budget(2000, false), 2000);
+
+    EXPECT_EQ(threat_plies(9, 2, 3), 11);
+    EXPECT_EQ(threat_plies(5, 2, 1), 5);
+    EXPECT_EQ(threat_plies(9, 1, 3), 9);
+
+    struct depth_row {
+        int danger, limit, level, depth;
+    };
+    const depth_row depths[] = {{2, 0, 3, 11}, {2, 61, 3, 11}, {2, 60, 3, 9}, {2, 0, 1, 9},
+                                {1, 0, 3, 9},  {0, 0, 3, 7},   {0, 30, 7, 7}};
+    for (const depth_row& r : depths)
+        EXPECT_EQ(final_search_depth(9, r.danger, r.limit, r.level), r.depth)
+            << r.danger << " " << r.limit << " " << r.level;
+
+    const score_window early = final_search_window(100, 1, 10500);
+    EXPECT_EQ(early.alpha, -150);
+    EXPECT_EQ(early.beta, 350);
+    const score_window late = final_search_window(10300, 3, 10500);
+    EXPECT_EQ(late.alpha, 9800);
+    EXPECT_EQ(late.beta, 10500);
+
+    EXPECT_EQ(entered_kings_level(5, 1, 0, 0, true), 1);
+    EXPECT_EQ(entered_kings_level(5, 0, 0, 0, true), 5);  // not a tournament
+    EXPECT_EQ(entered_kings_level(5, 3, 1, 0, true), 5);  // a king in danger
+    EXPECT_EQ(entered_kings_level(5, 3, 0, 0, false), 5);
+}
+
 // ---- Forced recaptures --------------------------------------------------------------------
 
 constexpr int S = 0x80;
@@ -199,7 +244,7 @@ std::string swap_case(const char* text) {
     for (char& c : s)
         if (std::isalpha(static_cast<unsigned char>(c)))
             c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                             : static_cast<char>(std::toupper(c));
+                                                            : static_cast<char>(std::toupper(c));
     return s;
 }
 
@@ -212,10 +257,11 @@ void set_recapture_case(const recapture_case& c, bool mirrored, std::vector<std:
     std::vector<test::placement> pieces;
     texts.clear();
     texts.reserve(c.pieces.size());
-    for (const test::placement& p : c.pieces) texts.push_back(mirrored ? swap_case(p.piece) : p.piece);
+    for (const test::placement& p : c.pieces)
+        texts.push_back(mirrored ? swap_case(p.piece) : p.piece);
     for (std::size_t i = 0; i < c.pieces.size(); ++i)
-        pieces.push_back({mirrored ? mirror_sq(c.pieces[i].square) : c.pieces[i].square,
-                          texts[i].c_str()});
+        pieces.push_back(
+            {mirrored ? mirror_sq(c.pieces[i].square) : c.pieces[i].square, texts[i].c_str()});
     const std::string hands = mirrored ? swap_case(c.hands.c_str()) : c.hands;
     ASSERT_TRUE(test::set_sfen(test::sfen_of(pieces, hands, mirrored ? gote : sente)));
     kifu_alloc_pool_sized(16);
@@ -228,7 +274,8 @@ void set_recapture_case(const recapture_case& c, bool mirrored, std::vector<std:
         n->from = static_cast<std::uint8_t>(drop || !mirrored ? m.from : mirror_sq(m.from));
         n->to = static_cast<std::uint8_t>(mirrored ? mirror_sq(m.to) : m.to);
         n->piece = static_cast<std::uint8_t>(mirrored ? m.piece ^ S : m.piece);
-        n->captured = static_cast<std::uint8_t>(mirrored && m.captured ? m.captured ^ S : m.captured);
+        n->captured =
+            static_cast<std::uint8_t>(mirrored && m.captured ? m.captured ^ S : m.captured);
         at->child = n;
         at = n;
     }
@@ -243,37 +290,67 @@ TEST(ForcedRecapture, PatternsNearMissesAndMirror) {
     const recapture_case cases[] = {
         // A silver dropped on 44, the gold steps back 45-46, the silver follows 44-45.
         {"dropped piece follows",
-         {{51, "k"}, {59, "K"}, {45, "s"}, {46, "G"}}, "",
-         {silver_drop_44, {45, 46, S | 5, 0}, {44, 45, 4, 0}}, 46, 45},
+         {{51, "k"}, {59, "K"}, {45, "s"}, {46, "G"}},
+         "",
+         {silver_drop_44, {45, 46, S | 5, 0}, {44, 45, 4, 0}},
+         46,
+         45},
         {"own move captured: no pattern",
-         {{51, "k"}, {59, "K"}, {45, "s"}, {46, "G"}}, "P",
-         {silver_drop_44, {45, 46, S | 5, 1}, {44, 45, 4, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {45, "s"}, {46, "G"}},
+         "P",
+         {silver_drop_44, {45, 46, S | 5, 1}, {44, 45, 4, 0}},
+         0,
+         0},
         {"taker cannot reach back (knight)",
-         {{51, "k"}, {59, "K"}, {45, "s"}, {33, "N"}}, "",
-         {silver_drop_44, {45, 33, S | 3, 0}, {44, 45, 4, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {45, "s"}, {33, "N"}},
+         "",
+         {silver_drop_44, {45, 33, S | 3, 0}, {44, 45, 4, 0}},
+         0,
+         0},
         {"dropped piece went elsewhere",
-         {{51, "k"}, {59, "K"}, {55, "s"}, {46, "G"}}, "",
-         {silver_drop_44, {45, 46, S | 5, 0}, {44, 55, 4, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {55, "s"}, {46, "G"}},
+         "",
+         {silver_drop_44, {45, 46, S | 5, 0}, {44, 55, 4, 0}},
+         0,
+         0},
         // A silver comes 43-44, the gold takes it from 45, a silver is dropped back on 43.
         {"same kind dropped back",
-         {{51, "k"}, {59, "K"}, {43, "s"}, {44, "G"}}, "S",
-         {{43, 44, 4, 0}, {45, 44, S | 5, 4}, {record_drop + 4, 43, 4, 0}}, 44, 45},
+         {{51, "k"}, {59, "K"}, {43, "s"}, {44, "G"}},
+         "S",
+         {{43, 44, 4, 0}, {45, 44, S | 5, 4}, {record_drop + 4, 43, 4, 0}},
+         44,
+         45},
         {"another kind dropped back",
-         {{51, "k"}, {59, "K"}, {43, "g"}, {44, "G"}}, "S",
-         {{43, 44, 4, 0}, {45, 44, S | 5, 4}, {record_drop + 5, 43, 5, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {43, "g"}, {44, "G"}},
+         "S",
+         {{43, 44, 4, 0}, {45, 44, S | 5, 4}, {record_drop + 5, 43, 5, 0}},
+         0,
+         0},
         {"a pawn cannot step back",
-         {{51, "k"}, {59, "K"}, {43, "s"}, {44, "P"}}, "S",
-         {{43, 44, 4, 0}, {45, 44, S | 1, 4}, {record_drop + 4, 43, 4, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {43, "s"}, {44, "P"}},
+         "S",
+         {{43, 44, 4, 0}, {45, 44, S | 1, 4}, {record_drop + 4, 43, 4, 0}},
+         0,
+         0},
         // A pawn dropped on 44 is taken from 45, a pawn is dropped on 45.
         {"drop on the taker's square",
-         {{51, "k"}, {59, "K"}, {44, "G"}, {45, "p"}}, "P",
-         {pawn_drop_44, {45, 44, S | 5, 1}, {record_drop + 1, 45, 1, 0}}, 44, 45},
+         {{51, "k"}, {59, "K"}, {44, "G"}, {45, "p"}},
+         "P",
+         {pawn_drop_44, {45, 44, S | 5, 1}, {record_drop + 1, 45, 1, 0}},
+         44,
+         45},
         {"taker does not attack it (knight)",
-         {{51, "k"}, {59, "K"}, {44, "N"}, {56, "p"}}, "P",
-         {pawn_drop_44, {56, 44, S | 3, 1}, {record_drop + 1, 56, 1, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {44, "N"}, {56, "p"}},
+         "P",
+         {pawn_drop_44, {56, 44, S | 3, 1}, {record_drop + 1, 56, 1, 0}},
+         0,
+         0},
         {"too early in the game",
-         {{51, "k"}, {59, "K"}, {44, "G"}, {45, "p"}}, "P",
-         {{45, 44, S | 5, 1}, {record_drop + 1, 45, 1, 0}}, 0, 0},
+         {{51, "k"}, {59, "K"}, {44, "G"}, {45, "p"}},
+         "P",
+         {{45, 44, S | 5, 1}, {record_drop + 1, 45, 1, 0}},
+         0,
+         0},
     };
     std::vector<std::string> texts;
     for (const recapture_case& c : cases)
@@ -305,7 +382,8 @@ TEST(RootDemoteHangingPawns, PushesAndDrops) {
          "77 76 40, 66 65 20, drop 46 1, 57 56 1"},
     };
     for (const row& r : rows) {
-        std::vector<test::placement> pieces = {{51, "k"}, {59, "K"}, {45, "s"}, {57, "P"}, {77, "P"}};
+        std::vector<test::placement> pieces = {
+            {51, "k"}, {59, "K"}, {45, "s"}, {57, "P"}, {77, "P"}};
         pieces.insert(pieces.end(), r.extra.begin(), r.extra.end());
         ASSERT_TRUE(test::set_sfen(test::sfen_of(pieces, "P")));
         build_attack_maps();
