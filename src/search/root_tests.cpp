@@ -109,6 +109,23 @@ bool on_square_list(const std::uint8_t* squares, int count, int square) {
 
 }  // namespace
 
+int threat_defence_plies(int level, int seconds, int threat_plies) {
+    if (level <= 1 || (seconds >= 1 && seconds <= 10)) return 3;
+    if (seconds >= 11 && seconds <= 60) return 9;
+    if (level > 5 && threat_plies >= 11) return 11;
+    if (level > 4) return 9;
+    if (level == 4) return 7;
+    return 5;
+}
+
+int brinkmate_root_plies(int level, int seconds, int danger) {
+    if (seconds >= 1 && seconds <= 10) return 3;
+    if (seconds >= 11 && seconds <= 20 && level >= 6) return 5;
+    if (level >= 5) return danger > 1 ? 9 : 7;
+    if (level == 4) return danger > 1 ? 5 : 3;
+    return 3;
+}
+
 int root_budget_cap(int budget_ms) {
     if (think_time_limit <= 0) return budget_ms;
     const std::int64_t left =
@@ -230,17 +247,7 @@ void threat_defence_list(int side, int threat_plies, int seconds) {
     threat_length = threat_plies;
     search_depth = 0;
     if (gen_defence(side) > 0) {
-        int plies = 5;
-        if (search_level == 1 || (seconds >= 1 && seconds <= 10))
-            plies = 3;
-        else if (seconds >= 11 && seconds <= 60)
-            plies = 9;
-        else if (search_level > 5 && threat_plies >= 11)
-            plies = 11;
-        else if (search_level > 4)
-            plies = 9;
-        else if (search_level == 4)
-            plies = 7;
+        const int plies = threat_defence_plies(search_level, seconds, threat_plies);
         evasion_mate_filter(side, plies, threat_plies);
     }
     build_attack_maps();
@@ -299,16 +306,9 @@ int brinkmate_root(int side, int level_value, int danger, int seconds,
     ply_restore restore;
     cur_ply = 0;
     refresh_cur_pointers();
-    const int level = search_level;
-    int plies = 3;
-    if (seconds >= 1 && seconds <= 10)
-        plies = 3;
-    else if (seconds >= 11 && seconds <= 20 && level >= 6)
-        plies = 5;
-    else if (level >= 5)
-        plies = danger > 1 ? 9 : 7;
-    else if (level == 4)
-        plies = danger > 1 ? 5 : 3;
+    const int plies = brinkmate_root_plies(search_level, seconds, danger);
+    // The brinkmate search leaves its attacking candidates in ply 0's list.
+    movlist[0].count = 0;
 
     const int r = hissi_search(side, 1, plies);
     cur_ply = 0;

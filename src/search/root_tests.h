@@ -49,6 +49,12 @@ int safe_capture_move(int side, int from, int to);
 int root_select_list(int side, const saved_checks_t& saved, int type);
 int root_normal_list(int side, const saved_checks_t& saved, int type, int seconds);
 
+// The mate-search plies the threat defence list hands to the evasion filter, and the depth of
+// the brinkmate search at the root, by level, seconds per move (0 none), threat length and the
+// opponent king's danger.
+int threat_defence_plies(int level, int seconds, int threat_plies);
+int brinkmate_root_plies(int level, int seconds, int danger);
+
 // A sub-budget in milliseconds capped by what the think's time limit leaves (at least 1 ms);
 // without a time limit the budget stays as it is.
 int root_budget_cap(int budget_ms);

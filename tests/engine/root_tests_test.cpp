@@ -18,6 +18,7 @@
 #include "tsume/long_hash.h"
 #include "tsume/mate_result.h"
 #include "tsume/tsume_line.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 namespace {
@@ -444,6 +445,97 @@ TEST_F(RootTestsTest, ThreatDefenceListSetsTheThreatModeAndFilters) {
     EXPECT_EQ(cur_ply, 0);
     for (int i = 0; i < movlist[0].count; ++i)
         EXPECT_EQ(check_move(movlist[0].entry[i].from, movlist[0].entry[i].to, sente), move_legal);
+}
+
+}  // namespace
+}  // namespace quendo
+
+namespace quendo {
+namespace {
+
+TEST(RootTestsPlies, ThreatDefenceAndBrinkmateDepths) {
+    struct plies_case {
+        int level;
+        int seconds;
+        int extra;  // threat length / danger
+        int threat_plies;
+        int brinkmate_plies;
+    };
+    const plies_case cases[] = {
+        {7, 5, 11, 3, 3},  {7, 10, 2, 3, 3},   {1, 0, 11, 3, 3}, {0, 0, 2, 3, 3},
+        {7, 15, 2, 9, 5},  {5, 15, 2, 9, 9},   {5, 15, 1, 9, 7}, {7, 60, 11, 9, 9},
+        {7, 0, 11, 11, 9}, {6, 61, 11, 11, 9}, {6, 0, 9, 9, 9},  {5, 0, 11, 9, 9},
+        {4, 0, 2, 7, 5},   {4, 0, 1, 7, 3},    {3, 0, 2, 5, 3},  {2, 30, 2, 9, 3},
+    };
+    for (const plies_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.seconds << " " << c.extra);
+        EXPECT_EQ(threat_defence_plies(c.level, c.seconds, c.extra), c.threat_plies);
+        EXPECT_EQ(brinkmate_root_plies(c.level, c.seconds, c.extra), c.brinkmate_plies);
+    }
+}
+
+class RootTestsStop : public test::BackendFixture {
+  protected:
+    void TearDown() override {
+        set_tsume_poll_observer(nullptr, nullptr);
+        user_abort = 0;
+        mate_result_store_on = 0;
+        tsume_long_hash_free();
+        cur_ply = 0;
+        refresh_cur_pointers();
+        test::BackendFixture::TearDown();
+    }
+};
+
+// A stop request inside the root's mate search leaves as search_stop with cur_ply and the mate
+// flag put back; the evasion filter lets it through the same way.
+TEST_F(RootTestsStop, StopInsideTheMateSearchUnwinds) {
+    const std::string boxed = test::sfen_of(
+        {{19, "K"}, {51, "k"}, {52, "g"}, {37, "s"}, {36, "n"}, {26, "n"}, {38, "+p"}}, "PSn");
+    for (int filter : {0, 1}) {
+        SCOPED_TRACE(filter);
+        ASSERT_TRUE(test::set_target_node(boxed));
+        cur_move = {113, 27};
+        if (filter) ASSERT_GT(gen_defence(sente), 0);
+        int polls = 0;
+        set_tsume_poll_observer(
+            [](void* context) {
+                ++*static_cast<int*>(context);
+                user_abort = 1;
+            },
+            &polls);
+        mate_result_store_on = 0;
+        bool stopped = false;
+        try {
+            if (filter)
+                evasion_mate_filter(sente, 5, 0);
+            else
+                mate_search_root(gote, 0, 7, 0);
+        } catch (const search_stop& stop) {
+            stopped = stop.code == -1;
+        }
+        set_tsume_poll_observer(nullptr, nullptr);
+        user_abort = 0;
+        EXPECT_TRUE(stopped);
+        EXPECT_GT(polls, 0);
+        EXPECT_EQ(cur_ply, 0);
+        EXPECT_EQ(mate_result_store_on, 0);
+    }
+}
+
+// Below level 2 nothing is searched; with no brinkmate and no attacking candidate the answer is
+// 0 and the list the brinkmate search left (empty) stays.
+TEST_F(RootTestsStop, BrinkmateRootWithoutCandidatesAnswersNothing) {
+    ASSERT_TRUE(test::set_target_node(test::sfen_of({{51, "k"}, {59, "K"}}, "G")));
+    saved_checks_t saved;
+    movlist[0].count = 3;
+    search_level = 1;
+    EXPECT_EQ(brinkmate_root(sente, 1, 2, 0, saved), 0);
+    EXPECT_EQ(movlist[0].count, 3);
+    search_level = 5;
+    EXPECT_EQ(brinkmate_root(sente, 5, 2, 0, saved), 0);
+    EXPECT_EQ(cur_ply, 0);
+    search_level = 0;
 }
 
 }  // namespace
