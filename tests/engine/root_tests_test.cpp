@@ -192,35 +192,61 @@ TEST_F(RootTestsTest, EvasionFilterSkipsDropsOnAFailedPawnSquare) {
 
 // Sente's king in the corner; gote threatens a knight drop on 27 with mate and every defence
 // loses. The kept move is the one whose mate is longest, as the solver finds it move by move.
+// The opponent's mate length after the side's move, searched as the filter does for a list of
+// more than five moves.
+int mate_after(int side, const movlist_entry& e) {
+    const int captured = is_drop_from(e.from) ? empty_code : cur_board[target_of(e.to)];
+    cur_move = {e.from, e.to};
+    ++cur_ply;
+    copy_parent_ply();
+    make_current_move();
+    const int mate = mate_search_root(opponent_of(side), 0, 3, 300);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    unhash_move(e.from, e.to, captured);
+    build_attack_maps();
+    return mate;
+}
+
 TEST_F(RootTestsTest, EveryDefenceLosesPlayToTheEndKeepsTheLongest) {
     const std::string boxed = test::sfen_of(
         {{19, "K"}, {51, "k"}, {52, "g"}, {37, "s"}, {36, "n"}, {26, "n"}, {38, "+p"}}, "PSn");
-    for (int play : {0, 1}) {
-        SCOPED_TRACE(play);
-        set(boxed, false);
-        search_level = 4;
-        cur_move = {113, 27};
-        ASSERT_GT(gen_defence(sente), 5);
-        const movlist_t defences = movlist[0];
-        play_to_end = static_cast<std::uint8_t>(play);
-        const test::state_snapshot before = test::state_snapshot::take();
-        const int result = evasion_mate_filter(sente, 3, 0);
-        EXPECT_TRUE(before == test::state_snapshot::take());
-        EXPECT_EQ(mate_result_store_on, 0);
-        if (play == 0) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(movlist[0].count, 0);
-        } else {
+    for (bool mirrored : {false, true})
+        for (int play : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << play << (mirrored ? " mirrored" : ""));
+            const int side = mirrored ? gote : sente;
+            set(boxed, mirrored);
+            search_level = 4;
+            cur_move = {113, static_cast<std::uint8_t>(sq(27, mirrored))};
+            ASSERT_GT(gen_defence(side), 5);
+            const movlist_t defences = movlist[0];
+            int longest = 0;
+            for (int i = 0; i < defences.count; ++i) {
+                const int mate = mate_after(side, defences.entry[i]);
+                EXPECT_GT(mate, 0)
+                    << int(defences.entry[i].from) << " " << int(defences.entry[i].to);
+                longest = std::max(longest, mate);
+            }
+            ASSERT_LT(longest, 5);
+            set(boxed, mirrored);
+            movlist[0] = defences;
+            play_to_end = static_cast<std::uint8_t>(play);
+            const test::state_snapshot before = test::state_snapshot::take();
+            const int result = evasion_mate_filter(side, 3, 0);
+            EXPECT_TRUE(before == test::state_snapshot::take());
+            EXPECT_EQ(mate_result_store_on, 0);
+            if (play == 0) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(movlist[0].count, 0);
+                continue;
+            }
             EXPECT_EQ(result, 1);
             ASSERT_EQ(movlist[0].count, 1);
             const movlist_entry kept = movlist[0].entry[0];
-            EXPECT_EQ(check_move(kept.from, kept.to, sente), move_legal);
-            bool among = false;
-            for (int i = 0; i < defences.count; ++i)
-                among |= defences.entry[i].from == kept.from && defences.entry[i].to == kept.to;
-            EXPECT_TRUE(among);
+            EXPECT_EQ(check_move(kept.from, kept.to, side), move_legal);
+            set(boxed, mirrored);
+            EXPECT_EQ(mate_after(side, kept), longest);
         }
-    }
 }
 
 // ---- The mate search at the root --------------------------------------------------------------
