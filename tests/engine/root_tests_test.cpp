@@ -9,6 +9,7 @@
 #include "analysis_support.h"
 #include "movegen/defence.h"
 #include "position/move_rules.h"
+#include "search/move_estimate.h"
 #include "search/node_leaf.h"
 #include "search/node_select.h"
 #include "search/root_tests.h"
@@ -562,6 +563,59 @@ TEST_F(RootTestsStop, BrinkmateRootWithoutCandidatesAnswersNothing) {
     EXPECT_EQ(brinkmate_root(sente, 5, 2, 0, saved), 0);
     EXPECT_EQ(cur_ply, 0);
     search_level = 0;
+}
+
+}  // namespace
+}  // namespace quendo
+
+namespace quendo {
+namespace {
+
+class RootSelectList : public test::BackendFixture {
+  protected:
+    void TearDown() override {
+        search_level = 0;
+        search_width = 0;
+        root_eval_sum = 0;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        test::BackendFixture::TearDown();
+    }
+};
+
+// The normal root selection: the saved checks join the selection's list with priority 100 and
+// tag 2 (a move the selection also proposed has 100 added), the list stays legal, and the
+// evaluation sum is back to 0 for every other node.
+TEST_F(RootSelectList, SavedChecksJoinTheSelection) {
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        const std::string start = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+        ASSERT_TRUE(test::set_target_node(mirrored ? test::mirror_sfen(start) : start));
+        const int side = mirrored ? gote : sente;
+        score_inf = 10500;
+        search_level = 2;
+        search_width = 2;
+        saved_checks_t saved;
+        saved.count = 1;
+        saved.move[0] = {static_cast<std::uint8_t>(sq(19, mirrored)),
+                         static_cast<std::uint8_t>(sq(18, mirrored))};
+        const int result = root_select_list(side, saved, 0);
+        EXPECT_GT(result, 0);
+        EXPECT_EQ(cur_ply, 0);
+        EXPECT_EQ(root_eval_sum, 0);
+        const movlist_t& list = movlist[0];
+        bool found = false;
+        for (int i = 0; i < list.count; ++i) {
+            const movlist_entry& e = list.entry[i];
+            EXPECT_EQ(check_move(e.from, e.to, side), move_legal);
+            if (e.from == saved.move[0].from && e.to == saved.move[0].to) {
+                found = true;
+                EXPECT_EQ(e.tag, tag_check);
+                EXPECT_GE(e.priority, 100);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace
