@@ -314,7 +314,7 @@ int brinkmate_root(int side, int level_value, int danger, int seconds,
     cur_ply = 0;
     refresh_cur_pointers();
     if (r == -1) throw search_stop{-1};
-    if (r == 1) {
+    if (r > 0) {
         const move_pair m = cur_move;
         const int piece = is_drop_from(m.from) || is_board_square(m.from) ? cur_board[m.from] : 0;
         store_pv_move(0, m.from, m.to, piece, true);
