@@ -337,13 +337,64 @@ void cut_below(int* values, int start, int bound, bool or_equal) {
     }
 }
 
-void cut_far_below(int* values) {
+}  // namespace
+
+void root_cut_far_below(int* values) {
     const movlist_t& list = movlist[0];
     if (list.count == 0) return;
     const int margin = game_stage <= 1 ? 600 : 1000;
     const int bound = values[0] >= score_inf ? 0 : values[0] - margin;
     cut_below(values, 0, bound, false);
 }
+
+namespace {
+
+// In the second pass a pawn move whose destination the opponent contests is searched with the
+// node hash off, so that the first pass's stored values of the line do not decide it again.
+bool pawn_move_needs_fresh_search(int side, const movlist_entry& e) {
+    if (is_pass_move(e.from, e.to)) return false;
+    const bool drop = is_drop_from(e.from);
+    if (unpromoted_kind(cur_board[e.from]) != kind_pawn || kind_of(cur_board[e.from]) != kind_pawn)
+        return false;
+    const int t = target_of(e.to);
+    if (!is_board_square(t)) return false;
+    sq_list theirs;
+    const int f = attackers_of(t, opponent_of(side), 10, theirs);
+    if (f >= 2) return true;
+    if (f == 0) return false;
+    const int a = kind_of(piece_on(theirs.square[0]));
+    if (a != kind_bishop && a != kind_rook && a != kind_horse && a != kind_dragon) return true;
+    sq_list ours;
+    int g = 0;
+    attackers_of(t, side, 10, ours);
+    for (int k = 0; k < ours.count; ++k)
+        if (ours.square[k] != e.from) ++g;
+    if (drop) return g == 0;
+    if (g > 1) return false;
+    sq_list guards;
+    if (attackers_of(e.from, side, 10, guards) == 0) return true;
+    const int c = kind_of(piece_on(guards.square[0]));
+    return c != kind_lance && c != kind_rook && c != kind_dragon;
+}
+
+// Clears the node hash's enable bit for its lifetime when asked.
+class node_hash_off_scope {
+  public:
+    explicit node_hash_off_scope(bool off) : saved_(table_enable_flags), off_(off) {
+        if (off_)
+            table_enable_flags =
+                static_cast<std::uint8_t>(table_enable_flags & ~table_flag_node_hash);
+    }
+    ~node_hash_off_scope() {
+        if (off_) table_enable_flags = saved_;
+    }
+    node_hash_off_scope(const node_hash_off_scope&) = delete;
+    node_hash_off_scope& operator=(const node_hash_off_scope&) = delete;
+
+  private:
+    std::uint8_t saved_;
+    bool off_;
+};
 
 }  // namespace
 
@@ -368,6 +419,24 @@ void root_list_remove(int i) {
     root_priorities[i] = root_priorities[last];
     list.count = static_cast<std::uint8_t>(last);
     if (recorded_count > 0) --recorded_count;
+}
+
+void root_cut_level1(int* values) {
+    movlist_t& list = movlist[0];
+    if (list.count == 0) return;
+    const int margin = game_stage <= 1 ? 500 : 800;
+    const int bound = values[0] - margin;
+    int kept = 0;
+    for (int i = 0; i < list.count; ++i) {
+        if (i > 0 && list.entry[i].tag == tag_level1_droppable && values[i] < bound) continue;
+        list.entry[kept] = list.entry[i];
+        values[kept] = values[i];
+        root_replies[kept] = root_replies[i];
+        root_priorities[kept] = root_priorities[i];
+        ++kept;
+    }
+    if (recorded_count >= 0) recorded_count -= list.count - kept;
+    list.count = static_cast<std::uint8_t>(kept);
 }
 
 void root_sort(int* values) {
@@ -703,22 +772,9 @@ int root_iteration(int side, int seconds) {
             score = -score_inf;
             break;
         }
-        if (level >= 4) cut_far_below(root_values);
+        if (level >= 4) root_cut_far_below(root_values);
         if (level == 1) {
-            const int margin = game_stage <= 1 ? 500 : 800;
-            const int bound = root_values[0] - margin;
-            for (int i = list.count - 1; i >= 1; --i) {
-                if (list.entry[i].tag != tag_level1_droppable || root_values[i] >= bound) continue;
-                // Keep the order: shift the rest down.
-                for (int j = i; j + 1 < list.count; ++j) {
-                    list.entry[j] = list.entry[j + 1];
-                    root_values[j] = root_values[j + 1];
-                    root_replies[j] = root_replies[j + 1];
-                    root_priorities[j] = root_priorities[j + 1];
-                }
-                list.count = static_cast<std::uint8_t>(list.count - 1);
-                --recorded_count;
-            }
+            root_cut_level1(root_values);
             root_sort(root_values);
         }
         if (score > -score_inf && expected_line_check(side) == 3) {
@@ -731,7 +787,7 @@ int root_iteration(int side, int seconds) {
             break;
         }
     }
-    if (!time_up && seconds > 0) cut_far_below(root_values);
+    if (!time_up && seconds > 0) root_cut_far_below(root_values);
     search_level = target;
     search_width = level_search_width[std::clamp(target, 0, 7)];
     return score;
@@ -915,7 +971,12 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                 const bool last = i == list.count - 1;
                 const int b = (!first_searched || research) && !last ? score_inf : a + 1;
                 const std::uint32_t nodes_before = node_count;
-                value = search_root_move(side, e, cls, a, b, reply);
+                {
+                    build_attack_maps();
+                    const node_hash_off_scope hash_off(second_pass &&
+                                                       pawn_move_needs_fresh_search(side, e));
+                    value = search_root_move(side, e, cls, a, b, reply);
+                }
                 if (time_up) {
                     stop = true;
                     st.no_research = true;

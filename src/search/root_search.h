@@ -73,6 +73,13 @@ int root_move_adjust(int side, int from, int to, int piece, int captured, int ta
 // Orders ply 0's list by values, highest first (the replies and original priorities move with
 // the entries), then sets the priorities to 254 - position.
 void root_sort(int* values);
+// At level 1: removes every tag-6 move whose value is below the first value - 500 (stages 0
+// and 1) or - 800 (stages 2 and 3), keeping the order.
+void root_cut_level1(int* values);
+// From level 4 on (and after the iterations with a time limit): cuts the list at the first move
+// below the first value - 600 (stages 0 and 1) or - 1000 (stages 2 and 3); bound 0 when the first
+// value is a win.
+void root_cut_far_below(int* values);
 // 3 when the root best line's own follow-up lets the opponent mate, 5 when the line after a
 // recapture and one more own move does, 0 otherwise.
 int expected_line_check(int side);
@@ -110,7 +117,8 @@ extern final_search_state_t final_search_state;
 // high (starts at final_search_state.fail_high_index), 3 fresh after the safety check marked a
 // move. The second pass runs while final_second_pass is set. mate_lengths and values hold one
 // int per root move. Returns the chosen index (-1 for an empty list), with root_score set.
-int run_final_root_search(int side, int seconds, int alpha, int beta, int restart, int* mate_lengths,
-                             int depth, int* values);
+// (final_root_search is the node search's flag that this search is running, hence the name.)
+int run_final_root_search(int side, int seconds, int alpha, int beta, int restart,
+                          int* mate_lengths, int depth, int* values);
 
 }  // namespace quendo

@@ -5,7 +5,9 @@
 // as it found them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,56 @@ TEST_F(RootSearch, SortMovesValuesRepliesAndOriginalPriorities) {
     EXPECT_EQ(list.entry[0].to, 55);
     EXPECT_EQ(root_values[0], 3);
     EXPECT_EQ(root_priorities[0], 10);
+}
+
+TEST_F(RootSearch, LevelCutsByStage) {
+    struct row {
+        const char* what;
+        int stage;
+        int values[4];
+        int level1_left;  // after the level-1 cut of tag-6 moves
+        int far_left;     // after the cut far below the first value
+    };
+    // Moves 1 and 3 carry tag 6; move 2 does not.
+    const row rows[] = {
+        {"stage 0: 600 below drops the tag-6 move; the far cut is at -500", 0,
+         {100, -500, -600, -300}, 3, 2},
+        {"stage 3: 600 below stays (the bound is 800)", 3, {100, -500, -600, -300}, 4, 4},
+        {"stage 3: 900 below drops the tag-6 move; nothing is 1000 below", 3,
+         {100, -800, -850, 0}, 3, 4},
+        {"stage 3: the far cut at -900", 3, {100, 0, -901, 50}, 4, 2},
+        {"a won first value puts the far bound at 0", 0, {score_inf_for(0), 10, -1, 5}, 2, 2},
+    };
+    for (const row& r : rows) {
+        for (bool level1 : {true, false}) {
+            root_at(quiet_sfen, {{kind_gold, 55, 100, 0},
+                                 {kind_gold, 45, 100, tag_level1_droppable},
+                                 {kind_gold, 65, 100, 0},
+                                 {kind_gold, 56, 100, tag_level1_droppable}});
+            game_stage = static_cast<std::uint8_t>(r.stage);
+            int values[root_list_capacity];
+            std::copy(std::begin(r.values), std::end(r.values), values);
+            if (level1) {
+                root_cut_level1(values);
+                EXPECT_EQ(movlist[0].count, r.level1_left) << r.what;
+            } else {
+                root_cut_far_below(values);
+                EXPECT_EQ(movlist[0].count, r.far_left) << r.what;
+            }
+        }
+    }
+    // The level-1 cut keeps the order of what stays.
+    root_at(quiet_sfen, {{kind_gold, 55, 100, 0},
+                         {kind_gold, 45, 100, tag_level1_droppable},
+                         {kind_gold, 65, 100, 0},
+                         {kind_gold, 56, 100, 0}});
+    game_stage = 0;
+    int values[root_list_capacity] = {100, -600, 20, 10};
+    root_cut_level1(values);
+    ASSERT_EQ(movlist[0].count, 3);
+    EXPECT_EQ(movlist[0].entry[1].to, 65);
+    EXPECT_EQ(values[1], 20);
+    EXPECT_EQ(movlist[0].entry[2].to, 56);
 }
 
 // ---- root_move_adjust ---------------------------------------------------------------------------
