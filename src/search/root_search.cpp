@@ -377,6 +377,18 @@ bool pawn_move_needs_fresh_search(int side, const movlist_entry& e) {
     return c != kind_lance && c != kind_rook && c != kind_dragon;
 }
 
+// Puts the root flags the node search reads back to "not in a root search" on every exit,
+// a stop included.
+struct root_flags_scope {
+    root_flags_scope() = default;
+    root_flags_scope(const root_flags_scope&) = delete;
+    root_flags_scope& operator=(const root_flags_scope&) = delete;
+    ~root_flags_scope() {
+        re_search = 0;
+        final_root_search = 0;
+    }
+};
+
 // Clears the node hash's enable bit for its lifetime when asked.
 class node_hash_off_scope {
   public:
@@ -610,6 +622,7 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
     root_refutations refutations;
     final_root_search = 0;
     final_second_pass = 0;
+    const root_flags_scope flags;
 
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry e = list.entry[i];
@@ -898,6 +911,7 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
     }
     st.fail_high_index = -1;
     killer_clear(1);
+    const root_flags_scope flags;
     final_root_search = 1;
 
     if (fresh) {
@@ -952,7 +966,7 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
             bool searched_move = false;
             if (pre.verdict == pre_verdict::value) {
                 value = pre.value;
-            } else if (mate_lengths[i] != mate_length_none && mate_lengths[i] > 1) {
+            } else if (mate_lengths[i] != mate_length_none) {
                 if (alpha > -score_inf || mate_lengths[i] <= depth + 2) {
                     if (answer == i && i + 1 < list.count) answer = i + 1;
                     break;

@@ -28,6 +28,7 @@
 #include "search/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/root_search.h"
+#include "search/run_time.h"
 #include "search/table_slot.h"
 #include "search/tt.h"
 #include "support/board_text.h"
@@ -323,6 +324,52 @@ TEST_F(RootSearch, NullWindowWinnerIsSearchedAgain) {
     expect_restored();
 }
 
+TEST_F(RootSearch, RepetitionsScoreWithoutASearch) {
+    struct row {
+        const char* what;
+        int from, to;       // the root move that repeats (from < 10: a drop of that kind)
+        int last_piece;     // the opponent's last move in the game
+        bool perpetual;
+    };
+    // Gote's king on 51; a gold drop on 52 checks it, the king step 59-58 is quiet.
+    const char* sfen = "4k4/9/9/9/9/9/9/9/4K4 b G 1";
+    const row rows[] = {
+        {"a check after the opponent's king move: perpetual check", kind_gold, 52, kind_king, true},
+        {"a check after another move: -100", kind_gold, 52, kind_gold, false},
+        {"a quiet repetition: -100", 59, 58, kind_king, false},
+    };
+    for (const row& r : rows) {
+        // Second in the list, so that no best-move adjustment is added to its value.
+        root_at(sfen, {{kind_gold, 99}, {r.from, r.to}});
+        game_line_before_root[0] = {55, 51, static_cast<std::uint8_t>(r.last_piece), 0, 0, 0, 0, 0};
+        // The position after the move stood twice before in the game (either parity).
+        const movlist_entry m = movlist[0].entry[1];
+        const int piece = cur_board[m.from];
+        ASSERT_EQ(push_move(m.from, m.to, piece, empty_code), 0);
+        compute_hash();
+        const ply_hash_record after{zobrist_key.stored, pack_hand(gote)};
+        pop_move(m.from, m.to, piece, empty_code);
+        refresh_cur_pointers();
+        compute_hash();
+        move_hash_table.assign(4, after);
+        const int saved_move_no = cur_move_no;
+        cur_move_no = 3;
+        ASSERT_EQ(root_move_repeats(sente, m.from, m.to), 2) << r.what;
+        int values[root_list_capacity];
+        const std::uint32_t nodes = node_count;
+        root_search(sente, 1, 0, values, 0);
+        int value = 0;
+        for (int i = 0; i < movlist[0].count; ++i)
+            if (movlist[0].entry[i].to == r.to) value = values[i];
+        EXPECT_EQ(value, r.perpetual ? -score_inf : -100) << r.what;
+        EXPECT_GT(node_count, nodes);  // the other move was searched
+        cur_move_no = saved_move_no;
+        move_hash_table.clear();
+        game_line_before_root[0] = {};
+        expect_restored();
+    }
+}
+
 TEST_F(RootSearch, IterationsOrderTheListAndKeepTheBestLine) {
     root_at(mate_sfen, gold_drops({21, 23, 12}), 3);
     const int score = root_iteration(sente, 0);
@@ -359,6 +406,56 @@ TEST_F(RootSearch, FinalSettledAnswersNeedNoSearch) {
         EXPECT_EQ(node_count, nodes);
         expect_restored();
     }
+}
+
+TEST_F(RootSearch, FinalKnownMatesSkipOrLoseWithoutASearch) {
+    struct row {
+        const char* what;
+        int alpha;
+        int mate;       // the first move's known mate length
+        int expected;   // its value afterwards: score_inf untouched (skipped), else -score_inf
+        bool skipped;
+    };
+    const int inf = score_inf_for(0);
+    const row rows[] = {
+        {"a short mate (at most depth + 2) is skipped", -inf, 7, inf, true},
+        {"a longer mate loses without a search", -inf, 9, -inf, false},
+        {"any known mate is skipped once alpha is above -inf", -500, 9, inf, true},
+        {"a futile move is skipped", -inf, mate_length_futile, inf, true},
+    };
+    for (const row& r : rows) {
+        root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
+        int mates[root_list_capacity];
+        for (int& m : mates) m = mate_length_none;
+        mates[0] = r.mate;
+        int values[root_list_capacity];
+        root_estimate = -inf;
+        const int index = run_final_root_search(sente, 0, r.alpha, inf, 0, mates, 5, values);
+        EXPECT_EQ(values[0], r.expected) << r.what;
+        EXPECT_NE(values[1], inf) << r.what;  // the next move was searched
+        if (r.skipped) EXPECT_NE(index, 0) << r.what;
+        expect_restored();
+    }
+}
+
+TEST_F(RootSearch, StopUnwindsAndRestores) {
+    root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
+    int mates[root_list_capacity];
+    for (int& m : mates) m = mate_length_none;
+    int values[root_list_capacity];
+    static int children;
+    children = 0;
+    node_search_after_child_hook = [] {
+        if (++children == 3) throw search_stop{-1};
+    };
+    EXPECT_THROW(run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 3, values),
+                 search_stop);
+    expect_restored();
+
+    root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
+    children = 0;
+    EXPECT_THROW(root_search(sente, 1, 0, values, 0), search_stop);
+    expect_restored();
 }
 
 TEST_F(RootSearch, FinalLateMoveStopReadsTheOriginalPriority) {
