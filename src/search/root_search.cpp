@@ -118,9 +118,9 @@ struct root_refutations {
         return false;
     }
     void note(int from, int to, int piece, int value) {
-        if (count < root_list_capacity) moves[count++] = {{static_cast<std::uint8_t>(from),
-                                                           static_cast<std::uint8_t>(to)},
-                                                          value};
+        if (count < root_list_capacity)
+            moves[count++] = {{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)},
+                              value};
         if (!is_drop_from(from)) return;
         const int t = target_of(to);
         if (!is_board_square(t)) return;
@@ -152,11 +152,14 @@ int search_root_move(int side, const movlist_entry& e, int cls, int alpha, int b
     const int to = e.to;
     const int piece = is_pass_move(from, to) ? empty_code : cur_board[from];
     const int captured = is_pass_move(from, to) ? empty_code : piece_on(target_of(to));
-    search_line[0] = search_line_entry{
-        static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
-        static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
-        e.tag,                            static_cast<std::uint8_t>(cls),
-        e.extra,                          0};
+    search_line[0] = search_line_entry{static_cast<std::uint8_t>(from),
+                                       static_cast<std::uint8_t>(to),
+                                       static_cast<std::uint8_t>(piece),
+                                       static_cast<std::uint8_t>(captured),
+                                       e.tag,
+                                       static_cast<std::uint8_t>(cls),
+                                       e.extra,
+                                       0};
     tsume_line[0] =
         tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
@@ -187,8 +190,8 @@ int search_root_move(int side, const movlist_entry& e, int cls, int alpha, int b
 
 // The reply took the root move's piece back on its destination.
 bool recaptured(const movlist_entry& e, const move_pair& reply) {
-    return reply.from != 0 && !is_pass_move(reply.from, reply.to) &&
-           !is_pass_move(e.from, e.to) && target_of(reply.to) == target_of(e.to);
+    return reply.from != 0 && !is_pass_move(reply.from, reply.to) && !is_pass_move(e.from, e.to) &&
+           target_of(reply.to) == target_of(e.to);
 }
 
 // Stores the root move as ply 0's best line (the line below it from row 1).
@@ -410,7 +413,8 @@ class node_hash_off_scope {
 
 }  // namespace
 
-// ---- The list beside its values -------------------------------------------------------------------
+// ---- The list beside its values
+// -------------------------------------------------------------------
 
 void root_list_begin() {
     const movlist_t& list = movlist[0];
@@ -462,7 +466,8 @@ void root_sort(int* values) {
             std::swap(values[i], values[best]);
         }
     }
-    for (int i = 0; i < list.count; ++i) list.entry[i].priority = static_cast<std::uint8_t>(254 - i);
+    for (int i = 0; i < list.count; ++i)
+        list.entry[i].priority = static_cast<std::uint8_t>(254 - i);
 }
 
 int root_move_repeats(int side, int from, int to) {
@@ -606,7 +611,8 @@ int root_move_adjust(int side, int from, int to, int piece, int captured, int ta
     return 0;
 }
 
-// ---- root_search ------------------------------------------------------------------------------------
+// ---- root_search
+// ------------------------------------------------------------------------------------
 
 int root_search(int side, int /*mode*/, int seconds, int* values, int previous_score) {
     node_hash_alloc();
@@ -617,8 +623,8 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
     int alpha = -score_inf;
     bool any_finished = false;
     bool ran_out = false;
-    move_pair best_move = list.count > 0 ? move_pair{list.entry[0].from, list.entry[0].to}
-                                         : move_pair{};
+    move_pair best_move =
+        list.count > 0 ? move_pair{list.entry[0].from, list.entry[0].to} : move_pair{};
     root_refutations refutations;
     final_root_search = 0;
     final_second_pass = 0;
@@ -664,10 +670,11 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
                 if (value <= -score_inf && node_count - nodes_before > 1 && recaptured(e, reply) &&
                     !is_piece(search_line[0].captured))
                     value -= 1;
-                if (recaptured(e, reply)) refutations.note(e.from, e.to, search_line[0].piece, value);
+                if (recaptured(e, reply))
+                    refutations.note(e.from, e.to, search_line[0].piece, value);
                 note_reply(i, reply);
-                if (search_level >= 2 && i > 0 && !research && value > best &&
-                    value < score_inf && beta != score_inf) {
+                if (search_level >= 2 && i > 0 && !research && value > best && value < score_inf &&
+                    beta != score_inf) {
                     // A null-window win: search it again with the full window.
                     research = true;
                     continue;
@@ -703,8 +710,8 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
     if (ran_out) {
         cur_move = best_move;
         if (!any_finished) {
-            cur_move = list.count > 0 ? move_pair{list.entry[0].from, list.entry[0].to}
-                                      : move_pair{};
+            cur_move =
+                list.count > 0 ? move_pair{list.entry[0].from, list.entry[0].to} : move_pair{};
             return previous_score;
         }
         root_sort(values);
@@ -718,7 +725,8 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
     return best;
 }
 
-// ---- The preliminary iterations -------------------------------------------------------------------
+// ---- The preliminary iterations
+// -------------------------------------------------------------------
 
 int root_iteration(int side, int seconds) {
     const int target = search_level;
@@ -793,7 +801,8 @@ int root_iteration(int side, int seconds) {
         if (score > -score_inf && expected_line_check(side) == 3) {
             root_unsettled = 1;
             if (clear_candidate.set && list.count > 0 &&
-                list.entry[0].from == clear_candidate.from && list.entry[0].to == clear_candidate.to)
+                list.entry[0].from == clear_candidate.from &&
+                list.entry[0].to == clear_candidate.to)
                 clear_candidate = {};
         } else if (list.count == 1 &&
                    !is_futile_check(side, list.entry[0].from, list.entry[0].to)) {
@@ -883,10 +892,11 @@ int expected_line_check(int side) {
     return answer;
 }
 
-// ---- The final root search --------------------------------------------------------------------------
+// ---- The final root search
+// --------------------------------------------------------------------------
 
-int run_final_root_search(int side, int seconds, int alpha, int beta, int restart, int* mate_lengths,
-                      int depth, int* values) {
+int run_final_root_search(int side, int seconds, int alpha, int beta, int restart,
+                          int* mate_lengths, int depth, int* values) {
     movlist_t& list = movlist[0];
     node_hash_alloc();
     if (recorded_count != list.count) root_list_begin();
@@ -1000,7 +1010,8 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                 if (value <= -score_inf && node_count - nodes_before > 1 && recaptured(e, reply) &&
                     !is_piece(search_line[0].captured))
                     value -= 1;
-                if (recaptured(e, reply)) refutations.note(e.from, e.to, search_line[0].piece, value);
+                if (recaptured(e, reply))
+                    refutations.note(e.from, e.to, search_line[0].piece, value);
                 if (reply.from != 0 && !is_pass_move(reply.from, reply.to)) {
                     root_replies[i] = reply;
                     killer_store(1, reply.from, reply.to);
@@ -1023,9 +1034,9 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                     show_best_line(e.from, e.to, adjusted);
                     if (!second_pass) {
                         const pv_reply r = pv_expected_reply();
-                        const bool pawn_taken_back =
-                            kind_of(search_line[0].piece) == kind_pawn &&
-                            target_of(r.to) == target_of(e.to) && r.from != 0;
+                        const bool pawn_taken_back = kind_of(search_line[0].piece) == kind_pawn &&
+                                                     target_of(r.to) == target_of(e.to) &&
+                                                     r.from != 0;
                         if (!pawn_taken_back) {
                             st.first_best_index = i;
                             st.first_score = adjusted;
@@ -1036,8 +1047,8 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
             }
             if (!second_pass && root_score > alpha) st.first_settled_end = i + 1;
             if (value <= -score_inf)
-                mate_lengths[i] = is_futile_check(side, e.from, e.to) ? mate_length_futile
-                                                                      : mate_length_lost;
+                mate_lengths[i] =
+                    is_futile_check(side, e.from, e.to) ? mate_length_futile : mate_length_lost;
             if (second_pass && i == st.first_best_index && root_score > st.first_score) stop = true;
             if (value >= beta) {
                 st.fail_high_index = i;

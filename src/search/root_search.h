@@ -27,7 +27,8 @@ extern std::uint8_t root_priorities[root_list_capacity];
 // Records the list's priorities as the original ones and clears the replies; the preliminary
 // iterations call it first, the final search when no iteration ran on this list.
 void root_list_begin();
-// Removes entry i of the list: the last entry (with its values, reply and priority) takes its place.
+// Removes entry i of the list: the last entry (with its values, reply and priority) takes its
+// place.
 void root_list_remove(int i);
 
 // The score the think expects (the preliminary iterations' result); the final search's window
@@ -87,7 +88,8 @@ int expected_line_check(int side);
 // position and hands, the opponent to move).
 int root_move_repeats(int side, int from, int to);
 
-// ---- The final root search -----------------------------------------------------------------------
+// ---- The final root search
+// -----------------------------------------------------------------------
 
 // Mate lengths per root move: no mate known, a futile move, a move that lost outright.
 inline constexpr int mate_length_none = 100;

@@ -115,7 +115,9 @@ class RootSearch : public BackendFixture {
             list.entry[list.count++] = {static_cast<std::uint8_t>(from),
                                         static_cast<std::uint8_t>(m.to),
                                         static_cast<std::uint8_t>(m.priority),
-                                        static_cast<std::uint8_t>(m.tag), 0, 0};
+                                        static_cast<std::uint8_t>(m.tag),
+                                        0,
+                                        0};
         }
         root_list_begin();
         std::memcpy(board_before, cur_board, sizeof board_before);
@@ -181,11 +183,17 @@ TEST_F(RootSearch, LevelCutsByStage) {
     };
     // Moves 1 and 3 carry tag 6; move 2 does not.
     const row rows[] = {
-        {"stage 0: 600 below drops the tag-6 move; the far cut is at -500", 0,
-         {100, -500, -600, -300}, 3, 2},
+        {"stage 0: 600 below drops the tag-6 move; the far cut is at -500",
+         0,
+         {100, -500, -600, -300},
+         3,
+         2},
         {"stage 3: 600 below stays (the bound is 800)", 3, {100, -500, -600, -300}, 4, 4},
-        {"stage 3: 900 below drops the tag-6 move; nothing is 1000 below", 3,
-         {100, -800, -850, 0}, 3, 4},
+        {"stage 3: 900 below drops the tag-6 move; nothing is 1000 below",
+         3,
+         {100, -800, -850, 0},
+         3,
+         4},
         {"stage 3: the far cut at -900", 3, {100, 0, -901, 50}, 4, 2},
         {"a won first value puts the far bound at 0", 0, {score_inf_for(0), 10, -1, 5}, 2, 2},
     };
@@ -235,17 +243,34 @@ TEST_F(RootSearch, MoveAdjustRules) {
     // Stage 0 opening shapes: sente's king on 28; gote's pawn has just arrived on 94.
     const char* edge = "lnsgkgsnl/1r5b1/1pppppppp/p8/9/9/PPPPPPPPP/1B2G1RK1/LNS1GSN1L b - 1";
     const row rows[] = {
-        {"97-96 answers the edge push with the king on 28", edge, 0,
-         {93, 94, kind_pawn, 0, 0, 0, 0, 0}, 97, 96, 0, 5},
-        {"the same in stage 1 is no answer", edge, 1, {93, 94, kind_pawn, 0, 0, 0, 0, 0}, 97, 96, 0,
+        {"97-96 answers the edge push with the king on 28",
+         edge,
+         0,
+         {93, 94, kind_pawn, 0, 0, 0, 0, 0},
+         97,
+         96,
+         0,
+         5},
+        {"the same in stage 1 is no answer",
+         edge,
+         1,
+         {93, 94, kind_pawn, 0, 0, 0, 0, 0},
+         97,
+         96,
+         0,
          0},
-        {"no edge push before: nothing", edge, 0, {33, 34, kind_pawn, 0, 0, 0, 0, 0}, 97, 96, 0,
-         0},
+        {"no edge push before: nothing", edge, 0, {33, 34, kind_pawn, 0, 0, 0, 0, 0}, 97, 96, 0, 0},
         {"an opening move gets +5", quiet_sfen, 3, {}, 59, 58, tag_opening, 5},
         {"a plain move: 0", quiet_sfen, 3, {}, 59, 58, 0, 0},
         // Gote's gold on 53 covers 44; a sente silver steps there from 55 with no support.
         {"a silver onto a square the opponent holds loses its value",
-         "4k4/9/4g4/9/4S4/9/9/9/4K4 b - 1", 3, {}, 55, 44, 0, -1},
+         "4k4/9/4g4/9/4S4/9/9/9/4K4 b - 1",
+         3,
+         {},
+         55,
+         44,
+         0,
+         -1},
         {"a pawn there loses only 5", "4k4/9/4g4/9/4P4/9/9/9/4K4 b - 1", 3, {}, 55, 54, 0, -5},
     };
     for (const row& r : rows) {
@@ -327,8 +352,8 @@ TEST_F(RootSearch, NullWindowWinnerIsSearchedAgain) {
 TEST_F(RootSearch, RepetitionsScoreWithoutASearch) {
     struct row {
         const char* what;
-        int from, to;       // the root move that repeats (from < 10: a drop of that kind)
-        int last_piece;     // the opponent's last move in the game
+        int from, to;    // the root move that repeats (from < 10: a drop of that kind)
+        int last_piece;  // the opponent's last move in the game
         bool perpetual;
     };
     // Gote's king on 51; a gold drop on 52 checks it, the king step 59-58 is quiet.
@@ -380,7 +405,8 @@ TEST_F(RootSearch, IterationsOrderTheListAndKeepTheBestLine) {
     expect_restored();
 }
 
-// ---- The final root search -----------------------------------------------------------------------
+// ---- The final root search
+// -----------------------------------------------------------------------
 
 TEST_F(RootSearch, FinalSettledAnswersNeedNoSearch) {
     int values[root_list_capacity];
@@ -412,8 +438,8 @@ TEST_F(RootSearch, FinalKnownMatesSkipOrLoseWithoutASearch) {
     struct row {
         const char* what;
         int alpha;
-        int mate;       // the first move's known mate length
-        int expected;   // its value afterwards: score_inf untouched (skipped), else -score_inf
+        int mate;      // the first move's known mate length
+        int expected;  // its value afterwards: score_inf untouched (skipped), else -score_inf
         bool skipped;
     };
     const int inf = score_inf_for(0);
