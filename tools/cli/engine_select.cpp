@@ -12,15 +12,13 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
+#include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
 #include "search/run_time.h"
 
 namespace quendo::cli {
 namespace {
-
-// The selective search's width by level, as a think sets it.
-constexpr int width_by_level[search_level_count] = {1, 1, 2, 3, 3, 4, 4, 5};
 
 int run_select(const Args& args) {
     Args rest;
@@ -49,7 +47,7 @@ int run_select(const Args& args) {
     if (!set_up_engine_node(rest, side, error)) return fail(error);
     install_castle_plans(rest, side, opponent_of(side));
     fill_game_line();
-    search_width = width_by_level[search_level];
+    search_width = level_search_width[search_level];
     threat_length = 0;
     root_threat_mode = 0;
     no_pass_move = 0;
