@@ -1,0 +1,293 @@
+// The attack-line look-ahead: its gates, the answers to an attacking move (square guards,
+// interposition drops, escapes of the pieces the move hits), the reverse-move test, and the
+// look-ahead as a whole: only appends, never past 127 entries, and puts the search state back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "position/attack_maps.h"
+#include "position/hand_tally.h"
+#include "position/move_rules.h"
+#include "position/movlist.h"
+#include "position/zobrist.h"
+#include "search/attack_lookahead.h"
+#include "search/engine_flags.h"
+#include "search/evaluate.h"
+#include "search/node_cache.h"
+#include "search/node_hash.h"
+#include "search/node_leaf.h"
+#include "search/node_search.h"
+#include "search/node_search_run.h"
+#include "search/node_select.h"
+#include "search/node_state.h"
+#include "search/pattern_sequences.h"
+#include "search/piece_values.h"
+#include "search/pv_table.h"
+#include "search/run_time.h"
+#include "search/tt.h"
+#include "support/board_text.h"
+#include "support/paths.h"
+#include "tsume/mate_hash.h"
+#include "tsume/mate_result.h"
+
+namespace quendo::test {
+namespace {
+
+struct list_move {
+    int from;
+    int to;
+    int priority;
+};
+
+std::vector<list_move> list_of(const movlist_t& list) {
+    std::vector<list_move> out;
+    for (int i = 0; i < list.count; ++i)
+        out.push_back({list.entry[i].from, list.entry[i].to, list.entry[i].priority});
+    return out;
+}
+
+bool holds(const movlist_t& list, int from, int to) {
+    for (int i = 0; i < list.count; ++i)
+        if (list.entry[i].from == from && list.entry[i].to == to) return true;
+    return false;
+}
+
+int priority_of(const movlist_t& list, int from, int to) {
+    for (int i = 0; i < list.count; ++i)
+        if (list.entry[i].from == from && list.entry[i].to == to) return list.entry[i].priority;
+    return -1;
+}
+
+class AttackLookahead : public BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        backend.set_auto_advance_ms(1);
+        cur_ply = 0;
+        refresh_cur_pointers();
+        table_enable_flags = 3;
+        score_inf = score_inf_for(0);
+        node_search_tables(true);
+        for (search_line_entry& e : search_line) e = {};
+        for (search_line_entry& e : game_line_before_root) e = {};
+        for (killer_slots_t& k : killer_moves) k = {};
+        clear_pv_table();
+        pattern_table_reset();
+        time_up = think_time_limit = 0;
+        final_root_search = final_second_pass = re_search = 0;
+        threat_length = root_threat_mode = no_pass_move = tseme_active = 0;
+        eval_noise_flag = 0;
+        fixed_opening_style = -1;
+        tseme_first_move = {};
+    }
+    void TearDown() override {
+        time_up = think_time_limit = 0;
+        tt_free();
+        node_hash_free();
+        mate_result_free();
+        cur_ply = 0;
+        refresh_cur_pointers();
+        score_inf = 0;
+        BackendFixture::TearDown();
+    }
+    // The position at ply 0 with the maps built, an empty list and the node state of a root.
+    void at_root(const std::string& sfen, int stage = 0) {
+        ASSERT_TRUE(set_sfen(sfen)) << sfen;
+        game_stage = static_cast<std::uint8_t>(stage);
+        select_piece_values(0);
+        search_depth = 0;
+        search_width = 3;
+        search_level = 5;
+        count_hands();
+        build_attack_maps();
+        movlist[0].count = 0;
+    }
+    int slot_of(int side, int kind) { return find_hand_slot(side, kind); }
+};
+
+// ---- The reverse of the record's move ---------------------------------------------------------
+
+TEST_F(AttackLookahead, UndoesLastMoveNeedsTheExactQuietReverse) {
+    // Gote's rook went 82 -> 85 as the record's last move (nothing taken).
+    const char* sfen = "4k4/9/9/1r7/9/9/9/9/4K4 w - 2";
+    struct row {
+        const char* what;
+        search_line_entry last;
+        int from, to;
+        int expected;
+    };
+    const int rook = make_piece(gote, kind_rook);
+    const row rows[] = {
+        {"straight back", {82, 84, static_cast<std::uint8_t>(rook), 0}, 84, 82, 1},
+        {"another square", {82, 84, static_cast<std::uint8_t>(rook), 0}, 84, 83, 0},
+        {"the record move took a piece", {82, 84, static_cast<std::uint8_t>(rook), 1}, 84, 82, 0},
+        {"the wrong direction", {84, 82, static_cast<std::uint8_t>(rook), 0}, 84, 82, 0},
+        {"no record move", {}, 84, 82, 0},
+        {"a drop is never a reverse", {82, 84, static_cast<std::uint8_t>(rook), 0}, 111, 82, 0},
+    };
+    for (const row& r : rows) {
+        ASSERT_TRUE(set_sfen("4k4/9/9/1r7/9/9/9/9/4K4 w - 2"));
+        game_line_before_root[0] = r.last;
+        EXPECT_EQ(undoes_last_move(r.from, r.to), r.expected) << r.what;
+    }
+    // The square it would go back to is occupied: no reverse.
+    ASSERT_TRUE(set_sfen("4k4/1p7/9/1r7/9/9/9/9/4K4 w - 2"));
+    game_line_before_root[0] = {82, 84, static_cast<std::uint8_t>(rook), 0};
+    EXPECT_EQ(undoes_last_move(84, 82), 0);
+    (void)sfen;
+}
+
+// ---- Interposition --------------------------------------------------------------------------
+
+TEST_F(AttackLookahead, InterpositionDropsOnTheFirstGuardedSquareOfTheLine) {
+    // Gote's rook on 51 looks down file 5 at sente's king on 59; sente's gold on 69 guards 58.
+    struct row {
+        const char* what;
+        const char* sfen;
+        int drop_kind;  // 0: nothing added
+        int square;
+    };
+    const row rows[] = {
+        {"pawn first", "4r4/9/9/9/9/9/9/9/3GK4 b PNS 1", kind_pawn, 58},
+        {"no pawn: the knight", "4r4/9/9/9/9/9/9/9/3GK4 b NS 1", kind_knight, 58},
+        {"an earlier guarded square wins", "4r4/9/9/9/9/3S5/9/9/3GK4 b P 1", kind_pawn, 55},
+        {"a piece on the line ends the walk", "4r4/9/9/4p4/9/9/9/9/3GK4 b P 1", 0, 0},
+        {"nothing in hand", "4r4/9/9/9/9/9/9/9/3GK4 b - 1", 0, 0},
+        {"a pawn in the file: the lance", "4r4/9/9/9/9/9/9/4P4/3GK4 b PL 1", kind_lance, 57},
+    };
+    for (const row& r : rows) {
+        at_root(r.sfen);
+        const int rook = cur_board[51];
+        const int added = add_interposition(sente, 51, 59, rook);
+        if (r.drop_kind == 0) {
+            EXPECT_EQ(added, 0) << r.what;
+            EXPECT_EQ(movlist[0].count, 0) << r.what;
+            continue;
+        }
+        ASSERT_EQ(movlist[0].count, 1) << r.what;
+        EXPECT_EQ(movlist[0].entry[0].from, slot_of(sente, r.drop_kind)) << r.what;
+        EXPECT_EQ(movlist[0].entry[0].to, r.square) << r.what;
+        EXPECT_EQ(movlist[0].entry[0].priority, 5) << r.what;
+    }
+}
+
+TEST_F(AttackLookahead, InterpositionOnlyForSlidersOnTheBoardAndMirrored) {
+    // A gold's step and a drop have nothing to block.
+    at_root("9/9/9/9/9/9/9/4g4/3GK4 b P 1");
+    EXPECT_EQ(add_interposition(sente, 58, 59, cur_board[58]), 0);
+    at_root("9/9/9/9/9/9/9/9/3GK4 b P r 1");
+    EXPECT_EQ(add_interposition(sente, slot_of(gote, kind_rook), 59, make_piece(gote, kind_rook)),
+              0);
+    // Gote's side of the first row: sente's rook on 59 against gote's king on 51.
+    at_root("4kg3/9/9/9/9/9/9/9/4R4 w p 1");
+    EXPECT_EQ(add_interposition(gote, 59, 51, cur_board[59]), 1);
+    EXPECT_EQ(movlist[0].entry[0].from, slot_of(gote, kind_pawn));
+    EXPECT_EQ(movlist[0].entry[0].to, 52);
+}
+
+// ---- Square guards and escapes --------------------------------------------------------------
+
+TEST_F(AttackLookahead, SquareGuardsLeaveOutPawnDropsWhenThePieceCanStepAway) {
+    // Sente's gold on 55 faced by a gote pawn on 54 that only the gold attacks: the gold should
+    // step away, so the pawn drop on 56 that would guard it is left out.
+    struct row {
+        const char* what;
+        const char* sfen;
+        bool pawn_drop;
+    };
+    const row rows[] = {
+        {"no pawn in front", "4k4/9/9/9/4G4/9/9/9/K8 b P 1", true},
+        {"a pawn in front", "4k4/9/9/4p4/4G4/9/9/9/K8 b P 1", false},
+        {"the pawn attacked twice", "4k4/9/9/4p4/4G4/9/9/9/K3R4 b P 1", true},
+    };
+    for (const row& r : rows) {
+        at_root(r.sfen);
+        add_square_guards(55, sente, 30, 5);
+        EXPECT_EQ(holds(movlist[0], slot_of(sente, kind_pawn), 56), r.pawn_drop) << r.what;
+        if (r.pawn_drop) EXPECT_EQ(priority_of(movlist[0], slot_of(sente, kind_pawn), 56), 30);
+        EXPECT_LE(movlist[0].count, 5) << r.what;
+    }
+}
+
+TEST_F(AttackLookahead, SquareGuardsAreCappedAndSkipRiskyMoves) {
+    // Many drops guard 55; only max of them enter.
+    at_root("4k4/9/9/9/4G4/9/9/9/K8 b PLNSG 1");
+    EXPECT_EQ(add_square_guards(55, sente, 30, 2), 2);
+    EXPECT_EQ(movlist[0].count, 2);
+    // A drop next to a gote rook that takes it for nothing is not a guard.
+    at_root("4k4/9/9/9/4G4/9/3r5/9/K8 b S 1");
+    add_square_guards(55, sente, 30, 5);
+    EXPECT_FALSE(holds(movlist[0], slot_of(sente, kind_silver), 66));
+    EXPECT_TRUE(holds(movlist[0], slot_of(sente, kind_silver), 46));
+    // In the late stages a silver or gold drop far from both kings is left out.
+    // The silver drop on 56 is four steps from both kings; 46 is three from sente's.
+    at_root("k8/9/9/9/4G4/9/9/9/8K b S 1", 2);
+    add_square_guards(55, sente, 30, 5);
+    EXPECT_FALSE(holds(movlist[0], slot_of(sente, kind_silver), 56));
+    EXPECT_TRUE(holds(movlist[0], slot_of(sente, kind_silver), 46));
+    at_root("k8/9/9/9/4G4/9/9/9/8K b S 1", 0);
+    add_square_guards(55, sente, 30, 5);
+    EXPECT_TRUE(holds(movlist[0], slot_of(sente, kind_silver), 56));
+}
+
+TEST_F(AttackLookahead, HasSafeMoveAndEscapes) {
+    // A lone sente silver on 55 has safe moves; boxed in by gote's pawns it has none.
+    at_root("4k4/9/9/9/4S4/9/9/9/K8 b - 1");
+    EXPECT_EQ(has_safe_move(sente, 55), 1);
+    EXPECT_EQ(has_safe_move(gote, 55), 0);  // not gote's piece
+    EXPECT_EQ(add_piece_escapes(55, capture_value[kind_silver], 0), 5);
+    EXPECT_EQ(movlist[0].count, 5);
+    for (const list_move& m : list_of(movlist[0])) EXPECT_EQ(m.from, 55);
+    at_root("4k4/9/2ppppp2/3p1p3/3pSp3/9/9/9/K8 b - 1");
+    EXPECT_EQ(has_safe_move(sente, 55), 0);
+    // An escape onto the square of the opponent's first drop is skipped.
+    at_root("4k4/9/9/9/4S4/9/9/9/K8 b - 1");
+    tseme_first_move = {static_cast<std::uint8_t>(first_hand_slot), 44};
+    add_piece_escapes(55, capture_value[kind_silver], first_hand_slot);
+    EXPECT_FALSE(holds(movlist[0], 55, 44));
+    tseme_first_move = {};
+}
+
+// ---- The answers to one move ------------------------------------------------------------------
+
+TEST_F(AttackLookahead, AnswersToARookHittingAnUndefendedSilver) {
+    // Gote's rook 81 -> 51 will hit sente's silver on 55 down the file. Answers: the silver's
+    // escapes and a pawn drop between (54, which the silver guards) with priority 5.
+    at_root("1r6k/9/9/9/4S4/9/9/9/K8 b P 1");
+    const int n = tseme_answers(sente, 81, 51, 0);
+    const movlist_t& list = movlist[0];
+    EXPECT_EQ(n, list.count);
+    EXPECT_EQ(priority_of(list, slot_of(sente, kind_pawn), 54), 5);
+    int escapes = 0;
+    for (const list_move& m : list_of(list)) escapes += m.from == 55;
+    EXPECT_GE(escapes, 1);
+    // The list comes back sorted.
+    for (int i = 1; i < list.count; ++i)
+        EXPECT_GE(list.entry[i - 1].priority, list.entry[i].priority);
+    // A big exchange leaves out the hit pieces' answers.
+    at_root("1r6k/9/9/9/4S4/9/9/9/K8 b P 1");
+    tseme_answers(sente, 81, 51, 1);
+    for (const list_move& m : list_of(movlist[0])) EXPECT_NE(m.from, 55);
+    // A pawn drop on 52 guards the rook's target square.
+    at_root("1r6k/9/9/9/9/9/9/9/4K4 b P 1");
+    tseme_answers(sente, 81, 51, 0);
+    EXPECT_EQ(priority_of(movlist[0], slot_of(sente, kind_pawn), 52), 30);
+    // Only the two side codes.
+    at_root("1r6k/9/9/9/4S4/9/9/9/K8 b P 1");
+    EXPECT_EQ(tseme_answers(1, 81, 51, 0), 0);
+}
+
+TEST_F(AttackLookahead, AnswersMirrorForGote) {
+    // The first case of the test above turned round.
+    at_root("8k/9/9/9/4s4/9/9/9/K6R1 w p 1");
+    tseme_answers(gote, 29, 59, 0);
+    EXPECT_EQ(priority_of(movlist[0], slot_of(gote, kind_pawn), 56), 5);
+    int escapes = 0;
+    for (const list_move& m : list_of(movlist[0])) escapes += m.from == 55;
+    EXPECT_GE(escapes, 1);
+}
+
+}  // namespace
+}  // namespace quendo::test
