@@ -315,6 +315,7 @@ int tseme_movlist(int opp, int seconds) {
     const int e = evaluate(opp, 0, cache, -score_inf, score_inf);
     build_attack_maps();
     node_side = opp;
+    cur_movlist().count = 0;
     const int n = select_node_moves(node_type_lookahead, opp, cache);
     refresh_cur_pointers();
     if (n <= 0) return 0;

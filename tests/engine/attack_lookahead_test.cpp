@@ -27,6 +27,7 @@
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/tt.h"
+#include "analysis_support.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 #include "tsume/mate_hash.h"
@@ -287,6 +288,200 @@ TEST_F(AttackLookahead, AnswersMirrorForGote) {
     int escapes = 0;
     for (const list_move& m : list_of(movlist[0])) escapes += m.from == 55;
     EXPECT_GE(escapes, 1);
+}
+
+// ---- The look-ahead as a whole ---------------------------------------------------------------
+
+// Gote to move; sente's central pawn break (55x54, then 54x53+) is an attacking line the
+// look-ahead finds.
+constexpr const char* break_sfen =
+    "lnsgkgsn1/1r5bl/pppp1pppp/4p4/4P4/9/PPPP1PPPP/1BG4R1/LNS1KGSNL w - 18";
+
+class Lookahead : public AttackLookahead {
+  protected:
+    // The root list of the side to move as the think builds it, and the node values the gates
+    // read (a negative gain keeps the selection's own).
+    void root_list(const std::string& sfen, int level, int own_gain = 0, int opp_gain = 0) {
+        at_root(sfen, 0);
+        search_level = level;
+        search_width = level_search_width[level];
+        node_side = teban;
+        node_cache_t cache;
+        select_node_moves(node_type_normal, teban, cache);
+        refresh_cur_pointers();
+        fixed_opening_style = -1;
+        if (own_gain >= 0) own_best_gain = own_gain;
+        if (opp_gain >= 0) opp_best_gain = opp_gain;
+    }
+    static void note_child() {
+        if (tseme_active) max_level_seen = std::max(max_level_seen, search_level);
+        ++children;
+        if (throw_at_child && children >= throw_at_child) throw search_stop{-1};
+    }
+    void watch() {
+        max_level_seen = -1;
+        children = 0;
+        throw_at_child = 0;
+        node_search_after_child_hook = &Lookahead::note_child;
+    }
+    static inline int max_level_seen = -1;
+    static inline int children = 0;
+    static inline int throw_at_child = 0;
+    void TearDown() override {
+        node_search_after_child_hook = nullptr;
+        throw_at_child = 0;
+        AttackLookahead::TearDown();
+    }
+};
+
+// The list before is a prefix of the list after, entry for entry.
+void expect_prefix(const movlist_t& before, const movlist_t& after) {
+    ASSERT_GE(after.count, before.count);
+    for (int i = 0; i < before.count; ++i) {
+        EXPECT_EQ(after.entry[i].from, before.entry[i].from) << i;
+        EXPECT_EQ(after.entry[i].to, before.entry[i].to) << i;
+        EXPECT_EQ(after.entry[i].priority, before.entry[i].priority) << i;
+        EXPECT_EQ(after.entry[i].tag, before.entry[i].tag) << i;
+    }
+}
+
+TEST_F(Lookahead, AppendsLegalNewAnswersAfterTheRootList) {
+    root_list(break_sfen, 5);
+    const movlist_t before = movlist[0];
+    const std::uint8_t flags = table_enable_flags;
+    const bool hash_before = node_hash_allocated();
+    watch();
+    EXPECT_EQ(tseme(sente, 0), 1);
+    const movlist_t after = movlist[0];
+    expect_prefix(before, after);
+    EXPECT_GT(after.count, before.count);
+    EXPECT_LE(after.count, tseme_root_list_limit);
+    for (int i = before.count; i < after.count; ++i) {
+        const movlist_entry& e = after.entry[i];
+        EXPECT_EQ(check_move(e.from, e.to, gote), move_legal) << int(e.from) << "-" << int(e.to);
+        for (int k = 0; k < i; ++k)
+            EXPECT_FALSE(after.entry[k].from == e.from && after.entry[k].to == e.to);
+    }
+    // The opponent's line starts with the pawn break, and the table holds it for sente.
+    EXPECT_EQ(pv_table[0][0].from, 55);
+    EXPECT_EQ(pv_table[0][0].to, 54);
+    const tt_entry* t = tt_probe(sente);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->from, 55);
+    EXPECT_EQ(t->to, 54);
+    // The state the think had is back.
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_EQ(search_level, 5);
+    EXPECT_EQ(search_width, level_search_width[5]);
+    EXPECT_EQ(tseme_active, 0);
+    EXPECT_EQ(table_enable_flags, flags);
+    EXPECT_EQ(node_hash_allocated(), hash_before);
+    EXPECT_EQ(node_side, teban);
+}
+
+TEST_F(Lookahead, SearchesAtLevelThreeAtMost) {
+    struct row {
+        int level;
+        int inside;
+    };
+    for (const row r : {row{4, 2}, row{5, 3}, row{7, 3}}) {
+        SetUp();
+        root_list(break_sfen, r.level);
+        watch();
+        tseme(sente, 0);
+        EXPECT_EQ(max_level_seen, r.inside) << r.level;
+        EXPECT_EQ(search_level, r.level);
+        TearDown();
+    }
+}
+
+TEST_F(Lookahead, GatesLeaveEverythingAlone) {
+    struct row {
+        const char* what;
+        int level, own_gain, opp_gain, style;
+    };
+    const row rows[] = {
+        {"level 3", 3, 0, 0, -1},
+        {"a capture of 20 for the side", 5, 20, 0, -1},
+        {"a capture of 20 for the opponent", 5, 0, 20, -1},
+        {"an opening pattern", 5, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        SetUp();
+        root_list(break_sfen, r.level, r.own_gain, r.opp_gain);
+        fixed_opening_style = r.style;
+        const movlist_t before = movlist[0];
+        watch();
+        EXPECT_EQ(tseme(sente, 0), 0) << r.what;
+        EXPECT_EQ(children, 0) << r.what;
+        expect_prefix(before, movlist[0]);
+        EXPECT_EQ(movlist[0].count, before.count) << r.what;
+        TearDown();
+    }
+}
+
+TEST_F(Lookahead, NeverGrowsPast127) {
+    // A root list padded to 126 and to 127 entries (squares the answers never use).
+    for (int size : {126, 127}) {
+        SetUp();
+        root_list(break_sfen, 5);
+        movlist_t& list = movlist[0];
+        while (list.count < size)
+            list.entry[list.count] = {static_cast<std::uint8_t>(200 + list.count % 50),
+                                      static_cast<std::uint8_t>(list.count), 1, 0, 0, 0},
+            ++list.count;
+        const movlist_t before = list;
+        const int grew = tseme(sente, 0);
+        expect_prefix(before, movlist[0]);
+        EXPECT_EQ(movlist[0].count, 127) << size;
+        EXPECT_EQ(grew, size == 126 ? 1 : 0);
+        TearDown();
+    }
+}
+
+TEST_F(Lookahead, AStopPutsTheStateBack) {
+    root_list(break_sfen, 6);
+    const movlist_t before = movlist[0];
+    const std::uint8_t flags = table_enable_flags;
+    node_hash_free();
+    watch();
+    throw_at_child = 2;
+    EXPECT_THROW(tseme(sente, 0), search_stop);
+    throw_at_child = 0;
+    expect_prefix(before, movlist[0]);
+    EXPECT_EQ(movlist[0].count, before.count);
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_EQ(search_level, 6);
+    EXPECT_EQ(search_width, level_search_width[6]);
+    EXPECT_EQ(tseme_active, 0);
+    EXPECT_EQ(table_enable_flags, flags);
+    EXPECT_FALSE(node_hash_allocated());  // the look-ahead's own table is gone
+    // The next look-ahead runs normally.
+    EXPECT_EQ(tseme(sente, 0), 1);
+}
+
+TEST_F(Lookahead, NoLineAboveTheStaticValueAddsNothing) {
+    // Sente's fork drop is beyond the look-ahead's candidates: nothing found, the list stays.
+    root_list("4k4/9/9/9/9/9/3G1R3/9/4K4 b - n 1", 5);
+    const movlist_t before = movlist[0];
+    EXPECT_EQ(tseme(gote, 0), 0);
+    expect_prefix(before, movlist[0]);
+    EXPECT_EQ(movlist[0].count, before.count);
+}
+
+TEST_F(Lookahead, MirroredForSente) {
+    // Gote's line is the mirror of sente's; the root list it extends is the selection's own
+    // (whose order is not symmetric), so only the line and the prefix are compared.
+    root_list(mirror_sfen(break_sfen), 5);
+    const movlist_t before = movlist[0];
+    tseme(gote, 0);
+    expect_prefix(before, movlist[0]);
+    EXPECT_EQ(pv_table[0][0].from, mirror_square(55));
+    EXPECT_EQ(pv_table[0][0].to, mirror_square(54));
+    EXPECT_EQ(pv_table[0][2].to, mirror_square(53) | promote_flag);
+    const tt_entry* t = tt_probe(gote);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->from, mirror_square(55));
 }
 
 }  // namespace
