@@ -252,6 +252,7 @@ int add_piece_escapes(int square, int value, int from) {
 
 int tseme_answers(int side, int from, int to, int big_exchange) {
     if (side != sente && side != gote) return 0;
+    if (from == 0 || (!is_board_square(from) && !is_hand_slot(from))) return 0;
     const int T = target_of(to);
     if (!is_board_square(T)) return 0;
     count_hands();
@@ -371,6 +372,12 @@ int tseme(int opp, int seconds) {
         return 0;
     if (opp != sente && opp != gote) return 0;
     const int side = opponent_of(opp);
+    // The think never asks in check; the answers below are no evasions, so refuse it here too.
+    {
+        ply0_scope root_ply;
+        build_attack_maps();
+        if (is_in_check(side)) return 0;
+    }
     search_state_guard state;  // cur_ply, level, width, look-ahead flag, table flags
     line_guard line;
     root_list_guard root;
@@ -463,6 +470,8 @@ int tseme(int opp, int seconds) {
     for (int i = 0; i < found.count && list.count < tseme_root_list_limit; ++i) {
         const movlist_entry& e = found.entry[i];
         if (list_contains(list, e.from, e.to)) continue;
+        // Every root candidate is a legal move.
+        if (check_move(e.from, e.to, side) != move_legal) continue;
         list.entry[list.count++] = e;
     }
     root.keep = true;

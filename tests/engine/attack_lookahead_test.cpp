@@ -418,6 +418,11 @@ TEST_F(Lookahead, GatesLeaveEverythingAlone) {
         EXPECT_EQ(movlist[0].count, before.count) << r.what;
         TearDown();
     }
+    // The side in check: its answers would be no evasions.
+    root_list("4k4/9/9/9/9/9/9/4r4/4K3R b G 1", 5);
+    watch();
+    EXPECT_EQ(tseme(gote, 0), 0);
+    EXPECT_EQ(children, 0);
 }
 
 TEST_F(Lookahead, NeverGrowsPast127) {
@@ -482,6 +487,31 @@ TEST_F(Lookahead, MirroredForSente) {
     const tt_entry* t = tt_probe(gote);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->from, mirror_square(55));
+}
+
+TEST_F(Lookahead, CorpusSoakAppendsOnlyLegalMovesAndRestoresTheBoard) {
+    const std::vector<std::string> corpus = read_corpus();
+    int grown = 0;
+    for (std::size_t i = 0; i < corpus.size(); i += 37) {
+        SetUp();
+        root_list(corpus[i], 5, -1, -1);
+        const movlist_t before = movlist[0];
+        const std::string board = board_text_of_ply(0);
+        const zobrist_words key = zobrist_key;
+        const int side = teban;
+        grown += tseme(opponent_of(side), 0);
+        expect_prefix(before, movlist[0]);
+        EXPECT_LE(movlist[0].count, std::max<int>(before.count, tseme_root_list_limit));
+        for (int k = before.count; k < movlist[0].count; ++k)
+            EXPECT_EQ(check_move(movlist[0].entry[k].from, movlist[0].entry[k].to, side),
+                      move_legal)
+                << corpus[i];
+        EXPECT_EQ(board_text_of_ply(0), board) << corpus[i];
+        EXPECT_EQ(cur_ply, 0);
+        EXPECT_TRUE(zobrist_key == key) << corpus[i];
+        TearDown();
+    }
+    EXPECT_GT(grown, 0);
 }
 
 }  // namespace
