@@ -173,8 +173,8 @@ int add_square_guards(int square, int side, int priority, int max) {
         const int mover = cur_board[from];
         const int k = unpromoted_kind(mover);
         const bool drop = is_drop_from(from);
-        if (no_pawn_or_lance && ((drop && k == kind_pawn) ||
-                                 (!drop && kind_of(mover) == kind_lance)))
+        if (no_pawn_or_lance &&
+            ((drop && k == kind_pawn) || (!drop && kind_of(mover) == kind_lance)))
             continue;
         if (is_king(cur_board[t])) continue;
         if (!drop && yagura_edge_pawn_push_unsafe(side, from)) continue;
@@ -367,8 +367,7 @@ int tseme_movlist(int opp, int seconds) {
 }
 
 int tseme(int opp, int seconds) {
-    if (search_level < 4 || fixed_opening_style != -1 || own_best_gain >= 20 ||
-        opp_best_gain >= 20)
+    if (search_level < 4 || fixed_opening_style != -1 || own_best_gain >= 20 || opp_best_gain >= 20)
         return 0;
     if (opp != sente && opp != gote) return 0;
     const int side = opponent_of(opp);
@@ -401,6 +400,8 @@ int tseme(int opp, int seconds) {
         if (pv_table[0][i].from == 0) break;
         m[i] = pv_table[0][i];
     }
+    // A line that starts with a pass has no first move to answer.
+    if (!is_board_square(m[0].from) && !is_hand_slot(m[0].from)) return 0;
     movlist_t& list = movlist[0];
     list.count = 0;
     tseme_first_move = {m[0].from, m[0].to};
@@ -408,8 +409,8 @@ int tseme(int opp, int seconds) {
     count_hands();
     build_attack_maps();
 
-    const bool drop_recaptured = is_drop_from(m[0].from) && m[1].from != 0 &&
-                                 target_of(m[1].to) == target_of(m[0].to);
+    const bool drop_recaptured =
+        is_drop_from(m[0].from) && m[1].from != 0 && target_of(m[1].to) == target_of(m[0].to);
     if (!drop_recaptured) {
         if (m[1].from != 0 && target_of(m[1].to) != target_of(m[0].to)) {
             const move_pair r2 = at_root(side, m[1]);
@@ -458,7 +459,8 @@ int tseme(int opp, int seconds) {
         }
         if (m[3].from != 0) {
             const move_pair r4 = at_root(side, m[3]);
-            if (r4.from != 0 && (is_drop_from(r4.from) || !yagura_edge_pawn_push_unsafe(side, r4.from)))
+            if (r4.from != 0 &&
+                (is_drop_from(r4.from) || !yagura_edge_pawn_push_unsafe(side, r4.from)))
                 add_at_root(side, r4.from, r4.to, 100);
         }
     }

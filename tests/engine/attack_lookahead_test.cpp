@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_support.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -27,7 +28,6 @@
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/tt.h"
-#include "analysis_support.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 #include "tsume/mate_hash.h"
@@ -112,7 +112,6 @@ class AttackLookahead : public BackendFixture {
 
 TEST_F(AttackLookahead, UndoesLastMoveNeedsTheExactQuietReverse) {
     // Gote's rook went 82 -> 85 as the record's last move (nothing taken).
-    const char* sfen = "4k4/9/9/1r7/9/9/9/9/4K4 w - 2";
     struct row {
         const char* what;
         search_line_entry last;
@@ -137,7 +136,6 @@ TEST_F(AttackLookahead, UndoesLastMoveNeedsTheExactQuietReverse) {
     ASSERT_TRUE(set_sfen("4k4/1p7/9/1r7/9/9/9/9/4K4 w - 2"));
     game_line_before_root[0] = {82, 84, static_cast<std::uint8_t>(rook), 0};
     EXPECT_EQ(undoes_last_move(84, 82), 0);
-    (void)sfen;
 }
 
 // ---- Interposition --------------------------------------------------------------------------
@@ -431,10 +429,12 @@ TEST_F(Lookahead, NeverGrowsPast127) {
         SetUp();
         root_list(break_sfen, 5);
         movlist_t& list = movlist[0];
-        while (list.count < size)
-            list.entry[list.count] = {static_cast<std::uint8_t>(200 + list.count % 50),
-                                      static_cast<std::uint8_t>(list.count), 1, 0, 0, 0},
+        while (list.count < size) {
+            const int k = list.count;
+            list.entry[k] = {
+                static_cast<std::uint8_t>(200 + k % 40), static_cast<std::uint8_t>(k), 1, 0, 0, 0};
             ++list.count;
+        }
         const movlist_t before = list;
         const int grew = tseme(sente, 0);
         expect_prefix(before, movlist[0]);
