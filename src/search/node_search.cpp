@@ -135,45 +135,14 @@ bool skipped_by_refutation(int side, const movlist_entry& m, const node_refutati
     return r.lance_drop_refuted[to] && kind == kind_rook;
 }
 
-// Plays the move on the next ply for the opponent, searches it and takes it back. The search
-// line and the solver line of the ply get the move; a pattern's first move activates its
-// sequence. Returns the child's value for the side; `reply` gets the child's best move.
+// Plays the move on the next ply for the opponent, searches it and takes it back, recording
+// the reply as a killer and the refutations a recapture shows. Returns the child's value for
+// the side; `reply` gets the child's best move.
 int search_child(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
                  node_refutations& refutations, move_pair& reply) {
     const int p = cur_ply;
-    const int depth = search_depth;
     const int piece = moving_piece(from, to);
-    const int captured = is_pass(from, to) ? empty_code : taken_piece(to);
-    search_line[p] =
-        search_line_entry{static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
-                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
-                          static_cast<std::uint8_t>(tag),   static_cast<std::uint8_t>(cls),
-                          static_cast<std::uint8_t>(extra), 0};
-    tsume_line[p] =
-        tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                         static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
-    if (tag_is_pattern_first(tag)) pattern_activate(tag_pattern_number(tag) & 0x1F, side);
-    if (push_move(from, to, piece, captured) == stack_full) {
-        reply = {};
-        return alpha;
-    }
-    node_side = opponent_of(side);
-    int value = 0;
-    try {
-        value = -node_search(-beta, -alpha);
-    } catch (...) {
-        node_side = side;
-        pop_move(from, to, piece, captured);
-        refresh_cur_pointers();
-        search_depth = depth;
-        throw;
-    }
-    reply = cur_move;
-    node_side = side;
-    pop_move(from, to, piece, captured);
-    refresh_cur_pointers();
-    search_depth = depth;
-    if (node_search_after_child_hook) node_search_after_child_hook();
+    const int value = play_and_search(side, from, to, tag, cls, extra, alpha, beta, reply);
     if (time_up) return value;
 
     if (value > alpha) store_pv_move(p, from, to, piece, reply.from == 0 && reply.to == 0);
@@ -262,6 +231,45 @@ int time_up_exit() {
 }
 
 }  // namespace
+
+int play_and_search(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
+                    move_pair& reply) {
+    const int p = cur_ply;
+    const int depth = search_depth;
+    const int piece = moving_piece(from, to);
+    const int captured = is_pass(from, to) ? empty_code : taken_piece(to);
+    search_line[p] =
+        search_line_entry{static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
+                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
+                          static_cast<std::uint8_t>(tag),   static_cast<std::uint8_t>(cls),
+                          static_cast<std::uint8_t>(extra), 0};
+    tsume_line[p] =
+        tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                         static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
+    if (tag_is_pattern_first(tag)) pattern_activate(tag_pattern_number(tag) & 0x1F, side);
+    if (push_move(from, to, piece, captured) == stack_full) {
+        reply = {};
+        return alpha;
+    }
+    node_side = opponent_of(side);
+    int value = 0;
+    try {
+        value = -node_search(-beta, -alpha);
+    } catch (...) {
+        node_side = side;
+        pop_move(from, to, piece, captured);
+        refresh_cur_pointers();
+        search_depth = depth;
+        throw;
+    }
+    reply = cur_move;
+    node_side = side;
+    pop_move(from, to, piece, captured);
+    refresh_cur_pointers();
+    search_depth = depth;
+    if (node_search_after_child_hook) node_search_after_child_hook();
+    return value;
+}
 
 const char* node_exit_name(int kind) {
     return kind >= 0 && kind < node_exit_count ? exit_names[kind] : "";

@@ -79,6 +79,13 @@ struct node_search_stats_t {
 };
 extern node_search_stats_t node_search_stats;
 void node_search_stats_reset();
+// Plays (from, to) on the next ply (its search-line and solver-line entries filled with the tag,
+// class byte and extra byte; a pattern's first move activating its sequence), searches it for
+// the opponent within (alpha, beta) and takes it back. Returns the value for the side and the
+// opponent's reply in `reply`; a stop unwinds with the board, node_side and search_depth
+// restored. With no room left on the ply stack it answers alpha with no reply.
+int play_and_search(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
+                    move_pair& reply);
 // Test hook: called after every child search, before the node tests time_up.
 extern void (*node_search_after_child_hook)();
 

@@ -148,44 +148,7 @@ int line_class(int i, int tag, bool research) {
 // the node side and the depth restored.
 int search_root_move(int side, const movlist_entry& e, int cls, int alpha, int beta,
                      move_pair& reply) {
-    const int from = e.from;
-    const int to = e.to;
-    const int piece = is_pass_move(from, to) ? empty_code : cur_board[from];
-    const int captured = is_pass_move(from, to) ? empty_code : piece_on(target_of(to));
-    search_line[0] = search_line_entry{static_cast<std::uint8_t>(from),
-                                       static_cast<std::uint8_t>(to),
-                                       static_cast<std::uint8_t>(piece),
-                                       static_cast<std::uint8_t>(captured),
-                                       e.tag,
-                                       static_cast<std::uint8_t>(cls),
-                                       e.extra,
-                                       0};
-    tsume_line[0] =
-        tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
-                         static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
-    if (tag_is_pattern_first(e.tag)) pattern_activate(tag_pattern_number(e.tag) & 0x1F, side);
-    if (push_move(from, to, piece, captured) == stack_full) {
-        reply = {};
-        return alpha;
-    }
-    node_side = opponent_of(side);
-    int value = 0;
-    try {
-        value = -node_search(-beta, -alpha);
-    } catch (...) {
-        node_side = side;
-        pop_move(from, to, piece, captured);
-        refresh_cur_pointers();
-        search_depth = 0;
-        throw;
-    }
-    reply = cur_move;
-    node_side = side;
-    pop_move(from, to, piece, captured);
-    refresh_cur_pointers();
-    search_depth = 0;
-    if (node_search_after_child_hook) node_search_after_child_hook();
-    return value;
+    return play_and_search(side, e.from, e.to, e.tag, cls, e.extra, alpha, beta, reply);
 }
 
 // The reply took the root move's piece back on its destination.
