@@ -1,13 +1,11 @@
 // quendo-cli brinkmate: the brinkmate search for the side to move at the end of a record's
 // main line (any record or board-diagram file the program reads).
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "command.h"
+#include "real_clock.h"
 #include "engine_node_values.h"
-#include "platform/headless/recording_backend.h"
-#include "platform/platform.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"
@@ -32,16 +30,6 @@ std::string csa_text(int side, int from, int to) {
     return text;
 }
 
-// The recording backend's clock stands still unless told: the threat tests' time limits need
-// the real one, fed to it whenever a search dispatches a message.
-std::chrono::steady_clock::time_point clock_start;
-void feed_real_clock(void* backend) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - clock_start)
-                        .count();
-    static_cast<platform::RecordingBackend*>(backend)->set_monotonic_ms(ms);
-}
-
 int run_brinkmate(const Args& args) {
     const Args rest = positional(args, {"--time-ms", "--depth", "--level"});
     if (rest.size() != 1)
@@ -63,11 +51,7 @@ int run_brinkmate(const Args& args) {
     std::string error;
     if (!set_up_engine_node(node_args, side, error)) return fail(error);
     if (!has_flag(args, "--level")) search_level = 6;
-    if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend())) {
-        clock_start = std::chrono::steady_clock::now();
-        recording->set_monotonic_ms(0);
-        recording->set_pump_hook(feed_real_clock, recording);
-    }
+    use_real_clock();
     begin_stoppable_work();
     const int r = hissi_search(side, 1, depth, time_ms);
     if (r < 0) return fail("stopped");

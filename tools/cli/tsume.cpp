@@ -1,18 +1,16 @@
 // quendo-cli checks and solve: the mate solver on the position at the end of a record's
 // main line (any record or board-diagram file the program reads), the side to move attacking.
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "command.h"
-#include "platform/headless/recording_backend.h"
-#include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "record/record_files.h"
+#include "real_clock.h"
 #include "record_file.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
@@ -51,24 +49,6 @@ bool number_option(const Args& args, const std::string& name, long low, long hig
 // Reads the file and steps to the end of its main line.
 bool set_up(const std::string& path, std::string& error) {
     return set_up_from_record_file({"--file", path}, error);
-}
-
-// The driver runs on the recording backend, whose clock stands still unless told: a time
-// limit needs the real one, fed to it whenever the solver dispatches a message.
-std::chrono::steady_clock::time_point clock_start;
-void feed_real_clock(void* backend) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - clock_start)
-                        .count();
-    static_cast<platform::RecordingBackend*>(backend)->set_monotonic_ms(ms);
-}
-
-void use_real_clock() {
-    if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend())) {
-        clock_start = std::chrono::steady_clock::now();
-        recording->set_monotonic_ms(0);
-        recording->set_pump_hook(feed_real_clock, recording);
-    }
 }
 
 int run_checks(const Args& args) {
