@@ -1,25 +1,15 @@
 // quendo-cli checks and solve on problems saved as KIF files.
 #include <gtest/gtest.h>
 
-#include "record/kif_writer.h"
 #include "solve_support.h"
 
 namespace quendo {
 namespace {
 
-std::string save_problem(const char* sfen, const std::string& name) {
-    ref::Pos p;
-    EXPECT_TRUE(ref::parse_sfen(sfen, p));
-    test::set_up_problem(p);
-    const std::string path = test::make_temp_dir() + name;
-    EXPECT_EQ(kifu_write_kif(path), 0);
-    return path;
-}
-
 class SolveCli : public test::BackendFixture {};
 
 TEST_F(SolveCli, SolvePrintsResultFirstMoveAndLine) {
-    const std::string path = save_problem("8k/9/6N2/6R2/9/9/9/8S/9 b RBG 1", "three.kif");
+    const std::string path = test::save_problem_kif("8k/9/6N2/6R2/9/9/9/8S/9 b RBG 1", "three.kif");
     const auto r = test::run_cli({"solve", path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "result=3 len=3 first=+0021HI\nline=+0021HI,-1112OU,+3414HI\n");
@@ -38,21 +28,22 @@ TEST_F(SolveCli, SolvePrintsResultFirstMoveAndLine) {
 
 TEST_F(SolveCli, TimeLimitUsesTheRealClock) {
     // 21 plies: far more than 20 ms of work even in a release build.
-    const std::string path = save_problem("9/6k2/8l/9/8n/9/9/9/9 b R2L 1", "long.kif");
+    const std::string path = test::save_problem_kif("9/6k2/8l/9/8n/9/9/9/9 b R2L 1", "long.kif");
     const auto r = test::run_cli({"solve", path, "--time-ms", "20"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "result=-6 len=0 first=-\nline=\n");
 }
 
 TEST_F(SolveCli, RefusalsAndBadOptions) {
-    const std::string none = save_problem("4k4/9/9/9/9/9/9/9/9 b - 1", "none.kif");
+    const std::string none = test::save_problem_kif("4k4/9/9/9/9/9/9/9/9 b - 1", "none.kif");
     const auto r = test::run_cli({"solve", none});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "result=-8 len=0 first=-\nline=\n");
     EXPECT_EQ(test::run_cli({"solve", none, "--time-ms", "soon"}).status, 1);
     EXPECT_EQ(test::run_cli({"solve", none, "--method", "7"}).status, 1);
     EXPECT_EQ(test::run_cli({"solve", none + ".missing.kif"}).status, 1);
-    const std::string kingless = save_problem("9/9/9/9/9/9/9/9/4K4 b G 1", "kingless.kif");
+    const std::string kingless =
+        test::save_problem_kif("9/9/9/9/9/9/9/9/4K4 b G 1", "kingless.kif");
     EXPECT_EQ(test::run_cli({"solve", kingless}).out, "result=-2 len=0 first=-\nline=\n");
     EXPECT_EQ(test::run_cli({"checks", kingless}).status, 1);
 }
@@ -61,7 +52,7 @@ TEST_F(SolveCli, ChecksListsTheOrderedChecks) {
     // One gold in hand against a lone king on 51: the five gold drops that check, all with the
     // same priority (50 - 20 for an unsupported drop); the board is its own mirror image around
     // the king's file, so the half on files 6 to 9 is cut.
-    const std::string path = save_problem("4k4/9/9/9/9/9/9/9/9 b G 1", "gold.kif");
+    const std::string path = test::save_problem_kif("4k4/9/9/9/9/9/9/9/9 b G 1", "gold.kif");
     const auto r = test::run_cli({"checks", path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "111 52 30 0\n111 42 30 0\n111 41 30 0\n");

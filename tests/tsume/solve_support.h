@@ -2,6 +2,8 @@
 // problem's position as its start, and the committed problem suite.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "position/hand_tally.h"
 #include "position/snapshot.h"
 #include "position/zobrist.h"
+#include "record/kif_writer.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
@@ -40,6 +43,17 @@ inline void set_up_problem(const ref::Pos& p, int pool_nodes = 0) {
     cur_move_no = 0;
     save_start_position();
     custom_start_flag = 1;
+}
+
+// The position of the SFEN set up as a problem and saved as a KIF file of that name in a fresh
+// temporary folder; the file's path.
+inline std::string save_problem_kif(const char* sfen, const std::string& name) {
+    ref::Pos p;
+    EXPECT_TRUE(ref::parse_sfen(sfen, p));
+    set_up_problem(p);
+    const std::string path = make_temp_dir() + name;
+    EXPECT_EQ(kifu_write_kif(path), 0);
+    return path;
 }
 
 struct suite_problem {
