@@ -28,6 +28,7 @@
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/tt.h"
+#include "search_fixture.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 #include "tsume/mate_hash.h"
@@ -66,31 +67,12 @@ class AttackLookahead : public BackendFixture {
     void SetUp() override {
         BackendFixture::SetUp();
         backend.set_auto_advance_ms(1);
-        cur_ply = 0;
-        refresh_cur_pointers();
-        table_enable_flags = 3;
-        score_inf = score_inf_for(0);
-        node_search_tables(true);
-        for (search_line_entry& e : search_line) e = {};
-        for (search_line_entry& e : game_line_before_root) e = {};
-        for (killer_slots_t& k : killer_moves) k = {};
-        clear_pv_table();
-        pattern_table_reset();
-        time_up = think_time_limit = 0;
-        final_root_search = final_second_pass = re_search = 0;
-        threat_length = root_threat_mode = no_pass_move = tseme_active = 0;
-        eval_noise_flag = 0;
+        reset_search_state();
         fixed_opening_style = -1;
         tseme_first_move = {};
     }
     void TearDown() override {
-        time_up = think_time_limit = 0;
-        tt_free();
-        node_hash_free();
-        mate_result_free();
-        cur_ply = 0;
-        refresh_cur_pointers();
-        score_inf = 0;
+        free_search_state();
         BackendFixture::TearDown();
     }
     // The position at ply 0 with the maps built, an empty list and the node state of a root.

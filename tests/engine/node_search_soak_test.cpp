@@ -24,6 +24,7 @@
 #include "search/node_state.h"
 #include "search/piece_values.h"
 #include "search/tt.h"
+#include "search_fixture.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 #include "tsume/mate_result.h"
@@ -34,12 +35,7 @@ namespace {
 class NodeSearchSoak : public BackendFixture {
   protected:
     void TearDown() override {
-        tt_free();
-        node_hash_free();
-        mate_result_free();
-        cur_ply = 0;
-        refresh_cur_pointers();
-        score_inf = 0;
+        free_search_state();
         BackendFixture::TearDown();
     }
 };

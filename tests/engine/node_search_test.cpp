@@ -29,6 +29,7 @@
 #include "search/run_time.h"
 #include "search/table_slot.h"
 #include "search/tt.h"
+#include "search_fixture.h"
 #include "settings/settings.h"
 #include "support/board_text.h"
 #include "support/paths.h"
@@ -50,37 +51,9 @@ class NodeSearch : public BackendFixture {
         reset();
     }
     // Every table cleared and the search's state as a fresh think has it.
-    void reset() {
-        node_search_after_child_hook = nullptr;
-        time_check_clock = nullptr;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        table_enable_flags = 3;
-        score_inf = score_inf_for(0);
-        node_search_tables(true);
-        move_hash_table.clear();
-        for (ply_hash_record& r : ply_hash_table) r = {};
-        for (search_line_entry& e : search_line) e = {};
-        for (search_line_entry& e : game_line_before_root) e = {};
-        for (killer_slots_t& k : killer_moves) k = {};
-        clear_pv_table();
-        pattern_table_reset();
-        node_search_stats_reset();
-        time_up = think_time_limit = 0;
-        final_root_search = final_second_pass = re_search = 0;
-        threat_length = root_threat_mode = no_pass_move = tseme_active = 0;
-        eval_noise_flag = 0;
-    }
+    void reset() { reset_search_state(); }
     void TearDown() override {
-        node_search_after_child_hook = nullptr;
-        time_check_clock = nullptr;
-        time_up = think_time_limit = 0;
-        tt_free();
-        node_hash_free();
-        mate_result_free();
-        cur_ply = 0;
-        refresh_cur_pointers();
-        score_inf = 0;
+        free_search_state();
         BackendFixture::TearDown();
     }
 

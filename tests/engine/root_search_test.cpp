@@ -31,6 +31,7 @@
 #include "search/run_time.h"
 #include "search/table_slot.h"
 #include "search/tt.h"
+#include "search_fixture.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 #include "tsume/mate_result.h"
@@ -56,39 +57,15 @@ class RootSearch : public BackendFixture {
     void SetUp() override {
         BackendFixture::SetUp();
         backend.set_auto_advance_ms(1);
-        node_search_after_child_hook = nullptr;
-        time_check_clock = think_ticks_elapsed;
-        table_enable_flags = 3;
-        score_inf = score_inf_for(0);
-        node_search_tables(true);
-        move_hash_table.clear();
-        for (ply_hash_record& r : ply_hash_table) r = {};
-        for (search_line_entry& e : search_line) e = {};
-        for (search_line_entry& e : game_line_before_root) e = {};
-        for (killer_slots_t& k : killer_moves) k = {};
-        clear_pv_table();
-        pattern_table_reset();
-        time_up = think_time_limit = 0;
-        final_root_search = final_second_pass = re_search = 0;
-        threat_length = no_pass_move = 0;
-        eval_noise_flag = 0;
+        reset_search_state();
         ponder_handover = {};
         final_search_state = {};
         root_estimate = root_score = 0;
         think_ticks_start();
     }
     void TearDown() override {
-        node_search_after_child_hook = nullptr;
-        time_check_clock = think_ticks_elapsed;
-        time_up = think_time_limit = 0;
-        final_second_pass = 0;
-        tt_free();
-        node_hash_free();
-        mate_result_free();
+        free_search_state();
         movlist[0].count = 0;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        score_inf = 0;
         BackendFixture::TearDown();
     }
     // The position at ply 0 with the root list made of the given moves.
