@@ -233,12 +233,7 @@ TEST_F(BrinkmateSearchTest, NothingWhenInCheckOrWithoutThreat) {
 TEST_F(BrinkmateSearchTest, StopAnswersMinusOne) {
     set_up(test::sfen_of({{51, "k"}, {99, "K"}, {53, "P"}}, "GG"));
     int polls = 0;
-    set_tsume_poll_observer(
-        [](void* context) {
-            ++*static_cast<int*>(context);
-            user_abort = 1;
-        },
-        &polls);
+    test::stop_at_next_poll(polls);
     int r = 0;
     run(sente, 3, r);
     EXPECT_EQ(r, -1);

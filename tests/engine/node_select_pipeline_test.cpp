@@ -9,6 +9,7 @@
 #include "plans/castle_plans.h"
 #include "position/move_rules.h"
 #include "search/node_select.h"
+#include "select_fixture.h"
 #include "support/paths.h"
 #include "target_fixture.h"
 #include "tsume/mate_result.h"
@@ -16,26 +17,9 @@
 namespace quendo::test {
 namespace {
 
-struct select_node {
-    int stage = 0;
-    int ply = 0;
-    int depth = 0;
-    int level = 0;
-};
-
 // The position set up as a node of the search with a clean line, killers and root state.
 void set_node(const std::string& sfen, select_node n) {
-    ASSERT_TRUE(set_target_node(sfen, {n.stage, n.ply, n.depth, 6}));
-    search_level = n.level;
-    search_width = 2;
-    for (int p = 0; p < 8; ++p) {
-        search_line[p] = {};
-        killer_moves[p] = {};
-    }
-    for (search_line_entry& e : game_line_before_root) e = {};
-    threat_length = root_threat_mode = no_pass_move = tseme_active = 0;
-    castle_plan_index[0] = castle_plan_index[1] = -1;
-    brinkmate_table.count = 0;
+    ASSERT_TRUE(set_select_node(sfen, n));
 }
 
 // The selection polls for stops, which lets the platform dispatch: a backend is needed.

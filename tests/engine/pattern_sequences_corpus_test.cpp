@@ -12,6 +12,7 @@
 #include "pattern_fixture.h"
 #include "plans/castle_plans.h"
 #include "search/node_select.h"
+#include "select_fixture.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -104,17 +105,7 @@ TEST_F(PatternInSelection, SelectionProposesTheFirstMoveAtShallowNodes) {
     for (const pattern_view_of& v : pattern_views) {
         SCOPED_TRACE(testing::Message() << v);
         pattern_table_reset();
-        ASSERT_TRUE(set_target_node(v.sfen(position), {0, 1, 1, 6}));
-        search_level = 3;
-        search_width = 2;
-        for (int p = 0; p < 4; ++p) {
-            search_line[p] = {};
-            killer_moves[p] = {};
-        }
-        for (search_line_entry& e : game_line_before_root) e = {};
-        threat_length = root_threat_mode = no_pass_move = tseme_active = 0;
-        castle_plan_index[0] = castle_plan_index[1] = -1;
-        brinkmate_table.count = 0;
+        ASSERT_TRUE(set_select_node(v.sfen(position), {0, 1, 1, 3}));
         select_trace_on = true;
         node_cache_t cache;
         select_node_moves(node_type_normal, v.side(), cache);

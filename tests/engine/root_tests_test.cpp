@@ -525,12 +525,7 @@ TEST_F(RootTestsStop, StopInsideTheMateSearchUnwinds) {
         cur_move = {113, 27};
         if (filter) ASSERT_GT(gen_defence(sente), 0);
         int polls = 0;
-        set_tsume_poll_observer(
-            [](void* context) {
-                ++*static_cast<int*>(context);
-                user_abort = 1;
-            },
-            &polls);
+        test::stop_at_next_poll(polls);
         mate_result_store_on = 0;
         bool stopped = false;
         try {

@@ -197,12 +197,7 @@ TEST_F(SacrificeTest, StopDuringTheMateSearchLeavesTheStartPlyIntact) {
     const verdict_case& c = verdict_cases().back();
     const int from = set_up(c, 2);
     int polls = 0;
-    set_tsume_poll_observer(
-        [](void* context) {
-            ++*static_cast<int*>(context);
-            user_abort = 1;
-        },
-        &polls);
+    test::stop_at_next_poll(polls);
     const test::state_snapshot before = test::state_snapshot::take();
     const std::uint32_t nodes = node_count;
     bool stopped = false;

@@ -18,7 +18,9 @@
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
+#include "search/run_time.h"
 #include "support/board_text.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo::test {
 
@@ -28,6 +30,17 @@ struct node_setup {
     int depth = 0;
     int width = 6;
 };
+
+// From now on every poll of the mate solvers counts in `polls` and raises the user's stop, so
+// the first poll unwinds the search (clear it with set_tsume_poll_observer(nullptr, nullptr)).
+inline void stop_at_next_poll(int& polls) {
+    set_tsume_poll_observer(
+        [](void* context) {
+            ++*static_cast<int*>(context);
+            user_abort = 1;
+        },
+        &polls);
+}
 
 // The position on ply 0, copied to `ply` when it is deeper, with an empty candidate list and
 // the maps built.

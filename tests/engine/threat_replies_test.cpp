@@ -204,12 +204,7 @@ TEST_F(ThreatRepliesTest, StopDuringAMateSearchLeavesTheNodeAsItWas) {
            18);
     mate_result_store_on = 1;
     int polls = 0;
-    set_tsume_poll_observer(
-        [](void* context) {
-            ++*static_cast<int*>(context);
-            user_abort = 1;
-        },
-        &polls);
+    test::stop_at_next_poll(polls);
     const test::state_snapshot before = test::state_snapshot::take();
     bool stopped = false;
     try {
