@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -129,6 +130,20 @@ std::time_t wall_clock() {
 }
 void sleep_ms(int ms) {
     backend().sleep_ms(ms);
+}
+void wait_pumped_ms(int ms) {
+    // Ends by the clock or by the time slept, whichever comes first: a backend whose clock
+    // stands still (the tests' recording backend) still ends the wait.
+    const std::int64_t end = monotonic_ms() + ms;
+    std::int64_t slept = 0;
+    for (;;) {
+        pump_one_message();
+        const std::int64_t left = std::min(end - monotonic_ms(), ms - slept);
+        if (left <= 0) return;
+        const int step = static_cast<int>(std::min<std::int64_t>(left, 10));
+        sleep_ms(step);
+        slept += step;
+    }
 }
 std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes, std::function<void()> body) {
     return backend().start_worker(stack_bytes, std::move(body));

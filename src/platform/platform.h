@@ -189,6 +189,9 @@ void pump_one_message();
 std::int64_t monotonic_ms();
 std::time_t wall_clock();
 void sleep_ms(int ms);
+// Holds the caller about ms milliseconds while window messages go on being dispatched (the
+// window stays live; on any other thread the pump does nothing and this is a plain sleep).
+void wait_pumped_ms(int ms);
 [[nodiscard]] std::unique_ptr<WorkerThread> start_worker(std::size_t stack_bytes,
                                                          std::function<void()> body);
 // Runs body on the one worker kept from job to job, so that a run of short jobs does not pay
