@@ -54,7 +54,7 @@ int load_book_for(int kind) {
     const int before = book_store.ref_count;
     const int r = game_load_book();
     // A start for a hint or an analysis remembers the reference it took.
-    if (kind == start_for_engine && wanted && r == 0 && book_store.ref_count > before)
+    if (kind == start_kind_engine && wanted && r == 0 && book_store.ref_count > before)
         ++engine_book_refs;
     return r;
 }
@@ -62,8 +62,8 @@ int load_book_for(int kind) {
 }  // namespace
 
 int game_start_check(int handicap, int side, int kind) {
-    const bool engine_needed = kind == start_for_engine || a_computer_plays();
-    if (kind == start_for_engine || !both_human()) {
+    const bool engine_needed = kind == start_kind_engine || a_computer_plays();
+    if (kind == start_kind_engine || !both_human()) {
         const int rc = position_check(side);
         if (rc != start_ok) return rc;
     }
@@ -75,32 +75,32 @@ int game_start_check(int handicap, int side, int kind) {
         tt_alloc();
         mate_result_alloc();
     }
-    if (kind == start_new_game || (kind == start_continued_game && kifu_branching == 0))
+    if (kind == start_kind_new || (kind == start_kind_continued && kifu_branching == 0))
         kifu_delete_comments_from(cur_move_no + 1);
-    const auto with_book = [&] {
+    const auto with_book = [&]() -> int {
         if (!engine_needed) return start_ok_after_moves;
         const int r = load_book_for(kind);
         return r != 0 ? r : start_ok_after_moves;
     };
     if (cur_move_no > 0) return with_book();
-    if (kind == start_new_game) kifu_clear();
+    if (kind == start_kind_new) kifu_clear();
     if (check_custom_start(handicap, side) != 0) return with_book();
     save_start_position();
-    if (!a_computer_plays() && kind != start_for_engine) return start_ok;
+    if (!a_computer_plays() && kind != start_kind_engine) return start_ok;
     return load_book_for(kind);
 }
 
 int game_start_new(int handicap, int side) {
     reset_castle_template();
-    return game_start_check(handicap, side, start_new_game);
+    return game_start_check(handicap, side, start_kind_new);
 }
 
 int game_start_continue(int handicap, int side) {
-    return game_start_check(handicap, side, start_continued_game);
+    return game_start_check(handicap, side, start_kind_continued);
 }
 
 int engine_start_check(int handicap, int side) {
-    return game_start_check(handicap, side, start_for_engine);
+    return game_start_check(handicap, side, start_kind_engine);
 }
 
 int game_load_book() {

@@ -8,6 +8,7 @@
 #include "play/game_flow.h"
 #include "play/sound.h"
 #include "position/position_stack.h"
+#include "position/setup.h"
 #include "record/notation.h"
 #include "record/time_text.h"
 #include "search/engine_flags.h"

@@ -103,9 +103,12 @@ class EngineGame : public BackendFixture {
         const auto m = backend.messages();
         return std::find(m.begin(), m.end(), text) != m.end();
     }
+    // The result move ending the record's line (the game position stays on the last board
+    // move), or -1.
     static int last_result() {
         const kifu_node* n = kifu_current;
-        return n && n->is_result() ? n->to : -1;
+        if (n && n->child && n->child->is_result()) n = n->child;
+        return n && n != kifu_start_node() && n->is_result() ? n->to : -1;
     }
     // The hand slot holding a piece of the kind for the side on ply 0.
     static int hand_slot(int side, int kind) {
@@ -137,13 +140,13 @@ TEST_F(EngineGame, StartChecksRefuseBeforeAnyTableIsTaken) {
     const char* stuck_knight = "1N2k4/9/9/9/9/9/9/9/4K4 b - 1";
     const char* gives_check = "4k4/4R4/9/9/9/9/9/9/4K4 b - 1";
     const Case cases[] = {
-        {one_king, {0, 0}, start_new_game, start_ok_after_moves, nullptr},
-        {one_king, {0, 1}, start_new_game, start_no_two_kings, "玉が２枚ありません。"},
-        {one_king, {0, 0}, start_for_engine, start_no_two_kings, "玉が２枚ありません。"},
-        {stuck_knight, {1, 0}, start_continued_game, start_stuck_knight,
+        {one_king, {0, 0}, start_kind_new, start_ok_after_moves, nullptr},
+        {one_king, {0, 1}, start_kind_new, start_no_two_kings, "玉が２枚ありません。"},
+        {one_king, {0, 0}, start_kind_engine, start_no_two_kings, "玉が２枚ありません。"},
+        {stuck_knight, {1, 0}, start_kind_continued, start_stuck_knight,
          "いきどころのない桂馬があります。"},
-        {gives_check, {0, 0}, start_for_engine, start_gives_check, "相手が王手です。"},
-        {gives_check, {0, 0}, start_continued_game, start_ok_after_moves, nullptr},
+        {gives_check, {0, 0}, start_kind_engine, start_gives_check, "相手が王手です。"},
+        {gives_check, {0, 0}, start_kind_continued, start_ok_after_moves, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sfen) + " kind " + std::to_string(c.kind));
@@ -153,11 +156,14 @@ TEST_F(EngineGame, StartChecksRefuseBeforeAnyTableIsTaken) {
         const int rc = game_start_check(teai, teban, c.kind);
         EXPECT_EQ(rc, c.rc);
         show_start_check_error(rc);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(backend.messages(), std::vector<std::string>{c.message});
-        else
+        } else {
             EXPECT_TRUE(backend.messages().empty());
-        if (rc < 0) EXPECT_TRUE(no_tables());
+        }
+        if (rc < 0) {
+            EXPECT_TRUE(no_tables());
+        }
         release_game_tables();
     }
 }
@@ -217,13 +223,14 @@ TEST_F(EngineGame, ComputerAgainstComputerFromTheStartAndTwoHandicaps) {
         const bool winner_named =
             said(handicap == 0 ? (teban == sente ? "後手の勝ちです。" : "先手の勝ちです。")
                                : (teban == sente ? "上手の勝ちです。" : "下手の勝ちです。"));
-        if (result == kifu_resign)
+        if (result == kifu_resign) {
             EXPECT_TRUE(winner_named);
-        else if (result == kifu_sennichite)
+        } else if (result == kifu_sennichite) {
             EXPECT_TRUE(said("千日手です。"));
-        else
+        } else {
             EXPECT_TRUE(said("棋譜の大きさが限界(120手)に達しましたので、対局を中止します。"))
                 << "result " << result << " at move " << cur_move_no;
+        }
     }
 }
 
@@ -308,6 +315,7 @@ TEST_F(EngineGame, HintUsesItsLevelAndLeavesNoTablesOutsideAGame) {
         << backend.last_status();
 
     // With voices on the hint is read aloud instead of the beep.
+    backend.set_folders({source_dir() + "resources/", learn_folder, learn_folder});
     backend.set_sound(true, true);
     backend.set_sounds_end_on_pump(true);
     voice_off = 0;

@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/main_view.h"
+#include "app/new_game_dialog.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "position/position_stack.h"
@@ -81,9 +82,9 @@ class ComputerGame : public ShellTest {
 };
 
 TEST_F(ComputerGame, MovesByMouseAgainstTheComputer) {
-    // Gote's king in the corner; a pawn dropped on 12 would mate it (the lance guards 12, the
+    // Gote's king in the corner; a pawn dropped on 12 would mate it (the knight guards 12, the
     // gold 21 and 22); sente's own pawn stands on file 5.
-    ASSERT_TRUE(set_sfen("8k/6G2/p8/9/8L/9/4P4/9/K8 b P 1"));
+    ASSERT_TRUE(set_sfen("8k/6G2/p8/7N1/2L6/9/4P4/9/K8 b P 1"));
     kifu_clear();
     commit_edited_position(teban);
     player_type = {0, 1};
@@ -91,7 +92,8 @@ TEST_F(ComputerGame, MovesByMouseAgainstTheComputer) {
     notation_style = 2;
     replies = {{93, 94}, {0, 1}};
     ASSERT_TRUE(app::RunContinueGame(nullptr, true));
-    ASSERT_EQ(app_mode, shell_mode::game);
+    ASSERT_EQ(app_mode, shell_mode::game)
+        << (backend.messages().empty() ? backend.last_status() : backend.messages().back());
     EXPECT_NE(tt, nullptr) << "the engine's tables are taken for the game";
 
     struct Refused {
@@ -101,7 +103,7 @@ TEST_F(ComputerGame, MovesByMouseAgainstTheComputer) {
     const Refused refused[] = {
         {[this] { drop(kind_pawn, 54); }, "二歩です。"},
         {[this] { drop(kind_pawn, 12); }, "打歩詰です。"},
-        {[this] { click_move(15, 25); }, "動きが正しくありません。"},
+        {[this] { click_move(75, 85); }, "動きが正しくありません。"},
     };
     for (const Refused& r : refused) {
         r.move();
@@ -112,10 +114,10 @@ TEST_F(ComputerGame, MovesByMouseAgainstTheComputer) {
 
     // Into the zone with a choice: the question; the computer answers the move.
     backend.script_answers({Answer::yes});
-    click_move(15, 13);
+    click_move(75, 73);
     ASSERT_FALSE(backend.messages().empty());
-    EXPECT_EQ(backend.messages().back(), "▲１三香：成りますか？");
-    EXPECT_EQ(ply_board[0][13], 0x80 | kind_promoted_lance);
+    EXPECT_EQ(backend.messages().back(), "▲７三香：成りますか？");
+    EXPECT_EQ(ply_board[0][73], 0x80 | kind_promoted_lance);
     EXPECT_EQ(cur_move_no, 2);
     EXPECT_EQ(ply_board[0][94], kind_pawn);
     EXPECT_EQ(teban, sente);
