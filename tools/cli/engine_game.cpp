@@ -12,6 +12,8 @@
 #include "play/engine_game.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
+#include "play/new_game_rules.h"
+#include "play/players.h"
 #include "position/board_tables.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
@@ -56,6 +58,7 @@ int run_game(const Args& args) {
     save_at_game_end = 0;
     player_type = {1, 1};
     com_level = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level)};
+    player_names = {computer_display_name(level), computer_display_name(level)};
     if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend())) {
         recording->set_auto_advance_ms(1);
         recording->set_wall_clock(0);
