@@ -157,7 +157,15 @@ void show_start_check_error(int code) {
 }
 
 int computer_think(int side, move_pair& move) {
-    return think(side, randomness, com_main_time, think_seconds, move, think_mode_game);
+    const int status = think(side, randomness, com_main_time, think_seconds, move, think_mode_game);
+    if (status == think_king_capture) {
+        // The opponent left its king attacked (possible with rule checking off). Taking the
+        // king would leave a game without it: the game ends as the computer's win by the
+        // opponent's foul.
+        platform::show_info("王手を放置したので、反則負けです。");
+        move = {0, static_cast<std::uint8_t>(kifu_foul_win)};
+    }
+    return status;
 }
 
 void install_engine_game() {

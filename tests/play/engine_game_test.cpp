@@ -269,6 +269,25 @@ TEST_F(EngineGame, EndsOfGamesFromTheComputersTurn) {
     EXPECT_EQ(last_result(), kifu_resign);
     EXPECT_EQ(cur_move_no, 1);
 
+    // Without rule checking the person may leave the king attacked: the computer's capture
+    // of it ends the game as its win by that foul, not as a game without a king.
+    backend.clear();
+    position("4k4/9/9/9/9/9/8P/4r4/4K4 b - 1");
+    rule_check = 0;
+    player_type = {0, 1};
+    script_engine({});
+    think_main_hook = [](int, move_pair& m) {
+        m = {58, 59};
+        return static_cast<int>(think_king_capture);
+    };
+    continue_game();
+    game_move = {17, 16};
+    play_human_move();
+    EXPECT_EQ(last_result(), kifu_foul_win);
+    EXPECT_TRUE(said("王手を放置したので、反則負けです。"));
+    EXPECT_EQ(ply_board[0][59], sente | kind_king);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+
     // A fourth repetition after the computer's own move, whatever the rule check says.
     backend.clear();
     position("4k4/1r7/9/9/9/9/9/7R1/4K4 b - 1");
@@ -390,3 +409,4 @@ TEST_F(EngineGame, HintRefusalsStopsAndNoMove) {
 
 }  // namespace
 }  // namespace quendo::test
+
