@@ -19,7 +19,11 @@
 #include "app/print_commands.h"
 #include "app/record_window_shots.h"
 #include "book/ui/book_shots.h"
+#include "platform/headless/recording_backend.h"
+#include "platform/platform.h"
 #include "play/game_flow.h"
+#include "play/new_game_rules.h"
+#include "play/players.h"
 #include "play/game_start.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
@@ -109,6 +113,7 @@ bool take_appearance_screenshots(CMainFrame* frame, const QDir& dir) {
 // interrupted and the settings come back.
 bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     const auto saved_players = player_type;
+    const auto saved_names = player_names;
     const auto saved_books = book_choice;
     const int saved_delay = think_delay;
     const std::uint8_t saved_display = thinking_display;
@@ -119,13 +124,18 @@ bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     thinking_display = 2;
     save_at_game_end = 0;
     new_record();
+    teai = 0;
     setup_new_game(0);
     static const int moves[][2] = {{77, 76}, {33, 34}, {27, 26}, {83, 84}, {26, 25}};
     for (const auto& m : moves) play_board_move(m[0], m[1]);
     bool shot = false;
+    player_names[0] = computer_display_name(com_level[1]);  // gote, the computer
     think_main_hook = [&](int, move_pair& move) {
         show_reading_move(84, 85);
         show_best_line(84, 85, 120);
+        // The pictures run on the recording backend: its status line goes to the frame here.
+        if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend()))
+            frame->set_status_text(recording->last_status());
         shot = save(frame, dir.filePath("game-thinking.png"));
         move = {84, 85};
         return 1;
@@ -135,6 +145,7 @@ bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     if (app_mode == shell_mode::game) game_result_command(1);
     frame->RestoreHintMateButtons();
     player_type = saved_players;
+    player_names = saved_names;
     book_choice = saved_books;
     think_delay = saved_delay;
     thinking_display = saved_display;
