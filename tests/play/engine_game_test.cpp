@@ -206,7 +206,7 @@ TEST_F(EngineGame, ComputerAgainstComputerFromTheStartAndTwoHandicaps) {
     backend.set_auto_advance_ms(1);
     com_level = {0, 0};
     think_seconds = 1;
-    max_record_length = 121;
+    max_record_length = 201;
     int greyed = 0;
     game_view.menu_bar = [&](bool enabled) { greyed += enabled ? -1 : 1; };
     for (int handicap : {0, 2, 5}) {
@@ -228,7 +228,7 @@ TEST_F(EngineGame, ComputerAgainstComputerFromTheStartAndTwoHandicaps) {
         } else if (result == kifu_sennichite) {
             EXPECT_TRUE(said("千日手です。"));
         } else {
-            EXPECT_TRUE(said("棋譜の大きさが限界(120手)に達しましたので、対局を中止します。"))
+            EXPECT_TRUE(said("棋譜の大きさが限界(200手)に達しましたので、対局を中止します。"))
                 << "result " << result << " at move " << cur_move_no;
         }
     }
