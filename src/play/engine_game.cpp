@@ -2,8 +2,8 @@
 
 #include "book/book_load.h"
 #include "book/book_store.h"
-#include "platform/platform.h"
 #include "plans/castle_plans.h"
+#include "platform/platform.h"
 #include "play/engine_link.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
@@ -171,8 +171,7 @@ int computer_think(int side, move_pair& move) {
 void install_engine_game() {
     game_links.think = [](int side, move_pair& move) { computer_think(side, move); };
     game_links.start_engine_game = [](bool continued) {
-        const int rc =
-            continued ? game_start_continue(teai, teban) : game_start_new(teai, teban);
+        const int rc = continued ? game_start_continue(teai, teban) : game_start_new(teai, teban);
         show_start_check_error(rc);
         return rc;
     };

@@ -20,8 +20,8 @@ namespace quendo {
 // What the engine is started for.
 enum engine_start_kind : int {
     start_kind_engine = 0,    // a hint or a record analysis
-    start_kind_new = 1,      // a new or resumed game
-    start_kind_continued = 2 // a continued game or a change of players
+    start_kind_new = 1,       // a new or resumed game
+    start_kind_continued = 2  // a continued game or a change of players
 };
 
 // Results of the start: 0, 1 or 2 play may start (2: the book could not be read and is not

@@ -143,7 +143,10 @@ TEST_F(EngineGame, StartChecksRefuseBeforeAnyTableIsTaken) {
         {one_king, {0, 0}, start_kind_new, start_ok_after_moves, nullptr},
         {one_king, {0, 1}, start_kind_new, start_no_two_kings, "玉が２枚ありません。"},
         {one_king, {0, 0}, start_kind_engine, start_no_two_kings, "玉が２枚ありません。"},
-        {stuck_knight, {1, 0}, start_kind_continued, start_stuck_knight,
+        {stuck_knight,
+         {1, 0},
+         start_kind_continued,
+         start_stuck_knight,
          "いきどころのない桂馬があります。"},
         {gives_check, {0, 0}, start_kind_engine, start_gives_check, "相手が王手です。"},
         {gives_check, {0, 0}, start_kind_continued, start_ok_after_moves, nullptr},
@@ -409,4 +412,3 @@ TEST_F(EngineGame, HintRefusalsStopsAndNoMove) {
 
 }  // namespace
 }  // namespace quendo::test
-

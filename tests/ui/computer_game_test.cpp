@@ -57,8 +57,8 @@ class ComputerGame : public ShellTest {
     void send(QEvent::Type type, view_point p) {
         const Qt::MouseButtons held =
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(p.x, p.y), view->mapToGlobal(QPointF(p.x, p.y)),
-                      Qt::LeftButton, held, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(p.x, p.y), view->mapToGlobal(QPointF(p.x, p.y)), Qt::LeftButton,
+                      held, Qt::NoModifier);
         QApplication::sendEvent(view, &e);
     }
     void click(view_point p) {

@@ -26,7 +26,8 @@ namespace quendo::cli {
 namespace {
 
 bool read_number(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     value = std::stoi(text);
     return value >= low && value <= high;
