@@ -365,6 +365,24 @@ TEST_F(EngineGame, HintUsesItsLevelAndLeavesNoTablesOutsideAGame) {
     EXPECT_TRUE(no_tables());
 }
 
+// The hint through the real think: a legal move shown, nothing played, nothing kept.
+TEST_F(EngineGame, HintWithTheRealThinkShowsALegalMove) {
+    backend.set_auto_advance_ms(1);
+    hint_level = 0;
+    think_seconds = 1;
+    voice_off = 1;
+    position("4k4/9/9/9/9/9/2P1P4/9/4K4 b - 1");
+    const std::vector<std::uint8_t> before(ply_board[0], ply_board[0] + board_bytes);
+    const int status = run_hint();
+    EXPECT_GE(status, think_move);
+    EXPECT_LE(status, think_single_evasion);
+    EXPECT_NE(backend.last_status().find("が最善です。（思考時間 "), std::string::npos)
+        << backend.last_status();
+    EXPECT_EQ(std::vector<std::uint8_t>(ply_board[0], ply_board[0] + board_bytes), before);
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_TRUE(no_tables());
+}
+
 // The hint refuses a position where the side to move gives check, says when it was stopped
 // or found no move, and never starts while the computer thinks: it only stops that think.
 TEST_F(EngineGame, HintRefusalsStopsAndNoMove) {
