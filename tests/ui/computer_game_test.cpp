@@ -136,5 +136,24 @@ TEST_F(ComputerGame, MovesByMouseAgainstTheComputer) {
     EXPECT_EQ(tt, nullptr);
 }
 
+// 新規対局 with the computer as sente, through the real think at level 1 on the stepping
+// clock: the computer makes the first move and the person's turn begins.
+TEST_F(ComputerGame, NewGameWithTheComputerMovingFirst) {
+    think_main_hook = nullptr;
+    backend.set_auto_advance_ms(1);
+    player_type = {1, 0};
+    com_level = {0, 0};
+    think_seconds = 1;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    ASSERT_EQ(app_mode, shell_mode::game);
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(teban, gote);
+    EXPECT_EQ(busy_state, busy_kind::idle);
+    EXPECT_EQ(backend.last_status(), "あなたの手番です。");
+    app::run_command(cmd::interrupt);
+    EXPECT_EQ(tt, nullptr);
+}
+
 }  // namespace
 }  // namespace quendo::test
