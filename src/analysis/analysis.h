@@ -99,6 +99,9 @@ analysis_mate_answer analysis_mate_search(int side, int seconds, move_pair playe
 // Whether two moves on ply 0 are the same: same to, and the same from or two hand slots
 // holding the same piece.
 bool analysis_same_move(move_pair a, move_pair b);
+// The driver's deterministic engine: material on board and in hand (times 10, for the mover)
+// plus the best capture, and the first legal move that takes the most.
+analysis_think_answer analysis_fixed_engine(int side);
 
 // ---- User interface ------------------------------------------------------------------------
 
