@@ -179,9 +179,6 @@ analysis_mate_answer analysis_mate_search(int side, int seconds, move_pair playe
         if (analysis_same_move({e.from, e.to}, played)) candidate = true;
     }
     if (!candidate) return a;
-    // The table holds the root's proof by the other move: searched again from empty, the
-    // restricted root cannot take that proof for its own.
-    tsume_long_hash_clear();
     root_only_scope only(played);
     const int r = tsume_long_search(side, 0, seconds * 1000, 99);
     at_ply0();
