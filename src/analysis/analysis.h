@@ -125,8 +125,8 @@ int analyze_move(analysis_report& report, int side_setting, int items, int engin
 // 0 no book position, 1 handled, 2 bad, 3 dubious, -1 stop.
 int analyze_book_move(analysis_report& report, const std::string& header, int side_setting);
 // The long search's result (> 0: a mate for the side to move), -1 stop.
-int analyze_mate(analysis_report& report, const std::string& header, int played_from,
-                 int played_to, int mate_seconds, int side_setting);
+int analyze_mate(analysis_report& report, const std::string& header, int played_from, int played_to,
+                 int mate_seconds, int side_setting);
 // 0 go on, -1 stop.
 int analyze_engine(analysis_report& report, const std::string& header, int played_from,
                    int played_to, int engine_seconds, int side_setting);

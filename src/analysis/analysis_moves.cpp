@@ -154,13 +154,13 @@ int analyze_move(analysis_report& report, int side_setting, int items, int engin
         if (r != 0) return r < 0 ? -1 : 0;
     }
     if (items & 2) {
-        const int r = analyze_mate(report, header, played.from, played.to, mate_seconds,
-                                   side_setting);
+        const int r =
+            analyze_mate(report, header, played.from, played.to, mate_seconds, side_setting);
         if (r == -1) return -1;
         if (r > 0) return 0;
     }
-    if (items & 4) return analyze_engine(report, header, played.from, played.to, engine_seconds,
-                                         side_setting);
+    if (items & 4)
+        return analyze_engine(report, header, played.from, played.to, engine_seconds, side_setting);
     return 0;
 }
 
@@ -204,7 +204,8 @@ int analyze_book_move(analysis_report& report, const std::string& header, int si
         const bool bad = mark == book_bad;
         here.mark = bad ? mark_bad_book_move : mark_dubious_book_move;
         if (selected) {
-            const char* verdict = bad ? "定跡では、悪手となっています。" : "定跡では、疑問手となっています。";
+            const char* verdict =
+                bad ? "定跡では、悪手となっています。" : "定跡では、疑問手となっています。";
             std::string suffix;
             if (goods == 1) suffix = format("好手としては、%sがあります。", good_text);
             if (goods > 1) suffix = format("好手としては、%s等があります。", good_text);
@@ -219,7 +220,8 @@ int analyze_book_move(analysis_report& report, const std::string& header, int si
     // refutes, then the position's value from the book, then the missing move itself.
     if (selected && n > 0 && entry_at(n - 1).mark == mark_bad_book_move && goods > 0) {
         const std::string previous = analysis_prev_move_text(n);
-        const char* pattern = "定跡では、直前の悪手（%s）をとがめる手として、%sが登録されています。";
+        const char* pattern =
+            "定跡では、直前の悪手（%s）をとがめる手として、%sが登録されています。";
         const std::string finding = format(pattern, previous, good_text);
         if (report_finding(report, header + finding, n, header + "\r\n　" + finding) < 0) return -1;
     }
@@ -230,18 +232,19 @@ int analyze_book_move(analysis_report& report, const std::string& header, int si
     analysis_best_text = good_text;
     analysis_line_text.clear();
     if (goods > 0 && analyze_settings.report_missing_book && selected) {
-        const std::string finding =
-            format(goods == 1 ? "定跡に登録されていない手です。定跡では好手として、%sが登録されています。"
-                              : "定跡に登録されていない手です。定跡では好手として、%s等が登録されています。",
-                   good_text);
+        const std::string finding = format(
+            goods == 1
+                ? "定跡に登録されていない手です。定跡では好手として、%sが登録されています。"
+                : "定跡に登録されていない手です。定跡では好手として、%s等が登録されています。",
+            good_text);
         if (report_finding(report, header + finding, n + 1, header + "\r\n　" + finding) < 0)
             return -1;
     }
     return 1;
 }
 
-int analyze_mate(analysis_report& report, const std::string& header, int played_from,
-                 int played_to, int mate_seconds, int side_setting) {
+int analyze_mate(analysis_report& report, const std::string& header, int played_from, int played_to,
+                 int mate_seconds, int side_setting) {
     const int n = cur_move_no;
     const int side = teban;
     move_pair played{static_cast<std::uint8_t>(played_from), static_cast<std::uint8_t>(played_to)};
@@ -268,8 +271,8 @@ int analyze_mate(analysis_report& report, const std::string& header, int played_
         here.mark = mark_walked_into_mate;
         if (mover_selected(side_setting, previous_mover)) {
             const std::string move_text = analysis_prev_move_text(n);
-            const std::string line =
-                format("第%d手、%s：頓死、%sで詰みませんでした。", n, move_text, analysis_best_text);
+            const std::string line = format("第%d手、%s：頓死、%sで詰みませんでした。", n,
+                                            move_text, analysis_best_text);
             const std::string dialog = format("第%d手、%s：頓死\r\n　%sで詰みませんでした。", n,
                                               move_text, analysis_best_text);
             if (report_finding(report, line, n, dialog) < 0) return -1;
@@ -302,8 +305,9 @@ int analyze_engine(analysis_report& report, const std::string& header, int playe
                    int played_to, int engine_seconds, int side_setting) {
     const int n = cur_move_no;
     const int side = teban;
-    const analysis_think_answer a = analysis_engine_hook ? analysis_engine_hook(side, engine_seconds)
-                                                         : analysis_think(side, engine_seconds);
+    const analysis_think_answer a = analysis_engine_hook
+                                        ? analysis_engine_hook(side, engine_seconds)
+                                        : analysis_think(side, engine_seconds);
     const std::string previous_best = analysis_best_text;
     const std::string previous_line = analysis_line_text;
     const move_pair r = a.move;
@@ -330,7 +334,8 @@ int analyze_engine(analysis_report& report, const std::string& header, int playe
                 is_board_record_move(before.best_move) && before.best_move != record_code_at(n)) {
                 const bool clear = std::abs(change) >= 800;
                 const std::string move_text = analysis_prev_move_text(n);
-                const char* verdict = clear ? "が良かったと思われます。" : "が良かったかも知れません。";
+                const char* verdict =
+                    clear ? "が良かったと思われます。" : "が良かったかも知れません。";
                 char head[512];
                 std::snprintf(head, sizeof head, "第%d手、%s：", n, move_text.c_str());
                 std::string line = head + previous_best + verdict;
@@ -362,7 +367,8 @@ int analyze_engine(analysis_report& report, const std::string& header, int playe
             here.mark = mark_walked_into_mate;
             if (mover_selected(side_setting, side)) {
                 const std::string line = header + "頓死、" + best_text + "で詰みませんでした。\n";
-                const std::string dialog = header + "頓死\r\n　" + best_text + "で詰みませんでした。";
+                const std::string dialog =
+                    header + "頓死\r\n　" + best_text + "で詰みませんでした。";
                 if (report_finding(report, line, n + 1, dialog) < 0) return -1;
             }
             return 0;

@@ -254,8 +254,8 @@ int analyze_record(const analysis_run_options& o) {
         if (path.empty()) {
             const bool has_file = !record_file_path.empty() && record_name != new_record_name &&
                                   record_name != book_record_name;
-            std::string folder = user_record_folder.empty() ? platform::folders().records
-                                                            : user_record_folder;
+            std::string folder =
+                user_record_folder.empty() ? platform::folders().records : user_record_folder;
             if (!folder.empty() && folder.back() != '/') folder.push_back('/');
             path = analysis_report_name(record_file_path, has_file, folder);
         }

@@ -94,7 +94,8 @@ void analyze_record_command() {
     refresh();
     if (result == analysis_no_book || result == analysis_no_report) return;
     if (!platform::open_document(analysis_last_report))
-        platform::show_error("テキストファイル(" + analysis_last_report + ")の表示に失敗しました。");
+        platform::show_error("テキストファイル(" + analysis_last_report +
+                             ")の表示に失敗しました。");
 }
 
 void install_analysis_commands(CMainFrame* frame) {

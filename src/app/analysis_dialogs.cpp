@@ -48,7 +48,8 @@ QLabel* label(const char* text) {
 }  // namespace
 
 std::string analysis_range_message(int low, int high) {
-    return std::to_string(low) + " から " + std::to_string(high) + " までの整数を入力してください。";
+    return std::to_string(low) + " から " + std::to_string(high) +
+           " までの整数を入力してください。";
 }
 
 CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, const AnalyzeDialogValues& v) : QDialog(parent) {

@@ -148,7 +148,8 @@ class AnalysisTest : public BookTest {
     }
     static move_pair pair_of(const std::string& csa) {
         const int word = move_of(csa);
-        return {static_cast<std::uint8_t>(move_from(word)), static_cast<std::uint8_t>(move_to(word))};
+        return {static_cast<std::uint8_t>(move_from(word)),
+                static_cast<std::uint8_t>(move_to(word))};
     }
 
     analysis_run_options options() const {

@@ -27,7 +27,8 @@ std::string corner_mate_record(const std::string& first_move) {
            "+---------------------------+\n"
            "先手の持駒：金　\n"
            "手数----指手---------消費時間--\n"
-           "   1 " + first_move + "   ( 0:00/00:00:00)\n";
+           "   1 " +
+           first_move + "   ( 0:00/00:00:00)\n";
 }
 
 class AnalysisMateTest : public AnalysisTest {

@@ -35,9 +35,9 @@ TEST(AnalysisReportName, FromTheRecordsFileNamePart) {
 TEST(AnalysisThreshold, BandsByTheScoreMinusTheLevel) {
     const struct {
         int score, level, expected;
-    } cases[] = {{0, 30, 170},    {199, 30, 170},  {-199, 0, 200},   {200, 30, 270},
-                 {-200, 30, 270}, {1000, 30, 270}, {-1000, 30, 270}, {1001, 30, 470},
-                 {-1001, 100, 400}};
+    } cases[] = {{0, 30, 170},     {199, 30, 170},  {-199, 0, 200},
+                 {200, 30, 270},   {-200, 30, 270}, {1000, 30, 270},
+                 {-1000, 30, 270}, {1001, 30, 470}, {-1001, 100, 400}};
     for (const auto& c : cases)
         EXPECT_EQ(analysis_threshold(c.score, c.level), c.expected) << c.score << " " << c.level;
 }
@@ -51,7 +51,10 @@ TEST_F(AnalysisTest, GoldenReportOfTheFixtureRecord) {
     ASSERT_TRUE(files::read_all(data_dir() + "analysis/golden_report.txt", golden));
     EXPECT_EQ(actual, golden) << report_text();
     // The range's wave dash is a CP932 character (81 60), not the '?' of a lost conversion.
-    EXPECT_NE(actual.find("\x91\xe6" "1\x8e\xe8\x81\x60\x91\xe6" "12"), std::string::npos);
+    EXPECT_NE(actual.find("\x91\xe6"
+                          "1\x8e\xe8\x81\x60\x91\xe6"
+                          "12"),
+              std::string::npos);
 
     // The findings went into the record as comments of the move each one is about.
     EXPECT_EQ(kifu_length_moves(), moves_before);
@@ -115,8 +118,9 @@ TEST_F(AnalysisTest, StopInTheFindingDialogEndsTheReportAndKeepsTheFindingsSoFar
     o.stop_at_finding = 1;
     EXPECT_EQ(analyze_record(o), analysis_stopped);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], "第1手、▲７六歩：\r\n　定跡では、疑問手となっています。"
-                        "好手としては、▲２六歩があります。");
+    EXPECT_EQ(shown[0],
+              "第1手、▲７六歩：\r\n　定跡では、疑問手となっています。"
+              "好手としては、▲２六歩があります。");
     const auto lines = findings(report_text());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines.back(), "中断されました。");
@@ -152,7 +156,8 @@ TEST_F(AnalysisTest, AnUnreadableBookStopsTheRunBeforeAnyReport) {
     book_file_table[0] = dir + "missing.qj2";
     const auto saved_levels = com_level;
     EXPECT_EQ(analyze_record(options()), analysis_no_book);
-    EXPECT_EQ(messages(), std::vector<std::string>{"定跡ファイルが読めませんので、解析を中止します。"});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"定跡ファイルが読めませんので、解析を中止します。"});
     EXPECT_FALSE(files::exists(dir + "game-解析結果.txt"));
     EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(book_store.ref_count, 0);
@@ -221,6 +226,30 @@ TEST_F(AnalysisTest, AnOtherHandicapSkipsTheBookPart) {
     EXPECT_EQ(analyze_move(report, 0, 1, 1, 1), 0);
     EXPECT_EQ(report.text(), "h\n");
     teai = teai_even;
+}
+
+TEST_F(AnalysisTest, TheDriverRunsTheSameAnalysisHeadlessAndRepeatably) {
+    const std::string out = dir + "cli.txt";
+    const std::vector<std::string> args = {"analyse", record_path, "--deterministic",
+                                           "--items", "5",         "--book",
+                                           book_path, "--report",  out};
+    const CliResult first = run_cli(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, report_text(out));
+    const auto lines = findings(first.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "第1手、▲７六歩：定跡では、疑問手となっています。好手としては、▲２六歩があります。");
+    EXPECT_EQ(run_cli(args).out, first.out);
+
+    const CliResult range = run_cli({"analyse", record_path, "--deterministic", "--items", "4",
+                                     "--from", "5", "--to", "8", "--level", "0", "--report", out});
+    ASSERT_EQ(range.status, 0) << range.err;
+    EXPECT_THAT(range.out, HasSubstr("範囲：第5手～第8手\n"));
+    EXPECT_THAT(range.out, HasSubstr("検出レベル：0\n"));
+    const CliResult bad = run_cli({"analyse", record_path, "--level", "101"});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_THAT(bad.err, HasSubstr("--level takes a number from 0 to 100"));
 }
 
 }  // namespace

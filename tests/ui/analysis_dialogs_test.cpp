@@ -63,7 +63,8 @@ TEST_F(AnalysisDialogs, AMateTimeAbove180IsRefusedOnOk) {
 TEST_F(AnalysisDialogs, TheFindingDialogShowsTheTextAndOpensWhereItWasLeft) {
     app::CAnalyzeResultDlg::remembered = {0, 0};
     {
-        app::CAnalyzeResultDlg dialog(nullptr, "第3手、▲６六歩：\r\n　定跡に登録されていない手です。");
+        app::CAnalyzeResultDlg dialog(nullptr,
+                                      "第3手、▲６六歩：\r\n　定跡に登録されていない手です。");
         EXPECT_EQ(dialog.text_box()->toPlainText().toStdString(),
                   "第3手、▲６六歩：\n　定跡に登録されていない手です。");
         EXPECT_TRUE(dialog.text_box()->isReadOnly());

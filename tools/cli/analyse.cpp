@@ -38,8 +38,9 @@ int run_analyse(const Args& args) {
     const Args rest = positional(args, {"--from", "--to", "--level", "--side", "--items",
                                         "--seconds", "--mate-seconds", "--book", "--report"});
     if (rest.size() != 1)
-        return fail("usage: analyse FILE [--from N --to M] [--level L] [--deterministic] "
-                    "[--report OUT]");
+        return fail(
+            "usage: analyse FILE [--from N --to M] [--level L] [--deterministic] "
+            "[--report OUT]");
     init_board_tables();
     engine_init();
     kifu_alloc_pool();
@@ -58,11 +59,14 @@ int run_analyse(const Args& args) {
     o.mate_seconds = number_option(args, "--mate-seconds", 2, 1, 180);
     o.stop_at_finding = 0;
     o.report_path = option_value(args, "--report", "");
+    // The book of the record's handicap: --book, else the shipped book of the resources.
     const std::string book = option_value(args, "--book", "");
-    if (!book.empty()) book_file_table[static_cast<std::size_t>(teai < 10 ? teai : 0)] = book;
-    else if (teai < 10) {
+    if (teai < teai_other) {
         std::string& entry = book_file_table[static_cast<std::size_t>(teai)];
-        if (!entry.empty() && entry.front() != '/') entry = platform::folders().program + entry;
+        if (!book.empty())
+            entry = book;
+        else if (!entry.empty() && entry.front() != '/')
+            entry = std::string(QUENDO_BUILD_RESOURCE_DIR) + "/" + entry;
     }
     if (has_flag(args, "--deterministic"))
         analysis_engine_hook = [](int side, int) { return analysis_fixed_engine(side); };
@@ -80,14 +84,15 @@ int run_analyse(const Args& args) {
 
 }  // namespace
 
-QUENDO_CLI_COMMAND("analyse",
-                   "  analyse FILE [--from N --to M] [--level L] [--side 0|1|2] [--items BITS]\n"
-                   "          [--seconds S] [--mate-seconds S] [--book FILE] [--deterministic]\n"
-                   "          [--report OUT]\n"
-                   "      the game analysis of moves N..M of the record's main line (default: all)\n"
-                   "      against the book, the mate search and the engine; the report goes to\n"
-                   "      OUT (default: beside the record) and is printed. --deterministic\n"
-                   "      replaces the timed search by a fixed material count",
-                   run_analyse);
+QUENDO_CLI_COMMAND(
+    "analyse",
+    "  analyse FILE [--from N --to M] [--level L] [--side 0|1|2] [--items BITS]\n"
+    "          [--seconds S] [--mate-seconds S] [--book FILE] [--deterministic]\n"
+    "          [--report OUT]\n"
+    "      the game analysis of moves N..M of the record's main line (default: all)\n"
+    "      against the book, the mate search and the engine; the report goes to\n"
+    "      OUT (default: beside the record) and is printed. --deterministic\n"
+    "      replaces the timed search by a fixed material count",
+    run_analyse);
 
 }  // namespace quendo::cli
