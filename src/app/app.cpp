@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/analysis_dialogs.h"
 #include "app/clipboard_commands.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
@@ -342,6 +343,7 @@ void CTanzaApp::InstallCommands() {
     install_replay_commands(frame_.get());
     install_print_commands(frame_.get());
     install_book_commands(frame_.get());
+    install_analysis_commands(frame_.get());
     install_learning_hooks();
     set_command_handler(cmd::help, [this] { OnHelpFinder(); });
     set_command_handler(cmd::about, [this] { OnAppAbout(); });

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include "app/analysis_dialogs.h"
 #include "app/appearance_dialog.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
@@ -204,6 +205,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     // The moves played for the pictures are no record to keep: closing asks nothing.
     kifu_clear_modified();
     ok = take_book_screenshots(frame, dir) && ok;
+    ok = take_analysis_screenshots(frame, dir) && ok;
     ok = take_settings_screenshots(frame, dir.path()) && ok;
     {
         // Every page of the new-game dialog, "newgame-N.png".
