@@ -1,8 +1,8 @@
 // The think's answers: a side not to move, the opponent's king en prise, the single evasion,
-// mates found at the root (checked move by move with the brute-force prover), all evasions
-// lost with and without play-to-the-end; and around the think main, the book move with its
-// minimum think time asked of the pumped wait, the built-in opening move that never waits, and
-// the book's evaluation values.
+// mates found at the root (checked move by move with the brute-force prover), brinkmates
+// (proven the same way), all evasions lost with and without play-to-the-end; and around the
+// think main, the book move with its minimum think time asked of the pumped wait, the built-in
+// opening move that never waits, and the book's evaluation values.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +43,27 @@ bool really_mates(const std::string& sfen, const move_pair& move, int plies) {
     const ref::Pos after = ref::make(p, m);
     ref::Prover prover;
     return ref::in_check(after, after.stm) && prover.and_node(after, plies - 1);
+}
+
+// The move does not check, and after every reply the mover mates within `plies`.
+bool proven_brinkmate(const std::string& sfen, const move_pair& move, int plies) {
+    ref::Pos p;
+    ref::Move m;
+    if (!ref::parse_sfen(sfen, p) || !ref_move_of(p, move, m)) return false;
+    const ref::Pos after = ref::make(p, m);
+    if (ref::in_check(after, after.stm)) return false;
+    ref::Prover prover;
+    for (const ref::Move& r : ref::legal_moves(after))
+        if (!prover.mate_length(ref::make(after, r), plies)) return false;
+    return true;
+}
+
+// The shortest mate the side to move has within `plies`, 0 for none.
+int mate_length(const std::string& sfen, int plies) {
+    ref::Pos p;
+    if (!ref::parse_sfen(sfen, p)) return -1;
+    ref::Prover prover;
+    return prover.mate_length(p, plies);
 }
 
 int side_of(const std::string& sfen) {
@@ -130,6 +151,28 @@ TEST_F(ThinkStatusTest, MatesFoundAtTheRoot) {
             const test::think_answer a = think_on(text);
             EXPECT_EQ(a.status, think_mate);
             EXPECT_TRUE(really_mates(text, a.move, plies));
+            EXPECT_EQ(a.score, score_inf);
+            EXPECT_EQ(a.score_valid, 1);
+        }
+}
+
+// Brinkmates on a king in danger, with little material and no mate of up to 15 plies: status 4
+// with a move proven by brute force (every reply loses to a three-ply mate); the opponent has
+// nothing to mate with.
+TEST_F(ThinkStatusTest, BrinkmatesFoundAtTheRoot) {
+    const std::vector<std::string> positions = {
+        "8k/6G2/9/9/9/9/9/9/K8 b S 1",
+        "k8/9/S8/9/9/9/9/9/K8 b P 1",
+        "8k/9/7L1/9/9/9/9/9/K8 b SN 1",
+    };
+    for (const std::string& sfen : positions)
+        for (const bool mirrored : {false, true}) {
+            const std::string text = oriented(sfen, mirrored);
+            SCOPED_TRACE(text);
+            ASSERT_EQ(mate_length(text, 15), 0);
+            const test::think_answer a = think_on(text);
+            EXPECT_EQ(a.status, think_brinkmate);
+            EXPECT_TRUE(proven_brinkmate(text, a.move, 3));
             EXPECT_EQ(a.score, score_inf);
             EXPECT_EQ(a.score_valid, 1);
         }
