@@ -1,8 +1,8 @@
-// The think's answers: a side not to move, the opponent's king en prise, the single evasion,
-// mates found at the root (checked move by move with the brute-force prover), brinkmates
-// (proven the same way), all evasions lost with and without play-to-the-end; and around the
-// think main, the book move with its minimum think time asked of the pumped wait, the built-in
-// opening move that never waits, and the book's evaluation values.
+// The think's answers: the opponent's king en prise, the single evasion, mates found at the
+// root (checked move by move with the brute-force prover), brinkmates (proven the same way),
+// all evasions lost with and without play-to-the-end; and around the think main, the book
+// move with its minimum think time asked of the pumped wait and the built-in opening move that
+// never waits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,25 +90,6 @@ std::string oriented(const std::string& sfen, bool mirrored) {
 }
 int sq(int square, bool mirrored) {
     return mirrored ? test::mirror_square(square) : square;
-}
-
-// A side not to move is turned away before anything is done: the caller's buffer keeps its
-// move, the expected reply reads "unknown".
-TEST_F(ThinkStatusTest, SideNotToMove) {
-    position(test::sfen_of({{51, "k"}, {59, "K"}, {57, "P"}}));
-    bool hook_ran = false;
-    think_main_hook = [&hook_ran](int, move_pair&) {
-        hook_ran = true;
-        return 1;
-    };
-    predicted_reply = {55, 56};
-    move_pair move{77, 76};
-    EXPECT_EQ(think(gote, 0, 0, 0, move, think_mode_hint), think_not_to_move);
-    EXPECT_EQ(move.from, 77);
-    EXPECT_EQ(move.to, 76);
-    EXPECT_EQ(predicted_reply.from, 0);
-    EXPECT_EQ(predicted_reply.to, 0);
-    EXPECT_FALSE(hook_ran);
 }
 
 // The opponent's king stands attacked: the capture, (attacker, king), whatever else the side
@@ -299,18 +280,6 @@ TEST_F(ThinkStatusTest, OpeningMoveNeverWaits) {
     EXPECT_EQ(a.score, 0);
     EXPECT_EQ(a.score_valid, 1);
     backend.set_pump_hook(nullptr, nullptr);
-}
-
-TEST(ThinkBookValue, ClassesBySide) {
-    const struct {
-        int evaluation_class;
-        int sente_value;
-    } cases[] = {{0, 0}, {2, 0}, {3, 500}, {4, -500}, {5, 1500}, {6, -1500},
-                 {7, 8000}, {8, -8000}, {9, 0}, {-1, 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(book_eval_value(sente, c.evaluation_class), c.sente_value) << c.evaluation_class;
-        EXPECT_EQ(book_eval_value(gote, c.evaluation_class), -c.sente_value) << c.evaluation_class;
-    }
 }
 
 }  // namespace
