@@ -72,7 +72,7 @@ int side_of(const std::string& sfen) {
 
 class ThinkStatusTest : public test::ThinkFixture {
   protected:
-    // Thinks on the position (its gote image when mirrored) and checks the move is legal.
+    // Thinks for the side to move of the position and checks the move is legal there.
     test::think_answer think_on(const std::string& sfen, int level = 3) {
         position(sfen);
         const int side = side_of(sfen);
