@@ -206,6 +206,45 @@ TEST_F(BrinkmateSearchTest, ThreatsWithoutBrinkmate) {
     EXPECT_TRUE(kept_after_capture);
 }
 
+// The rook drop on 55 (priority 19: it pins the silver on 53 from a square the gold on 45
+// attacks) threatens R×53 mate; the first defence that stops the threat is the gold taking the
+// rook on its square, so the cheap candidate goes from the list again. The bishop-file drops on
+// 23 and 33 (priority 13) are stopped by the king's step to 52 and stay. Brute force confirms
+// the threat and that the capture ends it.
+TEST_F(BrinkmateSearchTest, CheapCandidateTakenOnItsSquareIsDropped) {
+    const std::string sfen = "3lkl3/3n1n3/4s4/9/5g3/4P4/9/9/K8 b R 1";
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen(sfen, p));
+    ref::Pos threat = ref::make(p, {0, 7, 55, false});
+    ASSERT_FALSE(ref::in_check(threat, ref::G));
+    ref::Prover prover;
+    threat.stm = ref::S;
+    EXPECT_EQ(prover.mate_length(threat, 1), 1);
+    threat.stm = ref::G;
+    EXPECT_EQ(prover.mate_length(ref::make(threat, {45, 0, 55, false}), 3), 0);
+
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "gote" : "sente");
+        set_up(mirrored ? test::mirror_sfen(sfen) : sfen);
+        const int side = mirrored ? gote : sente;
+        int r = 0;
+        EXPECT_EQ(run(side, 3, r, 0, mirrored), "111-43:196 111-63:183 111-23:113 111-33:113");
+        EXPECT_EQ(r, 0);
+        int seen = 0;
+        for (const hissi_step& s : hissi_trace) {
+            const int to = mirrored ? mirror(s.to) : s.to;
+            if (to != 55 && to != 23) continue;
+            ++seen;
+            EXPECT_LE(s.priority, 30);
+            EXPECT_TRUE(s.threat);
+            EXPECT_EQ(s.removed, to == 55);
+            EXPECT_EQ(mirrored ? mirror(s.defence_from) : s.defence_from, to == 55 ? 45 : 51);
+            EXPECT_EQ(mirrored ? mirror(s.defence_to) : s.defence_to, to == 55 ? 55 : 52);
+        }
+        EXPECT_EQ(seen, 2);
+    }
+}
+
 // In check, or with candidates of which none threatens mate: 0 with an empty list and table.
 TEST_F(BrinkmateSearchTest, NothingWhenInCheckOrWithoutThreat) {
     struct empty_case {
