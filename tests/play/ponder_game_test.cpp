@@ -396,5 +396,50 @@ TEST_F(Pondering, AFailedThreadStartIsReportedAndTheGameGoesOn) {
               (std::vector<std::vector<int>>{{33, 34, 0}, {77, 76, 0}, {43, 44, 0}}));
 }
 
+// The computer ponders on the remote side's time too, on the reply its move selection puts
+// first: a hit plays and sends the worker's answer without a think of its own; a miss takes
+// the provisional move back and the received move is played as usual.
+TEST_F(Pondering, RemoteSidesMoveHitsOrMissesThePrediction) {
+    for (bool hit : {true, false}) {
+        SCOPED_TRACE(hit);
+        reset_record_world();
+        next_turn_index = 0;
+        player_type = {3, 1};  // the remote side is 下手, the computer 上手
+        w.answer = {43, 44};
+        std::vector<move_pair> sent;
+        game_links.send_to_peer = [&](int from, int to, int) {
+            sent.push_back({static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
+            return true;
+        };
+        move_pair predicted{}, real{};
+        int receives = 0;
+        game_links.receive_remote_move = [&](move_pair& m) {
+            if (receives++ > 0) {
+                m = {0, kifu_resign};
+                return 1;
+            }
+            wait_for_worker_end();
+            predicted = ponder_context.played;
+            real = predicted;
+            if (!hit) real = predicted.from == 27 ? move_pair{77, 76} : move_pair{27, 26};
+            m = real;
+            return 0;
+        };
+        script_engine({{{33, 34}, {77, 76}}, {{83, 84}, {}}});
+        start_new_game(1);
+        ASSERT_NE(predicted.from, 0) << "no pondering at the remote side's turn";
+        const move_pair answer = hit ? move_pair{43, 44} : move_pair{83, 84};
+        EXPECT_EQ(record_moves(), (std::vector<std::vector<int>>{{33, 34, 0},
+                                                                 {real.from, real.to, 0},
+                                                                 {answer.from, answer.to, 0},
+                                                                 {1, kifu_resign, 0}}));
+        EXPECT_EQ(next_turn_index, hit ? 1u : 2u);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].to, answer.to);
+        EXPECT_EQ(pondering.load(), 0);
+        EXPECT_EQ(ponder_started.load(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace quendo::test
