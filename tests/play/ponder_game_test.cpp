@@ -29,6 +29,8 @@
 #include "search/run_time.h"
 #include "search/think.h"
 #include "settings/env_file.h"
+#include "shell/board_geometry.h"
+#include "shell/board_play.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 
@@ -392,6 +394,31 @@ TEST_F(Pondering, AFailedThreadStartIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(ponder_done.load(), 1);
     EXPECT_EQ(w.runs.load(), 0);
     move(77, 76);
+    EXPECT_EQ(record_moves(),
+              (std::vector<std::vector<int>>{{33, 34, 0}, {77, 76, 0}, {43, 44, 0}}));
+}
+
+// While the provisional move stands, the mouse works on the person's own position: the pawn
+// on 77 is lifted from the snapshot (the game board has moved it), an illegal move is refused
+// as usual without disturbing the worker, and the predicted move dropped by the mouse is a hit.
+TEST_F(Pondering, ThePersonsMouseWorksOnTheSnapshot) {
+    w.hold = true;
+    w.answer = {43, 44};
+    script_engine({{{33, 34}, {77, 76}}});
+    start_new_game(1);
+    ASSERT_EQ(pondering.load(), 1);
+    const auto x = [](int square) { return square_image_pos(square).x + cell_w / 2; };
+    const auto y = [](int square) { return square_image_pos(square).y + cell_h / 2; };
+    ASSERT_TRUE(pick_up_piece(sente, x(77), y(77)));
+    EXPECT_EQ(human_move(x(75), y(75), {}), 0);
+    EXPECT_EQ(backend.last_status(), "動きが正しくありません。");
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_EQ(pondering.load(), 1);
+    EXPECT_EQ(cur_move_no, 2);
+    w.release = true;
+    wait_for_worker_end();
+    ASSERT_TRUE(pick_up_piece(sente, x(77), y(77)));
+    EXPECT_EQ(human_move(x(76), y(76), {}), 1);
     EXPECT_EQ(record_moves(),
               (std::vector<std::vector<int>>{{33, 34, 0}, {77, 76, 0}, {43, 44, 0}}));
 }
