@@ -256,6 +256,36 @@ TEST_F(Pondering, HitWhileSearchingShowsTheMoveAndStartsTheComputersClock) {
     EXPECT_EQ(busy_state, busy_kind::idle);
 }
 
+// A predicted drop: its hand slot becomes the record's drop code for the comparison, and the
+// person's drop from the snapshot's hand is a hit.
+TEST_F(Pondering, APredictedDropIsHitByTheSameDrop) {
+    w.answer = {43, 44};
+    script_engine({{{33, 34}, {}}, {{22, 0x80 | 88}, {}}, {{83, 84}, {}}});
+    // The third turn expects the person to drop the bishop just taken on 55.
+    const auto engine = game_links.think;
+    game_links.think = [engine](int side, move_pair& m) {
+        engine(side, m);
+        if (m.from == 83) predicted_reply = {find_hand_slot(sente, kind_bishop), 55};
+    };
+    start_new_game(1);
+    move(77, 76);
+    move(79, 88);
+    ASSERT_EQ(pondering.load(), 1);
+    const int slot = root_snapshot.position.board[ponder_context.played.from] ==
+                             make_piece(sente, kind_bishop)
+                         ? ponder_context.played.from
+                         : 0;
+    ASSERT_NE(slot, 0);
+    EXPECT_EQ(ponder_context.record.from, record_drop_code(make_piece(sente, kind_bishop)));
+    wait_for_worker_end();
+    move(slot, 55);
+    EXPECT_EQ(cur_move_no, 7);
+    EXPECT_TRUE(kifu_node_at(6)->is_drop());
+    EXPECT_EQ(kifu_node_at(6)->to, 55);
+    EXPECT_EQ(kifu_node_at(7)->from, 43);
+    EXPECT_EQ(ply_board[0][55], make_piece(sente, kind_bishop));
+}
+
 // A miss while the worker searches: it is stopped through its own flag, the provisional move
 // leaves board and record, and the person's move is played as usual.
 TEST_F(Pondering, MissStopsTheWorkerAndPlaysTheRealMove) {
