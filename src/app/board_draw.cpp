@@ -8,6 +8,7 @@
 #include "app/info_panel.h"
 #include "app/print_commands.h"
 #include "platform/font_substitution.h"
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/record_state.h"
@@ -196,7 +197,7 @@ void draw_board(QPainter& p) {
     for (int sq = 11; sq <= 99; ++sq) {
         if (!is_board_square(sq) || sq == lifted) continue;
         const view_point pos = square_image_pos(sq);
-        draw_piece_image(p, pos.x, pos.y, ply_board[0][sq], sq == last);
+        draw_piece_image(p, pos.x, pos.y, shown_board()[sq], sq == last);
     }
     draw_stand(p, sente);
     draw_stand(p, gote);
@@ -209,7 +210,7 @@ void draw_stand(QPainter& p, int side) {
     draw_frame(p, r.left, r.top, r.right, r.bottom);
     draw_name_plate(p, side);
     const int lifted = lifted_location();
-    const int lifted_code = is_hand_slot(lifted) ? ply_board[0][lifted] : 0;
+    const int lifted_code = is_hand_slot(lifted) ? shown_board()[lifted] : 0;
     for (int kind = kind_rook; kind >= kind_pawn; --kind) {
         const int piece = make_piece(side, kind);
         int count = stand_count(side, kind);

@@ -19,6 +19,7 @@
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/net/net_link.h"
+#include "play/ponder.h"
 #include "play/remote_link.h"
 #include "play/sound.h"
 #include "record/file_commands.h"
@@ -140,6 +141,7 @@ void install_game_commands() {
     shell_hooks.resume_game = [] { resume_game(); };
     install_remote_links();
     install_engine_commands();
+    install_pondering();
     // While a remote move is awaited the think button stops the wait.
     const auto stop_receiving_button = [](bool receiving) {
         if (!main_frame) return;

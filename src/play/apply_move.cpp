@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "book/book_engine.h"
 #include "platform/platform.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
@@ -20,7 +21,7 @@
 namespace quendo {
 
 int undo_request = 0;
-int pondering = 0;
+std::atomic<int> pondering{0};
 int reading_aloud = 0;
 
 namespace {
@@ -104,6 +105,8 @@ void take_back_move(int mode, int sound) {
     }
     kifu_modosu();
     at_ply_zero();
+    // The engine's book steps back with a game move or a provisional one.
+    if (mode == apply_game || mode == apply_provisional) book_modosu();
     take_root_snapshot();
     if (mode != apply_silent && sound != sound_none && shell_hooks.play_piece_sound)
         shell_hooks.play_piece_sound();
@@ -184,9 +187,11 @@ int apply_move(int mode, move_pair move, int sound) {
     advance_game_position(from, to);
     if (mode != apply_silent && sound != sound_none && shell_hooks.play_piece_sound)
         shell_hooks.play_piece_sound();
-    take_root_snapshot();
+    // A provisional move is not shown: the human's input goes on being checked and drawn on
+    // the snapshot of the position before it.
+    if (mode != apply_provisional) take_root_snapshot();
     if (mode == apply_silent) return 1;
-    notify_position_changed();
+    if (mode != apply_provisional) notify_position_changed();
     if ((mode == apply_game || mode == apply_replay) && sound != sound_none) read_move_aloud();
     if (mode == apply_game) stamp_move_time();
 

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "book/book_engine.h"
 #include "platform/platform.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
 #include "play/hint.h"
 #include "play/new_game_rules.h"
+#include "play/ponder.h"
 #include "play/sound.h"
 #include "position/move_rules.h"
 #include "position/repetition.h"
@@ -215,7 +217,7 @@ int computer_move(int menus_flag) {
     {
         const game_busy_scope busy(menus_flag != 0);
         start_clock();
-        pondering = 0;
+        ponder_turn_begins();
         if (game_links.think) {
             game_links.think(teban, game_move);
         } else {
@@ -250,10 +252,33 @@ int computer_move(int menus_flag) {
     return 1;
 }
 
+int play_computer_answer(move_pair move) {
+    game_move = move;
+    int rc = apply_move(apply_game, game_move, sound_slide);
+    if (remote_plays()) {
+        const bool sent =
+            rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
+                    : send_current_move();
+        if (!sent) {
+            show_send_error();
+            game_move.to = kifu_interrupt;
+            rc = 0;
+        }
+    }
+    if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
+    if (rc == 1) return 0;
+    if (game_move.to == kifu_resign) announce_computer_resigned();
+    end_game();
+    if (game_move.to == kifu_interrupt) announce_interruption();
+    return 1;
+}
+
 int remote_move() {
     for (;;) {
         game_clock.remote_turn_start = platform::monotonic_ms();
         take_root_snapshot();
+        // The computer thinks on the remote side's time (where pondering is installed).
+        const bool pondered = game_links.start_pondering && start_remote_pondering();
         int received = -1;
         {
             const game_busy_scope busy(true);
@@ -274,6 +299,18 @@ int remote_move() {
                                      ? "通信回線からの受信エラーです。対局を中止します。"
                                      : "TCP/IPからの受信エラーです。対局を中止します。");
         if (received < 0) game_move.to = kifu_interrupt;
+        if (pondered) {
+            int answered = 0;
+            if (resolve_remote_pondering(received, game_move, answered) == 1) {
+                // A hit: the computer's answer has been played.
+                if (answered != 0) return 1;
+                if (type_to_move() == 0) {
+                    begin_human_turn();
+                    return 0;
+                }
+                continue;
+            }
+        }
         pondering = 0;
         set_move_time_stamp(game_clock.remote_turn_start);
         const int rc = apply_move(apply_game, game_move, sound_slide);
@@ -343,6 +380,14 @@ void begin_human_turn() {
 }
 
 void play_human_move() {
+    const bool in_game = app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held;
+    if (in_game) {
+        // The move settles the pondering: a hit plays the computer's answer and ends the
+        // turn here; a miss has taken the provisional move back.
+        if (resolve_human_pondering() == 1) return;
+        pondering = 0;
+        book_human(game_move.to << 8 | game_move.from);
+    }
     int rc = apply_move(apply_game, game_move, sound_piece);
     // In the mate-problem match the computer answers the user's check itself.
     if (app_mode == shell_mode::match_piece_held) {

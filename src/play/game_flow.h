@@ -52,6 +52,9 @@ class game_busy_scope {
 void start_game();
 // The turns: 0 the game goes on, 1 it has ended.
 int computer_move(int menus_flag);
+// The end of the computer's turn once its move (or result move) is known: played, told to the
+// peer, its own fourth repetition tested. 0 the game goes on, 1 it has ended.
+int play_computer_answer(move_pair move);
 int remote_move();
 void computer_vs_computer();
 // The computer against a remote player: the two turns in turn until the game ends.

@@ -28,7 +28,7 @@ int final_second_pass = 0;
 int re_search = 0;
 int think_time_limit = 0;
 int time_up = 0;
-int ponder_started = 0;
+std::atomic<int> ponder_started{0};
 std::uint8_t second_pass_pawn_marker = 0;
 think_clock_fn time_check_clock = think_ticks_elapsed;
 

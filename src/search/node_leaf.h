@@ -4,6 +4,7 @@
 // full-width plies quiet, worth expanding, or a won mating shape).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "position/position_stack.h"
@@ -52,8 +53,9 @@ extern int re_search;
 extern int think_time_limit;
 // Set by time_check once the limit is reached; cleared by the think at its start.
 extern int time_up;
-// Set while a pondering think runs before the opponent has moved.
-extern int ponder_started;
+// Set while a pondering think runs before the opponent has moved. Written by the game flow on
+// the UI thread and read by the search on the pondering worker, hence atomic.
+extern std::atomic<int> ponder_started;
 // 1 when the think's time is up (and sets time_up): think_time_limit positive, not a pondering
 // search, and the clock at least think_time_limit * 1000 - 1500 milliseconds.
 int time_check();

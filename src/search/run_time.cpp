@@ -8,8 +8,8 @@ std::atomic<int> user_abort{0};
 std::atomic<int> ponder_abort{0};
 std::atomic<int> solve_abort{0};
 
-std::uint32_t think_ticks_base = 0;
-std::int64_t time_stamp_slots[time_stamp_slot_count] = {};
+std::atomic<std::uint32_t> think_ticks_base{0};
+std::atomic<std::int64_t> time_stamp_slots[time_stamp_slot_count] = {};
 
 namespace {
 

@@ -71,8 +71,9 @@ int poll_user_abort();
 
 // The think's stopwatch: the low 32 bits of the platform's monotonic milliseconds at the
 // start of the think (restarted by a pondering hit). Differences are taken modulo 2^32, so a
-// wrap of the tick counter between start and reading is harmless.
-extern std::uint32_t think_ticks_base;
+// wrap of the tick counter between start and reading is harmless. A pondering hit restarts it
+// on the UI thread while the worker's search reads it, hence atomic (as are the stamps).
+extern std::atomic<std::uint32_t> think_ticks_base;
 // Restarts the stopwatch; returns the tick stored.
 std::uint32_t think_ticks_start();
 std::uint32_t think_ticks_elapsed();
@@ -83,7 +84,7 @@ std::uint32_t tick_count();
 // when a ponder search starts), slot 1 the start of the think call, 2..9 free. A slot outside
 // 0..9 is ignored (stamping) or reads as 0 (elapsed).
 inline constexpr int time_stamp_slot_count = 10;
-extern std::int64_t time_stamp_slots[time_stamp_slot_count];
+extern std::atomic<std::int64_t> time_stamp_slots[time_stamp_slot_count];
 void time_stamp(int slot);
 // Whole seconds since the slot's stamp, and the same times 100 (for percentages of a limit).
 int elapsed_seconds(int slot);

@@ -134,8 +134,10 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
     const think_time_args time =
         normalise_think_time(com_main_time, seconds, think_time_upper_limit);
     if (side != teban) return think_not_to_move;
-    // The caller's own stop flag: a request left from earlier never ends this think.
-    begin_stoppable_work();
+    // The caller's own stop flag: a request left from earlier never ends this think. The
+    // pondering worker's flag is cleared by the UI before it starts the worker: a stop sent
+    // before the worker got here must still end its think.
+    if (!on_pondering_worker()) begin_stoppable_work();
     if (!ponder_started) show_thinking_message();
     const int mode = ponder_started ? think_mode_ponder : think_mode;
 

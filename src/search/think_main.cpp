@@ -700,7 +700,8 @@ int think_main(int side, int random_mode, int seconds, move_pair& think_result, 
     // What a think leaves behind, after a stop too.
     cur_ply = 0;
     refresh_cur_pointers();
-    teban = side;
+    // Written only when it changed: on the pondering worker the UI reads it meanwhile.
+    if (teban != side) teban = side;
     time_up = 0;
     final_root_search = 0;
     final_second_pass = 0;

@@ -13,6 +13,7 @@
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
+#include "search/root_search.h"
 #include "settings/settings.h"
 #include "tsume/tsume_state.h"
 
@@ -298,6 +299,8 @@ void engine_reset() {
     reset_castle_plans();
     normal_play = 1;
     tsume_mode = tsume_mode_kind::off;
+    // A ponder result handed over for an earlier game's position is no use in this one.
+    ponder_handover = {};
 }
 
 }  // namespace quendo

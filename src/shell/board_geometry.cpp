@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "record/record_state.h"
@@ -130,16 +131,16 @@ view_point square_image_pos(int square) {
 }
 
 int stand_count(int side, int kind) {
-    const std::uint8_t* board = ply_board[0];
+    const std::uint8_t* board = shown_board();
     int n = 0;
-    for (int i = first_hand_slot; i < hand_end[0] && i < hand_slot_limit; ++i)
+    for (int i = first_hand_slot; i < shown_hand_end() && i < hand_slot_limit; ++i)
         if (board[i] == make_piece(side, kind)) ++n;
     return n;
 }
 
 int hand_slot_of_kind(int side, int kind) {
-    const std::uint8_t* board = ply_board[0];
-    for (int i = first_hand_slot; i < hand_end[0] && i < hand_slot_limit; ++i)
+    const std::uint8_t* board = shown_board();
+    for (int i = first_hand_slot; i < shown_hand_end() && i < hand_slot_limit; ++i)
         if (board[i] == make_piece(side, kind)) return i;
     return 0;
 }
@@ -211,7 +212,7 @@ int pile_step(int kind, int count) {
 }
 
 int hit_test_board(shell_mode pick, int side, int x, int y, int source) {
-    const std::uint8_t* board = ply_board[0];
+    const std::uint8_t* board = shown_board();
     const int left = mx() + 3 * cw() + 20, right = mx() + 12 * cw() + 47;
     if (x >= left && x <= right) {
         if (y < my() + 2) return -1;

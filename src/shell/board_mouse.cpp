@@ -9,6 +9,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "play/apply_move.h"
+#include "play/ponder.h"
 #include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
@@ -45,7 +46,7 @@ void not_built(const std::string& what) {
 // The piece a location shows: a box kind stands upright for the person at the board.
 int piece_at_location(int location) {
     if (location >= 1 && location <= 10) return make_piece(lower_stand_side(), location);
-    if (location > 10 && location < board_bytes) return ply_board[0][location];
+    if (location > 10 && location < board_bytes) return shown_board()[location];
     return 0;
 }
 

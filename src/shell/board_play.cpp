@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "play/apply_move.h"
 #include "play/game_flow.h"
+#include "play/ponder.h"
 #include "position/game_position.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
@@ -50,7 +51,7 @@ namespace {
 // Even with the rule check off, some moves cannot be made at all: a piece that is not the
 // mover's, a target holding the mover's own piece, a drop onto a piece, or the capture of a
 // king (which would put a king into a hand the stands and the rules have no place for).
-bool breaks_the_position(int reason, int target) {
+bool breaks_the_position(int reason, int target, const std::uint8_t* board) {
     switch (reason) {
         case move_no_source:
         case move_source_empty:
@@ -61,7 +62,7 @@ bool breaks_the_position(int reason, int target) {
         case move_off_board:
             return true;
         default:
-            return is_king(ply_board[0][target_of(target)]);
+            return is_king(board[target_of(target)]);
     }
 }
 
@@ -92,9 +93,14 @@ std::string promotion_question_move(int from, int target) {
 
 int human_move(int x, int y, drop_keys keys) {
     const int from = game_move.from;
-    const int side = teban;
-    cur_ply = 0;
-    refresh_cur_pointers();
+    // While the pondering worker owns the position stack the move is checked on the snapshot
+    // of the human's position (ply 0 holds the provisional move).
+    const bool on_snapshot = human_ponder_active();
+    const int side = on_snapshot ? root_snapshot.position.side_to_move : teban;
+    if (!on_snapshot) {
+        cur_ply = 0;
+        refresh_cur_pointers();
+    }
     // The match's drop finds its target like a game's.
     int target = hit_test_board(
         app_mode == shell_mode::match_piece_held ? shell_mode::game_piece_held : app_mode, side, x,
@@ -109,12 +115,14 @@ int human_move(int x, int y, drop_keys keys) {
         put_back();
         return 0;
     }
-    const int piece = ply_board[0][from];
+    const std::uint8_t* board = on_snapshot ? root_snapshot.position.board : ply_board[0];
+    const int piece = board[from];
     const int promotion = promotion_status(from, target, piece);
     if (promotion == promo_must) target |= promote_flag;
-    const int reason = check_move(from, target, side);
+    const int reason =
+        on_snapshot ? snap_check_move(from, target, side) : check_move(from, target, side);
     const bool computer_plays = player_type[0] != 0 || player_type[1] != 0;
-    if ((rule_check || computer_plays || breaks_the_position(reason, target)) &&
+    if ((rule_check || computer_plays || breaks_the_position(reason, target, board)) &&
         reason != move_legal) {
         platform::set_status_text(refused_move_text(reason));
         platform::play_warning_beep();
@@ -126,8 +134,14 @@ int human_move(int x, int y, drop_keys keys) {
         if (keys.shift) {
             promote = true;
         } else if (!keys.ctrl) {
-            std::string text = (is_sente_piece(piece) ? "▲" : "△") +
-                               promotion_question_move(from, target) + "：成りますか？";
+            std::string move_text;
+            if (on_snapshot) {
+                move_text = kif_move_text_piece(from, target, piece);
+                rtrim_spaces(move_text);
+            } else {
+                move_text = promotion_question_move(from, target);
+            }
+            std::string text = (is_sente_piece(piece) ? "▲" : "△") + move_text + "：成りますか？";
             promote =
                 platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no,
                                        text, "成／不成選択") == platform::Answer::yes;

@@ -10,6 +10,7 @@
 #include "play/game_flow.h"
 #include "play/net/net_protocol.h"
 #include "play/players.h"
+#include "position/root_snapshot.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
@@ -291,7 +292,12 @@ int net_receive_move(move_pair& move) {
                 move = {0, static_cast<std::uint8_t>(m.code)};
                 return m.code == 2 ? 0 : 1;
             case net_message_kind::move:
-                if (resolve_csa_move(m.move, teban, teban, move) == 0) return 0;
+            {
+                // The remote side is the side to move of the snapshot: while the computer
+                // ponders, the game board holds a provisional move and teban has turned.
+                const int side = root_snapshot.position.side_to_move;
+                if (resolve_csa_move(m.move, side, side, move) == 0) return 0;
+            }
                 [[fallthrough]];
             case net_message_kind::bad:
                 move = {0, static_cast<std::uint8_t>(kifu_interrupt)};

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "shell/shell_hooks.h"
 #include "play/serial/serial_protocol.h"
+#include "position/root_snapshot.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
@@ -131,8 +132,11 @@ int serial_receive_move(move_pair& move) {
         platform::set_status_right("入力： '" + text + "'");
         if (protocol != 2)
             for (int i = 0; i < 5; ++i) platform::pump_one_message();
+        // The remote side is the side to move of the snapshot: while the computer ponders,
+        // the game board holds a provisional move and teban has turned.
+        const int side = root_snapshot.position.side_to_move;
         const serial_line r =
-            protocol == 2 ? read_csa_line(text, teban) : read_check_line(text, protocol, teban);
+            protocol == 2 ? read_csa_line(text, side) : read_check_line(text, protocol, side);
         switch (r.kind) {
             case serial_line_kind::resend:
                 resend_current_move();
