@@ -207,6 +207,23 @@ void next_turn() {
     }
 }
 
+namespace {
+
+// After the computer's move (or result) was applied: a remote peer is told. A failed send ends
+// the game as interrupted (rc 0), whatever the move did.
+int tell_peer_computer_move(int rc) {
+    if (!remote_plays()) return rc;
+    const bool sent = rc == 0
+                          ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
+                          : send_current_move();
+    if (sent) return rc;
+    show_send_error();
+    game_move.to = kifu_interrupt;
+    return 0;
+}
+
+}  // namespace
+
 int computer_move(int menus_flag) {
     if (record_nearly_full()) {
         warn_record_full();
@@ -229,16 +246,7 @@ int computer_move(int menus_flag) {
         rc = apply_move(apply_game, game_move, sound_slide);
         undo_request = 0;
         stop_clock();
-        if (remote_plays()) {
-            const bool sent =
-                rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
-                        : send_current_move();
-            if (!sent) {
-                show_send_error();
-                game_move.to = kifu_interrupt;
-                rc = 0;
-            }
-        }
+        rc = tell_peer_computer_move(rc);
         // The computer's own fourth repetition ends the game whatever the rule check says.
         if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
     }
@@ -255,16 +263,7 @@ int computer_move(int menus_flag) {
 int play_computer_answer(move_pair move) {
     game_move = move;
     int rc = apply_move(apply_game, game_move, sound_slide);
-    if (remote_plays()) {
-        const bool sent =
-            rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
-                    : send_current_move();
-        if (!sent) {
-            show_send_error();
-            game_move.to = kifu_interrupt;
-            rc = 0;
-        }
-    }
+    rc = tell_peer_computer_move(rc);
     if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
     if (rc == 1) return 0;
     if (game_move.to == kifu_resign) announce_computer_resigned();

@@ -3,6 +3,8 @@
 // (a lifted piece and its target); the clock is driven by the backend's settable time.
 #include <gtest/gtest.h>
 
+#include "game_world.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -31,17 +33,8 @@ class GameFlow : public BackendFixture {
   protected:
     void SetUp() override {
         BackendFixture::SetUp();
-        settings::restore_default_settings();
-        reset_record_world();
-        save_at_game_end = 0;
-        time_control = {};
-        game_links = {};
-        game_view = {};
-        app_mode = shell_mode::normal;
-        busy_state = busy_kind::idle;
+        reset_game_world();
         drag_state = 0;
-        undo_request = 0;
-        pondering = 0;
         record_name.clear();
         record_file_path.clear();
         record_file_name.clear();

@@ -6,6 +6,8 @@
 // pump hook, which runs on the UI thread.
 #include <gtest/gtest.h>
 
+#include "game_world.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -63,17 +65,7 @@ class Pondering : public BackendFixture {
   protected:
     void SetUp() override {
         BackendFixture::SetUp();
-        settings::restore_default_settings();
-        reset_record_world();
-        save_at_game_end = 0;
-        time_control = {};
-        game_links = {};
-        game_view = {};
-        app_mode = shell_mode::normal;
-        busy_state = busy_kind::idle;
-        undo_request = 0;
-        pondering = 0;
-        user_abort = 0;
+        reset_game_world();
         ponder_abort = 0;
         predicted_reply = {};
         ponder_hint = {};

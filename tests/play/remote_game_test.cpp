@@ -3,6 +3,8 @@
 // results and chat both ways, and every failure that must end the game cleanly.
 #include <gtest/gtest.h>
 
+#include "game_world.h"
+
 #include <algorithm>
 
 #include "platform/codec.h"
@@ -31,15 +33,7 @@ class RemoteGame : public BackendFixture {
   protected:
     void SetUp() override {
         BackendFixture::SetUp();
-        settings::restore_default_settings();
-        reset_record_world();
-        save_at_game_end = 0;
-        time_control = {};
-        game_links = {};
-        game_view = {};
-        app_mode = shell_mode::normal;
-        busy_state = busy_kind::idle;
-        user_abort = 0;
+        reset_game_world();
         record_name.clear();
         player_names = {"花子", "太郎"};
         install_remote_links();
