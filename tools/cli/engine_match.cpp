@@ -100,7 +100,8 @@ game_outcome play_game(const match_options& o) {
             g.winner = opponent_of(side);
             return g;
         }
-        play_game_move(m);
+        // The think's time goes into the record when it is the real one.
+        play_game_move(m, o.deterministic ? 0 : static_cast<int>(r.ms / 1000));
         ++g.plies;
         if (sennichi_count(0, teban) >= 4) {
             play_game_move({0, kifu_sennichite});
@@ -142,6 +143,9 @@ int run_match(const Args& args) {
     }
 
     use_driver_clock(o.deterministic);
+    // The KIF headers tell the time rule the games were played with.
+    com_main_time = 0;
+    think_seconds = o.seconds;
     int wins = 0, losses = 0, draws = 0, illegal = 0;
     for (int game = 0; game < o.games; ++game) {
         const int start = match_starts[(game / 2) % std::size(match_starts)];

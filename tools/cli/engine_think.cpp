@@ -3,6 +3,7 @@
 // fixed set of positions with their node counts, for the committed baseline.
 #include "engine_think.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -86,8 +87,10 @@ void start_driver_game(int handicap) {
     take_root_snapshot();
 }
 
-void play_game_move(const move_pair& move) {
+void play_game_move(const move_pair& move, int seconds) {
     apply_move(apply_provisional, move, sound_none);
+    if (move.to >= 11 && kifu_current && !kifu_current->is_result())
+        kifu_current->seconds = static_cast<std::uint16_t>(std::clamp(seconds, 0, 65535));
     cur_ply = 0;
     refresh_cur_pointers();
 }

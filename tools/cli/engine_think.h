@@ -22,8 +22,9 @@ bool set_up_game_position(const Args& args, std::string& error);
 void start_driver_game(int handicap);
 
 // Adds a board move or a result move (to <= 10) to the record and plays it on ply 0, through
-// the function every game move goes through (no clock, no sound, no drawing).
-void play_game_move(const move_pair& move);
+// the function every game move goes through (no clock, no sound, no drawing); a board move
+// keeps `seconds` as its time.
+void play_game_move(const move_pair& move, int seconds = 0);
 
 // The clock a driver think reads. Deterministic: the backend's clock starts at 0 for each
 // think and moves one millisecond per reading, so every budget counts readings and a run
