@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
+#include "position/setup.h"
 #include "record/kifu_tree.h"
 #include "search/node_leaf.h"
 #include "search/node_search_run.h"
