@@ -2,6 +2,7 @@
 // side-not-to-move answer, repeatable deterministic runs and the options it refuses.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,18 +22,24 @@ std::map<std::string, std::string> fields_of(const std::string& out) {
     return fields;
 }
 
-// The rule check's answer for a CSA move after the moves from the even start.
-std::string check_reason(const std::string& moves, const std::string& move) {
-    const CliResult r = run_cli({"check", "--moves", moves, move});
+// The rule check's answer for a CSA move in the position the options set up.
+std::string check_reason(const std::vector<std::string>& position, const std::string& move) {
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), position.begin(), position.end());
+    args.push_back(move);
+    const CliResult r = run_cli(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out.substr(0, r.out.find('\n'));
 }
 
 TEST(ThinkCli, AnswersAPlayableMoveWithItsLine) {
-    // The position before the think: sente to move after two moves, and one in check.
-    for (const std::string moves : {"+7776FU,-3334FU", "+7776FU,-3334FU,+8822UM,-3122GI,+0033KA"}) {
-        const std::vector<std::string> args = {"engine", "think",  "--moves",        moves,
-                                               "--level", "1", "--deterministic"};
+    // Sente to move after two moves, a side in check, and the end of a record's main line.
+    for (const std::vector<std::string>& position : std::vector<std::vector<std::string>>{
+             {"--moves", "+7776FU,-3334FU"},
+             {"--moves", "+7776FU,-3334FU,+8822UM,-3122GI,+0033KA"},
+             {"--file", data_dir() + "record/game.kif"}}) {
+        std::vector<std::string> args = {"engine", "think", "--level", "1", "--deterministic"};
+        args.insert(args.end(), position.begin(), position.end());
         const CliResult r = run_cli(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const auto f = fields_of(r.out);
@@ -42,7 +49,7 @@ TEST(ThinkCli, AnswersAPlayableMoveWithItsLine) {
         const std::string move = f.at("move");
         if (status >= 1) {
             // A move of the side to move that the rules accept, first on the best line.
-            EXPECT_EQ(check_reason(moves, move), "0") << move;
+            EXPECT_EQ(check_reason(position, move), "0") << move;
             EXPECT_EQ(f.at("line").substr(0, move.size()), move) << r.out;
         } else {
             EXPECT_EQ(status, 0) << r.out;
