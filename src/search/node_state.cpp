@@ -1,5 +1,6 @@
 #include "search/node_state.h"
 
+#include "movegen/move_history.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 
@@ -13,6 +14,19 @@ int tseme_active = 0;
 
 search_line_entry search_line[ply_count];
 search_line_entry game_line_before_root[game_line_depth];
+
+void fill_game_line_before_root() {
+    for (int k = 0; k < game_line_depth; ++k) {
+        const history_entry m = record_move(cur_move_no - k);
+        search_line_entry& e = game_line_before_root[k];
+        e = {};
+        if (!m.exists) continue;
+        e.from = static_cast<std::uint8_t>(m.from);
+        e.to = static_cast<std::uint8_t>(m.to);
+        e.piece = static_cast<std::uint8_t>(m.piece);
+        e.captured = static_cast<std::uint8_t>(m.captured);
+    }
+}
 
 capture_list_t capture_list[2];
 int own_best_gain = 0;

@@ -95,6 +95,8 @@ extern search_line_entry search_line[ply_count];
 // the record; move_at(-k) answers them, so a rule reaching back before ply 0 reads the game.
 inline constexpr int game_line_depth = 4;
 extern search_line_entry game_line_before_root[game_line_depth];
+// Fills game_line_before_root from the record's moves up to cur_move_no.
+void fill_game_line_before_root();
 
 // The move that led to ply p (made at ply p - 1); for p <= 0 the game's moves before the root.
 const search_line_entry& move_into(int p);

@@ -253,6 +253,8 @@ void note_reply(int i, const move_pair& reply) {
     }
 }
 
+}  // namespace
+
 // The mate search of the opponent after the own move (from, to) made on ply 1.
 int opponent_mates_after(int side, int from, int to, int plies, int budget_ms) {
     const int piece = cur_board[from];
@@ -275,6 +277,8 @@ int opponent_mates_after(int side, int from, int to, int plies, int budget_ms) {
     build_attack_maps();
     return found > 0 ? found : 0;
 }
+
+namespace {
 
 // Plies and budget of the threat removal (level 2 and up), 0 plies for none.
 void threat_budget(int level, int& plies, int& budget) {

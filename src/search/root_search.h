@@ -84,6 +84,9 @@ void root_cut_far_below(int* values);
 // 3 when the root best line's own follow-up lets the opponent mate, 5 when the line after a
 // recapture and one more own move does, 0 otherwise.
 int expected_line_check(int side);
+// The opponent's mate search (plies, budget) after the own move (from, to) made on ply 1: the
+// mate's length with its first move in cur_move, 0 none. Ply 0's maps and hands are rebuilt.
+int opponent_mates_after(int side, int from, int to, int plies, int budget_ms);
 // The repetition count of the position after the root move (records of the game with the same
 // position and hands, the opponent to move).
 int root_move_repeats(int side, int from, int to);

@@ -310,7 +310,8 @@ int brinkmate_root(int side, int level_value, int danger, int seconds,
     // The brinkmate search leaves its attacking candidates in ply 0's list.
     movlist[0].count = 0;
 
-    const int r = hissi_search(side, 1, plies);
+    // Capped by what the think's limit leaves (none without a limit).
+    const int r = hissi_search(side, 1, plies, root_budget_cap(0));
     cur_ply = 0;
     refresh_cur_pointers();
     if (r == -1) throw search_stop{-1};

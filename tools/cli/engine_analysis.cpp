@@ -111,16 +111,7 @@ int run_analyse(const Args& args) {
 }  // namespace
 
 void fill_game_line() {
-    for (int k = 0; k < game_line_depth; ++k) {
-        const history_entry m = record_move(cur_move_no - k);
-        search_line_entry& e = game_line_before_root[k];
-        e = {};
-        if (!m.exists) continue;
-        e.from = static_cast<std::uint8_t>(m.from);
-        e.to = static_cast<std::uint8_t>(m.to);
-        e.piece = static_cast<std::uint8_t>(m.piece);
-        e.captured = static_cast<std::uint8_t>(m.captured);
-    }
+    fill_game_line_before_root();
 }
 
 void install_castle_plans(const Args& args, int first, int second) {

@@ -1,0 +1,136 @@
+// The think as a whole: it plays legal moves at every level, leaves the position and the
+// think's tables as it found them, and a stop ends it cleanly without ending the next one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "position/move_rules.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_hash.h"
+#include "search/node_leaf.h"
+#include "search/run_time.h"
+#include "search/think.h"
+#include "search/think_rules.h"
+#include "search_fixture.h"
+#include "settings/settings.h"
+#include "support/board_text.h"
+#include "support/paths.h"
+#include "tsume/long_hash.h"
+#include "tsume/mate_hash.h"
+
+namespace quendo {
+namespace {
+
+// A quiet opening position after a few moves (no book, no fixed opening reply).
+const char* const opening_sfen =
+    "lnsgk1snl/1r4gb1/p1pppp1pp/6p2/1p7/2P6/PPBPPPPPP/7R1/LNSGKGSNL b - 9";
+// A middle game with pieces in hand on both sides.
+const char* const middle_sfen =
+    "ln1g3nl/1r3kg2/p2pppsp1/2ps2p1p/1p7/2PP1P2P/PPS1P1PP1/2G3SR1/LN2KG1NL b Bb 31";
+
+class ThinkMain : public test::BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        // The mate searches' budgets count clock readings: the same on every run.
+        backend.set_auto_advance_ms(1);
+        test::reset_search_state();
+        saved_delay_ = think_delay;
+        saved_levels_ = com_level;
+        think_delay = 0;
+        engine_reset();
+    }
+    void TearDown() override {
+        think_delay = saved_delay_;
+        com_level = saved_levels_;
+        user_abort = 0;
+        test::free_search_state();
+        BackendFixture::TearDown();
+    }
+    int think_at(int level, move_pair& move, int seconds = 0) {
+        com_level = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level)};
+        return think(teban, 0, 0, seconds, move, think_mode_hint);
+    }
+
+  private:
+    int saved_delay_ = 0;
+    std::array<std::uint8_t, 2> saved_levels_{};
+};
+
+TEST_F(ThinkMain, PlaysALegalMoveAndLeavesNothingBehind) {
+    for (const char* sfen : {opening_sfen, middle_sfen}) {
+        for (int level : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(sfen) + " level " + std::to_string(level));
+            ASSERT_TRUE(test::set_sfen(sfen));
+            const int side = teban;
+            move_pair move;
+            const int status = think_at(level, move);
+            EXPECT_EQ(status, think_move);
+            EXPECT_EQ(cur_ply, 0);
+            EXPECT_EQ(teban, side);
+            EXPECT_EQ(check_move(move.from, move.to, side), move_legal);
+            EXPECT_EQ(think_score_valid, 1);
+            EXPECT_GT(think_score, -score_inf);
+            EXPECT_FALSE(node_hash_allocated());
+            EXPECT_EQ(mate_hash, nullptr);
+            EXPECT_EQ(tsume_long_hash, nullptr);
+            EXPECT_EQ(engine_thinking, 0);
+            EXPECT_EQ(time_up, 0);
+        }
+    }
+}
+
+TEST_F(ThinkMain, AStopEndsTheThinkAndTheNextThinkIsNormal) {
+    ASSERT_TRUE(test::set_sfen(middle_sfen));
+    const int side = teban;
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!done) user_abort = 1;
+    });
+    move_pair move;
+    const int status = think_at(7, move, 0);
+    done = true;
+    stopper.join();
+    EXPECT_EQ(status, think_interrupted);
+    EXPECT_EQ(move.to, 1);
+    EXPECT_EQ(cur_ply, 0);
+    EXPECT_EQ(teban, side);
+    EXPECT_FALSE(node_hash_allocated());
+    EXPECT_EQ(mate_hash, nullptr);
+    EXPECT_EQ(tsume_long_hash, nullptr);
+    EXPECT_EQ(engine_thinking, 0);
+    EXPECT_EQ(time_up, 0);
+    EXPECT_EQ(final_root_search, 0);
+    EXPECT_EQ(user_abort, 0);
+
+    // A stop requested before a think began is stale: the think clears it and runs.
+    user_abort = 1;
+    move_pair next;
+    EXPECT_EQ(think_at(1, next), think_move);
+    EXPECT_EQ(check_move(next.from, next.to, side), move_legal);
+}
+
+TEST_F(ThinkMain, NotToMoveAndBookValues) {
+    ASSERT_TRUE(test::set_sfen(opening_sfen));
+    move_pair move{7, 7};
+    predicted_reply = {5, 5};
+    EXPECT_EQ(think(opponent_of(teban), 0, 0, 0, move, think_mode_hint), think_not_to_move);
+    EXPECT_EQ(move.from, 7);
+    EXPECT_EQ(predicted_reply.from, 0);
+    EXPECT_EQ(predicted_reply.to, 0);
+
+    struct row {
+        int side, cls, value;
+    };
+    for (const row& r : {row{sente, 3, 500}, row{sente, 6, -1500}, row{gote, 5, -1500},
+                         row{gote, 8, 8000}, row{gote, 2, 0}, row{sente, 9, 0}})
+        EXPECT_EQ(book_eval_value(r.side, r.cls), r.value) << r.side << " " << r.cls;
+}
+
+}  // namespace
+}  // namespace quendo
