@@ -30,7 +30,7 @@ std::string word_after(const std::vector<std::string>& words, const std::string&
 TEST(EngineMatch, TwoGamesLegalAndReadBack) {
     const std::string dir = make_temp_dir();
     const CliResult r = run_cli({"engine", "match", "--games", "2", "--levels", "0,0",
-                                 "--max-plies", "24", "--deterministic", "--out", dir});
+                                 "--max-plies", "40", "--deterministic", "--out", dir});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;  // no illegal move reported
     const std::vector<std::string> lines = lines_of(r.out);
@@ -46,7 +46,7 @@ TEST(EngineMatch, TwoGamesLegalAndReadBack) {
         EXPECT_EQ(word_after(words, "sente"), game == 0 ? "A" : "B");
         const int plies = std::stoi(word_after(words, "plies"));
         const std::string end = word_after(words, "end");
-        EXPECT_LE(plies, 24);
+        EXPECT_LE(plies, 40);
         // The KIF reads back: every move replays on the board (the reader refuses an illegal
         // one), the count is the game's, and the record ends with the result of its ending.
         const CliResult moves = run_cli({"moves", word_after(words, "file")});
@@ -58,7 +58,7 @@ TEST(EngineMatch, TwoGamesLegalAndReadBack) {
         if (end == "resignation")
             EXPECT_EQ(result, "%TORYO");
         else if (end == "move-cap")
-            EXPECT_EQ(plies, 24);
+            EXPECT_EQ(plies, 40);
         else
             EXPECT_TRUE(end == "mate" || end == "repetition") << end;
         // Moves alternate sides from the side that starts.
@@ -67,7 +67,7 @@ TEST(EngineMatch, TwoGamesLegalAndReadBack) {
     }
     // Deterministic: the same games again.
     const CliResult again = run_cli({"engine", "match", "--games", "2", "--levels", "0,0",
-                                     "--max-plies", "24", "--deterministic"});
+                                     "--max-plies", "40", "--deterministic"});
     ASSERT_EQ(again.status, 0);
     const std::vector<std::string> again_lines = lines_of(again.out);
     ASSERT_EQ(again_lines.size(), 3u);

@@ -60,6 +60,31 @@ TEST(ThinkCli, AnswersAPlayableMoveWithItsLine) {
     }
 }
 
+// The committed bench lines: "NAME status move nodes" and "total N".
+std::vector<std::string> bench_baseline() {
+    std::ifstream in(source_dir() + "/tests/data/engine/think_bench_baseline.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    return lines;
+}
+
+TEST(ThinkCli, BenchMatchesBaseline) {
+    const std::vector<std::string> expected = bench_baseline();
+    ASSERT_FALSE(expected.empty());
+    const CliResult r = run_cli({"engine", "bench"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), expected)
+        << "the think's moves or node counts moved: if the change meant it, update "
+           "tests/data/engine/think_bench_baseline.txt\n"
+        << r.out;
+    // Every bench position has a move to play; the think answers one that the rules accept.
+    for (const std::string& line : lines_of(r.out)) {
+        if (line.rfind("total ", 0) == 0) continue;
+        EXPECT_EQ(line.find("%TORYO"), std::string::npos) << line;
+    }
+}
+
 TEST(ThinkCli, SideNotToMove) {
     const CliResult r = run_cli({"engine", "think", "--side", "w", "--deterministic"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -277,7 +277,7 @@ const bench_position bench_positions[] = {
 
 int run_bench(const Args& args) {
     if (!positional(args, {"--level"}).empty()) return fail("engine bench takes only --level");
-    int level = 2;
+    int level = 3;
     std::string error;
     if (!int_option(args, "--level", 0, 7, level, error)) return fail(error);
     use_driver_clock(true);
@@ -315,7 +315,7 @@ QUENDO_ENGINE_SUBCOMMAND(
 QUENDO_ENGINE_SUBCOMMAND(
     "bench",
     "  engine bench [--level L]\n"
-    "      deterministic thinks at level L (default 2) on a fixed set of positions (start,\n"
+    "      deterministic thinks at level L (default 3) on a fixed set of positions (start,\n"
     "      opening, middle game, a handicap start, a side in check): one line\n"
     "      'NAME status move nodes' each, then 'total N'",
     run_bench);
