@@ -78,6 +78,22 @@ TEST(EngineMatch, TwoGamesLegalAndReadBack) {
     }
 }
 
+TEST(EngineMatch, SeedOpensWithRepeatableRandomPlies) {
+    // The opening of a one-game match of 6 plies, as CSA moves.
+    const auto opening = [](const char* seed) {
+        const std::string dir = make_temp_dir();
+        const CliResult r = run_cli({"engine", "match", "--games", "1", "--seed", seed,
+                                     "--max-plies", "6", "--deterministic", "--out", dir});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("illegal 0"), std::string::npos) << r.out;
+        return run_cli({"moves", dir + "game-001.kif"}).out;
+    };
+    const std::string first = opening("7");
+    EXPECT_EQ(lines_of(first).size(), 7u) << first;  // six moves and the result
+    EXPECT_EQ(opening("7"), first);
+    EXPECT_NE(opening("8"), first);
+}
+
 TEST(EngineMatch, RefusesBadOptions) {
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"engine", "match", "--levels", "3"},

@@ -5,7 +5,9 @@
 // written as KIF when an output folder is given.
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine_subcommand.h"
 #include "engine_think.h"
@@ -27,6 +29,9 @@ namespace {
 // The start positions a pair of games shares (each played once with either colour): even,
 // 香落ち, 角落ち, 飛車落ち.
 constexpr int match_starts[] = {teai_even, 1, 2, 3};
+
+// Random plies at the start of each game of a seeded match.
+constexpr int seeded_opening_plies = 4;
 
 enum class game_end { resignation, mate, repetition, move_cap, illegal };
 
@@ -59,9 +64,30 @@ struct game_outcome {
     int illegal = 0;
 };
 
+// The moves the rules accept for the side on ply 0: board moves with and without promotion,
+// then drops from each hand slot.
+std::vector<move_pair> legal_moves(int side) {
+    std::vector<move_pair> out;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    const auto add = [&](int from) {
+        for (int to = 11; to <= 99; ++to)
+            for (int promote : {0, promote_flag})
+                if (is_board_square(to) && check_move(from, to | promote, side) == move_legal)
+                    out.push_back({static_cast<std::uint8_t>(from),
+                                   static_cast<std::uint8_t>(to | promote)});
+    };
+    for (int from = 11; from <= 99; ++from)
+        if (is_board_square(from) && cur_board[from] != 0 && (cur_board[from] & sente_bit) == side)
+            add(from);
+    for (int from = first_hand_slot; from < hand_end[0]; ++from)
+        if (cur_board[from] != 0 && (cur_board[from] & sente_bit) == side) add(from);
+    return out;
+}
+
 // Plays one game from the record's start position; sente's level is com_level[0], gote's
 // com_level[1].
-game_outcome play_game(const match_options& o) {
+game_outcome play_game(const match_options& o, std::mt19937& random) {
     game_outcome g;
     driver_think_args think_args;
     think_args.seconds = o.seconds;
@@ -79,6 +105,15 @@ game_outcome play_game(const match_options& o) {
             play_game_move({0, kifu_interrupt});
             g.end = game_end::move_cap;
             return g;
+        }
+        // A seeded match opens each game with random plies, so that its games differ.
+        if (o.seed >= 0 && g.plies < seeded_opening_plies) {
+            const std::vector<move_pair> moves = legal_moves(side);
+            if (!moves.empty()) {
+                play_game_move(moves[random() % moves.size()]);
+                ++g.plies;
+                continue;
+            }
         }
         const driver_think_result r = driver_think(side, think_args);
         const move_pair m = r.move;
@@ -143,6 +178,7 @@ int run_match(const Args& args) {
     }
 
     use_driver_clock(o.deterministic);
+    std::mt19937 random(static_cast<std::uint32_t>(o.seed >= 0 ? o.seed : 0));
     // The KIF headers tell the time rule the games were played with.
     com_main_time = 0;
     think_seconds = o.seconds;
@@ -164,7 +200,7 @@ int run_match(const Args& args) {
         if (o.seed >= 0)
             if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend()))
                 recording->set_wall_clock(static_cast<std::time_t>(o.seed) * 1000 + game);
-        const game_outcome g = play_game(o);
+        const game_outcome g = play_game(o, random);
         illegal += g.illegal;
         const int a_side = a_sente ? sente : gote;
         const char* result = g.winner < 0 ? "draw" : g.winner == a_side ? "A" : "B";
@@ -206,8 +242,8 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      time), checked by the rules before it is played. A game ends by resignation,\n"
     "      mate, a fourth repetition or P plies (default 256, a draw). Prints one line a\n"
     "      game and 'wins A N losses N draws N illegal N'; --out writes game-001.kif ...;\n"
-    "      --seed K: book and search randomness, repeatable; --deterministic: a clock that\n"
-    "      moves 1 ms per reading",
+    "      --seed K: each game opens with 4 random legal plies drawn from K, and book and\n"
+    "      search randomness are on; --deterministic: a clock that moves 1 ms per reading",
     run_match);
 
 }  // namespace quendo::cli
