@@ -1,12 +1,17 @@
 // Methods 1 and 2 on the long problems of the committed suite (15 plies and more) and of
 // the long problems' file: time per solve and the length each method answers (a proof-based
 // method may give a line longer than the shortest; its line still has the defender's longest
-// resistance).
+// resistance). Beside the time, each run reports how the work splits between the proof and
+// the line's extraction: the extraction's CPU time against the proof's, and their moves.
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 #include "settings/settings.h"
 #include "tsume/pn_hash.h"
+#include "position/position_stack.h"
 #include "tsume/tsume_solve.h"
+#include "tsume/tsume_state.h"
 #include "tsume_bench_support.h"
 
 namespace {
@@ -48,26 +53,48 @@ void BM_LongMethodSolve(benchmark::State& state) {
     tsume_method = static_cast<int>(state.range(1));
     int found = 0;
     const std::uint64_t collections_before = pn_hash_collections;
+    std::int64_t solve_cpu_ns = 0, extraction_cpu_ns = 0;
+    std::uint64_t moves = 0, extraction_moves = 0;
     for (auto _ : state) {
         load(p.sfen);
         int seconds = 0;
+        const std::int64_t extraction_before = tsume_extraction_cpu_ns;
+        const std::uint32_t extraction_moves_before = tsume_extraction_nodes;
+        const std::uint32_t moves_before = node_count;
+        const std::clock_t start = std::clock();
         found = tsume_solve(sente, 1599, 0, &seconds);
+        solve_cpu_ns += static_cast<std::int64_t>(std::clock() - start) *
+                        (1'000'000'000 / CLOCKS_PER_SEC);
+        extraction_cpu_ns += tsume_extraction_cpu_ns - extraction_before;
+        extraction_moves += tsume_extraction_nodes - extraction_moves_before;
+        moves += node_count - moves_before;
         if (found < p.length) state.SkipWithError("no mate, or one shorter than the shortest");
     }
     tsume_method = saved_method;
     state.counters["plies"] = p.length;
     state.counters["found"] = found;
+    // The extraction's CPU time over the proof's (the rest of the solve): at most 1 is the
+    // target. Moves are the steadier measure on a loaded machine.
+    const double proof_cpu_ns = static_cast<double>(solve_cpu_ns - extraction_cpu_ns);
+    state.counters["extract/proof"] =
+        proof_cpu_ns > 0 ? static_cast<double>(extraction_cpu_ns) / proof_cpu_ns : 0.0;
+    state.counters["proof_moves"] = benchmark::Counter(static_cast<double>(moves - extraction_moves),
+                                                       benchmark::Counter::kAvgIterations);
+    state.counters["extract_moves"] = benchmark::Counter(static_cast<double>(extraction_moves),
+                                                         benchmark::Counter::kAvgIterations);
     if (state.range(1) == 2) {
         // How often the proof-number table ran full and collected its garbage.
         state.counters["collections"] = benchmark::Counter(
             double(pn_hash_collections - collections_before), benchmark::Counter::kAvgIterations);
     }
 }
-// The search runs on its own thread with a large stack: real time is what counts.
+// The search runs on its own thread with a large stack: the process's CPU time is what
+// counts on a shared machine, real time otherwise.
 BENCHMARK(BM_LongMethodSolve)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(problems)) - 1, 1),
                    {1, 2}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

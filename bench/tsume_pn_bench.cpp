@@ -43,10 +43,12 @@ void BM_PnSolve(benchmark::State& state) {
     state.counters["plies"] = p.length;
     state.counters["nodes"] = benchmark::Counter(nodes, benchmark::Counter::kAvgIterations);
 }
-// The search runs on its own thread with a large stack: real time is what counts.
+// The search runs on its own thread with a large stack: the process's CPU time is what
+// counts on a shared machine, real time otherwise.
 BENCHMARK(BM_PnSolve)
     ->DenseRange(0, static_cast<int>(std::size(problems)) - 1)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The same solves with the smallest table the memory setting allows (0x10000 entries): the
@@ -60,6 +62,7 @@ void BM_PnSolveSmallTable(benchmark::State& state) {
 BENCHMARK(BM_PnSolveSmallTable)
     ->DenseRange(3, static_cast<int>(std::size(problems)) - 1)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The default table (0x40000 entries) filled directly: 14 % free, `collectable` percent of pn

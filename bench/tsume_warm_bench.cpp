@@ -62,8 +62,13 @@ void BM_ShortProblemsInARow(benchmark::State& state) {
     tsume_method = saved_method;
     state.counters["problems"] = static_cast<double>(problems.size());
 }
-// The search runs on its own thread with a large stack: real time is what counts.
-BENCHMARK(BM_ShortProblemsInARow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The search runs on its own thread with a large stack: the process's CPU time is what
+// counts on a shared machine, real time otherwise.
+BENCHMARK(BM_ShortProblemsInARow)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_WarmThreePly(benchmark::State& state) {
     backend();
@@ -76,6 +81,10 @@ void BM_WarmThreePly(benchmark::State& state) {
             state.SkipWithError("the solver answered another length");
     tsume_method = saved_method;
 }
-BENCHMARK(BM_WarmThreePly)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarmThreePly)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

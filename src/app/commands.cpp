@@ -14,6 +14,7 @@
 #include "shell/recent_list.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
+#include "play/hint.h"
 #include "play/net/net_link.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -76,6 +77,7 @@ CommandState current_command_state() {
     s.busy_state = busy_state;
     s.drag_state = drag_state;
     s.solve_state = solve_state;
+    s.hint_running = hint_running != 0;
     s.replay_running = replay_is_running();
     s.teai = teai;
     s.rotated_board = rotated_board != 0;

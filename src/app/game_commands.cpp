@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/commands.h"
+#include "app/hint_command.h"
 #include "app/info_panel.h"
 #include "app/ip_address_dialog.h"
 #include "app/main_frame.h"
@@ -138,6 +139,7 @@ void install_game_commands() {
     shell_hooks.end_game = [] { end_game(); };
     shell_hooks.resume_game = [] { resume_game(); };
     install_remote_links();
+    install_engine_commands();
     // While a remote move is awaited the think button stops the wait.
     const auto stop_receiving_button = [](bool receiving) {
         if (!main_frame) return;

@@ -19,9 +19,18 @@
 #include "app/print_commands.h"
 #include "app/record_window_shots.h"
 #include "book/ui/book_shots.h"
+#include "platform/headless/recording_backend.h"
+#include "platform/platform.h"
+#include "play/game_flow.h"
+#include "play/new_game_rules.h"
+#include "play/players.h"
+#include "play/game_start.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
+#include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "search/think.h"
+#include "search/thinking_text.h"
 #include "settings/settings.h"
 #include "settings/ui/settings_sheets.h"
 #include "shell/appearance_rules.h"
@@ -98,6 +107,53 @@ bool take_appearance_screenshots(CMainFrame* frame, const QDir& dir) {
     return ok;
 }
 
+// A game against the computer, taken while the computer thinks: the root move being read
+// and the best line in the status bar, the game's position on the board. The search is a
+// stand-in that shows its texts, takes the picture and answers one move; then the game is
+// interrupted and the settings come back.
+bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
+    const auto saved_players = player_type;
+    const auto saved_names = player_names;
+    const auto saved_books = book_choice;
+    const int saved_delay = think_delay;
+    const std::uint8_t saved_display = thinking_display;
+    const int saved_save = save_at_game_end;
+    player_type = {0, 1};
+    book_choice = {0, 0};
+    think_delay = 0;
+    thinking_display = 2;
+    save_at_game_end = 0;
+    new_record();
+    teai = 0;
+    setup_new_game(0);
+    static const int moves[][2] = {{77, 76}, {33, 34}, {27, 26}, {83, 84}, {26, 25}};
+    for (const auto& m : moves) play_board_move(m[0], m[1]);
+    bool shot = false;
+    player_names[0] = computer_display_name(com_level[1]);  // gote, the computer
+    think_main_hook = [&](int, move_pair& move) {
+        show_reading_move(84, 85);
+        show_best_line(84, 85, 120);
+        // The pictures run on the recording backend: its status line goes to the frame here.
+        if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend()))
+            frame->set_status_text(recording->last_status());
+        shot = save(frame, dir.filePath("game-thinking.png"));
+        move = {84, 85};
+        return 1;
+    };
+    continue_game();
+    think_main_hook = nullptr;
+    if (app_mode == shell_mode::game) game_result_command(1);
+    frame->RestoreHintMateButtons();
+    player_type = saved_players;
+    player_names = saved_names;
+    book_choice = saved_books;
+    think_delay = saved_delay;
+    thinking_display = saved_display;
+    save_at_game_end = saved_save;
+    kifu_clear_modified();
+    return shot;
+}
+
 bool take_screenshots(CMainFrame* frame, const std::string& folder) {
     QDir dir(QString::fromStdString(folder));
     if (!dir.exists() && !QDir().mkpath(dir.path())) return false;
@@ -141,6 +197,7 @@ bool take_screenshots(CMainFrame* frame, const std::string& folder) {
         ok = save(&box, dir.filePath("question.png")) && ok;
     }
     ok = take_board_screenshots(frame, dir) && ok;
+    ok = take_computer_game_screenshots(frame, dir) && ok;
     ok = take_appearance_screenshots(frame, dir) && ok;
     ok = take_window_screenshots(frame, dir) && ok;
     ok = take_preview_screenshots(frame, folder) && ok;

@@ -6,6 +6,7 @@
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
+#include "play/hint.h"
 #include "play/new_game_rules.h"
 #include "play/sound.h"
 #include "position/move_rules.h"
@@ -416,7 +417,8 @@ void game_result_command(int code) {
 }
 
 void game_take_back_command() {
-    if (human_turn_setup) return;
+    // While the hint searches there is no computer's move to take back instead.
+    if (human_turn_setup || hint_running) return;
     if (busy_state == busy_kind::searching) {
         // The computer is thinking: the search is stopped and the engine takes back the
         // human's last move instead of moving.

@@ -50,6 +50,17 @@ extern int think_side;
 int think(int side, int random_mode, int com_main_time, int seconds, move_pair& think_result,
           int think_mode);
 
+// What the last think main did beyond its answer, for the driver and the tests: the moves the
+// safety check searched, the ones it found allowing a mate (marked, and the list searched
+// again), and the final root searches run.
+struct think_stats_t {
+    int safety_checks = 0;
+    int safety_marks = 0;
+    int final_searches = 0;
+    move_pair last_marked;
+};
+extern think_stats_t think_stats;
+
 // Called by think with the normalised time arguments; owns the landing point of a stop.
 int think_main(int side, int random_mode, int seconds, move_pair& think_result, int main_minutes);
 

@@ -51,6 +51,8 @@
 
 namespace quendo {
 
+think_stats_t think_stats;
+
 namespace {
 
 // What the steps of one think share.
@@ -247,11 +249,14 @@ int safety_mate(think_state& st, int i) {
         own_danger > 1 || st.stage >= 2 || near_king || (drop && non_pawn_hand_count(side) >= 2) ||
         (!drop && (kind == kind_bishop || kind == kind_rook));
     if (!wants) return 0;
+    ++think_stats.safety_checks;
     const int length = opponent_mates_after(side, e.from, e.to, st.level_value,
                                             root_budget_cap(st.budget_ms / 2));
     if (length <= 0) return 0;
     const move_pair mate = cur_move;
     rebuild_ply0();
+    ++think_stats.safety_marks;
+    think_stats.last_marked = {e.from, e.to};
     st.mate_lengths[i] = length;
     if (drop && kind == kind_pawn && target_of(mate.to) == to) {
         const movlist_t& list = movlist[0];
@@ -315,6 +320,7 @@ int final_search(think_state& st, int target_level, bool safety_forced, int forc
                 continue;
             }
             rebuild_ply0();
+            ++think_stats.final_searches;
             index = run_final_root_search(side, st.seconds, alpha, beta, restart, st.mate_lengths,
                                           depth, st.final_values);
             at_ply0();
@@ -378,6 +384,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
                      int main_minutes) {
     think_state st;
     st.side = side;
+    think_stats = {};
     at_ply0();
 
     // 1. Forced recaptures read from the record.

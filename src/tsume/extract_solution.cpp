@@ -129,9 +129,12 @@ walk_result check_attacker(int A, int p, const tsume_solution_move& next) {
 // The defender's side of the walk with p plies of the line left: true when the defender is
 // mated sooner than the line says. The search runs on a verification clock of its own; when
 // that runs out the position stays unchecked, as an attacker's position whose re-solve
-// times out does.
+// times out does. Its attacker's nodes keep their path-free failures for the rest of the
+// search, as a re-solve's do: a defence that transposes into a refuted position is not
+// searched again.
 bool defender_mated_sooner(int D, int p) {
     const int here = cur_ply;
+    const verify_failure_scope kept;
     tsume_verify_limit = 30000;
     tsume_verify_start_tick = platform::monotonic_ms();
     try {

@@ -1,5 +1,7 @@
 #include "tsume/tsume_state.h"
 
+#include <ctime>
+
 #include "position/position_stack.h"
 
 namespace quendo {
@@ -9,18 +11,29 @@ std::string tsume_solution_text;
 int tsume_leftover = 0;
 int tsume_solve_error = 0;
 std::uint32_t tsume_extraction_nodes = 0;
+std::int64_t tsume_extraction_cpu_ns = 0;
 
 namespace {
 // Open extraction scopes on the solver's thread: one solve runs at a time.
 int extraction_depth = 0;
+
+// The process's CPU time: while a solve runs, the caller waits for the solver's thread, so
+// this is the solver's time.
+std::int64_t cpu_ns() {
+    return static_cast<std::int64_t>(std::clock()) * (1'000'000'000 / CLOCKS_PER_SEC);
+}
 }  // namespace
 
 extraction_count_scope::extraction_count_scope()
-    : start_(node_count), outermost_(extraction_depth++ == 0) {}
+    : start_(node_count), outermost_(extraction_depth++ == 0) {
+    if (outermost_) start_cpu_ns_ = cpu_ns();
+}
 
 extraction_count_scope::~extraction_count_scope() {
     --extraction_depth;
-    if (outermost_) tsume_extraction_nodes += node_count - start_;
+    if (!outermost_) return;
+    tsume_extraction_nodes += node_count - start_;
+    tsume_extraction_cpu_ns += cpu_ns() - start_cpu_ns_;
 }
 tsume_mode_kind tsume_mode = tsume_mode_kind::off;
 

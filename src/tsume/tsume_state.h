@@ -44,8 +44,12 @@ extern int tsume_solve_error;
 // this keeps them apart as well, so that the search signature reports the proof's share
 // (node_count less these) and the extraction's on its own.
 extern std::uint32_t tsume_extraction_nodes;
+// The CPU time spent in those extractions, in nanoseconds, summed since the program started
+// (the benchmarks set the proof's time against it).
+extern std::int64_t tsume_extraction_cpu_ns;
 
-// Adds the moves made during its life to tsume_extraction_nodes. Nested scopes count once.
+// Adds the moves made during its life to tsume_extraction_nodes and the CPU time to
+// tsume_extraction_cpu_ns. Nested scopes count once.
 class extraction_count_scope {
   public:
     extraction_count_scope();
@@ -55,6 +59,7 @@ class extraction_count_scope {
 
   private:
     std::uint32_t start_;
+    std::int64_t start_cpu_ns_ = 0;
     bool outermost_;
 };
 

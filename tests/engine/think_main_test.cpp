@@ -13,6 +13,7 @@
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/run_time.h"
+#include "search/root_search.h"
 #include "search/think.h"
 #include "search/think_rules.h"
 #include "search_fixture.h"
@@ -130,6 +131,27 @@ TEST_F(ThinkMain, NotToMoveAndBookValues) {
     for (const row& r : {row{sente, 3, 500}, row{sente, 6, -1500}, row{gote, 5, -1500},
                          row{gote, 8, 8000}, row{gote, 2, 0}, row{sente, 9, 0}})
         EXPECT_EQ(book_eval_value(r.side, r.cls), r.value) << r.side << " " << r.cls;
+}
+
+// A chosen move that lets the opponent mate is caught after the final search, marked, and the
+// list searched again without it. The move is made the search's favourite through a handed-over
+// ponder result (it takes its stored score without a search), so only the safety check can
+// see the mate behind it.
+TEST_F(ThinkMain, SafetyCheckMarksAMoveThatAllowsAMateAndSearchesAgain) {
+    const char* const sfen = "lnsg1gs+Bl/1r3k3/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w BN 6";
+    ASSERT_TRUE(test::set_sfen(sfen));
+    const int side = teban;
+    const move_pair losing{82, 52};
+    ASSERT_EQ(check_move(losing.from, losing.to, side), move_legal);
+    ponder_handover = {true, losing, 5000, {}};
+    move_pair move;
+    EXPECT_EQ(think_at(1, move), think_move);
+    EXPECT_GE(think_stats.safety_marks, 1);
+    EXPECT_EQ(think_stats.last_marked.from, losing.from);
+    EXPECT_EQ(think_stats.last_marked.to, losing.to);
+    EXPECT_FALSE(move.from == losing.from && move.to == losing.to);
+    EXPECT_EQ(check_move(move.from, move.to, side), move_legal);
+    EXPECT_FALSE(ponder_handover.valid);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "record/kifu_tree.h"
 #include "record/record_info.h"
 #include "search/engine_flags.h"
+#include "search/tt.h"
 #include "settings/settings.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
@@ -113,7 +114,7 @@ TEST_F(GameCommands, SteppingInAGameBetweenPeopleFollowsTheRecord) {
     app::run_command(cmd::interrupt);
 }
 
-TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
+TEST_F(GameCommands, RefusedSettingsAndAGameAgainstTheComputer) {
     // No main time and no byo-yomi for the human cannot be set: no game.
     player_type = {0, 0};
     time_control.human_main_time = 0;
@@ -122,14 +123,19 @@ TEST_F(GameCommands, RefusedSettingsAndMissingEngine) {
     app::run_command(cmd::new_game);
     EXPECT_TRUE(said("人の持ち時間０、切れ負けの設定にはできません。"));
     EXPECT_EQ(app_mode, shell_mode::normal);
-    // Against the computer the game is refused while there is no engine.
+    // Against the computer the game starts with the person to move and the engine's tables
+    // taken; interrupting it gives them back.
     time_control = {};
     player_type = {0, 1};
+    book_choice = {0, 0};
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_EQ(teban, sente);
+    EXPECT_NE(tt, nullptr);
+    app::run_command(cmd::interrupt);
     EXPECT_EQ(app_mode, shell_mode::normal);
-    EXPECT_TRUE(
-        said("「コンピュータの思考」は、まだ組み込まれていません。対局者を人にして下さい。"));
+    EXPECT_EQ(tt, nullptr);
 }
 
 TEST_F(GameCommands, TheRunningClockCallsTheByoyomiSecondsAndCount) {

@@ -19,6 +19,8 @@
 #include "settings/settings.h"
 #include "tsume/load_position.h"
 #include "tsume/tsume_state.h"
+#include "search/think.h"
+#include "search/tt.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -138,12 +140,24 @@ TEST_F(MateCommand, AlternativeMateDialogRanges) {
     EXPECT_EQ(spins[1]->maximum(), 1599);
 }
 
-TEST_F(MateCommand, HintIsNotAvailableYet) {
+// The hint command through the menu: the best move with its time in the status bar, and no
+// engine table left behind outside a game.
+TEST_F(MateCommand, HintShowsTheBestMoveAndKeepsNoTables) {
+    think_main_hook = [](int, move_pair& m) {
+        m = {77, 76};
+        return 1;
+    };
+    voice_off = 1;
     ASSERT_TRUE(app::run_command(cmd::hint));
-    std::string last;
+    think_main_hook = nullptr;
+    bool shown = false;
     for (const platform::RecordedEvent& e : backend.events())
-        if (e.type == platform::RecordedEvent::Type::status_text) last = e.text;
-    EXPECT_EQ(last, app::not_available_text(cmd::hint));
+        if (e.type == platform::RecordedEvent::Type::status_text &&
+            e.text.find("が最善です。（思考時間 ") != std::string::npos)
+            shown = true;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(tt, nullptr);
+    EXPECT_EQ(cur_move_no, 0);
 }
 
 }  // namespace

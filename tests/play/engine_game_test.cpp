@@ -1,0 +1,432 @@
+// The engine in play, headless: the start checks and the tables around a game or a hint,
+// games between computers from the start and from handicaps, the ends of games the
+// computer's turn produces, and the hint. The engine's search is replaced by a scripted
+// think main where a test needs a given answer; the whole games use the real think at
+// level 0 on the recording backend's stepping clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "book/book_store.h"
+#include "platform/files.h"
+#include "play/apply_move.h"
+#include "play/engine_game.h"
+#include "play/engine_link.h"
+#include "play/game_clock.h"
+#include "play/game_flow.h"
+#include "play/game_start.h"
+#include "play/hint.h"
+#include "position/move_rules.h"
+#include "position/setup.h"
+#include "record/file_commands.h"
+#include "record/kifu_tree.h"
+#include "record/record_fixture.h"
+#include "search/book_hash.h"
+#include "search/engine_flags.h"
+#include "search/learn.h"
+#include "search/think.h"
+#include "search/tt.h"
+#include "settings/env_file.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "support/board_text.h"
+#include "tsume/mate_result.h"
+
+namespace quendo::test {
+namespace {
+
+using platform::Answer;
+
+class EngineGame : public BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        settings::restore_default_settings();
+        reset_record_world();
+        engine_init();
+        const std::string dir = make_temp_dir();
+        learn_folder = dir;
+        book_hash_folder = dir;
+        save_at_game_end = 0;
+        think_delay = 0;
+        book_choice = {0, 0};
+        time_control = {};
+        game_links = {};
+        game_view = {};
+        hint_view = {};
+        shell_hooks = ShellHooks{};
+        app_mode = shell_mode::normal;
+        busy_state = busy_kind::idle;
+        undo_request = 0;
+        pondering = 0;
+        user_abort = 0;
+        record_name.clear();
+        install_engine_game();
+    }
+    void TearDown() override {
+        think_main_hook = nullptr;
+        game_links = {};
+        stop_clock();
+        release_game_tables();
+        BackendFixture::TearDown();
+    }
+
+    // The think main answers from a list (the move for the side to move), then resigns.
+    void script_engine(std::vector<move_pair> moves) {
+        scripted = std::move(moves);
+        next = 0;
+        think_main_hook = [this](int, move_pair& m) {
+            ++thinks;
+            levels_seen.push_back(com_level[static_cast<std::size_t>(player_index(teban))]);
+            if (next >= scripted.size()) {
+                m = {};
+                return static_cast<int>(think_resigns);
+            }
+            m = scripted[next++];
+            return m.to == kifu_interrupt && m.from == 0 ? static_cast<int>(think_interrupted)
+                                                         : static_cast<int>(think_move);
+        };
+    }
+    // A position for play: ply 0 and the record's start.
+    static void position(const std::string& sfen) {
+        ASSERT_TRUE(set_sfen(sfen)) << sfen;
+        kifu_clear();
+        commit_edited_position(teban);
+    }
+    static bool no_tables() {
+        return tt == nullptr && mate_result == nullptr && learn_table == nullptr &&
+               book_hash == nullptr && book_store.ref_count == 0;
+    }
+    bool said(const std::string& text) const {
+        const auto m = backend.messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+    // The result move ending the record's line (the game position stays on the last board
+    // move), or -1.
+    static int last_result() {
+        const kifu_node* n = kifu_current;
+        if (n && n->child && n->child->is_result()) n = n->child;
+        return n && n != kifu_start_node() && n->is_result() ? n->to : -1;
+    }
+    // The hand slot holding a piece of the kind for the side on ply 0.
+    static int hand_slot(int side, int kind) {
+        for (int s = 111; s < board_bytes; ++s)
+            if (ply_board[0][s] == (side | kind)) return s;
+        return 0;
+    }
+
+    // Two kings and a pawn: no book, no built-in opening move.
+    static constexpr const char* pawn_game = "4k4/9/9/9/9/9/4P4/9/4K4 b - 1";
+
+    std::vector<move_pair> scripted;
+    std::size_t next = 0;
+    int thinks = 0;
+    std::vector<int> levels_seen;
+};
+
+// The checks refuse a position the engine cannot play from, before anything is allocated;
+// between two people nothing is checked.
+TEST_F(EngineGame, StartChecksRefuseBeforeAnyTableIsTaken) {
+    struct Case {
+        const char* sfen;
+        std::array<std::uint8_t, 2> players;
+        int kind;
+        int rc;
+        const char* message;
+    };
+    const char* one_king = "9/9/9/9/9/9/9/9/4K4 b - 1";
+    const char* stuck_knight = "1N2k4/9/9/9/9/9/9/9/4K4 b - 1";
+    const char* gives_check = "4k4/4R4/9/9/9/9/9/9/4K4 b - 1";
+    const Case cases[] = {
+        {one_king, {0, 0}, start_kind_new, start_ok_after_moves, nullptr},
+        {one_king, {0, 1}, start_kind_new, start_no_two_kings, "玉が２枚ありません。"},
+        {one_king, {0, 0}, start_kind_engine, start_no_two_kings, "玉が２枚ありません。"},
+        {stuck_knight,
+         {1, 0},
+         start_kind_continued,
+         start_stuck_knight,
+         "いきどころのない桂馬があります。"},
+        {gives_check, {0, 0}, start_kind_engine, start_gives_check, "相手が王手です。"},
+        {gives_check, {0, 0}, start_kind_continued, start_ok_after_moves, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sfen) + " kind " + std::to_string(c.kind));
+        backend.clear();
+        position(c.sfen);
+        player_type = c.players;
+        const int rc = game_start_check(teai, teban, c.kind);
+        EXPECT_EQ(rc, c.rc);
+        show_start_check_error(rc);
+        if (c.message) {
+            EXPECT_EQ(backend.messages(), std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(backend.messages().empty());
+        }
+        if (rc < 0) {
+            EXPECT_TRUE(no_tables());
+        }
+        release_game_tables();
+    }
+}
+
+// A game against the computer holds every table from its start to its end; a book that
+// cannot be read is either left out (play goes on) or, declined, stops the start.
+TEST_F(EngineGame, GameTablesLiveFromTheStartToTheEndAndTheBookCanBeDeclined) {
+    player_type = {0, 1};
+    script_engine({});
+    start_new_game(0);
+    ASSERT_EQ(app_mode, shell_mode::game);
+    EXPECT_NE(tt, nullptr);
+    EXPECT_NE(mate_result, nullptr);
+    EXPECT_NE(learn_table, nullptr);
+    game_result_command(kifu_resign);
+    EXPECT_TRUE(no_tables());
+    EXPECT_TRUE(files::exists(learn_file_path(0))) << "the learning table is written back";
+
+    book_choice = {1, 1};
+    book_file_table[0] = learn_folder + "missing.QJ2";
+    backend.clear();
+    backend.script_answers({Answer::yes});
+    start_new_game(0);
+    EXPECT_EQ(app_mode, shell_mode::game) << "play goes on without the book";
+    game_result_command(kifu_interrupt);
+    EXPECT_TRUE(no_tables());
+
+    backend.clear();
+    backend.script_answers({Answer::no});
+    start_new_game(0);
+    EXPECT_NE(app_mode, shell_mode::game);
+    EXPECT_EQ(backend.last_status(), "対局を中止します。");
+    EXPECT_TRUE(no_tables());
+}
+
+// A whole game between two computers, from the even start and from two handicaps, ends with
+// a result in the record (or the record-full message) and the message for that end; the
+// menus come back and no table stays behind.
+TEST_F(EngineGame, ComputerAgainstComputerFromTheStartAndTwoHandicaps) {
+    backend.set_auto_advance_ms(1);
+    com_level = {0, 0};
+    think_seconds = 1;
+    max_record_length = 201;
+    int greyed = 0;
+    game_view.menu_bar = [&](bool enabled) { greyed += enabled ? -1 : 1; };
+    for (int handicap : {0, 2, 5}) {
+        SCOPED_TRACE(handicap);
+        backend.clear();
+        player_type = {1, 1};
+        start_new_game(handicap);
+        EXPECT_EQ(app_mode, shell_mode::normal);
+        EXPECT_EQ(busy_state, busy_kind::idle);
+        EXPECT_EQ(greyed, 0);
+        EXPECT_TRUE(no_tables());
+        EXPECT_FALSE(kifu_header[hdr_end_time].empty());
+        const int result = last_result();
+        const bool winner_named =
+            said(handicap == 0 ? (teban == sente ? "後手の勝ちです。" : "先手の勝ちです。")
+                               : (teban == sente ? "上手の勝ちです。" : "下手の勝ちです。"));
+        if (result == kifu_resign) {
+            EXPECT_TRUE(winner_named);
+        } else if (result == kifu_sennichite) {
+            EXPECT_TRUE(said("千日手です。"));
+        } else {
+            EXPECT_TRUE(said("棋譜の大きさが限界(200手)に達しましたので、対局を中止します。"))
+                << "result " << result << " at move " << cur_move_no;
+        }
+    }
+}
+
+// The ends of games the computer's turn produces: what is recorded and what is said.
+TEST_F(EngineGame, EndsOfGamesFromTheComputersTurn) {
+    // Resigning against a person. (Positions away from the start, where the built-in
+    // opening moves would answer before the search.)
+    position(pawn_game);
+    player_type = {0, 1};
+    script_engine({});
+    continue_game();
+    game_move = {57, 56};
+    play_human_move();
+    EXPECT_EQ(last_result(), kifu_resign);
+    EXPECT_TRUE(said("負けました。"));
+
+    // A stopped think ends the game as interrupted.
+    backend.clear();
+    position(pawn_game);
+    player_type = {0, 1};
+    script_engine({{0, kifu_interrupt}});
+    continue_game();
+    game_move = {57, 56};
+    play_human_move();
+    EXPECT_EQ(last_result(), kifu_interrupt);
+    EXPECT_EQ(backend.last_status(), "中断されました。");
+
+    // The computer's mate: the person's turn finds the king mated and resigns for them.
+    backend.clear();
+    position("4k4/9/4P4/9/9/9/9/9/K8 b G 1");
+    player_type = {1, 0};
+    human_mate_detection = 1;
+    script_engine({{static_cast<std::uint8_t>(hand_slot(sente, kind_gold)), 52}});
+    continue_game();
+    EXPECT_TRUE(said("詰みです。"));
+    EXPECT_EQ(last_result(), kifu_resign);
+    EXPECT_EQ(cur_move_no, 1);
+
+    // Without rule checking the person may leave the king attacked: the computer's capture
+    // of it ends the game as its win by that foul, not as a game without a king.
+    backend.clear();
+    position("4k4/9/9/9/9/9/8P/4r4/4K4 b - 1");
+    rule_check = 0;
+    player_type = {0, 1};
+    script_engine({});
+    think_main_hook = [](int, move_pair& m) {
+        m = {58, 59};
+        return static_cast<int>(think_king_capture);
+    };
+    continue_game();
+    game_move = {17, 16};
+    play_human_move();
+    EXPECT_EQ(last_result(), kifu_foul_win);
+    EXPECT_TRUE(said("王手を放置したので、反則負けです。"));
+    EXPECT_EQ(ply_board[0][59], sente | kind_king);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+
+    // A fourth repetition after the computer's own move, whatever the rule check says.
+    backend.clear();
+    position("4k4/1r7/9/9/9/9/9/7R1/4K4 b - 1");
+    rule_check = 0;
+    player_type = {1, 1};
+    std::vector<move_pair> shuffle;
+    for (int i = 0; i < 3; ++i)
+        for (move_pair m : {move_pair{28, 38}, {82, 72}, {38, 28}, {72, 82}}) shuffle.push_back(m);
+    script_engine(shuffle);
+    continue_game();
+    EXPECT_EQ(last_result(), kifu_sennichite);
+    EXPECT_TRUE(said("千日手です。"));
+    EXPECT_EQ(cur_move_no, 12);
+    EXPECT_TRUE(no_tables());
+}
+
+// The hint: the hint level for the side to move (its own level comes back), the move and
+// its time in the status bar, spoken or beeped; no table left outside a game, the game's
+// tables shared inside one.
+TEST_F(EngineGame, HintUsesItsLevelAndLeavesNoTablesOutsideAGame) {
+    hint_level = 6;
+    com_level = {2, 4};
+    notation_style = 0;
+    position(pawn_game);
+    for (auto players : {std::array<std::uint8_t, 2>{0, 0}, {0, 1}, {1, 1}}) {
+        for (int round = 0; round < 2; ++round) {
+            backend.clear();
+            player_type = players;
+            script_engine({{57, 56}});
+            voice_off = 1;
+            EXPECT_EQ(run_hint(), think_move);
+            EXPECT_TRUE(no_tables());
+            ASSERT_FALSE(levels_seen.empty());
+            EXPECT_EQ(levels_seen.back(), 6);
+            EXPECT_EQ(com_level, (std::array<std::uint8_t, 2>{2, 4}));
+            EXPECT_EQ(backend.beep_count(), 1);
+            EXPECT_EQ(cur_move_no, 0) << "the hint plays nothing";
+            EXPECT_EQ(hint_running, 0);
+            EXPECT_EQ(busy_state, busy_kind::idle);
+        }
+    }
+    EXPECT_NE(backend.last_status().find("５六歩(57)が最善です。（思考時間 00:00:00）"),
+              std::string::npos)
+        << backend.last_status();
+
+    // With voices on the hint is read aloud instead of the beep.
+    backend.set_folders({source_dir() + "resources/", learn_folder, learn_folder});
+    backend.set_sound(true, true);
+    backend.set_sounds_end_on_pump(true);
+    voice_off = 0;
+    message_voice = 1;
+    backend.clear();
+    script_engine({{57, 56}});
+    run_hint();
+    EXPECT_EQ(backend.beep_count(), 0);
+    const auto events = backend.events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const platform::RecordedEvent& e) {
+        return e.type == platform::RecordedEvent::Type::sound;
+    }));
+
+    // Inside a game against the computer the hint shares the game's tables.
+    player_type = {0, 1};
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    const tt_entry* game_table = tt;
+    script_engine({{57, 56}});
+    voice_off = 1;
+    run_hint();
+    EXPECT_EQ(tt, game_table);
+    EXPECT_NE(mate_result, nullptr);
+    game_result_command(kifu_interrupt);
+    EXPECT_TRUE(no_tables());
+}
+
+// The hint through the real think: a legal move shown, nothing played, nothing kept.
+TEST_F(EngineGame, HintWithTheRealThinkShowsALegalMove) {
+    backend.set_auto_advance_ms(1);
+    hint_level = 0;
+    think_seconds = 1;
+    voice_off = 1;
+    position("4k4/9/9/9/9/9/2P1P4/9/4K4 b - 1");
+    const std::vector<std::uint8_t> before(ply_board[0], ply_board[0] + board_bytes);
+    const int status = run_hint();
+    EXPECT_GE(status, think_move);
+    EXPECT_LE(status, think_single_evasion);
+    EXPECT_NE(backend.last_status().find("が最善です。（思考時間 "), std::string::npos)
+        << backend.last_status();
+    EXPECT_EQ(std::vector<std::uint8_t>(ply_board[0], ply_board[0] + board_bytes), before);
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_TRUE(no_tables());
+}
+
+// The hint refuses a position where the side to move gives check, says when it was stopped
+// or found no move, and never starts while the computer thinks: it only stops that think.
+TEST_F(EngineGame, HintRefusalsStopsAndNoMove) {
+    position("4k4/4R4/9/9/9/9/9/9/4K4 b - 1");
+    script_engine({{52, 51}});
+    EXPECT_EQ(run_hint(), hint_refused);
+    EXPECT_TRUE(said("相手が王手です。"));
+    EXPECT_EQ(thinks, 0);
+    EXPECT_TRUE(no_tables());
+
+    position(pawn_game);
+    script_engine({{0, kifu_interrupt}});
+    EXPECT_EQ(run_hint(), think_interrupted);
+    EXPECT_EQ(backend.last_status(), "中断されました。");
+    script_engine({});
+    EXPECT_EQ(run_hint(), think_resigns);
+    EXPECT_EQ(backend.last_status(), "最善手がありません。");
+    EXPECT_TRUE(no_tables());
+
+    busy_state = busy_kind::searching;
+    user_abort = 0;
+    thinks = 0;
+    EXPECT_EQ(run_hint(), hint_stopped_other);
+    EXPECT_EQ(user_abort, 1);
+    EXPECT_EQ(thinks, 0);
+    // Nor is the hint's own search a computer's move to take back.
+    hint_running = 1;
+    game_take_back_command();
+    EXPECT_EQ(undo_request, 0);
+    hint_running = 0;
+    busy_state = busy_kind::idle;
+    user_abort = 0;
+
+    // The level dialog (Shift held): Cancel runs nothing, OK stores the level.
+    hint_view.shift_held = [] { return true; };
+    hint_view.ask_level = [](int) { return -1; };
+    EXPECT_EQ(run_hint(), hint_not_run);
+    hint_view.ask_level = [](int) { return 1; };
+    script_engine({{57, 56}});
+    run_hint();
+    EXPECT_EQ(hint_level, 1);
+    ASSERT_FALSE(levels_seen.empty());
+    EXPECT_EQ(levels_seen.back(), 1);
+}
+
+}  // namespace
+}  // namespace quendo::test
