@@ -1,0 +1,115 @@
+// quendo-cli engine think and engine bench: the output's lines, a move the rules accept, the
+// side-not-to-move answer, repeatable deterministic runs and the options it refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/paths.h"
+
+namespace quendo::test {
+namespace {
+
+// "NAME rest" lines of the output, by name.
+std::map<std::string, std::string> fields_of(const std::string& out) {
+    std::map<std::string, std::string> fields;
+    for (const std::string& line : lines_of(out)) {
+        const std::size_t space = line.find(' ');
+        fields[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    return fields;
+}
+
+// The rule check's answer for a CSA move in the position the options set up.
+std::string check_reason(const std::vector<std::string>& position, const std::string& move) {
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), position.begin(), position.end());
+    args.push_back(move);
+    const CliResult r = run_cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+TEST(ThinkCli, AnswersAPlayableMoveWithItsLine) {
+    // Sente to move after two moves, a side in check, and the end of a record's main line.
+    for (const std::vector<std::string>& position : std::vector<std::vector<std::string>>{
+             {"--moves", "+7776FU,-3334FU"},
+             {"--moves", "+7776FU,-3334FU,+8822UM,-3122GI,+0033KA"},
+             {"--file", data_dir() + "record/game.kif"}}) {
+        std::vector<std::string> args = {"engine", "think", "--level", "1", "--deterministic"};
+        args.insert(args.end(), position.begin(), position.end());
+        const CliResult r = run_cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto f = fields_of(r.out);
+        for (const char* name : {"status", "move", "score", "line", "nodes", "ms"})
+            EXPECT_EQ(f.count(name), 1u) << name << "\n" << r.out;
+        const int status = std::stoi(f.at("status"));
+        const std::string move = f.at("move");
+        if (status >= 1) {
+            // A move of the side to move that the rules accept, first on the best line.
+            EXPECT_EQ(check_reason(position, move), "0") << move;
+            EXPECT_EQ(f.at("line").substr(0, move.size()), move) << r.out;
+        } else {
+            EXPECT_EQ(status, 0) << r.out;
+            EXPECT_EQ(move, "%TORYO");
+        }
+        // Deterministic: the same output again, the clock's readings included.
+        EXPECT_EQ(run_cli(args).out, r.out);
+    }
+}
+
+// The committed bench lines: "NAME status move nodes" and "total N".
+std::vector<std::string> bench_baseline() {
+    std::ifstream in(source_dir() + "/tests/data/engine/think_bench_baseline.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    return lines;
+}
+
+TEST(ThinkCli, BenchMatchesBaseline) {
+    const std::vector<std::string> expected = bench_baseline();
+    ASSERT_FALSE(expected.empty());
+    const CliResult r = run_cli({"engine", "bench"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), expected)
+        << "the think's moves or node counts moved: if the change meant it, update "
+           "tests/data/engine/think_bench_baseline.txt\n"
+        << r.out;
+    // Every bench position has a move to play; the think answers one that the rules accept.
+    for (const std::string& line : lines_of(r.out)) {
+        if (line.rfind("total ", 0) == 0) continue;
+        EXPECT_EQ(line.find("%TORYO"), std::string::npos) << line;
+    }
+}
+
+TEST(ThinkCli, SideNotToMove) {
+    const CliResult r = run_cli({"engine", "think", "--side", "w", "--deterministic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = fields_of(r.out);
+    EXPECT_EQ(f.at("status"), "-3");
+    EXPECT_EQ(f.at("move"), "none");
+    EXPECT_EQ(f.at("nodes"), "0");
+}
+
+TEST(ThinkCli, RefusesBadOptions) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"engine", "think", "--level", "8"},
+             {"engine", "think", "--seconds", "x"},
+             {"engine", "think", "--byoyomi", "10"},
+             {"engine", "think", "--main-time", "5", "--byoyomi", "10", "--seconds", "3"},
+             {"engine", "think", "--random", "--deterministic"},
+             {"engine", "think", "--side", "x"},
+             {"engine", "think", "--moves", "+7776FU,+2627FU"},
+             {"engine", "think", "extra"},
+             {"engine", "bench", "--level", "9"}}) {
+        const CliResult r = run_cli(args);
+        EXPECT_NE(r.status, 0) << args.back();
+        EXPECT_FALSE(r.err.empty()) << args.back();
+    }
+}
+
+}  // namespace
+}  // namespace quendo::test
