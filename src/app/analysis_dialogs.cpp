@@ -32,15 +32,6 @@ QSpinBox* spin(int low, int high, int value) {
     return box;
 }
 
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* x : widgets) l->addWidget(x);
-    l->addStretch();
-    return w;
-}
-
 QLabel* label(const char* text) {
     return new QLabel(QString::fromUtf8(text));
 }
@@ -68,7 +59,7 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, const AnalyzeDialogValues& v) : QDialo
 
     start_ = spin(1, 9999, v.start_move);
     end_ = spin(1, 9999, v.end_move);
-    layout->addWidget(row({label("開始手数："), start_, label("終了手数："), end_}));
+    layout->addWidget(widget_row({label("開始手数："), start_, label("終了手数："), end_}));
 
     auto* items = new QGroupBox(QStringLiteral("解析項目："));
     auto* grid = new QGridLayout(items);
@@ -83,9 +74,9 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, const AnalyzeDialogValues& v) : QDialo
     engine_seconds_ = spin(1, 180, v.engine_seconds);
     grid->addWidget(book_, 0, 0);
     grid->addWidget(mate_, 1, 0);
-    grid->addWidget(row({label("時間："), mate_seconds_, label("秒／局面")}), 1, 1);
+    grid->addWidget(widget_row({label("時間："), mate_seconds_, label("秒／局面")}), 1, 1);
     grid->addWidget(engine_, 2, 0);
-    grid->addWidget(row({label("時間："), engine_seconds_, label("秒／局面")}), 2, 1);
+    grid->addWidget(widget_row({label("時間："), engine_seconds_, label("秒／局面")}), 2, 1);
     layout->addWidget(items);
 
     stop_ = new QCheckBox(QStringLiteral("停止する(&P)"));
@@ -100,7 +91,7 @@ CAnalyzeDlg::CAnalyzeDlg(QWidget* parent, const AnalyzeDialogValues& v) : QDialo
     // Held down, the level's arrows speed up from single steps.
     level_ = spin(0, 100, v.detection_level);
     level_->setAccelerated(true);
-    layout->addWidget(row({label("検出レベル："), level_}));
+    layout->addWidget(widget_row({label("検出レベル："), level_}));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));

@@ -36,6 +36,15 @@ QPushButton* ok_button(QDialog* dialog, QPoint at) {
 }
 }  // namespace
 
+QWidget* widget_row(std::initializer_list<QWidget*> widgets) {
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : widgets) l->addWidget(x);
+    l->addStretch();
+    return w;
+}
+
 int run_modal(QDialog& dialog, const std::string& name) {
     if (std::optional<int> scripted = platform::scripted_dialog(name))
         return *scripted == 1 ? QDialog::Accepted : QDialog::Rejected;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@
 class QSpinBox;
 
 namespace quendo::app {
+
+// The widgets side by side, left-aligned, without margins: one line of a dialog's form.
+QWidget* widget_row(std::initializer_list<QWidget*> widgets);
 
 // Runs a dialog modally with the modal flag set. A backend that runs without a person
 // answers from its script instead (the dialog is then not shown); name identifies the

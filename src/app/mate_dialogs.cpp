@@ -34,15 +34,6 @@ QSpinBox* spin(int low, int high, int step, int value) {
     return box;
 }
 
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* x : widgets) l->addWidget(x);
-    l->addStretch();
-    return w;
-}
-
 QDialogButtonBox* ok_cancel(QDialog* d) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
@@ -95,9 +86,9 @@ CYozumeDlg::CYozumeDlg(QWidget* parent, const YozumeSettings& s, bool show_drop_
     n_relative_ = spin(0, 30, 2, s.n_relative);
     n_absolute_ = spin(1, 1599, 2, s.n_absolute);
     (s.limit_mode == 1 ? absolute_ : relative_)->setChecked(true);
-    layout->addWidget(row({relative_, new QLabel(QStringLiteral("＋")), n_relative_,
+    layout->addWidget(widget_row({relative_, new QLabel(QStringLiteral("＋")), n_relative_,
                            new QLabel(QStringLiteral("手（偶数）まで"))}));
-    layout->addWidget(row({absolute_, n_absolute_, new QLabel(QStringLiteral("手（奇数）まで"))}));
+    layout->addWidget(widget_row({absolute_, n_absolute_, new QLabel(QStringLiteral("手（奇数）まで"))}));
     promo_free_ = new QCheckBox(QStringLiteral("成／不成の違いは調べない(&N)"));
     promo_free_->setChecked(s.promo_free);
     layout->addWidget(promo_free_);
@@ -108,11 +99,11 @@ CYozumeDlg::CYozumeDlg(QWidget* parent, const YozumeSettings& s, bool show_drop_
     time_on_ = new QCheckBox(QStringLiteral("時間制限をする(&T)"));
     time_on_->setChecked(s.time_on);
     seconds_ = spin(0, 10000, 2, s.seconds);
-    layout->addWidget(row({time_on_, seconds_, new QLabel(QStringLiteral("秒（局面毎）"))}));
+    layout->addWidget(widget_row({time_on_, seconds_, new QLabel(QStringLiteral("秒（局面毎）"))}));
     progress_on_ = new QCheckBox(QStringLiteral("進行度制限をする(&P)"));
     progress_on_->setChecked(s.progress_on);
     progress_ = spin(2, 4000, 2, s.progress);
-    layout->addWidget(row({progress_on_, progress_}));
+    layout->addWidget(widget_row({progress_on_, progress_}));
     check_all_ = new QCheckBox(QStringLiteral("各局面で複数の余詰を検出する(&F)"));
     check_all_->setChecked(s.check_all);
     layout->addWidget(check_all_);
@@ -179,7 +170,7 @@ CTumeBatchDlg::CTumeBatchDlg(QWidget* parent, const BatchSettings& s) : QDialog(
     folder_->setEditText(q(s.folder));
     auto* browse_button = new QPushButton(QStringLiteral("参照(&R)..."));
     connect(browse_button, &QPushButton::clicked, this, [this] { browse(); });
-    form->addRow(QStringLiteral("フォルダ："), row({folder_, browse_button}));
+    form->addRow(QStringLiteral("フォルダ："), widget_row({folder_, browse_button}));
     target_ = new QComboBox;
     target_->addItems({QStringLiteral("KIF"), QStringLiteral("KI2"), QStringLiteral("BOD")});
     target_->setCurrentIndex(s.target >= 0 && s.target <= 2 ? s.target : 2);
@@ -193,7 +184,7 @@ CTumeBatchDlg::CTumeBatchDlg(QWidget* parent, const BatchSettings& s) : QDialog(
         CYozumeDlg dialog(this, YozumeSettings::current(), yozume_drop_free != 0);
         if (run_modal(dialog, "余詰を調べる") == QDialog::Accepted) dialog.values().store();
     });
-    form->addRow(row({solve_, check_, yozume_settings_}));
+    form->addRow(widget_row({solve_, check_, yozume_settings_}));
     output_ = new QComboBox;
     output_->addItems({QStringLiteral("KIF"), QStringLiteral("KI2")});
     output_->setCurrentIndex(s.output == 1 ? 1 : 0);
@@ -208,7 +199,7 @@ CTumeBatchDlg::CTumeBatchDlg(QWidget* parent, const BatchSettings& s) : QDialog(
         {QStringLiteral("なし"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("30")});
     time_->setEditText(q(s.time_text.empty() ? "なし" : s.time_text));
     form->addRow(QStringLiteral("時間制限："),
-                 row({time_, new QLabel(QStringLiteral("分（任意の値可能）"))}));
+                 widget_row({time_, new QLabel(QStringLiteral("分（任意の値可能）"))}));
     subfolders_ = new QCheckBox(QStringLiteral("サブフォルダも実行(&S)"));
     subfolders_->setChecked(s.subfolders);
     form->addRow(subfolders_);
