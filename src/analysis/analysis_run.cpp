@@ -7,6 +7,7 @@
 #include "book/book_load.h"
 #include "book/book_store.h"
 #include "platform/platform.h"
+#include "play/game_clock.h"
 #include "play/replay.h"
 #include "position/attack_maps.h"
 #include "position/movlist.h"
@@ -23,6 +24,7 @@
 #include "search/thinking_text.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+#include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "tsume/long_hash.h"
 #include "tsume/long_search.h"
@@ -132,8 +134,13 @@ class run_state_scope {
 analysis_think_answer analysis_think(int side, int seconds) {
     analysis_think_answer a;
     move_pair r;
+    // The clock runs while the engine thinks, as it does in a game; afterwards the panel shows
+    // the record's times again.
+    start_clock();
     a.status = think(side, 0, 0, seconds, r, think_mode_hint);
+    stop_clock();
     at_ply0();
+    notify_position_changed();
     if (think_score < -1500 && r.to >= 11) {
         build_attack_maps();
         if (is_futile_check(side, r.from, r.to)) r.to = 0;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "analysis_fixture.h"
+#include "play/game_clock.h"
 
 namespace quendo::test {
 namespace {
@@ -70,6 +71,19 @@ TEST_F(AnalysisMateTest, EitherMatingDropIsNoFinding) {
         EXPECT_TRUE(lines.empty()) << drop << ": " << (lines.empty() ? "" : lines[0]);
         EXPECT_EQ(analysis_table[0].mark, mark_has_mate) << drop;
     }
+}
+
+// The engine's think runs with the game clock going, as in a game: the clock is started for
+// it and stopped after it.
+TEST_F(AnalysisMateTest, TheEngineThinksWithTheClockRunning) {
+    ASSERT_EQ(read_kif(corner_mate_record("５八玉(59)")), 0);
+    analysis_engine_tables(true);
+    game_clock = {};
+    const analysis_think_answer a = analysis_think(teban, 1);
+    analysis_engine_tables(false);
+    EXPECT_GE(a.status, 1);
+    EXPECT_EQ(game_clock.clock_running, 1);
+    EXPECT_FALSE(backend.timer_running(game_timer_id));
 }
 
 }  // namespace
