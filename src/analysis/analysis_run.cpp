@@ -7,6 +7,7 @@
 #include "book/book_load.h"
 #include "book/book_store.h"
 #include "platform/platform.h"
+#include "play/engine_game.h"
 #include "play/game_clock.h"
 #include "play/replay.h"
 #include "position/attack_maps.h"
@@ -195,12 +196,15 @@ analysis_mate_answer analysis_mate_search(int side, int seconds, move_pair playe
 
 void analysis_engine_tables(bool on) {
     if (on) {
-        node_search_tables(true);
+        // The engine's start as for a hint: its state reset, the learning, book-hash,
+        // transposition and mate-result tables taken. A position the start refuses (which
+        // returns before the tables) still gets what the searches need, since the run goes
+        // over the positions of the whole range.
+        if (engine_start_check(teai, teban) < 0) node_search_tables(true);
         return;
     }
-    tt_free();
+    release_engine_tables();
     node_hash_free();
-    mate_result_free();
 }
 
 int analysis_proposed_start() {

@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 
 #include "analysis_fixture.h"
+#include "settings/settings.h"
+#include "tsume/mate_result.h"
+#include "search/node_hash.h"
+#include "search/learn.h"
+#include "search/tt.h"
 #include "play/replay.h"
 #include "search/run_time.h"
 
@@ -150,6 +155,27 @@ TEST_F(AnalysisTest, AScriptedCancelOfTheDialogStopsTooAndAStopCommandAtTheNextM
     EXPECT_EQ(lines.back(), "中断されました。");
     EXPECT_EQ(cur_move_no, 6);
     EXPECT_EQ(user_abort, 0);
+}
+
+// The run holds the engine's tables as a hint does (learning data included, with learning on)
+// and gives every one of them back at its end.
+TEST_F(AnalysisTest, TheEngineTablesLiveForTheRunOnly) {
+    learning_enabled = 1;
+    auto fixed = analysis_engine_hook;
+    int calls = 0;
+    analysis_engine_hook = [&](int side, int seconds) {
+        ++calls;
+        EXPECT_TRUE(tt_allocated());
+        EXPECT_NE(mate_result, nullptr);
+        EXPECT_EQ(learn_users, 1);
+        return fixed(side, seconds);
+    };
+    EXPECT_EQ(analyze_record(options()), analysis_done);
+    EXPECT_GT(calls, 0);
+    EXPECT_FALSE(tt_allocated());
+    EXPECT_EQ(mate_result, nullptr);
+    EXPECT_EQ(learn_users, 0);
+    EXPECT_FALSE(node_hash_allocated());
 }
 
 TEST_F(AnalysisTest, AnUnreadableBookStopsTheRunBeforeAnyReport) {
