@@ -514,6 +514,10 @@ TEST(NodeLeafDecision, PatternSequenceInProgressExpands) {
     for (bool mirrored : {false, true}) {
         for (bool own : {true, false}) {
             SCOPED_TRACE(std::string(own ? "own" : "opponent's") + (mirrored ? " (gote)" : ""));
+            // The sequence's start move is the position's own move number: set the position
+            // first, so an earlier test's move number cannot leak in.
+            ASSERT_TRUE(set_target_node(mirrored ? mirror_sfen(quiet_sfen) : quiet_sfen,
+                                        node_setup{s.stage, s.ply, s.depth, s.width}));
             pattern_table_reset();
             const int to_move = mirrored ? G : S;
             const int si = side_index(own ? to_move : (to_move == S ? G : S));
