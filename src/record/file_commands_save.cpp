@@ -265,10 +265,10 @@ bool save_record_as() {
         request.filters.emplace_back(filter_at(i, book).description, filter_at(i, book).pattern);
     request.filter_index = initial;
     if (book) {
-        // The book's own file, or beside the handicap's standard book for a new one.
+        // The book's own file; a new book is first offered in the user's data folder, since
+        // the program's folder (where the standard books are) may not be the user's to write.
         const std::string file = shell_hooks.book_file ? shell_hooks.book_file() : "";
-        const std::size_t h = static_cast<std::size_t>(std::clamp(teai, 0, 9));
-        request.folder = with_slash(folder_of(file.empty() ? book_file_table[h] : file));
+        request.folder = with_slash(file.empty() ? settings_folder : folder_of(file));
         request.file_name = file.empty() ? "" : name_of(file);
     } else {
         request.file_name = has_usable_name() ? record_name

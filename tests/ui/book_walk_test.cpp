@@ -12,6 +12,7 @@
 #include "book/book_editor.h"
 #include "book/book_graph.h"
 #include "book/book_store.h"
+#include "platform/files.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "record/kifu_step.h"
@@ -146,6 +147,22 @@ TEST_F(BookWalk, TakeBackKeysMenuAndToolbarWalkTheBookBack) {
     EXPECT_EQ(book_editor_node, book_root());
     EXPECT_FALSE(replay_button(cmd::replay_start)->isEnabled()) << "nothing to take back";
     EXPECT_EQ(book_count_nodes(), 3) << "walking registers nothing";
+}
+
+// The title names the edited book; a new book is first offered in the user's data folder.
+TEST_F(BookWalk, TitleNamesTheBookAndANewBookIsSavedInTheUsersFolder) {
+    new_book();
+    const auto title = [this] { return application->frame()->windowTitle().toStdString(); };
+    EXPECT_EQ(title(), "(新規定跡) - Quendo（定跡編集中）");
+    move(77, 76);
+    EXPECT_EQ(title(), "(新規定跡) - Quendo（定跡編集中）") << "a new book has no mark";
+    backend.script_files({settings + "mine"});
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(backend.last_file_request().folder, settings);
+    EXPECT_TRUE(files::exists(settings + "mine.qj2"));
+    EXPECT_EQ(title(), "mine.qj2 - Quendo（定跡編集中）");
+    move(33, 34);
+    EXPECT_EQ(title(), "mine.qj2 * - Quendo（定跡編集中）");
 }
 
 TEST_F(BookWalk, BranchCommandsStopWhereTheBookBranches) {

@@ -75,6 +75,7 @@ TEST_F(FileMenu, SaveAsInBookEditingWritesTheBook) {
     EXPECT_EQ(book_edit_path, dir + "records/mine.qj2");
     EXPECT_FALSE(book_modified());
     EXPECT_EQ(backend.last_file_request().filters[4].first, "定跡(*.qj2)");
+    EXPECT_EQ(backend.last_file_request().folder, settings) << "a new book: the user's folder";
 
     backend.script_files({dir + "no such folder/other"});
     app::run_command(cmd::save_as);
