@@ -164,13 +164,33 @@ void CTanzaApp::ReadSettings() {
     }
 }
 
+namespace {
+
+// The settings that start-up joins to the program folder.
+std::vector<std::string*> program_paths() {
+    std::vector<std::string*> paths = {&book_folder, &opening_wave_path, &tsume_folder,
+                                       &record_database_path, &tsume_database_path};
+    for (int i = 0; i < 10; ++i) paths.push_back(&book_file_table[static_cast<std::size_t>(i)]);
+    return paths;
+}
+
+}  // namespace
+
+void write_settings_file() {
+    std::vector<std::pair<std::string*, std::string>> absolute;
+    for (std::string* path : program_paths()) {
+        if (program_folder.empty() || path->size() <= program_folder.size() ||
+            path->compare(0, program_folder.size(), program_folder) != 0)
+            continue;
+        absolute.emplace_back(path, *path);
+        path->erase(0, program_folder.size());
+    }
+    settings::write_env_file(settings::env_file_path(env_folder, env_name));
+    for (auto& [path, value] : absolute) *path = value;
+}
+
 void CTanzaApp::MakePathsAbsolute() {
-    make_absolute(book_folder);
-    for (int i = 0; i < 10; ++i) make_absolute(book_file_table[static_cast<std::size_t>(i)]);
-    make_absolute(opening_wave_path);
-    make_absolute(tsume_folder);
-    make_absolute(record_database_path);
-    make_absolute(tsume_database_path);
+    for (std::string* path : program_paths()) make_absolute(*path);
     learn_folder = settings_folder;
     book_hash_folder = program_folder;
 }
