@@ -11,6 +11,7 @@
 #include "app/main_view.h"
 #include "book/book_editor.h"
 #include "book/book_graph.h"
+#include "book/book_load.h"
 #include "book/book_store.h"
 #include "platform/files.h"
 #include "play/replay.h"
@@ -21,6 +22,7 @@
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
+#include "shell/shell_hooks.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -196,6 +198,46 @@ TEST_F(BookWalk, BranchCommandsStopWhereTheBookBranches) {
     // A plain arrow stays a pointer key: the walk does not move.
     key(Qt::Key_Left);
     EXPECT_EQ(cur_move_no, 2);
+}
+
+// 定跡参照し、外れるまで進める from the popup: reference mode starts and the record runs while
+// its moves are in the book; then the popup offers 定跡から外れるまで進める.
+TEST_F(BookWalk, ReferenceRunStopsWhereTheRecordLeavesTheBook) {
+    new_book();
+    move(77, 76);
+    move(33, 34);
+    const std::string path = settings + "ref.qj2";
+    book_file_table[0] = path;
+    backend.script_files({path});
+    ASSERT_TRUE(app::run_command(cmd::save));
+    backend.script_answers({platform::Answer::no});
+    ASSERT_TRUE(book_edit_finish());
+    ASSERT_EQ(app_mode, shell_mode::normal);
+
+    kifu_go_to_start();
+    for (auto [from, to] : {std::pair{77, 76}, {33, 34}, {27, 26}, {83, 84}})
+        ASSERT_EQ(play_board_move(from, to), 0);
+    kifu_go_to_start();
+    const view_point empty = square_image_pos(55);
+    auto offered = [&](int id) {
+        const std::vector<view_menu_item> items = view_right_down(empty.x + 2, empty.y + 2, {});
+        view_right_up();
+        return std::any_of(items.begin(), items.end(),
+                           [id](const view_menu_item& i) { return i.id == id; });
+    };
+    ASSERT_TRUE(offered(cmd::book_reference_run));
+    ASSERT_TRUE(app::run_command(cmd::book_reference_run));
+    EXPECT_EQ(book_reference_mode, 1);
+    EXPECT_EQ(cur_move_no, 2) << "2六歩 is not in the book";
+
+    ASSERT_TRUE(offered(cmd::forward_in_book));
+    EXPECT_FALSE(offered(cmd::book_reference_run));
+    kifu_go_to_start();
+    notify_position_changed();
+    ASSERT_TRUE(app::run_command(cmd::forward_in_book));
+    EXPECT_EQ(cur_move_no, 2);
+    app::run_command(cmd::book_reference);  // F5 ends it
+    EXPECT_EQ(book_reference_mode, 0);
 }
 
 // The normal mode's run and branch keys, on a record with a variation at move 2.
