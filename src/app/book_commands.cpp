@@ -117,9 +117,7 @@ void follow_reference() {
 std::string AskBookPath() {
     platform::FileDialogRequest request;
     request.title = "棋譜・盤面・定跡ファイルの保存";
-    // A new book is first offered in the user's data folder: the program's folder, where the
-    // standard books are, may not be the user's to write.
-    request.folder = settings_folder;
+    request.folder = new_book_folder();
     request.filters = {{"定跡(*.qj2)", "*.qj2"}};
     request.filter_index = 1;
     for (;;) {

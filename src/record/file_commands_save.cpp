@@ -237,6 +237,14 @@ SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, i
     return target;
 }
 
+std::string new_book_folder() {
+    const std::size_t h = static_cast<std::size_t>(std::clamp(teai, 0, 9));
+    const std::string folder = with_slash(folder_of(book_file_table[h]));
+    const bool in_program =
+        !program_folder.empty() && folder.compare(0, program_folder.size(), program_folder) == 0;
+    return folder.empty() || in_program ? with_slash(settings_folder) : folder;
+}
+
 int save_kif_file(const std::string& path) {
     move_on_load_bookmark();
     return kifu_write_kif(path);
@@ -265,10 +273,9 @@ bool save_record_as() {
         request.filters.emplace_back(filter_at(i, book).description, filter_at(i, book).pattern);
     request.filter_index = initial;
     if (book) {
-        // The book's own file; a new book is first offered in the user's data folder, since
-        // the program's folder (where the standard books are) may not be the user's to write.
+        // The book's own file, or for a new book the folder new books are offered in.
         const std::string file = shell_hooks.book_file ? shell_hooks.book_file() : "";
-        request.folder = with_slash(file.empty() ? settings_folder : folder_of(file));
+        request.folder = file.empty() ? new_book_folder() : with_slash(folder_of(file));
         request.file_name = file.empty() ? "" : name_of(file);
     } else {
         request.file_name = has_usable_name() ? record_name

@@ -256,14 +256,20 @@ TEST_F(FileCommandsTest, SaveAsInBookEditingOffersTheBookFilterFifth) {
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(save_filter_index, 7);
 
-    // A new book has no file yet: the chooser opens beside the handicap's standard book.
+    // A new book has no file yet: the chooser opens beside the handicap's standard book, or
+    // in the user's data folder when that book is one of the program's own.
     book.clear();
-    book_file_table[0] = dir + "std/平手.QJ2";
     teai = 0;
-    backend.script_file_answers({{""}});
-    EXPECT_FALSE(save_record_as());
-    EXPECT_EQ(backend.last_file_request().folder, dir + "std/");
-    EXPECT_EQ(backend.last_file_request().file_name, "");
+    program_folder = dir + "program/";
+    settings_folder = dir + "user/";
+    for (auto [standard, offered] : {std::pair{dir + "std/平手.QJ2", dir + "std/"},
+                                     {dir + "program/定跡/平手.QJ2", dir + "user/"}}) {
+        book_file_table[0] = standard;
+        backend.script_file_answers({{""}});
+        EXPECT_FALSE(save_record_as());
+        EXPECT_EQ(backend.last_file_request().folder, offered);
+        EXPECT_EQ(backend.last_file_request().file_name, "");
+    }
 
     // Outside book editing the list has no book filter.
     app_mode = shell_mode::normal;
