@@ -6,7 +6,12 @@
 #include "book/book_editor.h"
 #include "book/book_load.h"
 #include "book/book_store.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_play.h"
+#include "shell/command_ids.h"
 #include "platform/platform.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 #include "play/apply_move.h"
 #include "play/ponder.h"
 #include "play/replay.h"
@@ -18,11 +23,6 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
-#include "shell/board_edit_ops.h"
-#include "shell/board_play.h"
-#include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -16,6 +16,8 @@
 #include "platform/files.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
+#include "position/repetition.h"
+#include "position/zobrist.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "shell/board_geometry.h"
@@ -108,6 +110,10 @@ TEST_F(BookWalk, TakeBackKeysMenuAndToolbarWalkTheBookBack) {
     ASSERT_EQ(cur_move_no, 3);
     const std::vector<int> line = {76, 34, 26};
     ASSERT_EQ(book_editor_node, node_along(line, 3));
+    // The clicked moves went through the game's advance: its key record holds move 3.
+    compute_hash();
+    ASSERT_GE(move_hash_table.size(), 4u);
+    EXPECT_EQ(move_hash_table[3].stored, zobrist_key.stored);
 
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     EXPECT_EQ(cur_move_no, 2);
