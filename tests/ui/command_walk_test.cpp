@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/main_view.h"
 #include "platform/platform.h"
+#include "shell/board_mouse.h"
 #include "shell/command_ids.h"
 #include "shell/menus.h"
 #include "shell/shell_state.h"
@@ -67,13 +68,19 @@ TEST_F(CommandWalk, EveryMenuKeyAndButtonHasItsHandler) {
     ASSERT_GT(ids.size(), 100u);
     for (int id : ids)
         EXPECT_TRUE(app::has_command_handler(id)) << id << " " << app::command_name(id);
-    // The rule may enable a command in any mode: the handler is there whichever it is.
+    // The rule may enable a command in any mode: the handler is there whichever it is, and
+    // so is the handler of every item of the board's popup menu (opened off the board).
     for (shell_mode mode : kModes) {
         app_mode = mode;
         for (int id : ids)
             if (app::command_ui(id).enabled)
                 EXPECT_TRUE(app::has_command_handler(id))
                     << "mode " << static_cast<int>(mode) << ": " << app::command_name(id);
+        for (const view_menu_item& item : view_right_down(1, 1, {}))
+            if (item.id != 0)
+                EXPECT_TRUE(app::has_command_handler(item.id))
+                    << "mode " << static_cast<int>(mode) << " popup: " << item.text;
+        view_right_up();
     }
 }
 
