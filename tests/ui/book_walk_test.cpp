@@ -37,7 +37,6 @@ class BookWalk : public ShellTest {
         start({"/cd"});
         view = app::main_view();
         ASSERT_NE(view, nullptr);
-        replay_interval = 1;
         // The replay timer ticks at every message served, so a timed run goes straight on.
         backend.set_pump_hook([](void* b) { static_cast<decltype(backend)*>(b)->fire_timer(1); },
                               &backend);
