@@ -17,6 +17,7 @@
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/repetition.h"
+#include "position/setup.h"
 #include "position/zobrist.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
@@ -243,6 +244,24 @@ TEST_F(BookWalk, ReferenceRunStopsWhereTheRecordLeavesTheBook) {
     EXPECT_EQ(cur_move_no, 2);
     app::run_command(cmd::book_reference);  // F5 ends it
     EXPECT_EQ(book_reference_mode, 0);
+}
+
+// Ctrl+B in a game between people takes one move back as a game move.
+TEST_F(BookWalk, CtrlBInAGameBetweenPeopleTakesOneMoveBack) {
+    player_type = {0, 0};
+    teai = 0;
+    backend.script_dialogs({1});
+    ASSERT_TRUE(app::run_command(cmd::new_game));
+    ASSERT_EQ(app_mode, shell_mode::game);
+    move(77, 76);
+    move(33, 34);
+    ASSERT_EQ(cur_move_no, 2);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    EXPECT_EQ(cur_move_no, 1);
+    EXPECT_EQ(teban, gote);
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_NE(ply_board[0][33], 0) << "gote's pawn is back";
+    app::run_command(cmd::interrupt);
 }
 
 // The normal mode's run and branch keys, on a record with a variation at move 2.
