@@ -301,6 +301,17 @@ int analyze_mate(analysis_report& report, const std::string& header, int played_
     return d;
 }
 
+namespace {
+
+// The engine's line comes with the label of the status bar ("最善：▲２六歩…"); the report
+// writes it behind its own label "読み：".
+std::string reading_line(const std::string& line) {
+    static const std::string label = "最善：";
+    return line.rfind(label, 0) == 0 ? line.substr(label.size()) : line;
+}
+
+}  // namespace
+
 int analyze_engine(analysis_report& report, const std::string& header, int played_from,
                    int played_to, int engine_seconds, int side_setting) {
     const int n = cur_move_no;
@@ -313,7 +324,7 @@ int analyze_engine(analysis_report& report, const std::string& header, int playe
     const move_pair r = a.move;
 
     analysis_entry& here = entry_at(n);
-    analysis_line_text = a.line;
+    analysis_line_text = reading_line(a.line);
     here.best_move = static_cast<std::uint16_t>(record_move_code(r.from, r.to));
     const std::string best_text = analysis_move_text(r.from, r.to);
     analysis_best_text = best_text;

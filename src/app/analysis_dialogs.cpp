@@ -189,7 +189,7 @@ bool take_analysis_screenshots(QWidget* frame, const QDir& dir) {
     {
         CAnalyzeResultDlg dialog(frame,
                                  "第24手、△３三角：\r\n　▲２四歩が良かったかも知れません。"
-                                 "\r\n　読み：最善：▲２四歩△同　歩▲同　飛");
+                                 "\r\n　読み：▲２四歩△同　歩▲同　飛");
         dialog.show();
         ok = dialog.grab().save(dir.filePath("analyze-result.png"), "PNG") && ok;
     }

@@ -62,10 +62,6 @@ std::string extension_of(const std::string& path) {
     return ext;
 }
 
-void not_built(const char* what) {
-    platform::set_status_text(std::string(what) + "は、まだ組み込まれていません。");
-}
-
 }  // namespace
 
 CTanzaApp::CTanzaApp() {
@@ -168,13 +164,33 @@ void CTanzaApp::ReadSettings() {
     }
 }
 
+namespace {
+
+// The settings that start-up joins to the program folder.
+std::vector<std::string*> program_paths() {
+    std::vector<std::string*> paths = {&book_folder, &opening_wave_path, &tsume_folder,
+                                       &record_database_path, &tsume_database_path};
+    for (int i = 0; i < 10; ++i) paths.push_back(&book_file_table[static_cast<std::size_t>(i)]);
+    return paths;
+}
+
+}  // namespace
+
+void write_settings_file() {
+    std::vector<std::pair<std::string*, std::string>> absolute;
+    for (std::string* path : program_paths()) {
+        if (program_folder.empty() || path->size() <= program_folder.size() ||
+            path->compare(0, program_folder.size(), program_folder) != 0)
+            continue;
+        absolute.emplace_back(path, *path);
+        path->erase(0, program_folder.size());
+    }
+    settings::write_env_file(settings::env_file_path(env_folder, env_name));
+    for (auto& [path, value] : absolute) *path = value;
+}
+
 void CTanzaApp::MakePathsAbsolute() {
-    make_absolute(book_folder);
-    for (int i = 0; i < 10; ++i) make_absolute(book_file_table[static_cast<std::size_t>(i)]);
-    make_absolute(opening_wave_path);
-    make_absolute(tsume_folder);
-    make_absolute(record_database_path);
-    make_absolute(tsume_database_path);
+    for (std::string* path : program_paths()) make_absolute(*path);
     learn_folder = settings_folder;
     book_hash_folder = program_folder;
 }
@@ -244,22 +260,13 @@ void CTanzaApp::RunCommandLineActions() {
         switch (action) {
             case StartupAction::open_file:
                 if (extension_of(line.file) == "qj2") {
-                    if (shell_hooks.open_book)
-                        shell_hooks.open_book(line.file);
-                    else
-                        not_built("定跡ファイルの読込み");
+                    if (shell_hooks.open_book) shell_hooks.open_book(line.file);
                     return;
                 }
-                if (shell_hooks.open_record)
-                    opened = shell_hooks.open_record(line.file);
-                else
-                    not_built("棋譜ファイルの読込み");
+                if (shell_hooks.open_record) opened = shell_hooks.open_record(line.file);
                 break;
             case StartupAction::paste:
-                if (shell_hooks.paste_record)
-                    opened = shell_hooks.paste_record();
-                else
-                    not_built("棋譜の貼り付け");
+                if (shell_hooks.paste_record) opened = shell_hooks.paste_record();
                 break;
             case StartupAction::go_to_move:
                 if (opened && shell_hooks.go_to_move) shell_hooks.go_to_move(*line.goto_move);
@@ -272,19 +279,13 @@ void CTanzaApp::RunCommandLineActions() {
                 if (opened && shell_hooks.resume_game) shell_hooks.resume_game();
                 break;
             case StartupAction::board_edit:
-                if (shell_hooks.begin_board_edit)
-                    shell_hooks.begin_board_edit();
-                else
-                    not_built("盤面編集");
+                if (shell_hooks.begin_board_edit) shell_hooks.begin_board_edit();
                 break;
             case StartupAction::print: {
                 if (!opened) break;
                 const std::string ext = extension_of(line.file);
                 const bool listing = ext == "kif" || ext == "ki2" || ext == "csa";
-                if (!shell_hooks.print) {
-                    not_built("印刷");
-                    break;
-                }
+                if (!shell_hooks.print) break;
                 // The close waits for the message loop: a window closed before the loop
                 // runs would leave the program running without a window.
                 if (shell_hooks.print(listing))
@@ -327,11 +328,7 @@ void CTanzaApp::OnOpenRecentFile(int id) {
             shell_hooks.ask_save_record ? shell_hooks.ask_save_record() : platform::Answer::cancel;
         if (a == platform::Answer::cancel) return;
     }
-    if (shell_hooks.open_recent_file)
-        shell_hooks.open_recent_file(path);
-    else
-        platform::set_status_text("棋譜ファイルの読込みは、まだ組み込まれていません。(" + path +
-                                  ")");
+    if (shell_hooks.open_recent_file) shell_hooks.open_recent_file(path);
 }
 
 void CTanzaApp::InstallCommands() {

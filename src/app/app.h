@@ -17,6 +17,11 @@ namespace quendo::app {
 
 class CMainFrame;
 
+// Writes the settings file. The program's own files and folders are absolute in memory from
+// the start on, but a path inside the program folder is stored relative to it, as the
+// defaults are, so that the file still serves when the program is moved or reinstalled.
+void write_settings_file();
+
 class CTanzaApp {
   public:
     CTanzaApp();

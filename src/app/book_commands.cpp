@@ -117,7 +117,7 @@ void follow_reference() {
 std::string AskBookPath() {
     platform::FileDialogRequest request;
     request.title = "棋譜・盤面・定跡ファイルの保存";
-    request.folder = book_folder;
+    request.folder = new_book_folder();
     request.filters = {{"定跡(*.qj2)", "*.qj2"}};
     request.filter_index = 1;
     for (;;) {
@@ -287,6 +287,15 @@ void AddToBook() {
 }
 
 void install_book_commands(CMainFrame* frame) {
+    // The title names the edited book and marks it while it has unsaved changes.
+    static bool title_added = false;
+    if (!title_added) {
+        title_added = true;
+        add_title_source([](TitleState& s) {
+            s.book_path = book_edit_path;
+            s.book_modified = book_store.nodes.empty() ? 0 : static_cast<int>(book_modified());
+        });
+    }
     book_ui.window_open = [frame] { book_window_open(frame); };
     book_ui.window_close = [] { book_window_close(); };
     book_ui.window_refresh = [] {

@@ -138,10 +138,9 @@ CommandUi command_ui(int id) {
 bool run_command(int id) {
     if (!command_ui(id).enabled) return false;
     auto it = handlers().find(id);
-    if (it == handlers().end() || !it->second) {
-        platform::set_status_text(not_available_text(id));
-        return true;
-    }
+    // Every command of the menus, keys and toolbars has a handler (a test walks them all);
+    // an id without one does nothing.
+    if (it == handlers().end() || !it->second) return false;
     // The handler may replace itself: run a copy.
     CommandHandler handler = it->second;
     handler();
@@ -167,10 +166,6 @@ std::string command_name(int id) {
     }
     std::string extra = extra_name(id);
     return extra.empty() ? std::to_string(id) : extra;
-}
-
-std::string not_available_text(int id) {
-    return "「" + command_name(id) + "」は、まだ組み込まれていません。";
 }
 
 }  // namespace quendo::app

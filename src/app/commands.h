@@ -1,7 +1,6 @@
 // Routing of the main window's commands: every menu item, toolbar button and key reaches
 // run_command, which asks the command's enable rule first and then calls the handler that
-// the subsystem concerned has installed. A command whose subsystem is not built yet says
-// so in the status bar and does nothing else.
+// the subsystem concerned has installed.
 #pragma once
 
 #include <functional>
@@ -26,13 +25,10 @@ CommandState current_command_state();
 // The rule of one command for the current state.
 CommandUi command_ui(int id);
 
-// Runs the command when its rule allows it. False when it was refused.
+// Runs the command when its rule allows it. False when it was refused (or has no handler).
 bool run_command(int id);
 
 // The menu text of a command without its key hint and mnemonic, for messages.
 std::string command_name(int id);
-
-// The status text of a command that is not available yet.
-std::string not_available_text(int id);
 
 }  // namespace quendo::app

@@ -406,7 +406,7 @@ void CMainFrame::OnDestroy() {
     main_window_rect.y = std::max(0, stored.top);
     main_window_rect.width = r.width();
     main_window_rect.height = r.height();
-    if (!cd_mode) settings::write_env_file(settings::env_file_path(env_folder, env_name));
+    if (!cd_mode) write_settings_file();
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {

@@ -89,10 +89,7 @@ void CMainFrame::OnDropFiles(const std::string& path) {
     }
     if (ext == "qj2") {
         platform::play_warning_beep();
-        if (shell_hooks.open_book)
-            shell_hooks.open_book(path);
-        else
-            platform::set_status_text("定跡ファイルの読込みは、まだ組み込まれていません。");
+        if (shell_hooks.open_book) shell_hooks.open_book(path);
         return;
     }
     if (!kifu_pool.empty() && kifu_modified()) {
@@ -101,11 +98,7 @@ void CMainFrame::OnDropFiles(const std::string& path) {
             shell_hooks.ask_save_record ? shell_hooks.ask_save_record() : platform::Answer::cancel;
         if (a == platform::Answer::cancel) return;
     }
-    if (!shell_hooks.open_record) {
-        platform::set_status_text("棋譜ファイルの読込みは、まだ組み込まれていません。(" + path +
-                                  ")");
-        return;
-    }
+    if (!shell_hooks.open_record) return;
     shell_hooks.open_record(path);
     platform::set_status_text(path + " がドロップされました。");
     platform::play_warning_beep();

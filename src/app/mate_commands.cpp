@@ -288,10 +288,7 @@ void install_mate_commands(CMainFrame* frame) {
     set_command_handler(cmd::hint, [] {
         if (reading_aloud) return;
         if (stop_if_running()) return;
-        if (hint_command)
-            hint_command();
-        else
-            platform::set_status_text(not_available_text(cmd::hint));
+        if (hint_command) hint_command();
     });
 }
 

@@ -120,7 +120,7 @@ bool print_page_to_pdf(const std::string& path) {
 bool print_current_page() {
     if (!g_pdf_path.empty()) return print_page_to_pdf(g_pdf_path);
     if (!platform::default_printer()) {
-        platform::show_warning("プリンタがインストールされていません。");
+        // Without a printer a PDF file is the printer: the page goes into the file chosen.
         platform::FileDialogRequest request;
         request.title = "PDFファイルに印刷";
         request.folder = user_record_folder;

@@ -6,11 +6,15 @@
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "app/main_frame.h"
+#include "app/record_window.h"
 #include "app/replay_dialog.h"
+#include "book/book_editor.h"
+#include "book/book_load.h"
 #include "platform/platform.h"
-#include "position/types.h"
+#include "play/apply_move.h"
 #include "play/replay.h"
 #include "play/sound.h"
+#include "position/types.h"
 #include "record/kifu_tree.h"
 #include "shell/board_mouse.h"
 #include "shell/command_ids.h"
@@ -28,8 +32,31 @@ bool shift_now() {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
-void not_built(const std::string& what) {
-    platform::set_status_text("「" + what + "」は、まだ組み込まれていません。");
+bool book_editing() {
+    return app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held;
+}
+
+// １手戻す (Ctrl+B, and the book-editing menu): book editing walks back to the book node of
+// the previous move; a game between people takes the move back as a game move (the book
+// reference follows the board through its position listener).
+void BackOne() {
+    if (busy_state != busy_kind::idle) return;
+    if (book_editing()) {
+        if (book_edit_move(move_word(2, take_back_one), sound_slide) == 0) refresh_record_window();
+        return;
+    }
+    apply_move(apply_game, {2, take_back_one}, sound_slide);
+}
+
+// 定跡参照し、外れるまで進める: reference mode is started when it is off, then the record runs
+// forward while its moves are in the book.
+void ReferenceAndRun() {
+    if (!book_reference_mode) {
+        if (shell_hooks.stop_pondering) shell_hooks.stop_pondering();
+        if (const CommandHandler start = command_handler(cmd::book_reference)) start();
+        if (!book_reference_mode) return;
+    }
+    replay_forward(true, true);
 }
 
 // Plays the continuation (engine form) of the current node that a floating window chose.
@@ -168,7 +195,9 @@ void install_replay_commands(CMainFrame* frame) {
     set_command_handler(cmd::forward_to_branch, [] { replay_forward_to_branch(); });
     set_command_handler(cmd::back_to_branch, [] { replay_back_to_branch(); });
     set_command_handler(cmd::go_to_move, [] { replay_jump_to_move(); });
-    set_command_handler(cmd::forward_in_book, [] { not_built("定跡"); });
+    set_command_handler(cmd::forward_in_book, [] { replay_forward(true, true); });
+    set_command_handler(cmd::book_reference_run, [] { ReferenceAndRun(); });
+    set_command_handler(cmd::back_one, [] { BackOne(); });
 }
 
 }  // namespace quendo::app

@@ -10,6 +10,7 @@
 #include "book/book_search.h"
 #include "platform/platform.h"
 #include "play/apply_move.h"
+#include "position/game_position.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
@@ -69,9 +70,8 @@ bool play_on_board(int from, int to, int sound) {
     at_ply_zero();
     if (kifu_add_move(0, from, to, 0) != 0) return false;
     if (sound == sound_slide && shell_hooks.animate_move) shell_hooks.animate_move(from, to, false);
-    make_move(move_word(from, to));
-    teban ^= sente_bit;
-    ++cur_move_no;
+    // The game's own step: side, move number and the key record that repetition counts read.
+    advance_game_position(from, to);
     take_root_snapshot();
     if (sound != sound_none && shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     notify_position_changed();

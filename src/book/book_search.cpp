@@ -3,6 +3,7 @@
 #include "book/book_comments.h"
 #include "book/book_graph.h"
 #include "platform/platform.h"
+#include "position/game_position.h"
 #include "position/move_rules.h"
 #include "position/repetition.h"
 #include "position/setup.h"
@@ -55,9 +56,8 @@ void rebuild_record(const std::vector<walk_frame>& path, bool comments) {
         const int from =
             is_hand_slot(f.from) ? find_hand_slot(side, unpromoted_kind(f.piece)) : f.from;
         if (kifu_add_move(0, from, f.to, 0) != 0) break;
-        make_move(move_word(from, f.to));
-        ++cur_move_no;
-        teban = opponent_of(side);
+        teban = side;
+        advance_game_position(from, f.to);
         if (comments && kifu_current) kifu_current->comment = book_comment_of(f.node);
     }
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "book/book_editor.h"
+#include "book/book_graph.h"
+#include "book/book_store.h"
 #include "platform/platform.h"
 #include "play/apply_move.h"
 #include "play/game_clock.h"
@@ -27,10 +30,6 @@ int replay_tick_count = 0;
 ReplayHooks replay_hooks;
 
 namespace {
-
-void not_available(const std::string& what) {
-    platform::set_status_text("「" + what + "」は、まだ組み込まれていません。");
-}
 
 void refresh_commands() {
     if (replay_hooks.refresh_commands) replay_hooks.refresh_commands();
@@ -74,6 +73,27 @@ void pump_wait_ms(int ms, const int& stop_flag) {
 
 void redraw_all() {
     notify_position_changed();
+}
+
+bool in_book_editing() {
+    return app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held;
+}
+
+// One step of book editing along the record: forward by the record's next board move (which
+// the book follows or registers), back to the book node of the previous move. False when the
+// line ends or the book refused the step.
+bool book_edit_step(bool forward, int sound) {
+    if (forward) {
+        const int next = kifu_next_move();
+        if (move_to(next) <= 10) return false;
+        return book_edit_move(next, sound) == 0;
+    }
+    return cur_move_no > 0 && book_edit_move(move_word(2, take_back_one), sound) == 0;
+}
+
+// The book editor's node offers more than one move: a branch point of the book.
+bool at_book_branch() {
+    return book_edit_child_count(cur_move_no) > 1;
 }
 
 // The engine-form origin of a move node on ply 0: a board square, or the hand slot that
@@ -120,8 +140,12 @@ void run(RunKind kind) {
         platform::pump_one_message();
         if (stop_requested(kind)) break;
         const int sound = replay_sound_argument(kind.timed, replay_interval);
-        if (kind.forward) {
-            if (kind.until_off_book) break;  // no opening book yet: every move is off it
+        if (in_book_editing()) {
+            if (!book_edit_step(kind.forward, sound)) break;
+            if (!kind.forward && cur_move_no <= 0) break;
+        } else if (kind.forward) {
+            // Off the book: the next move is not registered at the node the book follows.
+            if (kind.until_off_book && !book_is_regist(book_editor_node, kifu_next_move())) break;
             if (!replay_play_next(sound)) break;
         } else {
             if (cur_move_no <= 0 || !replay_take_back(sound)) break;
@@ -203,18 +227,23 @@ bool replay_take_back(int sound) {
     return true;
 }
 
-// Book editing walks the book along the record, when the book is there.
+// Book editing walks the book along the record to a move number (-1 the end).
 static void book_step(int move_number) {
-    if (replay_hooks.book_go_to)
+    if (replay_hooks.book_go_to) {
         replay_hooks.book_go_to(move_number);
+        return;
+    }
+    if (move_number < 0)
+        book_edit_go_end();
     else
-        not_available("定跡編集");
+        book_edit_go_to_move(move_number);
+    notify_position_changed();
 }
 
 void replay_step_forward() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
-    if (app_mode == shell_mode::book_editing) return book_step(cur_move_no + 1);
+    if (in_book_editing()) return book_step(cur_move_no + 1);
     if (app_mode == shell_mode::game) {
         // A game between people follows its record: the move is a game move, and the side
         // now to move starts its time afresh.
@@ -230,7 +259,7 @@ void replay_step_forward() {
 void replay_step_back() {
     if (busy_state != busy_kind::idle || replay_running || cur_move_no <= 0) return;
     replay_paused = 0;
-    if (app_mode == shell_mode::book_editing) return book_step(cur_move_no - 1);
+    if (in_book_editing()) return book_step(cur_move_no - 1);
     if (app_mode == shell_mode::game) {
         // Taken back as a game move: the record keeps it, the clock restarts.
         apply_move(apply_game, {0, take_back_one}, sound_slide);
@@ -250,8 +279,7 @@ void replay_backward(bool timed) {
 void replay_go_to_last_move() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
-    if (app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held)
-        return book_step(-1);
+    if (in_book_editing()) return book_step(-1);
     bool moved = false;
     while (kifu_current && kifu_current->child && kifu_susumeru() == 0) {
         moved = true;
@@ -263,7 +291,7 @@ void replay_go_to_last_move() {
 void replay_go_to_start() {
     if (cur_move_no <= 0 || busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
-    if (app_mode == shell_mode::book_editing) return book_step(0);
+    if (in_book_editing()) return book_step(0);
     kifu_go_to_start();
     redraw_all();
 }
@@ -272,6 +300,17 @@ void replay_forward_to_branch() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     bool moved = false;
+    if (in_book_editing()) {
+        // The book's own branch points: where its node offers more than one move.
+        book_edit_replaying = 1;
+        while (book_edit_step(true, sound_none)) {
+            moved = true;
+            if (at_book_branch()) break;
+        }
+        book_edit_replaying = 0;
+        if (moved) redraw_all();
+        return;
+    }
     while (kifu_current && kifu_current->child) {
         // In a game the result move is the game's to make, not the replay's.
         if (kifu_current->child->is_result() &&
@@ -288,6 +327,16 @@ void replay_back_to_branch() {
     if (busy_state != busy_kind::idle || replay_running) return;
     replay_paused = 0;
     bool moved = false;
+    if (in_book_editing()) {
+        book_edit_replaying = 1;
+        while (cur_move_no > 0 && book_edit_step(false, sound_none)) {
+            moved = true;
+            if (at_book_branch()) break;
+        }
+        book_edit_replaying = 0;
+        if (moved) redraw_all();
+        return;
+    }
     while (cur_move_no > 0) {
         if (kifu_modosu() == 1) break;
         moved = true;

@@ -30,8 +30,6 @@ bool begin_preview() {
     if (app_mode == preview_mode) return true;
     if (app_mode == replay_mode && shell_hooks.close_replay && shell_hooks.close_replay() != 0)
         return false;
-    if (!platform::default_printer())
-        platform::show_warning("プリンタがインストールされていません。");
     shown_page = preview_page();
     preview_saved_record_window = record_window_shown;
     preview_saved_mode = app_mode;

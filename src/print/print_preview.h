@@ -28,8 +28,7 @@ struct PreviewHooks {
 extern PreviewHooks preview_hooks;
 
 // Enters the preview; false when it cannot (a replay that refuses to close). Without a
-// printer the warning "プリンタがインストールされていません。" is shown and the page of a
-// PDF file (A4) is previewed.
+// printer the page of a PDF file (A4) is previewed: a PDF file is then the printer.
 bool begin_preview();
 void end_preview();
 

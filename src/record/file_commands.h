@@ -53,6 +53,11 @@ int find_sibling_file(int direction, std::string& path);
 void open_next_file();
 void open_prev_file();
 
+// The folder a new book's save dialog opens in: the folder of the handicap's standard book,
+// unless that lies in the program's folder (which may not be the user's to write); then the
+// user's data folder.
+std::string new_book_folder();
+
 // File > Save as and File > 上書き保存: true when something was written. In book editing
 // (with the book's hooks set) Save as offers the book's filter too, chosen at first.
 bool save_record_as();

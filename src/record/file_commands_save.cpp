@@ -1,6 +1,7 @@
 // Saving records: File > Save as in every writable format, File > 上書き保存, and the save
 // questions asked before a record is replaced or the program ends.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -184,6 +185,33 @@ std::string proposed_name() {
     return dot == std::string::npos || dot == 0 ? record_name : record_name.substr(0, dot);
 }
 
+// Two paths that differ at most in the case of their extension's letters.
+bool same_but_extension_case(const std::string& a, const std::string& b) {
+    const std::size_t dot = a.find_last_of('.');
+    if (a.size() != b.size() || dot == std::string::npos || a.compare(0, dot, b, 0, dot) != 0)
+        return false;
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(dot), a.end(),
+                      b.begin() + static_cast<std::ptrdiff_t>(dot), [](char x, char y) {
+                          return std::tolower(static_cast<unsigned char>(x)) ==
+                                 std::tolower(static_cast<unsigned char>(y));
+                      });
+}
+
+// The file the save questions name: the record folder, the name and the default format's
+// extension in capitals. Where the file exists with its extension written otherwise (the
+// record was opened as "blunder.kif"), that file is named, so that answering yes writes it
+// again instead of a second file beside it on a file system that tells the cases apart.
+std::string save_question_path(const std::string& name) {
+    const std::string path = with_slash(record_folder) + name + "." + default_extension();
+    if (files::exists(path)) return path;
+    if (same_but_extension_case(record_file_path, path) && files::exists(record_file_path))
+        return record_file_path;
+    std::string lower = path;
+    for (std::size_t i = lower.size() - default_extension().size(); i < lower.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+    return files::exists(lower) ? lower : path;
+}
+
 }  // namespace
 
 SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, int opened_with,
@@ -207,6 +235,14 @@ SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, i
     }
     if (!keeps) target.path += std::string(".") + filter.extension;
     return target;
+}
+
+std::string new_book_folder() {
+    const std::size_t h = static_cast<std::size_t>(std::clamp(teai, 0, 9));
+    const std::string folder = with_slash(folder_of(book_file_table[h]));
+    const bool in_program =
+        !program_folder.empty() && folder.compare(0, program_folder.size(), program_folder) == 0;
+    return folder.empty() || in_program ? with_slash(settings_folder) : folder;
 }
 
 int save_kif_file(const std::string& path) {
@@ -237,10 +273,9 @@ bool save_record_as() {
         request.filters.emplace_back(filter_at(i, book).description, filter_at(i, book).pattern);
     request.filter_index = initial;
     if (book) {
-        // The book's own file, or beside the handicap's standard book for a new one.
+        // The book's own file, or for a new book the folder new books are offered in.
         const std::string file = shell_hooks.book_file ? shell_hooks.book_file() : "";
-        const std::size_t h = static_cast<std::size_t>(std::clamp(teai, 0, 9));
-        request.folder = with_slash(folder_of(file.empty() ? book_file_table[h] : file));
+        request.folder = file.empty() ? new_book_folder() : with_slash(folder_of(file));
         request.file_name = file.empty() ? "" : name_of(file);
     } else {
         request.file_name = has_usable_name() ? record_name
@@ -325,7 +360,7 @@ platform::Answer ask_save_record() {
                            ? proposed_name()
                            : make_unique_record_name(with_slash(record_folder),
                                                      default_record_format == 1 ? "ki2" : "kif");
-    std::string shown = with_slash(record_folder) + name + "." + default_extension();
+    const std::string shown = save_question_path(name);
     platform::Answer a =
         platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
                                "棋譜(" + shown + ")を保存しますか？", "棋譜保存");
@@ -342,7 +377,7 @@ platform::Answer ask_save_record_direct() {
         if (a == platform::Answer::yes && !save_record_as()) return platform::Answer::cancel;
         return a;
     }
-    std::string path = with_slash(record_folder) + proposed_name() + "." + default_extension();
+    const std::string path = save_question_path(proposed_name());
     platform::Answer a =
         platform::show_message(platform::MessageKind::question, platform::Buttons::yes_no_cancel,
                                "棋譜(" + path + ")を保存しますか？", "棋譜保存");
@@ -356,8 +391,8 @@ platform::Answer ask_save_record_direct() {
         return platform::Answer::cancel;
     }
     platform::set_status_text("棋譜ファイル(" + path + ")を出力しました。");
-    // The name is written in the record folder with an upper-case extension, which is not
-    // necessarily the current file: a file read only in part stays protected from overwrite.
+    // The name is in the record folder, which is not necessarily the current file's: a file
+    // read only in part stays protected from overwrite.
     set_document_modified(false);
     if (path == record_file_path) record_read_partly = false;
     update_frame_title();

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "book/book_bookmarks.h"
+#include "book/book_editor.h"
+#include "book/book_load.h"
+#include "book/book_store.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
@@ -10,6 +14,7 @@
 #include "shell/shell_state.h"
 #include "play/apply_move.h"
 #include "play/ponder.h"
+#include "play/replay.h"
 #include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
@@ -37,10 +42,6 @@ int cw() {
 }
 int ch() {
     return cell_h;
-}
-
-void not_built(const std::string& what) {
-    platform::set_status_text("「" + what + "」は、まだ組み込まれていません。");
 }
 
 // The piece a location shows: a box kind stands upright for the person at the board.
@@ -78,28 +79,6 @@ bool both_sides_human() {
     return player_type[0] == 0 && player_type[1] == 0;
 }
 
-void step_forward() {
-    if (kifu_susumeru() == 0) notify_position_changed();
-}
-void step_back() {
-    if (kifu_modosu() != 1) notify_position_changed();
-}
-void to_start() {
-    kifu_go_to_start();
-    notify_position_changed();
-}
-void to_end() {
-    bool moved = false;
-    while (kifu_susumeru() == 0) moved = true;
-    if (moved) notify_position_changed();
-}
-void into_variation(int k) {
-    if (!kifu_current) return;
-    kifu_node* child = kifu_current->child;
-    for (int i = 0; child && i < k; ++i) child = child->sibling;
-    if (!child) return;
-    if (kifu_go_to_node(kifu_node_index(child)) == 0) notify_position_changed();
-}
 }  // namespace
 
 slide_path move_slide(int from, int to, bool reverse, int speed) {
@@ -307,15 +286,32 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
         if (bookmark_count() > 0) menu.push_back({cmd::bookmark_go, "しおりへ移動(&G)..."});
         if (cur_move_no > 0 && !bookmark_name_at_move(cur_move_no))
             menu.push_back({cmd::bookmark_add, "しおりの登録(&R)"});
+        if (book_add_running || book_tree_running) return menu;
         menu.push_back({cmd::solve, "詰将棋を解く(&M)"});
         // A mate problem has an author; a game record can follow the book from here.
-        if (kifu_header[hdr_author].empty() && kifu_has_next_move())
-            menu.push_back({cmd::book_reference_run, "定跡参照し、外れるまで進める(&J)"});
+        if (kifu_header[hdr_author].empty() && kifu_has_next_move()) {
+            if (book_reference_mode)
+                menu.push_back({cmd::forward_in_book, "定跡から外れるまで進める(&S)"});
+            else
+                menu.push_back({cmd::book_reference_run, "定跡参照し、外れるまで進める(&J)"});
+        }
         return menu;
     }
     if (app_mode == shell_mode::book_editing) {
+        // While an add or the tree diagram runs, the menu only stops it.
+        if (book_add_running) return {{cmd::book_add, "追加の中断(&Q)"}};
+        if (book_tree_running) return {{cmd::book_tree, "樹状図出力の中断(&Q)"}};
         menu = {{cmd::book_edit, "定跡編集の終了(&E)"}, {0, ""}};
+        if (book_bookmark_count() > 0) menu.push_back({cmd::bookmark_go, "しおりへ移動(&J)..."});
+        menu.push_back({cmd::bookmark_add, book_bookmark_name_of_node(book_editor_node)
+                                               ? "しおり名称変更(&R)..."
+                                               : "しおり登録(&R)..."});
+        menu.push_back({cmd::bookmark_edit, "しおりの編集(&H)..."});
         if (cur_move_no > 0) menu.push_back({cmd::back_one, "１手戻す(&B)"});
+        if (book_modified()) {
+            menu.push_back({0, ""});
+            menu.push_back({cmd::save, "上書き保存(&S)"});
+        }
         return menu;
     }
     if (app_mode == shell_mode::match)
@@ -338,32 +334,64 @@ key_action view_key_down(int key, view_keys keys, view_point pointer) {
         const bool left = key == vk_left || key == 'S';
         if (right) {
             if (keys.ctrl)
-                keys.shift ? not_built("次の分岐まで進む") : to_end();
+                keys.shift ? replay_forward_to_branch() : replay_go_to_last_move();
             else
-                keys.shift ? not_built("連続再生") : step_forward();
+                keys.shift ? replay_forward(true) : replay_step_forward();
         } else if (left) {
             if (busy_state != busy_kind::idle) return action;
             if (keys.ctrl)
-                keys.shift ? not_built("前の分岐まで戻る") : to_start();
+                keys.shift ? replay_back_to_branch() : replay_go_to_start();
             else
-                keys.shift ? not_built("連続再生") : step_back();
+                keys.shift ? replay_backward(true) : replay_step_back();
         } else if (key == 'F') {
-            keys.shift ? to_end() : not_built("連続再生");
+            keys.shift ? replay_go_to_last_move() : replay_forward(true);
         } else if (key == 'A') {
-            keys.shift ? to_start() : not_built("連続再生");
+            keys.shift ? replay_go_to_start() : replay_backward(true);
         } else if (key == vk_home) {
-            to_start();
+            replay_go_to_start();
         } else if (key == vk_end) {
-            to_end();
+            replay_go_to_last_move();
         } else if (key >= '1' && key <= '9') {
-            into_variation(key - '1');
+            replay_forward_into_variation(key - '1');
         } else if (key >= vk_numpad0 + 1 && key <= vk_numpad0 + 9) {
-            into_variation(key - vk_numpad0 - 1);
+            replay_forward_into_variation(key - vk_numpad0 - 1);
         }
         return action;
     }
+    // Book editing: the walk through the book; the plain arrows stay pointer keys, so that
+    // moves can be made at the board without a mouse.
+    if (app_mode == shell_mode::book_editing) {
+        int entry = -1;
+        if (key >= '1' && key <= '9') entry = key - '1';
+        if (key >= vk_numpad0 + 1 && key <= vk_numpad0 + 9) entry = key - vk_numpad0 - 1;
+        if (entry >= 0) {
+            if (const int move = book_window_row_move(entry)) book_edit_move(move, sound_slide);
+            return action;
+        }
+        const bool back = cur_move_no > 0;
+        if (key == 'S' && back) {
+            keys.shift ? replay_backward(true) : replay_step_back();
+            return action;
+        }
+        if (key == 'A' && back) {
+            keys.shift ? replay_go_to_start() : replay_backward(true);
+            return action;
+        }
+        if (key == vk_home && back) {
+            replay_go_to_start();
+            return action;
+        }
+        if (key == vk_end) {
+            replay_go_to_last_move();
+            return action;
+        }
+        if ((key == vk_right || key == vk_left) && (keys.ctrl || keys.shift)) {
+            key == vk_right ? replay_forward_to_branch() : replay_back_to_branch();
+            return action;
+        }
+    }
     if (key == vk_end) {
-        to_end();
+        replay_go_to_last_move();
         return action;
     }
     // Pointer keys: the pointer walks the cells of the board, the stands and the box.

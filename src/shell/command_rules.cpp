@@ -56,6 +56,9 @@ struct Facts {
     bool people_game() const {
         return s.app_mode == shell_mode::game && s.player_type[0] == 0 && s.player_type[1] == 0;
     }
+    // Book editing, where the steps through the record walk the book (both sides are people
+    // while it lasts).
+    bool book_walk() const { return s.app_mode == shell_mode::book_editing && both_human(); }
 };
 
 CommandUi enabled(bool on) {
@@ -359,15 +362,16 @@ CommandUi command_update(int id, const CommandState& s) {
         case replay_back_run:
         case replay_back:
             return enabled(!f.busy() && !f.piece() &&
-                           (in(m, {M::normal, M::replay}) || f.people_game()) &&
+                           (in(m, {M::normal, M::replay}) || f.people_game() || f.book_walk()) &&
                            s.cur_move_no > 0 && !f.replay());
         case replay_forward:
             return enabled(!f.busy() && !f.piece() &&
-                           (in(m, {M::normal, M::replay}) || f.people_game()) &&
+                           (in(m, {M::normal, M::replay}) || f.people_game() || f.book_walk()) &&
                            s.board_move_follows && !f.replay());
         case replay_forward_run:
         case replay_end:
-            return enabled(!f.busy() && !f.piece() && in(m, {M::normal, M::replay}) &&
+            return enabled(!f.busy() && !f.piece() &&
+                           (in(m, {M::normal, M::replay}) || f.book_walk()) &&
                            s.board_move_follows && !f.replay());
         case replay_stop:
             return enabled(f.replay());
@@ -378,8 +382,8 @@ CommandUi command_update(int id, const CommandState& s) {
         case forward_to_branch:
             return branch_forward_rule(f);
         case forward_in_book:
-            return enabled(in(m, {M::normal, M::replay}) && s.book_reference_mode &&
-                           s.board_move_follows);
+            return enabled(!f.busy() && !f.replay() && in(m, {M::normal, M::replay}) &&
+                           s.book_reference_mode && s.board_move_follows);
         case rotate:
             return checked(s.rotated_board);
         case emphasis:

@@ -3,6 +3,9 @@
 // failures, and the report-name rules.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "analysis_fixture.h"
 #include "settings/settings.h"
 #include "tsume/mate_result.h"
@@ -276,6 +279,27 @@ TEST_F(AnalysisTest, TheDriverRunsTheSameAnalysisHeadlessAndRepeatably) {
     const CliResult bad = run_cli({"analyse", record_path, "--level", "101"});
     EXPECT_NE(bad.status, 0);
     EXPECT_THAT(bad.err, HasSubstr("--level takes a number from 0 to 100"));
+}
+
+// The driver run from some folder leaves its learning file in the user's data folder.
+TEST_F(AnalysisTest, TheDriverKeepsTheLearningFileInTheUsersDataFolder) {
+    const std::string work = dir + "work/";
+    ASSERT_TRUE(files::make_directories(work));
+    const std::filesystem::path before = std::filesystem::current_path();
+    const char* old_config = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved_config = old_config ? old_config : "";
+    setenv("XDG_CONFIG_HOME", (dir + "config").c_str(), 1);
+    std::filesystem::current_path(work);
+    const CliResult r = run_cli(
+        {"analyse", record_path, "--deterministic", "--items", "4", "--report", dir + "cli.txt"});
+    std::filesystem::current_path(before);
+    if (old_config)
+        setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+    EXPECT_TRUE(files::exists(dir + "config/VELMORA/Quendo7/HIRATE.LRN"));
 }
 
 }  // namespace

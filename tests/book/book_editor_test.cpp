@@ -7,11 +7,12 @@
 #include "book/book_editor.h"
 #include "book/book_search.h"
 #include "book_fixture.h"
-#include "shell/shell_state.h"
 #include "play/apply_move.h"
+#include "position/repetition.h"
 #include "record/file_commands.h"
 #include "record/kif_writer.h"
 #include "record/kifu_step.h"
+#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {
@@ -70,6 +71,19 @@ TEST_F(BookEditorTest, MovesRegisterOrFollowAndTakeBackWalksToTheParent) {
     EXPECT_EQ(book_editor_node, book_root());
     book_edit_go_end();
     EXPECT_EQ(cur_move_no, 2);
+}
+
+// Both rooks out and back: the start position again after four moves made in editing. The
+// game's key records must hold them, or a game continued from here counts the repetition
+// wrong.
+TEST_F(BookEditorTest, EditingMovesStoreTheGamesPositionKeys) {
+    edit_new();
+    move_hash_table.clear();
+    for (const char* m : {"+2838HI", "-8272HI", "+3828HI", "-7282HI"}) ASSERT_EQ(step(m), 0) << m;
+    ASSERT_EQ(cur_move_no, 4);
+    ASSERT_EQ(move_hash_table.size(), 5u);
+    EXPECT_EQ(count_hash_repeats(teban), 1) << "move 4; move 0 was never stored";
+    EXPECT_NE(move_hash_table[2].stored, move_hash_table[4].stored);
 }
 
 TEST_F(BookEditorTest, BookCommentsReplaceTheRecordCommentOfTheirMove) {
@@ -133,6 +147,7 @@ TEST_F(BookEditorTest, PositionSearchRestoresTheRecordWithoutTheClipboard) {
         SCOPED_TRACE(c.moves[0]);
         position_after(c.moves);
         kifu_modosu_to(c.back_to);
+        move_hash_table.clear();
         record_name = "名前";
         record_file_name = "game.kif";
         record_file_path = folder + "game.kif";
@@ -141,6 +156,10 @@ TEST_F(BookEditorTest, PositionSearchRestoresTheRecordWithoutTheClipboard) {
         EXPECT_EQ(backend.clipboard_text(), "untouched");
         if (c.found) {
             EXPECT_EQ(app_mode, shell_mode::book_editing);
+            // The path to the node is replayed as game moves, keys included.
+            ASSERT_GT(move_hash_table.size(), 2u);
+            compute_hash();
+            EXPECT_EQ(move_hash_table[2].stored, zobrist_key.stored);
             EXPECT_EQ(book_editor_node, book_child(book_child(book_root(), 0), 0));
             book_edit_leave();
             continue;

@@ -75,10 +75,9 @@ TEST_F(Preview, PageIsThePrintersInHundredthsOfAnInchOrA4WithoutOne) {
     printers.printer.reset();
     EXPECT_EQ(preview_page().width, 826);
     EXPECT_EQ(preview_page().height, 1169);
-    // Without a printer the preview warns as it opens.
+    // Without a printer the preview opens on the PDF page without a warning.
     ASSERT_TRUE(begin_preview());
-    ASSERT_EQ(backend.messages().size(), 1u);
-    EXPECT_EQ(backend.messages()[0], "プリンタがインストールされていません。");
+    EXPECT_TRUE(backend.messages().empty());
     end_preview();
 }
 

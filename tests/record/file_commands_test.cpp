@@ -256,14 +256,20 @@ TEST_F(FileCommandsTest, SaveAsInBookEditingOffersTheBookFilterFifth) {
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(save_filter_index, 7);
 
-    // A new book has no file yet: the chooser opens beside the handicap's standard book.
+    // A new book has no file yet: the chooser opens beside the handicap's standard book, or
+    // in the user's data folder when that book is one of the program's own.
     book.clear();
-    book_file_table[0] = dir + "std/平手.QJ2";
     teai = 0;
-    backend.script_file_answers({{""}});
-    EXPECT_FALSE(save_record_as());
-    EXPECT_EQ(backend.last_file_request().folder, dir + "std/");
-    EXPECT_EQ(backend.last_file_request().file_name, "");
+    program_folder = dir + "program/";
+    settings_folder = dir + "user/";
+    for (auto [standard, offered] : {std::pair{dir + "std/平手.QJ2", dir + "std/"},
+                                     {dir + "program/定跡/平手.QJ2", dir + "user/"}}) {
+        book_file_table[0] = standard;
+        backend.script_file_answers({{""}});
+        EXPECT_FALSE(save_record_as());
+        EXPECT_EQ(backend.last_file_request().folder, offered);
+        EXPECT_EQ(backend.last_file_request().file_name, "");
+    }
 
     // Outside book editing the list has no book filter.
     app_mode = shell_mode::normal;
@@ -359,6 +365,45 @@ TEST_F(FileCommandsTest, DirectSaveQuestionWritesIntoTheRecordFolder) {
     EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "named.KIF)を出力しました。");
 }
 
+// A record opened from a file whose extension is in lower case: both save questions name that
+// file, and the one that writes at once writes it again rather than a second file beside it.
+TEST_F(FileCommandsTest, SaveQuestionsNameTheFileThatExists) {
+    make_game();
+    struct Case {
+        std::string file;   // the record's file in the record folder
+        std::string asked;  // the file both questions name
+    };
+    const Case cases[] = {{"blunder.kif", "blunder.kif"},
+                          {"upper.KIF", "upper.KIF"},
+                          {"mixed.Kif", "mixed.Kif"},
+                          {"", "fresh.KIF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        if (!c.file.empty()) {
+            ASSERT_EQ(save_kif_file(dir + c.file), 0);
+            set_current_file_name(dir + c.file);
+        } else {
+            record_name = "fresh";
+            record_file_name = "fresh.KIF";
+            record_file_path.clear();
+        }
+        kifu_modified_count = 1;
+        backend.clear();
+        backend.script_answers({Answer::no, Answer::yes});
+        EXPECT_EQ(ask_save_record(), Answer::no);
+        EXPECT_EQ(ask_save_record_direct(), Answer::yes);
+        ASSERT_EQ(backend.messages().size(), 2u);
+        EXPECT_EQ(backend.messages()[0], "棋譜(" + dir + c.asked + ")を保存しますか？");
+        EXPECT_EQ(backend.messages()[1], backend.messages()[0]);
+        EXPECT_TRUE(files::exists(dir + c.asked));
+        int files_of_the_name = 0;
+        const std::string stem = c.asked.substr(0, c.asked.find('.'));
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().stem() == stem) ++files_of_the_name;
+        EXPECT_EQ(files_of_the_name, 1);
+    }
+}
+
 // The target cannot be replaced (a folder holding a file stands there): the failure is
 // reported, what stood there stays whole, and the record stays unsaved under its old name.
 TEST_F(FileCommandsTest, FailedWriteReportsAndKeepsTheOldFile) {
@@ -408,11 +453,13 @@ TEST_F(FileCommandsTest, BadFilesReportAndLoseNothing) {
     EXPECT_EQ(backend.events()[0].caption, "save");
     EXPECT_EQ(read_cp932_file(bad), text);
 
-    // The save question that writes at once puts the part under another name (bad.KIF);
-    // the file read in part is still not overwritten afterwards.
+    // The save question that writes at once names the file read in part (bad.kif), and
+    // then asks for a name instead of writing the part over it.
+    backend.clear();
     backend.script_answers({Answer::yes});
-    EXPECT_EQ(ask_save_record_direct(), Answer::yes);
-    EXPECT_TRUE(files::exists(dir + "bad.KIF"));
+    EXPECT_EQ(ask_save_record_direct(), Answer::cancel);  // the chooser is cancelled
+    EXPECT_EQ(backend.messages()[0], "棋譜(" + bad + ")を保存しますか？");
+    EXPECT_FALSE(files::exists(dir + "bad.KIF"));
     EXPECT_FALSE(save_record_overwrite());
     EXPECT_EQ(read_cp932_file(bad), text);
 

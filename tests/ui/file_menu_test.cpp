@@ -48,6 +48,22 @@ TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "records/copy.ki2)を保存しました。");
 }
 
+// A modified record opened as "blunder.kif": a command that replaces it asks about that file.
+TEST_F(FileMenu, SaveQuestionNamesTheOpenedFile) {
+    const std::string path = dir + "records/blunder.kif";
+    ASSERT_TRUE(files::write_atomic(
+        path, codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n")));
+    backend.script_files({path});
+    ASSERT_TRUE(app::run_command(cmd::open));
+    kifu_set_modified(1);
+    backend.clear();
+    backend.script_answers({Answer::cancel});
+    app::run_command(cmd::book_new);
+    ASSERT_FALSE(backend.messages().empty());
+    EXPECT_EQ(backend.messages()[0], "棋譜(" + path + ")を保存しますか？");
+    EXPECT_EQ(app_mode, shell_mode::normal) << "cancel keeps the record";
+}
+
 // Save as while a book is edited writes the book when its filter (the initial one) is kept:
 // the book then has that file. A write that fails leaves the book's name and the editing.
 TEST_F(FileMenu, SaveAsInBookEditingWritesTheBook) {
@@ -59,6 +75,7 @@ TEST_F(FileMenu, SaveAsInBookEditingWritesTheBook) {
     EXPECT_EQ(book_edit_path, dir + "records/mine.qj2");
     EXPECT_FALSE(book_modified());
     EXPECT_EQ(backend.last_file_request().filters[4].first, "定跡(*.qj2)");
+    EXPECT_EQ(backend.last_file_request().folder, settings) << "a new book: the user's folder";
 
     backend.script_files({dir + "no such folder/other"});
     app::run_command(cmd::save_as);

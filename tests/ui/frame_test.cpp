@@ -87,11 +87,7 @@ TEST_F(FloatingWindows, OwnedByTheMainWindowAndRaisedAfterItIsShown) {
     EXPECT_NE(std::find(shown, log.end(), "comment raised"), log.end());
 }
 
-TEST_F(Frame, CommandOfAMissingSubsystemSaysSoAndADisabledOneDoesNothing) {
-    EXPECT_TRUE(app::run_command(cmd::book_reference_run));
-    EXPECT_EQ(backend.last_status(),
-              "「定跡参照し、外れるまで進める」は、まだ組み込まれていません。");
-    backend.clear();
+TEST_F(Frame, DisabledCommandDoesNothing) {
     EXPECT_FALSE(app::run_command(cmd::resign));  // no game
     EXPECT_TRUE(backend.events().empty());
     EXPECT_FALSE(frame().menu_action(cmd::resign)->isEnabled());

@@ -100,11 +100,10 @@ TEST_F(Printing, PreviewEntersItsModeAndLeavingRestoresMenusBarsAndWindows) {
     EXPECT_TRUE(menu_named(QStringLiteral("色の設定"), true)->isEnabled());
 }
 
-TEST_F(Printing, PreviewWithoutAPrinterWarnsAndAReplayThatStaysKeepsItShut) {
+TEST_F(Printing, PreviewWithoutAPrinterShowsThePdfPageAndAReplayThatStaysKeepsItShut) {
     ASSERT_TRUE(app::run_command(cmd::preview_board));
     EXPECT_EQ(app_mode, shell_mode::print_preview);
-    ASSERT_EQ(backend.messages().size(), 1u);
-    EXPECT_EQ(backend.messages()[0], "プリンタがインストールされていません。");
+    EXPECT_TRUE(backend.messages().empty()) << "a PDF file is the printer: no warning";
     frame().OnClosePreview();
     EXPECT_EQ(app_mode, shell_mode::normal);
 
@@ -122,8 +121,7 @@ TEST_F(Printing, WithoutAPrinterThePageGoesIntoAChosenPdfFile) {
     const std::string path = make_temp_dir() + "page";
     backend.script_files({path});
     ASSERT_TRUE(app::run_command(cmd::print_board));
-    ASSERT_FALSE(backend.messages().empty());
-    EXPECT_EQ(backend.messages()[0], "プリンタがインストールされていません。");
+    EXPECT_TRUE(backend.messages().empty()) << "no warning before the file is written";
     std::string bytes;
     ASSERT_TRUE(files::read_all(path + ".pdf", bytes));
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);

@@ -57,6 +57,36 @@ TEST_F(Startup, EnvironmentFileWrittenAtExitIsReadAtTheNextStart) {
     EXPECT_EQ(max_record_length, 7000);
 }
 
+// The program's own books and folders are absolute while it runs, but the settings file keeps
+// them relative to the program folder, so that a moved program still finds them; a book of
+// the user's keeps its own absolute path.
+TEST_F(Startup, ProgramFoldersAreStoredRelativeAndFoundAgainWhenTheProgramMoves) {
+    start();
+    const std::string program = source_dir() + "resources/";
+    ASSERT_EQ(book_file_table[0], program + "定跡/平手.QJ2");
+    book_file_table[1] = dir + "mine.QJ2";
+    ASSERT_TRUE(close_frame());
+    EXPECT_EQ(book_file_table[0], program + "定跡/平手.QJ2") << "memory stays absolute";
+    application->ExitInstance();
+    application.reset();
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(settings + "QUENDO7D.env", bytes));
+    const std::string text = codec::from_cp932(bytes);
+    for (const std::string& line :
+         {std::string("\"定跡/平手.QJ2\""), std::string("\"詰将棋/\""), "\"" + dir + "mine.QJ2\""})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find(program), std::string::npos) << "no path into the program folder";
+
+    // The next start, from another place: the program's paths follow it.
+    settings::restore_default_settings();
+    const std::string moved = dir + "moved/";
+    backend.set_folders({moved, settings, dir + "records/"});
+    start();
+    EXPECT_EQ(book_file_table[0], moved + "定跡/平手.QJ2");
+    EXPECT_EQ(tsume_folder, moved + "詰将棋/");
+    EXPECT_EQ(book_file_table[1], dir + "mine.QJ2");
+}
+
 TEST_F(Startup, CdModeNeitherReadsNorWritesTheEnvironmentFile) {
     start({"/cd"});
     EXPECT_EQ(cd_mode, 1);

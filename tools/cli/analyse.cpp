@@ -2,6 +2,7 @@
 // the analysis dialog given as options. The finding dialog is not shown (the run never stops
 // at a finding); the report is written as the program writes it and printed to stdout.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "analysis/analysis.h"
@@ -18,6 +19,7 @@
 #include "record/record_files.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
+#include "shell/shell_state.h"
 
 namespace quendo::cli {
 
@@ -34,6 +36,19 @@ int number_option(const Args& args, const std::string& name, int fallback, int l
     return value;
 }
 
+// The user's data folder, as the program keeps it: $XDG_CONFIG_HOME/VELMORA/Quendo7/ (by
+// default under ~/.config). The engine's learning file belongs there, never in the folder
+// the driver happens to run in.
+std::string user_data_folder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base = config && config[0] == '/' ? config : "";
+    if (base.empty()) {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.config";
+    }
+    return base + "/VELMORA/Quendo7/";
+}
+
 int run_analyse(const Args& args) {
     const Args rest = positional(args, {"--from", "--to", "--level", "--side", "--items",
                                         "--seconds", "--mate-seconds", "--book", "--report"});
@@ -43,6 +58,8 @@ int run_analyse(const Args& args) {
             "[--report OUT]");
     init_board_tables();
     engine_init();
+    learn_folder = user_data_folder();
+    if (!files::make_directories(learn_folder)) return fail("cannot make " + learn_folder);
     kifu_alloc_pool();
     const std::string& path = rest[0];
     if (const int r = kifu_read_any(path); r != 0) return fail(kifu_read_message(r, path));
@@ -92,7 +109,8 @@ QUENDO_CLI_COMMAND(
     "      the game analysis of moves N..M of the record's main line (default: all)\n"
     "      against the book, the mate search and the engine; the report goes to\n"
     "      OUT (default: beside the record) and is printed. --deterministic\n"
-    "      replaces the timed search by a fixed material count",
+    "      replaces the timed search by a fixed material count; the engine's\n"
+    "      learning file is kept in $XDG_CONFIG_HOME/VELMORA/Quendo7/",
     run_analyse);
 
 }  // namespace quendo::cli

@@ -7,6 +7,7 @@
 #include "command.h"
 #include "engine_subcommand.h"
 #include "movegen/move_history.h"
+#include "position/game_position.h"
 #include "position/hand_tally.h"
 #include "position/legal_moves.h"
 #include "position/move_rules.h"
@@ -40,10 +41,8 @@ bool play_and_record(const std::string& list, std::string& error) {
         }
         const int piece = cur_board[move.from];
         const int captured = cur_board[target_of(move.to)];
-        make_move(move_word(move.from, move.to));
+        advance_game_position(move.from, move.to);
         hand_tally_make(move.from, piece, captured);
-        teban = opponent_of(teban);
-        ++cur_move_no;
         return true;
     });
 }
