@@ -382,6 +382,57 @@ TEST_F(RootSearch, IterationsOrderTheListAndKeepTheBestLine) {
     expect_restored();
 }
 
+// With the evaluation noise on, each preliminary iteration starts the noise counter afresh: the
+// iterations give the same values however many evaluations came before them.
+TEST_F(RootSearch, IterationsStartTheNoiseCounterAfresh) {
+    int first[root_list_capacity];
+    for (int before : {0, 3}) {
+        SCOPED_TRACE(before);
+        reset_search_state();
+        root_at(quiet_sfen, gold_drops({55, 45, 65, 56, 46}), 3);
+        eval_noise_flag = 1;
+        eval_count = before;
+        root_iteration(sente, 0);
+        eval_noise_flag = 0;
+        if (before == 0) {
+            std::copy(std::begin(root_values), std::end(root_values), std::begin(first));
+            continue;
+        }
+        for (int i = 0; i < movlist[0].count; ++i) EXPECT_EQ(root_values[i], first[i]) << i;
+    }
+}
+
+// The expected line's second mate search stands five moves deep: the move, the reply and the
+// follow-up (an exchange on 55), then the opponent's recapture on the follow-up's square and
+// one more own move. Gote's second capture brings it the gold that mates on 18; after three
+// moves it holds only a pawn, whose drop there would be a pawn-drop mate.
+TEST_F(RootSearch, ExpectedLineCheckFollowsTheRecaptureTwoMovesDeeper) {
+    constexpr const char* exchange_sfen = "k8/9/4l4/4g4/4s4/3GP2n1/P8/7S1/7NK b - 1";
+    const pv_move line[] = {{56, 55, sente | kind_pawn},
+                            {54, 55, gote | kind_gold},
+                            {66, 55, sente | kind_gold},
+                            {53, 55, gote | kind_lance},
+                            {97, 96, sente | kind_pawn}};
+    struct row {
+        const char* what;
+        int length;
+        int expected;
+    };
+    const row rows[] = {
+        {"the whole line: the mate comes after the recapture", 5, 5},
+        {"the line ends before the recapture: no mate after three moves", 3, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        root_at(exchange_sfen, {}, 2);
+        clear_pv_table();
+        for (int i = 0; i < r.length; ++i) pv_table[0][i] = line[i];
+        pv_table[0][r.length] = {};
+        EXPECT_EQ(expected_line_check(sente), r.expected);
+        expect_restored();
+    }
+}
+
 // ---- The final root search
 // -----------------------------------------------------------------------
 
