@@ -1029,8 +1029,12 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                 if (i == list.count - 1) st.no_research = true;
                 stop = true;
             }
+            // Fail low: the first move fell below the estimate and out of the window. The
+            // think main searches again with the full window, where this never stops. A first
+            // move below the estimate but inside the window does not stop the loop: the rest
+            // of the list is searched against its value, so a better move is still found.
             if (search_level > 1 && was_first && searched_move && value < root_estimate &&
-                !second_pass)
+                value <= alpha && alpha > -score_inf && !second_pass)
                 stop = true;
             break;
         }

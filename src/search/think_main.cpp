@@ -5,6 +5,7 @@
 // move, and the learning store. Every stop request ends here as status -1.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
@@ -675,6 +676,9 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     } else {
         index = final_search(st, target_level, false, -2);
     }
+    think_stats.final_count = list.count;
+    std::copy(std::begin(st.final_values), std::end(st.final_values),
+              std::begin(think_stats.final_values));
     at_ply0();
     if (index < 0 || index >= list.count) return resign(think_result);
     const move_pair move = list_move(index);

@@ -553,15 +553,27 @@ TEST_F(RootSearch, FinalFailHighAndFailLowStop) {
         EXPECT_EQ(values[1], score_inf);
         expect_restored();
     }
-    {
-        SCOPED_TRACE("fail low: the first move scores below the estimate at level 2");
+    // The quiet drops score a few hundred at most; the estimate is far above them.
+    struct row {
+        const char* what;
+        int alpha;
+        bool rest_searched;
+    };
+    const int inf = score_inf_for(0);
+    const row rows[] = {
+        {"fail low: the first move falls to alpha or below, the loop stops", inf - 500, false},
+        {"below the estimate but inside the window: the rest is searched", -2000, true},
+        {"the full window never fails low", -inf, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
         root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
         for (int& m : mates) m = mate_length_none;
-        root_estimate = score_inf - 1;
-        run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 3, values);
-        EXPECT_NE(values[0], score_inf);
-        EXPECT_EQ(values[1], score_inf);
-        EXPECT_EQ(values[2], score_inf);
+        root_estimate = inf - 1;
+        run_final_root_search(sente, 0, r.alpha, inf, 0, mates, 3, values);
+        EXPECT_NE(values[0], inf);
+        EXPECT_EQ(values[1] != inf, r.rest_searched);
+        EXPECT_EQ(values[2] != inf, r.rest_searched);
         expect_restored();
     }
 }

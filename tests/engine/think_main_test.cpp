@@ -133,6 +133,39 @@ TEST_F(ThinkMain, NotToMoveAndBookValues) {
         EXPECT_EQ(book_eval_value(r.side, r.cls), r.value) << r.side << " " << r.cls;
 }
 
+// The final search's first move scores below the estimate but inside the window: the search
+// goes on through the list rather than stopping at that move, and the move played is the best
+// it found, better than the first.
+TEST_F(ThinkMain, FinalSearchGoesOnAfterAFirstMoveBelowTheEstimate) {
+    struct row {
+        const char* sfen;
+        int level;
+    };
+    for (const row& r : {row{opening_sfen, 3}, row{middle_sfen, 4}}) {
+        SCOPED_TRACE(std::string(r.sfen) + " level " + std::to_string(r.level));
+        ASSERT_TRUE(test::set_sfen(r.sfen));
+        move_pair move;
+        ASSERT_EQ(think_at(r.level, move), think_move);
+        const int first = think_stats.final_values[0];
+        const score_window window = final_search_window(root_estimate, game_stage, score_inf);
+        ASSERT_LT(first, root_estimate);
+        ASSERT_GT(first, window.alpha);
+        int searched = 0;
+        bool chosen_searched = false;
+        for (int i = 0; i < think_stats.final_count; ++i) {
+            const int value = think_stats.final_values[i];
+            if (value == score_inf) continue;
+            ++searched;
+            EXPECT_LE(value, think_score) << i;
+            const movlist_entry& e = movlist[0].entry[i];
+            if (e.from == move.from && e.to == move.to) chosen_searched = true;
+        }
+        EXPECT_GT(searched, think_stats.final_count / 2);
+        EXPECT_TRUE(chosen_searched);
+        EXPECT_GT(think_score, first);
+    }
+}
+
 // A chosen move that lets the opponent mate is caught after the final search, marked, and the
 // list searched again without it. The move is made the search's favourite through a handed-over
 // ponder result (it takes its stored score without a search), so only the safety check can
