@@ -4,16 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
+#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
-#include "search/run_time.h"
 #include "search/root_search.h"
+#include "search/run_time.h"
 #include "search/think.h"
 #include "search/think_rules.h"
 #include "search_fixture.h"
@@ -164,6 +166,56 @@ TEST_F(ThinkMain, FinalSearchGoesOnAfterAFirstMoveBelowTheEstimate) {
         EXPECT_TRUE(chosen_searched);
         EXPECT_GT(think_score, first);
     }
+}
+
+// A lost position: the king's only step and the pawn drop both let the opponent mate, so the
+// preliminary iterations remove each in turn and leave no candidate. Play-to-the-end still
+// plays a legal move; without it the think resigns.
+TEST_F(ThinkMain, PlayToTheEndPlaysOnWhenTheIterationsLeaveNoCandidate) {
+    const char* const lost_sfen = "k8/9/9/9/9/9/6g2/6g2/8K b P2r2b2g4s4n4l17p 1";
+    for (int setting : {1, 0}) {
+        SCOPED_TRACE("play to the end " + std::to_string(setting));
+        ASSERT_TRUE(test::set_sfen(lost_sfen));
+        const int side = teban;
+        play_to_end = setting;
+        move_pair move;
+        const int status = think_at(3, move);
+        play_to_end = 1;
+        if (setting == 1) {
+            EXPECT_EQ(status, think_move);
+            EXPECT_EQ(check_move(move.from, move.to, side), move_legal);
+        } else {
+            EXPECT_EQ(status, think_resigns);
+            EXPECT_EQ(move.from, 0);
+            EXPECT_EQ(move.to, 0);
+        }
+        EXPECT_EQ(think_score, -score_inf);
+        EXPECT_EQ(cur_ply, 0);
+    }
+}
+
+// The evaluation noise is asked for by bit 1 of the randomness setting and switched on only
+// when the clock's seconds are odd, so about half of the noisy-setting thinks are noisy.
+TEST_F(ThinkMain, NoiseNeedsTheSettingAndAnOddClockSecond) {
+    struct row {
+        int random_mode;
+        std::time_t clock;
+        int noise;
+    };
+    const row rows[] = {{2, 1'800'000'001, 1}, {2, 1'800'000'002, 0}, {3, 1'800'000'059, 1},
+                        {3, 1'800'000'060, 0}, {1, 1'800'000'001, 0}, {0, 1'800'000'003, 0}};
+    for (const row& r : rows) {
+        SCOPED_TRACE("random " + std::to_string(r.random_mode) + " clock " +
+                     std::to_string(r.clock));
+        ASSERT_TRUE(test::set_sfen(middle_sfen));
+        backend.set_wall_clock(r.clock);
+        com_level = {1, 1};
+        eval_noise_flag = 7;  // the think main must set it either way
+        move_pair move;
+        EXPECT_EQ(think(teban, r.random_mode, 0, 0, move, think_mode_hint), think_move);
+        EXPECT_EQ(eval_noise_flag, r.noise);
+    }
+    eval_noise_flag = 0;
 }
 
 // A chosen move that lets the opponent mate is caught after the final search, marked, and the
