@@ -469,6 +469,9 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         rebuild_ply0();
         gen_evasions(side);
         at_ply0();
+        // The evasion generator leaves out interpositions the checker takes back with mate;
+        // when those are all that remain, play-to-the-end still plays one of them.
+        if (movlist[0].count == 0 && play_to_end) list_every_legal_move(side);
         if (st.stage >= 2 || king_danger_level(side) >= 1) {
             const int plies = evasion_filter_plies(search_level, st.seconds);
             if (evasion_mate_filter(side, plies, 0) == 1) {

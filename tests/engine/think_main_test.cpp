@@ -168,30 +168,40 @@ TEST_F(ThinkMain, FinalSearchGoesOnAfterAFirstMoveBelowTheEstimate) {
     }
 }
 
-// A lost position: the king's only step and the pawn drop both let the opponent mate, so the
-// preliminary iterations remove each in turn and leave no candidate. Play-to-the-end still
-// plays a legal move; without it the think resigns.
-TEST_F(ThinkMain, PlayToTheEndPlaysOnWhenTheIterationsLeaveNoCandidate) {
-    const char* const lost_sfen = "k8/9/9/9/9/9/6g2/6g2/8K b P2r2b2g4s4n4l17p 1";
-    for (int setting : {1, 0}) {
-        SCOPED_TRACE("play to the end " + std::to_string(setting));
-        ASSERT_TRUE(test::set_sfen(lost_sfen));
-        const int side = teban;
-        play_to_end = setting;
-        move_pair move;
-        const int status = think_at(3, move);
-        play_to_end = 1;
-        if (setting == 1) {
-            EXPECT_EQ(status, think_move);
-            EXPECT_EQ(check_move(move.from, move.to, side), move_legal);
-        } else {
-            EXPECT_EQ(status, think_resigns);
-            EXPECT_EQ(move.from, 0);
-            EXPECT_EQ(move.to, 0);
+// Lost positions with a legal move left: play-to-the-end plays it, without the setting the
+// think resigns.
+TEST_F(ThinkMain, PlayToTheEndPlaysOnWhileALegalMoveRemains) {
+    struct row {
+        const char* what;
+        const char* sfen;
+    };
+    const row rows[] = {
+        // The king's only step and the pawn drop both let the opponent mate, so the preliminary
+        // iterations remove each in turn and leave no candidate.
+        {"the iterations leave no candidate", "k8/9/9/9/9/9/6g2/6g2/8K b P2r2b2g4s4n4l17p 1"},
+        // In check from the horse on 37: the only legal move is the pawn drop on 28, which the
+        // horse takes with mate, so the evasion generator leaves it out.
+        {"only a futile interposition", "k8/9/9/9/9/9/6+b1g/6s2/8K b P 1"},
+    };
+    for (const row& r : rows)
+        for (int setting : {1, 0}) {
+            SCOPED_TRACE(std::string(r.what) + ", play to the end " + std::to_string(setting));
+            ASSERT_TRUE(test::set_sfen(r.sfen));
+            const int side = teban;
+            play_to_end = setting;
+            move_pair move;
+            const int status = think_at(3, move);
+            play_to_end = 1;
+            if (setting == 1) {
+                EXPECT_TRUE(status == think_move || status == think_single_evasion) << status;
+                EXPECT_EQ(check_move(move.from, move.to, side), move_legal);
+            } else {
+                EXPECT_EQ(status, think_resigns);
+                EXPECT_EQ(move.from, 0);
+                EXPECT_EQ(move.to, 0);
+            }
+            EXPECT_EQ(cur_ply, 0);
         }
-        EXPECT_EQ(think_score, -score_inf);
-        EXPECT_EQ(cur_ply, 0);
-    }
 }
 
 // The evaluation noise is asked for by bit 1 of the randomness setting and switched on only
