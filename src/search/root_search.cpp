@@ -15,6 +15,7 @@
 #include "position/repetition.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
+#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
@@ -709,6 +710,8 @@ int root_iteration(int side, int seconds) {
         search_level = level;
         search_width = level_search_width[level];
         root_unsettled = 0;
+        // Each iteration starts the evaluation's noise counter afresh.
+        eval_count = 0;
         score = root_search(side, 1, seconds, root_values, score);
         if (time_up) {
             search_level = target;
@@ -801,8 +804,11 @@ int expected_line_check(int side) {
         budget = 500;
     }
     if (king_danger_level(side) >= 2) plies += 2;
-    const pv_move line[5] = {pv_table[0][0], pv_table[0][1], pv_table[0][2], pv_table[0][3],
-                             pv_table[0][4]};
+    // The move, the reply and the own follow-up; then, when the opponent takes back on the
+    // follow-up's square, that recapture and one more own move.
+    constexpr int line_length = 5;
+    pv_move line[line_length];
+    for (int i = 0; i < line_length; ++i) line[i] = pv_table[0][i];
     if (line[0].from == 0 || line[1].from == 0 || line[2].from == 0) return 0;
     if (is_pass_move(line[1].from, line[1].to) || is_pass_move(line[2].from, line[2].to)) return 0;
     const int opp = opponent_of(side);
@@ -818,7 +824,8 @@ int expected_line_check(int side) {
     struct made {
         int from, to, piece, captured;
     };
-    made stack[4];
+    // Room for every move of the line: the second mate search stands five moves deep.
+    made stack[line_length];
     int depth = 0;
     auto unmake_all = [&] {
         while (depth > 0) {
@@ -830,7 +837,7 @@ int expected_line_check(int side) {
         build_attack_maps();
     };
     auto make = [&](const pv_move& m, int mover) {
-        if (check_move(m.from, m.to, mover) != 0) return false;
+        if (depth >= line_length || check_move(m.from, m.to, mover) != 0) return false;
         const int piece = cur_board[m.from];
         const int captured = piece_on(target_of(m.to));
         if (push_move(m.from, m.to, piece, captured) == stack_full) return false;
@@ -1022,8 +1029,12 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                 if (i == list.count - 1) st.no_research = true;
                 stop = true;
             }
+            // Fail low: the first move fell below the estimate and out of the window. The
+            // think main searches again with the full window, where this never stops. A first
+            // move below the estimate but inside the window does not stop the loop: the rest
+            // of the list is searched against its value, so a better move is still found.
             if (search_level > 1 && was_first && searched_move && value < root_estimate &&
-                !second_pass)
+                value <= alpha && alpha > -score_inf && !second_pass)
                 stop = true;
             break;
         }

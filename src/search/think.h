@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "position/movlist.h"
 #include "position/position_stack.h"
 
 namespace quendo {
@@ -52,12 +53,15 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
 
 // What the last think main did beyond its answer, for the driver and the tests: the moves the
 // safety check searched, the ones it found allowing a mate (marked, and the list searched
-// again), and the final root searches run.
+// again), the final root searches run, and the values the final search left per root move
+// (score_inf for a move it did not search), with the list's count.
 struct think_stats_t {
     int safety_checks = 0;
     int safety_marks = 0;
     int final_searches = 0;
     move_pair last_marked;
+    int final_count = 0;
+    int final_values[movlist_capacity] = {};
 };
 extern think_stats_t think_stats;
 

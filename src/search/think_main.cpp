@@ -5,6 +5,7 @@
 // move, and the learning store. Every stop request ends here as status -1.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
@@ -175,7 +176,6 @@ void reset_search_for_think(int side) {
     final_second_pass = 0;
     re_search = 0;
     no_pass_move = 0;
-    eval_count = 0;
     threat_length = 0;
     root_threat_mode = 0;
     evasion_filter_ran = 0;
@@ -228,6 +228,22 @@ int first_not_futile(int side) {
 move_pair list_move(int i) {
     const movlist_entry& e = movlist[0].entry[i];
     return {e.from, e.to};
+}
+
+// Play-to-the-end when every candidate was removed or excluded while legal moves remain: the
+// list as it stood before the searches comes back and its first move that is not a futile
+// check is played (the first move when all are), scored as the lost game it is. Without the
+// setting the think resigns.
+int play_on_from_copy(think_state& st, move_pair& think_result) {
+    if (!play_to_end || !st.have_copy || st.list_copy.count == 0) return resign(think_result);
+    movlist[0] = st.list_copy;
+    const int keep = first_not_futile(st.side);
+    const move_pair move = list_move(keep >= 0 ? keep : 0);
+    root_score = -score_inf;
+    rebuild_ply0();
+    store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+    note_chosen_tag(st, move);
+    return finish_move(think_result, move, root_score, think_move);
 }
 
 // The safety check of a chosen move (root list index i): the opponent's mate after it, its
@@ -295,7 +311,7 @@ int final_search(think_state& st, int target_level, bool safety_forced, int forc
     node_hash_alloc();
     store_ply_hash(side);
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(side);
-    const int depth = final_search_depth(st.level_value, own_danger, st.seconds, target_level);
+    int depth = final_search_depth(st.level_value, own_danger, st.seconds, target_level);
     const score_window window = final_search_window(root_estimate, st.stage, score_inf);
     int restart = final_restart_fresh;
     int alpha = window.alpha;
@@ -314,6 +330,7 @@ int final_search(think_state& st, int target_level, bool safety_forced, int forc
                 list = st.list_copy;
                 for (int& m : st.mate_lengths) m = mate_length_none;
                 st.level_value -= 2;
+                depth = final_search_depth(st.level_value, own_danger, st.seconds, target_level);
                 restart = final_restart_fresh;
                 alpha = -score_inf;
                 beta = score_inf;
@@ -420,7 +437,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     st.budget_ms = plan.mate_budget_ms;
     think_time_limit = plan.think_time_limit;
     at_ply0();
-    eval_noise_flag = (random_mode & 2) ? 1 : 0;
+    eval_noise_flag = random_seed_from_clock(random_mode);
     reset_search_for_think(side);
     rebuild_ply0();
 
@@ -452,6 +469,9 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         rebuild_ply0();
         gen_evasions(side);
         at_ply0();
+        // The evasion generator leaves out interpositions the checker takes back with mate;
+        // when those are all that remain, play-to-the-end still plays one of them.
+        if (movlist[0].count == 0 && play_to_end) list_every_legal_move(side);
         if (st.stage >= 2 || king_danger_level(side) >= 1) {
             const int plies = evasion_filter_plies(search_level, st.seconds);
             if (evasion_mate_filter(side, plies, 0) == 1) {
@@ -558,8 +578,9 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         at_ply0();
     }
 
-    // 10.
+    // 10. Play-to-the-end never resigns while a legal move remains.
     movlist_t& list = movlist[0];
+    if (list.count == 0 && play_to_end) list_every_legal_move(side);
     if (list.count == 0) return resign(think_result);
     for (int& m : st.mate_lengths) m = mate_length_none;
     st.list_copy = list;
@@ -591,7 +612,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         rebuild_ply0();
         root_estimate = score;
         root_score = score;
-        if (list.count == 0) return resign(think_result);
+        if (list.count == 0) return play_on_from_copy(st, think_result);
         if (time_up) {
             // The interrupted iteration's best move.
             move_pair move = cur_move;
@@ -675,8 +696,11 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     } else {
         index = final_search(st, target_level, false, -2);
     }
+    think_stats.final_count = list.count;
+    std::copy(std::begin(st.final_values), std::end(st.final_values),
+              std::begin(think_stats.final_values));
     at_ply0();
-    if (index < 0 || index >= list.count) return resign(think_result);
+    if (index < 0 || index >= list.count) return play_on_from_copy(st, think_result);
     const move_pair move = list_move(index);
     if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
         store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);

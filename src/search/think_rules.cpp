@@ -1,9 +1,11 @@
 #include "search/think_rules.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "movegen/move_history.h"
 #include "plans/castle_plans.h"
+#include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/move_rules.h"
@@ -153,6 +155,12 @@ score_window final_search_window(int root_estimate, int stage, int score_inf_val
     const int half = stage >= 2 ? 500 : 250;
     return {std::max(root_estimate - half, -score_inf_value),
             std::min(root_estimate + half, score_inf_value)};
+}
+
+std::uint8_t random_seed_from_clock(int random_mode) {
+    if ((random_mode & 2) == 0) return 0;
+    const std::time_t now = platform::wall_clock();
+    return static_cast<std::uint8_t>((now % 60 + 60) % 2);
 }
 
 int entered_kings_level(int level, int tournament, int own_danger, int opp_danger, bool entered) {

@@ -382,6 +382,57 @@ TEST_F(RootSearch, IterationsOrderTheListAndKeepTheBestLine) {
     expect_restored();
 }
 
+// With the evaluation noise on, each preliminary iteration starts the noise counter afresh: the
+// iterations give the same values however many evaluations came before them.
+TEST_F(RootSearch, IterationsStartTheNoiseCounterAfresh) {
+    int first[root_list_capacity];
+    for (int before : {0, 3}) {
+        SCOPED_TRACE(before);
+        reset_search_state();
+        root_at(quiet_sfen, gold_drops({55, 45, 65, 56, 46}), 3);
+        eval_noise_flag = 1;
+        eval_count = before;
+        root_iteration(sente, 0);
+        eval_noise_flag = 0;
+        if (before == 0) {
+            std::copy(std::begin(root_values), std::end(root_values), std::begin(first));
+            continue;
+        }
+        for (int i = 0; i < movlist[0].count; ++i) EXPECT_EQ(root_values[i], first[i]) << i;
+    }
+}
+
+// The expected line's second mate search stands five moves deep: the move, the reply and the
+// follow-up (an exchange on 55), then the opponent's recapture on the follow-up's square and
+// one more own move. Gote's second capture brings it the gold that mates on 18; after three
+// moves it holds only a pawn, whose drop there would be a pawn-drop mate.
+TEST_F(RootSearch, ExpectedLineCheckFollowsTheRecaptureTwoMovesDeeper) {
+    constexpr const char* exchange_sfen = "k8/9/4l4/4g4/4s4/3GP2n1/P8/7S1/7NK b - 1";
+    const pv_move line[] = {{56, 55, sente | kind_pawn},
+                            {54, 55, gote | kind_gold},
+                            {66, 55, sente | kind_gold},
+                            {53, 55, gote | kind_lance},
+                            {97, 96, sente | kind_pawn}};
+    struct row {
+        const char* what;
+        int length;
+        int expected;
+    };
+    const row rows[] = {
+        {"the whole line: the mate comes after the recapture", 5, 5},
+        {"the line ends before the recapture: no mate after three moves", 3, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        root_at(exchange_sfen, {}, 2);
+        clear_pv_table();
+        for (int i = 0; i < r.length; ++i) pv_table[0][i] = line[i];
+        pv_table[0][r.length] = {};
+        EXPECT_EQ(expected_line_check(sente), r.expected);
+        expect_restored();
+    }
+}
+
 // ---- The final root search
 // -----------------------------------------------------------------------
 
@@ -502,15 +553,27 @@ TEST_F(RootSearch, FinalFailHighAndFailLowStop) {
         EXPECT_EQ(values[1], score_inf);
         expect_restored();
     }
-    {
-        SCOPED_TRACE("fail low: the first move scores below the estimate at level 2");
+    // The quiet drops score a few hundred at most; the estimate is far above them.
+    struct row {
+        const char* what;
+        int alpha;
+        bool rest_searched;
+    };
+    const int inf = score_inf_for(0);
+    const row rows[] = {
+        {"fail low: the first move falls to alpha or below, the loop stops", inf - 500, false},
+        {"below the estimate but inside the window: the rest is searched", -2000, true},
+        {"the full window never fails low", -inf, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
         root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
         for (int& m : mates) m = mate_length_none;
-        root_estimate = score_inf - 1;
-        run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 3, values);
-        EXPECT_NE(values[0], score_inf);
-        EXPECT_EQ(values[1], score_inf);
-        EXPECT_EQ(values[2], score_inf);
+        root_estimate = inf - 1;
+        run_final_root_search(sente, 0, r.alpha, inf, 0, mates, 3, values);
+        EXPECT_NE(values[0], inf);
+        EXPECT_EQ(values[1] != inf, r.rest_searched);
+        EXPECT_EQ(values[2] != inf, r.rest_searched);
         expect_restored();
     }
 }

@@ -4,16 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
+#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
-#include "search/run_time.h"
 #include "search/root_search.h"
+#include "search/run_time.h"
 #include "search/think.h"
 #include "search/think_rules.h"
 #include "search_fixture.h"
@@ -131,6 +133,99 @@ TEST_F(ThinkMain, NotToMoveAndBookValues) {
     for (const row& r : {row{sente, 3, 500}, row{sente, 6, -1500}, row{gote, 5, -1500},
                          row{gote, 8, 8000}, row{gote, 2, 0}, row{sente, 9, 0}})
         EXPECT_EQ(book_eval_value(r.side, r.cls), r.value) << r.side << " " << r.cls;
+}
+
+// The final search's first move scores below the estimate but inside the window: the search
+// goes on through the list rather than stopping at that move, and the move played is the best
+// it found, better than the first.
+TEST_F(ThinkMain, FinalSearchGoesOnAfterAFirstMoveBelowTheEstimate) {
+    struct row {
+        const char* sfen;
+        int level;
+    };
+    for (const row& r : {row{opening_sfen, 3}, row{middle_sfen, 4}}) {
+        SCOPED_TRACE(std::string(r.sfen) + " level " + std::to_string(r.level));
+        ASSERT_TRUE(test::set_sfen(r.sfen));
+        move_pair move;
+        ASSERT_EQ(think_at(r.level, move), think_move);
+        const int first = think_stats.final_values[0];
+        const score_window window = final_search_window(root_estimate, game_stage, score_inf);
+        ASSERT_LT(first, root_estimate);
+        ASSERT_GT(first, window.alpha);
+        int searched = 0;
+        bool chosen_searched = false;
+        for (int i = 0; i < think_stats.final_count; ++i) {
+            const int value = think_stats.final_values[i];
+            if (value == score_inf) continue;
+            ++searched;
+            EXPECT_LE(value, think_score) << i;
+            const movlist_entry& e = movlist[0].entry[i];
+            if (e.from == move.from && e.to == move.to) chosen_searched = true;
+        }
+        EXPECT_GT(searched, think_stats.final_count / 2);
+        EXPECT_TRUE(chosen_searched);
+        EXPECT_GT(think_score, first);
+    }
+}
+
+// Lost positions with a legal move left: play-to-the-end plays it, without the setting the
+// think resigns.
+TEST_F(ThinkMain, PlayToTheEndPlaysOnWhileALegalMoveRemains) {
+    struct row {
+        const char* what;
+        const char* sfen;
+    };
+    const row rows[] = {
+        // The king's only step and the pawn drop both let the opponent mate, so the preliminary
+        // iterations remove each in turn and leave no candidate.
+        {"the iterations leave no candidate", "k8/9/9/9/9/9/6g2/6g2/8K b P2r2b2g4s4n4l17p 1"},
+        // In check from the horse on 37: the only legal move is the pawn drop on 28, which the
+        // horse takes with mate, so the evasion generator leaves it out.
+        {"only a futile interposition", "k8/9/9/9/9/9/6+b1g/6s2/8K b P 1"},
+    };
+    for (const row& r : rows)
+        for (int setting : {1, 0}) {
+            SCOPED_TRACE(std::string(r.what) + ", play to the end " + std::to_string(setting));
+            ASSERT_TRUE(test::set_sfen(r.sfen));
+            const int side = teban;
+            play_to_end = setting;
+            move_pair move;
+            const int status = think_at(3, move);
+            play_to_end = 1;
+            if (setting == 1) {
+                EXPECT_TRUE(status == think_move || status == think_single_evasion) << status;
+                EXPECT_EQ(check_move(move.from, move.to, side), move_legal);
+            } else {
+                EXPECT_EQ(status, think_resigns);
+                EXPECT_EQ(move.from, 0);
+                EXPECT_EQ(move.to, 0);
+            }
+            EXPECT_EQ(cur_ply, 0);
+        }
+}
+
+// The evaluation noise is asked for by bit 1 of the randomness setting and switched on only
+// when the clock's seconds are odd, so about half of the noisy-setting thinks are noisy.
+TEST_F(ThinkMain, NoiseNeedsTheSettingAndAnOddClockSecond) {
+    struct row {
+        int random_mode;
+        std::time_t clock;
+        int noise;
+    };
+    const row rows[] = {{2, 1'800'000'001, 1}, {2, 1'800'000'002, 0}, {3, 1'800'000'059, 1},
+                        {3, 1'800'000'060, 0}, {1, 1'800'000'001, 0}, {0, 1'800'000'003, 0}};
+    for (const row& r : rows) {
+        SCOPED_TRACE("random " + std::to_string(r.random_mode) + " clock " +
+                     std::to_string(r.clock));
+        ASSERT_TRUE(test::set_sfen(middle_sfen));
+        backend.set_wall_clock(r.clock);
+        com_level = {1, 1};
+        eval_noise_flag = 7;  // the think main must set it either way
+        move_pair move;
+        EXPECT_EQ(think(teban, r.random_mode, 0, 0, move, think_mode_hint), think_move);
+        EXPECT_EQ(eval_noise_flag, r.noise);
+    }
+    eval_noise_flag = 0;
 }
 
 // A chosen move that lets the opponent mate is caught after the final search, marked, and the
