@@ -15,26 +15,11 @@
 #include "search/root_tests.h"
 #include "search/run_time.h"
 #include "search/think_deadline.h"
+#include "support/jumping_clock.h"
 #include "think_fixture.h"
 
 namespace quendo {
 namespace {
-
-// One millisecond per reading, and a jump to `jump_to` at the first reading inside `target`.
-class jumping_clock : public platform::RecordingBackend {
-  public:
-    think_step target = think_step::none;
-    std::int64_t jump_to = 0;
-    bool jumped = false;
-
-    std::int64_t monotonic_ms() override {
-        if (!jumped && target != think_step::none && current_think_step == target) {
-            jumped = true;
-            set_monotonic_ms(jump_to);
-        }
-        return RecordingBackend::monotonic_ms();
-    }
-};
 
 // Quiet openings and middle games from the engine corpus, each reaching the steps named.
 // Root mate, threat, root list, iterations, final search.
@@ -58,7 +43,6 @@ class ThinkDeadline : public test::ThinkFixture {
   protected:
     void SetUp() override {
         ThinkFixture::SetUp();
-        clock.set_auto_advance_ms(1);
         platform::set_backend(&clock);
     }
     void TearDown() override {
@@ -78,7 +62,7 @@ class ThinkDeadline : public test::ThinkFixture {
         return clock.monotonic_ms();
     }
 
-    jumping_clock clock;
+    test::jumping_clock clock;
 };
 
 TEST_F(ThinkDeadline, EveryStepEndsByTheDeadlineWithALegalMove) {
@@ -103,7 +87,7 @@ TEST_F(ThinkDeadline, EveryStepEndsByTheDeadlineWithALegalMove) {
         {think_step::finish, quiet_sfen, think_mode_game},
     };
     // The pumped wait of the minimum think time moves the clock, so nothing waits in earnest.
-    clock.set_pump_hook([](void* arg) { static_cast<jumping_clock*>(arg)->advance_ms(10); },
+    clock.set_pump_hook([](void* arg) { static_cast<test::jumping_clock*>(arg)->advance_ms(10); },
                         &clock);
     think_delay = limit_seconds + 5;
     // Some time left for the step, or none beyond the think's finishing reserve.
@@ -113,12 +97,11 @@ TEST_F(ThinkDeadline, EveryStepEndsByTheDeadlineWithALegalMove) {
                                      std::to_string(static_cast<int>(r.step)) + ", jump to " +
                                      std::to_string(before_deadline) + " ms before the deadline";
             SCOPED_TRACE(what);
-            clock.target = r.step;
-            clock.jump_to = deadline_ms - before_deadline;
-            clock.jumped = false;
+            clock.jump_in(r.step, before_deadline);
             test::think_answer a;
             const std::int64_t end = think_on(r.sfen, r.mode, a);
             EXPECT_TRUE(clock.jumped) << "the position no longer reaches the step";
+            EXPECT_EQ(clock.deadline, deadline_ms);
             EXPECT_LE(end, deadline_ms);
             EXPECT_GE(a.status, think_move);
             EXPECT_EQ(check_move(a.move.from, a.move.to, teban), move_legal);
@@ -130,7 +113,7 @@ TEST_F(ThinkDeadline, EveryStepEndsByTheDeadlineWithALegalMove) {
 // The minimum think time of a game move counts milliseconds from the start of the think: a
 // think that took a fraction of a second waits out the rest of the second, not a second more.
 TEST_F(ThinkDeadline, MinimumThinkTimeCountsFromTheStartOfTheThink) {
-    clock.set_pump_hook([](void* arg) { static_cast<jumping_clock*>(arg)->advance_ms(10); },
+    clock.set_pump_hook([](void* arg) { static_cast<test::jumping_clock*>(arg)->advance_ms(10); },
                         &clock);
     think_delay = 1;
     position(quiet_sfen);
