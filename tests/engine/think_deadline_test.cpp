@@ -157,7 +157,9 @@ TEST(ThinkDeadlineTime, TimeLeftAndBudgets) {
         ponder_started = r.ponder_started;
         pondering = r.pondering;
         EXPECT_EQ(think_deadline_applies(), r.left != -1) << r.what;
-        if (r.left != -1) EXPECT_EQ(think_time_left_ms(), r.left) << r.what;
+        if (r.left != -1) {
+            EXPECT_EQ(think_time_left_ms(), r.left) << r.what;
+        }
         EXPECT_EQ(think_out_of_time(), r.left != -1 && r.left <= 0) << r.what;
         EXPECT_EQ(root_budget_cap(500), r.budget_500) << r.what;
     }
