@@ -408,15 +408,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     opening_pattern_reset();
     score_inf = score_inf_for(teai);
     store_move_hash(side, cur_move_no);
-    think_time_inputs in;
-    in.com_level = com_level[side ? 0 : 1];
-    in.seconds = seconds;
-    in.main_minutes = main_minutes;
-    in.used_seconds = main_minutes > 0 || tournament_clock == 1 || tournament_clock == 2
-                          ? kifu_side_time_at(cur_move_no - 1)
-                          : 0;
-    in.tournament = tournament_clock;
-    const think_time_plan plan = plan_think_time(in);
+    const think_time_plan plan = plan_think_time_for(side, seconds, main_minutes);
     search_level = plan.level;
     search_width = level_width_table[plan.level];
     st.level_value = plan.level_value;
@@ -454,10 +446,10 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         if (st.stage == 3) root_threat_mode = 2;
         st.big_trade = recapture_big_trade_square(side);
         rebuild_ply0();
+        enter_think_step(think_step::evasions);
         gen_evasions(side);
         at_ply0();
-        enter_think_step(think_step::evasions);
-        if ((st.stage >= 2 || king_danger_level(side) >= 1) && !think_out_of_time()) {
+        if (st.stage >= 2 || king_danger_level(side) >= 1) {
             const int plies = evasion_filter_plies(search_level, st.seconds);
             if (evasion_mate_filter(side, plies, 0) == 1) {
                 at_ply0();
