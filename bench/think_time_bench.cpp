@@ -1,9 +1,11 @@
-// Time compliance of the think: thinks on corpus positions with the real clock, with S seconds
-// a move as byo-yomi alone, as byo-yomi after a main time, and in sudden death (the tournament
-// clock of 25 minutes, with a main time of max(1, S / 2) minutes: remaining / 30 a move).
-// Counters: the longest think against the limit the think set itself (think_time_limit), the
-// margin left and the thinks over it. Each case runs QUENDO_THINK_TIME_COUNT thinks (50 when
-// unset): about 50 × (1 + 3 + 10) s per clock kind at full count.
+// Time compliance of the think: game moves (the minimum think time of 1 s included) on
+// positions from the engine's games against itself, with the real clock, with S = 2, 5 and 10
+// seconds a move as byo-yomi alone (the limit is S), as byo-yomi after a main time of one
+// minute (the limit is 60 s), and in sudden death (the tournament clock of 25 minutes, with a
+// main time of max(1, S / 2) minutes: remaining / 30 a move, so 2, 4 and 10 s). Each think is
+// timed whole, from the call of think to its return. Counters: the longest think against the
+// limit the think set itself (think_time_limit), the margin left and the thinks over it. Each
+// case runs QUENDO_THINK_TIME_COUNT thinks (50 when unset).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
-#include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "record/kifu_tree.h"
@@ -49,19 +50,11 @@ int think_count() {
     return n > 0 ? n : 50;
 }
 
-// Corpus positions past the opening whose side to move has a move: the think searches there.
+// The committed positions from the engine's games (tests/engine/think_time_positions_test.cpp
+// writes them).
 const std::vector<std::string>& think_positions() {
-    static const std::vector<std::string> list = [] {
-        std::vector<std::string> out;
-        const std::vector<std::string> corpus =
-            test::read_corpus(std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/corpus.txt");
-        for (std::size_t i = 0; i < corpus.size(); i += 37) {
-            if (!test::set_sfen(corpus[i]) || cur_move_no < 20) continue;
-            if (is_checkmated(teban)) continue;
-            out.push_back(corpus[i]);
-        }
-        return out;
-    }();
+    static const std::vector<std::string> list = test::read_corpus(
+        std::string(QUENDO_SOURCE_DIR) + "/tests/data/engine/think_time_positions.txt");
     return list;
 }
 
@@ -78,7 +71,7 @@ void BM_ThinkTime(benchmark::State& state) {
         return;
     }
     if (!kifu_start_node()) kifu_alloc_pool();
-    think_delay = 0;
+    think_delay = 1;  // the setting's default: a game move waits out one second at least
     learning_enabled = 0;
     ponder_enabled = 0;
     com_level = {7, 7};  // the level that would use all the time it gets
@@ -100,7 +93,7 @@ void BM_ThinkTime(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         move_pair move{};
-        think(teban, 0, main_minutes, move_seconds, move, think_mode_hint);
+        think(teban, 0, main_minutes, move_seconds, move, think_mode_game);
         const std::int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - start)
                                          .count();
@@ -118,7 +111,7 @@ void BM_ThinkTime(benchmark::State& state) {
     state.counters["thinks"] = static_cast<double>(thinks);
 }
 BENCHMARK(BM_ThinkTime)
-    ->ArgsProduct({{1, 3, 10}, {byoyomi_only, main_and_byoyomi, sudden_death}})
+    ->ArgsProduct({{2, 5, 10}, {byoyomi_only, main_and_byoyomi, sudden_death}})
     ->ArgNames({"seconds", "clock"})
     ->Iterations(think_count())
     ->Unit(benchmark::kMillisecond);

@@ -24,7 +24,8 @@ namespace {
 constexpr std::size_t kNameBytes = 39;
 
 struct CsaState {
-    int moves = 0;  // moves read so far
+    int moves = 0;       // moves read so far
+    int statements = 0;  // statements of a record met so far (see csa_statements_read)
     bool setup_done = false;
 };
 CsaState csa;
@@ -207,11 +208,13 @@ int read_statement(std::string_view line) {
         char c = line[0];
         if (c == '\'') return go_on;
         if (c == 'N' && line.size() >= 2 && (line[1] == '+' || line[1] == '-')) {
+            ++csa.statements;
             player_names[line[1] == '+' ? 1 : 0] =
                 codec::cp932_truncate(line.substr(2), kNameBytes);
             return go_on;
         }
         if (c == 'P') {
+            ++csa.statements;
             // The start position is fixed once moves begin; later diagram lines change nothing.
             if (csa.setup_done) return go_on;
             if (line.size() >= 2 && line[1] == 'I') {
@@ -229,6 +232,7 @@ int read_statement(std::string_view line) {
             return go_on;
         }
         if (line == "+" || line == "-") {
+            ++csa.statements;
             if (!csa.setup_done) set_side(line == "+" ? sente : gote);
             if (line == "-" && setup() != 0) return 1;
             return go_on;
@@ -238,6 +242,7 @@ int read_statement(std::string_view line) {
         std::string_view tail =
             comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
         int r = go_on;
+        if (c == '+' || c == '-' || c == '%' || c == 'T') ++csa.statements;
         if (c == '+' || c == '-') {
             r = read_move(head);
         } else if (c == '%') {
@@ -345,6 +350,10 @@ int kifu_read_csa_text(std::string_view bytes) {
     kifu_reset_to_start();
     kifu_modified_count = 0;
     return result;
+}
+
+int csa_statements_read() {
+    return csa.statements;
 }
 
 int kifu_read_csa(const std::string& path) {

@@ -14,6 +14,10 @@ namespace quendo {
 // the start position of what was read afterwards in every case but -1.
 int kifu_read_csa(const std::string& path);
 int kifu_read_csa_text(std::string_view bytes);
+// The statements of a record that the last reading met: names, diagram and hand lines, turns,
+// moves, times and results. 0 after an empty text or one without a CSA line, which reads as
+// the even start and nothing else.
+int csa_statements_read();
 // Reads a P1..P9 board row or a P+ / P- hand line into ply 0: 0, or -1 when the hand line
 // would hold more pieces than the hand slots or the piece set allow.
 int csa_read_position_line(std::string_view line);

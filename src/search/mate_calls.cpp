@@ -1,6 +1,8 @@
 #include "position/position_stack.h"
 #include "search/node_state.h"
+#include "search/root_tests.h"
 #include "search/run_time.h"
+#include "search/think_deadline.h"
 #include "tsume/long_hash.h"
 #include "tsume/long_search.h"
 #include "tsume/quick_search.h"
@@ -27,9 +29,14 @@ int mate_search_time_limit(int node_ply, int time_limit_ms) {
     return time_limit_ms;
 }
 
+// Every budget is also capped by what the think's deadline leaves (none without one); with
+// nothing left the wrappers answer "no mate" at once, since even a search cut at a millisecond
+// costs a millisecond, and the node selection at the root asks dozens of them.
+
 int search_tsume_short_for(int node_ply, int side, int mode, int max_depth, int time_limit) {
-    return unwind_on_stop(
-        tsume_short_search(side, mode, max_depth, mate_search_time_limit(node_ply, time_limit)));
+    if (think_out_of_time()) return 0;
+    const int budget = root_budget_cap(mate_search_time_limit(node_ply, time_limit));
+    return unwind_on_stop(tsume_short_search(side, mode, max_depth, budget));
 }
 
 int search_tsume_short(int side, int mode, int max_depth, int time_limit) {
@@ -37,14 +44,18 @@ int search_tsume_short(int side, int mode, int max_depth, int time_limit) {
 }
 
 int search_tsume_quick(int side, int mode, int depth, int time_limit) {
+    if (think_out_of_time()) return 0;
     return unwind_on_stop(tsume_quick_search(side, mode, depth > 25 ? 25 : depth,
-                                             time_limit == 0 ? 100 : time_limit));
+                                             root_budget_cap(time_limit == 0 ? 100 : time_limit)));
 }
 
 int search_tsume_long(int side, int mode, int depth, int time_limit) {
-    if (depth == 1) return unwind_on_stop(tsume_short_search(side, mode, 1, time_limit));
+    if (think_out_of_time()) return 0;
+    if (depth == 1)
+        return unwind_on_stop(tsume_short_search(side, mode, 1, root_budget_cap(time_limit)));
     if (tsume_long_hash == nullptr && tsume_long_hash_alloc() != 0) return 0;
-    return unwind_on_stop(tsume_long_search(side, mode, time_limit == 0 ? 50 : time_limit, depth));
+    return unwind_on_stop(
+        tsume_long_search(side, mode, root_budget_cap(time_limit == 0 ? 50 : time_limit), depth));
 }
 
 }  // namespace quendo

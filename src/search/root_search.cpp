@@ -26,6 +26,7 @@
 #include "search/piece_values.h"
 #include "search/pv_table.h"
 #include "search/root_tests.h"
+#include "search/think_deadline.h"
 #include "search/thinking_text.h"
 #include "tsume/tsume_line.h"
 
@@ -786,6 +787,7 @@ int root_iteration(int side, int seconds) {
 }
 
 int expected_line_check(int side) {
+    const think_step_scope step(think_step::expected_line);
     const int level = search_level;
     int plies = 0;
     int budget = 0;

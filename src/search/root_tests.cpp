@@ -25,6 +25,7 @@
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/search_guard.h"
+#include "search/think_deadline.h"
 #include "settings/settings.h"
 #include "tsume/brinkmate_search.h"
 #include "tsume/long_hash.h"
@@ -127,9 +128,8 @@ int brinkmate_root_plies(int level, int seconds, int danger) {
 }
 
 int root_budget_cap(int budget_ms) {
-    if (think_time_limit <= 0) return budget_ms;
-    const std::int64_t left =
-        static_cast<std::int64_t>(think_time_limit) * 1000 - think_ticks_elapsed();
+    if (!think_deadline_applies()) return budget_ms;
+    const std::int64_t left = think_time_left_ms();
     const int cap = left < 1 ? 1 : static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
     return budget_ms <= 0 ? cap : std::min(budget_ms, cap);
 }
@@ -198,6 +198,8 @@ int evasion_mate_filter(int side, int plies, int quick_plies) {
     node_ply_scope scope;
     mate_flag_scope flag;
     for (int i = 0; i < list.count;) {
+        // Out of time: the moves not yet tried stay, as nothing is known against them.
+        if (think_out_of_time()) break;
         const movlist_entry e = list.entry[i];
         const int to = target_of(e.to);
         const bool drop = is_drop_from(e.from);
@@ -294,7 +296,7 @@ int root_normal_list(int side, const saved_checks_t& saved, int type, int second
     ply_restore restore;
     cur_ply = 0;
     refresh_cur_pointers();
-    if ((seconds == 0 || seconds > 10) && !side_in_check(side))
+    if ((seconds == 0 || seconds > 10) && !side_in_check(side) && !think_out_of_time())
         tseme(opponent_of(side), seconds / 10);
     return result;
 }
@@ -335,7 +337,8 @@ int brinkmate_root(int side, int level_value, int danger, int seconds,
             movlist_add_tagged(e.from, e.to, e.priority, tag_brinkmate);
     }
     movlist_sort();
-    if ((seconds == 0 || seconds > 10) && threat_length == 0 && !side_in_check(side))
+    if ((seconds == 0 || seconds > 10) && threat_length == 0 && !side_in_check(side) &&
+        !think_out_of_time())
         tseme(opponent_of(side), seconds / 10);
     return 1;
 }

@@ -55,8 +55,9 @@ int root_normal_list(int side, const saved_checks_t& saved, int type, int second
 int threat_defence_plies(int level, int seconds, int threat_plies);
 int brinkmate_root_plies(int level, int seconds, int danger);
 
-// A sub-budget in milliseconds capped by what the think's time limit leaves (at least 1 ms);
-// without a time limit the budget stays as it is.
+// A sub-budget in milliseconds capped by what the think's deadline leaves to a step
+// (think_time_left_ms, at least 1 ms; 0, "no limit", becomes that cap too); without a deadline
+// the budget stays as it is.
 int root_budget_cap(int budget_ms);
 
 // Test hook: when set, replaces the opponent's mate searches that evasion_mate_filter runs

@@ -2,6 +2,8 @@
 // the release of the think's own tables.
 #include "search/think.h"
 
+#include <algorithm>
+
 #include "book/book_engine.h"
 #include "platform/platform.h"
 #include "position/attack_maps.h"
@@ -16,6 +18,7 @@
 #include "search/opening_first_move.h"
 #include "search/pv_table.h"
 #include "search/run_time.h"
+#include "search/think_deadline.h"
 #include "search/think_rules.h"
 #include "search/thinking_text.h"
 #include "settings/settings.h"
@@ -96,12 +99,20 @@ bool on_pondering_worker() {
     return current_stop_consumer() == stop_consumer::ponder;
 }
 
-// The minimum think time of a game move: what is left of 思考遅延 since the think began.
+// The minimum think time of a game move: what is left of 思考遅延 since the think began, in
+// milliseconds (whole seconds would add up to a second too much), and never past the move's
+// deadline: a remote clock does not wait for a courtesy pause.
 void wait_out_min_think_time(int mode) {
     if (mode != think_mode_game || think_delay <= 0 || ponder_started) return;
-    const int elapsed = elapsed_seconds(0);
-    if (elapsed < think_delay) think_wait_ms((think_delay - elapsed) * 1000);
+    const std::int64_t wait = std::min(
+        static_cast<std::int64_t>(think_delay) * 1000 - think_elapsed_ms(), think_time_left_ms());
+    if (wait > 0) think_wait_ms(static_cast<int>(wait));
 }
+
+// Every return of the think leaves its step marker at none.
+struct think_step_reset {
+    ~think_step_reset() { enter_think_step(think_step::none); }
+};
 
 }  // namespace
 
@@ -134,6 +145,10 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
     const think_time_args time =
         normalise_think_time(com_main_time, seconds, think_time_upper_limit);
     if (side != teban) return think_not_to_move;
+    // The move's deadline holds from here on, the book's minimum think time included.
+    const think_step_reset step_reset;
+    enter_think_step(think_step::book);
+    think_time_limit = plan_think_time_for(side, time.seconds, time.main_minutes).think_time_limit;
     // The caller's own stop flag: a request left from earlier never ends this think. The
     // pondering worker's flag is cleared by the UI before it starts the worker: a stop sent
     // before the worker got here must still end its think.
@@ -154,8 +169,8 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
         cur_move = move;
         store_root_move(move);
         predicted_reply = {1, 1};
-        if (mode == think_mode_game && think_delay > 0 && !ponder_started)
-            think_wait_ms(think_delay * 1000);
+        enter_think_step(think_step::finish);
+        wait_out_min_think_time(mode);
         think_score = book_eval_value(side, book_engine_eval);
         think_score_valid = 1;
         if (!ponder_started) clear_status_text();
@@ -176,7 +191,6 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
     time_stamp(0);
     time_stamp(1);
     think_side = side;
-    think_time_limit = time.seconds;
     int status = think_resigns;
     {
         const mate_tables_for_think mate_tables;
@@ -186,6 +200,7 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
         else
             status = think_main(side, random_mode, time.seconds, think_result, time.main_minutes);
     }
+    enter_think_step(think_step::finish);
     wait_out_min_think_time(mode);
     cur_ply = 0;
     refresh_cur_pointers();

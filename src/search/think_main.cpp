@@ -45,6 +45,7 @@
 #include "search/root_tests.h"
 #include "search/run_time.h"
 #include "search/think.h"
+#include "search/think_deadline.h"
 #include "search/think_rules.h"
 #include "settings/settings.h"
 #include "tsume/short_search.h"
@@ -288,7 +289,7 @@ int safety_mate(think_state& st, int i) {
 }
 
 bool safety_check_applies(const think_state& st) {
-    if (time_up) return false;
+    if (time_up || think_out_of_time()) return false;
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(st.side);
     if (own_danger == 0 && st.stage < 3) return false;
     return true;
@@ -388,7 +389,10 @@ int final_search(think_state& st, int target_level, bool safety_forced, int forc
         if (skip_safety) return index;
         const move_pair move = list_move(index);
         if (repeats_position(side, move)) return index;
-        if (safety_mate(st, index) == 0) return index;
+        enter_think_step(think_step::safety);
+        const int mate = safety_mate(st, index);
+        enter_think_step(think_step::final_search);
+        if (mate == 0) return index;
         // The move allows a mate: search the list again with it marked.
         restart = final_restart_marked;
         alpha = -score_inf;
@@ -421,15 +425,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     opening_pattern_reset();
     score_inf = score_inf_for(teai);
     store_move_hash(side, cur_move_no);
-    think_time_inputs in;
-    in.com_level = com_level[side ? 0 : 1];
-    in.seconds = seconds;
-    in.main_minutes = main_minutes;
-    in.used_seconds = main_minutes > 0 || tournament_clock == 1 || tournament_clock == 2
-                          ? kifu_side_time_at(cur_move_no - 1)
-                          : 0;
-    in.tournament = tournament_clock;
-    const think_time_plan plan = plan_think_time(in);
+    const think_time_plan plan = plan_think_time_for(side, seconds, main_minutes);
     search_level = plan.level;
     search_width = level_width_table[plan.level];
     st.level_value = plan.level_value;
@@ -467,6 +463,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         if (st.stage == 3) root_threat_mode = 2;
         st.big_trade = recapture_big_trade_square(side);
         rebuild_ply0();
+        enter_think_step(think_step::evasions);
         gen_evasions(side);
         at_ply0();
         // The evasion generator leaves out interpositions the checker takes back with mate;
@@ -489,7 +486,8 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     } else {
         // 8a. The side's own mate.
         const int opp_danger = king_danger_level(opp);
-        if (repeats == 0) {
+        enter_think_step(think_step::root_mate);
+        if (repeats == 0 && !think_out_of_time()) {
             const int plies = root_mate_plies(st.level_value, opp_danger, mate_line_flag != 0);
             const int budget = root_mate_budget(st.budget_ms, mate_line_flag != 0);
             int length = mate_search_root(side, 0, plies, budget);
@@ -518,7 +516,8 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         rebuild_ply0();
 
         // 8c. The opponent's mate threat.
-        if (threat_possible(side)) {
+        enter_think_step(think_step::threat);
+        if (!think_out_of_time() && threat_possible(side)) {
             const int own_danger = king_danger_level(side);
             const int plies = threat_plies(st.level_value, own_danger, search_level);
             rebuild_ply0();
@@ -540,7 +539,8 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         }
 
         // 8d. A brinkmate.
-        if (!have_list && opp_danger != 0) {
+        enter_think_step(think_step::brinkmate);
+        if (!have_list && opp_danger != 0 && !think_out_of_time()) {
             rebuild_ply0();
             const int r = brinkmate_root(side, st.level_value, opp_danger, st.seconds, st.saved);
             at_ply0();
@@ -563,6 +563,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     }
 
     // 9. The normal root list.
+    enter_think_step(think_step::root_list);
     if (!have_list) {
         const int own_danger = king_danger_level(side);
         const int opp_danger = king_danger_level(opp);
@@ -608,6 +609,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     bool take_first_checked = false;
     int learn_level = target_level;
     if (search_level > 1) {
+        enter_think_step(think_step::iterations);
         const int score = root_iteration(side, st.seconds);
         rebuild_ply0();
         root_estimate = score;
@@ -681,9 +683,11 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         index = 0;
         const move_pair move = list_move(0);
         bool marked = false;
+        enter_think_step(think_step::safety);
         if (safety_check_applies(st) && !repeats_position(side, move) &&
             safety_mate(st, 0) > 0)
             marked = true;
+        enter_think_step(think_step::final_search);
         if (!marked) {
             (void)take_first_checked;
             if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
@@ -694,6 +698,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
         }
         index = final_search(st, target_level, false, -2);
     } else {
+        enter_think_step(think_step::final_search);
         index = final_search(st, target_level, false, -2);
     }
     think_stats.final_count = list.count;

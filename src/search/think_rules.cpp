@@ -108,6 +108,17 @@ think_time_plan plan_think_time(const think_time_inputs& in) {
     return plan;
 }
 
+think_time_plan plan_think_time_for(int side, int seconds, int main_minutes) {
+    think_time_inputs in;
+    in.com_level = com_level[side ? 0 : 1];
+    in.seconds = seconds;
+    in.main_minutes = main_minutes;
+    const bool sudden_death = tournament_clock == 1 || tournament_clock == 2;
+    in.used_seconds = main_minutes > 0 || sudden_death ? kifu_side_time_at(cur_move_no - 1) : 0;
+    in.tournament = tournament_clock;
+    return plan_think_time(in);
+}
+
 int time_level_steps(int side, int main_minutes) {
     // The side's own moves are cur_move_no - 1, - 3, ...: their seconds add up there.
     const int used = kifu_side_time_at(cur_move_no - 1);

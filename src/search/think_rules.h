@@ -67,6 +67,9 @@ struct think_time_plan {
     int mate_budget_ms = 0;    // the root mate searches' budget
 };
 think_time_plan plan_think_time(const think_time_inputs& in);
+// The same for the side's move at ply 0, with the side's configured level, the record's
+// clock and the tournament setting (the think entry's view, before the think main runs).
+think_time_plan plan_think_time_for(int side, int seconds, int main_minutes);
 
 // The band step for the side from the record's clock (the seconds of the side's moves up to
 // move cur_move_no - 1): sets search_level and search_width when the band caps the level (not

@@ -111,5 +111,38 @@ TEST(ThinkCli, RefusesBadOptions) {
     }
 }
 
+// The CSA reader takes a file without a single CSA line for the even start; the think refuses
+// to think about a position nobody gave it, and says why. The shortest real CSA record, the
+// even start and the side to move, still reads.
+TEST(ThinkCli, RefusesACsaFileWithoutARecord) {
+    const std::string dir = make_temp_dir();
+    struct file_case {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    };
+    const file_case cases[] = {
+        {"empty.csa", "", true},
+        {"binary.csa", std::string("\x00\x01\x82\xa0\xff\r\n", 7), true},
+        {"prose.csa", "this is not a record\r\n'only a comment\r\n", true},
+        {"even.csa", "PI\r\n+\r\n", false},
+    };
+    for (const file_case& c : cases) {
+        const std::string path = dir + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const CliResult r =
+            run_cli({"engine", "think", "--file", path, "--level", "0", "--deterministic"});
+        if (c.refused) {
+            EXPECT_NE(r.status, 0) << c.name;
+            EXPECT_NE(r.err.find("CSA形式の棋譜として読める行がありません。"), std::string::npos)
+                << c.name << ": " << r.err;
+            EXPECT_EQ(r.out, "") << c.name;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            EXPECT_EQ(fields_of(r.out).at("status"), "1") << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quendo::test

@@ -32,6 +32,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "support/board_text.h"
+#include "support/jumping_clock.h"
 #include "tsume/mate_result.h"
 
 namespace quendo::test {
@@ -235,6 +236,50 @@ TEST_F(EngineGame, ComputerAgainstComputerFromTheStartAndTwoHandicaps) {
                 << "result " << result << " at move " << cur_move_no;
         }
     }
+}
+
+// The computer's move in a game at the default settings (30 s a move, a minimum think time of
+// 1 s, level 3) comes by the move's deadline even when the clock runs out during one of the
+// steps after the search: the move is legal, it is recorded, and the person's turn begins.
+TEST_F(EngineGame, TheComputersMoveComesByItsDeadline) {
+    think_delay = 1;
+    test::jumping_clock clock;
+    platform::set_backend(&clock);
+    std::int64_t think_end = 0;
+    const auto engine_think = game_links.think;
+    game_links.think = [&](int side, move_pair& move) {
+        engine_think(side, move);
+        think_end = platform::monotonic_ms();
+    };
+    struct row {
+        const char* sfen;
+        think_step step;
+    };
+    // A quiet opening (sente to move), and gote in check with several evasions.
+    for (const row& r :
+         {row{"lnsgk1snl/2r2g1b1/pppppppp1/8p/9/1P7/P1PPPPPPP/1B5R1/LNSGKGSNL b - 7",
+              think_step::final_search},
+          row{"lns2gsnl/2k1gr1b1/pp+Bpp2pp/5pp2/9/2P4P1/PP1PPPP1P/2GK1S1R1/LNS2G1NL w P 14",
+              think_step::evasions}}) {
+        SCOPED_TRACE(r.sfen);
+        position(r.sfen);
+        const int computer = teban;
+        const int move_no = cur_move_no;
+        player_type = {computer == sente ? 1 : 0, computer == sente ? 0 : 1};
+        clock.set_monotonic_ms(0);
+        clock.jump_in(r.step, 300);
+        continue_game();
+        EXPECT_TRUE(clock.jumped) << "the position no longer reaches the step";
+        EXPECT_LE(think_end, clock.deadline);
+        const kifu_node* played = kifu_start_node()->child;
+        ASSERT_NE(played, nullptr);
+        ASSERT_FALSE(played->is_result());
+        EXPECT_EQ(cur_move_no, move_no + 1);
+        EXPECT_NE(teban, computer);
+        EXPECT_EQ(app_mode, shell_mode::game);
+        game_result_command(kifu_interrupt);
+    }
+    platform::set_backend(&backend);
 }
 
 // The ends of games the computer's turn produces: what is recorded and what is said.

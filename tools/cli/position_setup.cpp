@@ -9,6 +9,8 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
+#include "record/csa_reader.h"
+#include "record/record_files.h"
 #include "record_file.h"
 
 namespace quendo::cli {
@@ -110,6 +112,13 @@ bool set_up_position(const Args& args, std::string& error) {
     cur_ply = 0;
     refresh_cur_pointers();
     if (!set_up_from_record_file(args, error)) return false;
+    // The CSA reader takes an empty file, or one without a CSA line, for the even start: a
+    // position the user never gave. Refused here as a file that cannot be read.
+    const std::string path = option_value(args, "--file", "");
+    if (!path.empty() && file_extension(path) == "csa" && csa_statements_read() == 0) {
+        error = "棋譜読込みエラー(" + path + ")\nCSA形式の棋譜として読める行がありません。";
+        return false;
+    }
     count_hands();
     compute_hash();
     const std::string list = option_value(args, "--moves", "");
