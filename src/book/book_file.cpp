@@ -220,9 +220,10 @@ int book_trim_count() {
     // A kept slot may still link one of the unused slots after it (a child without entries,
     // or a link left in a deleted entry): the reader refuses a link beyond the node count, so
     // the file keeps every slot up to the last one linked. Kept slots are scanned as n grows.
+    const int slots = book_slot_count();
     for (int i = 0; i < n; ++i) {
         for (const std::uint32_t link : book_store.nodes[static_cast<std::size_t>(i)].links)
-            n = std::max(n, book_link_child(link) + 1);
+            n = std::clamp(book_link_child(link) + 1, n, slots);
     }
     return n;
 }
@@ -233,7 +234,7 @@ int book_save(const std::string& path) {
     try {
         image = book_image(book_store.nodes, count, teai, path);
     } catch (const std::bad_alloc&) {
-        platform::show_error("定跡ファイル保存エラー");
+        platform::show_error("定跡ファイル保存エラー\nメモリが足りません。");
         return -2;
     }
     std::string why;
