@@ -1,10 +1,10 @@
 #include "analysis/analysis_report.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace quendo {
 
@@ -20,16 +20,13 @@ std::string analysis_report_name(const std::string& record_path, bool has_file,
     return stem + analysis_report_suffix;
 }
 
-std::string analysis_report_fallback(const std::string& name, const std::string& temp_folder) {
+std::string analysis_report_fallback(const std::string& name, const std::string& folder) {
     const std::size_t slash = name.find_last_of('/');
-    return temp_folder + (slash == std::string::npos ? name : name.substr(slash + 1));
+    return folder + (slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
-std::string temporary_folder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string folder = dir && *dir ? dir : "/tmp";
-    if (folder.back() != '/') folder.push_back('/');
-    return folder;
+std::string analysis_fallback_folder() {
+    return files::private_folder(platform::folders().settings);
 }
 
 std::string analysis_header_text(const analysis_header& h) {

@@ -19,10 +19,12 @@ inline constexpr const char* analysis_stopped_text = "中断されました。";
 // record_folder ends with a separator or is empty.
 std::string analysis_report_name(const std::string& record_path, bool has_file,
                                  const std::string& record_folder);
-// The same file name in the temporary folder, for when the first cannot be created.
-std::string analysis_report_fallback(const std::string& name, const std::string& temp_folder);
-// The system's temporary folder with a trailing separator ($TMPDIR, else /tmp/).
-std::string temporary_folder();
+// The same file name in another folder, for when the first cannot be created.
+std::string analysis_report_fallback(const std::string& name, const std::string& folder);
+// The folder of that fallback: one only the user can write (the settings folder when it is
+// private, else a private folder in the temporary folder), so that nobody else can plant a
+// file or a link under the report's fixed name. Empty when there is none.
+std::string analysis_fallback_folder();
 
 // What the header tells.
 struct analysis_header {

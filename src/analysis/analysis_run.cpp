@@ -270,9 +270,17 @@ int analyze_record(const analysis_run_options& o) {
             if (!folder.empty() && folder.back() != '/') folder.push_back('/');
             path = analysis_report_name(record_file_path, has_file, folder);
         }
+        // A report path the caller chose is used or the run fails: writing the report
+        // somewhere else would hide the failure from whoever asked for that file.
         analysis_report report;
         if (!report.open(path, header)) {
-            path = analysis_report_fallback(path, temporary_folder());
+            const std::string folder =
+                o.report_path.empty() ? analysis_fallback_folder() : std::string();
+            if (folder.empty()) {
+                platform::show_error(path + " が作成できません。");
+                return analysis_no_report;
+            }
+            path = analysis_report_fallback(path, folder);
             if (!report.open(path, header)) {
                 platform::show_error(path + " が作成できません。");
                 return analysis_no_report;

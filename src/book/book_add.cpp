@@ -82,7 +82,9 @@ struct merge_source {
 
 void read_merge_comments(merge_source& src, const std::string& book_path) {
     std::string bytes;
-    if (!files::read_all(book_comment_file_name(book_path), bytes)) return;
+    if (files::read_regular(book_comment_file_name(book_path), bytes,
+                            book_comment_file_limit(src.nodes.size())) != files::read_status::ok)
+        return;
     const std::string text = codec::from_cp932(bytes);
     src.comments.assign(src.nodes.size(), std::string());
     long long current = -1;
@@ -125,7 +127,7 @@ void read_merge_comments(merge_source& src, const std::string& book_path) {
 int merge_open(merge_source& src, const std::string& path) {
     std::string bytes;
     book_file_header header;
-    if (!files::read_all(path, bytes) || !book_parse(bytes, header, src.nodes)) {
+    if (!book_file_bytes(path, bytes) || !book_parse(bytes, header, src.nodes)) {
         platform::play_warning_beep();
         platform::show_error("定跡ファイル'" + path + "'が読めません。");
         return -1;

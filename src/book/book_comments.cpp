@@ -6,6 +6,7 @@
 #include "book/book_store.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace quendo {
 
@@ -52,23 +53,45 @@ std::string book_comment_file_name(const std::string& book_path) {
     return book_path.substr(0, dot + 1) + "CMT";
 }
 
+std::size_t book_comment_file_limit(std::size_t slots) {
+    // "$index" and CR LF per comment, "*" and CR per line on top of the comment's own bytes.
+    constexpr std::size_t per_slot = 13 + 3 * book_comment_max_bytes;
+    constexpr std::size_t per_bookmark = 16 + book_bookmark_name_max;
+    return 256 + slots * per_slot + std::size_t{book_bookmark_max} * per_bookmark;
+}
+
 void book_comment_backup(const std::string& comment_path) {
     std::string bytes;
-    if (!files::read_all(comment_path, bytes)) return;
+    const files::read_status got = files::read_regular(
+        comment_path, bytes, book_comment_file_limit(static_cast<std::size_t>(book_slot_count())));
     const std::size_t slash = comment_path.find_last_of('/');
-    if (slash != std::string::npos) {
-        const std::string folder = comment_path.substr(0, slash);
-        const std::string bak = folder + "/bak";
-        if (files::is_directory(bak) &&
-            files::write_atomic(bak + "/" + comment_path.substr(slash + 1) + ".bak", bytes))
+    const std::string bak_folder =
+        slash == std::string::npos ? std::string() : comment_path.substr(0, slash) + "/bak";
+    if (got == files::read_status::too_large) {
+        // A file the program would not read is still the user's, and it is about to be
+        // replaced: it becomes the backup itself, moved rather than held in memory.
+        if (!bak_folder.empty() && files::is_directory(bak_folder) &&
+            files::rename_entry(comment_path,
+                                bak_folder + "/" + comment_path.substr(slash + 1) + ".bak"))
             return;
+        files::rename_entry(comment_path, comment_path + ".bak");
+        return;
     }
+    if (got != files::read_status::ok) return;
+    if (!bak_folder.empty() && files::is_directory(bak_folder) &&
+        files::write_atomic(bak_folder + "/" + comment_path.substr(slash + 1) + ".bak", bytes))
+        return;
     files::write_atomic(comment_path + ".bak", bytes);
 }
 
 int book_comment_read(const std::string& path) {
     std::string bytes;
-    if (!files::read_all(path, bytes)) {
+    const files::read_status got = files::read_regular(
+        path, bytes, book_comment_file_limit(static_cast<std::size_t>(book_slot_count())));
+    if (got == files::read_status::too_large)
+        platform::show_error("定跡コメントファイル'" + path +
+                             "'は大きすぎるため、読み込めません。");
+    if (got != files::read_status::ok) {
         book_comment_read_bytes({});
         return -1;
     }
@@ -138,9 +161,9 @@ std::string book_comment_file_text() {
     return out;
 }
 
-int book_comment_write(const std::string& path) {
+int book_comment_write(const std::string& path, std::string* error) {
     const std::string bytes = codec::to_cp932(codec::lf_to_crlf(book_comment_file_text()));
-    return files::write_atomic(path, bytes) ? 0 : -1;
+    return files::write_atomic(path, bytes, error) ? 0 : -1;
 }
 
 bool book_comment_table_create() {

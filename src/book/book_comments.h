@@ -8,6 +8,7 @@
 // A comment is lines each ending in '\n', at most 2046 bytes in CP932.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,20 @@ inline constexpr std::size_t book_comment_max_bytes = 2046;
 // for nothing).
 std::string book_comment_file_name(const std::string& book_path);
 // Copies an existing comment file to "bak/<name>.bak" beside it, or, when that folder does
-// not exist, to "<path>.bak". Failures are ignored.
+// not exist, to "<path>.bak". A file too large to read is moved there instead of copied.
+// Failures are ignored.
 void book_comment_backup(const std::string& comment_path);
-// 0, or -1 when the file is missing (the comments stay empty).
+// The largest comment file the writer can make for a book of `slots` slots: every slot's
+// comment at its longest in lines of one character, and every bookmark. A larger file is not
+// one of ours and is refused before it is read.
+std::size_t book_comment_file_limit(std::size_t slots);
+// 0, or -1 when the file is missing (the comments stay empty). A file beyond the limit of the
+// loaded book is refused with a message, the comments staying empty.
 int book_comment_read(const std::string& path);
 // The lines of a comment file's bytes (CP932): bookmarks and comments.
 void book_comment_read_bytes(std::string_view bytes);
-// 0, or -1 when the file cannot be written (the old file stays).
-int book_comment_write(const std::string& path);
+// 0, or -1 when the file cannot be written (the old file stays; *error says why).
+int book_comment_write(const std::string& path, std::string* error = nullptr);
 // The text of the comment file as written (UTF-8, LF line ends).
 std::string book_comment_file_text();
 

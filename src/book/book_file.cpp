@@ -1,5 +1,6 @@
 #include "book/book_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -131,9 +132,41 @@ std::string book_image(const std::vector<book_node>& nodes, int count, int teai_
     return out;
 }
 
+namespace {
+
+bool book_too_large_for_edit(int kind, int node_count) {
+    if (kind != book_for_edit || static_cast<unsigned>(node_count) <= book_max_positions)
+        return false;
+    platform::show_error("定跡サイズオーバです(" + std::to_string(node_count) +
+                         "手)。定跡最大登録の設定を大きくして下さい。");
+    return true;
+}
+
+}  // namespace
+
+bool book_file_bytes(const std::string& path, std::string& bytes) {
+    using files::read_status;
+    if (path.empty() ||
+        files::read_regular_prefix(path, bytes, book_header_size) != read_status::ok)
+        return false;
+    if (bytes.size() < static_cast<std::size_t>(book_header_size)) return true;
+    const auto count = static_cast<std::int32_t>(
+        read_u32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 16));
+    if (count <= 0 || count >= book_slot_limit) return true;
+    const std::size_t wanted =
+        static_cast<std::size_t>(book_header_size) + std::size_t{book_record_size} * count;
+    return files::read_regular_prefix(path, bytes, wanted) == read_status::ok;
+}
+
 int book_read(int kind, const std::string& path) {
     std::string bytes;
-    if (path.empty() || !files::read_all(path, bytes)) return refuse(kind, path);
+    if (!book_file_bytes(path, bytes)) return refuse(kind, path);
+    // A book too large to edit is refused from its header, before its records are read.
+    if (bytes.size() >= static_cast<std::size_t>(book_header_size)) {
+        const auto count = static_cast<std::int32_t>(
+            read_u32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 16));
+        if (count > 0 && count < book_slot_limit && book_too_large_for_edit(kind, count)) return -4;
+    }
     return book_read_bytes(kind, path, bytes);
 }
 
@@ -145,11 +178,7 @@ int book_read_bytes(int kind, const std::string& path, std::string_view bytes) {
     } catch (const std::bad_alloc&) {
         return refuse(kind, path);
     }
-    if (kind == book_for_edit && static_cast<unsigned>(header.node_count) > book_max_positions) {
-        platform::show_error("定跡サイズオーバです(" + std::to_string(header.node_count) +
-                             "手)。定跡最大登録の設定を大きくして下さい。");
-        return -4;
-    }
+    if (book_too_large_for_edit(kind, header.node_count)) return -4;
     unsigned slots = kind == book_for_edit || header.node_count == 0
                          ? book_max_positions
                          : static_cast<unsigned>(header.node_count);
@@ -178,7 +207,7 @@ int book_read_teai(const std::string& path) {
     std::string bytes;
     book_file_header header;
     std::vector<book_node> nodes;
-    if (path.empty() || !files::read_all(path, bytes) || !book_parse(bytes, header, nodes)) {
+    if (!book_file_bytes(path, bytes) || !book_parse(bytes, header, nodes)) {
         platform::show_error(read_error_text(path));
         return -1;
     }
@@ -188,6 +217,14 @@ int book_read_teai(const std::string& path) {
 int book_trim_count() {
     int n = book_slot_count();
     while (n > 0 && !book_slot_used(book_store.nodes[static_cast<std::size_t>(n - 1)])) --n;
+    // A kept slot may still link one of the unused slots after it (a child without entries,
+    // or a link left in a deleted entry): the reader refuses a link beyond the node count, so
+    // the file keeps every slot up to the last one linked. Kept slots are scanned as n grows.
+    const int slots = book_slot_count();
+    for (int i = 0; i < n; ++i) {
+        for (const std::uint32_t link : book_store.nodes[static_cast<std::size_t>(i)].links)
+            n = std::clamp(book_link_child(link) + 1, n, slots);
+    }
     return n;
 }
 
@@ -197,19 +234,21 @@ int book_save(const std::string& path) {
     try {
         image = book_image(book_store.nodes, count, teai, path);
     } catch (const std::bad_alloc&) {
-        platform::show_error("定跡ファイル保存エラー");
+        platform::show_error("定跡ファイル保存エラー\nメモリが足りません。");
         return -2;
     }
-    if (!files::write_atomic(path, image)) {
-        platform::show_error("定跡ファイル保存エラー");
+    std::string why;
+    if (!files::write_atomic(path, image, &why)) {
+        platform::show_error("定跡ファイル保存エラー\n" + why);
         return -2;
     }
     platform::set_status_text("定跡 " + path + " を保存しました。登録：" +
                               std::to_string(book_count_nodes()) + "手");
     const std::string comment_path = book_comment_file_name(path);
     book_comment_backup(comment_path);
-    if (book_comment_write(comment_path) != 0) {
-        platform::show_error("定跡コメントファイルの保存に失敗しました(" + comment_path + ")。");
+    if (book_comment_write(comment_path, &why) != 0) {
+        platform::show_error("定跡コメントファイルの保存に失敗しました(" + comment_path + ")。\n" +
+                             why);
         return -2;
     }
     book_clear_modified();

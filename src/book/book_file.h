@@ -43,6 +43,10 @@ bool book_parse(std::string_view bytes, book_file_header& header, std::vector<bo
 std::string book_image(const std::vector<book_node>& nodes, int count, int teai,
                        const std::string& path, bool scrambled = true);
 
+// The bytes of a book file the reader needs: the header and the node records it counts,
+// never what follows them, so a file's size cannot cost more than the book it declares.
+// False when the file is missing, unreadable or not a regular file.
+bool book_file_bytes(const std::string& path, std::string& bytes);
 // Reads a book file into the store: 0, -1 unreadable (or the user went on without it, kind
 // 0), -2 the user declined to go on (kind 0), -4 too large for editing (kind 1).
 int book_read(int kind, const std::string& path);

@@ -12,7 +12,9 @@ namespace quendo::files {
 // renames it over the target. On any failure the old file stays whole, the temporary is
 // removed, false is returned and *error (when given) says why in the program's words.
 // A path that is a symbolic link writes the file the link names, beside that file, and the
-// link stays.
+// link stays; a link is followed only from a folder that nobody but the user can write, so a
+// link planted in a shared folder is refused. A device, FIFO or socket is never replaced.
+// Temporaries that killed saves to the same path left behind are removed first.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 enum class read_status { ok, missing, not_regular, too_large, failed };
@@ -20,11 +22,23 @@ enum class read_status { ok, missing, not_regular, too_large, failed };
 // (not_regular, without blocking), nor a file larger than the cap (too_large, refused
 // before it is read). On anything but ok, out is empty.
 read_status read_regular(const std::string& path, std::string& out, std::size_t max_bytes);
+// Reads the first max_bytes of a regular file (all of it when it is shorter); what follows
+// is never read. not_regular, missing and failed as read_regular.
+read_status read_regular_prefix(const std::string& path, std::string& out, std::size_t max_bytes);
 // Reads a whole regular file. Returns false when it cannot be opened or read, or is not a
 // regular file.
 bool read_all(const std::string& path, std::string& out);
 
+// A folder only this user can write, ending in '/': `preferred` when it is such a folder,
+// else "quendo-<uid>" in the temporary folder, made private when missing (a fresh
+// "quendo-XXXXXX" when that name is taken by something else). Empty when none can be made.
+std::string private_folder(const std::string& preferred);
+// The system's temporary folder ($TMPDIR, else /tmp), ending in '/'.
+std::string temporary_folder();
+
 bool exists(const std::string& path);
+// Renames a file or link (not what a link names) within one file system; true when done.
+bool rename_entry(const std::string& from, const std::string& to);
 bool is_directory(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool make_directories(const std::string& path);

@@ -87,7 +87,16 @@ void book_hash_load() {
 int book_hash_read() {
     if (!book_hash) return -1;
     std::string bytes;
-    if (!files::read_all(book_hash_file_path(teai), bytes)) return -1;
+    // The file has one size: anything larger is refused before it is read.
+    switch (files::read_regular(book_hash_file_path(teai), bytes, book_hash_file_bytes)) {
+        case files::read_status::ok:
+            break;
+        case files::read_status::too_large:
+            clear_table();
+            return -3;
+        default:
+            return -1;
+    }
     if (!book_hash_parse(bytes, book_hash, book_hash_limit).empty()) {
         clear_table();
         return -3;

@@ -135,7 +135,17 @@ void learn_clear() {
 int learn_read() {
     if (!learn_table) return -1;
     std::string bytes;
-    if (!files::read_all(learn_file_path(teai), bytes)) return -1;
+    // The file has one size: anything larger is refused before it is read, so a huge file
+    // costs neither time nor memory.
+    switch (files::read_regular(learn_file_path(teai), bytes, learn_file_bytes)) {
+        case files::read_status::ok:
+            break;
+        case files::read_status::too_large:
+            learn_clear();
+            return -3;
+        default:
+            return -1;
+    }
     if (!learn_parse(bytes, teai, learn_table, learn_header).empty()) {
         learn_clear();
         return -3;

@@ -34,6 +34,31 @@ void report_mate_memory(ExtraRule rule, long long read, int corrected) {
                          ")が正しくありません。\n" + format_hex(corrected) + "に変更します。");
 }
 
+// The row's default for its number i, as the reader reads the default.
+long long default_number(const SettingRow& row, std::size_t i) {
+    if (row.form == ValueForm::hexadecimal) {
+        long long v = 0;
+        return scan_hexadecimal(row.default_value, v) ? v : 0;
+    }
+    if (row.form == ValueForm::font) {
+        font_setting f;
+        parse_env_font(std::string(row.key) + " : " + row.default_value, f);
+        const int parts[] = {f.height, f.weight, f.italic};
+        return i < 3 ? parts[i] : 0;
+    }
+    const std::vector<long long> found =
+        scan_line_numbers(std::string(row.key) + " : " + row.default_value, row.numbers.size());
+    return i < found.size() ? found[i] : 0;
+}
+
+// Stores number i of a row as read from the file. A value outside the setting's range is
+// damaged (a huge main time would overflow the clock's sums): the row's default stands in,
+// as for a damaged window place or font. Returns the value stored.
+long long store_read_number(const SettingRow& row, std::size_t i, long long value) {
+    const NumberRef& n = row.numbers[i];
+    return n.set(n.in_range(value) ? value : default_number(row, i));
+}
+
 void apply_hexadecimal(const SettingRow& row, std::string_view value, bool report) {
     long long v = 0;
     if (!scan_hexadecimal(value, v)) return;
@@ -45,7 +70,7 @@ void apply_hexadecimal(const SettingRow& row, std::string_view value, bool repor
         if (changed && report) report_mate_memory(row.rule, v, entries);
         return;
     }
-    n.set(v);
+    store_read_number(row, 0, v);
 }
 
 // A window place that lies on a desktop: a bounded position and a positive bounded size.
@@ -66,7 +91,7 @@ void apply_numbers(const SettingRow& row, std::string_view line) {
         found =
             scan_line_numbers(std::string(row.key) + " : " + row.default_value, row.numbers.size());
     }
-    for (std::size_t i = 0; i < found.size(); ++i) row.numbers[i].set(found[i]);
+    for (std::size_t i = 0; i < found.size(); ++i) store_read_number(row, i, found[i]);
     // An old record-window line without the form (or the height) shows the move times.
     if (row.rule == ExtraRule::record_window && found.size() < row.numbers.size())
         row.numbers.back().set(0);
@@ -80,7 +105,7 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
             return;
         case ValueForm::integer: {
             if (!tokens.has_value) return;
-            long long v = row.numbers.front().set(leading_decimal(tokens.value));
+            long long v = store_read_number(row, 0, leading_decimal(tokens.value));
             if (row.rule == ExtraRule::record_length) record_pool_size = static_cast<int>(v);
             return;
         }
@@ -118,9 +143,9 @@ void apply_line(const SettingRow& row, std::string_view line, const LineTokens& 
             row.font->face =
                 codec::cp932_truncate(f.face, static_cast<std::size_t>(row.capacity - 1));
             // Heights and weights keep their full range; the italic flag is 0 or 1.
-            row.numbers[0].set(f.height);
-            row.numbers[1].set(f.weight);
-            row.numbers[2].set(f.italic);
+            store_read_number(row, 0, f.height);
+            store_read_number(row, 1, f.weight);
+            store_read_number(row, 2, f.italic);
             return;
         }
     }

@@ -163,8 +163,18 @@ constexpr const char* moves_per_line = "%d\t# 出力の手数／行";
 constexpr const char* players = "%d\t# (0:人,1:Computer,2:comm)";
 constexpr const char* book_choices = "%d\t# (0:使わない,1:全戦型,2:振飛車,3:居飛車)";
 constexpr const char* milliseconds = "%d\t# (ms)";
-constexpr long long no_min = INT_MIN;
 constexpr long long no_max = INT_MAX;
+// Bounds of the settings no page limits, chosen so that every sum and product made of them
+// (clock texts in seconds and milliseconds, printed offsets in device units, tree widths
+// times columns) stays far inside an int. The pages' own limits are used where they exist.
+constexpr int max_wait_ms = 100000;           // the replay waits' spin limit
+constexpr int max_record_moves = 16960;       // the longest record the pool can hold
+constexpr int max_column_width = 100;         // characters of one move in the tree diagram
+constexpr int max_main_time_minutes = 9999;   // main times: the pages offer up to 60
+constexpr int max_byoyomi_seconds = 3600;     // byo-yomi: the page offers up to 60
+constexpr int max_think_seconds = 86400;      // one move's thinking or waiting, one day
+constexpr int max_solve_minutes = 10080;      // one solve or batch problem, one week
+constexpr int max_book_positions = 0xFFFFFF;  // a book link addresses 24 bits
 constexpr int mate_memory_min = 0x10000;
 constexpr int mate_memory_max = 0x4000000;
 
@@ -252,7 +262,7 @@ std::vector<SettingRow> build_table() {
     add(integer("秒読み音声", voice, "1", num(byoyomi_voice, 0, 2)));
     add(integer("棋譜読み上げ", voice, "1", num(move_reading_voice, 0, 2)));
     add(integer("再現読み上げ", voice, "0", num(replay_reading_voice, 0, 2)));
-    add(integer("読み上げ待ち時間", milliseconds, "0", num(voice_pause_ms, 0, no_max)));
+    add(integer("読み上げ待ち時間", milliseconds, "0", num(voice_pause_ms, 0, max_wait_ms)));
     add(integer("メッセージ音声", voice, "1", num(message_voice, 0, 2)));
 
     add(section("# --- 動作 ---"));
@@ -262,11 +272,11 @@ std::vector<SettingRow> build_table() {
     add(integer("再現速度", "%d\t# ×0.1秒", "5", num(replay_interval, 0, 255)));
     add(integer("アニメ速度", plain, "1", num(anim_speed, 0, 3)));
     // The wait is written on both sides of コメント停止; the reader takes the one key.
-    add(integer("コメント待ち時間", milliseconds, "2000", num(comment_wait_ms, 0, no_max)));
+    add(integer("コメント待ち時間", milliseconds, "2000", num(comment_wait_ms, 0, max_wait_ms)));
     add(integer("コメント停止", plain, "2", num(comment_stop, 0, 2)));
-    add(integer("コメント待ち時間", milliseconds, "2000", num(comment_wait_ms, 0, no_max)));
+    add(integer("コメント待ち時間", milliseconds, "2000", num(comment_wait_ms, 0, max_wait_ms)));
     add(integer("分岐停止", plain, "1", num(branch_stop, 0, 2)));
-    add(integer("分岐待ち時間", milliseconds, "2000", num(branch_wait_ms, 0, no_max)));
+    add(integer("分岐待ち時間", milliseconds, "2000", num(branch_wait_ms, 0, max_wait_ms)));
     add(flag("再現時の千日手検出", plain, "0", replay_repetition_check));
     add(integer("オープニング", "%d\t# (0:なし,1:あり,2:ループ)", "1", num(opening_mode, 0, 2)));
     add(flag("オープニング音楽", with_without, "1", opening_music));
@@ -291,7 +301,7 @@ std::vector<SettingRow> build_table() {
     add(integer("掲載履歴", plain, "1", num(info_history_flags[info_history_keisai], 0, 2)));
     add(integer("ユーザ履歴", plain, "1",
                 num_repeated(&info_history_flags[info_history_user1], 5, 0, 2)));
-    add(integer("定跡追加手数", plain, "32", num(book_add_moves, 0, no_max)));
+    add(integer("定跡追加手数", plain, "32", num(book_add_moves, 0, max_record_moves)));
     add(flag("定跡追加コメント", plain, "0", book_add_comments));
 
     add(section("# --- 印刷 ---"));
@@ -300,10 +310,10 @@ std::vector<SettingRow> build_table() {
     add(bare("印刷棋譜書式", "印刷：%y %t%c%cファイル：%F%c%K", print_template[1],
              print_template_capacity));
     add(font("印刷フォント", "\"ＭＳ 明朝\" -160 0 0", print_font, print_font_face_capacity));
-    add(integer("印刷棋譜カラム", "%d\t# 手数／行", "6", num(print_moves_per_line, 1, no_max)));
-    add(integer("印刷左端余白", "%d\t# mm", "10", num(print_left_margin)));
-    add(integer("印刷上端余白", "%d\t# mm", "10", num(print_top_margin)));
-    add(integer("印刷行間隔", "%d\t# /10mm", "0", num(print_line_spacing)));
+    add(integer("印刷棋譜カラム", "%d\t# 手数／行", "6", num(print_moves_per_line, 1, 100)));
+    add(integer("印刷左端余白", "%d\t# mm", "10", num(print_left_margin, 0, 1000)));
+    add(integer("印刷上端余白", "%d\t# mm", "10", num(print_top_margin, 0, 1000)));
+    add(integer("印刷行間隔", "%d\t# /10mm", "0", num(print_line_spacing, -1000, 1000)));
     add(flag("棋譜コメント印刷", plain, "1", print_comments));
     add(flag("ビットマップ２値", plain, "1", bitmap_monochrome));
     add(font("印刷持駒フォント", "\"@ＭＳ ゴシック\" -120 0 0", print_hand_font,
@@ -315,12 +325,12 @@ std::vector<SettingRow> build_table() {
     add(integer("印刷最終強調", plain, "3", num(print_last_move_emphasis, 0, 3)));
     add(flag("印刷駒外字", plain, "0", print_gaiji_pieces));
     add(flag("印刷持駒左", plain, "0", print_hands_left));
-    add(integer("印刷持駒２列字数", plain, "5", num(print_hand_two_column_chars, 0, no_max)));
+    add(integer("印刷持駒２列字数", plain, "5", num(print_hand_two_column_chars, 1, 10)));
     add(flag("印刷持駒２列", plain, "1", print_hand_two_columns));
-    add(integer("印刷先手名字数", plain, "3", num(print_sente_name_chars, 0, no_max)));
-    add(integer("印刷後手名字数", plain, "3", num(print_gote_name_chars, 0, no_max)));
-    add(integer("印刷先手調整", plain, "0", num(print_sente_hand_offset)));
-    add(integer("印刷後手調整", plain, "0", num(print_gote_hand_offset)));
+    add(integer("印刷先手名字数", plain, "3", num(print_sente_name_chars, 0, 10)));
+    add(integer("印刷後手名字数", plain, "3", num(print_gote_name_chars, 0, 10)));
+    add(integer("印刷先手調整", plain, "0", num(print_sente_hand_offset, -1000, 1000)));
+    add(integer("印刷後手調整", plain, "0", num(print_gote_hand_offset, -1000, 1000)));
     add(integer("印刷持駒マーク", plain, "2", num(print_hand_mark, 0, 2)));
     add(integer("印刷持駒なし", plain, "0", num(print_empty_hand_word)));
     add(flag("印刷座標半角", plain, "1", print_coord_halfwidth));
@@ -335,12 +345,12 @@ std::vector<SettingRow> build_table() {
     add(integer("KI2カラム", moves_per_line, "6", num(ki2_moves_per_line, 1, 255)));
     add(integer("KI2形式", "%d\t# (0:従来,1:数伝,2:伝△,3:伝▽)", "2", num(ki2_marks_setting, 0, 3)));
     add(flag("KI2半角形式", plain, "0", ki2_halfwidth));
-    add(integer("KI2半角カラム", moves_per_line, "8", num(ki2_halfwidth_per_line, 1, no_max)));
+    add(integer("KI2半角カラム", moves_per_line, "8", num(ki2_halfwidth_per_line, 1, 100)));
     add(numbers("棋譜ツリー", "%d %d %d %d\t# ", "10 0 10 8",
-                {num(variation_diagram_settings.depth_limit, 0, no_max),
+                {num(variation_diagram_settings.depth_limit, 0, max_record_moves),
                  num(variation_diagram_settings.move_form, 0, 1),
-                 num(variation_diagram_settings.full_width_column, 1, no_max),
-                 num(variation_diagram_settings.half_width_column, 1, no_max)}));
+                 num(variation_diagram_settings.full_width_column, 1, max_column_width),
+                 num(variation_diagram_settings.half_width_column, 1, max_column_width)}));
     add(integer("標準棋譜", "%d\t# (0:KIF,1:KI2)", "0", num(default_record_format, 0, 1)));
     add(flag("バックアップ", "%d\t# 棋譜のバックアップ(0:なし,1:あり)", "0", record_backup));
     add(bare("ユーザ定義情報１", "", user_key_labels[0], user_key_label_capacity));
@@ -353,7 +363,7 @@ std::vector<SettingRow> build_table() {
              diagram_template_capacity));
     add(integer("英語棋譜形式", "%d\t# 0:チェス式手数,1:将棋式手数", "0",
                 num(english_record_numbering, 0, 2)));
-    add(integer("英語カラム", moves_per_line, "8", num(english_moves_per_line, 1, no_max)));
+    add(integer("英語カラム", moves_per_line, "8", num(english_moves_per_line, 1, 100)));
 
     add(section("# --- 外字 ---"));
     add(numbers("外字使用", "%d %d %d %d\t# 表示,ﾌｧｲﾙ,ｸﾘｯﾌﾟ,印刷", "0 0 0 0",
@@ -369,28 +379,32 @@ std::vector<SettingRow> build_table() {
     add(integer("先手レベル", plain, "3", num(com_level[0], 0, 7)));
     add(integer("後手レベル", plain, "3", num(com_level[1], 0, 7)));
     add(integer("ヒントレベル", plain, "3", num(hint_level, 0, 7)));
-    add(integer("COM持時間", plain, "0", num(com_main_time, -1, no_max)));
-    add(integer("思考制限", "%d\t# 秒", "30", num(think_seconds)));
-    add(integer("思考時間上限", "%d\t# 秒", "180", num(think_time_upper_limit)));
-    add(integer("人の持時間", "%d\t# 分", "-1", num(time_control.human_main_time, -1, no_max)));
-    add(integer("人の秒読み", "%d\t# 秒", "30", num(time_control.human_byoyomi)));
+    add(integer("COM持時間", plain, "0", num(com_main_time, -1, max_main_time_minutes)));
+    add(integer("思考制限", "%d\t# 秒", "30", num(think_seconds, -max_think_seconds, 600)));
+    add(integer("思考時間上限", "%d\t# 秒", "180",
+                num(think_time_upper_limit, 0, max_think_seconds)));
+    add(integer("人の持時間", "%d\t# 分", "-1",
+                num(time_control.human_main_time, -1, max_main_time_minutes)));
+    add(integer("人の秒読み", "%d\t# 秒", "30",
+                num(time_control.human_byoyomi, 0, max_byoyomi_seconds)));
     add(flag("人対人の持時間", "%d\t# 分", "0", time_control.human_vs_human_clock));
     add(numbers("通信設定",
                 "%d %d %d %d %d %d %d\t# "
                 "(速度,ﾃﾞｰﾀ･ﾋﾞｯﾄ長,ﾊﾟﾘﾃｨ,Xﾊﾟﾗﾒｰﾀ,ｽﾄｯﾌﾟﾋﾞｯﾄ,ﾌﾟﾛﾄｺﾙ,ﾎﾟｰﾄ)",
                 "1 1 0 0 0 2 0",
                 {num(serial_settings.speed, 0, 4), num(serial_settings.data_bits, 0, 1),
-                 num(serial_settings.parity, 0, 2), num(serial_settings.x_parameter),
+                 num(serial_settings.parity, 0, 2), num(serial_settings.x_parameter, 0, 1),
                  num(serial_settings.stop_bits, 0, 2), num(serial_settings.protocol, 0, 2),
                  num(serial_settings.port, 0, 3)}));
     add(integer("先手定跡", book_choices, "1", num(book_choice[0], 0, 15)));
     add(integer("後手定跡", book_choices, "1", num(book_choice[1], 0, 15)));
-    add(integer("定跡最大登録数", "%u\t# 手", "170000", num(book_max_positions)));
+    add(integer("定跡最大登録数", "%u\t# 手", "170000",
+                num(book_max_positions, 1, max_book_positions)));
     add(integer("乱数使用", "%d\t# (0:しない,1:定跡だけ,3:思考も)", "3", num(randomness, 0, 3)));
     add(flag("学習機能", "%d\t# (0:使わない,1:使う)", "1", learning_enabled));
     add(flag("最後まで指す", "%d\t", "1", play_to_end));
     add(flag("予測", "%d\t", "1", ponder_enabled));
-    add(integer("思考遅延", "%d\t", "1", num(think_delay, 0, no_max)));
+    add(integer("思考遅延", "%d\t", "1", num(think_delay, 0, max_think_seconds)));
     add(flag("王手警告", on_off, "0", check_warning));
     add(flag("人の詰み検出", on_off, "1", human_mate_detection));
     {
@@ -409,27 +423,31 @@ std::vector<SettingRow> build_table() {
 
     add(section("# --- 詰将棋 ---"));
     add(integer("詰将棋の方式", plain, "0", num(tsume_method, 0, 3)));
-    add(hexadecimal("短詰メモリ", "%X\t# ", "40000", num(short_mate_memory),
+    add(hexadecimal("短詰メモリ", "%X\t# ", "40000",
+                    num(short_mate_memory, mate_memory_min, mate_memory_max),
                     ExtraRule::short_mate_memory));
-    add(hexadecimal("長詰メモリ", "%X\t# ", "40000", num(long_mate_memory),
+    add(hexadecimal("長詰メモリ", "%X\t# ", "40000",
+                    num(long_mate_memory, mate_memory_min, mate_memory_max),
                     ExtraRule::long_mate_memory));
     add(hexadecimal("解メモリ", "%X\t# ", "80000",
                     num(kai_hash_memory, mate_memory_min, mate_memory_max)));
-    add(integer("変別手数", plain, "17", num(variation_check_moves)));
+    add(integer("変別手数", plain, "17", num(variation_check_moves, 3, 39)));
     add(flag("詰コメント記録", plain, "1", tsume_comment_record));
     add(flag("詰しおり記録", plain, "0", tsume_bookmark_record));
     add(flag("詰無駄合防止", plain, "0", tsume_futile_check));
-    add(integer("詰読み表示", plain, "5", num(tsume_progress_depth, 0, no_max)));
-    add(integer("求解時間制限", "%d\t# 分", "20", num(tsume_solve_time_limit, 0, no_max)));
-    add(numbers("余詰時間制限", "%d %d\t# ", "1 100",
-                {num(yozume_time_limit_on, 0, 1), num(yozume_seconds_per_position, 0, no_max)}));
+    add(integer("詰読み表示", plain, "5", num(tsume_progress_depth, 3, 5)));
+    add(integer("求解時間制限", "%d\t# 分", "20",
+                num(tsume_solve_time_limit, 0, max_solve_minutes)));
+    add(numbers(
+        "余詰時間制限", "%d %d\t# ", "1 100",
+        {num(yozume_time_limit_on, 0, 1), num(yozume_seconds_per_position, 0, max_think_seconds)}));
     add(numbers("余詰進行度制限", "%d %d\t# ", "0 1024",
-                {num(yozume_progress_limit_on, 0, 1), num(yozume_progress_limit, 0, no_max)}));
+                {num(yozume_progress_limit_on, 0, 1), num(yozume_progress_limit, 2, 4000)}));
     add(flag("余詰成非限定", plain_blank, "0", yozume_promo_free));
     add(flag("余詰検査順序", plain_blank, "0", yozume_check_order));
     add(integer("連続対象形式", plain_blank, "2", num(batch_target_type, 0, 2)));
     add(integer("連続出力形式", plain_blank, "0", num(batch_output_format, 0, 1)));
-    add(integer("連続詰時間制限", plain_blank, "10", num(batch_time_limit, 0, no_max)));
+    add(integer("連続詰時間制限", plain_blank, "10", num(batch_time_limit, 0, max_solve_minutes)));
 
     add(section("# --- 棋譜解析 ---"));
     add(integer("解析項目", plain, "7", num(analyze_settings.items, 0, 7)));
@@ -441,7 +459,7 @@ std::vector<SettingRow> build_table() {
     add(flag("解析定跡なし", plain, "1", analyze_settings.report_missing_book));
 
     // Keys that are read but never written.
-    add(read_only(integer("印刷持駒位置左X", "%d", "8", num(print_hand_left_x))));
+    add(read_only(integer("印刷持駒位置左X", "%d", "8", num(print_hand_left_x, -1000, 1000))));
     add(read_only(integer("コメント表示", "%d", "3", num(comment_display, 0, 3))));
     add(read_only(flag("定跡使用", "%d", "1", book_enabled)));
     add(read_only(flag("余詰打非限定", "%d", "0", yozume_drop_free)));

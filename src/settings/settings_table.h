@@ -25,8 +25,9 @@ enum class ValueForm {
     font,         // "face" height weight italic
 };
 
-// One number of a setting: the variable, its width and the range a value read is clamped
-// to. `count` consecutive ints take the same value (ユーザ履歴 sets all five user fields).
+// One number of a setting: the variable, its width and its range. A value read from the
+// file outside the range is not taken: the row's default stands in for it. `count` consecutive ints
+// take the same value (ユーザ履歴 sets all five user fields).
 struct NumberRef {
     enum class Width : std::uint8_t { int32, byte, uint32 };
     Width width = Width::int32;
@@ -36,6 +37,7 @@ struct NumberRef {
     int count = 1;
 
     long long get() const;
+    bool in_range(long long value) const { return value >= min && value <= max; }
     // Clamps to the range and stores; returns the value stored.
     long long set(long long value) const;
 };

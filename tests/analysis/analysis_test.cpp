@@ -1,10 +1,13 @@
 // The game analysis over the fixture record with a hand-built book and fixed engine and mate
 // answers: the golden report, the comments, the side setting, the stops, the book and report
 // failures, and the report-name rules.
-#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <gmock/gmock.h>
 
 #include "analysis_fixture.h"
 #include "settings/settings.h"
@@ -193,21 +196,52 @@ TEST_F(AnalysisTest, AnUnreadableBookStopsTheRunBeforeAnyReport) {
     EXPECT_EQ(com_level, saved_levels);
 }
 
-TEST_F(AnalysisTest, TheReportFallsBackToTheTemporaryFolderThenGivesUp) {
+// A report that cannot go beside its record goes to a folder only the user can write: the
+// settings folder when it is private, else a private folder in the temporary folder, never a
+// fixed name in a shared one where another user could plant a link.
+TEST_F(AnalysisTest, TheReportFallsBackToAPrivateFolderThenGivesUp) {
+    namespace fs = std::filesystem;
     const std::string temp = make_temp_dir();
     const char* saved = std::getenv("TMPDIR");
     const std::string saved_tmp = saved ? saved : "";
     setenv("TMPDIR", temp.c_str(), 1);
     set_current_file_name(dir + "no-such-folder/game.kif");
+    platform::Folders folders = backend.folders();
+
+    const std::string settings = make_temp_dir();
+    folders.settings = settings;
+    backend.set_folders(folders);
     EXPECT_EQ(analyze_record(options()), analysis_done);
-    EXPECT_EQ(analysis_last_report, temp + "game-解析結果.txt");
+    EXPECT_EQ(analysis_last_report, settings + "game-解析結果.txt");
+
+    // A shared settings folder is passed over; a name in the temporary folder that another
+    // user took for a link is passed over too, and the target of that link stays untouched.
+    fs::permissions(settings, fs::perms::all | fs::perms::sticky_bit);
+    backend.set_folders(folders);
+    const std::string own = temp + "quendo-" + std::to_string(::geteuid());
+    ASSERT_TRUE(files::write_atomic(dir + "victim", "keep"));
+    fs::create_directory_symlink(dir, own);
+    fs::create_symlink(dir + "victim", own + "/game-解析結果.txt");
+    EXPECT_EQ(analyze_record(options()), analysis_done);
+    EXPECT_EQ(analysis_last_report.rfind(temp + "quendo-", 0), 0u) << analysis_last_report;
+    EXPECT_EQ(analysis_last_report.find(own + "/"), std::string::npos) << analysis_last_report;
+    std::string kept;
+    ASSERT_TRUE(files::read_all(dir + "victim", kept));
+    EXPECT_EQ(kept, "keep");
 
     setenv("TMPDIR", (temp + "no-such-folder").c_str(), 1);
     EXPECT_EQ(analyze_record(options()), analysis_no_report);
     ASSERT_FALSE(messages().empty());
-    EXPECT_EQ(messages().back(), temp + "no-such-folder/game-解析結果.txt が作成できません。");
+    EXPECT_EQ(messages().back(), dir + "no-such-folder/game-解析結果.txt が作成できません。");
     EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(book_store.ref_count, 0);
+
+    // A report path given by the caller is never replaced by another.
+    setenv("TMPDIR", temp.c_str(), 1);
+    analysis_run_options o = options();
+    o.report_path = dir + "no-such-folder/mine.txt";
+    EXPECT_EQ(analyze_record(o), analysis_no_report);
+    EXPECT_EQ(messages().back(), dir + "no-such-folder/mine.txt が作成できません。");
     if (saved)
         setenv("TMPDIR", saved_tmp.c_str(), 1);
     else
@@ -300,6 +334,20 @@ TEST_F(AnalysisTest, TheDriverKeepsTheLearningFileInTheUsersDataFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(work));
     EXPECT_TRUE(files::exists(dir + "config/VELMORA/Quendo7/HIRATE.LRN"));
+}
+
+// The driver's --report names the one file the caller wants: when it cannot be written the run
+// fails with the reason, and a FIFO (as a device would be) is left what it is.
+TEST_F(AnalysisTest, TheDriverFailsWhenItsReportCannotBeWritten) {
+    ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
+    for (const std::string out : {dir + "no-such-folder/r.txt", dir + "fifo"}) {
+        SCOPED_TRACE(out);
+        const CliResult r = run_cli({"analyse", record_path, "--deterministic", "--items", "5",
+                                     "--book", book_path, "--report", out});
+        EXPECT_NE(r.status, 0);
+        EXPECT_THAT(r.err, HasSubstr(out + " が作成できません。"));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "fifo"));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Book editing, reference mode, the book window's lines and adding records and books.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +124,23 @@ TEST_F(BookEditorTest, UnsavedBookAsksAndCancelKeepsEditing) {
     ASSERT_EQ(book_open_file_command(path), 0);
     EXPECT_EQ(book_count_nodes(), 1);
     EXPECT_EQ(messages().back(), "定跡を上書き保存しますか？");
+}
+
+// The editor's save as onto something that is no regular file (a FIFO here, a device alike)
+// says why, keeps the book unsaved under its old name and leaves the FIFO what it was.
+TEST_F(BookEditorTest, SavingOverASpecialFileIsRefusedAndSaysWhy) {
+    edit_new();
+    ASSERT_EQ(step("+7776FU"), 0);
+    const std::string fifo = folder + "fifo.QJ2";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    backend.clear();
+    EXPECT_FALSE(book_edit_save_as(fifo));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "定跡ファイル保存エラー\nファイル(" + fifo +
+                                 ")に保存できません。通常のファイルではありません。");
+    EXPECT_EQ(book_edit_path, book_new_name);
+    EXPECT_NE(book_modified(), 0u);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(BookEditorTest, PositionSearchRestoresTheRecordWithoutTheClipboard) {

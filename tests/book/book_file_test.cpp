@@ -1,7 +1,11 @@
 // The book file: its header and node layout, byte-exact round trips, the checks that refuse
 // broken files, atomic saving, and books of no nodes, too many nodes, cycles and long chains.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "book_fixture.h"
 
@@ -138,8 +142,15 @@ TEST_F(BookFileTest, FailedSaveReturnsMinus2AndKeepsTheBookModified) {
     line({"+7776FU"});
     ASSERT_NE(book_modified(), 0u);
     backend.clear();
-    EXPECT_EQ(book_save(make_temp_dir() + "no/such/folder/x.QJ2"), -2);
-    EXPECT_EQ(messages(), std::vector<std::string>{"定跡ファイル保存エラー"});
+    const std::string missing = make_temp_dir() + "no/such/folder/x.QJ2";
+    EXPECT_EQ(book_save(missing), -2);
+    ASSERT_EQ(messages().size(), 1u);
+    // The message says why: here the folder is missing.
+    EXPECT_EQ(messages()[0].rfind("定跡ファイル保存エラー\nファイル(" + missing +
+                                      ")が書けません。保存先のフォルダがありません。",
+                                  0),
+              0u)
+        << messages()[0];
     EXPECT_NE(book_modified(), 0u);
 
     // The comment file cannot be written (a folder stands in its place).
@@ -147,13 +158,100 @@ TEST_F(BookFileTest, FailedSaveReturnsMinus2AndKeepsTheBookModified) {
     ASSERT_TRUE(files::make_directories(dir + "b.CMT"));
     backend.clear();
     EXPECT_EQ(book_save(dir + "b.QJ2"), -2);
-    EXPECT_EQ(messages(), std::vector<std::string>{"定跡コメントファイルの保存に失敗しました(" +
-                                                   dir + "b.CMT)。"});
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind(
+                  "定跡コメントファイルの保存に失敗しました(" + dir + "b.CMT)。\nファイル(", 0),
+              0u)
+        << messages()[0];
     EXPECT_NE(book_modified(), 0u);
     EXPECT_EQ(read_file(dir + "b.QJ2").size(), 512u + 200);
 
     EXPECT_EQ(book_save(dir + "c.QJ2"), 0);
     EXPECT_EQ(book_modified(), 0u);
+}
+
+// Every book the reader accepts saves as a file it reads back to the same graph, also when
+// the last slots are linked but unused: a child without entries, or a link left in a deleted
+// entry. Trimming such a slot would leave a link past the node count, which the reader refuses.
+TEST_F(BookFileTest, LinkedUnusedSlotsAtTheEndSurviveTheSave) {
+    book_node bare_child;  // entry 0 empty: an unused slot that is still linked
+    book_node deleted = node_of({{77, 76, 3, book_good}});
+    deleted.moves[0].to = book_to_deleted;
+    const struct {
+        const char* name;
+        std::vector<book_node> nodes;
+    } cases[] = {
+        {"child without entries", {node_of({{77, 76, 1, book_good}}), bare_child}},
+        {"link in a deleted entry",
+         {node_of({{77, 76, 1, book_good}, {27, 26, 2, book_good}}), node_of({}), deleted,
+          bare_child}},
+        {"chain of unused slots",
+         {node_of({{77, 76, 1, book_good}}),
+          [] {
+              book_node n;
+              n.links[5] = book_make_link(2, book_good);
+              return n;
+          }(),
+          bare_child}},
+    };
+    const std::string dir = make_temp_dir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write_file(dir + "in.QJ2", image(c.nodes)));
+        ASSERT_EQ(book_read(book_for_play_silent, dir + "in.QJ2"), 0);
+        ASSERT_EQ(book_save(dir + "out.QJ2"), 0);
+        book_release_play();
+        ASSERT_EQ(book_read(book_for_play_silent, dir + "out.QJ2"), 0);
+        ASSERT_EQ(book_slot_count(), static_cast<int>(c.nodes.size()));
+        for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+            const book_node& got = book_store.nodes[i];
+            EXPECT_EQ(std::memcmp(got.links, c.nodes[i].links, sizeof got.links), 0) << i;
+            EXPECT_EQ(std::memcmp(got.moves, c.nodes[i].moves, sizeof got.moves), 0) << i;
+        }
+        book_release_play();
+    }
+}
+
+// A save killed before its rename leaves a temporary beside the book; the next save removes it.
+TEST_F(BookFileTest, TheNextSaveClearsTheTemporaryOfAKilledSave) {
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(write_file(dir + "b.QJ2.tmpK1ll3d", "half a book"));
+    new_book(0);
+    line({"+7776FU"});
+    ASSERT_EQ(book_save(dir + "b.QJ2"), 0);
+    std::vector<files::FolderEntry> entries;
+    ASSERT_TRUE(files::list_folder(dir, entries));
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b.CMT", "b.QJ2"}));
+}
+
+// Only what the header declares is read: a file with a huge tail (a sparse file, no disk
+// space) opens at once; a comment file larger than any this book could have is refused with a
+// message instead of being read whole, and the save keeps it as the backup.
+TEST_F(BookFileTest, SizesAreCheckedBeforeAFileIsReadWhole) {
+    namespace fs = std::filesystem;
+    const std::string dir = make_temp_dir();
+    const std::vector<book_node> nodes = {node_of({{77, 76, 1, book_good}}), node_of({})};
+    ASSERT_TRUE(write_file(dir + "tail.QJ2", image(nodes)));
+    fs::resize_file(dir + "tail.QJ2", std::uintmax_t{4} << 30);
+    EXPECT_EQ(book_read(book_for_play_silent, dir + "tail.QJ2"), 0);
+    EXPECT_EQ(book_count_nodes(), 1);
+    book_release_play();
+
+    ASSERT_TRUE(write_file(dir + "b.QJ2", image(nodes)));
+    ASSERT_TRUE(write_file(dir + "b.CMT", "# comments\r\n"));
+    const std::uintmax_t huge = book_comment_file_limit(book_max_positions) + 1;
+    fs::resize_file(dir + "b.CMT", huge);
+    backend.clear();
+    ASSERT_EQ(book_open_edit(dir + "b.QJ2"), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"定跡コメントファイル'" + dir +
+                                                   "b.CMT'は大きすぎるため、読み込めません。"});
+    EXPECT_EQ(book_count_nodes(), 1);
+    ASSERT_EQ(book_save(dir + "b.QJ2"), 0);
+    EXPECT_EQ(fs::file_size(dir + "b.CMT.bak"), huge);
+    fs::remove_all(dir);
 }
 
 TEST_F(BookFileTest, EmptyBookIsSavedWithoutNodesAndPlaysWithFullSlots) {

@@ -153,6 +153,12 @@ TEST_F(BookHash, WithoutAUsableFileTheTableIsNeverConsulted) {
         EXPECT_EQ(book_hash_users, 0);
         EXPECT_EQ(book_hash_probe(sente), nullptr);
     }
+    // Gigabytes (a sparse file) are refused from the size alone, before anything is read.
+    install(good);
+    std::filesystem::resize_file(dir + "HIRATE.QJH", std::uintmax_t{4} << 30);
+    book_hash_release();
+    book_hash_load();
+    EXPECT_EQ(book_hash_users, 0) << "huge";
     for (long change : {-1L, 1L}) {
         book_hash_file_maker bad = good;
         bad.bytes.resize(static_cast<std::size_t>(static_cast<long>(bad.bytes.size()) + change));

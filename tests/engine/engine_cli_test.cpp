@@ -73,6 +73,16 @@ TEST(EngineCli, LearnClearWritesTheEmptyFileThatLearnDumpReads) {
     EXPECT_NE(none.err.find("beep"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(other));
     EXPECT_EQ(run_cli({"engine", "learn-clear", "11", other}).status, 1);
+
+    // A learning file that cannot be replaced (a folder holding a file stands at its name,
+    // which stops root too): the failure is told and the exit is not 0.
+    ASSERT_TRUE(files::make_directories(other + "HISYA.LRN"));
+    ASSERT_TRUE(files::write_atomic(other + "HISYA.LRN/keep", "x"));
+    const CliResult blocked = run_cli({"engine", "learn-clear", "3", other});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("学習ファイル " + other + "HISYA.LRN に書き込めません。"),
+              std::string::npos)
+        << blocked.err;
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(other);
 }

@@ -312,6 +312,19 @@ TEST_F(Learning, DamagedFilesGiveAnEmptyTable) {
     }
 }
 
+// A learning file of gigabytes (sparse here) is refused from its size alone, at once and
+// without memory; releasing then writes a whole empty table in its place.
+TEST_F(Learning, AHugeFileIsRefusedBeforeItIsRead) {
+    ASSERT_TRUE(files::write_atomic(dir + "HISYA.LRN", good_file()));
+    std::filesystem::resize_file(dir + "HISYA.LRN", std::uintmax_t{4} << 30);
+    learn_load();
+    ASSERT_NE(learn_table, nullptr);
+    EXPECT_EQ(learn_table[100].move_no, 0);
+    EXPECT_EQ(learn_read(), -3);
+    EXPECT_EQ(learn_release(), 0);
+    EXPECT_EQ(read_bytes(dir + "HISYA.LRN").size(), learn_file_bytes);
+}
+
 bool write_fails(const std::string&) {
     return learn_write() == -2;
 }

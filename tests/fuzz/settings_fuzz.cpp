@@ -1,7 +1,7 @@
-// Fuzzes the settings file reader from memory. After any input the window places and font
-// sizes lie in their sane ranges, and what is written reads back to the same text: a value
-// that could not survive the round trip (a quote that cuts a text, a number that overflows)
-// is a finding, as is any crash or sanitizer report.
+// Fuzzes the settings file reader from memory. After any input every number lies in its
+// setting's range, the window places and font sizes in their sane ranges, and what is written reads
+// back to the same text: a value that could not survive the round trip (a quote that cuts a text, a
+// number that overflows) is a finding, as is any crash or sanitizer report.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +37,18 @@ void check_font(const quendo::font_setting& f) {
         std::abort();
 }
 
+// Every number of the table within its row's range.
+void check_ranges() {
+    for (const quendo::settings::SettingRow& row : quendo::settings::settings_table()) {
+        for (const quendo::settings::NumberRef& n : row.numbers) {
+            if (!n.in_range(n.get())) {
+                std::fprintf(stderr, "%s: %lld out of range\n", row.key, n.get());
+                std::abort();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const font_setting* f :
          {&coord_font, &info_font, &comment_font, &status_font, &record_font})
         check_font(*f);
+    check_ranges();
 
     const std::string written = settings::env_file_text();
     settings::restore_default_settings();

@@ -1,6 +1,12 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -87,6 +93,124 @@ TEST(AtomicWrite, ThroughALinkWritesTheTargetAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(dir + "loop-a"));
     EXPECT_TRUE(fs::is_symlink(dir + "loop-b"));
     fs::remove_all(dir);
+}
+
+// Another user may plant a link in a shared folder (one anybody can write, like the temporary
+// folder) under a name the program saves to: the save refuses instead of writing through it.
+// The same link in a private folder is the user's own and is followed.
+TEST(AtomicWrite, ALinkInASharedFolderIsNotFollowed) {
+    namespace fs = std::filesystem;
+    std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
+    ASSERT_TRUE(make_directories(dir + "shared"));
+    fs::permissions(dir + "shared", fs::perms::all | fs::perms::sticky_bit);
+    fs::create_symlink(dir + "victim", dir + "shared/report.txt");
+    std::string error;
+    EXPECT_FALSE(write_atomic(dir + "shared/report.txt", "planted", &error));
+    EXPECT_NE(error.find("shared/report.txt"), std::string::npos) << error;
+    EXPECT_NE(error.find("シンボリックリンク"), std::string::npos) << error;
+    std::string got;
+    ASSERT_TRUE(read_all(dir + "victim", got));
+    EXPECT_EQ(got, "precious");
+    EXPECT_TRUE(fs::is_symlink(dir + "shared/report.txt"));
+    // A private folder's link to that shared link stops at the shared hop too.
+    fs::create_symlink(dir + "shared/report.txt", dir + "mine.txt");
+    EXPECT_FALSE(write_atomic(dir + "mine.txt", "planted"));
+    ASSERT_TRUE(read_all(dir + "victim", got));
+    EXPECT_EQ(got, "precious");
+    fs::remove_all(dir);
+}
+
+// A device, FIFO or socket at the target is not replaced by a regular file.
+TEST(AtomicWrite, ASpecialFileIsRefusedAndStays) {
+    namespace fs = std::filesystem;
+    std::string dir = test::make_temp_dir();
+    ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir + "fifo", dir + "to-fifo");
+    for (const char* name : {"fifo", "to-fifo"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(write_atomic(dir + name, "x", &error));
+        EXPECT_NE(error.find("通常のファイルではありません。"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir + "fifo"));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir)) (void)e, ++entries;
+    EXPECT_EQ(entries, 2);
+    fs::remove_all(dir);
+}
+
+// A save killed between creating its temporary and the rename leaves the temporary; the next
+// save to that name removes it. A temporary whose writer still holds its lock is left alone,
+// and so are files that merely look alike.
+TEST(AtomicWrite, TheNextSaveRemovesTemporariesOfKilledSaves) {
+    namespace fs = std::filesystem;
+    std::string dir = test::make_temp_dir();
+    const std::string stale = dir + "book.QJ2.tmpAb12Cd";
+    const std::string alive = dir + "book.QJ2.tmpZz99Yy";
+    for (const std::string& name : {stale, alive, dir + "book.QJ2.tmpXX", dir + "other.tmpAb12Cd"})
+        ASSERT_TRUE(write_atomic(name, "partial"));
+    const int held = ::open(alive.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(write_atomic(dir + "book.QJ2", "whole"));
+    ::close(held);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(dir + "book.QJ2.tmpXX"));
+    EXPECT_TRUE(fs::exists(dir + "other.tmpAb12Cd"));
+    fs::remove_all(dir);
+}
+
+// The reason of a failure is told in the program's words, with the system's text after it.
+TEST(AtomicWrite, AFailureSaysWhyInTheProgramsWords) {
+    std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "file", "x"));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir + "missing/a.kif", "保存先のフォルダがありません。"},
+        {dir + "file/a.kif", "保存先のフォルダがありません。"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(write_atomic(c.path, "x", &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The private folder: the preferred one when only the user can write it, else the user's own
+// folder in the temporary folder, made when missing; a link there under that name is passed
+// over.
+TEST(PrivateFolder, IsOnlyEverAFolderNobodyElseCanWrite) {
+    namespace fs = std::filesystem;
+    const std::string temp = test::make_temp_dir();
+    const char* saved = std::getenv("TMPDIR");
+    const std::string saved_tmp = saved ? saved : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    const std::string mine = test::make_temp_dir();
+    EXPECT_EQ(private_folder(mine), mine);
+
+    fs::permissions(mine, fs::perms::all);
+    const std::string own = temp + "quendo-" + std::to_string(::geteuid()) + "/";
+    EXPECT_EQ(private_folder(mine), own);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(private_folder(""), own);
+
+    fs::remove(own);
+    fs::create_directory_symlink(mine, temp + "quendo-" + std::to_string(::geteuid()));
+    const std::string fresh = private_folder("");
+    EXPECT_EQ(fresh.rfind(temp + "quendo-", 0), 0u);
+    EXPECT_NE(fresh, own);
+    EXPECT_TRUE(is_directory(fresh));
+    if (saved)
+        setenv("TMPDIR", saved_tmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    fs::remove_all(temp);
+    fs::remove_all(mine);
 }
 
 TEST(AtomicWrite, ReadOfMissingFileFails) {

@@ -152,10 +152,10 @@ TEST_F(EnvFile, WindowPlacesAndFontSizesOutOfRangeGiveTheDefault) {
     EXPECT_EQ(record_font.weight, 0);
     EXPECT_EQ(info_font.height, -18);
     EXPECT_EQ(info_font.weight, 700);
-    // Corners of their own are held to the same bounds.
-    EXPECT_EQ(replay_window_x, settings::max_window_coordinate);
-    EXPECT_EQ(replay_window_y, -settings::max_window_coordinate);
-    EXPECT_EQ(toolbar_x, -settings::max_window_coordinate);
+    // Corners of their own have the same bounds; beyond them the default stands in.
+    EXPECT_EQ(replay_window_x, 10);
+    EXPECT_EQ(replay_window_y, 40);
+    EXPECT_EQ(toolbar_x, 0);
     EXPECT_EQ(toolbar_y, 300);
     const std::string text = settings::env_file_text();
     EXPECT_EQ(text.find("2147483"), std::string::npos) << text;

@@ -5,6 +5,7 @@
 
 #include "settings/env_values.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 #include "settings_fixture.h"
 
 namespace quendo::test {
@@ -32,34 +33,70 @@ TEST_F(EnvReader, LineRules) {
     EXPECT_EQ(replay_reading_voice, 0);
 }
 
-TEST_F(EnvReader, NumbersAreClampedToTheirRanges) {
+// A number outside its setting's range is damaged: the row's default stands in for it, as for
+// a damaged window place or font. Unbounded values once overflowed the sums made of them (a
+// main time of 40000000 minutes in the clock's seconds, a hand offset in the printed board).
+TEST_F(EnvReader, NumbersOutsideTheirRangesTakeTheDefault) {
     read_text(
-        "再現速度 : 300\n"  // a byte of range 0..255 keeps its top, not the low bits
+        "再現速度 : 300\n"  // a byte of range 0..255 is not cut to its low bits
         "先手レベル : 9\n"
         "後手レベル : -2\n"
-        "指し手表記 : abc\n"  // no digits read as 0
+        "指し手表記 : abc\n"  // no digits read as 0, which is in range
         "情報履歴数 : 11\n"
-        "人の持時間 : -30\n"
+        "人の持時間 : 40000000\n"
+        "COM持時間 : -30\n"
         "思考制限 : 99999999999999999999\n"
+        "印刷先手調整 : 10000000\n"
+        "印刷後手調整 : -1000\n"  // the bound itself is taken
+        "定跡最大登録数 : 4294967295\n"
         "盤面色 : 300 -1 7\n"
         "通信設定 : 9 9 9 9 9 9 9\n"
-        "外字使用 : 2 1\n");
-    EXPECT_EQ(replay_interval, 255);
-    EXPECT_EQ(com_level[0], 7);
-    EXPECT_EQ(com_level[1], 0);
+        "外字使用 : 2 1\n"
+        "解メモリ : FFFFFFFF\n");
+    EXPECT_EQ(replay_interval, 5);
+    EXPECT_EQ(com_level[0], 3);
+    EXPECT_EQ(com_level[1], 3);
     EXPECT_EQ(notation_style, 0);
     EXPECT_EQ(info_history_count, 10);
     EXPECT_EQ(time_control.human_main_time, -1);
-    EXPECT_EQ(think_seconds, INT_MAX);
-    EXPECT_EQ(display_colours.board.red, 255);
-    EXPECT_EQ(display_colours.board.green, 0);
+    EXPECT_EQ(com_main_time, 0);
+    EXPECT_EQ(think_seconds, 30);
+    EXPECT_EQ(print_sente_hand_offset, 0);
+    EXPECT_EQ(print_gote_hand_offset, -1000);
+    EXPECT_EQ(book_max_positions, 170000u);
+    EXPECT_EQ(display_colours.board.red, 228);
+    EXPECT_EQ(display_colours.board.green, 132);
     EXPECT_EQ(display_colours.board.blue, 7);
-    EXPECT_EQ(serial_settings.speed, 4);
-    EXPECT_EQ(serial_settings.x_parameter, 9);
-    EXPECT_EQ(serial_settings.port, 3);
-    EXPECT_EQ(gaiji_display, 1);
+    EXPECT_EQ(serial_settings.speed, 1);
+    EXPECT_EQ(serial_settings.x_parameter, 0);
+    EXPECT_EQ(serial_settings.protocol, 2);
+    EXPECT_EQ(serial_settings.port, 0);
+    EXPECT_EQ(gaiji_display, 0);
     EXPECT_EQ(gaiji_in_files, 1);
     EXPECT_EQ(gaiji_in_clipboard, 0);  // absent numbers leave their settings
+    EXPECT_EQ(kai_hash_memory, 0x80000);
+}
+
+// Every numeric setting has a range no sum or product of the program can overflow: the
+// clock's milliseconds of a main time, a column count times a column width.
+TEST(SettingsRanges, EveryNumberIsBoundedWellInsideAnInt) {
+    using settings::NumberRef;
+    using settings::SettingRow;
+    using settings::ValueForm;
+    for (const SettingRow& row : settings::settings_table()) {
+        if (row.rect_first >= 0) continue;  // window places have their own bounds
+        for (std::size_t i = 0; i < row.numbers.size(); ++i) {
+            const NumberRef& n = row.numbers[i];
+            if (n.width == NumberRef::Width::byte) continue;
+            SCOPED_TRACE(std::string(row.key) + " #" + std::to_string(i));
+            // The bar style word and the empty-hand word are only compared, never summed.
+            if (std::string_view(row.key) == "ツールバー" && i == 3) continue;
+            if (std::string_view(row.key) == "印刷持駒なし") continue;
+            if (row.form == ValueForm::font && i < 2) continue;  // held by the font's own bounds
+            EXPECT_GE(n.min, -100000);
+            EXPECT_LE(n.max, 0x4000000);
+        }
+    }
 }
 
 TEST_F(EnvReader, MateMemoriesAreCorrectedWithTheirMessages) {
@@ -94,9 +131,9 @@ TEST_F(EnvReader, MateMemoriesAreCorrectedWithTheirMessages) {
             EXPECT_TRUE(backend.messages().empty()) << c.line;
         }
     }
-    // 解メモリ has no message; it is kept within the table sizes.
+    // 解メモリ has no message; outside the table sizes it takes its default.
     read_text("解メモリ : 0\n外字先頭 : f0be\n");
-    EXPECT_EQ(kai_hash_memory, 0x10000);
+    EXPECT_EQ(kai_hash_memory, 0x80000);
     EXPECT_EQ(gaiji_first_code, 0xF0BE);
     read_text("外字先頭 : 0xF040\n");
     EXPECT_EQ(gaiji_first_code, 0xF040);
@@ -145,7 +182,8 @@ TEST_F(EnvReader, FontsAndWindowLines) {
     EXPECT_EQ(record_font.face, "ＭＳ ゴシック");
     EXPECT_EQ(record_font.height, -13);
     EXPECT_EQ(comment_font.face, std::string(40, 'A'));
-    EXPECT_EQ(comment_font.italic, 1);
+    EXPECT_EQ(comment_font.height, 5);
+    EXPECT_EQ(comment_font.italic, 0);  // 5 is no italic flag: the default stands in
 
     // A face longer than its capacity is cut on a character boundary: 31 bytes at most.
     read_text("段筋フォント : \"" + std::string(20, 'x') + "明朝明朝明朝明朝明朝\"\n");

@@ -123,5 +123,31 @@ TEST_F(AnalysisDialogs, TheGameMenuCommandRunsTheAnalysisAndOpensTheReport) {
     for (QAction* menu : application->frame()->menuBar()->actions()) EXPECT_TRUE(menu->isEnabled());
 }
 
+// When the report cannot be made beside the record (a folder holds its name here, which stops
+// root too), the command writes it to the private settings folder and opens it from there.
+TEST_F(AnalysisDialogs, AReportThatCannotGoBesideTheRecordGoesToTheSettingsFolder) {
+    start();
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(data_dir() + "analysis/game.kif", bytes));
+    const std::string record = dir + "records/game.kif";
+    ASSERT_TRUE(files::write_atomic(record, bytes));
+    ASSERT_TRUE(files::make_directories(dir + "records/game-解析結果.txt/"));
+    ASSERT_TRUE(files::write_atomic(dir + "records/game-解析結果.txt/keep", "x"));
+    ASSERT_EQ(load_record_file(record), 0);
+    analyze_settings.items = 3;
+    analyze_settings.stop_at_finding = 0;
+    analysis_mate_hook = [](int, int, move_pair) { return analysis_mate_answer{}; };
+    backend.script_dialogs({1});
+    ASSERT_TRUE(app::run_command(cmd::analyze));
+    analysis_mate_hook = nullptr;
+    const std::string report = settings + "game-解析結果.txt";
+    ASSERT_TRUE(files::read_all(report, bytes));
+    EXPECT_EQ(codec::from_cp932(bytes).rfind("Quendo V7.00 棋譜解析結果\r\n", 0), 0u);
+    std::vector<std::string> opened;
+    for (const auto& e : backend.events())
+        if (e.type == platform::RecordedEvent::Type::document) opened.push_back(e.text);
+    EXPECT_EQ(opened, std::vector<std::string>{report});
+}
+
 }  // namespace
 }  // namespace quendo::test

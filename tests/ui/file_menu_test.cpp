@@ -1,4 +1,7 @@
 // The file menu and the information commands through the main window's command routing.
+#include <cerrno>
+#include <cstring>
+
 #include <QComboBox>
 
 #include "app/commands.h"
@@ -79,7 +82,10 @@ TEST_F(FileMenu, SaveAsInBookEditingWritesTheBook) {
 
     backend.script_files({dir + "no such folder/other"});
     app::run_command(cmd::save_as);
-    EXPECT_EQ(backend.messages().back(), "定跡ファイル保存エラー");
+    EXPECT_EQ(backend.messages().back(), "定跡ファイル保存エラー\nファイル(" + dir +
+                                             "no such folder/other.qj2)が書けません。"
+                                             "保存先のフォルダがありません。(" +
+                                             std::strerror(ENOENT) + ")");
     EXPECT_EQ(book_edit_path, dir + "records/mine.qj2");
     EXPECT_EQ(app_mode, shell_mode::book_editing);
     book_edit_leave();

@@ -73,22 +73,27 @@ int run_learn_clear(const Args& args) {
     learn_folder = words[1];
     if (learn_folder.back() != '/') learn_folder += '/';
     const int before = beeps();
-    learn_clear_file();
+    const int cleared = learn_clear_file();
     if (beeps() != before) std::fprintf(stderr, "quendo-cli: warning beep\n");
     const std::string path = learn_file_path(teai);
     if (path.empty()) return fail("handicap " + code + " has no learning file");
-    if (!files::exists(path)) return fail("could not write " + path);
+    // The result of the write decides, not whether some file of that name exists (an old
+    // file stays when the new one cannot be written).
+    if (cleared != 0) return fail("学習ファイル " + path + " に書き込めません。");
     std::printf("%s\n", path.c_str());
     return 0;
 }
 
-bool read_file(const Args& args, const char* usage, std::string& bytes, int& status) {
+// The file of a dump, read only when it is no larger than its format's one size (a larger
+// file is read as far as one byte more, so the parser still names the wrong size).
+bool read_file(const Args& args, const char* usage, std::size_t size, std::string& bytes,
+               int& status) {
     const Args words = positional(args, {});
     if (words.size() != 1) {
         status = fail(usage);
         return false;
     }
-    if (!files::read_all(words[0], bytes)) {
+    if (files::read_regular_prefix(words[0], bytes, size + 1) != files::read_status::ok) {
         status = fail("cannot read " + words[0]);
         return false;
     }
@@ -98,7 +103,8 @@ bool read_file(const Args& args, const char* usage, std::string& bytes, int& sta
 int run_learn_dump(const Args& args) {
     std::string bytes;
     int status = 0;
-    if (!read_file(args, "usage: engine learn-dump FILE", bytes, status)) return status;
+    if (!read_file(args, "usage: engine learn-dump FILE", learn_file_bytes, bytes, status))
+        return status;
     auto* table = new learn_entry[learn_entry_count];
     unsigned char header[40];
     const std::string refusal = learn_parse(bytes, -1, table, header);
@@ -120,7 +126,8 @@ int run_learn_dump(const Args& args) {
 int run_bookhash_dump(const Args& args) {
     std::string bytes;
     int status = 0;
-    if (!read_file(args, "usage: engine bookhash-dump FILE", bytes, status)) return status;
+    if (!read_file(args, "usage: engine bookhash-dump FILE", book_hash_file_bytes, bytes, status))
+        return status;
     auto* table = new book_hash_entry[book_hash_entry_count];
     int limit = 0;
     const std::string refusal = book_hash_parse(bytes, table, limit);
