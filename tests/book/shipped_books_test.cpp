@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "book_fixture.h"
 #include "position/game_position.h"
@@ -29,16 +30,23 @@ class ShippedBooksTest : public BookTest {
         to_start();
         ASSERT_EQ(book_load_play(book_for_play_silent), 0);
     }
+    // A line as from-to numbers, for the failure messages.
+    static std::string text_of(const std::vector<move_pair>& line) {
+        std::string text;
+        for (const move_pair& m : line)
+            text += std::to_string(m.from) + "-" + std::to_string(m.to) + " ";
+        return text;
+    }
     // The engine plays both sides from the book's start, choosing at random by the clock's
-    // seconds, until the book has no move: the moves as from-to numbers.
-    std::string book_game(int seconds) {
+    // seconds, until the book has no move: the moves it played.
+    std::vector<move_pair> book_game(int seconds) {
         backend.set_wall_clock(1800000000 / 60 * 60 + seconds);
         to_start();
         book_engine_node = book_root();
-        std::string line;
+        std::vector<move_pair> line;
         move_pair m;
         while (book_computer(teban, 1, m, 0) == 0) {
-            line += " " + std::to_string(m.from) + "-" + std::to_string(m.to);
+            line.push_back(m);
             advance_game_position(m.from, m.to);
         }
         return line;
@@ -111,12 +119,37 @@ TEST_F(ShippedBooksTest, TheEnginePlaysLongAndVariedLinesFromEveryBook) {
         walk(book_root(), 0);
         EXPECT_GE(shortest, code == 0 ? 12 : 6);
         EXPECT_GE(lines, code == 0 ? 25 : 2);
-        for (int seconds : {0, 1, 2, 59}) {
-            const std::string line = book_game(seconds);
-            EXPECT_GE(std::count(line.begin(), line.end(), ' '), code == 0 ? 12 : 6) << seconds;
-        }
+        for (int seconds : {0, 1, 2, 59})
+            EXPECT_GE(book_game(seconds).size(), code == 0 ? 12u : 6u) << seconds;
         book_release_play();
     }
+}
+
+// The book choice of the settings keeps the engine to its repertoire through the classes of
+// the even-game book: with 振飛車全般 sente swings its rook in every line it plays from the
+// book, with 居飛車全般 neither side does; both still play long lines.
+TEST_F(ShippedBooksTest, BookChoiceKeepsTheEngineToItsRepertoire) {
+    load(0);
+    const auto swings = [](const move_pair& m, int side) {
+        if (side == sente) return m.from == 28 && m.to % 10 == 8 && m.to != 28;
+        return m.from == 82 && m.to % 10 == 2 && m.to != 82;
+    };
+    for (int choice : {2, 3}) {
+        book_choice = {choice, choice};
+        for (int seconds = 0; seconds < 60; ++seconds) {
+            SCOPED_TRACE(std::to_string(choice) + " at " + std::to_string(seconds));
+            const std::vector<move_pair> line = book_game(seconds);
+            EXPECT_GE(line.size(), 12u);
+            bool sente_swung = false, gote_swung = false;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                sente_swung |= i % 2 == 0 && swings(line[i], sente);
+                gote_swung |= i % 2 == 1 && swings(line[i], gote);
+            }
+            if (choice == 2) EXPECT_TRUE(sente_swung) << text_of(line);
+            if (choice == 3) EXPECT_FALSE(sente_swung || gote_swung) << text_of(line);
+        }
+    }
+    book_release_play();
 }
 
 // A surprise opening is in the book for the answer, not for the engine to play: its moves are
