@@ -51,6 +51,26 @@ TEST(BookCli, RefusesBadArguments) {
         << "the position's handicap must be the book's";
 }
 
+// A book built from a source: the node count on success; on a fault the line and what is
+// wrong, in the program's words, and no file at all.
+TEST(BookCli, BuildReportsEachFaultWithItsLineAndWritesNothing) {
+    const std::string dir = make_temp_dir();
+    const std::string good = dir + "good.txt", bad = dir + "bad.txt";
+    ASSERT_TRUE(files::write_atomic(good, "# 平手\n+7776FU [角道] -3334FU\n+2726FU\n"));
+    CliResult r = run_cli({"book", "build", "0", good, dir + "good.QJ2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n");
+    EXPECT_TRUE(files::exists(dir + "good.CMT"));
+
+    ASSERT_TRUE(files::write_atomic(bad, "+7776FU -3334FU\n+7776FU -3334FU +7775FU\n"));
+    r = run_cli({"book", "build", "0", bad, dir + "bad.QJ2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, bad + ":2行目: 3手目「+7775FU」は指せない手です。\n");
+    EXPECT_FALSE(files::exists(dir + "bad.QJ2"));
+    EXPECT_NE(run_cli({"book", "build", "10", good, dir + "x.QJ2"}).status, 0);
+    EXPECT_NE(run_cli({"book", "build", "0", dir + "missing.txt", dir + "x.QJ2"}).status, 0);
+}
+
 // A seeded match with the shipped books: every game stays in the book for its first twelve
 // plies, and the book's random choice opens the two even games differently.
 TEST(BookCli, MatchGamesOpenAlongTheShippedBooks) {
