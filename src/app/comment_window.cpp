@@ -6,6 +6,7 @@
 
 #include "app/comment_dialogs.h"
 #include "app/record_window.h"
+#include "book/book_editor.h"
 #include "platform/platform.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
@@ -94,11 +95,23 @@ int comment_move_number() {
     return cur_move_no;
 }
 
+namespace {
+
+// In book reference mode the book's comment of the position follows the record's comment
+// (book_ref_comment_text holds both), as in the view's comment box; otherwise the record's.
+std::string comment_window_text() {
+    std::string text = book_ref_comment_text();
+    if (!text.empty()) return text;
+    const std::string* own = kifu_comment_at(comment_move_number());
+    return own ? *own : std::string();
+}
+
+}  // namespace
+
 bool comment_window_wanted() {
     if (comment_display == 2) return true;
     if (comment_display != 3) return false;
-    const std::string* text = kifu_comment_at(comment_move_number());
-    return text && !text->empty();
+    return !comment_window_text().empty();
 }
 
 void create_comment_window(QWidget* frame) {
@@ -131,8 +144,7 @@ void refresh_comment_window() {
         comment_window->hide();
     }
     const int n = comment_move_number();
-    const std::string* text = kifu_comment_at(n);
-    comment_window->SetText(text ? *text : std::string());
+    comment_window->SetText(comment_window_text());
     comment_window->setWindowTitle(QString::fromStdString(move_description(n, "のコメント")));
     comment_window->update();
 }

@@ -2,6 +2,7 @@
 // searched, asked for the engine's move and drawn as a tree.
 #include <string>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "support/paths.h"
 
@@ -48,6 +49,53 @@ TEST(BookCli, RefusesBadArguments) {
     ASSERT_EQ(run_cli({"book", "new", "2", dir + "kaku.QJ2"}).status, 0);
     EXPECT_NE(run_cli({"book", "find", dir + "kaku.QJ2", "--teai", "0"}).status, 0)
         << "the position's handicap must be the book's";
+}
+
+// A book built from a source: the node count on success; on a fault the line and what is
+// wrong, in the program's words, and no file at all.
+TEST(BookCli, BuildReportsEachFaultWithItsLineAndWritesNothing) {
+    const std::string dir = make_temp_dir();
+    const std::string good = dir + "good.txt", bad = dir + "bad.txt";
+    ASSERT_TRUE(files::write_atomic(good, "# 平手\n+7776FU [角道] -3334FU\n+2726FU\n"));
+    CliResult r = run_cli({"book", "build", "0", good, dir + "good.QJ2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n");
+    EXPECT_TRUE(files::exists(dir + "good.CMT"));
+
+    ASSERT_TRUE(files::write_atomic(bad, "+7776FU -3334FU\n+7776FU -3334FU +7775FU\n"));
+    r = run_cli({"book", "build", "0", bad, dir + "bad.QJ2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, bad + ":2行目: 3手目「+7775FU」は指せない手です。\n");
+    EXPECT_FALSE(files::exists(dir + "bad.QJ2"));
+    EXPECT_NE(run_cli({"book", "build", "10", good, dir + "x.QJ2"}).status, 0);
+    EXPECT_NE(run_cli({"book", "build", "0", dir + "missing.txt", dir + "x.QJ2"}).status, 0);
+}
+
+// A seeded match with the shipped books: every game stays in the book for its first twelve
+// plies, and the book's random choice opens the two even games differently.
+TEST(BookCli, MatchGamesOpenAlongTheShippedBooks) {
+    const std::string dir = make_temp_dir();
+    const CliResult r =
+        run_cli({"engine", "match", "--games", "4", "--levels", "0,0", "--seed", "7", "--book",
+                 "--max-plies", "12", "--deterministic", "--out", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    for (int game = 0; game < 4; ++game)
+        EXPECT_NE(lines[static_cast<std::size_t>(game)].find(
+                      " plies 12 end move-cap winner draw book 12 "),
+                  std::string::npos)
+            << lines[static_cast<std::size_t>(game)];
+    std::string first, second;
+    ASSERT_TRUE(files::read_all(dir + "game-001.kif", first));
+    ASSERT_TRUE(files::read_all(dir + "game-002.kif", second));
+    // The move lines: the headers differ anyway (the players change colours).
+    const auto moves = [](const std::string& kif) {
+        const std::string text = codec::from_cp932(kif);
+        const std::size_t start = text.find("手数");
+        return start == std::string::npos ? std::string() : text.substr(start);
+    };
+    EXPECT_NE(moves(first), moves(second));
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
+#include "book/book_graph.h"
+#include "book/book_load.h"
 #include "book/book_store.h"
 #include "platform/files.h"
 #include "play/apply_move.h"
@@ -201,6 +205,49 @@ TEST_F(EngineGame, GameTablesLiveFromTheStartToTheEndAndTheBookCanBeDeclined) {
     EXPECT_NE(app_mode, shell_mode::game);
     EXPECT_EQ(backend.last_status(), "対局を中止します。");
     EXPECT_TRUE(no_tables());
+}
+
+// At the default book settings (both sides use the book, randomness on) the computers open
+// from the shipped even-game book: every move up to the first search is a book move, at least
+// twelve of them, and the clock's seconds lead the games into different openings.
+TEST_F(EngineGame, ComputersOpenFromTheShippedBook) {
+    const std::string book = source_dir() + "resources/定跡/平手.QJ2";
+    book_choice = {1, 1};
+    ASSERT_EQ(randomness & 1, 1) << "the default randomness chooses among the book moves";
+    book_file_table[0] = book;
+    player_type = {1, 1};
+    std::set<std::string> openings;
+    for (int seconds : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(seconds);
+        backend.set_wall_clock(1800000000 / 60 * 60 + seconds);
+        script_engine({});  // the first search resigns
+        thinks = 0;
+        start_new_game(0);
+        EXPECT_EQ(thinks, 1);
+        EXPECT_EQ(last_result(), kifu_resign);
+        // Follow the record's moves through the book.
+        ASSERT_EQ(book_read(book_for_play_silent, book), 0);
+        const book_node* node = book_root();
+        int in_book = 0;
+        std::string opening;
+        for (const kifu_node* k = kifu_start_node()->child; k && !k->is_result() && node;
+             k = k->child) {
+            const int from = k->is_drop() ? k->from & 0x07 : k->from;
+            const book_node* next = nullptr;
+            for (int i = 0; i < book_entries && !next; ++i)
+                if (book_entry_live(*node, i) && node->moves[i].from == from &&
+                    node->moves[i].to == k->to)
+                    next = book_child(node, i);
+            node = next;
+            if (node) ++in_book;
+            if (in_book <= 4)
+                opening += std::to_string(k->from) + "-" + std::to_string(k->to) + " ";
+        }
+        book_release_play();
+        EXPECT_GE(in_book, 12) << opening;
+        openings.insert(opening);
+    }
+    EXPECT_GE(openings.size(), 3u);
 }
 
 // A whole game between two computers, from the even start and from two handicaps, ends with

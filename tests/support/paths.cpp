@@ -46,7 +46,17 @@ bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string cli_path() {
+    return QUENDO_CLI_PATH;
+}
+
 CliResult run_cli(const std::vector<std::string>& args) {
+    std::vector<std::string> command{cli_path()};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_program(command);
+}
+
+CliResult run_program(const std::vector<std::string>& command) {
     // Output goes through temporary files so that neither pipe can fill up and block.
     std::string dir = make_temp_dir();
     std::string out_path = dir + "out", err_path = dir + "err";
@@ -60,12 +70,10 @@ CliResult run_cli(const std::vector<std::string>& args) {
         int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
         std::vector<char*> argv;
-        std::string cli = QUENDO_CLI_PATH;
-        argv.push_back(cli.data());
-        std::vector<std::string> copy = args;
+        std::vector<std::string> copy = command;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(cli.c_str(), argv.data());
+        execv(copy[0].c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

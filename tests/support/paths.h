@@ -30,6 +30,10 @@ bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir)
 
 // Runs the built quendo-cli with the arguments (no shell involved).
 CliResult run_cli(const std::vector<std::string>& args);
+// The path of the built quendo-cli.
+std::string cli_path();
+// Runs the program command[0] with the arguments that follow (no shell involved).
+CliResult run_program(const std::vector<std::string>& command);
 
 // Installs a fresh recording backend for the test's duration.
 class BackendFixture : public ::testing::Test {

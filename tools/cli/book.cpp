@@ -10,9 +10,11 @@
 #include "book/book_load.h"
 #include "book/book_record_line.h"
 #include "book/book_search.h"
+#include "book/book_source.h"
 #include "book/book_store.h"
 #include "book/book_tree_text.h"
 #include "command.h"
+#include "platform/files.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "position/board_tables.h"
@@ -103,6 +105,31 @@ int run_new(const Args& args) {
     init_tables();
     if (book_new(code) != 0) return fail("メモリ不足です。");
     const int r = book_save(rest[1]);
+    book_close();
+    return r == 0 ? 0 : 1;
+}
+
+// A book built from its text source: every line's moves checked by the rules and registered
+// with their marks, names, comments, classes and evaluations. A source with any fault gives
+// no book: each fault is reported with its line and the old file stays.
+int run_build(const Args& args) {
+    const Args rest = positional(args, {});
+    int code = 0;
+    if (rest.size() != 3 || !parse_int(rest[0], 0, 9, code))
+        return fail("usage: book build TEAI SOURCE OUT (TEAI 0-9)");
+    std::string text;
+    if (!files::read_all(rest[1], text)) return fail("'" + rest[1] + "'が読めません。");
+    init_tables();
+    if (book_new(code) != 0) return fail("メモリ不足です。");
+    const std::vector<std::string> errors = book_build_from_source(text);
+    if (!errors.empty()) {
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "%s:%s\n", rest[1].c_str(), e.c_str());
+        book_close();
+        return 1;
+    }
+    const int r = book_save(rest[2]);
+    std::printf("%d\n", book_count_nodes());
     book_close();
     return r == 0 ? 0 : 1;
 }
@@ -262,23 +289,27 @@ int run_tree(const Args& args) {
 }  // namespace
 
 QUENDO_CLI_COMMAND("book",
-                   "  book new TEAI OUT | add-records BOOK --moves N FILE... | count BOOK |\n"
+                   "  book new TEAI OUT | build TEAI SOURCE OUT |\n"
+                   "       add-records BOOK --moves N FILE... | count BOOK |\n"
                    "       dump BOOK | save BOOK OUT |\n"
                    "       find BOOK [position] [--tolerant|--mirror] |\n"
                    "       choose BOOK [position] --choice C [--seconds S] |\n"
                    "       tree BOOK [position] --depth D [--zen] [--width W]\n"
-                   "      the opening book: a new empty book of a handicap; the first N moves\n"
-                   "      of records added; the registered positions; one line per node (index,\n"
-                   "      entry=from-to>child/mark, class, evaluation, flags); saved again (with\n"
-                   "      its comment file); the node of a position ([position] as for perft:\n"
-                   "      --teai, --file, --moves; --tolerant allows the edge pawns, --mirror\n"
-                   "      the turned-round position); the engine's book move for book choice C\n"
-                   "      (random pick by the clock's seconds S); the tree diagram's text",
+                   "      the opening book: a new empty book of a handicap; a book made from\n"
+                   "      its text source (one opening line a line, every move checked; a\n"
+                   "      fault is reported with its line and nothing is written); the first N\n"
+                   "      moves of records added; the registered positions; one line per node\n"
+                   "      (index, entry=from-to>child/mark, class, evaluation, flags); saved\n"
+                   "      again (with its comment file); the node of a position ([position] as\n"
+                   "      for perft: --teai, --file, --moves; --tolerant allows the edge pawns,\n"
+                   "      --mirror the turned-round position); the engine's book move for book\n"
+                   "      choice C (random pick by the clock's seconds S); the tree diagram's text",
                    [](const Args& args) -> int {
                        if (args.empty()) return fail("usage: book SUBCOMMAND ... (see --help)");
                        const std::string sub = args[0];
                        const Args rest(args.begin() + 1, args.end());
                        if (sub == "new") return run_new(rest);
+                       if (sub == "build") return run_build(rest);
                        if (sub == "add-records") return run_add_records(rest);
                        if (sub == "count") return run_count(rest);
                        if (sub == "dump") return run_dump(rest);

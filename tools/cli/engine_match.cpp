@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
+#include "book/book_graph.h"
+#include "book/book_load.h"
+#include "book/book_store.h"
 #include "engine_subcommand.h"
 #include "engine_think.h"
 #include "platform/headless/recording_backend.h"
@@ -54,6 +58,7 @@ struct match_options {
     int max_plies = 256;
     int seed = -1;
     bool deterministic = false;
+    bool book = false;
     std::string out;
 };
 
@@ -62,7 +67,19 @@ struct game_outcome {
     int winner = -1;  // side code, -1 for a draw
     int plies = 0;
     int illegal = 0;
+    int book_plies = 0;  // the plies from the start that follow the book's moves
 };
+
+// Follows a move about to be played through the book graph: the child of the entry that
+// holds it, none when the book does not have it.
+const book_node* book_step(const book_node* node, const move_pair& m, int side) {
+    if (!node) return nullptr;
+    for (int i = 0; i < book_entries; ++i)
+        if (book_entry_live(*node, i) &&
+            book_entry_matches(*node, i, move_word(m.from, m.to), side))
+            return book_child(node, i);
+    return nullptr;
+}
 
 // The moves the rules accept for the side on ply 0: board moves with and without promotion,
 // then drops from each hand slot.
@@ -93,6 +110,14 @@ game_outcome play_game(const match_options& o, std::mt19937& random) {
     think_args.seconds = o.seconds;
     think_args.random_mode = o.seed >= 0 ? 3 : 0;
     think_args.mode = think_mode_hint;
+    const book_node* in_book = o.book ? book_root() : nullptr;
+    const auto play = [&](const move_pair& m, int seconds) {
+        cur_ply = 0;
+        refresh_cur_pointers();
+        in_book = book_step(in_book, m, teban);
+        if (in_book) ++g.book_plies;
+        play_game_move(m, seconds);
+    };
     while (true) {
         const int side = teban;
         if (is_checkmated(side)) {
@@ -106,11 +131,12 @@ game_outcome play_game(const match_options& o, std::mt19937& random) {
             g.end = game_end::move_cap;
             return g;
         }
-        // A seeded match opens each game with random plies, so that its games differ.
-        if (o.seed >= 0 && g.plies < seeded_opening_plies) {
+        // A seeded match opens each game with random plies, so that its games differ; with
+        // the book, its random choice among the book moves does that instead.
+        if (o.seed >= 0 && !o.book && g.plies < seeded_opening_plies) {
             const std::vector<move_pair> moves = legal_moves(side);
             if (!moves.empty()) {
-                play_game_move(moves[random() % moves.size()]);
+                play(moves[random() % moves.size()], 0);
                 ++g.plies;
                 continue;
             }
@@ -136,7 +162,7 @@ game_outcome play_game(const match_options& o, std::mt19937& random) {
             return g;
         }
         // The think's time goes into the record when it is the real one.
-        play_game_move(m, o.deterministic ? 0 : static_cast<int>(r.ms / 1000));
+        play(m, o.deterministic ? 0 : static_cast<int>(r.ms / 1000));
         ++g.plies;
         if (sennichi_count(0, teban) >= 4) {
             play_game_move({0, kifu_sennichite});
@@ -169,6 +195,7 @@ int run_match(const Args& args) {
     if (!read_levels(option_value(args, "--levels", "0,0"), o.level_a, o.level_b))
         return fail("--levels takes A,B with levels 0-7");
     o.deterministic = has_flag(args, "--deterministic");
+    o.book = has_flag(args, "--book");
     o.out = option_value(args, "--out", "");
     if (!o.out.empty()) {
         std::error_code ec;
@@ -189,6 +216,18 @@ int run_match(const Args& args) {
         const bool a_sente = game % 2 == 0;
         start_driver_game(start);
         prepare_driver_engine(-1);
+        if (o.book) {
+            // The shipped standard book of the game's handicap, for both sides with every
+            // opening allowed.
+            std::string& path = book_file_table[static_cast<std::size_t>(start)];
+            if (!path.empty() && path.front() != '/')
+                path = std::string(QUENDO_BUILD_RESOURCE_DIR) + "/" + path;
+            book_choice = {1, 1};
+            if (book_load_play(book_for_play_silent) != 0) {
+                release_driver_engine();
+                return fail("定跡ファイル'" + path + "'が読めません。");
+            }
+        }
         kifu_clear_header();
         const auto name = [](const char* who, int level) {
             return std::string(who) + " (level " + std::to_string(level) + ")";
@@ -201,6 +240,7 @@ int run_match(const Args& args) {
             if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend()))
                 recording->set_wall_clock(static_cast<std::time_t>(o.seed) * 1000 + game);
         const game_outcome g = play_game(o, random);
+        if (o.book) book_release_play();
         illegal += g.illegal;
         const int a_side = a_sente ? sente : gote;
         const char* result = g.winner < 0 ? "draw" : g.winner == a_side ? "A" : "B";
@@ -220,8 +260,9 @@ int run_match(const Args& args) {
                 return fail("棋譜保存エラー(" + file + ")\n" + kifu_write_error);
             }
         }
-        std::printf("game %d teai %d sente %s plies %d end %s winner %s%s%s\n", game + 1, start,
+        std::printf("game %d teai %d sente %s plies %d end %s winner %s%s%s%s\n", game + 1, start,
                     a_sente ? "A" : "B", g.plies, end_word(g.end), result,
+                    o.book ? (" book " + std::to_string(g.book_plies)).c_str() : "",
                     file.empty() ? "" : " file ", file.c_str());
         std::fflush(stdout);
     }
@@ -235,7 +276,7 @@ int run_match(const Args& args) {
 QUENDO_ENGINE_SUBCOMMAND(
     "match",
     "  engine match [--games N] [--levels A,B] [--seconds S] [--seed K] [--out DIR]\n"
-    "               [--max-plies P] [--deterministic]\n"
+    "               [--max-plies P] [--deterministic] [--book]\n"
     "      the engine at level A against itself at level B for N games (default 2, levels\n"
     "      0,0): colours alternate, pairs of games start from the even start, 香落ち, 角落ち\n"
     "      and 飛車落ち in turn. Each move is a think of S seconds (default: the upper think\n"
@@ -243,7 +284,10 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      mate, a fourth repetition or P plies (default 256, a draw). Prints one line a\n"
     "      game and 'wins A N losses N draws N illegal N'; --out writes game-001.kif ...;\n"
     "      --seed K: each game opens with 4 random legal plies drawn from K, and book and\n"
-    "      search randomness are on; --deterministic: a clock that moves 1 ms per reading",
+    "      search randomness are on; --deterministic: a clock that moves 1 ms per reading;\n"
+    "      --book: both sides play from the shipped standard book of the game's handicap\n"
+    "      (with --seed its random choice replaces the random plies), and each game's line\n"
+    "      tells how many plies from the start followed the book ('book N')",
     run_match);
 
 }  // namespace quendo::cli
