@@ -235,6 +235,15 @@ int shown_hand_end() {
     return pondering ? root_snapshot.position.hand_end : hand_end[0];
 }
 
+int shown_side_to_move() {
+    return pondering ? root_snapshot.position.side_to_move : teban;
+}
+
+int shown_move_no() {
+    const int n = pondering ? cur_move_no - 1 : cur_move_no;
+    return n > 0 ? n : 0;
+}
+
 bool human_ponder_active() {
     return human_ponder != 0 &&
            (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held);
