@@ -81,9 +81,46 @@ void worker_main() {
     ponder_done = 1;
 }
 
-// Takes the provisional move back off the game board and out of the record.
+// Takes the provisional move back off the game board and out of the record, unless the
+// record held the move before it was predicted: a continuation the record already had stays.
 void take_back_provisional() {
+    if (ponder_context.in_record) {
+        take_back_move(apply_provisional, sound_none);
+        notify_position_changed();
+        return;
+    }
     apply_move(apply_provisional, {0, static_cast<std::uint8_t>(take_back_one)}, sound_none);
+}
+
+bool record_continues_with(move_pair move) {
+    if (!kifu_current) return false;
+    const int from = record_from(ply_board[0], move.from);
+    for (const kifu_node* c = kifu_current->child; c; c = c->sibling)
+        if (c->from == from && c->to == move.to) return true;
+    return false;
+}
+
+// Plays the predicted move into the record as a further continuation, so that no recorded
+// continuation is dropped for a move the person has not made (the mode in which a new move
+// replaces the continuation would drop it).
+void play_provisional(move_pair move) {
+    const int branching = kifu_branching;
+    kifu_branching = 1;
+    apply_move(apply_provisional, move, sound_none);
+    kifu_branching = branching;
+}
+
+// The provisional move has become the person's (or the remote side's) move: where a new move
+// replaces the record's continuation, the other continuations go now, as they would have gone
+// had the move been played as usual.
+void provisional_becomes_real() {
+    // A move the record already had is followed, as any recorded move is, whatever the mode.
+    if (kifu_branching != 0 || ponder_context.in_record) return;
+    if (!kifu_current || kifu_current == kifu_start_node()) return;
+    kifu_node* parent = kifu_parent(kifu_current);
+    if (!parent) return;
+    while (parent->child != kifu_current) kifu_delete_variation(parent->child);
+    while (kifu_current->sibling) kifu_delete_variation(kifu_current->sibling);
 }
 
 // Notes the move the opponent is expected to make, plays it provisionally and starts the
@@ -99,8 +136,9 @@ bool play_provisional_and_start(move_pair move) {
     c.piece = ply_board[0][move.from];
     c.captured = ply_board[0][target_of(move.to)];
     c.record = {static_cast<std::uint8_t>(record_from(ply_board[0], move.from)), move.to};
+    c.in_record = record_continues_with(move);
     book_human(move.to << 8 | move.from);
-    apply_move(apply_provisional, move, sound_none);
+    play_provisional(move);
     pondering = 1;
     if (comment_display == 1 || comment_display == 2) notify_position_changed();
 
@@ -123,6 +161,7 @@ bool play_provisional_and_start(move_pair move) {
 // The opponent's move, which already stands on the board as the provisional move, becomes
 // the real move for the eye and the ear.
 void show_ponder_hit_move() {
+    provisional_becomes_real();
     notify_position_changed();
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     if (move_reading_voice != 0) speak_move();

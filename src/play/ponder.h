@@ -39,6 +39,9 @@ struct ponder_context_t {
     int piece = 0;     // the moving piece
     int captured = 0;  // the piece on the target, 0 for none
     int side = 0;      // the side that was to move (the opponent of the computer)
+    // The record already went on with the predicted move (a game continued inside a record):
+    // taking the provisional move back leaves that continuation in the record.
+    bool in_record = false;
 };
 extern ponder_context_t ponder_context;
 
