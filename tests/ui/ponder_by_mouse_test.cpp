@@ -13,6 +13,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "app/main_view.h"
 #include "app/new_game_dialog.h"
 #include "play/apply_move.h"
+#include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/ponder.h"
 #include "position/position_stack.h"
@@ -163,6 +165,14 @@ class PonderByMouse : public ShellTest {
         return {number, side, "棋譜 " + std::to_string(moves) + "手", moves, moves, moves};
     }
 
+    // Both kings on their home squares, a row of pawns each, a gold in the person's hand; the
+    // person (sente) to move.
+    static void set_up_position() {
+        ASSERT_TRUE(set_sfen("4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 b G 1"));
+        kifu_clear();
+        commit_edited_position(teban);
+    }
+
     static std::vector<std::vector<int>> record_moves() {
         std::vector<std::vector<int>> out;
         for (const kifu_node* n = kifu_start_node()->child; n; n = n->child)
@@ -181,10 +191,7 @@ class PonderByMouse : public ShellTest {
 };
 
 TEST_F(PonderByMouse, AGameWithAHitAndAMiss) {
-    // Both kings on their home squares, a row of pawns each, a gold in the person's hand.
-    ASSERT_TRUE(set_sfen("4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 b G 1"));
-    kifu_clear();
-    commit_edited_position(teban);
+    set_up_position();
     ASSERT_EQ(ponder_enabled, 1) << "pondering is on by default";
     turns = {{{33, 34}, {27, 26}}, {{53, 54}, {}}};
     answer = {{43, 44}, {26, 25}};
@@ -258,6 +265,38 @@ TEST_F(PonderByMouse, AGameWithAHitAndAMiss) {
     app::run_command(cmd::resign);
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(record_moves().back()[1], kifu_resign);
+}
+
+// While the computer ponders, the clock that runs is the person's: under byo-yomi it calls
+// the person's seconds and counts the last ten, and the person loses on time. The game ends
+// at the person's position, the prediction taken back.
+TEST_F(PonderByMouse, ThePersonsByoyomiRunsWhileTheComputerPonders) {
+    set_up_position();
+    time_control = {0, 30, 0};
+    turns = {{{33, 34}, {27, 26}}};
+    answer = {{43, 44}, {}};
+    ASSERT_TRUE(app::RunContinueGame(nullptr, true));
+    click_move(77, 76);
+    ASSERT_EQ(pondering.load(), 1);
+    wait_until_reported(1);
+    const std::size_t events_before = backend.events().size();
+    for (int second = 1; second <= 30; ++second) {
+        backend.advance_ms(1000);
+        backend.fire_timer(game_timer_id);
+    }
+    std::vector<std::string> heard;
+    const auto events = backend.events();
+    for (std::size_t i = events_before; i < events.size(); ++i)
+        if (events[i].type == platform::RecordedEvent::Type::sound)
+            heard.push_back(std::filesystem::path(events[i].text).stem().string());
+    const std::vector<std::string> expected{"C10SEC", "C20SEC", "C1", "C2", "C3",  "C4",  "C5",
+                                            "C6",     "C7",     "C8", "C9", "C10", "KIRE"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(pondering.load(), 0);
+    EXPECT_EQ(record_moves(),
+              (std::vector<std::vector<int>>{{77, 76}, {33, 34}, {0, kifu_time_loss}}));
+    time_control = {};
 }
 
 }  // namespace
