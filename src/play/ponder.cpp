@@ -8,6 +8,7 @@
 #include "play/engine_link.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
+#include "play/hint.h"
 #include "play/sound.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
@@ -199,7 +200,7 @@ void clear_ponder_hint() {
 // computer's clock and the search's stopwatch start now, and the answer is played when the
 // search ends. Returns 0 when the game goes on with the human to move, 1 otherwise, and -1
 // when the search was stopped to take the human's move back (the human is to move again).
-int hit_while_searching(std::int64_t turn_start) {
+int hit_while_searching(std::int64_t turn_start, bool person_moved) {
     stamp_move_time();
     {
         const game_busy_scope busy(true);
@@ -209,11 +210,18 @@ int hit_while_searching(std::int64_t turn_start) {
         store_opponent_seconds(turn_start);
         start_clock();
         show_ponder_hit_move();
-        show_thinking_message();
+        // The think button stops the search while its answer is awaited; after the person's
+        // move the text has one dot more than a think of the computer's own.
+        if (hint_view.stop_thinking_button) hint_view.stop_thinking_button(true);
+        if (person_moved)
+            platform::set_status_text("コンピュータが思考中です....");
+        else
+            show_thinking_message();
         // The stop and take-back commands set the user's flag: a request left from before
         // the wait is not one of them.
         user_abort = 0;
         wait_for_worker(true);
+        if (hint_view.stop_thinking_button) hint_view.stop_thinking_button(false);
     }
     if (!ponder_started) return 1;  // a command stopped the pondering and changed the game
     if (undo_request) {
@@ -311,7 +319,7 @@ int resolve_human_pondering() {
     if (hit) {
         human_ponder = 0;
         if (!ended) {
-            if (hit_while_searching(turn_start) <= 0) begin_human_turn();
+            if (hit_while_searching(turn_start, true) <= 0) begin_human_turn();
             return 1;
         }
         join_worker();
@@ -374,7 +382,7 @@ int resolve_remote_pondering(int received, move_pair move, int& rc_out) {
         rc_out = finish_pondered_move(ponder_move);
         return 1;
     }
-    const int rc = hit_while_searching(turn_start);
+    const int rc = hit_while_searching(turn_start, false);
     rc_out = rc < 0 ? 0 : rc;
     return 1;
 }

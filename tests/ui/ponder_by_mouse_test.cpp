@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -217,6 +218,7 @@ TEST_F(PonderByMouse, AGameWithAHitAndAMiss) {
     // search goes on for the computer (its reading shows again), then its answer is played.
     seen_t during_wait;
     bool waited = false;
+    const std::size_t events_at_hit = backend.events().size();
     pump_action = [&] {
         if (waited) return;
         waited = true;
@@ -233,6 +235,9 @@ TEST_F(PonderByMouse, AGameWithAHitAndAMiss) {
     for (const std::string& text : status_since(events_before))
         if (text.find("を読んでいます....") != std::string::npos) reading_shown = true;
     EXPECT_TRUE(reading_shown);
+    const auto hit_texts = status_since(events_at_hit);
+    EXPECT_NE(std::find(hit_texts.begin(), hit_texts.end(), "コンピュータが思考中です...."),
+              hit_texts.end());
     EXPECT_EQ(record_moves(),
               (std::vector<std::vector<int>>{{77, 76}, {33, 34}, {27, 26}, {43, 44}, {26, 25}}));
 
