@@ -86,6 +86,9 @@ void worker_main() {
 // record held the move before it was predicted: a continuation the record already had stays.
 void take_back_provisional() {
     if (ponder_context.in_record) {
+        // Playing it provisionally stamped it with no time: the recorded time comes back.
+        if (kifu_current && kifu_current != kifu_start_node())
+            kifu_current->seconds = static_cast<std::uint16_t>(ponder_context.recorded_seconds);
         take_back_move(apply_provisional, sound_none);
         notify_position_changed();
         return;
@@ -93,12 +96,13 @@ void take_back_provisional() {
     apply_move(apply_provisional, {0, static_cast<std::uint8_t>(take_back_one)}, sound_none);
 }
 
-bool record_continues_with(move_pair move) {
-    if (!kifu_current) return false;
+// The record's continuation of the current move with this move, if it has one.
+const kifu_node* recorded_continuation(move_pair move) {
+    if (!kifu_current) return nullptr;
     const int from = record_from(ply_board[0], move.from);
     for (const kifu_node* c = kifu_current->child; c; c = c->sibling)
-        if (c->from == from && c->to == move.to) return true;
-    return false;
+        if (c->from == from && c->to == move.to) return c;
+    return nullptr;
 }
 
 // Plays the predicted move into the record as a further continuation, so that no recorded
@@ -137,7 +141,9 @@ bool play_provisional_and_start(move_pair move) {
     c.piece = ply_board[0][move.from];
     c.captured = ply_board[0][target_of(move.to)];
     c.record = {static_cast<std::uint8_t>(record_from(ply_board[0], move.from)), move.to};
-    c.in_record = record_continues_with(move);
+    const kifu_node* recorded = recorded_continuation(move);
+    c.in_record = recorded != nullptr;
+    c.recorded_seconds = recorded ? recorded->seconds : 0;
     book_human(move.to << 8 | move.from);
     play_provisional(move);
     pondering = 1;

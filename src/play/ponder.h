@@ -42,6 +42,7 @@ struct ponder_context_t {
     // The record already went on with the predicted move (a game continued inside a record):
     // taking the provisional move back leaves that continuation in the record.
     bool in_record = false;
+    int recorded_seconds = 0;  // the time the record gave that move
 };
 extern ponder_context_t ponder_context;
 

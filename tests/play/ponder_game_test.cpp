@@ -459,26 +459,21 @@ TEST_F(Pondering, TheRecordsContinuationOutlivesThePrediction) {
         move_pair predicted, real;
         line main_line, game_line;
     };
-    const line recorded{{33, 34}, {77, 76}, {43, 44}, {27, 26}};
+    // The recorded line with the seconds of each move (the game's own moves take none here).
+    const line recorded{{33, 34, 0}, {77, 76, 12}, {43, 44, 34}, {27, 26, 56}};
+    const line replaced{{33, 34, 0}, {77, 76, 0}, {43, 44, 0}, {27, 26, 56}};
+    const line game_a{{33, 34}, {27, 26}, {43, 44}};
+    const line game_b{{33, 34}, {77, 76}, {43, 44}};
+    const line game_c{{33, 34, 0}, {27, 26, 0}, {43, 44, 0}};
     const row rows[] = {
-        {"recorded move predicted, another played",
-         1,
-         {77, 76},
-         {27, 26},
-         recorded,
-         {{33, 34}, {27, 26}, {43, 44}}},
-        {"another move predicted, the recorded one played, replacing mode",
+        {"recorded move predicted, another played", 1, {77, 76}, {27, 26}, recorded, game_a},
+        {"another predicted, the recorded one played, replacing mode",
          0,
          {27, 26},
          {77, 76},
-         recorded,
-         {{33, 34}, {77, 76}, {43, 44}}},
-        {"another move predicted and played, replacing mode",
-         0,
-         {27, 26},
-         {27, 26},
-         {{33, 34}, {27, 26}, {43, 44}},
-         {{33, 34}, {27, 26}, {43, 44}}},
+         replaced,
+         game_b},
+        {"another predicted and played, replacing mode", 0, {27, 26}, {27, 26}, game_c, game_a},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -493,7 +488,10 @@ TEST_F(Pondering, TheRecordsContinuationOutlivesThePrediction) {
         setup_new_game(1);
         kifu_current = kifu_start_node();
         cur_move_no = 0;
-        for (const auto& m : recorded) ASSERT_EQ(play_board_move(m[0], m[1]), 0);
+        for (const auto& m : recorded) {
+            ASSERT_EQ(play_board_move(m[0], m[1]), 0);
+            kifu_current->seconds = static_cast<std::uint16_t>(m[2]);
+        }
         kifu_go_to_start();
         script_engine({{{33, 34}, r.predicted}, {{43, 44}, {}}});
         continue_game();
@@ -502,7 +500,7 @@ TEST_F(Pondering, TheRecordsContinuationOutlivesThePrediction) {
         move(r.real.from, r.real.to);
         line main_line, game_line;
         for (const kifu_node* n = kifu_start_node()->child; n; n = n->child)
-            main_line.push_back({n->from, n->to});
+            main_line.push_back({n->from, n->to, n->seconds});
         for (int i = 1; i <= cur_move_no; ++i)
             game_line.push_back({kifu_node_at(i)->from, kifu_node_at(i)->to});
         EXPECT_EQ(main_line, r.main_line);
