@@ -111,7 +111,8 @@ void draw_name_plate(QPainter& p, int side) {
     const view_rect stand = lower ? lower_stand_rect() : upper_stand_rect();
     const int x = stand.left + (3 * cw() + 15) / 2 - 16;
     const int y = lower ? stand.top + 1 : my() + 4 * ch() + 1;
-    if (side_to_move_emphasis && side == teban) p.fillRect(x, y, 27, 13, QColor(255, 255, 0));
+    if (side_to_move_emphasis && side == shown_side_to_move())
+        p.fillRect(x, y, 27, 13, QColor(255, 255, 0));
     const char* text = teai ? (side == sente ? "下手" : "上手") : (side == sente ? "先手" : "後手");
     p.setFont(plate_font());
     p.setPen(Qt::black);

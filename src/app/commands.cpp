@@ -4,18 +4,14 @@
 #include <map>
 
 #include "app/mate_commands.h"
-#include "shell/menus.h"
 #include "book/book_bookmarks.h"
 #include "book/book_comments.h"
 #include "book/book_editor.h"
 #include "book/book_load.h"
-#include "shell/command_ids.h"
 #include "platform/platform.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "play/hint.h"
 #include "play/net/net_link.h"
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
@@ -24,6 +20,11 @@
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
+#include "shell/menus.h"
+#include "shell/recent_list.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -82,8 +83,9 @@ CommandState current_command_state() {
     s.teai = teai;
     s.rotated_board = rotated_board != 0;
     s.player_type = {player_type[0], player_type[1]};
-    s.sente_to_move = teban == 0x80;
-    s.cur_move_no = cur_move_no;
+    // While the computer ponders, the commands see the person's position, not the prediction.
+    s.sente_to_move = shown_side_to_move() == 0x80;
+    s.cur_move_no = shown_move_no();
     s.awaiting_tcp_message = net_waiting != 0;
     // Kings of the game position (ply 0): the pondering worker owns the plies above it and
     // the stack's current-ply pointers, so they are not touched here.

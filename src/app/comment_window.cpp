@@ -8,6 +8,7 @@
 #include "app/record_window.h"
 #include "book/book_editor.h"
 #include "platform/platform.h"
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
@@ -92,7 +93,8 @@ void CCommentWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 int comment_move_number() {
-    return cur_move_no;
+    // While the computer ponders, the comment of the person's position, not the prediction's.
+    return shown_move_no();
 }
 
 namespace {

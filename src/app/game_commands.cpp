@@ -83,11 +83,13 @@ int save_game_record_dialog() {
     return -1;
 }
 
-void show_clock(int /*total_before*/, int seconds) {
-    const bool human = player_type[static_cast<std::size_t>(player_index(teban))] == 0;
+void show_clock(int total_before, int seconds) {
+    // While the computer ponders, the clock that runs is the person's.
+    const int mover = shown_side_to_move();
+    const bool human = player_type[static_cast<std::size_t>(player_index(mover))] == 0;
     const clock_rules rules{human, clock_applies() != 0, time_control.human_main_time,
                             time_control.human_byoyomi};
-    const running_clock_view shown = show_running_clock(seconds, rules);
+    const running_clock_view shown = show_running_clock(mover, total_before, seconds, rules);
     if (QWidget* view = main_view()) view->update();
     // The clock calls the byo-yomi seconds and the count of the last ten seconds.
     if (shown.call == call_seconds)

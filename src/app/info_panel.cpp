@@ -12,6 +12,7 @@
 #include "app/main_view.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
@@ -71,14 +72,11 @@ void init_info_font() {
     g_font_ready = true;
 }
 
-running_clock_view show_running_clock(int seconds, const clock_rules& rules) {
-    const int mover = teban;
-    // The mover's total up to its previous move.
-    const int m = cur_move_no + 1;
-    const int before = m - 2 > 0 ? kifu_side_time_at(m - 2) : 0;
+running_clock_view show_running_clock(int mover, int total_before, int seconds,
+                                      const clock_rules& rules) {
     g_clock.shown = true;
     g_clock.row = mover == sente ? 1 : 3;
-    g_clock.view = running_clock(before, seconds, rules);
+    g_clock.view = running_clock(total_before, seconds, rules);
     if (main_view()) main_view()->update();
     return g_clock.view;
 }
@@ -95,7 +93,8 @@ void draw_info_panel_frame(QPainter& p) {
 
 void draw_info_panel(QPainter& p) {
     if (!g_font_ready) init_info_font();
-    const int n = cur_move_no;
+    // While a provisional move stands the panel shows the position before it.
+    const int n = shown_move_no();
     draw_row(p, 0, panel_player_line(sente));
     draw_row(p, 2, panel_player_line(gote));
     for (int m : {n, n - 1}) draw_row(p, move_made_by_sente(m) ? 1 : 3, panel_move_time_text(m));

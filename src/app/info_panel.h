@@ -16,10 +16,12 @@ void draw_info_panel_frame(QPainter& p);
 // template text (a report at every repaint would bring the box back as soon as it closed).
 void draw_info_panel(QPainter& p);
 
-// The game clock's tick: the side to move has thought `seconds` on the coming move; its
-// time row shows the running clock (in the warning colours) until the clock is cleared.
-// Returns what was shown, with the byo-yomi voice due, for the clock's owner to speak.
-running_clock_view show_running_clock(int seconds, const clock_rules& rules);
+// The game clock's tick: the mover (the side to move of the position shown) has thought
+// `seconds` on the coming move after `total_before` seconds on its earlier moves; its time
+// row shows the running clock (in the warning colours) until the clock is cleared. Returns
+// what was shown, with the byo-yomi voice due, for the clock's owner to speak.
+running_clock_view show_running_clock(int mover, int total_before, int seconds,
+                                      const clock_rules& rules);
 void clear_running_clock();
 
 }  // namespace quendo::app

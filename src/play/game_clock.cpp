@@ -61,7 +61,8 @@ void start_clock() {
     game_clock.clock_running = 1;
     game_clock.timer_ticks = 0;
     game_clock.clock_start_ms = platform::monotonic_ms();
-    if (show_running_clock_hook) show_running_clock_hook(kifu_side_time_at(cur_move_no - 1), 0);
+    if (show_running_clock_hook)
+        show_running_clock_hook(kifu_side_time_at(cur_move_no - (pondering ? 2 : 1)), 0);
     // Without main time a game is in byo-yomi from each side's first move.
     if (in_timed_mode() && side_is_human(teban) && clock_applies() &&
         time_control.human_main_time == 0 && cur_move_no <= 1)

@@ -8,6 +8,7 @@
 #include "play/engine_link.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
+#include "play/hint.h"
 #include "play/sound.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
@@ -81,9 +82,50 @@ void worker_main() {
     ponder_done = 1;
 }
 
-// Takes the provisional move back off the game board and out of the record.
+// Takes the provisional move back off the game board and out of the record, unless the
+// record held the move before it was predicted: a continuation the record already had stays.
 void take_back_provisional() {
+    if (ponder_context.in_record) {
+        // Playing it provisionally stamped it with no time: the recorded time comes back.
+        if (kifu_current && kifu_current != kifu_start_node())
+            kifu_current->seconds = static_cast<std::uint16_t>(ponder_context.recorded_seconds);
+        take_back_move(apply_provisional, sound_none);
+        notify_position_changed();
+        return;
+    }
     apply_move(apply_provisional, {0, static_cast<std::uint8_t>(take_back_one)}, sound_none);
+}
+
+// The record's continuation of the current move with this move, if it has one.
+const kifu_node* recorded_continuation(move_pair move) {
+    if (!kifu_current) return nullptr;
+    const int from = record_from(ply_board[0], move.from);
+    for (const kifu_node* c = kifu_current->child; c; c = c->sibling)
+        if (c->from == from && c->to == move.to) return c;
+    return nullptr;
+}
+
+// Plays the predicted move into the record as a further continuation, so that no recorded
+// continuation is dropped for a move the person has not made (the mode in which a new move
+// replaces the continuation would drop it).
+void play_provisional(move_pair move) {
+    const int branching = kifu_branching;
+    kifu_branching = 1;
+    apply_move(apply_provisional, move, sound_none);
+    kifu_branching = branching;
+}
+
+// The provisional move has become the person's (or the remote side's) move: where a new move
+// replaces the record's continuation, the other continuations go now, as they would have gone
+// had the move been played as usual.
+void provisional_becomes_real() {
+    // A move the record already had is followed, as any recorded move is, whatever the mode.
+    if (kifu_branching != 0 || ponder_context.in_record) return;
+    if (!kifu_current || kifu_current == kifu_start_node()) return;
+    kifu_node* parent = kifu_parent(kifu_current);
+    if (!parent) return;
+    while (parent->child != kifu_current) kifu_delete_variation(parent->child);
+    while (kifu_current->sibling) kifu_delete_variation(kifu_current->sibling);
 }
 
 // Notes the move the opponent is expected to make, plays it provisionally and starts the
@@ -99,8 +141,11 @@ bool play_provisional_and_start(move_pair move) {
     c.piece = ply_board[0][move.from];
     c.captured = ply_board[0][target_of(move.to)];
     c.record = {static_cast<std::uint8_t>(record_from(ply_board[0], move.from)), move.to};
+    const kifu_node* recorded = recorded_continuation(move);
+    c.in_record = recorded != nullptr;
+    c.recorded_seconds = recorded ? recorded->seconds : 0;
     book_human(move.to << 8 | move.from);
-    apply_move(apply_provisional, move, sound_none);
+    play_provisional(move);
     pondering = 1;
     if (comment_display == 1 || comment_display == 2) notify_position_changed();
 
@@ -123,6 +168,7 @@ bool play_provisional_and_start(move_pair move) {
 // The opponent's move, which already stands on the board as the provisional move, becomes
 // the real move for the eye and the ear.
 void show_ponder_hit_move() {
+    provisional_becomes_real();
     notify_position_changed();
     if (shell_hooks.play_piece_sound) shell_hooks.play_piece_sound();
     if (move_reading_voice != 0) speak_move();
@@ -160,7 +206,7 @@ void clear_ponder_hint() {
 // computer's clock and the search's stopwatch start now, and the answer is played when the
 // search ends. Returns 0 when the game goes on with the human to move, 1 otherwise, and -1
 // when the search was stopped to take the human's move back (the human is to move again).
-int hit_while_searching(std::int64_t turn_start) {
+int hit_while_searching(std::int64_t turn_start, bool person_moved) {
     stamp_move_time();
     {
         const game_busy_scope busy(true);
@@ -170,11 +216,18 @@ int hit_while_searching(std::int64_t turn_start) {
         store_opponent_seconds(turn_start);
         start_clock();
         show_ponder_hit_move();
-        show_thinking_message();
+        // The think button stops the search while its answer is awaited; after the person's
+        // move the text has one dot more than a think of the computer's own.
+        if (hint_view.stop_thinking_button) hint_view.stop_thinking_button(true);
+        if (person_moved)
+            platform::set_status_text("コンピュータが思考中です....");
+        else
+            show_thinking_message();
         // The stop and take-back commands set the user's flag: a request left from before
         // the wait is not one of them.
         user_abort = 0;
         wait_for_worker(true);
+        if (hint_view.stop_thinking_button) hint_view.stop_thinking_button(false);
     }
     if (!ponder_started) return 1;  // a command stopped the pondering and changed the game
     if (undo_request) {
@@ -235,6 +288,15 @@ int shown_hand_end() {
     return pondering ? root_snapshot.position.hand_end : hand_end[0];
 }
 
+int shown_side_to_move() {
+    return pondering ? root_snapshot.position.side_to_move : teban;
+}
+
+int shown_move_no() {
+    const int n = pondering ? cur_move_no - 1 : cur_move_no;
+    return n > 0 ? n : 0;
+}
+
 bool human_ponder_active() {
     return human_ponder != 0 &&
            (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held);
@@ -263,7 +325,7 @@ int resolve_human_pondering() {
     if (hit) {
         human_ponder = 0;
         if (!ended) {
-            if (hit_while_searching(turn_start) <= 0) begin_human_turn();
+            if (hit_while_searching(turn_start, true) <= 0) begin_human_turn();
             return 1;
         }
         join_worker();
@@ -326,7 +388,7 @@ int resolve_remote_pondering(int received, move_pair move, int& rc_out) {
         rc_out = finish_pondered_move(ponder_move);
         return 1;
     }
-    const int rc = hit_while_searching(turn_start);
+    const int rc = hit_while_searching(turn_start, false);
     rc_out = rc < 0 ? 0 : rc;
     return 1;
 }

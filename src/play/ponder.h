@@ -39,6 +39,10 @@ struct ponder_context_t {
     int piece = 0;     // the moving piece
     int captured = 0;  // the piece on the target, 0 for none
     int side = 0;      // the side that was to move (the opponent of the computer)
+    // The record already went on with the predicted move (a game continued inside a record):
+    // taking the provisional move back leaves that continuation in the record.
+    bool in_record = false;
+    int recorded_seconds = 0;  // the time the record gave that move
 };
 extern ponder_context_t ponder_context;
 
@@ -62,10 +66,14 @@ int record_from(const std::uint8_t* board, int from);
 // end) holding that piece, or 0 when none does; a square stays as it is.
 int hand_slot_of_record_from(int from);
 
-// The board the user sees and moves on: root_snapshot's while a provisional move stands on
-// ply 0, else ply 0's; and the end of its hand slots.
+// The game position the user sees and moves on. While a provisional move stands on ply 0
+// (pondering), it is the position before that move: root_snapshot's board and hand, its side
+// to move, and the move number one less; the record's current node is then the provisional
+// move and its parent is the node shown. Otherwise ply 0, teban and cur_move_no.
 const std::uint8_t* shown_board();
 int shown_hand_end();
+int shown_side_to_move();
+int shown_move_no();
 
 // The human's input is checked and drawn on root_snapshot: human_ponder is set and the human
 // is to move or holds a piece.

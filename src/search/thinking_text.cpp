@@ -10,6 +10,7 @@
 #include "record/notation.h"
 #include "search/engine_flags.h"
 #include "search/pv_table.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
 #include "tsume/tsume_progress.h"
 
@@ -95,12 +96,15 @@ void show_thinking_message() {
 }
 
 void show_reading_move(int from, int to) {
-    if (!thinking_display) return;
-    platform::set_status_left(root_move_text(from, to, 0) + " を読んでいます...");
+    if (!thinking_display || ponder_search_silent()) return;
+    std::string text = root_move_text(from, to, 0) + " を読んでいます...";
+    // A pondered search that goes on after a hit shows one dot more than a search of its own.
+    if (current_stop_consumer() == stop_consumer::ponder) text += ".";
+    platform::set_status_left(text);
 }
 
 void show_best_line(int from, int to, int score) {
-    if (!thinking_display) return;
+    if (!thinking_display || ponder_search_silent()) return;
     std::string text = head_text("最善：", from, to);
     if (thinking_display >= 2) text += following_moves(screen_mark_style());
     if (evaluation_display) append_evaluation(text, from, score);

@@ -58,13 +58,14 @@ void clear_move_hints() {
 }
 
 // The targets of the piece on a square for the side to move; a knight's jump from rank 1
-// to rank 9 is a wrap of the index, no move.
+// to rank 9 is a wrap of the index, no move. While a provisional move stands the snapshot
+// already holds the person's position (and ply 0 the prediction): it is not taken again.
 std::vector<int> hint_targets(int square) {
-    take_root_snapshot();
+    if (!pondering) take_root_snapshot();
     sq_list list{};
-    snap_move_targets(square, teban, list);
+    snap_move_targets(square, shown_side_to_move(), list);
     std::vector<int> out;
-    const int code = ply_board[0][square];
+    const int code = shown_board()[square];
     for (int i = 0; i < list.count && i < sq_list_capacity; ++i) {
         const int t = list.square[i];
         if (kind_of(code) == kind_knight && ((rank_of(square) == 1 && rank_of(t) == 9) ||
@@ -111,7 +112,7 @@ slide_path move_slide(int from, int to, bool reverse, int speed) {
 }
 
 int last_move_target() {
-    const int n = cur_move_no;
+    const int n = shown_move_no();
     if (n <= 0) return 0;
     kifu_node* node = kifu_get_node(n);
     if (!node) return 0;
@@ -178,17 +179,20 @@ void view_left_down(int x, int y, view_keys keys) {
         return;
     }
     bool lifted = false;
+    // While the computer ponders, teban is its side (the prediction stands on ply 0): the
+    // person lifts the pieces of the position shown.
+    const int side = shown_side_to_move();
     switch (app_mode) {
         case shell_mode::game:
             clear_move_hints();
-            lifted = pick_up_piece(teban, x, y);
+            lifted = pick_up_piece(side, x, y);
             break;
         case shell_mode::editing:
             lifted = edit_pick_up(teban, x, y);
             break;
         case shell_mode::book_editing:
         case shell_mode::match:
-            lifted = pick_up_piece(teban, x, y);
+            lifted = pick_up_piece(side, x, y);
             break;
         default:
             break;
@@ -198,7 +202,7 @@ void view_left_down(int x, int y, view_keys keys) {
 
 void view_left_up(int x, int y, view_keys keys) {
     if (!drag_state) return;
-    const int side = teban;
+    const int side = shown_side_to_move();
     // The location is looked up as the mode before the piece was picked up sees it.
     const shell_mode pick = piece_put_down(app_mode);
     const int location = hit_test_board(pick, side, x, y, 0);
@@ -220,7 +224,9 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
     std::vector<view_menu_item> menu;
     if (replay_is_running()) return menu;
     if (busy_state != busy_kind::idle) {
-        const int mover = side_index(teban) ? 0 : 1;  // player_type: sente 0, gote 1
+        // player_type: sente 0, gote 1; while the computer ponders on the remote side's time
+        // the side to move is the remote side's, not the prediction's.
+        const int mover = side_index(shown_side_to_move()) ? 0 : 1;
         if (solve_state != solve_kind::idle) {
             // The solve is stopped by its own command, as from the menu.
             menu.push_back({cmd::solve, "詰将棋の中止(&Q)"});
@@ -260,7 +266,7 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
     }
     if (app_mode == shell_mode::game) {
         if (rule_check || !both_sides_human()) {
-            const int square = hit_test_board(shell_mode::game, teban, x, y, 0);
+            const int square = hit_test_board(shell_mode::game, shown_side_to_move(), x, y, 0);
             if (is_board_square(square)) {
                 move_hints_shown = 1;
                 move_hint_square = square;
@@ -271,7 +277,7 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
         menu = {{cmd::resign, "投了(&G)"}, {cmd::interrupt, "中断(&Q)"}};
         if (!both_sides_human()) {
             // Taking back against the computer takes back its reply as well.
-            if (cur_move_no > 1) menu.push_back({cmd::take_back, "待った(&R)"});
+            if (shown_move_no() > 1) menu.push_back({cmd::take_back, "待った(&R)"});
         } else {
             if (cur_move_no > 0) menu.push_back({cmd::take_back, "待った(&R)"});
             menu.push_back({cmd::mated, "詰み(&T)"});
@@ -420,7 +426,7 @@ key_action view_key_down(int key, view_keys keys, view_point pointer) {
             break;
         default:
             if (keys.ctrl && key >= '1' && key <= '7') {
-                view_point p = stand_cell_pos(teban, key - '0');
+                view_point p = stand_cell_pos(shown_side_to_move(), key - '0');
                 return {true, {p.x + cw() / 2, p.y + ch() / 2}, 0};
             }
             return action;

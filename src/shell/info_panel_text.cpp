@@ -5,6 +5,7 @@
 
 #include "platform/codec.h"
 #include "play/players.h"
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
@@ -97,7 +98,7 @@ std::string format_ms(int seconds) {
 }
 
 int panel_move_number() {
-    return cur_move_no > 0 ? cur_move_no : 0;
+    return shown_move_no();
 }
 
 bool move_made_by_sente(int m) {
@@ -140,8 +141,9 @@ std::string panel_last_move_line() {
 }
 
 std::string panel_side_to_move_line() {
-    if (teai) return teban == sente ? "下手番" : "上手番";
-    return teban == sente ? "先手番" : "後手番";
+    const int side = shown_side_to_move();
+    if (teai) return side == sente ? "下手番" : "上手番";
+    return side == sente ? "先手番" : "後手番";
 }
 
 const std::string& info_line_format(int line) {
@@ -252,10 +254,10 @@ std::string expand_info_format(const std::string& format, char& bad_escape) {
                 out += time_stamp_text;
                 break;
             case '+':
-                out += kifu_current_on_variation() ? "変化手順" : "本手順";
+                out += kifu_on_variation(kifu_node_at(n)) ? "変化手順" : "本手順";
                 break;
             case '*': {
-                const std::string* comment = kifu_comment_at(cur_move_no);
+                const std::string* comment = kifu_comment_at(n);
                 if (comment) out += *comment;
                 break;
             }

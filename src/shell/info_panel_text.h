@@ -11,7 +11,8 @@ namespace quendo {
 std::string pad_to_20(const std::string& text);
 // "%02d:%02d" of minutes modulo 100 and seconds.
 std::string format_ms(int seconds);
-// The move number the panel shows: one less while pondering (never below 0).
+// The move number the panel shows: that of the position the user sees, so one less while a
+// provisional move stands (never below 0).
 int panel_move_number();
 // "%s / %s": the seconds of move m and the mover's total up to it.
 std::string panel_move_time_text(int move_number);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "play/apply_move.h"
+#include "play/ponder.h"
 #include "position/position_stack.h"
 #include "record/bookmarks.h"
 #include "record/kifu_step.h"
@@ -106,12 +108,14 @@ LineShade record_line_shade(int line) {
     return on_variation ? LineShade::variation : LineShade::white;
 }
 
+// While a provisional move stands it is the record's current node, the last of the line
+// (it was just added): the window ends one line earlier, at the person's position.
 int record_line_count() {
-    return kifu_length();
+    return pondering ? shown_move_no() : kifu_length();
 }
 
 int record_current_line() {
-    return cur_move_no;
+    return shown_move_no();
 }
 
 int record_first_visible(int lines, int current, int visible) {
@@ -123,8 +127,9 @@ int record_scroll_max(int lines, int visible) {
 }
 
 std::string record_window_title() {
-    const int line_moves = kifu_length_moves();
-    const int all_moves = kifu_count_board_moves();
+    const int provisional = pondering ? 1 : 0;
+    const int line_moves = pondering ? shown_move_no() : kifu_length_moves();
+    const int all_moves = kifu_count_board_moves() - provisional;
     char buffer[64];
     if (line_moves == all_moves)
         std::snprintf(buffer, sizeof buffer, "棋譜 %d手", line_moves);

@@ -6,8 +6,10 @@
 
 #include "platform/codec.h"
 #include "platform/platform.h"
+#include "play/apply_move.h"
 #include "position/position_stack.h"
 #include "record/notation.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
 #include "shell/shell_state.h"
 #include "tsume/tsume_line.h"
@@ -100,9 +102,13 @@ void show_mate_search_progress(int kind, int n, int from, int to, int plies) {
     show_mate_search_progress(kind, n, from, to, plies, 0);
 }
 
+bool ponder_search_silent() {
+    return current_stop_consumer() == stop_consumer::ponder && pondering.load() != 0;
+}
+
 void show_mate_search_progress(int kind, int n, int, int, int plies, int free_percent) {
     if (app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held ||
-        !thinking_display)
+        !thinking_display || ponder_search_silent())
         return;
     const int root = tsume_root_ply;
     const tsume_line_entry& first = tsume_line[root];

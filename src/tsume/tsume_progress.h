@@ -14,6 +14,11 @@ namespace quendo {
 void show_mate_search_progress(int kind, int n, int from, int to, int plies);
 void show_mate_search_progress(int kind, int n, int from, int to, int plies, int free_percent);
 
+// True on the pondering worker while its predicted move stands unseen on the board: the
+// person is to move, so the worker's search (and any mate search inside it) writes nothing
+// into the status bar. After a hit the person sees the move and the search shows again.
+bool ponder_search_silent();
+
 // The text of a move about to be made on the current ply's board, in the notation the
 // settings choose (the compact form padded to 10 bytes, or the traditional form, which gets
 // one ideographic blank when keep is 0 and it is 8 bytes long).

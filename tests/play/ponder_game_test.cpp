@@ -23,7 +23,9 @@
 #include "play/game_start.h"
 #include "play/ponder.h"
 #include "position/root_snapshot.h"
+#include "position/setup.h"
 #include "record/file_commands.h"
+#include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "search/node_leaf.h"
 #include "search/pv_table.h"
@@ -443,6 +445,68 @@ TEST_F(Pondering, ThePersonsMouseWorksOnTheSnapshot) {
     EXPECT_EQ(human_move(x(76), y(76), {}), 1);
     EXPECT_EQ(record_moves(),
               (std::vector<std::vector<int>>{{33, 34, 0}, {77, 76, 0}, {43, 44, 0}}));
+}
+
+// A game continued inside a record: the record's own continuation is not lost to the
+// prediction. Predicting the recorded move and missing it leaves that move in the record;
+// where a new move replaces the continuation, a prediction that is not played replaces
+// nothing, and one that is played replaces it as the person's move would.
+TEST_F(Pondering, TheRecordsContinuationOutlivesThePrediction) {
+    using line = std::vector<std::vector<int>>;
+    struct row {
+        const char* name;
+        int branching;
+        move_pair predicted, real;
+        line main_line, game_line;
+    };
+    // The recorded line with the seconds of each move (the game's own moves take none here).
+    const line recorded{{33, 34, 0}, {77, 76, 12}, {43, 44, 34}, {27, 26, 56}};
+    const line replaced{{33, 34, 0}, {77, 76, 0}, {43, 44, 0}, {27, 26, 56}};
+    const line game_a{{33, 34}, {27, 26}, {43, 44}};
+    const line game_b{{33, 34}, {77, 76}, {43, 44}};
+    const line game_c{{33, 34, 0}, {27, 26, 0}, {43, 44, 0}};
+    const row rows[] = {
+        {"recorded move predicted, another played", 1, {77, 76}, {27, 26}, recorded, game_a},
+        {"another predicted, the recorded one played, replacing mode",
+         0,
+         {27, 26},
+         {77, 76},
+         replaced,
+         game_b},
+        {"another predicted and played, replacing mode", 0, {27, 26}, {27, 26}, game_c, game_a},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset_record_world();
+        player_type = {0, 1};
+        next_turn_index = 0;
+        kifu_branching = r.branching;
+        w.answer = {43, 44};
+        // The record of a handicap game, back at its start.
+        teai = 1;
+        kifu_clear();
+        setup_new_game(1);
+        kifu_current = kifu_start_node();
+        cur_move_no = 0;
+        for (const auto& m : recorded) {
+            ASSERT_EQ(play_board_move(m[0], m[1]), 0);
+            kifu_current->seconds = static_cast<std::uint16_t>(m[2]);
+        }
+        kifu_go_to_start();
+        script_engine({{{33, 34}, r.predicted}, {{43, 44}, {}}});
+        continue_game();
+        ASSERT_EQ(pondering.load(), 1);
+        wait_for_worker_end();
+        move(r.real.from, r.real.to);
+        line main_line, game_line;
+        for (const kifu_node* n = kifu_start_node()->child; n; n = n->child)
+            main_line.push_back({n->from, n->to, n->seconds});
+        for (int i = 1; i <= cur_move_no; ++i)
+            game_line.push_back({kifu_node_at(i)->from, kifu_node_at(i)->to});
+        EXPECT_EQ(main_line, r.main_line);
+        EXPECT_EQ(game_line, r.game_line);
+        game_result_command(kifu_interrupt);
+    }
 }
 
 // The computer ponders on the remote side's time too, on the reply its move selection puts
