@@ -189,7 +189,7 @@ bool time_is_up() {
 }
 
 void check_clocks() {
-    if (time_is_up()) tsume_jump_to(-3);
+    if (time_is_up() || tsume_deadline_passed()) tsume_jump_to(-3);
     if (tsume_verify_state == 2 &&
         platform::monotonic_ms() - tsume_verify_start_tick > tsume_verify_limit)
         throw tsume_verify_jump{-6};
