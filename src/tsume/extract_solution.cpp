@@ -240,6 +240,12 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
         back_to(root);
         return 0;
     };
+    // A stop after the first pass keeps the line in hand, unless the last walk found a line
+    // too short: what is in hand then was never confirmed, and the solve ends as a stop in
+    // the first pass ends it (code -1 for the user's stop, -3 for the time limit).
+    const auto stop_after_first_pass = [&](int code) {
+        if (last == walk_result::too_short) tsume_jump_to(code);
+    };
     for (int pass = 0;; ++pass) {
         const int l = kai_extract(A, L);
         tsume_verify_state = 2;
@@ -255,7 +261,9 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
         if (l == -2) {
             // Stopped (by the user or the solve's time limit): the first pass has no line
             // to keep, so the whole solve ends; a later one keeps the line it has.
-            if (pass == 0) tsume_jump_to(tsume_deadline_passed() ? -3 : -1);
+            const int code = tsume_deadline_passed() ? -3 : -1;
+            if (pass == 0) tsume_jump_to(code);
+            stop_after_first_pass(code);
             break;
         }
         L = l;
@@ -277,9 +285,12 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             }
             return L;
         }
+        if (pass >= 1 && tsume_deadline_passed()) {
+            stop_after_first_pass(-3);
+            break;
+        }
         if (pass >= max_passes ||
-            (pass >= 1 && ((budget > 0 && platform::monotonic_ms() - start > budget) ||
-                           tsume_deadline_passed()))) {
+            (pass >= 1 && budget > 0 && platform::monotonic_ms() - start > budget)) {
             if (last == walk_result::too_short) return refuse();
             break;
         }
@@ -294,6 +305,7 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             // The solve's time ran out in a re-solve: after the first pass this is a stop
             // that keeps the line extracted last.
             if (jump.code != -3 || pass == 0) throw;
+            stop_after_first_pass(-3);
             restore_line(previous, L);
             break;
         }
