@@ -24,9 +24,9 @@ int lift_depth = 0;
 // A fixed term per side and kind in hand (a promoted piece would come back unpromoted), made
 // by a mixing function of its own so that it shares nothing with the board's key terms.
 table_key lift_term(int piece_code) {
-    std::uint64_t x = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(
-                                                   1 + (owner_of(piece_code) == sente ? 8 : 0) +
-                                                   (piece_code & 7));
+    std::uint64_t x =
+        0x9e3779b97f4a7c15ull *
+        static_cast<std::uint64_t>(1 + (owner_of(piece_code) == sente ? 8 : 0) + (piece_code & 7));
     x ^= x >> 30;
     x *= 0xbf58476d1ce4e5b9ull;
     x ^= x >> 27;
@@ -236,7 +236,8 @@ namespace {
 // A probe of a position with pieces taken off finds its own entries first, else a mate of
 // the real position with the same board.
 const tsume_long_hash_entry* probe(bool sente, hand_word hand, bool attacker_probe) {
-    const tsume_long_hash_entry* e = tsume_long_probe_at(tsume_long_key(), sente, hand, attacker_probe);
+    const tsume_long_hash_entry* e =
+        tsume_long_probe_at(tsume_long_key(), sente, hand, attacker_probe);
     if (e || lift_depth == 0) return e;
     e = tsume_long_probe_at(tsume_current_key(), sente, hand, attacker_probe);
     return e && e->pn == 0 ? e : nullptr;

@@ -588,8 +588,9 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
 // Looks for the long search accepting a line its verification then refuses: the suite's
 // problems (or those of PROBE_SUITE, a file of tests/data/tsume) from PROBE_MIN plies
 // (default 21) are mutated PROBE_ROUNDS times each (default 20) and solved with PROBE_METHOD
-// (default 1) within PROBE_MS clock reads. Each position is printed with the method's answer; an answer -7 with the solve error set is marked REFUSED
-// with the length the brute-force prover finds (PROBE_NODES nodes).
+// (default 1) within PROBE_MS clock reads. Each position is printed with the method's answer; an
+// answer -7 with the solve error set is marked REFUSED with the length the brute-force prover finds
+// (PROBE_NODES nodes).
 TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);  // the time limit counts clock reads
