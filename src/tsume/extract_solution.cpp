@@ -60,6 +60,10 @@ void play_line_move(int index, const tsume_solution_move& m, int check) {
     count_hands();
 }
 
+void restore_line(const solution_copy& line, int length) {
+    for (int i = 0; i <= length && i <= tsume_max_ply; ++i) tsume_solution[i] = line[i];
+}
+
 // Two lines are the same move for move; drops are compared by the dropped piece.
 bool same_line(const solution_copy& a, int length) {
     for (int i = 0; i < length; ++i) {
@@ -236,6 +240,12 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
         back_to(root);
         return 0;
     };
+    // A stop after the first pass keeps the line in hand, unless the last walk found a line
+    // too short: what is in hand then was never confirmed, and the solve ends as a stop in
+    // the first pass ends it (code -1 for the user's stop, -3 for the time limit).
+    const auto stop_after_first_pass = [&](int code) {
+        if (last == walk_result::too_short) tsume_jump_to(code);
+    };
     for (int pass = 0;; ++pass) {
         const int l = kai_extract(A, L);
         tsume_verify_state = 2;
@@ -249,7 +259,11 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             return 0;
         }
         if (l == -2) {
-            if (pass == 0) tsume_jump_to(-1);
+            // Stopped (by the user or the solve's time limit): the first pass has no line
+            // to keep, so the whole solve ends; a later one keeps the line it has.
+            const int code = tsume_deadline_passed() ? -3 : -1;
+            if (pass == 0) tsume_jump_to(code);
+            stop_after_first_pass(code);
             break;
         }
         L = l;
@@ -258,8 +272,22 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
             if (last == walk_result::too_short) return refuse();
             // The table gives the same line although the last walk found it too long: the
             // proof's longer mates deeper down outweigh the shorter ones the checks found.
-            if (last != walk_result::done && L <= rebuild_limit) return rebuild(A, L, root);
+            if (last != walk_result::done && L <= rebuild_limit) {
+                const int kept = L;
+                try {
+                    return rebuild(A, L, root);
+                } catch (const tsume_jump& jump) {
+                    if (jump.code != -3) throw;
+                    L = kept;
+                    restore_line(previous, L);
+                    break;
+                }
+            }
             return L;
+        }
+        if (pass >= 1 && tsume_deadline_passed()) {
+            stop_after_first_pass(-3);
+            break;
         }
         if (pass >= max_passes ||
             (pass >= 1 && budget > 0 && platform::monotonic_ms() - start > budget)) {
@@ -271,11 +299,20 @@ int tsume_extract_solution(int A, int& L, int first_from, int first_to) {
         set_cur_move(first_from, first_to);
 
         walk_result w;
-        w = walk_line(A, L);
+        try {
+            w = walk_line(A, L);
+        } catch (const tsume_jump& jump) {
+            // The solve's time ran out in a re-solve: after the first pass this is a stop
+            // that keeps the line extracted last.
+            if (jump.code != -3 || pass == 0) throw;
+            stop_after_first_pass(-3);
+            restore_line(previous, L);
+            break;
+        }
         last = w;
         tsume_verify_state = 2;
         // The walk rewrites the solution as it goes; the saved line is the one it checked.
-        for (int i = 0; i <= L && i <= tsume_max_ply; ++i) tsume_solution[i] = previous[i];
+        restore_line(previous, L);
         if (w == walk_result::done) {
             cur_move = {tsume_solution[0].from, tsume_solution[0].to};
             return L;

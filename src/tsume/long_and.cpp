@@ -139,6 +139,19 @@ bool a_check_mates(int D, int threshold, int longest, move2& mate, int& distance
     return false;
 }
 
+// The table keys of a search without the piece taken off (tsume_long_lift_begin), for the
+// life of the scope, whatever way it is left.
+class lift_keys {
+  public:
+    explicit lift_keys(int piece_code) : code_(piece_code) { tsume_long_lift_begin(code_); }
+    ~lift_keys() { tsume_long_lift_end(code_); }
+    lift_keys(const lift_keys&) = delete;
+    lift_keys& operator=(const lift_keys&) = delete;
+
+  private:
+    int code_;
+};
+
 struct and_node_state {
     int p, D, A, Di, K, threshold, ply_limit, futility;
     int dep_at_entry;
@@ -265,11 +278,12 @@ int long_futile_move(int S, int threshold, int longest) {
             int distance = 0;
             bool mates = false;
             {
+                const lift_keys keys(lifted.code);
                 tsume_mode_off_guard mode_off;
                 list_checks_onto(A, S);
                 mates = a_check_mates(D, threshold, longest, mate, distance);
+                if (mates) tsume_long_store(A, 0, mate.from, mate.to, distance);
             }
-            if (mates) tsume_long_store(A, 0, mate.from, mate.to, distance);
             put_back_piece(lifted);
             clear_path_record(q);
             if (mates) best = mate;

@@ -16,6 +16,25 @@ std::uint32_t tsume_long_requested_entries = 0x40000;
 
 namespace {
 
+// The sum of the terms of the pieces taken off the board by the running interposition tests
+// (a sum, so that the same kind taken twice does not cancel out), and how many there are.
+table_key lift_terms{};
+int lift_depth = 0;
+
+// A fixed term per side and kind in hand (a promoted piece would come back unpromoted), made
+// by a mixing function of its own so that it shares nothing with the board's key terms.
+table_key lift_term(int piece_code) {
+    std::uint64_t x =
+        0x9e3779b97f4a7c15ull *
+        static_cast<std::uint64_t>(1 + (owner_of(piece_code) == sente ? 8 : 0) + (piece_code & 7));
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(x >> 32)};
+}
+
 // Filled with empty entries when fresh: huge pages from the start.
 table_block long_block{.filled_when_fresh = true};
 touched_chunks long_touched;
@@ -189,25 +208,60 @@ void tsume_long_store_defence_at(const table_key& key, bool sente, hand_word han
     if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
 }
 
-const tsume_long_hash_entry* tsume_long_probe(int attacker) {
+void tsume_long_lift_begin(int piece_code) {
+    const table_key t = lift_term(piece_code);
+    lift_terms.stored += t.stored;
+    lift_terms.index += t.index;
+    ++lift_depth;
+}
+
+void tsume_long_lift_end(int piece_code) {
+    const table_key t = lift_term(piece_code);
+    lift_terms.stored -= t.stored;
+    lift_terms.index -= t.index;
+    --lift_depth;
+}
+
+table_key tsume_long_key() {
+    table_key k = tsume_current_key();
+    if (lift_depth > 0) {
+        k.stored ^= lift_terms.stored;
+        k.index ^= lift_terms.index;
+    }
+    return k;
+}
+
+namespace {
+
+// A probe of a position with pieces taken off finds its own entries first, else a mate of
+// the real position with the same board.
+const tsume_long_hash_entry* probe(bool sente, hand_word hand, bool attacker_probe) {
     const tsume_long_hash_entry* e =
-        tsume_long_probe_at(tsume_current_key(), attacker != 0, tsume_hand_of(attacker), true);
+        tsume_long_probe_at(tsume_long_key(), sente, hand, attacker_probe);
+    if (e || lift_depth == 0) return e;
+    e = tsume_long_probe_at(tsume_current_key(), sente, hand, attacker_probe);
+    return e && e->pn == 0 ? e : nullptr;
+}
+
+}  // namespace
+
+const tsume_long_hash_entry* tsume_long_probe(int attacker) {
+    const tsume_long_hash_entry* e = probe(attacker != 0, tsume_hand_of(attacker), true);
     if (e && e->pn > 0 && (e->to & 1)) ++tsume_path_dep;
     return e;
 }
 
 const tsume_long_hash_entry* tsume_long_probe_defence(int defender) {
-    return tsume_long_probe_at(tsume_current_key(), defender != 0,
-                               tsume_hand_of(opponent_of(defender)), false);
+    return probe(defender != 0, tsume_hand_of(opponent_of(defender)), false);
 }
 
 void tsume_long_store(int attacker, int pn, int from, int to, int distance) {
-    tsume_long_store_at(tsume_current_key(), attacker != 0, tsume_hand_of(attacker), pn,
+    tsume_long_store_at(tsume_long_key(), attacker != 0, tsume_hand_of(attacker), pn,
                         table_from_of(from), to, distance);
 }
 
 void tsume_long_store_defence(int defender, int pn, int from, int to, int word) {
-    tsume_long_store_defence_at(tsume_current_key(), defender != 0,
+    tsume_long_store_defence_at(tsume_long_key(), defender != 0,
                                 tsume_hand_of(opponent_of(defender)), pn, table_from_of(from), to,
                                 word);
 }

@@ -57,6 +57,17 @@ void tsume_long_store_defence_at(const table_key& key, bool sente, hand_word han
 // The same on the position of cur_ply (side codes). A drop's from goes in as the hand slot
 // and is stored as the kind. The attacker probe counts a path-dependent no-mate entry in
 // tsume_path_dep.
+// While an interposition test has taken a defender's piece off the board, the positions it
+// searches lack that piece: the same board and attacker's hand in a real position leave the
+// defender one piece more to interpose. Such positions get keys of their own (the board key
+// changed by a term for each piece taken off), so that no mate proven without the piece is
+// ever read for a position where the defender still has it. They still read the mates of
+// real positions, which hold there a fortiori. Calls nest; each begin has its end.
+void tsume_long_lift_begin(int piece_code);
+void tsume_long_lift_end(int piece_code);
+// The key the table files the current position under.
+table_key tsume_long_key();
+
 const tsume_long_hash_entry* tsume_long_probe(int attacker);
 const tsume_long_hash_entry* tsume_long_probe_defence(int defender);
 void tsume_long_store(int attacker, int pn, int from, int to, int distance);

@@ -274,6 +274,8 @@ int tsume_long_search(int side, int mode, int time_ms, int ply_limit) {
     try {
         long_start_tick = platform::monotonic_ms();
         long_time_limit = time_ms;
+        // The limit holds for the line's extraction and verification after the proof too.
+        const tsume_deadline_scope deadline(long_start_tick, time_ms);
         for (tsume_root_check& rc : tsume_root_checks) rc.from = 0;
         mate_hash_key0 = tsume_current_key();
         tsume_verify_state = 0;

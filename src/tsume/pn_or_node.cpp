@@ -64,6 +64,8 @@ bool kai_mate_here(int attacker, int& from, int& to, int& distance) {
 }
 
 void check_time() {
+    // The solve's own limit ends a nested verification search too: it is the whole solve's.
+    if (tsume_deadline_passed()) tsume_jump_to(-3);
     if (pn_time_limit > 0 && platform::monotonic_ms() - pn_start_tick > pn_time_limit) {
         if (pn_nested) throw tsume_verify_jump{-6};
         tsume_jump_to(-3);
@@ -358,6 +360,9 @@ int tsume_pn_search(int side, int time_ms, int ply_limit, int progress_limit) {
     try {
         pn_start_tick = platform::monotonic_ms();
         pn_time_limit = time_ms;
+        // The solve's limit holds for the extraction after the proof as well; a nested
+        // verification search has its own short limit and keeps the solve's.
+        const tsume_deadline_scope deadline(pn_start_tick, pn_nested ? 0 : time_ms);
         if (normal_play)
             for (tsume_root_check& rc : tsume_root_checks) rc.from = 0;
         refresh_cur_pointers();

@@ -184,14 +184,15 @@ struct move_memo {
     }
 };
 
-bool time_is_up() {
-    return tsume_time_limit > 0 && platform::monotonic_ms() - tsume_start_tick > tsume_time_limit;
-}
-
+// One clock read for the search's own limit, the solve's deadline and the verification's.
 void check_clocks() {
-    if (time_is_up()) tsume_jump_to(-3);
-    if (tsume_verify_state == 2 &&
-        platform::monotonic_ms() - tsume_verify_start_tick > tsume_verify_limit)
+    const bool verifying = tsume_verify_state == 2;
+    if (tsume_time_limit <= 0 && tsume_solve_deadline <= 0 && !verifying) return;
+    const std::int64_t now = platform::monotonic_ms();
+    if ((tsume_time_limit > 0 && now - tsume_start_tick > tsume_time_limit) ||
+        (tsume_solve_deadline > 0 && now > tsume_solve_deadline))
+        tsume_jump_to(-3);
+    if (verifying && now - tsume_verify_start_tick > tsume_verify_limit)
         throw tsume_verify_jump{-6};
 }
 

@@ -175,7 +175,7 @@ int tsume_shorten(int A, int& L, int first_from, int first_to, int last_depth) {
             n = kai_extract(A, L);
         }
         if (n == -2) {
-            if (pass == 0) tsume_jump_to(-1);
+            if (pass == 0) tsume_jump_to(tsume_deadline_passed() ? -3 : -1);
             tsume_notice_beep();
             return L;
         }

@@ -256,7 +256,7 @@ int kai_drop_shortcut(int index, int bound) {
 int kai_extract_attack(int A) {
     const int p = cur_ply;
     pv_table[p][0] = {};
-    if ((p & 2) == 0 && tsume_poll_abort()) return -2;
+    if ((p & 2) == 0 && (tsume_poll_abort() || tsume_deadline_passed())) return -2;
     if (path_is_repetition(A)) return kai_no_line;
     path_push_key(A);
     const kai_node* n = kai_hash_lookup(A);

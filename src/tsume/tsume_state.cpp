@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/platform.h"
 #include "position/position_stack.h"
 
 namespace quendo {
@@ -50,6 +51,22 @@ std::int64_t tsume_verify_limit = 30000;
 std::int64_t tsume_verify_start_tick = 0;
 int tsume_path_dep = 0;
 int tsume_exclude_on = 0;
+std::int64_t tsume_solve_deadline = 0;
+
+bool tsume_deadline_passed() {
+    return tsume_solve_deadline > 0 && platform::monotonic_ms() > tsume_solve_deadline;
+}
+
+tsume_deadline_scope::tsume_deadline_scope(std::int64_t start_ms, std::int64_t limit_ms)
+    : saved_(tsume_solve_deadline) {
+    // A search started inside a solve keeps the solve's deadline when that ends sooner.
+    const std::int64_t own = limit_ms > 0 ? start_ms + limit_ms : 0;
+    if (own > 0 && (saved_ == 0 || own < saved_)) tsume_solve_deadline = own;
+}
+
+tsume_deadline_scope::~tsume_deadline_scope() {
+    tsume_solve_deadline = saved_;
+}
 
 std::array<tsume_path_record, tsume_max_ply> tsume_path_keys;
 std::array<tsume_hint_move, tsume_max_ply + 1> tsume_hint;

@@ -102,6 +102,26 @@ extern std::int64_t tsume_verify_start_tick;
 extern int tsume_path_dep;
 extern int tsume_exclude_on;
 
+// The end of the running solve's time limit on the monotonic clock, 0 when it has none. The
+// proof searches check their own limit; this one also bounds what a solve does after its
+// proof (the line's extraction and the verification re-solves), which would otherwise run
+// on their own much longer clocks.
+extern std::int64_t tsume_solve_deadline;
+// True once a deadline is set and the clock has passed it.
+bool tsume_deadline_passed();
+// Sets the deadline `limit_ms` from `start_ms` for the life of the scope, unless a deadline
+// already set ends sooner (a limit of 0 sets none), then puts back the one set before.
+class tsume_deadline_scope {
+  public:
+    tsume_deadline_scope(std::int64_t start_ms, std::int64_t limit_ms);
+    ~tsume_deadline_scope();
+    tsume_deadline_scope(const tsume_deadline_scope&) = delete;
+    tsume_deadline_scope& operator=(const tsume_deadline_scope&) = delete;
+
+  private:
+    std::int64_t saved_;
+};
+
 // Per-ply records of the search path: key, the hand of the side given by the caller, and
 // whether that ply's result leaned on a repetition.
 struct tsume_path_record {

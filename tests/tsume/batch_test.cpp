@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codec.h"
@@ -14,6 +15,7 @@
 #include "tsume/alt_mate.h"
 #include "tsume/batch.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 namespace {
@@ -117,6 +119,36 @@ TEST_F(Batch, ReportListsEveryProblemFile) {
     EXPECT_NE(read((dir / "a_mate.kif").string()).find("まで1手で詰み"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "b_broken.kif"));
     EXPECT_FALSE(fs::exists(dir / "c_nomate.kif"));
+}
+
+// The run's time limit holds after a proof as well: with method 1 and one minute, the
+// clock passing the minute while the line is extracted ends that solve as out of time, and
+// nothing is written back for it.
+TEST_F(Batch, TimeLimitEndsASolveInItsExtraction) {
+    tsume_method = 1;
+    batch_time_limit = 1;
+    struct hook_t {
+        std::thread::id waiting_thread;
+        platform::RecordingBackend* backend;
+        int advanced = 0;
+    } hook{std::this_thread::get_id(), &backend};
+    set_tsume_poll_observer(
+        [](void* p) {
+            auto* h = static_cast<hook_t*>(p);
+            if (std::this_thread::get_id() == h->waiting_thread || tsume_verify_state != 2) return;
+            h->backend->advance_ms(61000);
+            ++h->advanced;
+        },
+        &hook);
+    const int r = run_tsume_batch();
+    set_tsume_poll_observer(nullptr, nullptr);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(hook.advanced, 1) << "the extraction ends at its first poll past the limit";
+    const std::string report = read(batch_report);
+    EXPECT_NE(report.find("詰将棋時間制限：1分\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("-----\n  1. a_mate.bod 手書き\n**時間切れ**\n"), std::string::npos)
+        << report;
+    EXPECT_FALSE(fs::exists(dir / "a_mate.kif"));
 }
 
 TEST_F(Batch, CheckingBoardFilesSolvesThemFirstAndWalksSubfolders) {

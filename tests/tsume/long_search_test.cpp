@@ -208,6 +208,46 @@ TEST_F(LongSearch, DefenderNodeInterpositionRules) {
     }
 }
 
+// The test of a board interposition takes the interposed piece off the board and searches
+// on without it. Here gote's gold goes between king and rook; without it the rook's capture
+// on 13 mates at once. That mate belongs to a position gote cannot reach with the gold still
+// in hand: the same board with the gold in gote's hand is no mate (the gold is dropped on 12),
+// and the table must not answer it with the mate of the board without the gold.
+TEST_F(LongSearch, MateWithAPieceTakenOffIsNotReadForTheRealPosition) {
+    const auto play_check = [](int from, int to) {
+        refresh_cur_pointers();
+        const int piece = cur_board[from];
+        tsume_line[0] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                         static_cast<std::uint8_t>(piece), 0, 0};
+        push_move(from, to, piece, 0);
+        return piece;
+    };
+    const auto set_up = [](const char* sfen) {
+        ref::Pos p;
+        ASSERT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
+        test::set_up_problem(p);
+        compute_hash();
+        count_hands();
+        long_set_sides(sente);
+        tsume_root_ply = tsume_base_ply = 0;
+        tsume_want_solution = tsume_mode_kind::off;
+        long_time_limit = 0;
+    };
+    load("7lk/9/7g1/6N2/6R2/9/9/9/9 b - 1");
+    set_up("7lk/9/7g1/6N2/6R2/9/9/9/9 b - 1");
+    const int rook = play_check(35, 15);
+    cur_move = {23, 13};
+    EXPECT_EQ(long_futile_move(13, long_pn_disproven, 0), 0) << "the gold on 13 is futile";
+    pop_move(35, 15, rook, 0);
+
+    // The board the test searched, reached for real: the gold is in gote's hand.
+    set_up("7lk/9/6R2/6N2/9/9/9/9/9 b g 1");
+    play_check(33, 13 | 0x80);
+    long_and_node(0, gote, long_pn_disproven, 1600);
+    EXPECT_NE(long_pn_out, 0) << "a gold dropped on 12 holds the mate off";
+    pop_move(33, 13 | 0x80, rook, 0);
+}
+
 TEST_F(LongSearch, StopAndTimeLimitGiveBackPlyZero) {
     constexpr const char* problem = "1k7/9/2l6/9/9/9/9/9/1G7 b RBSN2P 1";
     load(problem);

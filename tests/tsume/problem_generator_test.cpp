@@ -586,10 +586,11 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
 }
 
 // Looks for the long search accepting a line its verification then refuses: the suite's
-// problems from PROBE_MIN plies (default 21) are mutated PROBE_ROUNDS times each (default 20)
-// and solved with PROBE_METHOD (default 1) within PROBE_MS clock reads. Each position is
-// printed with the method's answer; an answer -7 with the solve error set is marked REFUSED
-// with the length the brute-force prover finds (PROBE_NODES nodes).
+// problems (or those of PROBE_SUITE, a file of tests/data/tsume) from PROBE_MIN plies
+// (default 21) are mutated PROBE_ROUNDS times each (default 20) and solved with PROBE_METHOD
+// (default 1) within PROBE_MS clock reads. Each position is printed with the method's answer; an
+// answer -7 with the solve error set is marked REFUSED with the length the brute-force prover finds
+// (PROBE_NODES nodes).
 TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);  // the time limit counts clock reads
@@ -601,7 +602,8 @@ TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
     const int rounds = env_int("PROBE_ROUNDS", 20);
     const int ms = env_int("PROBE_MS", 20000);
     int tried = 0, refused = 0;
-    for (const auto& pr : test::read_suite("problems.txt")) {
+    const char* suite = std::getenv("PROBE_SUITE");
+    for (const auto& pr : test::read_suite(suite ? suite : "problems.txt")) {
         if (pr.length < min_length) continue;
         ref::Pos base;
         ASSERT_TRUE(ref::parse_sfen(pr.sfen, base));

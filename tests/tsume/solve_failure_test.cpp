@@ -1,7 +1,7 @@
 // How a solve of methods 1 and 2 ends when its verification fails: a time-out thrown inside
-// the extraction becomes a result code with ply 0 given back, a defender's check that runs
-// out of time leaves its position unchecked, and a line the re-solves refute is no mate and
-// is never written into the record.
+// the extraction becomes a result code with ply 0 given back, the solve's time limit ends
+// the extraction too, a defender's check that runs out of time leaves its position
+// unchecked, and a line the re-solves refute is no mate and is never written into the record.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -59,7 +59,7 @@ class SolveFailure : public test::BackendFixture {
         test::BackendFixture::TearDown();
     }
     // The driver on the problem with the hook acting inside the extraction.
-    int solve(const char* sfen, int method, during_extraction action) {
+    int solve(const char* sfen, int method, during_extraction action, int time_limit_ms = 0) {
         EXPECT_TRUE(ref::parse_sfen(sfen, start));
         test::set_up_problem(start);
         hook = {std::this_thread::get_id(), action, &backend, 0};
@@ -67,7 +67,7 @@ class SolveFailure : public test::BackendFixture {
         tsume_method = method;
         before = test::ply0_copy::take();
         int seconds = 0;
-        const int r = tsume_solve(sente, 1599, 0, &seconds);
+        const int r = tsume_solve(sente, 1599, time_limit_ms, &seconds);
         set_tsume_poll_observer(nullptr, nullptr);
         return r;
     }
@@ -90,6 +90,25 @@ TEST_F(SolveFailure, TimeOutThrownInsideTheExtractionIsAResultCode) {
         EXPECT_TRUE(test::ply0_copy::take() == before);
         EXPECT_TRUE(record_untouched());
         EXPECT_EQ(tsume_verify_state, 0);
+    }
+}
+
+// The solve's own time limit holds after the proof: the clock passes a limit of a minute in
+// the first pass of the extraction (each poll there moves it on 40 s), and the solve ends at
+// the next poll as a stop would in that pass, with the time-out, ply 0 as it was and nothing
+// written. Without a limit the same clock leaves the positions unchecked (below).
+TEST_F(SolveFailure, TimeLimitPassedDuringTheExtractionEndsTheSolve) {
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        backend.clear();
+        EXPECT_EQ(solve(nine_plies, method, during_extraction::clock_runs_out, 60000),
+                  tsume_time_over);
+        EXPECT_EQ(hook.calls, 2);
+        EXPECT_EQ(cur_ply, 0);
+        EXPECT_TRUE(test::ply0_copy::take() == before);
+        EXPECT_TRUE(record_untouched());
+        EXPECT_EQ(tsume_verify_state, 0);
+        EXPECT_TRUE(backend.messages().empty());
     }
 }
 
