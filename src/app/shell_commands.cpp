@@ -66,8 +66,7 @@ bool launch_database(const std::string& path, const std::vector<std::string>& ar
 bool edit_text_file(const std::string& name, const std::string& second_name) {
     for (const std::string& stem : {name, second_name}) {
         if (stem.empty()) continue;
-        for (const std::string& folder : {settings_folder, program_folder})
-            if (open_existing(folder + stem + ".txt")) return true;
+        if (open_existing(find_list_file(stem))) return true;
     }
     platform::backend().warning_beep();
     platform::show_error("テキストファイル(" + settings_folder + name +

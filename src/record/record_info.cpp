@@ -96,7 +96,8 @@ void create_info_histories() {
 
 bool read_candidate_file(const std::string& stem, std::vector<std::string>& lines) {
     std::string bytes;
-    if (!files::read_all(program_folder + stem + ".txt", bytes)) return false;
+    const std::string path = find_list_file(stem);
+    if (path.empty() || !files::read_all(path, bytes)) return false;
     std::string text = codec::from_cp932(bytes);
     std::string_view rest = text;
     while (!rest.empty()) {

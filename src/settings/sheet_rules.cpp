@@ -509,7 +509,8 @@ std::string cut_player_name(std::string_view name) {
 bool read_player_list(std::vector<std::string>& names) {
     for (const char* stem : {"対局者", "player"}) {
         std::string bytes;
-        if (!files::read_all(program_folder + stem + ".txt", bytes)) continue;
+        const std::string path = find_list_file(stem);
+        if (path.empty() || !files::read_all(path, bytes)) continue;
         const std::string text = codec::from_cp932(bytes);
         std::size_t at = 0;
         while (at < text.size()) {

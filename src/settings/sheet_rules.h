@@ -186,8 +186,9 @@ inline constexpr const char* engine_not_built_text = "思考エンジンが組�
 // A display name keeps at most 79 CP932 bytes, cut on a character boundary.
 inline constexpr std::size_t player_name_max_bytes = 79;
 std::string cut_player_name(std::string_view name);
-// The lines of the player list file ("対局者.txt", else "player.txt", in the program
-// folder): "#" lines and empty lines skipped. False when neither can be read.
+// The lines of the player list file ("対局者.txt", else "player.txt", the user's copy in the
+// settings folder before the program's): "#" lines and empty lines skipped. False when neither
+// can be read.
 bool read_player_list(std::vector<std::string>& names);
 // The list of a name combo: the history's entries (when mode is not 0), then the list's
 // names, leaving out names already in the history when mode is 2.

@@ -1,5 +1,7 @@
 #include "shell/shell_state.h"
 
+#include "platform/files.h"
+
 namespace quendo {
 
 shell_mode app_mode = shell_mode::normal;
@@ -30,6 +32,14 @@ int startup_piece_style = 0;
 
 int instance_offset() {
     return (instance_number - 1) * 20;
+}
+
+std::string find_list_file(const std::string& stem) {
+    for (const std::string* folder : {&settings_folder, &program_folder}) {
+        const std::string path = *folder + stem + ".txt";
+        if (files::exists(path)) return path;
+    }
+    return "";
 }
 
 }  // namespace quendo

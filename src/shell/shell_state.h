@@ -112,6 +112,11 @@ extern std::string env_folder;
 extern std::string learn_folder;
 extern std::string book_hash_folder;
 
+// The list file `stem`.txt (player names, tournaments, openings, ...): the user's own copy in
+// the settings folder first, then the one the program ships; empty when neither exists. The
+// menu's text-file editor opens the same file, so an edited list is the one that is read.
+std::string find_list_file(const std::string& stem);
+
 // The environment file's base name and whether the command line named it.
 extern std::string env_name;
 extern int env_named;

@@ -244,6 +244,8 @@ TEST_F(SheetRules, PlayerNamesAndList) {
     EXPECT_EQ(cut_player_name(wide).size(), 39u * 3);
 
     program_folder = make_temp_dir();
+    const std::string saved_settings_folder = settings_folder;
+    settings_folder = make_temp_dir();
     std::vector<std::string> list;
     EXPECT_FALSE(read_player_list(list));
     ASSERT_TRUE(files::write_atomic(program_folder + "player.txt", "Alpha\r\n"));
@@ -254,6 +256,14 @@ TEST_F(SheetRules, PlayerNamesAndList) {
     list.clear();
     ASSERT_TRUE(read_player_list(list));
     EXPECT_EQ(list, (std::vector<std::string>{"羽生", "佐藤"}));
+    // The user's copy, which the menu's text-file editor opens, is read before the program's.
+    ASSERT_TRUE(files::write_atomic(settings_folder + "対局者.txt", "Beta\r\n"));
+    std::vector<std::string> user_list;
+    ASSERT_TRUE(read_player_list(user_list));
+    EXPECT_EQ(user_list, std::vector<std::string>{"Beta"});
+    EXPECT_EQ(find_list_file("対局者"), settings_folder + "対局者.txt");
+    EXPECT_EQ(find_list_file("player"), program_folder + "player.txt");
+    settings_folder = saved_settings_folder;
 
     CInputHistory history("対局者", 10);
     history.Add("佐藤");
