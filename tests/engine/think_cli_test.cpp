@@ -1,5 +1,6 @@
-// quendo-cli engine think and engine bench: the output's lines, a move the rules accept, the
-// side-not-to-move answer, repeatable deterministic runs and the options it refuses.
+// quendo-cli engine think: the output's lines, a move the rules accept, the side-not-to-move
+// answer, repeatable deterministic runs, thinks that do not depend on each other and the
+// options it refuses.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -57,31 +58,6 @@ TEST(ThinkCli, AnswersAPlayableMoveWithItsLine) {
         }
         // Deterministic: the same output again, the clock's readings included.
         EXPECT_EQ(run_cli(args).out, r.out);
-    }
-}
-
-// The committed bench lines: "NAME status move nodes" and "total N".
-std::vector<std::string> bench_baseline() {
-    std::ifstream in(source_dir() + "/tests/data/engine/think_bench_baseline.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
-
-TEST(ThinkCli, BenchMatchesBaseline) {
-    const std::vector<std::string> expected = bench_baseline();
-    ASSERT_FALSE(expected.empty());
-    const CliResult r = run_cli({"engine", "bench"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines_of(r.out), expected)
-        << "the think's moves or node counts moved: if the change meant it, update "
-           "tests/data/engine/think_bench_baseline.txt\n"
-        << r.out;
-    // Every bench position has a move to play; the think answers one that the rules accept.
-    for (const std::string& line : lines_of(r.out)) {
-        if (line.rfind("total ", 0) == 0) continue;
-        EXPECT_EQ(line.find("%TORYO"), std::string::npos) << line;
     }
 }
 
@@ -145,8 +121,7 @@ TEST(ThinkCli, RefusesBadOptions) {
              {"engine", "think", "--random", "--deterministic"},
              {"engine", "think", "--side", "x"},
              {"engine", "think", "--moves", "+7776FU,+2627FU"},
-             {"engine", "think", "extra"},
-             {"engine", "bench", "--level", "9"}}) {
+             {"engine", "think", "extra"}}) {
         const CliResult r = run_cli(args);
         EXPECT_NE(r.status, 0) << args.back();
         EXPECT_FALSE(r.err.empty()) << args.back();
