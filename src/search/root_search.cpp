@@ -394,6 +394,10 @@ void root_list_begin() {
     recorded_count = list.count;
 }
 
+void root_list_forget() {
+    recorded_count = -1;
+}
+
 void root_list_remove(int i) {
     movlist_t& list = movlist[0];
     if (i < 0 || i >= list.count) return;

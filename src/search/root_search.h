@@ -27,6 +27,10 @@ extern std::uint8_t root_priorities[root_list_capacity];
 // Records the list's priorities as the original ones and clears the replies; the preliminary
 // iterations call it first, the final search when no iteration ran on this list.
 void root_list_begin();
+// Forgets the recorded priorities, so that the next root search records them afresh; each
+// think calls it before it builds its list, since a list of the same length left by an
+// earlier think would otherwise pass for this one.
+void root_list_forget();
 // Removes entry i of the list: the last entry (with its values, reply and priority) takes its
 // place.
 void root_list_remove(int i);

@@ -11,6 +11,7 @@
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
 #include "plans/opening_class.h"
+#include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/evasions.h"
@@ -22,6 +23,7 @@
 #include "position/zobrist.h"
 #include "record/kifu_tree.h"
 #include "search/attack_lookahead.h"
+#include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/eval_king_zone.h"
 #include "search/evaluate.h"
@@ -189,6 +191,20 @@ void reset_search_for_think(int side) {
     final_search_state = {};
     clear_candidate = {};
     root_unsettled = 0;
+    // The node state that the root reads before its first node fills it (the kings' danger,
+    // the capture lists, gains and hanging targets, the plan lists) starts empty, as in the
+    // first think of a session: a think's answer depends on its position alone, never on the
+    // last node of the think before it.
+    root_list_forget();
+    king_danger_state = {};
+    king_danger_code[0] = king_danger_code[1] = 0;
+    capture_list[0] = capture_list[1] = {};
+    own_best_gain = opp_best_gain = best_gain = 0;
+    exchange_rich = mutual_gain = 0;
+    hanging_targets = {};
+    plan_list = {};
+    plan_cache[0] = plan_cache[1] = {};
+    king_plan_cache = {};
     store_ply_hash(side);
     related_probe_set_root();
     set_search_root_key();

@@ -1,5 +1,6 @@
-// quendo-cli engine think and engine bench: the output's lines, a move the rules accept, the
-// side-not-to-move answer, repeatable deterministic runs and the options it refuses.
+// quendo-cli engine think: the output's lines, a move the rules accept, the side-not-to-move
+// answer, repeatable deterministic runs, thinks that do not depend on each other and the
+// options it refuses.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -60,28 +61,45 @@ TEST(ThinkCli, AnswersAPlayableMoveWithItsLine) {
     }
 }
 
-// The committed bench lines: "NAME status move nodes" and "total N".
-std::vector<std::string> bench_baseline() {
-    std::ifstream in(source_dir() + "/tests/data/engine/think_bench_baseline.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
-
-TEST(ThinkCli, BenchMatchesBaseline) {
-    const std::vector<std::string> expected = bench_baseline();
-    ASSERT_FALSE(expected.empty());
-    const CliResult r = run_cli({"engine", "bench"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines_of(r.out), expected)
-        << "the think's moves or node counts moved: if the change meant it, update "
-           "tests/data/engine/think_bench_baseline.txt\n"
-        << r.out;
-    // Every bench position has a move to play; the think answers one that the rules accept.
-    for (const std::string& line : lines_of(r.out)) {
-        if (line.rfind("total ", 0) == 0) continue;
-        EXPECT_EQ(line.find("%TORYO"), std::string::npos) << line;
+// A think answers from its position alone: after another think in the same process it gives
+// the same move and node count as it does first. Each pair shows state the earlier think left
+// behind (the root list's recorded priorities, the kings' danger, the hanging targets, the
+// plan lists), run through the bench driver, whose thinks share one process as a game's do.
+TEST(ThinkCli, AThinkDoesNotDependOnTheThinkBefore) {
+    struct pair_case {
+        const char* first;
+        const char* second;
+    };
+    const pair_case cases[] = {
+        {"think 1 sfen lnsg2k1l/1r4pS1/p1pp3+Pp/9/1p1b5/P1P1L3P/1P1PPKP1N/3S3p1/LN1G1G2+p w "
+         "NPrbgsp 94",
+         "think 1 sfen lnsg1+N2l/6pS1/p1pp1+R1+Pp/1R2bkg2/1p2p2N1/P1P1L3P/1P1PPPP2/3S1K1p1/"
+         "LN1G2G1+p w Sb 116"},
+        {"think 1 sfen lnsg1+N2l/6pS1/p1pp1+R1+Pp/1R2bkg2/1p2p2N1/P1P1L3P/1P1PPPP2/3S1K1p1/"
+         "LN1G2G1+p w Sb 116",
+         "think 1 sfen 2sg1+NB1l/l5pS1/p1pp1k1+Pp/4bp3/1p1r1L1N1/P1P1K1S1P/1P1P1PP2/3S3p1/"
+         "LN1G2G1+p w GNPr 138"},
+        {"think 1 sfen lnsg1+N2l/6pS1/p1pp1+R1+Pp/1R2bkg2/1p2p2N1/P1P1L3P/1P1PPPP2/3S1K1p1/"
+         "LN1G2G1+p w Sb 116",
+         "think 1 sfen l+Rsg1+N2l/b5pS1/p1pp1k1+Pp/4b1g2/1p5N1/P1P1K1S1P/1P1P1PP2/3S3p1/"
+         "LN1G2G1+p b NLr2p 127"},
+        {"think 2 sfen ln3k1nl/1+S3sgb1/p2pP1ppp/1p2p4/3N5/P2P1P1PP/1P2SpP2/2G1G2R1/+r1P1K1SNL b "
+         "Pbgl 61",
+         "think 2 sfen 1+S2gk1nl/2B2sgb1/p2pP1ppp/1p2ps3/3N5/P2P1P1PP/1P2S1P2/2G1GK1R1/+r1P4NL w "
+         "L2Pnl 72"},
+    };
+    const std::string dir = make_temp_dir();
+    for (const pair_case& c : cases) {
+        std::ofstream(dir + "alone.txt") << c.second << "\n";
+        std::ofstream(dir + "after.txt") << c.first << "\n" << c.second << "\n";
+        const CliResult alone = run_cli({"bench", dir + "alone.txt"});
+        const CliResult after = run_cli({"bench", dir + "after.txt"});
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        ASSERT_EQ(after.status, 0) << after.err;
+        const std::vector<std::string> a = lines_of(alone.out), b = lines_of(after.out);
+        ASSERT_GE(a.size(), 1u);
+        ASSERT_GE(b.size(), 2u);
+        EXPECT_EQ(b[1], a[0]) << c.first;
     }
 }
 
@@ -103,8 +121,7 @@ TEST(ThinkCli, RefusesBadOptions) {
              {"engine", "think", "--random", "--deterministic"},
              {"engine", "think", "--side", "x"},
              {"engine", "think", "--moves", "+7776FU,+2627FU"},
-             {"engine", "think", "extra"},
-             {"engine", "bench", "--level", "9"}}) {
+             {"engine", "think", "extra"}}) {
         const CliResult r = run_cli(args);
         EXPECT_NE(r.status, 0) << args.back();
         EXPECT_FALSE(r.err.empty()) << args.back();

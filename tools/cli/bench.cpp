@@ -1,6 +1,7 @@
 // quendo-cli bench: the search signature. For a fixed list of positions (perft from handicap
-// starts and moves) and mate problems, it prints the perft leaf counts and, for every mate
-// method, its result, the node count of its proof and the line it found, then the sum as
+// starts and moves), mate problems and think positions, it prints the perft leaf counts; for
+// every mate method, its result, the node count of its proof and the line it found; for every
+// think, the engine's deterministic answer and its node count; then the sum of them all as
 // "nodes N". A change that does not mean to change what the searches do must leave every
 // line the same; tests compare it with the committed value. The moves the line's extraction
 // made are summed apart on the last line ("extraction nodes N"), outside the signature, so
@@ -12,10 +13,12 @@
 #include <string>
 
 #include "command.h"
+#include "engine_think.h"
 #include "position/board_edit.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/perft.h"
+#include "position/root_snapshot.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/sfen_board.h"
@@ -85,6 +88,33 @@ bool load_sfen(const std::string& board, const std::string& side, const std::str
     return true;
 }
 
+// The think's position: position options (--teai N, --moves ...) as engine think reads them,
+// or "sfen BOARD SIDE HANDS NUMBER" and optionally "--moves ...", played as game moves.
+bool set_up_think_position(const Args& words, std::string& error) {
+    if (words.empty() || words[0] != "sfen") {
+        for (const std::string& w : words)
+            if (w.rfind("--", 0) == 0 && w != "--teai" && w != "--moves") {
+                error = "think takes --teai, --moves or sfen";
+                return false;
+            }
+        return set_up_game_position(words, error);
+    }
+    if (words.size() != 5 && !(words.size() == 7 && words[5] == "--moves")) {
+        error = "think sfen takes BOARD SIDE HANDS NUMBER [--moves M1,...]";
+        return false;
+    }
+    if ((words[2] != "b" && words[2] != "w") || !load_sfen(words[1], words[2], words[3])) {
+        error = "bad position";
+        return false;
+    }
+    kifu_current = kifu_start_node();
+    take_root_snapshot();
+    return play_move_list(words.size() == 7 ? words[6] : "", error, [](const parsed_move& m) {
+        play_game_move({static_cast<std::uint8_t>(m.from), static_cast<std::uint8_t>(m.to)});
+        return true;
+    });
+}
+
 std::string join(const std::string& a, const std::string& b) {
     return a.empty() ? b : a + " " + b;
 }
@@ -146,8 +176,29 @@ int run_bench(const Args& args) {
                     "  " + name + " line " + (result > 0 ? solution_csa(attacker) : "-") + "\n";
             }
             std::printf("%s: %s\n%s", line.c_str(), out.c_str(), lines.c_str());
+        } else if (what == "think") {
+            // think LEVEL POSITION: one deterministic think of the side to move at the level,
+            // with cleared tables and the clock that moves 1 ms per reading, so that the
+            // answer and its node count depend on nothing but the search.
+            int level = -1;
+            words >> level;
+            Args options;
+            for (std::string w; words >> w;) options.push_back(w);
+            std::string error;
+            if (level < 0 || level > 7) return fail(where + "think level must be 0..7");
+            if (!set_up_think_position(options, error)) return fail(where + error);
+            use_driver_clock(true);
+            prepare_driver_engine(level);
+            driver_think_args think_args;
+            think_args.clear_tables = true;
+            const driver_think_result r = driver_think(teban, think_args);
+            release_driver_engine();
+            use_driver_clock(false);
+            total += r.nodes;
+            std::printf("%s: %d %s %u\n", line.c_str(), r.status, think_move_text(r).c_str(),
+                        r.nodes);
         } else {
-            return fail(where + "expected perft or mate");
+            return fail(where + "expected perft, mate or think");
         }
     }
     std::printf("nodes %llu\n", static_cast<unsigned long long>(total));
@@ -162,10 +213,12 @@ QUENDO_CLI_COMMAND("bench",
                    "      the search signature: for each line of FILE (default the committed\n"
                    "      tests/data/bench/signature.txt), 'perft DEPTH [--teai N] [--moves ...]'\n"
                    "      prints the leaf counts, 'mate SFEN' each mate method's result/proof\n"
-                   "      node count and, below, each method's line in CSA moves; then 'nodes N',\n"
-                   "      the sum of the last perft counts and the proof nodes, and 'extraction\n"
-                   "      nodes N', the moves the line extractions made (not part of the\n"
-                   "      signature). Unchanged output shows the searches unchanged",
+                   "      node count and, below, each method's line in CSA moves, 'think LEVEL\n"
+                   "      [--teai N] [--moves ...]' or 'think LEVEL sfen SFEN [--moves ...]' a\n"
+                   "      deterministic think's status, move and node count; then 'nodes N', the\n"
+                   "      sum of the last perft counts, the proof nodes and the think nodes, and\n"
+                   "      'extraction nodes N', the moves the line extractions made (not part of\n"
+                   "      the signature). Unchanged output shows the searches unchanged",
                    run_bench);
 
 }  // namespace quendo::cli

@@ -1,6 +1,6 @@
 // quendo-cli engine think: one think of the engine on the driver's position, with its status,
-// move, score, best line, node count and time; and engine bench: deterministic thinks on a
-// fixed set of positions with their node counts, for the committed baseline.
+// move, score, best line, node count and time. Deterministic thinks over a fixed set of
+// positions are part of the search signature (quendo-cli bench).
 #include "engine_think.h"
 
 #include <algorithm>
@@ -258,46 +258,6 @@ int run_think(const Args& args) {
     return 0;
 }
 
-// The bench's positions: the start, middle games reached by the moves of the test records,
-// a handicap start and a side in check.
-struct bench_position {
-    const char* name;
-    int teai;
-    const char* moves;
-};
-const bench_position bench_positions[] = {
-    {"start", 0, ""},
-    {"opening", 0, "+7776FU,-3334FU,+2726FU,-8384FU,+2625FU,-8485FU,+6978KI,-4132KI"},
-    {"middle", 0,
-     "+7776FU,-3334FU,+2726FU,-8384FU,+2625FU,-8485FU,+6978KI,-4132KI,+2524FU,-2324FU,"
-     "+2824HI,-8586FU,+8786FU,-8286HI,+2434HI,-8676HI,+8822UM,-3122GI,+0045KA"},
-    {"kakuochi", 2, ""},
-    {"check", 0, "+7776FU,-3334FU,+8822UM,-3122GI,+0033KA"},
-};
-
-int run_bench(const Args& args) {
-    if (!positional(args, {"--level"}).empty()) return fail("engine bench takes only --level");
-    int level = 3;
-    std::string error;
-    if (!int_option(args, "--level", 0, 7, level, error)) return fail(error);
-    use_driver_clock(true);
-    unsigned long long total = 0;
-    for (const bench_position& p : bench_positions) {
-        const Args position_args = {"--teai", std::to_string(p.teai), "--moves", p.moves};
-        if (!set_up_game_position(position_args, error))
-            return fail(std::string(p.name) + ": " + error);
-        prepare_driver_engine(level);
-        driver_think_args think_args;
-        think_args.clear_tables = true;
-        const driver_think_result r = driver_think(teban, think_args);
-        std::printf("%s %d %s %u\n", p.name, r.status, think_move_text(r).c_str(), r.nodes);
-        total += r.nodes;
-    }
-    release_driver_engine();
-    std::printf("total %llu\n", total);
-    return 0;
-}
-
 }  // namespace
 
 QUENDO_ENGINE_SUBCOMMAND(
@@ -311,13 +271,5 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      and 'ms N'. --random: book and search randomness; --deterministic: none, and a\n"
     "      clock that moves 1 ms per reading (ms then counts readings); else the real clock",
     run_think);
-
-QUENDO_ENGINE_SUBCOMMAND(
-    "bench",
-    "  engine bench [--level L]\n"
-    "      deterministic thinks at level L (default 3) on a fixed set of positions (start,\n"
-    "      opening, middle game, a handicap start, a side in check): one line\n"
-    "      'NAME status move nodes' each, then 'total N'",
-    run_bench);
 
 }  // namespace quendo::cli
