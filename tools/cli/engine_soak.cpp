@@ -324,8 +324,11 @@ int run_soak_game(const Args& args) {
         if (moves.empty()) break;  // mated with detection off: nothing the person can enter
         bool chose_prediction = false;
         const person_move m = choose_move(moves, side, rng, chose_prediction);
-        if (predicted_reply.from >= 11 && predicted_reply.to >= 11) ++counts.predictions;
         const bool pondered = human_ponder_active() && ponder_started.load() != 0;
+        // A running worker's think rewrites predicted_reply: it is read only without one.
+        if (pondered ||
+            (!human_ponder_active() && predicted_reply.from >= 11 && predicted_reply.to >= 11))
+            ++counts.predictions;
         const bool searching = pondered && ponder_done.load() == 0;
         if (pondered) {
             ++counts.pondered_turns;
