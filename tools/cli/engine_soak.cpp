@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command.h"
@@ -329,6 +330,13 @@ int run_soak_game(const Args& args) {
         if (pondered ||
             (!human_ponder_active() && predicted_reply.from >= 11 && predicted_reply.to >= 11))
             ++counts.predictions;
+        // Half the pondered turns the person thinks until the worker has ended, so the answers
+        // to a finished search (hit, miss, near miss) are played too.
+        if (pondered && rng() % 2 == 0) {
+            for (int waited = 0; ponder_done.load() == 0 && waited < 3 * seconds * 1000;
+                 waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         const bool searching = pondered && ponder_done.load() == 0;
         if (pondered) {
             ++counts.pondered_turns;
