@@ -49,6 +49,7 @@ cli=$out/quendo-cli
 : > "$out/games.txt"
 
 deadline=$(( $(date +%s) + minutes * 60 ))
+game_timeout=$(( max_moves * seconds * 4 + 300 ))
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
@@ -58,7 +59,8 @@ play_one() {
     local name
     name=$(printf 'r%03d-teai%d-L%d-%s' "$seed" "$teai" "$level" "$side")
     local line rc
-    line=$("$cli" engine soak-game --teai "$teai" --level "$level" --computer "$side" \
+    # A game that hangs is stopped and counted as a crash (exit 124).
+    line=$(timeout "$game_timeout" "$cli" engine soak-game --teai "$teai" --level "$level" --computer "$side" \
         --seconds "$seconds" --max-moves "$max_moves" --seed "$seed" \
         --out "$out/kif/$name.kif" 2> "$out/logs/$name.err")
     rc=$?
@@ -69,7 +71,7 @@ play_one() {
     echo "$line exit=$rc sanitizer=$reports" >> "$out/games.txt"
 }
 export -f play_one
-export cli out seconds max_moves deadline
+export cli out seconds max_moves deadline game_timeout
 
 round=1
 while [ "$round" -le "$rounds" ] && [ "$(date +%s)" -lt "$deadline" ]; do
