@@ -45,9 +45,13 @@ QWidget* widget_row(std::initializer_list<QWidget*> widgets) {
     return w;
 }
 
+std::function<void(QDialog& dialog, const std::string& name)> scripted_dialog_filler;
+
 int run_modal(QDialog& dialog, const std::string& name) {
-    if (std::optional<int> scripted = platform::scripted_dialog(name))
+    if (std::optional<int> scripted = platform::scripted_dialog(name)) {
+        if (scripted_dialog_filler) scripted_dialog_filler(dialog, name);
         return *scripted == 1 ? QDialog::Accepted : QDialog::Rejected;
+    }
     const int saved = platform::modal_dialog_open;
     platform::modal_dialog_open = 1;
     int result = dialog.exec();

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -20,6 +21,10 @@ QWidget* widget_row(std::initializer_list<QWidget*> widgets);
 // answers from its script instead (the dialog is then not shown); name identifies the
 // dialog there.
 int run_modal(QDialog& dialog, const std::string& name);
+// Called with each dialog that the script answers, before its answer counts: a test sets the
+// dialog's controls here as a person would, and a scripted OK then meets the dialog's own
+// checks. Empty in the program.
+extern std::function<void(QDialog& dialog, const std::string& name)> scripted_dialog_filler;
 
 // A dialog that shows one picture of the program's resources at a fixed place.
 class CPictureDialog : public QDialog {

@@ -143,42 +143,9 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
     }
 
     if (with_time) {
-        auto* time = new QWidget(tabs_);
-        auto* tf = new QFormLayout(time);
-        const QStringList mains{QStringLiteral("0分"),  QStringLiteral("10分"),
-                                QStringLiteral("20分"), QStringLiteral("30分"),
-                                QStringLiteral("60分"), QStringLiteral("無制限")};
-        human_time_ = new QComboBox(time);
-        human_time_->addItems(mains);
-        human_time_->setCurrentIndex(main_time_index(time_control.human_main_time));
-        byoyomi_ = new QComboBox(time);
-        byoyomi_->addItems({QStringLiteral("０秒"), QStringLiteral("５秒"),
-                            QStringLiteral("１０秒"), QStringLiteral("２０秒"),
-                            QStringLiteral("３０秒"), QStringLiteral("６０秒")});
-        byoyomi_->setCurrentIndex(byoyomi_index(time_control.human_byoyomi));
-        com_time_ = new QComboBox(time);
-        com_time_->addItems(mains);
-        com_time_->setCurrentIndex(main_time_index(com_main_time));
-        com_seconds_ = new QSpinBox(time);
-        com_seconds_->setRange(0, 3600);
-        com_seconds_->setValue(std::max(0, think_seconds));
-        human_clock_ = new QCheckBox(QStringLiteral("人対人の持時間"), time);
-        human_clock_->setChecked(time_control.human_vs_human_clock != 0);
-        free_rule_ = new QCheckBox(QStringLiteral("自由ルール"), time);
-        free_rule_->setChecked(rule_check == 0);
-        check_warning_ = new QCheckBox(QStringLiteral("王手警告"), time);
-        check_warning_->setChecked(check_warning != 0);
-        mate_detection_ = new QCheckBox(QStringLiteral("人の詰み検出"), time);
-        mate_detection_->setChecked(human_mate_detection != 0);
-        tf->addRow(QStringLiteral("人の持時間"), human_time_);
-        tf->addRow(QStringLiteral("人の秒読み"), byoyomi_);
-        tf->addRow(QStringLiteral("コンピュータの持時間"), com_time_);
-        tf->addRow(QStringLiteral("思考制限(秒)"), com_seconds_);
-        tf->addRow(human_clock_);
-        tf->addRow(free_rule_);
-        tf->addRow(check_warning_);
-        tf->addRow(mate_detection_);
-        tabs_->addTab(time, QStringLiteral("対局"));
+        time_ = new CTimePage(tabs_, think_values_);
+        time_->Load();
+        tabs_->addTab(time_, QStringLiteral("対局"));
         info_ = begin_new_game_info();
         kifu_info_ = new CkifuInfoPage(tabs_, info_);
         tabs_->addTab(kifu_info_, QStringLiteral("棋譜情報"));
@@ -264,11 +231,14 @@ std::string CPlayerChangeDlg::Refusal() {
             return text;
         }
     }
-    if (human_time_) {
+    if (time_) {
+        time_->Save();
+        const settings::ThinkSheetValues& v = think_values_;
+        std::string ignored;
+        const int limit = settings::think_limit_for_entry(v.think_limit, think_seconds, &ignored);
         const bool computer = sente_type == 1 || gote_type == 1;
-        std::string text =
-            time_settings_refusal(computer, com_time_->currentIndex(), com_seconds_->value(),
-                                  human_time_->currentIndex(), byoyomi_->currentIndex());
+        std::string text = time_settings_refusal(computer, v.com_time_index, limit,
+                                                 v.human_time_index, v.byoyomi_index);
         if (!text.empty()) {
             tabs_->setCurrentIndex(kTimeTab);
             return text;
@@ -303,7 +273,7 @@ void CPlayerChangeDlg::Store() {
     }
     settings::update_player_history({player_type[0], player_type[1]},
                                     {name_of_row(0), name_of_row(1)});
-    if (!human_time_) return;
+    if (!time_) return;
     if (think_) {
         think_->Save();
         for (const std::string& note :
@@ -313,14 +283,10 @@ void CPlayerChangeDlg::Store() {
     kifu_info_->TakeTexts();
     user_info_->TakeTexts();
     apply_new_game_info(info_, player_type[0] == 0 && player_type[1] == 0);
-    time_control.human_main_time = main_time_of_index(human_time_->currentIndex());
-    time_control.human_byoyomi = byoyomi_of_index(byoyomi_->currentIndex());
-    com_main_time = main_time_of_index(com_time_->currentIndex());
-    think_seconds = com_seconds_->value();
-    time_control.human_vs_human_clock = human_clock_->isChecked() ? 1 : 0;
-    rule_check = free_rule_->isChecked() ? 0 : 1;
-    check_warning = check_warning_->isChecked() ? 1 : 0;
-    human_mate_detection = mate_detection_->isChecked() ? 1 : 0;
+    time_->Save();
+    std::vector<std::string> time_notes;
+    settings::time_page_copy_back(think_values_, time_notes);
+    for (const std::string& note : time_notes) platform::show_info(note);
     SerialSettings& s = serial_settings;
     s.port = static_cast<std::uint8_t>(serial_[0]->currentIndex());
     s.speed = static_cast<std::uint8_t>(serial_[1]->currentIndex());

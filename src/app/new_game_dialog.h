@@ -21,6 +21,7 @@ class QTabWidget;
 namespace quendo::app {
 
 class CThinkPag;
+class CTimePage;
 
 // Fields of the new record's header, as editable lists of their histories and candidate
 // files: the rows first..last of the dialog's information model.
@@ -72,6 +73,7 @@ class CPlayerChangeDlg : public QDialog {
     // The new game's pages (null in the players dialog).
     QTabWidget* Tabs() const { return tabs_; }
     CThinkPag* ThinkPage() const { return think_; }
+    CTimePage* TimePage() const { return time_; }
     CkifuInfoPage* KifuInfoPage() const { return kifu_info_; }
     CUserInfoPg* UserInfoPage() const { return user_info_; }
     // Tab indexes of the new game's pages.
@@ -92,14 +94,7 @@ class CPlayerChangeDlg : public QDialog {
     // human, computer and the remote type it had).
     std::array<std::vector<int>, 2> item_types_;
     std::array<int, 2> opened_types_{};
-    QComboBox* human_time_ = nullptr;
-    QComboBox* byoyomi_ = nullptr;
-    QComboBox* com_time_ = nullptr;
-    QSpinBox* com_seconds_ = nullptr;
-    QCheckBox* human_clock_ = nullptr;
-    QCheckBox* free_rule_ = nullptr;
-    QCheckBox* check_warning_ = nullptr;
-    QCheckBox* mate_detection_ = nullptr;
+    CTimePage* time_ = nullptr;
     // The serial line of 通信設定: port, speed, data bits, parity, stop bits, protocol.
     std::array<QComboBox*, 6> serial_{};
     // The thinking page's values and the header texts of the information pages.

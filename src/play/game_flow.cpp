@@ -23,6 +23,7 @@
 #include "settings/settings.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
+#include "shell/window_title.h"
 #include "tsume/match.h"
 
 namespace quendo {
@@ -177,6 +178,7 @@ void start_game() {
             kifu_set_header(hdr_time_limit, time_limit_header(player_type[0], player_type[1]));
     }
     notify_position_changed();
+    update_frame_title();
     stamp_move_time();
     if (player_type[0] == 1 && player_type[1] == 1) {
         computer_vs_computer();
@@ -435,6 +437,9 @@ void end_game() {
     app_mode = shell_mode::normal;
     if (game_view.game_ended) game_view.game_ended();
     notify_position_changed();
+    // The title's game mark goes with the game, however it ended.
+    update_frame_title();
+    human_ponder = 0;
 }
 
 void game_result_command(int code) {

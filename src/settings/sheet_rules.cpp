@@ -389,10 +389,8 @@ int think_limit_for_entry(std::string_view text, int current, std::string* messa
         std::from_chars(text.data(), text.data() + std::min<std::size_t>(digits, 9), v);
         value = static_cast<int>(v);
     }
-    if (value >= 1 && value <= 4) {
-        *message = "コンピュータの時間制限を最低の５秒にします。";
-        return 5;
-    }
+    // Short limits of 1 to 4 seconds are taken as typed: the engine keeps to any limit of a
+    // second or more, and a person who wants quick games asks for them.
     if (value > 600) {
         *message = "コンピュータの時間制限を上限の600秒にします。";
         return 600;
@@ -441,6 +439,19 @@ std::vector<std::string> new_game_think_copy_back(const ThinkSheetValues& v, int
     return messages;
 }
 
+void time_page_copy_back(const ThinkSheetValues& v, std::vector<std::string>& messages) {
+    quendo::check_warning = byte(v.check_warning);
+    quendo::human_mate_detection = v.human_mate_detection;
+    rule_check = v.free_rule ? 0 : 1;
+    time_control.human_vs_human_clock = v.human_vs_human_clock;
+    com_main_time = main_time_for_index(v.com_time_index);
+    time_control.human_main_time = main_time_for_index(v.human_time_index);
+    time_control.human_byoyomi = byoyomi_for_index(v.byoyomi_index);
+    std::string note;
+    think_seconds = think_limit_for_entry(v.think_limit, think_seconds, &note);
+    if (!note.empty()) messages.push_back(note);
+}
+
 std::vector<std::string> think_sheet_copy_back(const ThinkSheetValues& v, int teai_code,
                                                int installed_mb, bool with_think_and_time,
                                                bool with_tsume, bool* rule_check_changed) {
@@ -452,16 +463,9 @@ std::vector<std::string> think_sheet_copy_back(const ThinkSheetValues& v, int te
             fit(v.book_files[static_cast<std::size_t>(v.book_slot)], book_file_capacity);
         think_page_copy_back(v, installed_mb, messages);
         quendo::book_ref_comments = v.book_ref_comments;
-        quendo::check_warning = byte(v.check_warning);
-        quendo::human_mate_detection = v.human_mate_detection;
-        rule_check = v.free_rule ? 0 : 1;
-        time_control.human_vs_human_clock = v.human_vs_human_clock;
-        com_main_time = main_time_for_index(v.com_time_index);
-        time_control.human_main_time = main_time_for_index(v.human_time_index);
-        time_control.human_byoyomi = byoyomi_for_index(v.byoyomi_index);
-        std::string note;
-        think_seconds = think_limit_for_entry(v.think_limit, think_seconds, &note);
-        if (!note.empty()) messages.insert(messages.begin(), note);
+        std::vector<std::string> time_notes;
+        time_page_copy_back(v, time_notes);
+        messages.insert(messages.begin(), time_notes.begin(), time_notes.end());
     }
     if (with_tsume) {
         tsume_method = v.long_method ? 2 : 0;

@@ -131,9 +131,10 @@ TEST_F(SheetRules, ThinkLimitEntries) {
         const char* text;
         int stored;
         bool message;
-    } cases[] = {{"3", 5, true},  {"700", 600, true}, {"0  (切れ負け)", 0, false},
-                 {"4", 5, true},  {"5", 5, false},    {"600", 600, false},
-                 {"", 30, false}, {"abc", 30, false}};
+    } cases[] = {
+        {"1", 1, false}, {"3", 3, false},   {"700", 600, true},  {"0  (切れ負け)", 0, false},
+        {"4", 4, false}, {"5", 5, false},   {"600", 600, false}, {"601", 600, true},
+        {"", 30, false}, {"abc", 30, false}};
     for (const Case& c : cases) {
         std::string message;
         EXPECT_EQ(think_limit_for_entry(c.text, 30, &message), c.stored) << c.text;

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/main_view.h"
 #include "app/new_game_dialog.h"
+#include "play/engine_link.h"
+#include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "position/position_stack.h"
@@ -21,6 +25,7 @@
 #include "search/tt.h"
 #include "shell/board_geometry.h"
 #include "shell/command_ids.h"
+#include "shell/window_title.h"
 #include "support/board_text.h"
 #include "ui/ui_fixture.h"
 
@@ -153,6 +158,90 @@ TEST_F(ComputerGame, NewGameWithTheComputerMovingFirst) {
     EXPECT_EQ(backend.last_status(), "あなたの手番です。");
     app::run_command(cmd::interrupt);
     EXPECT_EQ(tt, nullptr);
+}
+
+// The window title carries "（対局中）" while a game runs and loses it at every end of the
+// game: each result command, the computer's resignation, the person checkmated (mate
+// detection is on by default), the clock's loss on time and the remote side's resignation.
+TEST_F(ComputerGame, EveryEndOfAGameTakesTheGameMarkOffTheTitle) {
+    const char* const even = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+    // Gote's gold 27 to 18, guarded by the pawn on 17, mates sente's king in the corner.
+    const char* const mate_next = "k8/9/9/9/9/9/P6gp/9/8K b - 1";
+    const auto title = [this] { return application->frame()->windowTitle().toStdString(); };
+    const auto in_game_title = [&] { return title().find("（対局中）") != std::string::npos; };
+    const auto begin = [&](const char* sfen, std::vector<move_pair> script) {
+        ASSERT_TRUE(set_sfen(sfen));
+        kifu_clear();
+        commit_edited_position(teban);
+        replies = std::move(script);
+        next = 0;
+        ASSERT_TRUE(app::RunContinueGame(nullptr, true));
+        ASSERT_EQ(app_mode, shell_mode::game);
+        EXPECT_TRUE(in_game_title()) << title();
+    };
+    const auto said = [this](const char* text) {
+        const auto m = backend.messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    };
+    const auto ended = [&](const std::string& how) {
+        EXPECT_EQ(app_mode, shell_mode::normal) << how;
+        EXPECT_FALSE(in_game_title()) << how << ": " << title();
+        EXPECT_EQ(title(), frame_title(current_title_state())) << how;
+    };
+    // The results a person declares: four against the computer, the rest between two people.
+    struct Declared {
+        int command;
+        const char* name;
+        bool both_human;
+    };
+    const Declared commands[] = {
+        {cmd::resign, "投了", false},      {cmd::interrupt, "中断", false},
+        {cmd::jishogi, "持将棋", false},   {cmd::sennichite, "千日手", false},
+        {cmd::foul_win, "反則勝ち", true}, {cmd::mated, "詰み", true},
+        {cmd::no_mate, "不詰", true},      {cmd::time_loss, "切れ負け", true},
+    };
+    for (const Declared& d : commands) {
+        player_type = {0, static_cast<std::uint8_t>(d.both_human ? 0 : 1)};
+        begin(even, {});
+        app::run_command(d.command);
+        ended(d.name);
+    }
+    player_type = {0, 1};
+
+    begin(mate_next, {});  // no move from the search: the computer resigns
+    click_move(97, 96);
+    EXPECT_TRUE(said("負けました。"));
+    ended("the computer resigns");
+
+    begin(mate_next, {{27, 18}});
+    click_move(97, 96);
+    EXPECT_TRUE(said("詰みです。"));
+    ended("the person is checkmated");
+
+    // The clock: 10 seconds of byo-yomi and no main time run out while the person thinks.
+    time_control = {0, 10, 0};
+    begin(even, {});
+    for (int second = 0; second <= 11 && app_mode == shell_mode::game; ++second) {
+        backend.advance_ms(1000);
+        backend.fire_timer(game_timer_id);
+    }
+    ended("loss on time");
+    time_control = {};
+
+    // A remote side on the serial line resigns after the person's move.
+    const GameLinks saved_links = game_links;
+    player_type = {0, 2};
+    game_links.open_remote_link = [] { return true; };
+    game_links.close_remote_link = [] {};
+    game_links.send_to_peer = [](int, int, int) { return true; };
+    game_links.receive_remote_move = [](move_pair& m) {
+        m = {0, static_cast<std::uint8_t>(kifu_resign)};
+        return 1;
+    };
+    begin(even, {});
+    click_move(77, 76);
+    ended("the remote side resigns");
+    game_links = saved_links;
 }
 
 }  // namespace

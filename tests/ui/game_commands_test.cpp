@@ -3,12 +3,15 @@
 // not start, and resigning from the game menu ends the game.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <filesystem>
 
+#include "app/dialogs.h"
 #include "app/new_game_dialog.h"
 #include "app/replay_dialog.h"
 #include "play/apply_move.h"
@@ -27,6 +30,7 @@
 #include "search/engine_flags.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+#include "settings/ui/settings_sheets.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
@@ -128,6 +132,7 @@ TEST_F(GameCommands, RefusedSettingsAndAGameAgainstTheComputer) {
     time_control = {};
     player_type = {0, 1};
     book_choice = {0, 0};
+    teai = 0;  // an even game: an earlier test may have left a handicap
     backend.script_dialogs({1});
     app::run_command(cmd::new_game);
     EXPECT_EQ(app_mode, shell_mode::game);
@@ -136,6 +141,75 @@ TEST_F(GameCommands, RefusedSettingsAndAGameAgainstTheComputer) {
     app::run_command(cmd::interrupt);
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(tt, nullptr);
+}
+
+// 新規対局's 対局 page as a person fills it before OK: the time page's labels
+// and lists, the byo-yomi and the limit per move enabled only under a main time, and a limit
+// of 3 seconds per move kept as typed.
+TEST_F(GameCommands, NewGameTimePageAsAPersonFillsIt) {
+    player_type = {0, 1};
+    book_choice = {0, 0};
+    time_control = {};  // the person's time unlimited
+    com_main_time = 0;
+    think_seconds = 30;
+    bool filled = false;
+    app::scripted_dialog_filler = [&](QDialog& shown, const std::string& name) {
+        ASSERT_EQ(name, "新規対局");
+        auto* dialog = qobject_cast<app::CPlayerChangeDlg*>(&shown);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->Tabs()->tabText(app::CPlayerChangeDlg::kTimeTab), "対局");
+        app::CTimePage* page = dialog->TimePage();
+        ASSERT_EQ(dialog->Tabs()->widget(app::CPlayerChangeDlg::kTimeTab), page);
+        dialog->Tabs()->setCurrentIndex(app::CPlayerChangeDlg::kTimeTab);
+
+        QStringList labels;
+        for (QLabel* l : page->findChildren<QLabel*>()) labels << l->text();
+        for (const char* label : {"ｺﾝﾋﾟｭｰﾀの持ち時間：", "ｺﾝﾋﾟｭｰﾀの時間制限：", "秒/1手（任意）",
+                                  "人の持ち時間：", "人の秒読み："})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label;
+        QStringList boxes;
+        for (QCheckBox* b : page->findChildren<QCheckBox*>()) boxes << b->text();
+        EXPECT_EQ(boxes, (QStringList{"自由ルール(人対人のみ)(&R)", "王手を警告する(&O)",
+                                      "人の詰みを検出する(&T)", "人対人で持ち時間を使う(&H)"}));
+        const auto items = [](QComboBox* box) {
+            QStringList out;
+            for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+            return out;
+        };
+        EXPECT_EQ(items(page->com_time),
+                  (QStringList{" 0分 (すぐ時間制限)", "10分", "20分", "30分", "60分", "無制限"}));
+        EXPECT_EQ(items(page->human_time).first(), " 0分(すぐ秒読み)");
+        EXPECT_EQ(items(page->byoyomi),
+                  (QStringList{"０秒(切れ負け)", "５秒", "10秒", "20秒", "30秒", "60秒"}));
+        EXPECT_EQ(items(page->think_limit),
+                  (QStringList{"0  (切れ負け)", "10", "20", "30", "60", "180"}));
+        EXPECT_TRUE(page->think_limit->isEditable());
+        EXPECT_EQ(page->think_limit->currentText(), "30");
+
+        // The byo-yomi follows the person's main time, the limit per move the computer's.
+        EXPECT_EQ(page->human_time->currentText(), "無制限");
+        EXPECT_FALSE(page->byoyomi->isEnabled());
+        page->human_time->setCurrentIndex(1);
+        EXPECT_TRUE(page->byoyomi->isEnabled());
+        page->com_time->setCurrentIndex(5);
+        EXPECT_FALSE(page->think_limit->isEnabled());
+        page->com_time->setCurrentIndex(0);
+        EXPECT_TRUE(page->think_limit->isEnabled());
+
+        page->think_limit->setEditText("3");
+        filled = true;
+    };
+    backend.script_dialogs({1});  // then OK
+    app::run_command(cmd::new_game);
+    app::scripted_dialog_filler = nullptr;
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(app_mode, shell_mode::game);
+    EXPECT_EQ(think_seconds, 3);
+    EXPECT_EQ(time_control.human_main_time, 10);
+    EXPECT_EQ(com_main_time, 0);
+    EXPECT_FALSE(said("コンピュータの時間制限を最低の５秒にします。"));
+    app::run_command(cmd::interrupt);
+    time_control = {};
 }
 
 TEST_F(GameCommands, TheRunningClockCallsTheByoyomiSecondsAndCount) {

@@ -191,6 +191,8 @@ TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
     EXPECT_FALSE(sheet.byoyomi->isEnabled());  // 人の持時間 無制限
     sheet.human_time->setCurrentIndex(1);
     EXPECT_TRUE(sheet.byoyomi->isEnabled());
+    sheet.com_time->setCurrentIndex(5);
+    EXPECT_FALSE(sheet.think_limit->isEnabled());
 
     sheet.com_time->setCurrentIndex(0);
     sheet.think_limit->setEditText("0  (切れ負け)");
@@ -199,13 +201,14 @@ TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
     EXPECT_TRUE(messaged("コンピュータを持ち時間０、切れ負けの設定にはできません。"));
     EXPECT_EQ(sheet.ActivePage(), 1);
 
+    // A short limit is kept as typed.
     sheet.think_limit->setEditText("3");
     sheet.accept();
     ASSERT_EQ(sheet.result(), QDialog::Accepted);
     sheet.Apply();
-    EXPECT_EQ(think_seconds, 5);
+    EXPECT_EQ(think_seconds, 3);
     EXPECT_EQ(time_control.human_main_time, 10);
-    EXPECT_TRUE(messaged("コンピュータの時間制限を最低の５秒にします。"));
+    EXPECT_FALSE(messaged("コンピュータの時間制限を最低の５秒にします。"));
 }
 
 TEST_F(SettingsSheet, ThinkPageNamesTheHandicapAndItsSides) {

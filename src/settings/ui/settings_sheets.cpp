@@ -98,6 +98,11 @@ void PageBinder::Save() {
     for (auto& f : saves_) f();
 }
 
+void PageBinder::Bind(std::function<void()> load, std::function<void()> save) {
+    if (load) loads_.push_back(std::move(load));
+    if (save) saves_.push_back(std::move(save));
+}
+
 void PageBinder::Adopt(PageBinder* page) {
     loads_.push_back([page] { page->Load(); });
     saves_.push_back([page] { page->Save(); });
@@ -574,6 +579,61 @@ void CThinkPag::BrowseBook() {
     book_file->setText(q(path));
 }
 
+// ------------------------------------------------------------------ 対局 (game time)
+
+CTimePage::CTimePage(QWidget* parent, settings::ThinkSheetValues& v) : QWidget(parent) {
+    auto* f = new QFormLayout(this);
+    const QStringList mains{QStringLiteral(" 0分 (すぐ時間制限)"),
+                            QStringLiteral("10分"),
+                            QStringLiteral("20分"),
+                            QStringLiteral("30分"),
+                            QStringLiteral("60分"),
+                            QStringLiteral("無制限")};
+    com_time = Combo(f, QStringLiteral("ｺﾝﾋﾟｭｰﾀの持ち時間："), mains, v.com_time_index);
+
+    // The limit per move: a list of common values, and any number may be typed.
+    auto* limit_row = new QWidget(this);
+    auto* limit_layout = new QHBoxLayout(limit_row);
+    limit_layout->setContentsMargins(0, 0, 0, 0);
+    think_limit = new QComboBox(limit_row);
+    think_limit->setEditable(true);
+    think_limit->addItems({QStringLiteral("0  (切れ負け)"), QStringLiteral("10"),
+                           QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("60"),
+                           QStringLiteral("180")});
+    limit_layout->addWidget(think_limit);
+    limit_layout->addWidget(new QLabel(QStringLiteral("秒/1手（任意）"), limit_row));
+    f->addRow(QStringLiteral("ｺﾝﾋﾟｭｰﾀの時間制限："), limit_row);
+    Bind(
+        [this, &v] {
+            think_limit->setEditText(v.think_limit == "0" ? QStringLiteral("0  (切れ負け)")
+                                                          : q(v.think_limit));
+        },
+        [this, &v] { v.think_limit = think_limit->currentText().toStdString(); });
+
+    QStringList human_mains = mains;
+    human_mains[0] = QStringLiteral(" 0分(すぐ秒読み)");
+    human_time = Combo(f, QStringLiteral("人の持ち時間："), human_mains, v.human_time_index);
+    byoyomi =
+        Combo(f, QStringLiteral("人の秒読み："),
+              {QStringLiteral("０秒(切れ負け)"), QStringLiteral("５秒"), QStringLiteral("10秒"),
+               QStringLiteral("20秒"), QStringLiteral("30秒"), QStringLiteral("60秒")},
+              v.byoyomi_index);
+    free_rule = Check(f, QStringLiteral("自由ルール(人対人のみ)(&R)"), v.free_rule);
+    check_warning = Check(f, QStringLiteral("王手を警告する(&O)"), v.check_warning);
+    mate_detection = Check(f, QStringLiteral("人の詰みを検出する(&T)"), v.human_mate_detection);
+    human_clock = Check(f, QStringLiteral("人対人で持ち時間を使う(&H)"), v.human_vs_human_clock);
+    // After the lists are loaded, their enabled states follow them.
+    Bind([this] { UpdateTimes(); }, nullptr);
+    connect(com_time, &QComboBox::currentIndexChanged, this, [this] { UpdateTimes(); });
+    connect(human_time, &QComboBox::currentIndexChanged, this, [this] { UpdateTimes(); });
+}
+
+void CTimePage::UpdateTimes() {
+    constexpr int unlimited = 5;
+    byoyomi->setEnabled(human_time->currentIndex() != unlimited);
+    think_limit->setEnabled(com_time->currentIndex() != unlimited);
+}
+
 // ------------------------------------------------------------------ 思考・対局設定
 
 CThinkSheet::CThinkSheet(QWidget* parent, int start_page, bool tsume_only)
@@ -593,34 +653,13 @@ CThinkSheet::CThinkSheet(QWidget* parent, int start_page, bool tsume_only)
         book_file = think_page->book_file;
 
         time_page_ = tabs()->count();
-        NewPage(QStringLiteral("対局"), &f);
-        const QStringList mains{QStringLiteral(" 0分 (すぐ時間制限)"),
-                                QStringLiteral("10分"),
-                                QStringLiteral("20分"),
-                                QStringLiteral("30分"),
-                                QStringLiteral("60分"),
-                                QStringLiteral("無制限")};
-        com_time = Combo(f, QStringLiteral("ｺﾝﾋﾟｭｰﾀの持ち時間："), mains, v.com_time_index);
-        think_limit = new QComboBox(f->parentWidget());
-        think_limit->setEditable(true);
-        think_limit->addItems({QStringLiteral("0  (切れ負け)"), QStringLiteral("10"),
-                               QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("60"),
-                               QStringLiteral("180")});
-        f->addRow(QStringLiteral("ｺﾝﾋﾟｭｰﾀの時間制限：(秒/1手（任意）)"), think_limit);
-        QStringList human_mains = mains;
-        human_mains[0] = QStringLiteral(" 0分(すぐ秒読み)");
-        human_time = Combo(f, QStringLiteral("人の持ち時間："), human_mains, v.human_time_index);
-        byoyomi =
-            Combo(f, QStringLiteral("人の秒読み："),
-                  {QStringLiteral("０秒(切れ負け)"), QStringLiteral("５秒"), QStringLiteral("10秒"),
-                   QStringLiteral("20秒"), QStringLiteral("30秒"), QStringLiteral("60秒")},
-                  v.byoyomi_index);
-        Check(f, QStringLiteral("自由ルール(人対人のみ)(&R)"), v.free_rule);
-        Check(f, QStringLiteral("王手を警告する(&O)"), v.check_warning);
-        Check(f, QStringLiteral("人の詰みを検出する(&T)"), v.human_mate_detection);
-        Check(f, QStringLiteral("人対人で持ち時間を使う(&H)"), v.human_vs_human_clock);
-        connect(com_time, &QComboBox::currentIndexChanged, this, [this] { UpdateTimes(); });
-        connect(human_time, &QComboBox::currentIndexChanged, this, [this] { UpdateTimes(); });
+        time_page = new CTimePage(tabs(), v);
+        tabs()->addTab(time_page, QStringLiteral("対局"));
+        Adopt(time_page);
+        com_time = time_page->com_time;
+        think_limit = time_page->think_limit;
+        human_time = time_page->human_time;
+        byoyomi = time_page->byoyomi;
     }
 
     NewPage(QStringLiteral("詰将棋"), &f);
@@ -647,12 +686,6 @@ CThinkSheet::CThinkSheet(QWidget* parent, int start_page, bool tsume_only)
         f->parentWidget()));
 
     Load();
-    if (think_limit) {
-        const int seconds = std::max(0, think_seconds);
-        think_limit->setEditText(seconds == 0 ? QStringLiteral("0  (切れ負け)")
-                                              : QString::number(seconds));
-        UpdateTimes();
-    }
     // The lists stop at the installed memory; a stored choice beyond them keeps its value
     // unless the user picks another entry.
     if (v.short_memory_index < short_memory->count())
@@ -677,14 +710,8 @@ void CThinkSheet::FillLongMemory() {
     long_memory->setCurrentIndex(keep < long_memory->count() ? keep : -1);
 }
 
-void CThinkSheet::UpdateTimes() {
-    byoyomi->setEnabled(human_time->currentIndex() != 5);
-    think_limit->setEnabled(com_time->currentIndex() != 5);
-}
-
 std::string CThinkSheet::Refusal() {
     Save();
-    if (think_limit) values.think_limit = think_limit->currentText().toStdString();
     if (short_memory->currentIndex() >= 0) values.short_memory_index = short_memory->currentIndex();
     if (long_memory->currentIndex() >= 0) values.long_memory_index = long_memory->currentIndex();
     values.think_page_shown = think_page_ >= 0;

@@ -43,6 +43,10 @@ class PageBinder {
     QButtonGroup* Radios(QFormLayout* form, const QString& group, const QStringList& labels,
                          int& member);
 
+  protected:
+    // A binding of a control the helpers above do not make.
+    void Bind(std::function<void()> load, std::function<void()> save);
+
   private:
     std::vector<std::function<void()>> loads_, saves_;
 };
@@ -96,6 +100,28 @@ class CThinkPag : public QWidget, public PageBinder {
     void BrowseBook();
     settings::ThinkSheetValues& values_;
     int handicap_;
+};
+
+// The game-time page ("対局"): the computer's main time and its limit per move (a list one
+// may also type a number into), the person's main time and byo-yomi, and the rule boxes. The
+// limit per move is used only under a main time, and the byo-yomi only under the person's:
+// each is disabled while the time above it is 無制限. Shown by 思考・対局設定 and by the
+// new-game dialog; it edits a ThinkSheetValues.
+class CTimePage : public QWidget, public PageBinder {
+  public:
+    CTimePage(QWidget* parent, settings::ThinkSheetValues& values);
+
+    QComboBox* com_time = nullptr;
+    QComboBox* think_limit = nullptr;
+    QComboBox* human_time = nullptr;
+    QComboBox* byoyomi = nullptr;
+    QCheckBox* free_rule = nullptr;
+    QCheckBox* check_warning = nullptr;
+    QCheckBox* mate_detection = nullptr;
+    QCheckBox* human_clock = nullptr;
+
+  private:
+    void UpdateTimes();
 };
 
 // A page another part of the program adds to 各種設定 (the two print pages): made with
@@ -153,6 +179,7 @@ class CThinkSheet : public CProSheet {
     void Apply();
 
     CThinkPag* think_page = nullptr;
+    CTimePage* time_page = nullptr;
     QGroupBox* book_group = nullptr;
     QComboBox* think_limit = nullptr;
     QComboBox* com_time = nullptr;
@@ -165,7 +192,6 @@ class CThinkSheet : public CProSheet {
 
   private:
     void FillLongMemory();
-    void UpdateTimes();
     bool tsume_only_;
     int think_page_ = -1, time_page_ = -1;
 };
