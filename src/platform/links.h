@@ -20,7 +20,8 @@ class ByteStream {
     virtual std::string read_some(int wait_ms) = 0;
     // False once the peer has closed the stream or it failed and every byte was read.
     virtual bool is_open() = 0;
-    // Writes all bytes; false when they could not be written.
+    // Writes all bytes; false when they could not be written or the peer did not take them
+    // within 5 seconds. Window messages are pumped while the write waits.
     virtual bool write_all(std::string_view bytes) = 0;
     virtual void close() = 0;
 };

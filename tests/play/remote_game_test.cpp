@@ -326,6 +326,28 @@ TEST_F(RemoteGame, StoppingTheWaitInterruptsAndSendErrorsEndTheGame) {
     move(77, 76);
     EXPECT_TRUE(said("TCP/IPへの送信エラーです。対局を中止します。"));
     EXPECT_EQ(app_mode, shell_mode::normal);
+
+    // A resend that cannot be written ends the game as a lost line does, before the move
+    // queued behind the request is taken.
+    transports.peer = std::make_shared<FakePeer>();
+    peer = transports.peer.get();
+    reset_record_world();
+    backend.clear();
+    player_type = {0, 3};
+    app_mode = shell_mode::normal;
+    then = [](FakePeer& p, const std::string& m) {
+        if (m != "+7776FU\n") return;
+        p.fail_writes = true;
+        p.send_message("EE");
+        p.send_message("-3334FU\n");
+    };
+    answer_handshake_as_listener();
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    move(77, 76);
+    EXPECT_TRUE(said("TCP/IPからの受信エラーです。対局を中止します。"));
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(ply_board[0][34], 0);
 }
 
 TEST_F(RemoteGame, FailedOpeningsLeaveTheProgramUsable) {

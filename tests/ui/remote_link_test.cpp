@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -298,6 +299,89 @@ TEST_F(RemoteLink, StoppingTheListenerEndsTheStartCleanly) {
     EXPECT_NE(transports.listen(net_port), nullptr);
 }
 
+// Copies of one message, each with its NUL.
+std::string repeated(const std::string& message, int times) {
+    std::string bytes;
+    for (int i = 0; i < times; ++i) bytes += message + '\0';
+    return bytes;
+}
+
+TEST_F(RemoteLink, AFloodOfResendRequestsIsAnsweredOncePerMove) {
+    player_type = {0, 3};
+    ScriptedPeer peer;
+    net_port = peer.listen_then([](ScriptedPeer& p) {
+        p.read();
+        p.send("$PROTOCOL:BRISEL,V1\n\0"s);
+        p.read();
+        p.send("OK\n\0"s);
+        p.read();
+        p.send("$NAME:peer@box\0"s);
+        p.read();  // +7776FU
+        // Thousands of resend requests and the answer, without reading in between.
+        p.send(repeated("EE", 20000) + "-3334FU\n\0"s);
+        for (std::string m = p.read(); !m.empty() && m != "+2726FU\n"; m = p.read()) {
+        }
+        p.send(repeated("EE", 20000) + "%TORYO\n\0"s);
+        while (!p.read().empty()) {
+        }
+    });
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    move(77, 76);
+    EXPECT_EQ(ply_board[0][34], kind_pawn);
+    move(27, 26);
+    peer.join();
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(result_code(), kifu_resign);
+    const std::vector<std::string> moves(peer.received.begin() + 3, peer.received.end());
+    EXPECT_EQ(moves,
+              (std::vector<std::string>{"+7776FU\n", "+7776FU\n", "+2726FU\n", "+2726FU\n"}));
+}
+
+// Counts the pumps that come while a burst of chat lines is only partly read, and gives the
+// stop command at the hundredth: the window is served while the burst is read.
+struct BurstWatch {
+    std::size_t burst_bytes = 0;
+    int pumps_inside = 0;
+    static void on_pump(void* arg) {
+        auto& w = *static_cast<BurstWatch*>(arg);
+        stop_after_deadline(nullptr);
+        const std::string* comment = kifu_comment_at(1);
+        if (!comment || comment->empty() || comment->size() >= w.burst_bytes) return;
+        if (++w.pumps_inside == 100) user_abort = 1;
+    }
+};
+
+TEST_F(RemoteLink, TheWindowIsServedAndTheStopHeardWhileABurstIsRead) {
+    player_type = {0, 3};
+    constexpr int burst = 5000;
+    ScriptedPeer peer;
+    net_port = peer.listen_then([](ScriptedPeer& p) {
+        p.read();
+        p.send("$PROTOCOL:BRISEL,V1\n\0"s);
+        p.read();
+        p.send("OK\n\0"s);
+        p.read();
+        p.send("$NAME:peer@box\0"s);
+        p.read();  // +7776FU
+        p.send(repeated("*x\n", burst) + "-3334FU\n\0"s);
+        while (!p.read().empty()) {
+        }
+    });
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    BurstWatch watch{burst * 2};
+    backend.set_pump_hook(BurstWatch::on_pump, &watch);
+    move(77, 76);
+    peer.join();
+    EXPECT_EQ(watch.pumps_inside, 100);
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(result_code(), kifu_interrupt);
+    EXPECT_EQ(ply_board[0][34], 0);  // the move behind the burst was never taken
+    ASSERT_NE(kifu_comment_at(1), nullptr);
+    EXPECT_LT(kifu_comment_at(1)->size(), watch.burst_bytes);
+}
+
 // A pseudo-terminal pair: the program opens one end as its port, the test the other.
 class PtyPair {
   public:
@@ -420,6 +504,58 @@ TEST_F(SerialPty, ProtocolTwoAndPortsThatCannotBeSet) {
     EXPECT_TRUE(said("通信回線がオープンできません。"));
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(busy_state, busy_kind::idle);
+}
+
+// Counts the pumps after the test's end stopped the program's output.
+std::atomic<bool> output_stopped{false};
+std::atomic<int> pumps_while_stopped{0};
+void count_stopped_pumps(void*) {
+    stop_after_deadline(nullptr);
+    if (output_stopped) ++pumps_while_stopped;
+}
+
+TEST_F(SerialPty, ResendRequestsOncePerMoveAndAWriteThatHangsEndsTheGame) {
+    PtyPair pty(dir);
+    ASSERT_TRUE(pty.ready()) << "socat made no pseudo terminals";
+    ASSERT_TRUE(pty.open_test_end());
+    platform::serial_device_paths[2] = pty.program_end();
+    serial_settings.protocol = 2;
+    output_stopped = false;
+    pumps_while_stopped = 0;
+    backend.set_pump_hook(count_stopped_pumps, nullptr);
+    // The test holds the program's end too, to stop its output later.
+    const int program_end = ::open(pty.program_end().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(program_end, 0);
+    std::vector<std::string> lines;
+    std::thread peer([&] {
+        lines.push_back(pty.read_line());
+        std::string flood;
+        for (int i = 0; i < 2000; ++i) flood += "EE\n";
+        pty.write(flood + "-3334FU\n");
+        // Everything the program writes up to its next move.
+        for (std::string line = pty.read_line(); !line.empty(); line = pty.read_line()) {
+            lines.push_back(line);
+            if (line == "+2726FU\n") break;
+        }
+        // The program's output stops, as when the peer reads nothing, and it is asked again.
+        ::tcflow(program_end, TCOOFF);
+        output_stopped = true;
+        pty.write("EE\n");
+    });
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    move(77, 76);
+    EXPECT_EQ(ply_board[0][34], kind_pawn);
+    move(27, 26);
+    peer.join();
+    ::tcflow(program_end, TCOON);
+    ::close(program_end);
+    EXPECT_EQ(lines, (std::vector<std::string>{"+7776FU\n", "+7776FU\n", "+2726FU\n"}));
+    EXPECT_TRUE(said("通信回線からの受信エラーです。対局を中止します。"));
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(result_code(), kifu_interrupt);
+    // The write that waited for the stopped line kept the window served.
+    EXPECT_GE(pumps_while_stopped, 20);
 }
 
 }  // namespace

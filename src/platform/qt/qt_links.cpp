@@ -8,21 +8,28 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "platform/platform.h"
+
 namespace quendo::platform {
 
 namespace {
 
+// How long a write may wait for the peer to take its bytes before it counts as failed.
+constexpr int write_limit_ms = 5000;
+
 // Writes everything, waiting for the device to take it; false on an error or when it does
-// not go within the limit.
-bool write_whole(QIODevice& device, std::string_view bytes, int limit_ms,
+// not go within the limit. The window's messages are pumped between the short waits, so a
+// peer that reads nothing holds the write but never the window.
+bool write_whole(QIODevice& device, std::string_view bytes,
                  const std::function<bool(int)>& wait_written) {
     const qint64 size = static_cast<qint64>(bytes.size());
     if (device.write(bytes.data(), size) != size) return false;
     QElapsedTimer waited;
     waited.start();
     while (device.bytesToWrite() > 0) {
-        if (waited.elapsed() > limit_ms) return false;
-        if (!wait_written(50) && device.bytesToWrite() > 0 && !device.isOpen()) return false;
+        if (waited.elapsed() > write_limit_ms || !device.isOpen()) return false;
+        wait_written(50);
+        pump_one_message();
     }
     return true;
 }
@@ -49,7 +56,7 @@ class QtTcpStream : public TcpConnection {
     }
     bool write_all(std::string_view bytes) override {
         if (socket_->state() != QAbstractSocket::ConnectedState) return false;
-        return write_whole(*socket_, bytes, 5000,
+        return write_whole(*socket_, bytes,
                            [this](int ms) { return socket_->waitForBytesWritten(ms); });
     }
     void close() override {
@@ -121,8 +128,7 @@ class QtSerialStream : public ByteStream {
     }
     bool write_all(std::string_view bytes) override {
         if (!port_.isOpen()) return false;
-        return write_whole(port_, bytes, 5000,
-                           [this](int ms) { return port_.waitForBytesWritten(ms); });
+        return write_whole(port_, bytes, [this](int ms) { return port_.waitForBytesWritten(ms); });
     }
     void close() override {
         if (port_.isOpen()) port_.close();

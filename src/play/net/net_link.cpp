@@ -31,6 +31,9 @@ constexpr int poll_wait_ms = 20;
 struct NetLinkState {
     std::unique_ptr<platform::ByteStream> stream;
     NetFrameBuffer frames;
+    // Set once the last move sent has been sent again: a peer's further resend requests for
+    // it are not answered, so a flood of them cannot fill the line with copies.
+    bool last_move_resent = false;
 };
 NetLinkState link;
 
@@ -219,6 +222,14 @@ int net_wait_message(std::string& out) {
     net_waiting = 1;
     int rc = 0;
     for (;;) {
+        // The window is served before every message, queued ones included: a peer's burst
+        // of messages is read between window messages, and the stop command ends it.
+        if (stop_requested()) {
+            platform::play_warning_beep();
+            net_close_link();
+            rc = -2;
+            break;
+        }
         if (link.frames.has_message()) {
             out = codec::from_cp932(link.frames.take_message());
             rc = 0;
@@ -226,12 +237,6 @@ int net_wait_message(std::string& out) {
         }
         if (link.frames.broken() || !link.stream) {
             rc = -1;
-            break;
-        }
-        if (stop_requested()) {
-            platform::play_warning_beep();
-            net_close_link();
-            rc = -2;
             break;
         }
         const std::string bytes = link.stream->read_some(poll_wait_ms);
@@ -255,11 +260,28 @@ int net_send_message(const std::string& text) {
     return link.stream->write_all(bytes) ? 0 : -1;
 }
 
-int net_send_move(int from, int to, int piece) {
+namespace {
+
+int send_move_text(int from, int to, int piece) {
     const std::string text = net_move_message(from, to, piece, teban);
     if (net_send_message(text + "\n") != 0) return -1;
     platform::set_status_text(" TCP/IP に出力しました。(" + text + ")");
     return 0;
+}
+
+// Answers the peer's resend request with the last move played, once per move. False when
+// the write failed: the line is then as good as lost.
+bool resend_last_move() {
+    if (link.last_move_resent || !kifu_current || kifu_current == kifu_start_node()) return true;
+    link.last_move_resent = true;
+    return send_move_text(kifu_current->from, kifu_current->to, kifu_current->piece & 0x0F) == 0;
+}
+
+}  // namespace
+
+int net_send_move(int from, int to, int piece) {
+    link.last_move_resent = false;
+    return send_move_text(from, to, piece);
 }
 
 int net_receive_move(move_pair& move) {
@@ -285,9 +307,9 @@ int net_receive_move(move_pair& move) {
             case net_message_kind::skip:
                 continue;
             case net_message_kind::resend:
-                if (kifu_current && kifu_current != kifu_start_node())
-                    net_send_move(kifu_current->from, kifu_current->to, kifu_current->piece & 0x0F);
-                continue;
+                if (resend_last_move()) continue;
+                move = {0, static_cast<std::uint8_t>(kifu_interrupt)};
+                return -1;
             case net_message_kind::result:
                 move = {0, static_cast<std::uint8_t>(m.code)};
                 return m.code == 2 ? 0 : 1;
@@ -310,6 +332,7 @@ void net_close() {
     if (link.stream) link.stream->close();
     link.stream.reset();
     link.frames.clear();
+    link.last_move_resent = false;
 }
 
 void net_close_link() {

@@ -22,6 +22,9 @@ struct SerialLinkState {
     std::unique_ptr<platform::ByteStream> port;
     std::string pending;  // bytes read from the port and not yet taken into a line
     SerialLineReader reader;
+    // Set once the last move sent has been sent again: a peer's further resend requests for
+    // it are not answered, so a flood of them cannot fill the line with copies.
+    bool last_move_resent = false;
 };
 SerialLinkState serial;
 
@@ -66,9 +69,12 @@ int send_line(int from, int to, int piece) {
     return 0;
 }
 
-void resend_current_move() {
-    if (kifu_current && kifu_current != kifu_start_node())
-        send_line(kifu_current->from, kifu_current->to, kifu_current->piece & 0x0F);
+// Answers the peer's resend request with the last move played, once per move. False when
+// the write failed: the line is then as good as lost.
+bool resend_current_move() {
+    if (serial.last_move_resent || !kifu_current || kifu_current == kifu_start_node()) return true;
+    serial.last_move_resent = true;
+    return send_line(kifu_current->from, kifu_current->to, kifu_current->piece & 0x0F) == 0;
 }
 
 int fail(move_pair& move, int rc) {
@@ -93,15 +99,20 @@ void serial_close() {
     serial.port.reset();
     serial.pending.clear();
     serial.reader.clear();
+    serial.last_move_resent = false;
 }
 
 int serial_send_move(int from, int to, int piece) {
+    serial.last_move_resent = false;
     return send_line(from, to, piece);
 }
 
 int serial_read_line(std::string& line, bool stop_at_cr) {
     platform::set_status_text("通信回線からの入力を待っています...");
     serial.reader.clear();
+    // The window is served before every line, buffered ones included, so a peer's flood of
+    // lines neither starves it nor outlasts the stop command.
+    if (stop_requested()) return -2;
     for (;;) {
         const int byte = read_byte();
         if (byte < 0) return byte;
@@ -139,8 +150,8 @@ int serial_receive_move(move_pair& move) {
             protocol == 2 ? read_csa_line(text, side) : read_check_line(text, protocol, side);
         switch (r.kind) {
             case serial_line_kind::resend:
-                resend_current_move();
-                continue;
+                if (resend_current_move()) continue;
+                return fail(move, -1);
             case serial_line_kind::result:
                 if (r.won) {
                     kifu_add_comment(cur_move_no, "勝ちを受信\n");
