@@ -389,8 +389,12 @@ int think_limit_for_entry(std::string_view text, int current, std::string* messa
         std::from_chars(text.data(), text.data() + std::min<std::size_t>(digits, 9), v);
         value = static_cast<int>(v);
     }
-    // Short limits of 1 to 4 seconds are taken as typed: the engine keeps to any limit of a
-    // second or more, and a person who wants quick games asks for them.
+    // The engine ends its search a second and a half before the limit, so a shorter limit
+    // than five seconds would leave it almost no search at all.
+    if (value >= 1 && value <= 4) {
+        *message = "コンピュータの時間制限を最低の５秒にします。";
+        return 5;
+    }
     if (value > 600) {
         *message = "コンピュータの時間制限を上限の600秒にします。";
         return 600;

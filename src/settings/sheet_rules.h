@@ -144,8 +144,8 @@ std::string think_sheet_refusal(const ThinkSheetValues& v, int* page, bool with_
 extern std::function<int(const std::string&)> book_teai_reader;
 bool think_sheet_check(const ThinkSheetValues& v, int teai_code, int* page, std::string* message);
 
-// 思考制限 from the combo's text: the leading number, else `current`; above 600 becomes 600
-// with its message (else the message is "").
+// 思考制限 from the combo's text: the leading number, else `current`; 1..4 becomes 5 and
+// above 600 becomes 600, each with its message (else the message is "").
 int think_limit_for_entry(std::string_view text, int current, std::string* message);
 // The game-time page's settings (the four rule boxes, the three times and 思考制限); the
 // think-limit note, if any, is added to messages.

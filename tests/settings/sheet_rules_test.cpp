@@ -132,8 +132,8 @@ TEST_F(SheetRules, ThinkLimitEntries) {
         int stored;
         bool message;
     } cases[] = {
-        {"1", 1, false}, {"3", 3, false},   {"700", 600, true},  {"0  (切れ負け)", 0, false},
-        {"4", 4, false}, {"5", 5, false},   {"600", 600, false}, {"601", 600, true},
+        {"1", 5, true},  {"3", 5, true},    {"700", 600, true},  {"0  (切れ負け)", 0, false},
+        {"4", 5, true},  {"5", 5, false},   {"600", 600, false}, {"601", 600, true},
         {"", 30, false}, {"abc", 30, false}};
     for (const Case& c : cases) {
         std::string message;

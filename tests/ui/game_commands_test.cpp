@@ -204,10 +204,10 @@ TEST_F(GameCommands, NewGameTimePageAsAPersonFillsIt) {
     app::scripted_dialog_filler = nullptr;
     ASSERT_TRUE(filled);
     EXPECT_EQ(app_mode, shell_mode::game);
-    EXPECT_EQ(think_seconds, 3);
+    EXPECT_EQ(think_seconds, 5);
     EXPECT_EQ(time_control.human_main_time, 10);
     EXPECT_EQ(com_main_time, 0);
-    EXPECT_FALSE(said("コンピュータの時間制限を最低の５秒にします。"));
+    EXPECT_TRUE(said("コンピュータの時間制限を最低の５秒にします。"));
     app::run_command(cmd::interrupt);
     time_control = {};
 }

@@ -201,14 +201,14 @@ TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
     EXPECT_TRUE(messaged("コンピュータを持ち時間０、切れ負けの設定にはできません。"));
     EXPECT_EQ(sheet.ActivePage(), 1);
 
-    // A short limit is kept as typed.
+    // A limit under five seconds is raised to five, with a word.
     sheet.think_limit->setEditText("3");
     sheet.accept();
     ASSERT_EQ(sheet.result(), QDialog::Accepted);
     sheet.Apply();
-    EXPECT_EQ(think_seconds, 3);
+    EXPECT_EQ(think_seconds, 5);
     EXPECT_EQ(time_control.human_main_time, 10);
-    EXPECT_FALSE(messaged("コンピュータの時間制限を最低の５秒にします。"));
+    EXPECT_TRUE(messaged("コンピュータの時間制限を最低の５秒にします。"));
 }
 
 TEST_F(SettingsSheet, ThinkPageNamesTheHandicapAndItsSides) {
