@@ -71,6 +71,7 @@ class Game:
         self.board = dict(START)
         self.hands = {"+": {}, "-": {}}
         self.moves = []  # CSA move texts
+        self.times = []  # seconds each move took, 0 for the opening's
         self.side = "+"
         self.history = [self.state()]
         self.in_check = [False]
@@ -99,7 +100,8 @@ class Game:
         kings = [sq for sq, (s, p) in self.board.items() if s == side and p == "OU"]
         return bool(kings) and self.attacked(kings[0], other(side))
 
-    def play(self, csa):
+    def play(self, csa, seconds=0.0):
+        self.times.append(seconds)
         side, f0, r0, f1, r1, piece = csa[0], int(csa[1]), int(csa[2]), int(csa[3]), int(csa[4]), csa[5:7]
         if f0 == 0:
             base = piece
@@ -187,7 +189,7 @@ class Quendo:
 
     def think(self, game, names):
         path = os.path.join(self.workdir, "think.csa")
-        write_csa(path, game.moves, names, None)
+        write_csa(path, game.moves, names, None, game.times)
         args = ["engine", "think", "--file", path, "--seconds", str(self.seconds)]
         if self.level is not None:
             args += ["--level", str(self.level)]
@@ -254,8 +256,10 @@ class Gnushogi:
             self.proc.kill()
 
 
-def write_csa(path, moves, names, result):
-    lines = ["V2.2", "N+" + names[0], "N-" + names[1], "PI", "+"] + moves
+def write_csa(path, moves, names, result, times):
+    lines = ["V2.2", "N+" + names[0], "N-" + names[1], "PI", "+"]
+    for move, seconds in zip(moves, times):
+        lines += [move, "T%d" % round(seconds)]
     if result:
         lines.append(result)
     with open(path, "w", encoding="utf-8") as f:
@@ -301,6 +305,7 @@ def play_game(opening, quendo_side, args, quendo, workdir):
             game.play(m)
         while True:
             mover = game.side
+            started = time.time()
             if len(game.moves) >= args.max_plies:
                 return 0.5, "ply cap", game, log, "%CHUDAN"
             if mover == quendo_side:
@@ -322,7 +327,7 @@ def play_game(opening, quendo_side, args, quendo, workdir):
                 return (0 if who == "quendo" else 1), who + " illegal move", game, log, "%ILLEGAL_MOVE"
             if mover == quendo_side:
                 gnu.tell(game.to_gnushogi(move))
-            game.play(move)
+            game.play(move, time.time() - started)
             if quendo.reply_count(game.moves) == 0:
                 return (1 if who == "quendo" else 0), who + " mates", game, log, "%TSUMI"
             rep = game.repetition()
@@ -341,7 +346,7 @@ def elo(score):
         return -math.inf
     if score >= 1:
         return math.inf
-    return -400 * math.log10(1 / score - 1)
+    return -400 * math.log10(1 / score - 1) + 0.0  # no "-0"
 
 
 def summary(results):
@@ -389,12 +394,17 @@ def main():
             results.append(score)
             names = ("quendo", "gnushogi") if quendo_side == "+" else ("gnushogi", "quendo")
             base = os.path.join(args.out, "game%03d" % number)
-            write_csa(base + ".csa", game.moves, names, end)
+            write_csa(base + ".csa", game.moves, names, end, game.times)
             subprocess.run([args.quendo, "convert", base + ".csa", base + ".kif"],
                            capture_output=True)
-            line = "game %d quendo %s opening %s: %s after %d plies, %s" % (
+            own = game.times[len(opening):]
+            first = 0 if (len(opening) % 2 == 0) == (quendo_side == "+") else 1
+            mean = lambda xs: sum(xs) / len(xs) if xs else 0.0
+            line = ("game %d quendo %s opening %s: %s after %d plies, %s; seconds a move "
+                    "quendo %.2f gnushogi %.2f") % (
                 number, "sente" if quendo_side == "+" else "gote", ",".join(opening) or "-",
-                {1: "win", 0: "loss", 0.5: "draw"}[score], len(game.moves), reason)
+                {1: "win", 0: "loss", 0.5: "draw"}[score], len(game.moves), reason,
+                mean(own[first::2]), mean(own[1 - first::2]))
             for entry in log:
                 line += "\n    " + entry
             lines.append(line)
