@@ -1,4 +1,4 @@
-// The node search from the root list of quiet corpus positions at levels 2 and 4
+// The node search from the root list of quiet corpus positions at levels 2, 4 and 5 to 7
 // (deterministic, tables cleared for each search). Items are nodes (make_move calls).
 #include <string>
 #include <vector>
@@ -68,7 +68,11 @@ void BM_NodeSearch(benchmark::State& state) {
     cur_ply = 0;
     refresh_cur_pointers();
     state.SetItemsProcessed(static_cast<std::int64_t>(nodes));
+    state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_NodeSearch)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+// The strong levels at a fixed number of searches: each run covers the same positions, so two
+// builds compare node for node (the node counts must match; only the time may differ).
+BENCHMARK(BM_NodeSearch)->Arg(5)->Arg(6)->Arg(7)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,12 +21,6 @@ int cur_move_no = 0;
 move_pair cur_move;
 std::uint32_t node_count = 0;
 
-void refresh_cur_pointers() {
-    cur_board = ply_board[cur_ply];
-    cur_piece_list = piece_list[cur_ply];
-    cur_slot_board = slot_board[cur_ply];
-}
-
 void copy_ply(int a, int b) {
     const int end = hand_end[a];
     hand_end[b] = static_cast<std::uint8_t>(end);

@@ -34,8 +34,13 @@ extern int cur_ply;
 extern std::uint8_t* cur_board;
 extern std::uint8_t* cur_piece_list;
 extern std::uint8_t* cur_slot_board;
-// Points cur_board, cur_piece_list and cur_slot_board at cur_ply.
-void refresh_cur_pointers();
+// Points cur_board, cur_piece_list and cur_slot_board at cur_ply. Inline: nearly every
+// position primitive starts with it, and a call per primitive was a visible part of a search.
+inline void refresh_cur_pointers() {
+    cur_board = ply_board[cur_ply];
+    cur_piece_list = piece_list[cur_ply];
+    cur_slot_board = slot_board[cur_ply];
+}
 
 // Works on ply 0 for the life of the object, then goes back to the ply it found.
 struct ply0_scope {
