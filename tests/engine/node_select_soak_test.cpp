@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "generator_soak.h"
+#include "plans/plan_list.h"
 #include "position/move_rules.h"
 #include "search/node_select.h"
 #include "search/run_time.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 #include "tsume/mate_result.h"
 
 namespace quendo::test {
@@ -41,6 +43,12 @@ bool same_valid_entries(const attack_map_set& a, const attack_map_set& b) {
 class EvalSelectSoak : public BackendFixture {};
 
 TEST_F(EvalSelectSoak, CorpusLines) {
+    // The soak sets the search's state at random for each node; the tests after it start
+    // from the state they found.
+    ScopedGlobals keep(search_level, search_width, search_depth, threat_length, root_threat_mode,
+                       no_pass_move, tseme_active, game_stage, brinkmate_table, killer_moves,
+                       search_line, game_line_before_root, plan_list, plan_cache, plan_context,
+                       capture_list);
     const std::vector<std::string> corpus = read_corpus();
     play_rng rng(20261215);
     std::set<int> fired;

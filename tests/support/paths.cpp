@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/platform.h"
+
 namespace quendo::test {
 
 std::string data_dir() {
@@ -94,6 +96,10 @@ CliResult run_program(const std::vector<std::string>& command) {
 
 void BackendFixture::SetUp() {
     platform::set_backend(&backend);
+    // The status bar's two columns are process-wide: a column an earlier test left would
+    // stand beside this test's text. The emptying is not one of the test's own events.
+    platform::set_status_text("");
+    backend.clear();
 }
 void BackendFixture::TearDown() {
     platform::set_backend(nullptr);

@@ -29,7 +29,6 @@ class BoardEdit : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        board_edit_on = 0;
         start();
         view = app::main_view();
         ASSERT_NE(view, nullptr);

@@ -11,9 +11,11 @@
 #include "app/commands.h"
 #include "app/main_frame.h"
 #include "platform/files.h"
+#include "position/setup.h"
 #include "record/file_commands.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/board_edit_ops.h"
 #include "shell/recent_list.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
@@ -63,6 +65,10 @@ inline void ShellTest::SetUp() {
     recent_list = CRecentList();
     shell_hooks = ShellHooks{};
     platform::modal_dialog_open = 0;
+    board_edit_on = 0;
+    // The handicap of an earlier test's game would open the next game's dialog on it; the
+    // new record below lays out the even start.
+    teai = teai_even;
     // A record, its file name and its modified mark left by an earlier test in the same
     // process would show in the title and the save questions.
     new_record();
@@ -79,6 +85,8 @@ inline void ShellTest::TearDown() {
         application->ExitInstance();
         application.reset();
     }
+    // Tests of other fixtures in this program do not reset the editing flag themselves.
+    board_edit_on = 0;
     BackendFixture::TearDown();
 }
 
