@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
@@ -58,6 +59,10 @@ class RootSearch : public BackendFixture {
         BackendFixture::SetUp();
         backend.set_auto_advance_ms(1);
         reset_search_state();
+        // Castle plans installed by an earlier test would steer the node searches' move
+        // lists; the searches here run without one.
+        reset_castle_plans();
+        fixed_opening_style = -1;
         ponder_handover = {};
         final_search_state = {};
         root_estimate = root_score = 0;
