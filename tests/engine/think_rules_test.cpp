@@ -18,6 +18,7 @@
 #include "search/think_rules.h"
 #include "settings/settings.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {
@@ -142,7 +143,7 @@ TEST(ThinkTime, LevelStepsFromTheRecord) {
     }
     kifu_current = at;
     cur_move_no = 4;
-    const auto saved = com_level;
+    test::ScopedGlobals keep(com_level);
     com_level = {7, 7};
     EXPECT_EQ(time_level_steps(sente, 10), 1);  // 25 s left
     EXPECT_EQ(search_level, 1);
@@ -153,11 +154,11 @@ TEST(ThinkTime, LevelStepsFromTheRecord) {
     com_level = {3, 3};
     EXPECT_EQ(time_level_steps(sente, 30), 40);  // 1225 s left: band 6, capped at level 3
     EXPECT_EQ(search_level, 3);
-    com_level = saved;
 }
 
 TEST(ThinkLevel, FromSettingAndTables) {
-    const auto saved = com_level;
+    test::ScopedGlobals keep(com_level, search_level, search_width, think_time_upper_limit,
+                             think_delay, level_budget_table);
     com_level = {5, 2};  // sente, gote
     EXPECT_EQ(level_from_setting(sente), 13);
     EXPECT_EQ(search_level, 5);
@@ -165,17 +166,12 @@ TEST(ThinkLevel, FromSettingAndTables) {
     EXPECT_EQ(level_from_setting(gote), 7);
     EXPECT_EQ(search_level, 2);
     EXPECT_EQ(search_width, 2);
-    com_level = saved;
 
-    const int saved_upper = think_time_upper_limit, saved_delay = think_delay;
     think_time_upper_limit = 240;
     think_delay = 3;
     level_budget_table_refresh();
     EXPECT_EQ(level_budget_table[level_budget_upper_time], 240);
     EXPECT_EQ(level_budget_table[level_budget_min_time], 3);
-    think_time_upper_limit = saved_upper;
-    think_delay = saved_delay;
-    level_budget_table_refresh();
 }
 
 TEST(ThinkDepths, RootSearchPliesAndWindows) {

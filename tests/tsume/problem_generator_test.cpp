@@ -16,6 +16,7 @@
 
 #include "settings/settings.h"
 #include "solve_support.h"
+#include "support/scoped_globals.h"
 #include "tsume/tsume_solve.h"
 
 namespace quendo {
@@ -94,7 +95,7 @@ TEST(ProblemGenerator, DISABLED_GenerateProblems) {
     const int max_length = env_int("GEN_MAX", 11);
     const int min_length = env_int("GEN_MIN", 1);
     const long nodes = env_int("GEN_NODES", 200000);
-    const int saved_method = tsume_method;
+    test::ScopedGlobals keep(tsume_method);
     tsume_method = env_int("GEN_METHOD", 0);
     int found = 0;
     while (found < wanted) {
@@ -136,7 +137,6 @@ TEST(ProblemGenerator, DISABLED_GenerateProblems) {
         std::fflush(stdout);
         ++found;
     }
-    tsume_method = saved_method;
 }
 
 // ---- Growing long problems ---------------------------------------------------------------
@@ -415,7 +415,7 @@ TEST(ProblemGenerator, DISABLED_ProveCandidates) {
 // tests/data/tsume/long_problems.txt. A refused or missing line is printed as a comment with
 // the reason, and so is a first move that is not the only one as fast.
 void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length, int method) {
-    const int saved_method = tsume_method;
+    test::ScopedGlobals keep(tsume_method);
     tsume_method = env_int("GEN_METHOD", method);
     for (const auto& p : positions) {
         const std::string sfen = ref::to_sfen(p);
@@ -439,7 +439,6 @@ void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length
         }
         std::fflush(stdout);
     }
-    tsume_method = saved_method;
 }
 
 // The candidate problems of PROVE_FILE (lines in the suite's format) through
@@ -549,7 +548,7 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
     platform::set_backend(&backend);
-    const int saved_method = tsume_method;
+    test::ScopedGlobals keep(tsume_method);
     tsume_method = env_int("GEN_METHOD", 1);
     std::ifstream in(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "");
     std::string sfen;
@@ -582,7 +581,6 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
         }
         std::fflush(stdout);
     }
-    tsume_method = saved_method;
 }
 
 // Looks for the long search accepting a line its verification then refuses: the suite's
@@ -596,7 +594,7 @@ TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
     backend.set_auto_advance_ms(1);  // the time limit counts clock reads
     platform::set_backend(&backend);
     std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
-    const int saved_method = tsume_method;
+    test::ScopedGlobals keep(tsume_method);
     tsume_method = env_int("PROBE_METHOD", 1);
     const int min_length = env_int("PROBE_MIN", 21);
     const int rounds = env_int("PROBE_ROUNDS", 20);
@@ -631,7 +629,6 @@ TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
         }
     }
     std::printf("%d positions, %d refused lines\n", tried, refused);
-    tsume_method = saved_method;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "position/position_stack.h"
 #include "settings/settings.h"
 #include "solve_support.h"
+#include "support/scoped_globals.h"
 #include "tsume/tsume_solve.h"
 
 namespace quendo {
@@ -175,7 +176,7 @@ TEST_F(ProblemSuite, LongProblemLinesHoldUnderTheValidator) {
 // another line than the suite's, it may end in such an interposition). A proof-based method
 // may keep a longer mate than the shortest, so only the defender's side is held to the length.
 TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
-    const int saved_method = tsume_method;
+    test::ScopedGlobals keep(tsume_method);
     for (const int method : {1, 2}) {
         tsume_method = method;
         auto all = problems();
@@ -196,7 +197,6 @@ TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
                 << test::line_text(p, line);
         }
     }
-    tsume_method = saved_method;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "shell/shell_state.h"
 #include "solve_support.h"
+#include "support/scoped_globals.h"
 #include "tsume/check_order.h"
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"
@@ -263,8 +264,7 @@ TEST(ProgressText, LineMovesInShortForm) {
 // The solver shows the length it tries and the checking move in the left status column,
 // except during a mate-problem match.
 TEST_F(ShortSearch, ProgressTextOfTheSolve) {
-    const auto saved_display = thinking_display;
-    const auto saved_style = notation_style;
+    test::ScopedGlobals keep(thinking_display, notation_style, app_mode);
     thinking_display = 1;
     notation_style = 0;
     ref::Pos p;
@@ -286,9 +286,6 @@ TEST_F(ShortSearch, ProgressTextOfTheSolve) {
     test::set_up_problem(p);
     ASSERT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
     EXPECT_EQ(backend.last_status(), "");
-    app_mode = shell_mode::normal;
-    thinking_display = saved_display;
-    notation_style = saved_style;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "solve_support.h"
+#include "support/scoped_globals.h"
 #include "tsume/mate_hash.h"
 #include "tsume/table_alloc.h"
 #include "tsume/tsume_solve.h"
@@ -261,13 +262,11 @@ TEST_F(SolveDriver, MemoryFailureAndOutOfRangeSettings) {
     table_enable_flags |= 1;
     tsume_inject_alloc_failure(-1);
     // Nonsense sizes are clamped, an unknown method number falls back to the short search.
-    const int saved_kai = kai_hash_memory, saved_short = short_mate_memory;
+    test::ScopedGlobals keep(kai_hash_memory, short_mate_memory);
     kai_hash_memory = -5;
     short_mate_memory = 3;
     tsume_method = 9;
     EXPECT_EQ(solve(three_ply), 3);
-    kai_hash_memory = saved_kai;
-    short_mate_memory = saved_short;
 }
 
 // Without a thread for its deep stack no method runs, not even on the caller's smaller stack:

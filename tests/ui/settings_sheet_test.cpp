@@ -26,6 +26,7 @@
 #include "shell/input_history.h"
 #include "shell/shell_state.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 
 namespace quendo::test {
 namespace {
@@ -250,9 +251,9 @@ TEST_F(SettingsSheet, LearningButtonAsksAndSaysWhenTheEngineIsMissing) {
 TEST_F(SettingsSheet, PlayerEditorsOfferTheListAndCutLongNames) {
     const std::string dir = make_temp_dir();
     backend.set_folders({dir, dir, dir});
+    ScopedGlobals keep(player_names, player_type, program_folder, app_mode);
     program_folder = dir;
     ASSERT_TRUE(files::write_atomic(dir + "対局者.txt", codec::to_cp932("#見出し\r\n羽生\r\n")));
-    const auto saved_names = player_names;
     player_type = {0, 0};
     {
         app::CPlayerChangeDlg dialog(nullptr, "新規対局", 0, true);
@@ -277,7 +278,6 @@ TEST_F(SettingsSheet, PlayerEditorsOfferTheListAndCutLongNames) {
     EXPECT_EQ(change.TypeBox(1)->currentIndex(), 2);
     EXPECT_EQ(change.ChosenType(1), 3);
     app_mode = shell_mode::normal;
-    player_names = saved_names;
 }
 
 // The new-game dialog's thinking page shows the chosen handicap's book file, and OK checks
