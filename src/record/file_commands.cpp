@@ -134,6 +134,9 @@ int current_file_type() {
 void new_record() {
     kifu_clear();
     kifu_clear_header();
+    // A new record is an even game: the handicap of the last game or record must not stay
+    // behind the even board (the book, the header and the next game read it).
+    teai = teai_even;
     setup_new_game(0);
     kifu_current = kifu_start_node();
     record_file_path.clear();

@@ -179,6 +179,13 @@ TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
     EXPECT_EQ(record_dump(), before);
 }
 
+// A new record after a handicap game is an even game in every respect, not only on the board.
+TEST_F(FileCommandsTest, NewRecordAfterAHandicapIsAnEvenGame) {
+    teai = 3;
+    new_record();
+    EXPECT_EQ(teai, teai_even);
+}
+
 // In book editing Save as lists the book's filter fifth and opens on it, in the book's
 // folder with its name; a name without a q extension gets ".qj2", and the book is written by
 // its editor. The record filters after it keep their formats and are remembered by their
