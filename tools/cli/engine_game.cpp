@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "engine_subcommand.h"
+#include "headless_game.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "play/engine_game.h"
@@ -44,19 +45,7 @@ int run_game(const Args& args) {
     if (!read_number(option_value(args, "--max-moves", "300"), 2, 5000, max_moves))
         return fail("--max-moves takes 2-5000");
 
-    settings::restore_default_settings();
-    init_board_tables();
-    max_record_length = max_moves + 1;
-    if (kifu_pool.empty() && kifu_alloc_pool() != 0) return fail("no memory for the record");
-    engine_init();
-    // No learning, book-hash or book files are read or written: the game depends on the
-    // arguments alone.
-    learning_enabled = 0;
-    book_choice = {0, 0};
-    think_delay = 0;
-    think_seconds = seconds;
-    com_main_time = 0;
-    save_at_game_end = 0;
+    if (!prepare_headless_game(max_moves, seconds)) return fail("no memory for the record");
     player_type = {1, 1};
     com_level = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level)};
     player_names = {computer_display_name(level), computer_display_name(level)};

@@ -19,6 +19,7 @@
 
 #include "command.h"
 #include "engine_subcommand.h"
+#include "headless_game.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
@@ -272,18 +273,8 @@ int run_soak_game(const Args& args) {
     platform::set_backend(&backend);
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
 
-    settings::restore_default_settings();
-    init_board_tables();
-    max_record_length = max_moves + 1;
-    if (kifu_pool.empty() && kifu_alloc_pool() != 0) return fail("no memory for the record");
-    engine_init();
-    // No learning or book files are read or written; pondering is on, as by default.
-    learning_enabled = 0;
-    book_choice = {0, 0};
-    think_delay = 0;
-    think_seconds = seconds;
-    com_main_time = 0;
-    save_at_game_end = 0;
+    if (!prepare_headless_game(max_moves, seconds)) return fail("no memory for the record");
+    // Pondering is on, as by default.
     ponder_enabled = 1;
     const int computer_index = computer == "sente" ? 0 : 1;
     player_type = {0, 0};
