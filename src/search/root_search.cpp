@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "movegen/move_history.h"
@@ -896,8 +897,10 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
         alpha = st.first_score;
         root_score = st.first_score;
         answer = st.first_best_index;
-        if (answer >= 0 && answer < list.count)
+        if (answer >= 0 && answer < list.count) {
+            std::copy(std::begin(st.first_line), std::end(st.first_line), pv_table[0]);
             show_best_line(list.entry[answer].from, list.entry[answer].to, root_score);
+        }
     }
     st.fail_high_index = -1;
     killer_clear(1);
@@ -1020,6 +1023,8 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                         if (!pawn_taken_back) {
                             st.first_best_index = i;
                             st.first_score = adjusted;
+                            std::copy_n(pv_table[0], pv_backup_entries, st.first_line);
+                            st.first_line[pv_backup_entries - 1] = {};
                         }
                     }
                 }

@@ -9,6 +9,7 @@
 
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "search/pv_table.h"
 
 namespace quendo {
 
@@ -119,6 +120,10 @@ struct final_search_state_t {
     int first_best_index = -1;
     int first_score = 0;
     int first_settled_end = 0;
+    // The first pass's best line (row 0 of the best-line table when the best was recorded):
+    // the second pass starts from it, so that a first-pass best that stays the answer keeps
+    // the reply its search found.
+    pv_move first_line[pv_backup_entries] = {};
 };
 extern final_search_state_t final_search_state;
 
