@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "eval/pattern_sequences.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "position/position_stack.h"
@@ -21,7 +22,6 @@
 #include "record/kifu_tree.h"
 #include "search/node_leaf.h"
 #include "search/node_search_run.h"
-#include "search/pattern_sequences.h"
 #include "search/run_time.h"
 #include "search/think.h"
 #include "search/think_rules.h"

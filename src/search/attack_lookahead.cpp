@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/evaluate.h"
 #include "movegen/attack_moves.h"
 #include "movegen/board_patterns.h"
 #include "position/attack_maps.h"
@@ -12,7 +13,6 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_cache.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"

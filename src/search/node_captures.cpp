@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/eval_tactics.h"
 #include "movegen/board_patterns.h"
 #include "plans/target_counter.h"
 #include "plans/target_generators.h"
@@ -14,7 +15,6 @@
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
-#include "search/eval_tactics.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "eval/eval_tactics.h"
+#include "eval/pattern_sequences.h"
 #include "plans/king_danger.h"
 #include "plans/king_patterns.h"
 #include "plans/plan_detect.h"
@@ -12,11 +14,9 @@
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "search/capture_list.h"
-#include "search/eval_tactics.h"
 #include "search/node_captures.h"
 #include "search/node_search.h"
 #include "search/node_select.h"
-#include "search/pattern_sequences.h"
 #include "search/related_probe.h"
 
 namespace quendo {

@@ -1,5 +1,7 @@
 #include "search/node_search.h"
 
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "movegen/move_history.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -11,7 +13,6 @@
 #include "search/book_hash.h"
 #include "search/engine_files.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/history_prune.h"
 #include "search/learn.h"
 #include "search/node_cache.h"
@@ -19,7 +20,6 @@
 #include "search/node_leaf.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/related_probe.h"
 #include "search/tt.h"

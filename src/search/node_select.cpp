@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "eval/eval_tactics.h"
 #include "plans/castle_plans.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
@@ -13,7 +14,6 @@
 #include "position/hand_tally.h"
 #include "position/material_tests.h"
 #include "search/capture_list.h"
-#include "search/eval_tactics.h"
 #include "search/history_prune.h"
 
 namespace quendo {

@@ -19,7 +19,7 @@
 #include "search/king_danger_state.h"
 #include "search/node_captures.h"
 #include "search/node_select.h"
-#include "search/pattern_sequences.h"
+#include "eval/pattern_sequences.h"
 #include "search/opening_first_move.h"
 #include "search/root_full_width.h"
 #include "search/run_time.h"

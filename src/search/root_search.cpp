@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "movegen/move_history.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
@@ -16,14 +18,12 @@
 #include "position/repetition.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 #include "search/piece_values.h"
 #include "search/pv_table.h"
 #include "search/root_tests.h"

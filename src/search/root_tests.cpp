@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "eval/evaluate.h"
 #include "movegen/defence.h"
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
@@ -15,7 +16,6 @@
 #include "position/zobrist.h"
 #include "search/attack_lookahead.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/move_estimate.h"
 #include "search/node_cache.h"
 #include "search/node_leaf.h"

@@ -8,7 +8,7 @@
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"

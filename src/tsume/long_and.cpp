@@ -15,7 +15,7 @@
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "tsume/check_line.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/long_hash.h"
 #include "tsume/long_search.h"

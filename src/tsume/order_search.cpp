@@ -11,7 +11,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "tsume/check_order.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"

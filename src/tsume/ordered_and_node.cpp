@@ -8,7 +8,7 @@
 #include "position/movlist.h"
 #include "position/step_table.h"
 #include "tsume/check_line.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/interpose_defences.h"
 #include "tsume/ordered_hash.h"

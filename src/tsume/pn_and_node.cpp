@@ -18,7 +18,7 @@
 #include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "tsume/check_line.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/pn_and_support.h"
 #include "tsume/pn_common.h"

@@ -15,7 +15,7 @@
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "search/related_probe.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"

@@ -21,7 +21,7 @@
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "tsume/check_order.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/interpose_defences.h"
 #include "tsume/order_search.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -15,7 +17,6 @@
 #include "position/zobrist.h"
 #include "search/attack_lookahead.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_cache.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
@@ -23,7 +24,6 @@
 #include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 #include "search/piece_values.h"
 #include "search/pv_table.h"
 #include "search/run_time.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/eval_activity.h"
+#include "eval/eval_cells.h"
 #include "position/attack_maps.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
-#include "search/eval_activity.h"
-#include "search/eval_cells.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
 #include "target_fixture.h"

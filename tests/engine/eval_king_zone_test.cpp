@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/eval_king_zone.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
-#include "search/eval_king_zone.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
 #include "target_fixture.h"

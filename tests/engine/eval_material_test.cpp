@@ -9,13 +9,13 @@
 #include <string>
 
 #include "analysis_support.h"
+#include "eval/eval_cells.h"
+#include "eval/eval_material.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
-#include "search/eval_cells.h"
-#include "search/eval_material.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
 #include "target_fixture.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/eval_tactics.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
-#include "search/eval_tactics.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 #include "slot_numbering.h"

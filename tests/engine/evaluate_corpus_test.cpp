@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/eval_cells.h"
+#include "eval/eval_material.h"
+#include "eval/evaluate.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -18,9 +21,6 @@
 #include "position/setup.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
-#include "search/eval_cells.h"
-#include "search/eval_material.h"
-#include "search/evaluate.h"
 #include "search/node_cache.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"

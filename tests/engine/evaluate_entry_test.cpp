@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "eval/evaluate.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_cache.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"

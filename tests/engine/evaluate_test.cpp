@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "eval/eval_cells.h"
+#include "eval/evaluate.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
-#include "search/eval_cells.h"
-#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_state.h"
 #include "support/paths.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/pattern_sequences.h"
 #include "play/apply_move.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_select.h"
-#include "search/pattern_sequences.h"
 #include "target_fixture.h"
 
 namespace quendo::test {

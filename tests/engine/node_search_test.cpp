@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -16,7 +18,6 @@
 #include "position/zobrist.h"
 #include "search/book_hash.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/learn.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
@@ -24,7 +25,6 @@
 #include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/table_slot.h"

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/pattern_recognisers.h"
+#include "eval/pattern_sequences.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/pattern_recognisers.h"
-#include "search/pattern_sequences.h"
 #include "target_fixture.h"
 
 namespace quendo::test {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "eval/pattern_sequences.h"
 #include "pattern_fixture.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 
 namespace quendo::test {
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -19,14 +21,12 @@
 #include "position/setup.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/root_search.h"
 #include "search/run_time.h"

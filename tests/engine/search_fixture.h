@@ -2,17 +2,17 @@
 // behind.
 #pragma once
 
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "position/position_stack.h"
 #include "position/repetition.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/run_time.h"
 #include "search/tt.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "eval/evaluate.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
-#include "search/evaluate.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
 #include "search/root_search.h"

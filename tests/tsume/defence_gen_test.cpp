@@ -14,7 +14,7 @@
 #include "position/step_table.h"
 #include "search/engine_flags.h"
 #include "search/piece_values.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 
 namespace quendo {

@@ -4,9 +4,9 @@
 
 #include "search/engine_flags.h"
 #include "solve_support.h"
+#include "tsume/kai_extract.h"
 #include "tsume/short_search.h"
 #include "tsume/shorten.h"
-#include "tsume/solution_extract.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_solve.h"
 

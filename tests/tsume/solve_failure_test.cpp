@@ -8,8 +8,8 @@
 
 #include "settings/settings.h"
 #include "solve_support.h"
-#include "tsume/extract_solution.h"
 #include "tsume/kai_hash.h"
+#include "tsume/solution_verify.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_stop.h"

@@ -23,7 +23,7 @@
 #include "record/notation.h"
 #include "search/node_search_run.h"
 #include "search/node_hash.h"
-#include "search/pattern_sequences.h"
+#include "eval/pattern_sequences.h"
 #include "search/run_time.h"
 #include "search/think.h"
 #include "search/think_rules.h"

@@ -1,9 +1,9 @@
+#include "eval/pattern_recognisers.h"
+#include "eval/pattern_sequences.h"
 #include "plans/castle_plans.h"
 #include "plans/plan_view.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/pattern_recognisers.h"
-#include "search/pattern_sequences.h"
 
 // Recognisers 15 to 21: the rook drop behind an edge-pawn sacrifice, the rook and bishop
 // sacrifice against a king on 82, two knight breaks on the fourth file, gote's knight jump

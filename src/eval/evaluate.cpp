@@ -1,6 +1,11 @@
 // The static evaluation's frame: see evaluate.h.
-#include "search/evaluate.h"
+#include "eval/evaluate.h"
 
+#include "eval/eval_activity.h"
+#include "eval/eval_cells.h"
+#include "eval/eval_king_zone.h"
+#include "eval/eval_material.h"
+#include "eval/eval_tactics.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -8,11 +13,6 @@
 #include "position/setup.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
-#include "search/eval_activity.h"
-#include "search/eval_cells.h"
-#include "search/eval_king_zone.h"
-#include "search/eval_material.h"
-#include "search/eval_tactics.h"
 #include "search/node_hash.h"
 #include "search/node_state.h"
 

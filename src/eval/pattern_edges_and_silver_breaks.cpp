@@ -1,7 +1,7 @@
+#include "eval/pattern_recognisers.h"
 #include "plans/plan_view.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/pattern_recognisers.h"
 
 // Recognisers 1-7: the edge attacks on file 9 and file 1 and the silver breaks on files 3 and
 // 5. Squares are written for sente and read through at(); "enemy" and "own" are the colours of

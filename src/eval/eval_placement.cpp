@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/eval_cells.h"
+#include "eval/eval_material.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
@@ -10,8 +12,6 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
-#include "search/eval_cells.h"
-#include "search/eval_material.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 

@@ -1,10 +1,10 @@
+#include "eval/pattern_recognisers.h"
+#include "eval/pattern_sequences.h"
 #include "plans/plan_view.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/pattern_recognisers.h"
-#include "search/pattern_sequences.h"
 
 // Recognisers 8 to 14: two silver-and-knight breaks on the second and third files against a
 // castle's head (8, 11), the lance-file edge attacks with a silver (10) or a rook drop (12),

@@ -1,4 +1,4 @@
-#include "search/eval_cells.h"
+#include "eval/eval_cells.h"
 
 #include "position/position_stack.h"
 #include "position/types.h"

@@ -1,4 +1,4 @@
-#include "tsume/extract_solution.h"
+#include "tsume/solution_verify.h"
 
 #include <array>
 
@@ -8,11 +8,11 @@
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "settings/settings.h"
+#include "tsume/kai_extract.h"
 #include "tsume/path_keys.h"
 #include "tsume/pn_search.h"
 #include "tsume/short_search.h"
 #include "tsume/shorten.h"
-#include "tsume/solution_extract.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"

@@ -1,9 +1,9 @@
 // opening_shape_bonus: fixed squares and piece codes, one accumulator per side.
+#include "eval/eval_material.h"
 #include "plans/opening_class.h"
 #include "position/attack_maps.h"
 #include "position/position_stack.h"
 #include "position/types.h"
-#include "search/eval_material.h"
 #include "search/node_state.h"
 
 namespace quendo {

@@ -1,13 +1,13 @@
-#include "search/pattern_sequences.h"
+#include "eval/pattern_sequences.h"
 
 #include <array>
 
+#include "eval/pattern_recognisers.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/node_state.h"
-#include "search/pattern_recognisers.h"
 
 namespace quendo {
 

@@ -5,7 +5,7 @@
 // evaluated side's point of view.
 #pragma once
 
-#include "search/eval_cells.h"
+#include "eval/eval_cells.h"
 
 namespace quendo {
 

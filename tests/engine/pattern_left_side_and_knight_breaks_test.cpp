@@ -15,8 +15,8 @@
 #include "plans/castle_plans.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/pattern_recognisers.h"
-#include "search/pattern_sequences.h"
+#include "eval/pattern_recognisers.h"
+#include "eval/pattern_sequences.h"
 #include "target_fixture.h"
 
 namespace quendo::test {
@@ -41,7 +41,7 @@ struct recogniser_case {
     pattern_node n = {};
 };
 
-class pattern_recognisers_c : public ::testing::Test {
+class pattern_left_side_and_knight_breaks : public ::testing::Test {
   protected:
     void SetUp() override { pattern_table_reset(); }
     void TearDown() override {
@@ -90,7 +90,7 @@ std::vector<placement> with(std::vector<placement> base, std::initializer_list<p
 const std::vector<placement> edge_lance_board = {
     {91, "l"}, {81, "n"}, {82, "p"}, {41, "k"}, {59, "K"}};
 
-TEST_F(pattern_recognisers_c, rook_drop_behind_an_edge_pawn) {
+TEST_F(pattern_left_side_and_knight_breaks, rook_drop_behind_an_edge_pawn) {
     const auto& b = edge_lance_board;
     check(pattern_recognise_15,
           {
@@ -119,7 +119,7 @@ TEST_F(pattern_recognisers_c, rook_drop_behind_an_edge_pawn) {
 const std::vector<placement> corner_gold_board = {{82, "k"}, {72, "s"}, {71, "g"}, {62, "P"},
                                                   {41, "R"}, {44, "B"}, {59, "K"}};
 
-TEST_F(pattern_recognisers_c, rook_and_bishop_against_the_gold_on_71) {
+TEST_F(pattern_left_side_and_knight_breaks, rook_and_bishop_against_the_gold_on_71) {
     const auto& b = corner_gold_board;
     check(pattern_recognise_16,
           {
@@ -158,7 +158,7 @@ std::string record_16_steps() {
     return out;
 }
 
-TEST_F(pattern_recognisers_c, record_16_takes_the_rook_and_bishop_squares) {
+TEST_F(pattern_left_side_and_knight_breaks, record_16_takes_the_rook_and_bishop_squares) {
     struct write_case {
         const char* what;
         std::vector<placement> pieces;
@@ -202,7 +202,7 @@ TEST_F(pattern_recognisers_c, record_16_takes_the_rook_and_bishop_squares) {
 const std::vector<placement> knight_break_board = {
     {37, "N"}, {46, "P"}, {44, "p"}, {53, "s"}, {88, "B"}, {51, "k"}, {59, "K"}};
 
-TEST_F(pattern_recognisers_c, knight_follows_the_pawn_exchange_on_45) {
+TEST_F(pattern_left_side_and_knight_breaks, knight_follows_the_pawn_exchange_on_45) {
     const auto& b = knight_break_board;
     check(pattern_recognise_17,
           {
@@ -225,7 +225,7 @@ TEST_F(pattern_recognisers_c, knight_follows_the_pawn_exchange_on_45) {
 const std::vector<placement> plan4_board = {{37, "N"}, {36, "P"}, {45, "p"}, {34, "p"},
                                             {33, "s"}, {51, "k"}, {59, "K"}};
 
-TEST_F(pattern_recognisers_c, pawn_break_on_35_under_castle_plan_4) {
+TEST_F(pattern_left_side_and_knight_breaks, pawn_break_on_35_under_castle_plan_4) {
     const auto& b = plan4_board;
     const pattern_node sente_plan{.plan = {-1, 4}};
     const pattern_node gote_plan{.plan = {4, -1}};
@@ -253,7 +253,7 @@ const std::vector<placement> gote_knight_board = {{93, "l"}, {92, "r"}, {95, "p"
                                                   {86, "S"}, {88, "K"}, {46, "P"}, {53, "b"},
                                                   {41, "k"}};
 
-TEST_F(pattern_recognisers_c, gote_knight_jump_against_a_king_on_88) {
+TEST_F(pattern_left_side_and_knight_breaks, gote_knight_jump_against_a_king_on_88) {
     struct gote_case {
         const char* what;
         std::vector<placement> pieces;
@@ -291,7 +291,7 @@ TEST_F(pattern_recognisers_c, gote_knight_jump_against_a_king_on_88) {
 const std::vector<placement> pawn_knight_drop_board = {
     {82, "k"}, {91, "l"}, {95, "p"}, {59, "K"}};
 
-TEST_F(pattern_recognisers_c, pawn_and_knight_drops_against_a_king_on_82) {
+TEST_F(pattern_left_side_and_knight_breaks, pawn_and_knight_drops_against_a_king_on_82) {
     const auto& b = pawn_knight_drop_board;
     check(pattern_recognise_20_21,
           {
@@ -313,7 +313,7 @@ TEST_F(pattern_recognisers_c, pawn_and_knight_drops_against_a_king_on_82) {
 
 // Over the corpus and its turned copy, each recogniser answers the same for a side as for the
 // other side on the turned board (19 never for sente), and leaves the position as it was.
-TEST_F(pattern_recognisers_c, corpus_turned_board_gives_the_same_answers) {
+TEST_F(pattern_left_side_and_knight_breaks, corpus_turned_board_gives_the_same_answers) {
     const recogniser_fn mirrored[] = {pattern_recognise_15, pattern_recognise_16,
                                       pattern_recognise_17, pattern_recognise_18,
                                       pattern_recognise_20_21};
@@ -386,7 +386,8 @@ std::vector<sequence_case> sequence_cases() {
     };
 }
 
-TEST_F(pattern_recognisers_c, sequence_step_proposes_the_first_move_and_follows_the_line) {
+TEST_F(pattern_left_side_and_knight_breaks,
+       sequence_step_proposes_the_first_move_and_follows_the_line) {
     for (const sequence_case& c : sequence_cases()) {
         for (const pattern_view_of& v : pattern_views) {
             SCOPED_TRACE(testing::Message() << "sequence " << c.number << " " << v);

@@ -1,4 +1,4 @@
-#include "tsume/solution_extract.h"
+#include "tsume/kai_extract.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@
 #include "position/step_table.h"
 #include "position/zobrist.h"
 #include "search/pv_table.h"
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/path_keys.h"
 #include "tsume/table_alloc.h"

@@ -4,11 +4,11 @@
 //
 // They read the board, piece list, hand tallies, free and full attack maps of cur_ply (the
 // caller keeps them current), the node state (search_depth, search_width, search_level,
-// game_stage) and the evaluation cells (search/eval_cells.h), which the evaluation has set for the
+// game_stage) and the evaluation cells (eval/eval_cells.h), which the evaluation has set for the
 // call.
 #pragma once
 
-#include "search/eval_cells.h"
+#include "eval/eval_cells.h"
 #include "search/node_cache.h"
 
 namespace quendo {

@@ -1,5 +1,5 @@
 // Attacking potential, big-piece ownership, bishop and rook activity and rook placement.
-#include "search/eval_activity.h"
+#include "eval/eval_activity.h"
 
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "eval/pattern_recognisers.h"
+#include "eval/pattern_sequences.h"
 #include "pattern_fixture.h"
 #include "plan_rule_cases.h"
-#include "search/pattern_recognisers.h"
-#include "search/pattern_sequences.h"
 #include "support/board_text.h"
 
 namespace quendo::test {
@@ -182,7 +182,7 @@ family base_family(int number) {
     }
 }
 
-class pattern_recognisers_b : public plan_rule_cases::rule_test {
+class pattern_right_side_breaks : public plan_rule_cases::rule_test {
   protected:
     void TearDown() override {
         pattern_table_reset();
@@ -214,7 +214,7 @@ class pattern_recognisers_b : public plan_rule_cases::rule_test {
     }
 };
 
-TEST_F(pattern_recognisers_b, second_file_break_with_the_knight_jump) {
+TEST_F(pattern_right_side_breaks, second_file_break_with_the_knight_jump) {
     check(8, pattern_recognise_8, "yes", node{.ply = 3},
           {
               {"four plies into the search", {}, "no", "", node{.ply = 4}},
@@ -228,7 +228,7 @@ TEST_F(pattern_recognisers_b, second_file_break_with_the_knight_jump) {
 
 // Record 9 learns the rook's square for its last step and drops a bishop where the hand holds
 // no silver; a dragon takes on 23 without the promotion flag.
-TEST_F(pattern_recognisers_b, first_file_pawn_climb_and_the_rook_on_23) {
+TEST_F(pattern_right_side_breaks, first_file_pawn_climb_and_the_rook_on_23) {
     check(9, pattern_recognise_9, "yes S* 28x23+", node{.ply = 2},
           {
               {"three plies into the search", {}, "no", "S2P", node{.ply = 3}},
@@ -254,7 +254,7 @@ TEST_F(pattern_recognisers_b, first_file_pawn_climb_and_the_rook_on_23) {
 
 // Record 10's seventh step moves the piece of the first rook slot along its rank to the first
 // file when that piece is the side's rook on the board; otherwise the table's 28x18 stays.
-TEST_F(pattern_recognisers_b, edge_attack_with_the_silver_and_the_rook_swing) {
+TEST_F(pattern_right_side_breaks, edge_attack_with_the_silver_and_the_rook_swing) {
     check(10, pattern_recognise_10, "yes 28x18", node{.ply = 1},
           {
               {"two plies into the search", {}, "no", "", node{.ply = 2}},
@@ -271,7 +271,7 @@ TEST_F(pattern_recognisers_b, edge_attack_with_the_silver_and_the_rook_swing) {
 
 // The first rook slot is the rook met first in the board text: when it is the enemy's, the
 // step stays as the table has it, for either side.
-TEST_F(pattern_recognisers_b, rook_swing_only_for_the_sides_own_first_rook) {
+TEST_F(pattern_right_side_breaks, rook_swing_only_for_the_sides_own_first_rook) {
     const std::string sente_case = sfen_of({{59, "K"},
                                             {22, "k"},
                                             {81, "r"},
@@ -307,7 +307,7 @@ TEST_F(pattern_recognisers_b, rook_swing_only_for_the_sides_own_first_rook) {
     EXPECT_EQ(recognise(10, pattern_recognise_10, own_first, gote, {}), "yes 38x18");
 }
 
-TEST_F(pattern_recognisers_b, third_file_thrust_under_the_bishop) {
+TEST_F(pattern_right_side_breaks, third_file_thrust_under_the_bishop) {
     check(11, pattern_recognise_11, "yes", node{.ply = 3},
           {
               {"four plies into the search", {}, "no", "", node{.ply = 4}},
@@ -319,7 +319,7 @@ TEST_F(pattern_recognisers_b, third_file_thrust_under_the_bishop) {
           });
 }
 
-TEST_F(pattern_recognisers_b, edge_attack_with_a_rook_drop) {
+TEST_F(pattern_right_side_breaks, edge_attack_with_a_rook_drop) {
     const node quiet{.stage = 2, .ply = 1, .gain = 29};
     check(12, pattern_recognise_12, "yes", quiet,
           {
@@ -338,7 +338,7 @@ TEST_F(pattern_recognisers_b, edge_attack_with_a_rook_drop) {
 }
 
 // Recognisers 13 and 14 share the position but for gote's silver, on 24 or on 34.
-TEST_F(pattern_recognisers_b, silver_sacrifice_on_35_opening_the_bishop) {
+TEST_F(pattern_right_side_breaks, silver_sacrifice_on_35_opening_the_bishop) {
     check(13, pattern_recognise_13, "yes", node{.ply = 2},
           {
               {"three plies into the search", {}, "no", "", node{.ply = 3}},
@@ -370,7 +370,7 @@ struct line_case {
     pattern_step last;
 };
 
-TEST_F(pattern_recognisers_b, sequence_step_proposes_the_first_move_and_follows_the_line) {
+TEST_F(pattern_right_side_breaks, sequence_step_proposes_the_first_move_and_follows_the_line) {
     const std::vector<line_case> cases{
         {8, {}, "", 11, {28, 24}},
         {9, {}, "S2P", 9, {28, 23 | 0x80}},

@@ -1,4 +1,4 @@
-#include "search/eval_king_zone.h"
+#include "eval/eval_king_zone.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Tactical evaluation terms: see eval_tactics.h.
-#include "search/eval_tactics.h"
+#include "eval/eval_tactics.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,8 @@
-#include "search/eval_material.h"
+#include "eval/eval_material.h"
 
 #include <cstdlib>
 
+#include "eval/eval_cells.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
@@ -9,7 +10,6 @@
 #include "position/setup.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
-#include "search/eval_cells.h"
 #include "search/node_state.h"
 #include "search/piece_values.h"
 

@@ -1,4 +1,4 @@
-#include "tsume/defence_captures.h"
+#include "tsume/checker_captures.h"
 
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"

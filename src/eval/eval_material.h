@@ -1,7 +1,7 @@
 // Evaluation terms of material and king safety at large: the pieces bearing on a king, the
 // material balance with its positional corrections, the pieces in hand and how far each king
 // has got into the enemy camp. Each term reads cur_ply, both hand tallies, the free attack map
-// of the ply and the cells of search/eval_cells.h; none of them changes anything.
+// of the ply and the cells of eval/eval_cells.h; none of them changes anything.
 // count_big_pieces (bishops and rooks a side owns) is in search/node_state.h; the placement
 // and shape terms are in eval_placement.cpp and eval_shapes.cpp.
 #pragma once
