@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <set>
-#include <system_error>
 #include <vector>
 
 #include "book/book_bookmarks.h"
@@ -15,6 +13,7 @@
 #include "book/book_store.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "play/apply_move.h"
 #include "position/move_rules.h"
@@ -35,8 +34,6 @@ int book_add_records_added = 0;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kMaxRecordMoves = 2000;
 
 std::string lower_extension(const std::string& path) {
@@ -46,6 +43,12 @@ std::string lower_extension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// The path of a folder's entry: the folder, a slash unless it ends in one, and the name.
+std::string path_in(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
 }
 
 // A refusal of one record: a message box before the first record of the run was added,
@@ -289,35 +292,32 @@ int book_add_record(const std::string& path, int moves, bool comments) {
 int book_add_folder(const std::string& folder, int format, bool subfolders, int moves,
                     bool comments) {
     int files_done = 0;
-    std::set<fs::path> walked;
-    std::vector<fs::path> pending{fs::path(folder)};
+    std::set<std::string> walked;
+    std::vector<std::string> pending{folder};
     // Depth first, each folder's entries in name order; a folder reached again through a
     // link is not walked twice.
     while (!pending.empty() && !book_add_stop) {
-        const fs::path dir = pending.back();
+        const std::string dir = pending.back();
         pending.pop_back();
-        std::error_code ec;
-        const fs::path real = fs::canonical(dir, ec);
-        if (ec || !walked.insert(real).second) continue;
-        std::vector<fs::directory_entry> entries;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            entries.push_back(*it);
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            return a.path().filename() < b.path().filename();
-        });
-        std::vector<fs::path> subs;
+        const std::string real = files::canonical_path(dir);
+        if (real.empty() || !walked.insert(real).second) continue;
+        std::vector<files::FolderEntry> entries;
+        files::list_folder(dir, entries);
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        std::vector<std::string> subs;
         for (const auto& e : entries) {
             if (book_add_stop) break;
-            std::error_code e2;
-            if (e.is_directory(e2)) {
-                if (subfolders) subs.push_back(e.path());
+            const std::string path = path_in(dir, e.name);
+            if (e.is_folder) {
+                if (subfolders) subs.push_back(path);
                 continue;
             }
-            if (!e.is_regular_file(e2)) continue;
-            const std::string ext = lower_extension(e.path().filename().string());
+            if (!e.is_file) continue;
+            const std::string ext = lower_extension(e.name);
             const bool wanted = (ext == "kif" && format != 1) || (ext == "ki2" && format != 0);
             if (!wanted) continue;
-            if (book_add_record(e.path().string(), moves, comments) != -1) {
+            if (book_add_record(path, moves, comments) != -1) {
                 ++files_done;
                 if (files_done % 10 == 0) {
                     platform::set_status_text("棋譜追加中...  " + std::to_string(files_done));

@@ -1,9 +1,9 @@
 #include "plans/opening_class.h"
 
-#include <chrono>
 #include <initializer_list>
 
 #include "plans/castle_plans.h"
+#include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -19,9 +19,7 @@ namespace quendo {
 namespace {
 
 int clock_digit() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return static_cast<int>(seconds.count() % 10);
+    return static_cast<int>(platform::wall_clock() % 10);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -327,6 +328,23 @@ bool rename_entry(const std::string& from, const std::string& to) {
 bool is_directory(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
+}
+
+bool is_regular_file(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string canonical_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    return ec ? std::string() : real.string();
+}
+
+std::string current_folder() {
+    char cwd[PATH_MAX] = "";
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return std::string();
+    return cwd;
 }
 
 bool make_directories(const std::string& path) {

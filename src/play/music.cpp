@@ -1,7 +1,6 @@
 #include "play/music.h"
 
-#include <filesystem>
-
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace quendo {
@@ -13,8 +12,7 @@ bool music_open = false;
 int play_wave_file(const std::string& path, std::function<void()> on_end) {
     std::string full = path;
     if (!full.empty() && full[0] != '/') full = platform::folders().program + full;
-    std::error_code ec;
-    if (full.empty() || !std::filesystem::is_regular_file(full, ec)) {
+    if (full.empty() || !files::is_regular_file(full)) {
         platform::show_error("WAVEファイル(" + path + ")がありません。");
         return 1;
     }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -52,32 +52,43 @@ const std::map<std::string, std::string>& clip_files() {
     return clip_listing.files;
 }
 
-// Length of a WAVE file in milliseconds from its header; 0 when it cannot be told.
+// Length of a WAVE file in milliseconds from its header; 0 when it cannot be told. The
+// header is read from the start of the file, further only as far as the chunks before the
+// data chunk reach.
 std::int64_t wave_length_ms(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[12];
-    if (!in.read(reinterpret_cast<char*>(head), 12)) return 0;
-    if (std::string(reinterpret_cast<char*>(head), 4) != "RIFF") return 0;
+    std::string bytes;
+    std::size_t have = 0;
+    // Makes the first `need` bytes readable; false when the file is shorter.
+    auto reach = [&](std::size_t need) {
+        if (need <= have) return true;
+        const std::size_t want = std::max(need, std::max<std::size_t>(2 * have, 4096));
+        if (files::read_regular_prefix(path, bytes, want) != files::read_status::ok) return false;
+        have = bytes.size();
+        return need <= have;
+    };
+    auto at = [&](std::size_t offset) {
+        return reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+    };
+    if (!reach(12)) return 0;
+    if (bytes.compare(0, 4, "RIFF") != 0) return 0;
     auto u32 = [](const unsigned char* p) {
         return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
                static_cast<std::uint32_t>(p[3]) << 24;
     };
     std::uint32_t byte_rate = 0;
+    std::size_t offset = 12;
     for (int chunk = 0; chunk < 64; ++chunk) {
-        unsigned char ch[8];
-        if (!in.read(reinterpret_cast<char*>(ch), 8)) return 0;
-        const std::string id(reinterpret_cast<char*>(ch), 4);
-        const std::uint32_t size = u32(ch + 4);
+        if (!reach(offset + 8)) return 0;
+        const std::string id(reinterpret_cast<const char*>(at(offset)), 4);
+        const std::uint32_t size = u32(at(offset + 4));
+        offset += 8;
         if (id == "fmt " && size >= 16) {
-            unsigned char fmt[16];
-            if (!in.read(reinterpret_cast<char*>(fmt), 16)) return 0;
-            byte_rate = u32(fmt + 8);
-            in.seekg(size - 16 + (size & 1), std::ios::cur);
+            if (!reach(offset + 16)) return 0;
+            byte_rate = u32(at(offset + 8));
         } else if (id == "data") {
             return byte_rate ? static_cast<std::int64_t>(size) * 1000 / byte_rate : 0;
-        } else {
-            in.seekg(size + (size & 1), std::ios::cur);
         }
+        offset += std::size_t{size} + (size & 1);
     }
     return 0;
 }
@@ -117,8 +128,7 @@ void forget_voice_clips() {
 }
 
 bool play_wave(const std::string& path, bool async) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    if (path.empty() || !files::is_regular_file(path)) return false;
     if (async) return platform::play_sound_file(path);
     auto done = std::make_shared<bool>(false);
     if (!platform::play_sound_file(path, [done] { *done = true; })) return false;
@@ -165,9 +175,8 @@ void load_komaoto() {
     if (!platform::sound_output_available()) return;
     // Without a voice folder at all (the clips were not installed) the click is left out
     // quietly; a folder that lacks the clip is reported.
-    std::error_code ec;
     const std::string folder = platform::folders().program + std::string(voice_folder_name);
-    if (!std::filesystem::is_directory(folder, ec)) return;
+    if (!files::is_directory(folder)) return;
     komaoto_resource = load_wave_resource("komaoto");
 }
 

@@ -2,10 +2,9 @@
 // last moves, names, header fields, stamps, an included text file and the current comment.
 #include "record/diagram.h"
 
-#include <unistd.h>
-
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "play/players.h"
 #include "position/position_stack.h"
@@ -88,9 +87,8 @@ std::size_t expand_include(Expansion& e, const std::string& tmpl, std::size_t po
     if (!absolute) full = program_folder + name;
     std::string bytes;
     if (!files::read_all(full, bytes)) {
-        char cwd[4096] = "";
-        if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
-        platform::show_error("ファイル(" + full + ")が読めません。\nカレントフォルダ=" + cwd);
+        platform::show_error("ファイル(" + full +
+                             ")が読めません。\nカレントフォルダ=" + files::current_folder());
         return close + 1;
     }
     std::string text = codec::crlf_to_lf(codec::from_cp932(bytes));

@@ -2,13 +2,12 @@
 // writers turn them into CP932 with CR LF, the clipboard forms into CR LF text.
 #include "record/english.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "play/players.h"
 #include "position/position_stack.h"
@@ -145,9 +144,8 @@ std::size_t expand_include(std::string& out, bool clipboard, const std::string& 
     std::string bytes;
     if (name.empty() || !files::read_all(full, bytes)) {
         if (clipboard) {
-            char cwd[4096] = "";
-            if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
-            platform::show_error("ファイル(" + full + ")が読めません。\nカレントフォルダ=" + cwd);
+            platform::show_error("ファイル(" + full +
+                                 ")が読めません。\nカレントフォルダ=" + files::current_folder());
         }
         return close + 1;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/clocks.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -25,9 +26,8 @@ struct LocalDate {
 
 LocalDate today() {
     LocalDate d;
-    std::time_t now = platform::wall_clock();
     std::tm tm{};
-    if (now < 0 || localtime_r(&now, &tm) == nullptr) return d;
+    if (!platform::local_time(platform::wall_clock(), tm)) return d;
     d.year = tm.tm_year + 1900;
     d.month = tm.tm_mon + 1;
     d.day = tm.tm_mday;

@@ -1,6 +1,5 @@
 #include "tsume/match.h"
 
-#include <chrono>
 #include <string>
 
 #include "platform/platform.h"
@@ -61,12 +60,7 @@ std::string stamped_now() {
 
 // The pause before the answer: the window keeps being served meanwhile.
 void pause_before_reply() {
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(tsume_match_reply_delay_ms);
-    while (std::chrono::steady_clock::now() < until) {
-        platform::pump_one_message();
-        platform::sleep_ms(10);
-    }
+    if (tsume_match_reply_delay_ms > 0) platform::wait_pumped_ms(tsume_match_reply_delay_ms);
 }
 
 struct opening_call {

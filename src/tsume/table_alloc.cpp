@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/huge_pages.h"
 
 namespace quendo {
 
@@ -42,52 +40,30 @@ void tsume_table_free(void* block) {
 
 namespace {
 
-constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
-
 void release(table_block& block) {
-#if defined(__linux__)
     if (block.mapped) {
-        munmap(block.memory, block.mapped);
-        block = {.filled_when_fresh = block.filled_when_fresh};
-        return;
+        platform::unmap_huge_aligned(block.memory, block.mapped);
+    } else {
+        std::free(block.memory);
     }
-#endif
-    std::free(block.memory);
     block = {.filled_when_fresh = block.filled_when_fresh};
 }
 
 void ask_huge_pages(table_block& block, void* memory) {
-#if defined(__linux__)
-    madvise(memory, block.mapped, MADV_HUGEPAGE);
-#endif
+    platform::advise_huge_pages(memory, block.mapped);
     block.on_huge_pages = true;
 }
 
 // Zeroed memory for the block, mapped on huge-page bounds when it is large enough to fill
 // them.
 void* obtain(table_block& block, std::size_t bytes) {
-#if defined(__linux__)
-    if (bytes >= huge_page_bytes) {
-        // Map a huge page more than needed, then give back the ends that do not line up.
-        const std::size_t length =
-            (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-        void* raw = mmap(nullptr, length + huge_page_bytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw != MAP_FAILED) {
-            const auto start = reinterpret_cast<std::uintptr_t>(raw);
-            const std::uintptr_t aligned =
-                (start + huge_page_bytes - 1) & ~(std::uintptr_t{huge_page_bytes} - 1);
-            if (aligned > start) munmap(raw, aligned - start);
-            const std::size_t tail = huge_page_bytes - (aligned - start);
-            if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
-            void* memory = reinterpret_cast<void*>(aligned);
-            block.mapped = length;
+    block.mapped = 0;
+    if (bytes >= platform::huge_page_bytes) {
+        if (void* memory = platform::map_huge_aligned(bytes, block.mapped)) {
             if (block.filled_when_fresh) ask_huge_pages(block, memory);
             return memory;
         }
     }
-#endif
-    block.mapped = 0;
     return std::calloc(bytes ? bytes : 1, 1);
 }
 

@@ -1,7 +1,6 @@
 #include "tsume/tsume_state.h"
 
-#include <ctime>
-
+#include "platform/clocks.h"
 #include "platform/platform.h"
 #include "position/position_stack.h"
 
@@ -21,7 +20,7 @@ int extraction_depth = 0;
 // The process's CPU time: while a solve runs, the caller waits for the solver's thread, so
 // this is the solver's time.
 std::int64_t cpu_ns() {
-    return static_cast<std::int64_t>(std::clock()) * (1'000'000'000 / CLOCKS_PER_SEC);
+    return platform::process_cpu_ns();
 }
 }  // namespace
 

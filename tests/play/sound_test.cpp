@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files.h"
 #include "record/record_fixture.h"
 #include "shell/shell_state.h"
 
@@ -213,6 +214,66 @@ TEST_F(Sound, NoVoiceFolderStaysSilentWithoutComplaint) {
     ASSERT_EQ(play("+7776FU"), 0);
     speak_move();
     EXPECT_TRUE(heard().empty());
+}
+
+// A WAVE file from its chunks: each a four-letter id and its body, padded to an even size.
+std::string wave_bytes(const std::vector<std::pair<std::string, std::string>>& chunks) {
+    auto u32 = [](std::uint32_t v) {
+        std::string out;
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+        return out;
+    };
+    std::string body = "WAVE";
+    for (const auto& [id, data] : chunks) {
+        body += id + u32(static_cast<std::uint32_t>(data.size())) + data;
+        if (data.size() % 2) body.push_back('\0');
+    }
+    return "RIFF" + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// A format chunk of 8-bit mono at the given byte rate.
+std::string wave_format(std::uint32_t byte_rate) {
+    std::string out = std::string("\x01\x00\x01\x00", 4);
+    for (std::uint32_t v : {byte_rate, byte_rate})
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    return out + std::string("\x01\x00\x08\x00", 4);
+}
+
+// A clip that never reports its end is waited for as long as its header says and 300 ms
+// more; one whose length cannot be read, 3 s and 300 ms.
+TEST_F(Sound, SynchronousClipWaitsForTheLengthInItsHeader) {
+    const std::string data(1600, '\x80');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t wait_ms;
+    };
+    const Case cases[] = {
+        {"200 ms at 8000 bytes a second", wave_bytes({{"fmt ", wave_format(8000)}, {"data", data}}),
+         500},
+        {"an odd chunk longer than the first read before the format",
+         wave_bytes(
+             {{"LIST", std::string(5001, 'x')}, {"fmt ", wave_format(3200)}, {"data", data}}),
+         800},
+        {"data before any format", wave_bytes({{"data", data}, {"fmt ", wave_format(8000)}}), 3300},
+        {"cut inside a chunk",
+         wave_bytes({{"LIST", std::string(5001, 'x')}, {"fmt ", wave_format(8000)}})
+             .substr(0, 3000),
+         3300},
+    };
+    backend.set_pump_hook(nullptr, nullptr);
+    backend.set_auto_advance_ms(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_ + "clip.wav";
+        ASSERT_TRUE(files::write_atomic(path, c.bytes));
+        backend.set_monotonic_ms(0);
+        ASSERT_TRUE(play_wave(path, false));
+        const std::int64_t waited = backend.monotonic_ms();
+        EXPECT_GE(waited, c.wait_ms);
+        EXPECT_LE(waited, c.wait_ms + 30);
+        backend.stop_sound();
+    }
 }
 
 }  // namespace
