@@ -41,8 +41,8 @@ struct view {
     bool empty(int s) const { return code(s) == empty_code; }
     int own_attacks(int s) const { return attack_map.free.count(at(s), own); }
     int enemy_attacks(int s) const { return attack_map.free.count(at(s), enemy); }
-    int own_king() const { return cur_piece_list[side ? 39 : 40]; }
-    int enemy_king() const { return cur_piece_list[side ? 40 : 39]; }
+    int own_king() const { return cur_piece_list[king_slot(side)]; }
+    int enemy_king() const { return cur_piece_list[opponent_king_slot(side)]; }
 };
 
 int steps_between(int a, int b) {

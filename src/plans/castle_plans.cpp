@@ -63,7 +63,7 @@ struct board_view {
     }
     // Any own silver on the square (the plan rules name "the side's silver").
     bool own_silver(int s) const { return own(s, kind_silver); }
-    int own_king() const { return cur_piece_list[side == sente ? 39 : 40]; }
+    int own_king() const { return cur_piece_list[king_slot(side)]; }
 };
 
 int file_of_square(int s) {
@@ -91,7 +91,7 @@ int adjusted_target(const board_view& v, int plan, int entry, int t) {
         return 88;
     if (plan == 8 && t == 67 && v.enemy(sq(65), kind_pawn) && v.own(sq(67), kind_pawn)) return 68;
     if (plan == 14 && t == 67) {
-        const int enemy_king = cur_piece_list[v.side == sente ? 40 : 39];
+        const int enemy_king = cur_piece_list[opponent_king_slot(v.side)];
         if (enemy_king == sq(11)) return 56;
     }
     return t;
@@ -203,7 +203,8 @@ int entry_term(const board_view& v, int plan, int slot, int s, int T) {
     const int L = distance_table[s][T];
     const int kind = unpromoted_kind(cur_board[s]);
     const bool yagura = is_yagura_plan(plan) != 0;
-    const int sente_king = cur_piece_list[39], gote_king = cur_piece_list[40];
+    const int sente_king = cur_piece_list[sente_king_slot],
+              gote_king = cur_piece_list[gote_king_slot];
     const int sente_king_file = is_board_square(sente_king) ? file_of_square(sente_king) : 0;
     const int gote_king_file = is_board_square(gote_king) ? file_of_square(gote_king) : 0;
     int t;

@@ -13,7 +13,7 @@ namespace quendo {
 int king_danger_level(int side) {
     count_hands();
     refresh_cur_pointers();
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     if (!is_board_square(king)) return 0;
     const int own = side_index(side);
     const int enemy = own ^ 1;

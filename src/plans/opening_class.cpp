@@ -90,7 +90,7 @@ struct classifier {
         int at(int s) const { return who == sente ? s : 110 - s; }
         bool own(int s, int kind) const { return piece(at(s), who, kind); }
         bool enemy(int s, int kind) const { return piece(at(s), opponent_of(who), kind); }
-        int king() const { return cur_piece_list[who == sente ? 39 : 40]; }
+        int king() const { return cur_piece_list[king_slot(who)]; }
         bool king_on(int s) const { return king() == at(s); }
         // The king's file in sente's form.
         int king_file() const { return file_of_square(who == sente ? king() : 110 - king()); }

@@ -23,8 +23,8 @@ plan_context_t plan_context_for(int side) {
     plan_context_t c;
     c.forward_step = s ? -1 : 1;
     c.backward_step = s ? 1 : -1;
-    c.own_king_sq = cur_piece_list[s ? 39 : 40];
-    c.enemy_king_sq = cur_piece_list[s ? 40 : 39];
+    c.own_king_sq = cur_piece_list[king_slot(s)];
+    c.enemy_king_sq = cur_piece_list[opponent_king_slot(s)];
     c.side_colour = s ? 0x80 : 0;
     c.side_index = s ? 1 : 0;
     c.enemy_colour = s ? 0 : 0x80;

@@ -139,7 +139,7 @@ void store_learning(int side, const move_pair& move, int score, int level) {
 
 // The opponent's king attacked by the side: (first attacker, king square), else (0, 0).
 move_pair exposed_king(int side) {
-    const int king = cur_piece_list[opponent_of(side) ? 39 : 40];
+    const int king = cur_piece_list[king_slot(opponent_of(side))];
     if (!is_board_square(king)) return {};
     const int own = side_index(side);
     if (attack_map.full.count(king, own) == 0) return {};
@@ -274,7 +274,7 @@ int safety_mate(think_state& st, int i) {
     const bool drop = is_drop_from(e.from);
     const int piece = piece_at_ply0(e.from);
     const int kind = unpromoted_kind(piece);
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(side);
     const bool near_king =
         is_board_square(king) && std::abs(rank_of(to) - rank_of(king)) <= 4;

@@ -97,7 +97,7 @@ int run_analyse(const Args& args) {
     if (!set_up_node(args, side, error)) return fail(error);
     std::printf("stage %d side %s\n", game_stage, side ? "b" : "w");
     for (int s : {side, opponent_of(side)}) {
-        const int king = cur_piece_list[s ? 39 : 40];
+        const int king = cur_piece_list[king_slot(s)];
         plan_setup_side(s);
         std::printf("%s king %d danger %d zone %d\n", s ? "b" : "w", king, king_danger_level(s),
                     king ? king_zone_attack_level(s, king) : 0);
