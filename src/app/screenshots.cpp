@@ -119,7 +119,7 @@ bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     const int saved_delay = think_delay;
     const std::uint8_t saved_display = thinking_display;
     const int saved_save = save_at_game_end;
-    player_type = {0, 1};
+    player_type = {player_human, player_computer};
     book_choice = {0, 0};
     think_delay = 0;
     thinking_display = 2;

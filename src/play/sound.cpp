@@ -178,7 +178,8 @@ bool piece_sound_is_synchronous() {
         return true;
     if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held) {
         const int a = player_type[0], b = player_type[1];
-        return (a == 0 && b == 1) || (a == 1 && b == 0);
+        return (a == player_human && b == player_computer) ||
+               (a == player_computer && b == player_human);
     }
     return false;
 }

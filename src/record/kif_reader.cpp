@@ -202,7 +202,8 @@ void set_players_from_names() {
             if (l != std::string_view::npos)
                 level = std::atoi(std::string(v.substr(l + 1, 8)).c_str());
         }
-        player_type[static_cast<std::size_t>(side)] = computer[side] ? 1 : 0;
+        player_type[static_cast<std::size_t>(side)] =
+            computer[side] ? player_computer : player_human;
         levels[side] = level;
         if (level >= 1 && level <= 8)
             com_level[static_cast<std::size_t>(side)] = static_cast<std::uint8_t>(level - 1);

@@ -307,7 +307,8 @@ std::string kifu_kif_text(std::string_view path) {
     out += "# ファイル名：";
     out += path;
     out += "\n";
-    if (tournament_clock == 0 && (player_type[0] == 1 || player_type[1] == 1)) {
+    if (tournament_clock == 0 &&
+        (player_type[0] == player_computer || player_type[1] == player_computer)) {
         out += format_number("コンピュータの持ち時間：%d\n", com_main_time);
         out += format_number("思考時間制限：%d\n", think_seconds);
     }
