@@ -332,7 +332,8 @@ bool RunNewGame(QWidget* parent) {
     if (!ask_to_save_first()) return false;
     leave_other_modes();
     if (app_mode != shell_mode::normal) return false;
-    CPlayerChangeDlg dialog(parent, QStringLiteral("新規対局"), teai > 9 ? 0 : teai, true);
+    CPlayerChangeDlg dialog(parent, QStringLiteral("新規対局"),
+                            teai >= teai_other ? teai_even : teai, true);
     if (!run_checked(dialog, "新規対局")) return false;
     dialog.Store();  // the header of the new record too
     rotated_board = board_reversed_for(player_type[0], player_type[1], rotated_board);

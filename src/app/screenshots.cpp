@@ -125,8 +125,8 @@ bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     thinking_display = 2;
     save_at_game_end = 0;
     new_record();
-    teai = 0;
-    setup_new_game(0);
+    teai = teai_even;
+    setup_new_game(teai_even);
     static const int moves[][2] = {{77, 76}, {33, 34}, {27, 26}, {83, 84}, {26, 25}};
     for (const auto& m : moves) play_board_move(m[0], m[1]);
     bool shot = false;

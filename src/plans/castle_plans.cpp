@@ -270,7 +270,7 @@ int entry_term(const board_view& v, int plan, int slot, int s, int T) {
         if (T == 33 && s == 33 && kind_of(board_view::code(34)) != kind_rook) t = 4;
         if ((T == 43 && s == 33) || (T == 67 && s == 77)) t = 5;
         if (T == 77 && s == 77 && !board_view::sente_piece(76, kind_rook)) t = 4;
-    } else if (teai == 7 && kind == kind_rook) {
+    } else if (teai == teai_six_pieces && kind == kind_rook) {
         t = std::abs(file_of_square(s) - file_of_square(T));
     }
 
@@ -379,7 +379,7 @@ int castle_plan_slot_target(int side, int piece_slot, int* flag) {
 }
 
 int castle_plan_slot_flag(int side, int piece_slot) {
-    if (game_stage > 2 || teai != 0) return -1;
+    if (game_stage > 2 || teai != teai_even) return -1;
     const active_castle_plan_t& p = active_castle_plan[side_index(colour(side))];
     if (p.plan < 0) return -1;
     for (int j = 0; j < p.count; ++j)

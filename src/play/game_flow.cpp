@@ -73,11 +73,12 @@ void show_send_error() {
 // The computer resigned: against a person "負けました。", between two computers the winner,
 // the side that is not to move.
 void announce_computer_resigned() {
-    if (player_type[0] == 1 && player_type[1] == 1) {
+    if (player_type[0] == player_computer && player_type[1] == player_computer) {
         const bool sente_wins = teban != sente;
         speak_or_beep(speak_winner);
-        const char* text = teai == 0 ? (sente_wins ? "先手の勝ちです。" : "後手の勝ちです。")
-                                     : (sente_wins ? "下手の勝ちです。" : "上手の勝ちです。");
+        const char* text = teai == teai_even
+                               ? (sente_wins ? "先手の勝ちです。" : "後手の勝ちです。")
+                               : (sente_wins ? "下手の勝ちです。" : "上手の勝ちです。");
         platform::show_info(text);
     } else {
         speak_or_beep(speak_make);

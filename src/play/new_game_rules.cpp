@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "position/types.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
 
@@ -49,7 +50,7 @@ bool both_sides_remote(int sente_type, int gote_type) {
 }
 
 std::string side_label(int teai, int side_index) {
-    if (teai == 0) return side_index == 0 ? "先手：" : "後手：";
+    if (teai == teai_even) return side_index == 0 ? "先手：" : "後手：";
     return side_index == 0 ? "下手：" : "上手：";
 }
 

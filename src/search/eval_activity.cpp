@@ -132,7 +132,7 @@ int big_piece_score(int sq, int side) {
     } else if (m < 4) {
         penalty = rook_penalty[m];
         if (rook_behind_pawn) penalty *= early ? 4 : 2;
-        if (teai > 4) penalty *= 2;
+        if (teai >= teai_two_pieces) penalty *= 2;
     }
     return score - penalty;
 }
@@ -200,7 +200,7 @@ void count_hand_attacks() {
 
 int big_piece_ownership(int side, int M) {
     refresh_cur_pointers();
-    if (teai != 0 && teai != 1) return 0;
+    if (teai != teai_even && teai != teai_lance) return 0;
     count_hand_attacks();
     const int m = side ? M : -M;  // sente's point of view
     const int ag = hand_attack_count[0];
@@ -286,7 +286,7 @@ int attack_potential(int side, int M) {
         score += hand_count(other, kind_bishop) == 0 ? 5 : 2;
     if ((rook_in_hand || bishop_in_hand) && M < -299) score += 10;
 
-    if (teai == 0 || teai == 1) {
+    if (teai == teai_even || teai == teai_lance) {
         if (M >= 300) {
             if (hand_count(other, kind_rook) + hand_count(other, kind_bishop) > 0) score -= 10;
             const int e = non_pawn_in_hand(other) + eval_attack_force[other];

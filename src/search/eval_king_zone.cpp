@@ -373,7 +373,7 @@ int king_zone_danger(int side, int slot, int phase) {
                     m = 10;
                 else if (j >= 5)
                     m = 5;
-            } else if (teai >= 5) {
+            } else if (teai >= teai_two_pieces) {
                 if (j >= 6)
                     m = 15;
                 else if (j >= 5)

@@ -294,7 +294,7 @@ CommandUi command_update(int id, const CommandState& s) {
             return hint_rule(f);
         case book_reference:
         case book_reference_run: {
-            bool on = s.teai < 10 && !in(m, {M::book_editing, M::book_piece_held}) &&
+            bool on = s.teai < teai_other && !in(m, {M::book_editing, M::book_piece_held}) &&
                       !s.book_adding && !f.busy() && s.kings_on_board == 2;
             return id == book_reference ? checked(s.book_reference_mode, on) : enabled(on);
         }
@@ -357,8 +357,8 @@ CommandUi command_update(int id, const CommandState& s) {
                                                              : "定跡編集の開始(&E)...");
         case book_search:
         case book_search_similar:
-            return enabled(!f.replay() && !s.book_adding && !s.book_tree_output && s.teai <= 9 &&
-                           in(m, {M::editing, M::normal}));
+            return enabled(!f.replay() && !s.book_adding && !s.book_tree_output &&
+                           s.teai < teai_other && in(m, {M::editing, M::normal}));
         case book_tree:
             return texted(m == M::book_editing && !f.piece() && !s.book_adding,
                           s.book_tree_output ? "樹状図出力の中止(&Q)" : "樹状図の出力(&T)...");
