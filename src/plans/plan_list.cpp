@@ -44,10 +44,10 @@ void plan_setup_side(int side) {
 }
 
 int plan_move_rejected(int from, int to) {
-    if (from > 99) return 0;
+    if (is_drop_from(from)) return 0;
     refresh_cur_pointers();
     if (!is_board_square(from)) return 0;
-    const int target = to & 0x7F;
+    const int target = target_of(to);
     const int code = cur_board[from];
     if (!is_piece(code)) return 0;
     const int own = side_index(owner_of(code));
@@ -95,13 +95,13 @@ void plan_add(int from, int to, int score, int reason, int extra_square, int ext
                  static_cast<std::uint8_t>(extra_value)};
     // A stale or malformed plan (no piece on from, a target off the board) adds nothing.
     if (!(is_board_square(from) || is_hand_slot(from)) || !is_piece(cur_board[from]) ||
-        !is_board_square(to & 0x7F))
+        !is_board_square(target_of(to)))
         return trace_add(e, plan_add_outcome::refused, "stale");
     if (plan_move_rejected(from, to)) return trace_add(e, plan_add_outcome::refused, "rejected");
     const int piece = cur_board[from];
     switch (promotion_status(from, to, piece)) {
         case promo_must:
-            e.to = static_cast<std::uint8_t>(to | 0x80);
+            e.to = static_cast<std::uint8_t>(promote_to(to));
             break;
         case promo_may: {
             const int kind = kind_of(piece);

@@ -45,8 +45,8 @@ void add_drop(int kind, int to, int score, int reason, int extra_square = 0, int
 // The board move, with the promotion bit when promoting is allowed there.
 void add_move_promoting(int from, int to, int score, int reason, int extra_square = 0,
                         int extra_value = 0) {
-    plan_add(from, promotion_status_at(from, to) != 0 ? to | 0x80 : to, score, reason, extra_square,
-             extra_value);
+    plan_add(from, promotion_status_at(from, to) != 0 ? promote_to(to) : to, score, reason,
+             extra_square, extra_value);
 }
 
 // Every target of the piece on the square, promoting when allowed. The target list is copied

@@ -118,7 +118,7 @@ void plan_attack_king_only_guard() {
         gen_attack_moves(e, side, 0);
         for (int i = 0; i < attack_move_list.count; ++i) {
             const attack_move_entry& m = attack_move_list.entry[i];
-            const int t = m.to & 0x7F;
+            const int t = target_of(m.to);
             if (opp(t) != 0 && opp_first(t) != e) continue;
             const bool drop = is_hand_slot(m.from);
             if (drop ? own(t) < opp(t) : opp(t) >= own(t)) continue;

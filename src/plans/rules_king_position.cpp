@@ -67,7 +67,7 @@ void add_drop(const king_view& v, int kind, int to, int score, int reason) {
 
 // The board move, with the promotion bit when promoting is allowed there.
 void add_move_promoting(int from, int to, int score, int reason) {
-    plan_add(from, promotion_status_at(from, to) != 0 ? to | 0x80 : to, score, reason, 0, 0);
+    plan_add(from, promotion_status_at(from, to) != 0 ? promote_to(to) : to, score, reason, 0, 0);
 }
 
 // The two corners of the corner groups, as sente sees them: the enemy king's square, its

@@ -44,7 +44,7 @@ bool minor_reaches(int a, int x) {
     return (is_minor_attacker(k) && view_rank(x) <= 3) || is_promoted_minor(k);
 }
 int promoting_if_allowed(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | 0x80 : to;
+    return promotion_status_at(from, to) != 0 ? promote_to(to) : to;
 }
 
 // The square of the enemy piece in a piece-list slot when it is that unpromoted kind.

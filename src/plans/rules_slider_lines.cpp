@@ -97,7 +97,7 @@ int byte_score(int v) {
 void add_both_promotions(int from, int to, int score, int reason, int extra_square,
                          int extra_value) {
     const int p = promotion_status_at(from, to);
-    if (p != promo_never) plan_add(from, to | 0x80, score, reason, extra_square, extra_value);
+    if (p != promo_never) plan_add(from, promote_to(to), score, reason, extra_square, extra_value);
     const int kind = kind_at(from);
     const bool optional_minor =
         p == promo_may && (kind == kind_lance || kind == kind_knight || kind == kind_silver);
@@ -361,7 +361,7 @@ void plan_discover_check_move(int s, int d, int b, int t, int code, int tk) {
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         if (along(b, m, d)) continue;
-        const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
+        const int to = promotion_status_at(b, m) != promo_never ? promote_to(m) : m;
         if (!move_gives_check(b, to)) continue;
         int v = value_at(m) + value_of_kind(tk);
         if (opp(b) == 0) v -= value_of_kind(kind_of(code));

@@ -152,6 +152,10 @@ constexpr int target_of(int to) {
 constexpr bool promotes(int to) {
     return (to & promote_flag) != 0;
 }
+// The to byte of the promoting move onto the target square.
+constexpr int promote_to(int target) {
+    return target | promote_flag;
+}
 // A to byte of 10 or less is no board move: 0 is the null move, 1..10 a result code.
 constexpr bool is_board_move_target(int to) {
     return (to & 0x7F) > 10;
