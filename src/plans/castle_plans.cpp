@@ -126,7 +126,7 @@ int set_castle_plan_index(int side, int senkei_code) {
 void reset_castle_plans() {
     castle_plan_index[0] = castle_plan_index[1] = -1;
     active_castle_plan[0] = active_castle_plan[1] = active_castle_plan_t{};
-    current_senkei = 0;
+    current_senkei = senkei_none;
     castle_plan_senkei = 0;
     plan_one_settled = false;
 }

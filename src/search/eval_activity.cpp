@@ -45,7 +45,8 @@ bool king_in_own_camp(int side) {
 
 // Opening classes that favour a rook on its starting file.
 bool static_rook_senkei() {
-    return current_senkei == 1 || current_senkei == 2 || current_senkei == 3 || current_senkei == 8;
+    return current_senkei == senkei_static_open || current_senkei == senkei_yagura ||
+           current_senkei == senkei_yagura_bishop_in_hand || current_senkei == senkei_bishop_home;
 }
 
 int senkei_side() {

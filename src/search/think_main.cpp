@@ -161,13 +161,14 @@ int non_pawn_hand_count(int side) {
 // The opening class and the castle plans of a stage below 3; class 0 in the end game.
 void choose_plans(int side) {
     if (game_stage > 2) {
-        current_senkei = 0;
+        current_senkei = senkei_none;
         return;
     }
     const int senkei = classify_senkei(side);
     current_senkei = static_cast<std::uint8_t>(senkei);
     const int plan = choose_castle_plan(side);
-    if (senkei == 2 || senkei == 3 || senkei == 8 || (plan >= 0 && is_yagura_plan(plan)))
+    if (senkei == senkei_yagura || senkei == senkei_yagura_bishop_in_hand ||
+        senkei == senkei_bishop_home || (plan >= 0 && is_yagura_plan(plan)))
         choose_castle_plan(opponent_of(side));
 }
 

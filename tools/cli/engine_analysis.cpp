@@ -82,7 +82,7 @@ void print_opening(const Args& args, int side) {
     reset_castle_template();
     reset_castle_plans();
     for (int s : {side, opponent_of(side)}) {
-        current_senkei = 0;
+        current_senkei = senkei_none;
         const int senkei = game_stage <= 2 ? classify_senkei(s) : 0;
         current_senkei = static_cast<std::uint8_t>(senkei);
         const int plan = choose_castle_plan(s);
