@@ -43,8 +43,8 @@ platform::RecordingBackend& backend() {
 
 void start_position() {
     kifu_clear();
-    teai = 0;
-    setup_new_game(0);
+    teai = teai_even;
+    setup_new_game(teai_even);
     cur_ply = 0;
     refresh_cur_pointers();
     count_hands();
@@ -105,7 +105,7 @@ const Folder& record_folder() {
 
 void register_folder(const Folder& folder) {
     book_close();
-    if (book_new(0) != 0) std::abort();
+    if (book_new(teai_even) != 0) std::abort();
     for (const std::string& file : folder.files) {
         if (kifu_read_any(file) != 0) std::abort();
         book_regist_record_line(32);

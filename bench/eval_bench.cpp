@@ -31,8 +31,8 @@ const std::vector<std::string>& nodes() {
 }
 
 void run(benchmark::State& state, int stage) {
-    teai = 0;
-    score_inf = score_inf_for(0);
+    teai = teai_even;
+    score_inf = score_inf_for(teai_even);
     eval_noise_flag = 0;
     current_senkei = 0;
     const std::vector<std::string>& list = nodes();

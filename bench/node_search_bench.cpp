@@ -24,7 +24,7 @@ void prepare_root(const std::string& sfen) {
     test::set_sfen(sfen);
     game_stage = static_cast<std::uint8_t>(game_phase());
     select_piece_values(game_stage);
-    teai = 0;
+    teai = teai_even;
     reset_castle_template();
     reset_castle_plans();
     for (int s : {teban, opponent_of(teban)}) {

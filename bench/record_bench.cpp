@@ -35,8 +35,8 @@ const LargeRecord& large_record() {
         init_board_tables();
         kifu_alloc_pool_sized(8000);
         kifu_clear();
-        teai = 0;
-        setup_new_game(0);
+        teai = teai_even;
+        setup_new_game(teai_even);
         const char* cycle[][2] = {{"28", "38"}, {"82", "72"}, {"38", "28"}, {"72", "82"}};
         auto play = [](int from, int to, int seconds) {
             int kind = ply_board[0][from] & 0x0F;

@@ -38,7 +38,7 @@ void set_up(int plies, bool until_check) {
         init_board_tables();
         ready = true;
     }
-    setup_new_game(0);
+    setup_new_game(teai_even);
     cur_ply = 0;
     refresh_cur_pointers();
     count_hands();

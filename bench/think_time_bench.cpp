@@ -86,7 +86,7 @@ void BM_ThinkTime(benchmark::State& state) {
         state.PauseTiming();
         test::set_sfen(list[(i++ * 11) % list.size()]);
         kifu_clear();
-        teai = 0;
+        teai = teai_even;
         engine_reset();
         node_search_tables(true);
         pattern_table_reset();

@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "position/types.h"
 
 namespace quendo {
 
@@ -50,7 +51,7 @@ std::string analysis_header_text(const analysis_header& h) {
                       h.detection_level);
         out += buf;
     }
-    const bool handicap = h.teai != 0;
+    const bool handicap = h.teai != teai_even;
     if (h.side == 1)
         out += handicap ? "手番：下手\n" : "手番：先手\n";
     else if (h.side == 2)

@@ -113,7 +113,8 @@ void draw_name_plate(QPainter& p, int side) {
     const int y = lower ? stand.top + 1 : my() + 4 * ch() + 1;
     if (side_to_move_emphasis && side == shown_side_to_move())
         p.fillRect(x, y, 27, 13, QColor(255, 255, 0));
-    const char* text = teai ? (side == sente ? "下手" : "上手") : (side == sente ? "先手" : "後手");
+    const char* text =
+        teai != teai_even ? (side == sente ? "下手" : "上手") : (side == sente ? "先手" : "後手");
     p.setFont(plate_font());
     p.setPen(Qt::black);
     p.drawText(QRect(x, y, 27, 13), Qt::AlignCenter, QString::fromUtf8(text));

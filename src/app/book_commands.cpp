@@ -145,8 +145,8 @@ void NewBook() {
         shell_hooks.end_board_edit)
         shell_hooks.end_board_edit();
     book_ref_end();
-    CTeaiDlg dialog(main_frame, QStringLiteral("新規定跡"), true, teai >= 10 ? 0 : teai,
-                    standard_paths());
+    CTeaiDlg dialog(main_frame, QStringLiteral("新規定跡"), true,
+                    teai >= teai_other ? teai_even : teai, standard_paths());
     if (run_modal(dialog, "新規定跡") != QDialog::Accepted) return;
     book_new_command(dialog.handicap());
     refresh_record_window();
@@ -160,8 +160,8 @@ void EditBook() {
     }
     if (!record_may_go()) return;
     book_ref_end();
-    CTeaiDlg dialog(main_frame, QStringLiteral("定跡編集の開始"), false, teai >= 10 ? 0 : teai,
-                    standard_paths());
+    CTeaiDlg dialog(main_frame, QStringLiteral("定跡編集の開始"), false,
+                    teai >= teai_other ? teai_even : teai, standard_paths());
     for (;;) {
         if (run_modal(dialog, "定跡編集の開始") != QDialog::Accepted) return;
         const int code = book_read_teai(dialog.path());

@@ -181,7 +181,7 @@ QWidget* dialog_owner() {
 void send_comment_to_peer(int n, const std::string& text) {
     if (n != cur_move_no || app_mode != shell_mode::game) return;
     const int waiting_side = teban == sente ? 1 : 0;
-    if (player_type[static_cast<std::size_t>(waiting_side)] != 3) return;
+    if (player_type[static_cast<std::size_t>(waiting_side)] != player_tcpip) return;
     if (!shell_hooks.net_send_message) {
         platform::set_status_text("TCP/IP の通信は、まだ組み込まれていません。");
         return;

@@ -86,7 +86,7 @@ int save_game_record_dialog() {
 void show_clock(int total_before, int seconds) {
     // While the computer ponders, the clock that runs is the person's.
     const int mover = shown_side_to_move();
-    const bool human = player_type[static_cast<std::size_t>(player_index(mover))] == 0;
+    const bool human = player_type[static_cast<std::size_t>(player_index(mover))] == player_human;
     const clock_rules rules{human, clock_applies() != 0, time_control.human_main_time,
                             time_control.human_byoyomi};
     const running_clock_view shown = show_running_clock(mover, total_before, seconds, rules);
@@ -101,7 +101,7 @@ void show_clock(int total_before, int seconds) {
 // 中断局面から再開: a record with timed moves may be played on at once (or another one
 // read first, when the setting asks); without timed moves a record is chosen first.
 void resume_command() {
-    if (player_type[0] == 3 || player_type[1] == 3) {
+    if (player_type[0] == player_tcpip || player_type[1] == player_tcpip) {
         resume_game();  // refuses with its message
         return;
     }

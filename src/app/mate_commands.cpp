@@ -128,7 +128,7 @@ void solve_mate(bool own_king) {
     MateOutcome o;
     o.for_side_to_move = side == teban;
     o.sente_to_move = teban == sente;
-    o.handicap = teai != 0;
+    o.handicap = teai != teai_even;
     o.cur_move_no = cur_move_no;
     o.has_author = !kifu_header[hdr_author].empty();
     {
@@ -201,7 +201,7 @@ void check_yozume() {
         notify_position_changed();
     }
     show(yozume_result_message(result, yozume_count, higentei_count, tejun_zengo_count, ukai_count,
-                               teban == sente, teai != 0));
+                               teban == sente, teai != teai_even));
 }
 
 namespace {

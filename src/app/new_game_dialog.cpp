@@ -105,8 +105,9 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         type_[row] = new QComboBox(players);
         const char* type_names[] = {"人", "コンピュータ", "通信(RS232C)", "TCP/IP"};
         // During a game a side can become human or computer; a remote side may stay so.
-        for (int t = 0; t < 4; ++t) {
-            if (!with_time && app_mode == shell_mode::game && t >= 2 && t != player_type[i])
+        for (int t = player_human; t <= player_tcpip; ++t) {
+            if (!with_time && app_mode == shell_mode::game && is_remote_player(t) &&
+                t != player_type[i])
                 continue;
             item_types_[i].push_back(t);
             type_[row]->addItem(QString::fromUtf8(type_names[t]));
@@ -122,7 +123,7 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         name_[row]->setEditable(true);
         for (const std::string& name : choices) name_[row]->addItem(q(name));
         std::string shown = remote_display_name(player_type[i], name_of_row(row));
-        if (with_time && player_type[i] == 0 && shown.empty()) shown = "人";
+        if (with_time && player_type[i] == player_human && shown.empty()) shown = "人";
         name_[row]->setEditText(q(shown));
         form->addRow(q(side_label(teai_code, row)), type_[row]);
         form->addRow(QString(), level_[row]);
@@ -153,7 +154,8 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         tabs_->addTab(user_info_, QStringLiteral("ユーザー情報"));
         // The start date follows the players chosen on the first page.
         const auto show_start_date = [this] {
-            kifu_info_->ShowStartDate(ChosenType(0) == 0 && ChosenType(1) == 0);
+            kifu_info_->ShowStartDate(ChosenType(0) == player_human &&
+                                      ChosenType(1) == player_human);
         };
         show_start_date();
         connect(tabs_, &QTabWidget::currentChanged, this, show_start_date);
@@ -195,21 +197,21 @@ int CPlayerChangeDlg::ChosenType(int row) const {
     const int item = type_[row]->currentIndex();
     return item >= 0 && item < static_cast<int>(types.size())
                ? types[static_cast<std::size_t>(item)]
-               : 0;
+               : player_human;
 }
 
 void CPlayerChangeDlg::ShowControls(int row) {
     const int type = ChosenType(row);
-    name_[row]->setVisible(type != 1);
-    name_[row]->setEnabled(type != 3);  // a TCP/IP name comes from the peer
-    level_[row]->setVisible(type == 1);
+    name_[row]->setVisible(type != player_computer);
+    name_[row]->setEnabled(type != player_tcpip);  // a TCP/IP name comes from the peer
+    level_[row]->setVisible(type == player_computer);
 }
 
 void CPlayerChangeDlg::TypeChanged(int row) {
     const int type = ChosenType(row);
-    if (type == 0) name_[row]->setEditText(QStringLiteral("人"));
-    if (type == 2) name_[row]->setEditText(QStringLiteral("通信:"));
-    if (type == 3) name_[row]->setEditText(QStringLiteral("Net:"));
+    if (type == player_human) name_[row]->setEditText(QStringLiteral("人"));
+    if (type == player_serial) name_[row]->setEditText(QStringLiteral("通信:"));
+    if (type == player_tcpip) name_[row]->setEditText(QStringLiteral("Net:"));
     ShowControls(row);
 }
 
@@ -236,7 +238,7 @@ std::string CPlayerChangeDlg::Refusal() {
         const settings::ThinkSheetValues& v = think_values_;
         std::string ignored;
         const int limit = settings::think_limit_for_entry(v.think_limit, think_seconds, &ignored);
-        const bool computer = sente_type == 1 || gote_type == 1;
+        const bool computer = sente_type == player_computer || gote_type == player_computer;
         std::string text = time_settings_refusal(computer, v.com_time_index, limit,
                                                  v.human_time_index, v.byoyomi_index);
         if (!text.empty()) {
@@ -268,7 +270,7 @@ void CPlayerChangeDlg::Store() {
         player_type[i] = static_cast<std::uint8_t>(ChosenType(row));
         com_level[i] = static_cast<std::uint8_t>(level_[row]->value() - 1);
         std::string name = name_[row]->currentText().toStdString();
-        if (player_type[i] == 1) name = computer_display_name(com_level[i]);
+        if (player_type[i] == player_computer) name = computer_display_name(com_level[i]);
         name_of_row(row) = settings::cut_player_name(remote_display_name(player_type[i], name));
     }
     settings::update_player_history({player_type[0], player_type[1]},
@@ -282,7 +284,7 @@ void CPlayerChangeDlg::Store() {
     }
     kifu_info_->TakeTexts();
     user_info_->TakeTexts();
-    apply_new_game_info(info_, player_type[0] == 0 && player_type[1] == 0);
+    apply_new_game_info(info_, player_type[0] == player_human && player_type[1] == player_human);
     time_->Save();
     std::vector<std::string> time_notes;
     settings::time_page_copy_back(think_values_, time_notes);
@@ -330,7 +332,8 @@ bool RunNewGame(QWidget* parent) {
     if (!ask_to_save_first()) return false;
     leave_other_modes();
     if (app_mode != shell_mode::normal) return false;
-    CPlayerChangeDlg dialog(parent, QStringLiteral("新規対局"), teai > 9 ? 0 : teai, true);
+    CPlayerChangeDlg dialog(parent, QStringLiteral("新規対局"),
+                            teai >= teai_other ? teai_even : teai, true);
     if (!run_checked(dialog, "新規対局")) return false;
     dialog.Store();  // the header of the new record too
     rotated_board = board_reversed_for(player_type[0], player_type[1], rotated_board);

@@ -56,7 +56,7 @@ QColor shade_colour(LineShade shade) {
 }
 
 bool both_players_human() {
-    return player_type[0] == 0 && player_type[1] == 0;
+    return player_type[0] == player_human && player_type[1] == player_human;
 }
 
 }  // namespace

@@ -119,14 +119,14 @@ bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     const int saved_delay = think_delay;
     const std::uint8_t saved_display = thinking_display;
     const int saved_save = save_at_game_end;
-    player_type = {0, 1};
+    player_type = {player_human, player_computer};
     book_choice = {0, 0};
     think_delay = 0;
     thinking_display = 2;
     save_at_game_end = 0;
     new_record();
-    teai = 0;
-    setup_new_game(0);
+    teai = teai_even;
+    setup_new_game(teai_even);
     static const int moves[][2] = {{77, 76}, {33, 34}, {27, 26}, {83, 84}, {26, 25}};
     for (const auto& m : moves) play_board_move(m[0], m[1]);
     bool shot = false;

@@ -47,7 +47,9 @@ void step(QWidget* frame, TestGame& game, QTimer* timer) {
         frame->close();
         return;
     }
-    if (app_mode != shell_mode::game || player_type[static_cast<std::size_t>(player_index(teban))] != 0) return;
+    if (app_mode != shell_mode::game ||
+        player_type[static_cast<std::size_t>(player_index(teban))] != player_human)
+        return;
     if (game.next >= game.moves.size()) {
         run_command(cmd::interrupt);
         return;

@@ -158,7 +158,7 @@ void book_edit_enter(bool keep_record) {
     book_editor_node = book_root();
     book_edit_child_counts.fill(0);
     set_child_count(0);
-    player_type = {0, 0};
+    player_type = {player_human, player_human};
     book_edit_show_node_comment();
     call(book_ui.window_refresh);
     update_frame_title();

@@ -45,7 +45,8 @@ bool king_in_own_camp(int side) {
 
 // Opening classes that favour a rook on its starting file.
 bool static_rook_senkei() {
-    return current_senkei == 1 || current_senkei == 2 || current_senkei == 3 || current_senkei == 8;
+    return current_senkei == senkei_static_open || current_senkei == senkei_yagura ||
+           current_senkei == senkei_yagura_bishop_in_hand || current_senkei == senkei_bishop_home;
 }
 
 int senkei_side() {
@@ -132,7 +133,7 @@ int big_piece_score(int sq, int side) {
     } else if (m < 4) {
         penalty = rook_penalty[m];
         if (rook_behind_pawn) penalty *= early ? 4 : 2;
-        if (teai > 4) penalty *= 2;
+        if (teai >= teai_two_pieces) penalty *= 2;
     }
     return score - penalty;
 }
@@ -200,7 +201,7 @@ void count_hand_attacks() {
 
 int big_piece_ownership(int side, int M) {
     refresh_cur_pointers();
-    if (teai != 0 && teai != 1) return 0;
+    if (teai != teai_even && teai != teai_lance) return 0;
     count_hand_attacks();
     const int m = side ? M : -M;  // sente's point of view
     const int ag = hand_attack_count[0];
@@ -286,7 +287,7 @@ int attack_potential(int side, int M) {
         score += hand_count(other, kind_bishop) == 0 ? 5 : 2;
     if ((rook_in_hand || bishop_in_hand) && M < -299) score += 10;
 
-    if (teai == 0 || teai == 1) {
+    if (teai == teai_even || teai == teai_lance) {
         if (M >= 300) {
             if (hand_count(other, kind_rook) + hand_count(other, kind_bishop) > 0) score -= 10;
             const int e = non_pawn_in_hand(other) + eval_attack_force[other];

@@ -373,7 +373,7 @@ int king_zone_danger(int side, int slot, int phase) {
                     m = 10;
                 else if (j >= 5)
                     m = 5;
-            } else if (teai >= 5) {
+            } else if (teai >= teai_two_pieces) {
                 if (j >= 6)
                     m = 15;
                 else if (j >= 5)
@@ -569,7 +569,8 @@ int king_zone_danger(int side, int slot, int phase) {
     }
 
     // 14. The opening families' castles with the edge pawn gone.
-    if (game_stage <= 2 && current_senkei >= 1 && current_senkei <= 3) {
+    if (game_stage <= 2 && current_senkei >= senkei_static_open &&
+        current_senkei <= senkei_yagura_bishop_in_hand) {
         if ((k == 22 || k == 31) && !holds(2, 3, gote, kind_pawn)) kk += 10;
         if ((k == 79 || k == 88) && !holds(8, 7, sente, kind_pawn)) kk += 10;
     }

@@ -96,7 +96,7 @@ int board_piece_value(int square, int code) {
         case kind_tokin:
             // A promoted pawn far from any enemy piece is no force at all.
             if (zone_attack_level(side, square) == 0) return 0;
-            if (side == sente && teai > 4) v -= 2;
+            if (side == sente && teai >= teai_two_pieces) v -= 2;
             if (near_corner_king(opponent_of(side), square)) v += 3;
             break;
         case kind_promoted_lance:

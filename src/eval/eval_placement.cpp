@@ -146,7 +146,7 @@ int promoted_pawn_value(int square, int code) {
             weight = -1;
     }
     // In the bigger handicaps a sente promoted pawn back on the first rank is worth less.
-    if (teai >= 6 && owner == sente && rank_of(square) == 1) weight -= 5;
+    if (teai >= teai_four_pieces && owner == sente && rank_of(square) == 1) weight -= 5;
     int value = base_value[kind_tokin] * weight;
     if (value < 0) value = value * 2 / 3;
     const int corner = cur_piece_list[king_slot(enemy)];

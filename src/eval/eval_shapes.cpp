@@ -65,8 +65,8 @@ void first_class_shapes(int acc[2]) {
     if (holds(24, gote, kind_pawn)) acc[1] += 5;
 }
 
-// The family whose senkei_side_class is 1: gote's silver and pawns on the left, the kings in
-// the corners of files 1.
+// The family in which sente ranges its rook (senkei_side_class 1): gote's silver and pawns on the
+// left, the kings in the corners of files 1.
 void family_one_shapes(int acc[2]) {
     int& g = acc[0];
     int& s = acc[1];
@@ -91,8 +91,9 @@ void family_one_shapes(int acc[2]) {
     }
 }
 
-// The family whose senkei_side_class is 2: the same shapes with the colours exchanged, except
-// the edge-pawn row, which again scores for gote (sente's pawn on 97 met by gote's on 95).
+// The family in which gote ranges its rook (senkei_side_class 2): the same shapes with the colours
+// exchanged, except the edge-pawn row, which again scores for gote (sente's pawn on 97 met by
+// gote's on 95).
 void family_two_shapes(int acc[2]) {
     int& g = acc[0];
     int& s = acc[1];
@@ -143,9 +144,9 @@ int opening_shape_bonus(int side) {
     } else if (code == 25) {
         if (holds(19, sente, kind_king) && !is_piece(at(27))) acc[0] += 10;
         if (holds(91, gote, kind_king) && !is_piece(at(83))) acc[1] += 10;
-    } else if (code < senkei_code_count && senkei_side_class[code] == 1) {
+    } else if (code < senkei_code_count && senkei_side_class[code] == senkei_family_sente_ranging) {
         family_one_shapes(acc);
-    } else if (code < senkei_code_count && senkei_side_class[code] == 2) {
+    } else if (code < senkei_code_count && senkei_side_class[code] == senkei_family_gote_ranging) {
         family_two_shapes(acc);
     }
     return acc[side_index(side)] - acc[side_index(opponent_of(side))];

@@ -36,7 +36,7 @@ int zone_factor(int phase) {
 // piece_placement scaled down by the phase; handicap games with the big pieces given keep more
 // of it in the opening.
 int scaled_placement(int placement, int phase) {
-    const bool small_handicap = teai < 5;
+    const bool small_handicap = teai < teai_two_pieces;
     switch (phase) {
         case 0:
             return placement / (small_handicap ? 5 : 3);
@@ -97,7 +97,7 @@ int clamp_score(int score) {
 }  // namespace
 
 int even_game_adjustment(int side, int score) {
-    if (teai != 0) return 0;
+    if (teai != teai_even) return 0;
     const int own = side_index(side);
     const int other = side_index(opponent_of(side));
     int adjust = 0;

@@ -111,7 +111,7 @@ pattern_step oriented(pattern_step s, bool sente_view) {
     if (sente_view) return s;
     pattern_step out = s;
     if (s.from > 10) out.from = static_cast<std::uint8_t>(110 - s.from);
-    out.to = static_cast<std::uint8_t>((110 - (s.to & 0x7F)) | (s.to & promoting));
+    out.to = static_cast<std::uint8_t>((110 - target_of(s.to)) | (s.to & promoting));
     return out;
 }
 

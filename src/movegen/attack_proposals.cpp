@@ -250,7 +250,7 @@ void prop_bishop_x_ray(int r, int s) {
             const int step = line_step(b, q);
             if (step == s || step == -s) continue;  // on the line itself
             if (!is_safe_move(b, q)) continue;
-            movlist_add_replace(b, promotion_status_at(b, q) ? q | 0x80 : q, 5);
+            movlist_add_replace(b, promotion_status_at(b, q) ? promote_to(q) : q, 5);
         }
     }
 }

@@ -41,8 +41,8 @@ struct view {
     bool empty(int s) const { return code(s) == empty_code; }
     int own_attacks(int s) const { return attack_map.free.count(at(s), own); }
     int enemy_attacks(int s) const { return attack_map.free.count(at(s), enemy); }
-    int own_king() const { return cur_piece_list[side ? 39 : 40]; }
-    int enemy_king() const { return cur_piece_list[side ? 40 : 39]; }
+    int own_king() const { return cur_piece_list[king_slot(side)]; }
+    int enemy_king() const { return cur_piece_list[opponent_king_slot(side)]; }
 };
 
 int steps_between(int a, int b) {
@@ -69,12 +69,12 @@ int lance_to_third_rank_open(int side, int from, int to) {
     const view v(side);
     if (!is_board_square(from) || kind_of(cur_board[from]) != kind_lance) return 0;
     if (!is_side_piece(cur_board[from], v.side)) return 0;
-    const int t = v.form(to & 0x7F);
+    const int t = v.form(target_of(to));
     if (!is_board_square(t) || rank_of(t) != 3) return 0;
     if (!v.empty(t - 1) || !v.empty(t - 2)) return 0;
     const int king = v.enemy_king();
     if (!is_board_square(king)) return 0;
-    return steps_between(to & 0x7F, king) > 2 ? 1 : 0;
+    return steps_between(target_of(to), king) > 2 ? 1 : 0;
 }
 
 int drop_between_pawn_and_rook(int side, int from, int to) {
@@ -82,7 +82,7 @@ int drop_between_pawn_and_rook(int side, int from, int to) {
     if (!is_hand_slot(from) || !is_side_piece(cur_board[from], v.side)) return 0;
     const int kind = kind_of(cur_board[from]);
     if ((kind == kind_knight || kind == kind_bishop) && hand_count(v.own, kind_pawn) == 0) return 0;
-    const int t = v.form(to & 0x7F);
+    const int t = v.form(target_of(to));
     if (!is_board_square(t)) return 0;
     if (!v.enemy_piece(t - 1, kind_pawn) || !v.own_piece(t + 1, kind_rook)) return 0;
     if (v.own_attacks(t) >= 2 || v.own_attacks(t - 1) >= 2) return 0;
@@ -96,9 +96,9 @@ int threatened_square(int square, bool drops) {
     const plan_list_t& plans = plan_cache[1];
     for (int i = 0; i < plans.count && i < plan_list_capacity; ++i) {
         const plan_entry& e = plans.entry[i];
-        if ((e.from >= 100) != drops) continue;
+        if (is_drop_from(e.from) != drops) continue;
         if (e.score < 8) return 0;
-        if ((e.to & 0x7F) == square) return 1;
+        if (target_of(e.to) == square) return 1;
     }
     return 0;
 }
@@ -136,8 +136,8 @@ int edge_gold_attack_square(int side, int square) {
 
 int rook_side_pawn_capture_ok(int side, int from, int to) {
     const view v(side);
-    if (!is_board_square(from) || !is_board_square(to & 0x7F)) return 0;
-    if (v.form(from) != 24 || v.form(to & 0x7F) != 34 || (to & 0x80)) return 0;
+    if (!is_board_square(from) || !is_board_square(target_of(to))) return 0;
+    if (v.form(from) != 24 || v.form(target_of(to)) != 34 || promotes(to)) return 0;
     if (!v.own_piece(24, kind_rook)) return 0;
     if (!v.empty(34) && !v.enemy_piece(34, kind_pawn)) return 0;
     if (!v.enemy_piece(23, kind_pawn)) return 0;
@@ -159,7 +159,7 @@ int is_opening_formation_move(int side, int from, int to) {
     const int piece = cur_board[from];
     if (!is_side_piece(piece, v.side)) return 0;
     const int kind = kind_of(piece);
-    const int t = v.form(to & 0x7F);
+    const int t = v.form(target_of(to));
     const int f = drop ? 0 : v.form(from);
     if (fixed_opening_style == 1) {
         if (drop) return 0;
@@ -198,7 +198,7 @@ int is_opening_formation_move(int side, int from, int to) {
 
 int edge_square_faces_enemy_pawn(int side, int from, int to) {
     const view v(side);
-    const int t = v.form(to & 0x7F);
+    const int t = v.form(target_of(to));
     if (!is_board_square(t) || !v.empty(t)) return 0;
     if ((file_of(t) != 1 && file_of(t) != 9) || rank_of(t) < 7) return 0;
     if (!v.enemy_piece(t - 1, kind_pawn)) return 0;
@@ -306,13 +306,13 @@ int faces_enemy_edge_lance(int side, int square) {
 int gold_move_unwanted(int side, int from, int to) {
     const view v(side);
     if (!bishop_exchange_hands() || !moves_kind(v, from, kind_gold)) return 0;
-    return v.form(to & 0x7F) == 79 && v.empty(79) && v.own_piece(88, kind_king) ? 1 : 0;
+    return v.form(target_of(to)) == 79 && v.empty(79) && v.own_piece(88, kind_king) ? 1 : 0;
 }
 
 int knight_jump_unwanted(int side, int from, int to) {
     const view v(side);
     if (!empty_hands() || !moves_kind(v, from, kind_knight)) return 0;
-    const int t = v.form(to & 0x7F);
+    const int t = v.form(target_of(to));
     if ((t != 77 && t != 97) || !v.empty(t)) return 0;
     if (!v.own_piece(88, kind_bishop) || !v.own_piece(67, kind_pawn) || v.own_piece(55, kind_pawn))
         return 0;
@@ -326,8 +326,8 @@ int knight_jump_unwanted(int side, int from, int to) {
 int bishop_side_pawn_push_unsafe(int side, int from, int to) {
     const view v(side);
     if (!empty_hands() || !moves_kind(v, from, kind_pawn)) return 0;
-    return v.form(to & 0x7F) == 86 && v.own_piece(88, kind_bishop) && v.own_piece(77, kind_pawn) &&
-                   v.own_attacks(87) == 0
+    return v.form(target_of(to)) == 86 && v.own_piece(88, kind_bishop) &&
+                   v.own_piece(77, kind_pawn) && v.own_attacks(87) == 0
                ? 1
                : 0;
 }
@@ -335,7 +335,7 @@ int bishop_side_pawn_push_unsafe(int side, int from, int to) {
 int pawn_push_meets_enemy_pawn(int side, int from, int to) {
     const view v(side);
     if (!moves_kind(v, from, kind_pawn)) return 0;
-    const int t = v.form(to & 0x7F);
+    const int t = v.form(target_of(to));
     if (!is_board_square(t) || !v.empty(t) || v.enemy_attacks(t) < v.own_attacks(t)) return 0;
     const bool exchange = bishop_exchange_hands(), none = empty_hands();
     if (!exchange && !none) return 0;
@@ -366,7 +366,7 @@ int corner_square_enemy_flanked(int side, int corner, int next) {
 int silver_move_unwanted(int side, int from, int to) {
     const view v(side);
     if (!moves_kind(v, from, kind_silver)) return 0;
-    const int f = v.form(from), t = v.form(to & 0x7F);
+    const int f = v.form(from), t = v.form(target_of(to));
     if (!is_board_square(t) || !v.empty(t)) return 0;
     const bool castle_step = f == 79 && (t == 68 || t == 78) && v.own_piece(88, kind_bishop) &&
                              v.own_piece(77, kind_pawn) && !v.own_piece(78, kind_gold) &&
@@ -382,7 +382,7 @@ int silver_move_unwanted(int side, int from, int to) {
 int bishop_move_blocks_castle(int side, int from, int to) {
     const view v(side);
     if (!moves_kind(v, from, kind_bishop)) return 0;
-    const int f = v.form(from), t = v.form(to & 0x7F);
+    const int f = v.form(from), t = v.form(target_of(to));
     if (!is_board_square(t) || !v.empty(t)) return 0;
     if (empty_hands() && f == 88 && t == 79 && v.own_piece(68, kind_silver) && v.empty(77))
         return 1;
@@ -432,7 +432,7 @@ int side_plan(const view& v) {
 int rook_move_unwanted(int side, int from, int to) {
     const view v(side);
     if (!moves_kind(v, from, kind_rook)) return 0;
-    const int f = v.form(from), t = v.form(to & 0x7F);
+    const int f = v.form(from), t = v.form(target_of(to));
     if (!is_board_square(t) || !v.empty(t)) return 0;
     if (bishop_exchange_hands()) {
         if (t == 27) return 1;

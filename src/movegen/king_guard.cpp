@@ -78,7 +78,7 @@ int guard_square_unsafe(int from, int square) {
 
 int is_on_castle_target(int square) {
     refresh_cur_pointers();
-    if (!is_board_square(square) || teai != 0) return 0;
+    if (!is_board_square(square) || teai != teai_even) return 0;
     const active_castle_plan_t& plan = active_castle_plan[guard_context.guard_index];
     if (plan.plan < 0) return 0;
     const int slot = cur_slot_board[square];

@@ -20,7 +20,7 @@ constexpr int kind_bits(int code) {
 // The side's piece on the square could step or slide back to `to` on an empty board (the
 // code as it stands after the move: promoted when the move promoted).
 bool could_go_back(const history_entry& m, int back_to) {
-    const int code = (m.to & 0x80) ? promote_code(m.piece) : m.piece;
+    const int code = promotes(m.to) ? promote_code(m.piece) : m.piece;
     return piece_can_reach(code, m.square(), back_to) != 0;
 }
 
@@ -97,7 +97,7 @@ bool wasted_mirror_drop(const history_entry& m2, const history_entry& m1, int fr
     if (!m2.exists || !m2.is_drop() || !m1.exists || !m1.is_drop()) return false;
     const int k = kind_bits(m2.piece);
     if (kind_bits(m1.piece) != k || from != m2.square()) return false;
-    const int b = to & 0x7F;
+    const int b = target_of(to);
     const int y = m1.square();
     if (b == y || !is_board_square(b) || kind_bits(cur_board[b]) != k) return false;
     return piece_can_reach(cur_board[y], y, b) != 0;
@@ -117,8 +117,8 @@ bool wasted_drop_back(const history_entry& m2, const history_entry& m1, int from
 // W4: the side's quiet move p -> q, the opponent's quiet move r -> s that could go back; p is
 // empty now; the candidate goes back q -> p.
 bool wasted_step_back(const history_entry& m2, const history_entry& m1, int from, int to) {
-    if (!m2.exists || m2.is_drop() || m2.captured != 0 || (m2.to & 0x80)) return false;
-    if (!m1.exists || m1.is_drop() || m1.captured != 0 || (m1.to & 0x80)) return false;
+    if (!m2.exists || m2.is_drop() || m2.captured != 0 || promotes(m2.to)) return false;
+    if (!m1.exists || m1.is_drop() || m1.captured != 0 || promotes(m1.to)) return false;
     if (!could_go_back(m1, m1.from)) return false;
     const int p = m2.from;
     if (!is_board_square(p) || cur_board[p] != empty_code) return false;
@@ -200,7 +200,7 @@ bool root_move_undoes_exchange(int from, int to) {
     // R1: a board move of the piece dropped last but one, onto the square the opponent's quiet
     // move just left, which that piece could go back to.
     if (!drop && before.is_drop() && before.square() == from && last.captured == 0 &&
-        !(last.to & 0x80) && last.from == (to & 0x7F) && !last.is_drop() &&
+        !promotes(last.to) && last.from == target_of(to) && !last.is_drop() &&
         could_go_back(last, last.from))
         return true;
     // R2: a drop onto the square from which the opponent's piece took a piece just dropped.
@@ -215,7 +215,7 @@ bool root_move_undoes_exchange(int from, int to) {
         // R3: a drop (not a pawn) back onto the square a quiet move just left, of the kind of
         // the piece the opponent then took.
         if (dropped != kind_pawn && !before.is_drop() && before.from == to &&
-            before.captured == 0 && drop_kind_of(before.piece) == dropped && !(last.to & 0x80) &&
+            before.captured == 0 && drop_kind_of(before.piece) == dropped && !promotes(last.to) &&
             last.captured != 0 && last.to == before.square() && !last.is_drop() &&
             could_go_back(last, last.from))
             return true;
@@ -229,7 +229,7 @@ bool root_move_undoes_exchange(int from, int to) {
                     k3 == k2 || (k3 == kind_rook && (k2 == kind_lance || k2 == kind_pawn)) ||
                     (k2 == kind_pawn && (k3 == kind_lance || k3 == kind_silver || k3 == kind_gold));
                 if (kinds && !before.is_drop() && before.from == d3.square() &&
-                    before.square() == d2.square() && !(last.to & 0x80) && last.captured != 0 &&
+                    before.square() == d2.square() && !promotes(last.to) && last.captured != 0 &&
                     last.to == d2.square() && !last.is_drop() && could_go_back(last, last.from) &&
                     to == last.from)
                     return true;
@@ -254,11 +254,11 @@ int hist_same_piece_detour(int from, int to) {
     if (ply <= 1) return 0;
     const history_entry prev = history_move(ply, 2);
     if (!prev.exists || prev.captured != 0 || prev.square() != from) return 0;
-    const int target = to & 0x7F;
+    const int target = target_of(to);
     if (target == prev.from) return 1;
     const movlist_t& list = movlist[ply - 2];
     for (int i = 0; i < list.count && i < movlist_capacity; ++i)
-        if (list.entry[i].from == prev.from && (list.entry[i].to & 0x7F) == target) return 1;
+        if (list.entry[i].from == prev.from && target_of(list.entry[i].to) == target) return 1;
     return 0;
 }
 

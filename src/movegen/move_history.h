@@ -7,6 +7,8 @@
 // (N = cur_move_no, the move that led to ply 0).
 #pragma once
 
+#include "position/types.h"
+
 namespace quendo {
 
 // One move of the history in one form: from is a board square, or 100 and above for a drop
@@ -19,8 +21,8 @@ struct history_entry {
     int piece = 0;
     int captured = 0;
 
-    bool is_drop() const { return from >= 100; }
-    int square() const { return to & 0x7F; }
+    bool is_drop() const { return is_drop_from(from); }
+    int square() const { return target_of(to); }
     int kind() const { return piece & 0x0F; }
     int captured_kind() const { return captured & 0x0F; }
 };

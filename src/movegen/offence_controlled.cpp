@@ -228,9 +228,9 @@ void offer_variant(const pair_facts& f, bool u, int to) {
     const int d = search_depth, L = cur_ply, S = game_stage, sw = best_gain;
     const int a = f.a, dc = f.d_count, k = f.k, m = f.m;
     const bool capture = f.x != 0;
-    const bool promotes = (to & 0x80) != 0;
+    const bool promoting = promotes(to);
     const bool major = major_kind(k);
-    if (k == kind_lance && !promotes && !capture) return;
+    if (k == kind_lance && !promoting && !capture) return;
     if (!u && L > 1 && major && !capture && dc != 0 && kind_of(cur_board[f.a1]) == kind_tokin)
         return;
 

@@ -153,7 +153,7 @@ void slider_line_attack(int side, int s, int step) {
                 if (cur_ply > 0 && u == 0) continue;
                 if (is_king(xcode)) {
                     const int p = promotion_status(bp, o, bcode);
-                    if (p != 0) movlist_add_tagged(bp, o | 0x80, u + 1, 2);
+                    if (p != 0) movlist_add_tagged(bp, promote_to(o), u + 1, 2);
                     if (p <= 1) movlist_add_tagged(bp, o, u, 2);
                 } else {
                     movlist_add_promo_replace(bp, o, u);

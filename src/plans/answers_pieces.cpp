@@ -168,7 +168,7 @@ void answer_knight_pawn_attack(int plan) {
     const int side = answering_side(), enemy = enemy_side();
     if (!p.drop) capture_attacker_on(p.from, p.score);
     // Code 7 pushes a pawn onto the square in front of the knight; code 2 attacks it directly.
-    const bool direct = p.reason != 7;
+    const bool direct = p.reason != plan_reason::knight_pawn_trade;
     const int c = direct ? p.target : p.target + back();
     const int g = c + back();
     if (!is_board_square(c)) return;

@@ -125,7 +125,7 @@ void answer_cover_target(int plan) {
     if (!read_plan(plan, p)) return;
     // The knight capture beside the corner lance covers the to byte as stored: a promoting
     // capture names no board square and gets no cover.
-    const bool raw = plan_list.entry[plan - 1].reason == 134;
+    const bool raw = plan_list.entry[plan - 1].reason == plan_reason::edge_lance_takes_pawn;
     cover(raw ? p.to : p.target, p.score, 3);
 }
 

@@ -63,7 +63,7 @@ struct board_view {
     }
     // Any own silver on the square (the plan rules name "the side's silver").
     bool own_silver(int s) const { return own(s, kind_silver); }
-    int own_king() const { return cur_piece_list[side == sente ? 39 : 40]; }
+    int own_king() const { return cur_piece_list[king_slot(side)]; }
 };
 
 int file_of_square(int s) {
@@ -91,7 +91,7 @@ int adjusted_target(const board_view& v, int plan, int entry, int t) {
         return 88;
     if (plan == 8 && t == 67 && v.enemy(sq(65), kind_pawn) && v.own(sq(67), kind_pawn)) return 68;
     if (plan == 14 && t == 67) {
-        const int enemy_king = cur_piece_list[v.side == sente ? 40 : 39];
+        const int enemy_king = cur_piece_list[opponent_king_slot(v.side)];
         if (enemy_king == sq(11)) return 56;
     }
     return t;
@@ -126,7 +126,7 @@ int set_castle_plan_index(int side, int senkei_code) {
 void reset_castle_plans() {
     castle_plan_index[0] = castle_plan_index[1] = -1;
     active_castle_plan[0] = active_castle_plan[1] = active_castle_plan_t{};
-    current_senkei = 0;
+    current_senkei = senkei_none;
     castle_plan_senkei = 0;
     plan_one_settled = false;
 }
@@ -203,7 +203,8 @@ int entry_term(const board_view& v, int plan, int slot, int s, int T) {
     const int L = distance_table[s][T];
     const int kind = unpromoted_kind(cur_board[s]);
     const bool yagura = is_yagura_plan(plan) != 0;
-    const int sente_king = cur_piece_list[39], gote_king = cur_piece_list[40];
+    const int sente_king = cur_piece_list[sente_king_slot],
+              gote_king = cur_piece_list[gote_king_slot];
     const int sente_king_file = is_board_square(sente_king) ? file_of_square(sente_king) : 0;
     const int gote_king_file = is_board_square(gote_king) ? file_of_square(gote_king) : 0;
     int t;
@@ -269,7 +270,7 @@ int entry_term(const board_view& v, int plan, int slot, int s, int T) {
         if (T == 33 && s == 33 && kind_of(board_view::code(34)) != kind_rook) t = 4;
         if ((T == 43 && s == 33) || (T == 67 && s == 77)) t = 5;
         if (T == 77 && s == 77 && !board_view::sente_piece(76, kind_rook)) t = 4;
-    } else if (teai == 7 && kind == kind_rook) {
+    } else if (teai == teai_six_pieces && kind == kind_rook) {
         t = std::abs(file_of_square(s) - file_of_square(T));
     }
 
@@ -378,7 +379,7 @@ int castle_plan_slot_target(int side, int piece_slot, int* flag) {
 }
 
 int castle_plan_slot_flag(int side, int piece_slot) {
-    if (game_stage > 2 || teai != 0) return -1;
+    if (game_stage > 2 || teai != teai_even) return -1;
     const active_castle_plan_t& p = active_castle_plan[side_index(colour(side))];
     if (p.plan < 0) return -1;
     for (int j = 0; j < p.count; ++j)

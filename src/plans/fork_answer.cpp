@@ -41,7 +41,8 @@ bool is_drop_plan(int plan) {
 int count_rook_fork_plans() {
     int count = 0;
     for (int i = 1; i <= listed_plans(); ++i)
-        if (plan_list.entry[i - 1].reason == 3 && mover_kind(i) == kind_rook) ++count;
+        if (plan_list.entry[i - 1].reason == plan_reason::fork_drop && mover_kind(i) == kind_rook)
+            ++count;
     return count;
 }
 
@@ -70,7 +71,7 @@ int has_parallel_rook_fork(int plan) {
     for (int i = 1; i <= listed_plans(); ++i) {
         const plan_entry& q = plan_list.entry[i - 1];
         const int other = target_of(q.to);
-        if (i != plan && q.reason == 3 && mover_kind(i) == kind_rook &&
+        if (i != plan && q.reason == plan_reason::fork_drop && mover_kind(i) == kind_rook &&
             q.extra_square == p.extra_square && q.extra_value == p.extra_value &&
             file_of(other) != file_of(target) && rank_of(other) != rank_of(target))
             return 1;

@@ -13,7 +13,7 @@ namespace quendo {
 int king_danger_level(int side) {
     count_hands();
     refresh_cur_pointers();
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     if (!is_board_square(king)) return 0;
     const int own = side_index(side);
     const int enemy = own ^ 1;
@@ -63,12 +63,12 @@ int move_gives_check(int from, int to) {
     if (!(is_board_square(from) || is_hand_slot(from))) return 0;
     const int piece = cur_board[from];
     if (!is_piece(piece)) return 0;
-    const int dest = to & 0x7F;
+    const int dest = target_of(to);
     if (!is_board_square(dest)) return 0;
-    const int king = cur_piece_list[is_sente_piece(piece) ? 40 : 39];
+    const int king = cur_piece_list[opponent_king_slot(is_sente_piece(piece))];
     if (!is_board_square(king)) return 0;
     const std::uint8_t saved = cur_board[dest];
-    cur_board[dest] = static_cast<std::uint8_t>((to & 0x80) ? promote_code(piece) : piece);
+    cur_board[dest] = static_cast<std::uint8_t>(promotes(to) ? promote_code(piece) : piece);
     const int answer = piece_attacks(dest, king) ? 1 : 0;
     cur_board[dest] = saved;
     return answer;

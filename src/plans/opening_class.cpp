@@ -88,7 +88,7 @@ struct classifier {
         int at(int s) const { return who == sente ? s : 110 - s; }
         bool own(int s, int kind) const { return piece(at(s), who, kind); }
         bool enemy(int s, int kind) const { return piece(at(s), opponent_of(who), kind); }
-        int king() const { return cur_piece_list[who == sente ? 39 : 40]; }
+        int king() const { return cur_piece_list[king_slot(who)]; }
         bool king_on(int s) const { return king() == at(s); }
         // The king's file in sente's form.
         int king_file() const { return file_of_square(who == sente ? king() : 110 - king()); }
@@ -112,14 +112,14 @@ struct classifier {
                                       (v.own(26, kind_silver) || v.own(37, kind_silver))) ||
                                      (v.enemy(14, kind_pawn) && v.own(29, kind_knight))))
             return 33;
-        return 2;
+        return senkei_yagura;
     }
 
     int bishop_in_hand(int who) const {
         const view v{who};
         if (v.own(15, kind_silver) || v.own(26, kind_silver) || v.own(27, kind_silver)) return 40;
         if (v.own(37, kind_silver) || v.own(46, kind_silver)) return 41;
-        return 3;
+        return senkei_yagura_bishop_in_hand;
     }
 
     // The ranging side's set-up. The hand tests read gote's hand for both sides.
@@ -197,7 +197,7 @@ struct classifier {
             return 10;
         }
         if (c == 4) return 17;
-        return 0;
+        return senkei_none;
     }
 
     // Sente's static-rook set-up against gote's ranging rook.
@@ -234,7 +234,7 @@ struct classifier {
             return choice_six();
         }
         if (c == 4) return 16;
-        return 0;
+        return senkei_none;
     }
 
     // Gote's static-rook shapes in branch A; undecided when none fits.
@@ -296,7 +296,7 @@ int classifier::branch_a() {
             break;
         }
     if (below && S(below, kind_pawn)) {
-        if (prev == 8) return 8;
+        if (prev == senkei_bishop_home) return senkei_bishop_home;
         if (S(48, kind_silver)) return tail();
     }
     if ((file_of_square(rg) <= 5 && KG() >= 5) || (file_of_square(rg) == 6 && KG() > 6) || KG() > 7)
@@ -338,7 +338,7 @@ int classifier::branch_b() {
             break;
         }
     if (above && G(above, kind_pawn)) {
-        if (prev == 8) return 8;
+        if (prev == senkei_bishop_home) return senkei_bishop_home;
         if (G(62, kind_silver)) return tail();
     }
     if (side == gote) {
@@ -375,7 +375,7 @@ int classifier::tail() {
     bool sente_pawn = false, gote_pawn = false;
     for (int s = 22; s <= 27; ++s) sente_pawn = sente_pawn || S(s, kind_pawn);
     for (int s = 83; s <= 88; ++s) gote_pawn = gote_pawn || G(s, kind_pawn);
-    if (!sente_pawn && !gote_pawn) return 1;
+    if (!sente_pawn && !gote_pawn) return senkei_static_open;
 
     if (S(27, kind_pawn) && S(39, kind_silver) && S(49, kind_gold) && !S(77, kind_silver) &&
         !S(78, kind_gold)) {
@@ -395,7 +395,7 @@ int classifier::tail() {
     }
     if (KG() >= 5 && G(83, kind_pawn) && G(71, kind_silver) && G(61, kind_gold)) {
         if (side == gote) {
-            if (G(33, kind_silver)) return 8;
+            if (G(33, kind_silver)) return senkei_bishop_home;
             const int c = choice(gote);
             if (c == 12) {
                 if (holds(gote, kind_rook)) return 4;
@@ -412,10 +412,10 @@ int classifier::tail() {
 }
 
 int classifier::tail_by_previous() {
-    if (prev == 2 || prev == 3) return yagura(side);
-    if (prev == 8) {
-        if (own_bishop_on(88)) return 8;
-        if (trial_distance(8) < 4) return yagura(side);
+    if (prev == senkei_yagura || prev == senkei_yagura_bishop_in_hand) return yagura(side);
+    if (prev == senkei_bishop_home) {
+        if (own_bishop_on(88)) return senkei_bishop_home;
+        if (trial_distance(senkei_bishop_home) < 4) return yagura(side);
     }
     const int b35 = cur_piece_list[35], b36 = cur_piece_list[36];
     if (is_board_square(b35) && is_board_square(b36)) {
@@ -423,22 +423,22 @@ int classifier::tail_by_previous() {
         const int gb = sb == b35 ? b36 : b35;
         if (is_side_piece(cur_board[sb], sente) && is_side_piece(cur_board[gb], gote) &&
             attack_map.free.first(gb, side_index(sente)) == sb)
-            return 1;
+            return senkei_static_open;
     }
     if (side == sente) {
-        if (S(77, kind_pawn) && !G(83, kind_pawn)) return 1;
-        if (S(88, kind_bishop)) return ks == 68 || ks == 78 ? 49 : 8;
+        if (S(77, kind_pawn) && !G(83, kind_pawn)) return senkei_static_open;
+        if (S(88, kind_bishop)) return ks == 68 || ks == 78 ? 49 : senkei_bishop_home;
         if (is_board_square(b35) && file_of_square(b35) < 8) return yagura(side);
     } else {
-        if (G(33, kind_pawn) && !S(27, kind_pawn)) return 1;
-        if (G(22, kind_bishop)) return kg == 42 || kg == 32 ? 49 : 8;
+        if (G(33, kind_pawn) && !S(27, kind_pawn)) return senkei_static_open;
+        if (G(22, kind_bishop)) return kg == 42 || kg == 32 ? 49 : senkei_bishop_home;
         if (is_board_square(b35) && file_of_square(b35) > 2) return yagura(side);
     }
-    current_senkei = 2;
-    const int b = trial_distance(2);
-    current_senkei = 8;
-    const int c = trial_distance(8);
-    if (c < b && c > 3) return 8;
+    current_senkei = senkei_yagura;
+    const int b = trial_distance(senkei_yagura);
+    current_senkei = senkei_bishop_home;
+    const int c = trial_distance(senkei_bishop_home);
+    if (c < b && c > 3) return senkei_bishop_home;
     return yagura(side);
 }
 
@@ -447,14 +447,14 @@ int classifier::tail_by_previous() {
 int classify_senkei(int side_arg) {
     refresh_cur_pointers();
     const int side = side_arg ? sente : gote;
-    if (game_stage > 2) return 0;
-    if (teai >= 2) {
-        if (side == sente) return teai <= 7 ? 1 : 0;
-        return teai >= 3 && teai <= 5 ? 1 : 0;
+    if (game_stage > 2) return senkei_none;
+    if (teai >= teai_bishop) {
+        if (side == sente) return teai <= teai_six_pieces ? senkei_static_open : senkei_none;
+        return teai >= teai_rook && teai <= teai_two_pieces ? senkei_static_open : senkei_none;
     }
     classifier k{side, current_senkei};
-    k.ks = cur_piece_list[39];
-    k.kg = cur_piece_list[40];
+    k.ks = cur_piece_list[sente_king_slot];
+    k.kg = cur_piece_list[gote_king_slot];
     // Every branch reads both kings' files: without one the class stays as it was.
     if (!is_board_square(k.ks) || !is_board_square(k.kg)) return k.prev;
 
@@ -476,18 +476,18 @@ int classify_senkei(int side_arg) {
         (is_side_piece(cur_board[s], sente) ? k.rs : k.rg) = s;
     }
 
-    if (k.prev == 2) {
+    if (k.prev == senkei_yagura) {
         const bool open = side == sente ? !one_of(k.rg, {22, 32, 42, 52}) || k.KG() < 5
                                         : !one_of(k.rs, {58, 68, 78, 88}) || k.KS() >= 6;
         if (open) {
-            if (classifier::holds(side, kind_bishop)) return 3;
-            if (k.own_bishop_on(88) || k.own_bishop_on(97)) return 8;
+            if (classifier::holds(side, kind_bishop)) return senkei_yagura_bishop_in_hand;
+            if (k.own_bishop_on(88) || k.own_bishop_on(97)) return senkei_bishop_home;
             return k.yagura(side);
         }
     }
 
     if (rooks_on_board < 2) return k.prev;
-    if (!k.rs || !k.rg) return 0;
+    if (!k.rs || !k.rg) return senkei_none;
 
     if ((hand_count(0, kind_pawn) || hand_count(1, kind_pawn)) &&
         (side == sente ? rank_of_square(k.rs) < 7 : rank_of_square(k.rg) > 3)) {

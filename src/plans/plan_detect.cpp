@@ -132,8 +132,8 @@ void plan_king_side_capture(int c, int d) {
     if (first_e_a != ek && first_e_a != u) return;
     const int from = map.first(u, si);
     if (from == map.first(a, si)) return;
-    const int to = promotion_status_at(from, u) != 0 ? u | 0x80 : u;
-    plan_add(from, to, 50, 33, 0, 0);
+    const int to = promotion_status_at(from, u) != 0 ? promote_to(u) : u;
+    plan_add(from, to, 50, plan_reason::king_side_capture, 0, 0);
 }
 
 }  // namespace quendo

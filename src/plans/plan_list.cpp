@@ -23,8 +23,8 @@ plan_context_t plan_context_for(int side) {
     plan_context_t c;
     c.forward_step = s ? -1 : 1;
     c.backward_step = s ? 1 : -1;
-    c.own_king_sq = cur_piece_list[s ? 39 : 40];
-    c.enemy_king_sq = cur_piece_list[s ? 40 : 39];
+    c.own_king_sq = cur_piece_list[king_slot(s)];
+    c.enemy_king_sq = cur_piece_list[opponent_king_slot(s)];
     c.side_colour = s ? 0x80 : 0;
     c.side_index = s ? 1 : 0;
     c.enemy_colour = s ? 0 : 0x80;
@@ -44,10 +44,10 @@ void plan_setup_side(int side) {
 }
 
 int plan_move_rejected(int from, int to) {
-    if (from > 99) return 0;
+    if (is_drop_from(from)) return 0;
     refresh_cur_pointers();
     if (!is_board_square(from)) return 0;
-    const int target = to & 0x7F;
+    const int target = target_of(to);
     const int code = cur_board[from];
     if (!is_piece(code)) return 0;
     const int own = side_index(owner_of(code));
@@ -95,13 +95,13 @@ void plan_add(int from, int to, int score, int reason, int extra_square, int ext
                  static_cast<std::uint8_t>(extra_value)};
     // A stale or malformed plan (no piece on from, a target off the board) adds nothing.
     if (!(is_board_square(from) || is_hand_slot(from)) || !is_piece(cur_board[from]) ||
-        !is_board_square(to & 0x7F))
+        !is_board_square(target_of(to)))
         return trace_add(e, plan_add_outcome::refused, "stale");
     if (plan_move_rejected(from, to)) return trace_add(e, plan_add_outcome::refused, "rejected");
     const int piece = cur_board[from];
     switch (promotion_status(from, to, piece)) {
         case promo_must:
-            e.to = static_cast<std::uint8_t>(to | 0x80);
+            e.to = static_cast<std::uint8_t>(promote_to(to));
             break;
         case promo_may: {
             const int kind = kind_of(piece);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "plans/plan_reasons.h"
+
 namespace quendo {
 
 // One plan. from: a board square or the mover's hand slot (a drop); to: + 0x80 promotes.

@@ -38,7 +38,7 @@ void drops_by_kind_in_own_plans() {
     const int n = own.count < plan_list_capacity ? own.count : plan_list_capacity;
     for (int i = 0; i < n; ++i) {
         plan_entry& e = own.entry[i];
-        if (e.from <= 99) continue;
+        if (!is_drop_from(e.from)) continue;
         const int code = is_hand_slot(e.from) ? ply_board[cur_ply][e.from] : empty_code;
         e.from = static_cast<std::uint8_t>(is_piece(code) ? kind_of(code) : 0);
     }

@@ -58,15 +58,15 @@ void backrank_hub_drops(int t2) {
     const int golds = own_hand(kind_gold), silvers = own_hand(kind_silver);
     if (!((golds != 0 && own_hand(kind_bishop) != 0) || silvers + golds >= 2)) return;
     if (is_empty(t2) && opp(t2) <= own(t2)) {
-        drop(kind_silver, t2, 30, 36);
-        drop(kind_gold, t2, 30, 36);
-        drop(kind_bishop, t2, 30, 36);
+        drop(kind_silver, t2, 30, plan_reason::backrank_drop);
+        drop(kind_gold, t2, 30, plan_reason::backrank_drop);
+        drop(kind_bishop, t2, 30, plan_reason::backrank_drop);
         return;
     }
     for (int s : {at(t2, 10), at(t2, -10)}) {
         if (!is_empty(s) || opp(s) > own(s)) continue;
-        drop(silvers != 0 ? kind_silver : kind_gold, s, 30, 36);
-        drop(kind_bishop, s, 30, 36);
+        drop(silvers != 0 ? kind_silver : kind_gold, s, 30, plan_reason::backrank_drop);
+        drop(kind_bishop, s, 30, plan_reason::backrank_drop);
     }
 }
 
@@ -78,7 +78,8 @@ void backrank_capture_step(int u) {
     if (!is_board_square(u) || opp(u) >= 2 || own(u) == 0) return;
     if (!enemy_piece(u, kind_gold) && !(is_enemy(u) && own_hand(kind_gold) != 0)) return;
     const int a = own_first(u);
-    plan_add(a, promoting_when_allowed(a, u), value_at(u) + 20, 157, 0, 0);
+    plan_add(a, promoting_when_allowed(a, u), value_at(u) + 20, plan_reason::backrank_gold_takes, 0,
+             0);
 }
 
 // One side of an empty front square: the enemy gold beside the king (sente offset `gold`) and
@@ -104,7 +105,7 @@ bool backrank_take_gold_side(int e, int f, gold_side g, bool first) {
 
 void plan_backrank_gold_drop(int a, int t) {
     if (!is_empty(t) || own(t) < opp(t) || !is_board_square(a) || own(a) != opp(a)) return;
-    drop(kind_gold, t, 50, 102);
+    drop(kind_gold, t, 50, plan_reason::backrank_gold_drop);
 }
 
 // Drops onto s, and moves of every attacker except the king. The pawn drop is not tested for a
@@ -112,16 +113,17 @@ void plan_backrank_gold_drop(int a, int t) {
 void plan_backrank_occupy(int s) {
     if (!is_board_square(s)) return;
     if (is_empty(s) && own(s) >= opp(s)) {
-        if (has_pawn_in_file(s, side_colour()) == 0) drop(kind_pawn, s, 50, 97);
-        drop(kind_gold, s, 50, 97);
-        drop(kind_silver, s, 50, 97);
+        if (has_pawn_in_file(s, side_colour()) == 0)
+            drop(kind_pawn, s, 50, plan_reason::backrank_occupy);
+        drop(kind_gold, s, 50, plan_reason::backrank_occupy);
+        drop(kind_silver, s, 50, plan_reason::backrank_occupy);
     }
     if (is_own(s) || own(s) <= opp(s)) return;
     const int count = own(s);
     for (int i = 0; i < count; ++i) {
         const int a = attack_map.free.attacker(s, plan_context.side_index, i);
         if (is_king(cur_board[a])) break;
-        plan_add(a, to_if_possible(a, s), 50, 97, 0, 0);
+        plan_add(a, to_if_possible(a, s), 50, plan_reason::backrank_occupy, 0, 0);
     }
 }
 
@@ -131,8 +133,8 @@ void plan_backrank_bishop_silver_drop(int s, int t) {
     const int silvers = own_hand(kind_silver), bishops = own_hand(kind_bishop);
     if (silvers + bishops == 0) return;
     if (own_hand(kind_gold) == 0 && silvers + bishops < 2) return;
-    drop(kind_bishop, s, 50, 200);
-    drop(kind_silver, s, 50, 200);
+    drop(kind_bishop, s, 50, plan_reason::backrank_bishop_silver_drop);
+    drop(kind_silver, s, 50, plan_reason::backrank_bishop_silver_drop);
 }
 
 void plan_backrank_corner_drops() {
@@ -164,7 +166,7 @@ void plan_backrank_pawn_at_silver(int f) {
     else if (enemy_piece(at(e, -8), kind_silver))
         target = at(e, -7);
     if (!is_board_square(target) || can_drop_pawn(side_colour(), target) == 0) return;
-    drop(kind_pawn, target, 30, 186, f);
+    drop(kind_pawn, target, 30, plan_reason::backrank_pawn_at_silver, f);
 }
 
 // With a gold in hand for the front square, the side goes for the square behind a strong
@@ -178,7 +180,7 @@ void plan_backrank_flank_attack(int f) {
             return;
         if (opp(q) >= 2 || own(q) == 0 || is_own(q)) return;
         const int a = own_first(q);
-        plan_add(a, promoting_when_allowed(a, q), 50, 164, 0, 0);
+        plan_add(a, promoting_when_allowed(a, q), 50, plan_reason::backrank_flank_attack, 0, 0);
     };
     flank(at(e, 11), at(e, 22));
     flank(at(e, -9), at(e, -18));
@@ -215,13 +217,13 @@ void plan_backrank_knight_attack(int t) {
         if (!is_board_square(k) || is_own(k)) continue;
         if (is_empty(k) && own(k) >= opp(k) &&
             (opp(k) == 0 || !enemy_piece(opp_first(k), kind_pawn)))
-            drop(kind_knight, k, 50, 143);
+            drop(kind_knight, k, 50, plan_reason::backrank_knight_attack);
         if (opp(k) >= own(k)) continue;
         const int count = own(k);
         for (int i = 0; i < count; ++i) {
             const int a = attack_map.free.attacker(k, plan_context.side_index, i);
             if (own_piece(a, kind_knight)) {
-                plan_add(a, k, 50, 143, 0, 0);
+                plan_add(a, k, 50, plan_reason::backrank_knight_attack, 0, 0);
                 break;
             }
         }

@@ -53,12 +53,13 @@ void plan_capture_slots(int first_slot, int last_slot) {
             if (is_king(piece) && opp(q) != 0) continue;
             const int status = promotion_status_nodrop(from, q, piece);
             const int score = 2 * target - capture_value[kind_of(piece)] + 40;
-            plan_add(from, status != 0 ? q | promote_flag : q, score, 132, 0, 0);
+            plan_add(from, status != 0 ? q | promote_flag : q, score, plan_reason::capture_slots, 0,
+                     0);
             // A lance, knight or silver may want to stay unpromoted; pawns, bishops and rooks
             // always promote.
             const int kind = kind_of(piece);
             if (status == 1 && kind >= kind_lance && kind <= kind_silver)
-                plan_add(from, q, score, 132, 0, 0);
+                plan_add(from, q, score, plan_reason::capture_slots, 0, 0);
         }
     }
 }
@@ -96,18 +97,20 @@ void plan_backrank_silver_at_gold() {
         // Behind the gold the silver needs no support; beside it toward the side it does.
         for (int d : {11, -9}) {
             const int s = f + off(d);
-            if (is_empty(s) && opp(s) < 2) drop(kind_silver, s, 50, 120, f);
+            if (is_empty(s) && opp(s) < 2)
+                drop(kind_silver, s, 50, plan_reason::backrank_silver_at_gold, f);
         }
         for (int d : {-11, 9}) {
             const int s = f + off(d);
-            if (is_empty(s) && opp(s) < 2 && own(s) > 0) drop(kind_silver, s, 50, 120, f);
+            if (is_empty(s) && opp(s) < 2 && own(s) > 0)
+                drop(kind_silver, s, 50, plan_reason::backrank_silver_at_gold, f);
         }
     }
     if (own_hand(kind_knight)) {
         for (int d : {12, -8}) {
             const int s = f + off(d);
             if (is_empty(s) && opp(s) == 0) {
-                drop(kind_knight, s, 50, 120, f);
+                drop(kind_knight, s, 50, plan_reason::backrank_silver_at_gold, f);
                 break;
             }
         }
@@ -123,7 +126,7 @@ void plan_backrank_lance_drop() {
     if (!is_own(t2)) return;
     if (!is_promoted(code) && kind_of(code) != kind_silver && kind_of(code) != kind_gold) return;
     const int s = f + off(2);
-    if (is_empty(s) && opp(s) == 0) drop(kind_lance, s, 50, 112, 0);
+    if (is_empty(s) && opp(s) == 0) drop(kind_lance, s, 50, plan_reason::backrank_lance_drop, 0);
 }
 
 void plan_backrank_knight_drop() {
@@ -134,7 +137,7 @@ void plan_backrank_knight_drop() {
     for (int d : {12, -8}) {
         const int s = f + off(d);
         if (is_empty(s) && opp(s) == 0) {
-            drop(kind_knight, s, 50, 111, f);
+            drop(kind_knight, s, 50, plan_reason::backrank_knight_drop, f);
             return;
         }
     }
@@ -151,7 +154,7 @@ void plan_backrank_take_defender() {
     if (!is_board_square(d)) return;
     for (int i = 0; i < own(d); ++i) {
         const int from = own_attacker(d, i);
-        plan_add(from, promoting_when_allowed(from, d), 100, 108, 0, 0);
+        plan_add(from, promoting_when_allowed(from, d), 100, plan_reason::rook_entry, 0, 0);
     }
 }
 
@@ -184,11 +187,11 @@ void plan_backrank_drop_21(int t) {
         return;
     if (!is_empty(target) || opp(target) > 1) return;
     if (silver)
-        drop(kind_silver, target, 50, 88, 0);
+        drop(kind_silver, target, 50, plan_reason::backrank_drop_21, 0);
     else if (bishop)
-        drop(kind_bishop, target, 50, 88, 0);
+        drop(kind_bishop, target, 50, plan_reason::backrank_drop_21, 0);
     else
-        drop(kind_gold, target, 50, 88, 0);
+        drop(kind_gold, target, 50, plan_reason::backrank_drop_21, 0);
 }
 
 void plan_backrank_gold_front_drops(int f, int t) {
@@ -201,9 +204,9 @@ void plan_backrank_gold_front_drops(int f, int t) {
     int target = t + off(10);
     if (!is_empty(target)) target = t - off(10);
     if (!is_empty(target) || opp(target) > 1) return;
-    if (silver) drop(kind_silver, target, 50, 170, f);
-    if (bishop) drop(kind_bishop, target, 50, 170, f);
-    if (gold >= 2) drop(kind_gold, target, 50, 170, f);
+    if (silver) drop(kind_silver, target, 50, plan_reason::backrank_gold_front_drops, f);
+    if (bishop) drop(kind_bishop, target, 50, plan_reason::backrank_gold_front_drops, f);
+    if (gold >= 2) drop(kind_gold, target, 50, plan_reason::backrank_gold_front_drops, f);
 }
 
 }  // namespace quendo

@@ -87,8 +87,9 @@ void plan_castle_silver_gold_62() {
     if (!rook_or_dragon(own_attacker(g1, 0)) &&
         !(own(g1) == 2 && rook_or_dragon(own_attacker(g1, 1))))
         return;
-    if (silver >= 2 || (silver && bishop)) drop(kind_silver, t, 50, 57);
-    if (gold) drop(kind_gold, t, 50, 57);
+    if (silver >= 2 || (silver && bishop))
+        drop(kind_silver, t, 50, plan_reason::castle_silver_gold_62);
+    if (gold) drop(kind_gold, t, 50, plan_reason::castle_silver_gold_62);
 }
 
 void plan_castle_bishop_takes(int) {
@@ -106,9 +107,9 @@ void plan_castle_bishop_takes(int) {
     // Only the rook takes: the bishop behind 71 then reaches into the castle.
     const int from = own_attacker(q, 0);
     if (own_kind(from) == kind_rook)
-        plan_add(from, q | promote_flag, 100, 41, 0, 0);
+        plan_add(from, q | promote_flag, 100, plan_reason::castle_bishop_takes, 0, 0);
     else if (own_kind(from) == kind_dragon)
-        plan_add(from, q, 100, 41, 0, 0);
+        plan_add(from, q, 100, plan_reason::castle_bishop_takes, 0, 0);
 }
 
 void plan_castle_knight_drop_75() {
@@ -119,7 +120,7 @@ void plan_castle_knight_drop_75() {
     if (opp(at(61)) != 1 || !rook_backed(at(61))) return;
     // The knight on 75 attacks the gold on 63.
     const int k = at(75);
-    if (is_empty(k) && opp(k) == 0) drop(kind_knight, k, 50, 74);
+    if (is_empty(k) && opp(k) == 0) drop(kind_knight, k, 50, plan_reason::castle_knight_drop_75);
 }
 
 void plan_castle_drop_63() {
@@ -130,11 +131,11 @@ void plan_castle_drop_63() {
     if (!rook_backed(at(61)) && !rook_backed(at(62))) return;
     if (!is_empty(q)) return;
     if (own_hand(kind_lance)) {
-        drop(kind_lance, q, 50, 75);
+        drop(kind_lance, q, 50, plan_reason::castle_drop_63);
         return;
     }
-    if (own_hand(kind_silver)) drop(kind_silver, q, 40, 75);
-    if (own_hand(kind_gold)) drop(kind_gold, q, 40, 75);
+    if (own_hand(kind_silver)) drop(kind_silver, q, 40, plan_reason::castle_drop_63);
+    if (own_hand(kind_gold)) drop(kind_gold, q, 40, plan_reason::castle_drop_63);
 }
 
 void plan_castle_silver_bishop_71() {
@@ -142,8 +143,8 @@ void plan_castle_silver_bishop_71() {
     const int q = at(71);
     if (!is_empty(q) || !bishop_backed(q)) return;
     if (own(at(61)) == 0 || !rook_or_dragon(own_attacker(at(61), 0))) return;
-    if (own_hand(kind_silver)) drop(kind_silver, q, 30, 76);
-    if (own_hand(kind_bishop)) drop(kind_bishop, q, 30, 76);
+    if (own_hand(kind_silver)) drop(kind_silver, q, 30, plan_reason::castle_silver_bishop_71);
+    if (own_hand(kind_bishop)) drop(kind_bishop, q, 30, plan_reason::castle_silver_bishop_71);
 }
 
 void plan_castle_lance_drop_63() {
@@ -153,7 +154,7 @@ void plan_castle_lance_drop_63() {
     if (!is_empty(q) || opp(q) > 1) return;
     if (!is_empty(t) || opp(t) != 1) return;
     if (!rook_backed(at(61))) return;
-    drop(kind_lance, q, 50, 78);
+    drop(kind_lance, q, 50, plan_reason::castle_lance_drop_63);
 }
 
 void plan_castle_lance_drop_62() {
@@ -163,7 +164,7 @@ void plan_castle_lance_drop_62() {
     if (!is_empty(corner) || opp(corner) > 1) return;
     if (!is_empty(q) || opp(q) > 1) return;
     if (!rook_backed(at(61))) return;
-    drop(kind_lance, q, 50, 141);
+    drop(kind_lance, q, 50, plan_reason::castle_lance_drop_62);
 }
 
 }  // namespace quendo

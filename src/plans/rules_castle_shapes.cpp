@@ -67,7 +67,8 @@ void rook_silver_break(int silver, int gold, int front, int shape, int stepped, 
     if (bishop == 0 || step_between(bishop, front) != diagonal) return;
     // The shape is chosen by the king square alone, yet the rook never takes a gold of its own
     // side: then the side's bishop and that gold would both count at the front square.
-    plan_add(rook, own_piece(rook, kind_rook) ? gold | 0x80 : gold, 50, 178, 0, 0);
+    plan_add(rook, own_piece(rook, kind_rook) ? promote_to(gold) : gold, 50,
+             plan_reason::castle82_rook_silver_break, 0, 0);
 }
 
 }  // namespace
@@ -96,9 +97,9 @@ void plan_bishop_takes_52() {
     if (!is_enemy(target) || own(target) == 0) return;
     const int from = own_first(target);
     if (own_piece(from, kind_bishop))
-        plan_add(from, target | 0x80, 100, 205, 0, 0);
+        plan_add(from, promote_to(target), 100, plan_reason::bishop_takes_52, 0, 0);
     else if (own_piece(from, kind_horse))
-        plan_add(from, target, 100, 205, 0, 0);
+        plan_add(from, target, 100, plan_reason::bishop_takes_52, 0, 0);
 }
 
 // ---- The king in the 99 corner --------------------------------------------------------------
@@ -118,7 +119,7 @@ void plan_corner99_edge_promote() {
         if (!is_side_piece(code, side_colour()) || is_promoted(code)) continue;
         const int kind = kind_of(code);
         if (kind == kind_pawn || kind == kind_lance || kind == kind_knight || kind == kind_silver) {
-            plan_add(a, 97 | 0x80, 100, 73, 0, 0);
+            plan_add(a, promote_to(97), 100, plan_reason::corner99_edge_promote, 0, 0);
             return;
         }
     }
@@ -140,7 +141,7 @@ void plan_gold_drop_62() {
     if (!enemy_piece(silver, kind_silver)) return;
     if (!is_empty(drop) || opp(drop) != 0) return;
     if (!is_empty(corner) || opp(corner) != 1) return;
-    plan_add(own_slot(kind_gold), drop, 20, 192, 0, 0);
+    plan_add(own_slot(kind_gold), drop, 20, plan_reason::gold_drop_62, 0, 0);
 }
 
 void plan_occupy_square(int s) {
@@ -151,9 +152,9 @@ void plan_occupy_square(int s) {
         if (!is_side_piece(code, side_colour())) continue;
         const int kind = kind_of(code);
         if (kind == kind_pawn || kind == kind_lance || kind == kind_knight || kind == kind_silver)
-            plan_add(a, s | 0x80, 30, 168, 0, 0);
+            plan_add(a, promote_to(s), 30, plan_reason::occupy_square, 0, 0);
         else if (kind == kind_gold || is_promoted(code))
-            plan_add(a, s, 30, 168, 0, 0);
+            plan_add(a, s, 30, plan_reason::occupy_square, 0, 0);
         // A bishop, rook or king stays where it is.
     }
 }
@@ -185,7 +186,7 @@ void plan_gold_drop_72() {
     const bool bishop_on_corner =
         first != 0 && (own_piece(first, kind_bishop) || own_piece(first, kind_horse));
     if (!bishop_on_corner && own_hand(kind_bishop) == 0) return;
-    plan_add(own_slot(kind_gold), drop, 100, 80, 0, 0);
+    plan_add(own_slot(kind_gold), drop, 100, plan_reason::gold_drop_72, 0, 0);
 }
 
 // ---- The edge pawns on file 2 ------------------------------------------------------------------
@@ -201,7 +202,7 @@ void plan_edge_pawn_25() {
         // Only a rook or lance that is not promoted pushes the pawn from behind.
         for (int i = 0; i < own(pawn); ++i) {
             if (unpromoted_rook_or_lance(own_attacker(pawn, i))) {
-                plan_add(pawn, front, 20, 42, 0, 0);
+                plan_add(pawn, front, 20, plan_reason::edge_pawn_25, 0, 0);
                 return;
             }
         }
@@ -210,7 +211,7 @@ void plan_edge_pawn_25() {
     if (own_hand(kind_pawn) == 0 || own(front) < opp(front) || own(enemy_pawn) == 0) return;
     if (!is_empty(front) || !unpromoted_rook_or_lance(own_first(enemy_pawn))) return;
     if (has_pawn_in_file(front, side_colour()) != 0) return;
-    plan_add(own_slot(kind_pawn), front, 20, 42, 0, 0);
+    plan_add(own_slot(kind_pawn), front, 20, plan_reason::edge_pawn_25, 0, 0);
 }
 
 // ---- The rows of these rules -------------------------------------------------------------------

@@ -56,7 +56,7 @@ void plan_rook_behind_pawn24() {
         if (opp(a) != 0) continue;
         const int rook = rook_on_same_rank(a);
         if (rook != 0) {
-            plan_add(rook, a, 15, 194, 0, 0);
+            plan_add(rook, a, 15, plan_reason::rook_behind_pawn24, 0, 0);
             return;
         }
     }
@@ -73,7 +73,7 @@ void plan_fifth_rank_pawn_push() {
         if (!sente_side() && !is_enemy(q)) continue;
         if (!is_enemy(r) || enemy_piece(r, kind_pawn)) continue;
         if (opp(q) >= own(q)) continue;
-        plan_add(j, q, value_at(r), 202, 0, 0);
+        plan_add(j, q, value_at(r), plan_reason::fifth_rank_pawn_push, 0, 0);
     }
 }
 
@@ -93,7 +93,8 @@ void knight_drops_at(int front, int base, int first, int second) {
     if (!enemy_strong(at(base)) || own_pawn_in_file(at(front))) return;
     for (int d : {first, second}) {
         const int q = at(d);
-        if (is_empty(q) && opp(q) == 0) plan_add(own_slot(kind_knight), q, 15, 203, 0, 0);
+        if (is_empty(q) && opp(q) == 0)
+            plan_add(own_slot(kind_knight), q, 15, plan_reason::knight_drop_castle, 0, 0);
     }
 }
 
@@ -133,7 +134,7 @@ void edge_lance_corner(int corner, bool king_far) {
     if (!enemy_piece(t, kind_pawn) || own(t) == 0) return;
     const int lance = own_first(t);
     if (!own_piece(lance, kind_lance)) return;
-    plan_add(lance, t, 10, 134, 0, 0);
+    plan_add(lance, t, 10, plan_reason::edge_lance_takes_pawn, 0, 0);
 }
 
 }  // namespace
@@ -168,7 +169,8 @@ bool open_diagonal_to_82() {
 void plan_bishop_drop71_gold82() {
     if (!open_diagonal_to_82()) return;
     if (!is_enemy(at(44)) || opp(at(44)) != 0) return;
-    plan_add(own_slot(kind_bishop), at(71), value_at(at(44)), 107, 0, 0);
+    plan_add(own_slot(kind_bishop), at(71), value_at(at(44)), plan_reason::bishop_drop71_gold82, 0,
+             0);
 }
 
 void plan_pawn34_rook82() {
@@ -177,9 +179,9 @@ void plan_pawn34_rook82() {
     const int score = value_at(at(44));
     const int q = at(34);
     if (own_piece(at(35), kind_pawn)) {
-        if (empty_or_enemy(q)) plan_add(at(35), q, score, 106, 0, 0);
+        if (empty_or_enemy(q)) plan_add(at(35), q, score, plan_reason::pawn34_rook82, 0, 0);
     } else if (own_hand(kind_pawn) > 0 && is_empty(q) && !own_pawn_in_file(q)) {
-        plan_add(own_slot(kind_pawn), q, score, 106, 0, 0);
+        plan_add(own_slot(kind_pawn), q, score, plan_reason::pawn34_rook82, 0, 0);
     }
 }
 
@@ -191,9 +193,9 @@ void plan_pawn24_rook_file() {
     if (opp(p) > 1 || rook_on_same_file(p) == 0) return;
     const int score = capture_value[kind_pawn] + promo_gain[kind_rook];
     if (own_piece(at(35), kind_silver))
-        plan_add(at(35), p, score, 191, 0, 0);
+        plan_add(at(35), p, score, plan_reason::pawn24_rook_file, 0, 0);
     else if (own_piece(at(15), kind_silver))
-        plan_add(at(15), p, score, 191, 0, 0);
+        plan_add(at(15), p, score, plan_reason::pawn24_rook_file, 0, 0);
 }
 
 void plan_silver_takes_24() {
@@ -203,7 +205,8 @@ void plan_silver_takes_24() {
     if (!enemy_piece(at(32), kind_rook) || opp(p) != 0) return;
     if (!own_piece(at(34), kind_pawn) || own(at(34)) < 2) return;
     if (!own_piece(at(35), kind_silver)) return;
-    plan_add(at(35), p, capture_value[kind_pawn] + promo_gain[kind_rook], 204, 0, 0);
+    plan_add(at(35), p, capture_value[kind_pawn] + promo_gain[kind_rook],
+             plan_reason::silver_takes_24, 0, 0);
 }
 
 void plan_bishop_promote_43() {
@@ -214,7 +217,7 @@ void plan_bishop_promote_43() {
     if (opp(g) != 1 || opp(q) != 1 || rook_on_same_file(g) == 0) return;
     const int bishop = own_first(q);
     if (!own_piece(bishop, kind_bishop)) return;
-    plan_add(bishop, q | 0x80, 10, 182, 0, 0);
+    plan_add(bishop, promote_to(q), 10, plan_reason::bishop_promote_43, 0, 0);
 }
 
 void plan_pawn_drop_34_bishop() {
@@ -223,7 +226,7 @@ void plan_pawn_drop_34_bishop() {
     if (!is_empty(q) || !is_enemy(b) || opp(q) > own(q) || opp(b) != 1) return;
     if (!own_piece(own_first(b), kind_bishop)) return;
     if (own_pawn_in_file(q) || !is_enemy(at(22))) return;
-    plan_add(own_slot(kind_pawn), q, 10, 162, 0, 0);
+    plan_add(own_slot(kind_pawn), q, 10, plan_reason::pawn_drop_34_bishop, 0, 0);
 }
 
 void plan_pawn25_push() {
@@ -231,7 +234,7 @@ void plan_pawn25_push() {
     if (!enemy_piece(at(15), kind_pawn) || !enemy_piece(at(33), kind_bishop)) return;
     if (!own_piece(at(25), kind_pawn) || !is_empty(at(24)) || !enemy_piece(at(23), kind_pawn))
         return;
-    plan_add(at(25), at(24), 15, 155, 0, 0);
+    plan_add(at(25), at(24), 15, plan_reason::pawn25_push, 0, 0);
 }
 
 void plan_lance_drop_corner() {
@@ -239,7 +242,7 @@ void plan_lance_drop_corner() {
     if (!enemy_piece(at(15), kind_bishop)) return;
     for (int s : {16, 17, 18, 19})
         if (!is_empty(at(s))) return;
-    plan_add(own_slot(kind_lance), at(19), 20, 126, 0, 0);
+    plan_add(own_slot(kind_lance), at(19), 20, plan_reason::lance_drop_corner, 0, 0);
 }
 
 void plan_pawn_drop_22() {
@@ -250,7 +253,7 @@ void plan_pawn_drop_22() {
     bool rook = false;
     for (int i = 0; i < own(p) && !rook; ++i) rook = own_piece(own_attacker(p, i), kind_rook);
     if (!rook || own_pawn_in_file(q)) return;
-    plan_add(own_slot(kind_pawn), q, capture_value[kind_knight], 118, 0, 0);
+    plan_add(own_slot(kind_pawn), q, capture_value[kind_knight], plan_reason::pawn_drop_22, 0, 0);
 }
 
 void plan_gold32_rook_capture() {
@@ -259,7 +262,7 @@ void plan_gold32_rook_capture() {
     if (!enemy_piece(at(31), kind_silver) || opp(g) >= 2) return;
     if (!enemy_piece(b, kind_bishop) || own(b) == 0) return;
     const int from = own_first(b);
-    plan_add(from, promoting_when_allowed(from, b), 40, 119, 0, 0);
+    plan_add(from, promoting_when_allowed(from, b), 40, plan_reason::gold32_rook_capture, 0, 0);
 }
 
 // ---- The rows of these rules

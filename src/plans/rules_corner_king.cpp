@@ -71,7 +71,8 @@ void silver_front_drop(const corner& c) {
     if (!own_piece(back, kind_silver) && !own_piece(back, kind_bishop) &&
         !own_piece(back, kind_horse) && !own_piece(back, kind_dragon))
         return;
-    add_drop(silvers > 0 ? kind_silver : kind_gold, front, 100, 109);
+    add_drop(silvers > 0 ? kind_silver : kind_gold, front, 100,
+             plan_reason::corner_silver_front_drop);
 }
 
 void bishop_diagonal(const corner& c, int gold_square) {
@@ -82,12 +83,12 @@ void bishop_diagonal(const corner& c, int gold_square) {
     const int score = gold_value() / 2;
     for (int q = x + step; is_empty(q); q += step) {
         if (opp(q) != 0) continue;
-        add_drop(kind_bishop, q, score, 123);
+        add_drop(kind_bishop, q, score, plan_reason::corner_bishop_diagonal);
         for (int i = 0; i < own(q); ++i) {
             const int a = own_attacker(q, i);
             if (!own_piece(a, kind_bishop) && !own_piece(a, kind_horse)) continue;
             const int to = promotion_status_nodrop(a, q, code_at(a)) != 0 ? q | promote_flag : q;
-            plan_add(a, to, score, 123, 0, 0);
+            plan_add(a, to, score, plan_reason::corner_bishop_diagonal, 0, 0);
         }
     }
 }
@@ -103,11 +104,11 @@ void knight_or_pawn_23(const corner& c, int quick) {
         if (own(p) == 0) return;
         const int a = own_first(p);
         if (own_piece(a, kind_knight))
-            plan_add(a, p, 20, 113, g, 0);
+            plan_add(a, p, 20, plan_reason::corner_knight_or_lance_23, g, 0);
         else if (own_piece(a, kind_lance))
-            plan_add(a, p | promote_flag, 20, 113, g, 0);
+            plan_add(a, p | promote_flag, 20, plan_reason::corner_knight_or_lance_23, g, 0);
     } else if (is_empty(p) && has_pawn_in_file(p, side_colour()) == 0) {
-        add_drop(kind_pawn, p, 20, 113, g);
+        add_drop(kind_pawn, p, 20, plan_reason::corner_knight_or_lance_23, g);
     }
 }
 
@@ -117,9 +118,9 @@ void drop_32(const corner& c) {
     const int x = c(21), q = c(32);
     if (!enemy_piece(c(22), kind_silver) || !enemy_piece(x, kind_knight)) return;
     if (own(x) == 0 || opp(x) > 1 || !is_empty(q) || opp(q) != 0) return;
-    add_drop(kind_silver, q, 100, 151);
-    add_drop(kind_gold, q, 100, 151);
-    add_drop(kind_bishop, q, 100, 151);
+    add_drop(kind_silver, q, 100, plan_reason::corner_drop_32);
+    add_drop(kind_gold, q, 100, plan_reason::corner_drop_32);
+    add_drop(kind_bishop, q, 100, plan_reason::corner_drop_32);
 }
 
 void gold_drop_32(const corner& c) {
@@ -130,7 +131,7 @@ void gold_drop_32(const corner& c) {
     if (!is_empty(s) || own(s) == 0 || opp(s) > 2) return;
     if (!enemy_piece(c(21), kind_knight) || !enemy_piece(c(12), kind_lance)) return;
     if (!enemy_piece(c(31), kind_silver) || !is_empty(q) || opp(q) >= 2) return;
-    add_drop(kind_gold, q, 100, 189);
+    add_drop(kind_gold, q, 100, plan_reason::corner_gold_drop_32);
 }
 
 void lance_behind_pawn(const corner& c) {
@@ -140,7 +141,8 @@ void lance_behind_pawn(const corner& c) {
     // The last empty square below the pawn, before a piece or the edge of the board.
     int last = p + 2 * back();
     while (is_empty(last + back())) last += back();
-    if (own(last) >= opp(last)) add_drop(kind_lance, last, 5, 152, p);
+    if (own(last) >= opp(last))
+        add_drop(kind_lance, last, 5, plan_reason::corner_lance_behind_pawn, p);
 }
 
 void pawn_drop_32(const corner& c) {
@@ -151,9 +153,9 @@ void pawn_drop_32(const corner& c) {
     if (own(x) == 0 || opp(x) > 2) return;
     const int score = gold_value() + 5;
     if (own_hand(kind_pawn) > 0 && can_drop_pawn(side_colour(), q))
-        add_drop(kind_pawn, q, score, 196);
+        add_drop(kind_pawn, q, score, plan_reason::corner_pawn_drop_32);
     else
-        add_drop(kind_lance, q, score, 196);
+        add_drop(kind_lance, q, score, plan_reason::corner_pawn_drop_32);
 }
 
 // The hub's own plan: a silver (else a gold) on 33, the square diagonally in front of the
@@ -169,7 +171,7 @@ void drop_33(const corner& c) {
     if (!enemy_piece(c(22), kind_silver) || !enemy_piece(c(21), kind_knight)) return;
     if (opp(q) > 2) return;
     if (!own_piece(g, kind_gold) && !(is_own(g) && is_promoted(code_at(g)))) return;
-    add_drop(silvers > 0 ? kind_silver : kind_gold, q, 100, 197);
+    add_drop(silvers > 0 ? kind_silver : kind_gold, q, 100, plan_reason::corner_drop_33);
 }
 
 void knight_capture(const corner& c) {
@@ -181,7 +183,8 @@ void knight_capture(const corner& c) {
         if (!is_board_square(s) || !is_enemy(s)) continue;
         for (int i = 0; i < own(s); ++i) {
             const int a = own_attacker(s, i);
-            plan_add(a, promoting_when_allowed(a, s), 100, 86, 0, 0);
+            plan_add(a, promoting_when_allowed(a, s), 100, plan_reason::corner_knight_capture, 0,
+                     0);
         }
     }
 }
@@ -191,16 +194,17 @@ void gold_capture(const corner& c) {
     const int x = c(21), g = c(31), a = c(41), b = c(42);
     if (!is_empty(x) || opp(x) >= 3 || own(x) == 0) return;
     if (own(g) > 0 && (enemy_piece(g, kind_gold) || enemy_piece(g, kind_rook)))
-        first_attacker_takes(g, 85);
+        first_attacker_takes(g, plan_reason::corner_gold_capture);
     if (!enemy_piece(g, kind_gold)) return;
     const bool gold_in_hand = own_hand(kind_gold) > 0;
     if (is_enemy(a) && opp(a) == 1 && own(a) > 0) {
-        if (gold_in_hand || enemy_piece(a, kind_gold)) first_attacker_takes(a, 85);
+        if (gold_in_hand || enemy_piece(a, kind_gold))
+            first_attacker_takes(a, plan_reason::corner_gold_capture);
         if (gold_in_hand && own_hand(kind_silver) > 0 && rook_on_same_rank(a) != 0)
-            add_drop(kind_gold, x, 100, 85);
+            add_drop(kind_gold, x, 100, plan_reason::corner_gold_capture);
     }
     if (is_enemy(b) && opp(b) == 1 && own(b) > 0 && (gold_in_hand || enemy_piece(b, kind_gold)))
-        first_attacker_takes(b, 85);
+        first_attacker_takes(b, plan_reason::corner_gold_capture);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void plan_king22_pawn14_capture() {
     if (!own_piece(from, kind_pawn) && !own_piece(from, kind_lance) &&
         !own_piece(from, kind_knight))
         return;
-    plan_add(from, p, 20, 201, 0, 0);
+    plan_add(from, p, 20, plan_reason::king22_pawn14_capture, 0, 0);
 }
 
 void plan_king22_back_check_drop() {
@@ -49,14 +49,14 @@ void plan_king22_back_check_drop() {
         if (own(g) == 0 || opp(g) >= 2 || own(q) == 0 || opp(q) > 2) continue;
         // One piece that both reaches the drop square and attacks the gold is not enough.
         if (own(q) == 1 && own(g) == 1 && own_first(q) == own_first(g)) continue;
-        add_drop(kind_silver, q, 20, 173);
-        add_drop(kind_bishop, q, 20, 173);
+        add_drop(kind_silver, q, 20, plan_reason::king22_back_check_drop);
+        add_drop(kind_bishop, q, 20, plan_reason::king22_back_check_drop);
     }
 }
 
 void plan_knight_drop24() {
     if (!is_empty(at(24)) || !enemy_piece(at(32), kind_gold)) return;
-    add_drop(kind_knight, at(24), 5, 115);
+    add_drop(kind_knight, at(24), 5, plan_reason::knight_drop24);
 }
 
 void plan_knight_drop16() {
@@ -73,7 +73,7 @@ void plan_knight_drop16() {
     if (!backed) return;
     plan_knight_drop24();
     const int q = at(16);
-    if (is_empty(q) && opp(q) == 0) add_drop(kind_knight, q, 5, 114);
+    if (is_empty(q) && opp(q) == 0) add_drop(kind_knight, q, 5, plan_reason::knight_drop16);
 }
 
 void plan_king22_drop43(int quick) {
@@ -85,7 +85,7 @@ void plan_king22_drop43(int quick) {
     const int g = at(32), q = at(43);
     if (!own_piece(at(41), kind_bishop) || !enemy_piece(g, kind_gold) || !is_empty(q)) return;
     if (opp(g) > 1 || opp(at(23)) > 2 || opp(q) > 1) return;
-    add_drop(golds > 0 ? kind_gold : kind_silver, q, 30, 185);
+    add_drop(golds > 0 ? kind_gold : kind_silver, q, 30, plan_reason::king22_drop43);
 }
 
 void plan_rook_takes_24() {
@@ -97,7 +97,7 @@ void plan_rook_takes_24() {
     for (int s : {73, 64, 44})
         if (!is_empty(at(s))) return;
     if (own(p) == 0 || !own_piece(own_first(p), kind_rook)) return;
-    plan_add(own_first(p), p, 10, 160, 0, 0);
+    plan_add(own_first(p), p, 10, plan_reason::rook_takes_24, 0, 0);
 }
 
 void plan_king22_knight25() {
@@ -114,8 +114,9 @@ void plan_king22_knight25() {
             continue;
         if (!empty_or_enemy(t)) continue;
         for (int k : {w.knight_a, w.knight_b})
-            if (own_piece(at(k), kind_knight)) plan_add(at(k), t, 10, 167, 0, 0);
-        if (is_empty(t)) add_drop(kind_knight, t, 10, 167);
+            if (own_piece(at(k), kind_knight))
+                plan_add(at(k), t, 10, plan_reason::king22_knight25, 0, 0);
+        if (is_empty(t)) add_drop(kind_knight, t, 10, plan_reason::king22_knight25);
     }
 }
 
@@ -132,7 +133,7 @@ void plan_silver_drop_22_bishop() {
         if (!enemy_piece(at(w.knight), kind_knight) || opp(q) != 1 || own(q) == 0) continue;
         const int bishop = own_first(q);
         if (!own_piece(bishop, kind_bishop) && !own_piece(bishop, kind_horse)) continue;
-        add_drop(kind_silver, q, 20, 149, bishop);
+        add_drop(kind_silver, q, 20, plan_reason::silver_drop_22_bishop, bishop);
     }
 }
 
@@ -145,7 +146,7 @@ void plan_king42_capture() {
     if (!is_empty(at(31)) || opp(at(31)) > 3) return;
     if (!enemy_piece(s, kind_silver) || own(s) == 0) return;
     const int from = own_first(s);
-    plan_add(from, promoting_when_allowed(from, s), 40, 110, 0, 0);
+    plan_add(from, promoting_when_allowed(from, s), 40, plan_reason::king42_capture, 0, 0);
 }
 
 void plan_king51_knight_drop() {
@@ -157,7 +158,7 @@ void plan_king51_knight_drop() {
     const bool gold_left = enemy_piece(left, kind_gold) && is_empty(right);
     const bool gold_right = enemy_piece(right, kind_gold) && is_empty(left);
     if (!gold_left && !gold_right) return;
-    add_drop(kind_knight, q, 50, 87);
+    add_drop(kind_knight, q, 50, plan_reason::king51_knight_drop);
 }
 
 // ---- The knight at the king's exit -----------------------------------------------------------
@@ -168,7 +169,7 @@ void plan_king_exit_knight(int q) {
     // A pawn guarding the square would take the knight for nothing.
     if (opp(q) != 0 && enemy_piece(opp_first(q), kind_pawn)) return;
     if (is_empty(q)) {
-        if (opp(q) <= own(q)) add_drop(kind_knight, q, 15, 138);
+        if (opp(q) <= own(q)) add_drop(kind_knight, q, 15, plan_reason::king_exit_knight);
     } else if (!is_enemy(q)) {
         return;
     }
@@ -176,7 +177,7 @@ void plan_king_exit_knight(int q) {
     for (int i = 0; i < own(q); ++i) {
         const int a = own_attacker(q, i);
         if (own_piece(a, kind_knight)) {
-            plan_add(a, q, 15, 138, 0, 0);
+            plan_add(a, q, 15, plan_reason::king_exit_knight, 0, 0);
             return;
         }
     }
@@ -200,9 +201,9 @@ void plan_rook_promote_next_king(int q) {
         if (a == previous) continue;
         previous = a;
         if (own_piece(a, kind_rook))
-            plan_add(a, q | promote_flag, 31, 175, a, 0);
+            plan_add(a, q | promote_flag, 31, plan_reason::rook_promote_next_king, a, 0);
         else if (own_piece(a, kind_dragon))
-            plan_add(a, q, 30, 175, a, 0);
+            plan_add(a, q, 30, plan_reason::rook_promote_next_king, a, 0);
     }
 }
 
@@ -210,8 +211,8 @@ void plan_king_back_diag_drop(int q) {
     plan_rook_promote_next_king(q);
     if (own_hand(kind_bishop) == 0 && own_hand(kind_silver) == 0) return;
     if (!is_empty(q) || opp(q) >= 2 || own(q) == 0) return;
-    add_drop(kind_bishop, q, 10, 79);
-    add_drop(kind_silver, q, 10, 79);
+    add_drop(kind_bishop, q, 10, plan_reason::king_back_diag_drop);
+    add_drop(kind_silver, q, 10, plan_reason::king_back_diag_drop);
 }
 
 void plan_king_back_diag_hub(int force) {

@@ -103,7 +103,7 @@ void plan_capture_lone_defended(int quick) {
         for (int i = 0; i < own_count(p); ++i) {
             const int a = free_map().attacker(p, si, i);
             const int gain = value_at(p) - value_at(a) + line;
-            if (gain >= 0) add_both(a, p, gain, 146, line_square, 0);
+            if (gain >= 0) add_both(a, p, gain, plan_reason::capture_lone_defended, line_square, 0);
         }
     }
 }
@@ -124,7 +124,7 @@ void add_defender_captures(int target, int target_value, bool target_is_pawn, in
             w += promo;
         else if (game_stage >= 2 && target_is_pawn)
             continue;
-        if (w >= 0) add_both(x, d, w, 24, target, 0);
+        if (w >= 0) add_both(x, d, w, plan_reason::exchange_attacked_piece, target, 0);
     }
 }
 
@@ -227,8 +227,8 @@ void plan_remove_guard(int p, int d) {
         if (w > value_at(b)) w = value_at(b);
         if (w < 0) continue;
         const int promo = promotion_status_at(c, b);
-        if (promo != 0) plan_add(c, b | promote_flag, w, 66, p, 0);
-        if (promo == 0 || promo == 1) plan_add(c, b, w, 66, p, 0);
+        if (promo != 0) plan_add(c, b | promote_flag, w, plan_reason::remove_guard, p, 0);
+        if (promo == 0 || promo == 1) plan_add(c, b, w, plan_reason::remove_guard, p, 0);
     }
 }
 
@@ -267,19 +267,20 @@ void plan_line_square_attack(int p, int d) {
         if (!interpose_square_qualifies(p, q, s)) continue;
         if (hand_count(si, kind_pawn) > 0 && enemy_piece_on(q + fs) &&
             can_place_piece(kind_pawn, q, side))
-            plan_add(hand_slot(si, kind_pawn), q, score, 29, p, 0);
+            plan_add(hand_slot(si, kind_pawn), q, score, plan_reason::line_square_attack, p, 0);
         for (int kind : {kind_lance, kind_knight, kind_silver, kind_gold}) {
             if (hand_count(si, kind) == 0 || !can_place_piece(kind, q, side)) continue;
             const int slot = hand_slot(si, kind);
             if (move_gives_check(slot, q) || piece_can_reach(make_piece(side, kind), q, d))
-                plan_add(slot, q, score, 29, p, 0);
+                plan_add(slot, q, score, plan_reason::line_square_attack, p, 0);
         }
         if (own_count(q) >= 2) {
             const int x = free_map().first(q, si);
             const bool promote = promotion_status_at(x, q) != 0;
             const int moved = promote ? promote_code(cur_board[x]) : cur_board[x];
             if (piece_can_reach(moved, q, d))
-                plan_add(x, promote ? q | promote_flag : q, score, 29, p, 0);
+                plan_add(x, promote ? q | promote_flag : q, score, plan_reason::line_square_attack,
+                         p, 0);
         }
     }
 }
@@ -349,7 +350,7 @@ void plan_attack_pinned_piece() {
                 is_promoted(fc) && unpromoted_kind(fc) < unpromoted_kind(cur_board[q]);
             const int dir = line_step_between(target_of(m.to), q);
             if (!small_promoted && dir != 0 && (dir == s || dir == -s)) continue;
-            plan_add(m.from, m.to, v, 23, q, 0);
+            plan_add(m.from, m.to, v, plan_reason::attack_pinned_piece, q, 0);
         }
     }
 }
@@ -493,7 +494,8 @@ bool far_drop(int from, int r7) {
 bool list_has_drop_to(int to) {
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
-        if (is_hand_slot(e.from) && e.to == to && e.reason == 20) return true;
+        if (is_hand_slot(e.from) && e.to == to && e.reason == plan_reason::attack_major_piece)
+            return true;
     }
     return false;
 }
@@ -552,12 +554,13 @@ void attack_one_major(int t, int slot, int quick, int answer_mode) {
             res = test_escapes(t, cur_board[r7], pawn_drop, bishop_target);
         }
         if (res.escapes == 0) {
-            plan_add(f, r, capture_value[tk], 20, t, 0);
+            plan_add(f, r, capture_value[tk], plan_reason::attack_major_piece, t, 0);
         } else {
             if (res.min <= 0) continue;
             if (game_stage == 3 && res.min <= 2) continue;
             if (game_stage == 2 && res.min <= 2 && far_drop(f, r7)) continue;
-            plan_add(f, r, res.min, 20, t, res.flag ? res.threat_sq : 0);
+            plan_add(f, r, res.min, plan_reason::attack_major_piece, t,
+                     res.flag ? res.threat_sq : 0);
         }
         ++added;
     }
@@ -582,7 +585,8 @@ bool gold_step(int rook, int gold, int to) {
     if (!is_board_square(gold) || !is_board_square(to)) return false;
     if (cur_board[gold] != make_piece(plan_context.side_colour, kind_gold)) return false;
     if (cur_board[to] != empty_code || own_count(to) < enemy_count(to)) return false;
-    plan_add(gold, to, value_at(rook) - capture_value[kind_gold], 83, 0, 0);
+    plan_add(gold, to, value_at(rook) - capture_value[kind_gold], plan_reason::gold_traps_back_rook,
+             0, 0);
     return true;
 }
 
@@ -639,11 +643,13 @@ void plan_knight_capture_rook_trap(int r) {
             const int x = free_map().attacker(n, si, i);
             const int score = capture_value[kind_rook] - value_at(x);
             const int p = promotion_status_at(x, n);
-            if (p != 0) plan_add(x, n | promote_flag, score, 92, 0, 0);
+            if (p != 0)
+                plan_add(x, n | promote_flag, score, plan_reason::knight_capture_rook_trap, 0, 0);
             const int xk = kind_at(x);
             const bool promotes_anyway =
                 p == 2 || (p == 1 && (xk == kind_pawn || xk == kind_bishop || xk == kind_rook));
-            if (!promotes_anyway) plan_add(x, n, score, 92, 0, 0);
+            if (!promotes_anyway)
+                plan_add(x, n, score, plan_reason::knight_capture_rook_trap, 0, 0);
         }
     }
 }

@@ -78,7 +78,7 @@ void trap_silver_push(int d, int r, int score) {
     if (own(r) != 0 || !own_piece(p, kind_pawn) || is_own(t)) return;
     if (own(t) == 1 && opp(t) > 0) return;
     if (any_kind(r, kind_pawn)) return;
-    plan_add(p, t, score, 70, d, 0);
+    plan_add(p, t, score, plan_reason::trap_silver_push, d, 0);
 }
 
 // The pawn drop under a retreat square r, which the side does not cover yet.
@@ -86,7 +86,7 @@ void trap_silver_drop(int d, int r, int score) {
     const int q = at(r, 1);
     if (!is_empty(q) || own_pawn_in_file(q)) return;
     if (any_kind(r, kind_pawn) || any_kind(r, kind_king)) return;
-    plan_add(own_slot(kind_pawn), q, score, 55, d, 0);
+    plan_add(own_slot(kind_pawn), q, score, plan_reason::trap_silver_drop, d, 0);
 }
 
 void trap_silver_at(int d) {
@@ -127,8 +127,8 @@ void plan_gold_beside_major() {
     refresh_cur_pointers();
     if (own_hand(kind_gold) == 0) return;
     const auto beside = [](int b) {
-        gold_drop_near_king(at(b, 10), 136);
-        gold_drop_near_king(at(b, -10), 136);
+        gold_drop_near_king(at(b, 10), plan_reason::gold_beside_major);
+        gold_drop_near_king(at(b, -10), plan_reason::gold_beside_major);
     };
     for_enemy_pieces(35, 36, kind_bishop, beside);
     for_enemy_pieces(37, 38, kind_rook, beside);
@@ -138,8 +138,8 @@ void plan_gold_beside_square(int s) {
     refresh_cur_pointers();
     if (!is_board_square(s) || own_hand(kind_gold) == 0) return;
     const int a = at(s, 1);
-    gold_drop_near_king(at(a, 10), 122);
-    gold_drop_near_king(at(a, -10), 122);
+    gold_drop_near_king(at(a, 10), plan_reason::gold_beside_square);
+    gold_drop_near_king(at(a, -10), plan_reason::gold_beside_square);
 }
 
 // ---- Rook traps -------------------------------------------------------------------------------
@@ -169,7 +169,7 @@ void rook_edge_push(int r) {
     if (!is_empty(t) && !is_enemy(t)) return;
     const int status = promotion_status_nodrop(p, t, cur_board[p]);
     const int to = status == 1 || status == 2 ? t | promote_flag : t;
-    plan_add(p, to, value_at(r) - value_at(s), 53, r, 0);
+    plan_add(p, to, value_at(r) - value_at(s), plan_reason::rook_edge_push, r, 0);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ void plan_rook_front_pawn(int r) {
         x = at(b, 10);
         if (!gold_follow_up(x)) return;
     }
-    plan_add(own_slot(kind_pawn), a, 20, 183, b, x);
+    plan_add(own_slot(kind_pawn), a, 20, plan_reason::rook_front_pawn, b, x);
 }
 
 void plan_rook_trap_push() {
@@ -207,7 +207,7 @@ void plan_gold_drop_front_of_rook(int r) {
     if (!enemy_piece(b, kind_knight) && !enemy_piece(b, kind_silver) &&
         !enemy_piece(b, kind_bishop))
         return;
-    plan_add(own_slot(kind_gold), a, value_at(b), 61, r, 0);
+    plan_add(own_slot(kind_gold), a, value_at(b), plan_reason::gold_drop_front_of_rook, r, 0);
 }
 
 void plan_gold_drop_at_rook() {
@@ -222,7 +222,8 @@ void plan_gold_drop_at_rook() {
             return;
         if (opp(e) >= 2 || !is_enemy(at(r, -1))) return;
         for (const int t : {at(r, 11), at(r, -9)})
-            if (is_empty(t) && opp(t) == 0) plan_add(own_slot(kind_gold), t, value_at(e), 46, 0, 0);
+            if (is_empty(t) && opp(t) == 0)
+                plan_add(own_slot(kind_gold), t, value_at(e), plan_reason::gold_drop_at_rook, 0, 0);
     });
 }
 
@@ -250,7 +251,7 @@ void plan_attack_stuck_lance() {
             const bool drop = is_drop_from(m.from);
             const int kind = drop ? unpromoted_kind(cur_board[m.from]) : 0;
             if (far && drop && (kind == kind_gold || kind == kind_silver)) continue;
-            plan_add(m.from, m.to, value_at(l), 49, l, 0);
+            plan_add(m.from, m.to, value_at(l), plan_reason::attack_stuck_lance, l, 0);
         }
     });
 }

@@ -211,7 +211,7 @@ int pawn_drop_near_king(int s, int t, int z) {
         const int c = code_at(side_sq);
         if (is_enemy(side_sq) && (c & 7) >= kind_silver) score += 10;
     }
-    plan_add(own_slot(kind_pawn), s, score, 6, 0, 0);
+    plan_add(own_slot(kind_pawn), s, score, plan_reason::pawn_advance, 0, 0);
     return 1;
 }
 
@@ -283,8 +283,8 @@ void chain_lance_drop(const file_chain& chain, int s) {
         (lk == kind_bishop || lk == kind_rook || lk == kind_horse || lk == kind_dragon) &&
         own(last.square) > 0 && opp(last.square) == 0)
         return;
-    plan_add(own_slot(kind_lance), s, chain.last_pair_value(), 4, last.square,
-             chain.second_last().square);
+    plan_add(own_slot(kind_lance), s, chain.last_pair_value(), plan_reason::lance_file_chain,
+             last.square, chain.second_last().square);
 }
 
 // Whether a capture exchange on s favours a lance dropped there: the enemy's first attacker
@@ -341,7 +341,8 @@ void plan_lance_file_chain(int /*side*/) {
                     if (!pawn_covered)
                         plan_add(own_first(s), s,
                                  clamp_score(std::max(0, value_of(xk) + chain.last_pair_value())),
-                                 4, chain.last().square, chain.second_last().square);
+                                 plan_reason::lance_file_chain, chain.last().square,
+                                 chain.second_last().square);
                 }
                 if (xk == kind_pawn || xk == kind_tokin) {
                     chain.count = 0;
@@ -376,7 +377,8 @@ void plan_lance_drop_sandwich(int square, int code, int enemy_pawns) {
         const int behind = q + back;
         if (!is_empty(behind) || opp(behind) > 0) {
             plan_add(own_slot(kind_lance), q,
-                     std::min(value_at(nearest), promo_gain[kind_pawn] + 5), 199, nearest, square);
+                     std::min(value_at(nearest), promo_gain[kind_pawn] + 5),
+                     plan_reason::lance_drop_sandwich, nearest, square);
             return;
         }
     }
@@ -403,12 +405,13 @@ void plan_attack_enemy_lance(int quick) {
         const bool pawn_behind = code_at(push_from) == make_piece(side_colour(), kind_pawn);
         const int score = value_of(kind_lance) - value_of(kind_pawn) + bonus;
         if (is_enemy(f)) {
-            if (pawn_behind && own(f) > opp(f)) plan_add(push_from, f, score, 8, l, 0);
+            if (pawn_behind && own(f) > opp(f))
+                plan_add(push_from, f, score, plan_reason::attack_enemy_lance, l, 0);
             continue;
         }
         if (!is_empty(f)) continue;
         if (pawn_behind && own(f) > opp(f)) {
-            plan_add(push_from, f, score, 8, l, 0);
+            plan_add(push_from, f, score, plan_reason::attack_enemy_lance, l, 0);
             continue;
         }
         if (own_hand(kind_pawn) == 0) continue;
@@ -417,7 +420,7 @@ void plan_attack_enemy_lance(int quick) {
             continue;
         }
         if (own(f) >= opp(f)) {
-            plan_add(own_slot(kind_pawn), f, score, 8, l, 0);
+            plan_add(own_slot(kind_pawn), f, score, plan_reason::attack_enemy_lance, l, 0);
             continue;
         }
         if (quick != 0 || own_hand(kind_pawn) < 2) continue;
@@ -429,8 +432,8 @@ void plan_attack_enemy_lance(int quick) {
             opp(f) == 1 ||
             (opp(f) == 2 && attack_map.free.first(f, ei) == attack_map.full.attacker(f, ei, 1));
         if (one_guard && is_empty(push_from) && own(push_from) >= opp(push_from))
-            plan_add(own_slot(kind_pawn), f, value_of(kind_lance) - 2 * value_of(kind_pawn), 8, l,
-                     0);
+            plan_add(own_slot(kind_pawn), f, value_of(kind_lance) - 2 * value_of(kind_pawn),
+                     plan_reason::attack_enemy_lance, l, 0);
     }
 }
 
@@ -443,7 +446,8 @@ void plan_pawn_promote_edge(int lance, int front) {
         if (c != make_piece(side_colour(), kind_pawn)) continue;
         const int g = q + fwd;
         if (view_rank(q) > 4 || !is_empty(g)) return;
-        if (near_enemy_max_kind(side_colour(), g) > 1) plan_add(q, g | 0x80, 5, 184, lance, front);
+        if (near_enemy_max_kind(side_colour(), g) > 1)
+            plan_add(q, promote_to(g), 5, plan_reason::pawn_promote_edge, lance, front);
         return;
     }
 }
@@ -467,7 +471,7 @@ void plan_lance_file_pin(int lance) {
     if (is_empty(b) && enemy_hand(kind_pawn) > 0 && opp(b) > own(b)) return;
     const int score = yk == kind_lance ? value_of(kind_lance)
                                        : std::min(value_at(x), value_at(y)) - value_of(kind_lance);
-    plan_add(lance, p1, score, 4, b, y);
+    plan_add(lance, p1, score, plan_reason::lance_file_chain, b, y);
 }
 
 // ---- Drops in front of an enemy gold or rook
@@ -518,7 +522,7 @@ void plan_attack_gold_rook() {
         const int d = p + plan_context.backward_step;
         const int lance = own_first(d);
         if (own(d) >= 2 && own_piece(lance, kind_lance) && is_enemy(d))
-            plan_add(lance, d, value_of(kind_of(c)) - 10, 18, 0, 0);
+            plan_add(lance, d, value_of(kind_of(c)) - 10, plan_reason::attack_gold_rook, 0, 0);
     }
 }
 
@@ -526,9 +530,11 @@ void plan_drop_in_front(int square, int code) {
     const int d = drop_front_square(square);
     if (d == 0) return;
     if (on_enemy_second_rank(d) && own_hand(kind_pawn) > 0 && !own_pawn_in_file(d)) {
-        plan_add(own_slot(kind_pawn), d, value_of(kind_of(code)) - 2, 35, 0, 0);
+        plan_add(own_slot(kind_pawn), d, value_of(kind_of(code)) - 2, plan_reason::drop_in_front, 0,
+                 0);
     } else if (own_hand(kind_lance) > 0) {
-        plan_add(own_slot(kind_lance), d, value_of(kind_of(code)) - 10, 35, 0, 0);
+        plan_add(own_slot(kind_lance), d, value_of(kind_of(code)) - 10, plan_reason::drop_in_front,
+                 0, 0);
     }
 }
 
@@ -548,9 +554,11 @@ void plan_drop_in_front_flight(int square, int flight, int code) {
     }
     if (on_enemy_second_rank(d) && own_hand(kind_lance) > 0 && own_hand(kind_pawn) > 0 &&
         !own_pawn_in_file(d)) {
-        plan_add(own_slot(kind_pawn), d, value_of(kind_of(code)) - 2, 35, 0, 0);
+        plan_add(own_slot(kind_pawn), d, value_of(kind_of(code)) - 2, plan_reason::drop_in_front, 0,
+                 0);
     } else if (own_hand(kind_lance) >= 2) {
-        plan_add(own_slot(kind_lance), d, value_of(kind_of(code)) - 10, 35, 0, 0);
+        plan_add(own_slot(kind_lance), d, value_of(kind_of(code)) - 10, plan_reason::drop_in_front,
+                 0, 0);
     }
 }
 
@@ -568,7 +576,8 @@ void plan_lance_line_attack(int square) {
         const int m = moves.square[i];
         if (file_of(m) == file_of(b)) return;
         if (own(m) > opp(m))
-            plan_add(b, promotion_status_at(b, m) != 0 ? m | 0x80 : m, score, 140, square, 0);
+            plan_add(b, promotion_status_at(b, m) != 0 ? promote_to(m) : m, score,
+                     plan_reason::lance_line_attack, square, 0);
     }
 }
 
@@ -595,7 +604,7 @@ void plan_lance_drop_behind(int pawn, int front) {
     for (int q = pawn + back; is_empty(q) && opp(q) == 0; q += back) {
         const int behind = q + back;
         if (!is_empty(behind) || opp(behind) > 0)
-            plan_add(own_slot(kind_lance), q, 10, 17, front, 0);
+            plan_add(own_slot(kind_lance), q, 10, plan_reason::support_pawn_push, front, 0);
     }
 }
 
@@ -642,20 +651,21 @@ void support_one_pawn(int p) {
 
     int q = p + back;
     for (; is_empty(q) && opp(q) == 0; q += back) {
-        if (own_hand(kind_rook) > 0) plan_add(own_slot(kind_rook), q, w, 17, t, 0);
+        if (own_hand(kind_rook) > 0)
+            plan_add(own_slot(kind_rook), q, w, plan_reason::support_pawn_push, t, 0);
         const int behind = q + back;
         if (own_hand(kind_lance) > 0 && (!is_empty(behind) || opp(behind) > 0))
-            plan_add(own_slot(kind_lance), q, w, 17, t, 0);
+            plan_add(own_slot(kind_lance), q, w, plan_reason::support_pawn_push, t, 0);
         const int si = plan_context.side_index;
         for (int i = 0; i < own(q); ++i) {
             const int a = attack_map.free.attacker(q, si, i);
             if (code_at(a) == make_piece(side, kind_rook) && file_of(a) != file_of(q))
-                plan_add(a, q, w, 17, t, 0);
+                plan_add(a, q, w, plan_reason::support_pawn_push, t, 0);
         }
     }
     if (is_enemy(q) && opp(q) == 0) {
         const int r = first_rook_attacker(q);
-        if (r != 0) plan_add(r, q, w, 17, t, 0);
+        if (r != 0) plan_add(r, q, w, plan_reason::support_pawn_push, t, 0);
     }
 
     gen_attack_moves(t, side, 0);
@@ -668,7 +678,7 @@ void support_one_pawn(int p) {
         if (e.score < 50 || threat_value(e.from, e.to) != 0) continue;
         const bool drop = is_hand_slot(e.from);
         if (drop && pawn_promotes) continue;
-        plan_add(e.from, e.to, w, 17, t, 0);
+        plan_add(e.from, e.to, w, plan_reason::support_pawn_push, t, 0);
         ++added;
         if (!drop && kind_of(cur_board[e.from]) == kind_pawn && promotes(e.to))
             pawn_promotes = true;
@@ -708,7 +718,8 @@ void bishop_drop_corner(int drop, int lance, int diagonal) {
     if (code_at(lance) != make_piece(enemy_colour(), kind_lance) || opp(lance) > 0) return;
     if (game_stage == 2 && own(lance) > 0) return;
     if (enemy_hand(kind_bishop) > 0 && is_empty(diagonal) && opp(diagonal) > 0) return;
-    plan_add(own_slot(kind_bishop), drop, promo_gain[kind_bishop] + 5, 12, 0, 0);
+    plan_add(own_slot(kind_bishop), drop, promo_gain[kind_bishop] + 5,
+             plan_reason::bishop_drop_corner, 0, 0);
 }
 
 // ---- The rows of these rules

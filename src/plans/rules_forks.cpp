@@ -355,11 +355,11 @@ void plan_fork_move(int quick) {
                         v = base_value[k] / 2 + 1;
                     if (k == 0 && v < 2) return false;
                 }
-                plan_add(p, to, std::min(v, 255), 11, plan_context.fork_first_sq,
-                         plan_context.fork_second_sq);
+                plan_add(p, to, std::min(v, 255), plan_reason::fork_move,
+                         plan_context.fork_first_sq, plan_context.fork_second_sq);
                 return false;
             };
-            const bool done = attempt(promo ? s | 0x80 : s);
+            const bool done = attempt(promo ? promote_to(s) : s);
             if (!done && promo == 1 && (pk == kind_knight || pk == kind_silver)) attempt(s);
         }
     }
@@ -437,7 +437,7 @@ void plan_fork_drop(int quick) {
                 if (weak_rook++ > 4 && crowded_late) continue;
                 v /= 2;
             }
-            plan_add(slot, s, std::min(v, 255), 3, plan_context.fork_first_sq,
+            plan_add(slot, s, std::min(v, 255), plan_reason::fork_drop, plan_context.fork_first_sq,
                      plan_context.fork_second_sq);
         }
     }

@@ -45,8 +45,8 @@ void add_drop(int kind, int to, int score, int reason, int extra_square = 0, int
 // The board move, with the promotion bit when promoting is allowed there.
 void add_move_promoting(int from, int to, int score, int reason, int extra_square = 0,
                         int extra_value = 0) {
-    plan_add(from, promotion_status_at(from, to) != 0 ? to | 0x80 : to, score, reason, extra_square,
-             extra_value);
+    plan_add(from, promotion_status_at(from, to) != 0 ? promote_to(to) : to, score, reason,
+             extra_square, extra_value);
 }
 
 // Every target of the piece on the square, promoting when allowed. The target list is copied
@@ -105,9 +105,9 @@ void plan_king_near_drops() {
     for (const auto& d : drops) {
         const int t = ek + off(d.offset);
         if (!open(t)) continue;
-        add_drop(kind_silver, t, 30, 169, e);
-        add_drop(kind_gold, t, 30, 169, e);
-        if (d.bishop) add_drop(kind_bishop, t, 30, 169, e);
+        add_drop(kind_silver, t, 30, plan_reason::king_near_drops, e);
+        add_drop(kind_gold, t, 30, plan_reason::king_near_drops, e);
+        if (d.bishop) add_drop(kind_bishop, t, 30, plan_reason::king_near_drops, e);
     }
 }
 
@@ -118,7 +118,7 @@ void plan_vacate_king_front() {
     if (!is_own(a) || own(a) == 0 || opp(a) >= 2) return;
     for (int dir : {-1, -11, 9})
         if (king_back_square_open(ek + off(dir))) return;
-    add_all_targets(a, 20, 125);
+    add_all_targets(a, 20, plan_reason::vacate_king_front);
 }
 
 void plan_doubled_rooks_king_drop() {
@@ -135,7 +135,8 @@ void plan_doubled_rooks_king_drop() {
         if (!own_rook_or_dragon_at(g) || line_step_between(g, f) != -10 * dir) continue;
         const int t = far + back();
         if (!is_empty(t) || own(t) == 0) continue;
-        for (int kind : {kind_lance, kind_silver, kind_gold}) add_drop(kind, t, 30, 124, f, g);
+        for (int kind : {kind_lance, kind_silver, kind_gold})
+            add_drop(kind, t, 30, plan_reason::doubled_rooks_king_drop, f, g);
     }
 }
 
@@ -150,7 +151,7 @@ void plan_rook_beside_king(int q) {
     for (int i = 0; i < oc; ++i) {
         const int a = own_attacker(q, i);
         if (i > 0 && own_rook_or_dragon_at(a)) continue;
-        add_move_promoting(a, q, 50, 98);
+        add_move_promoting(a, q, 50, plan_reason::rook_beside_king);
     }
 }
 
@@ -172,7 +173,8 @@ void plan_gold_drop_king_back() {
     for (int dir : {-10, 10}) {
         const int x = a + off(dir);
         if (is_enemy(x) && opp(x) <= own(x) + 1)
-            add_drop(kind_gold, a, value_of_kind(kind_at(x)) + 10, 93);
+            add_drop(kind_gold, a, value_of_kind(kind_at(x)) + 10,
+                     plan_reason::gold_drop_king_back);
     }
 }
 
@@ -187,13 +189,13 @@ void plan_rook_check_skewer() {
         while (is_empty(o)) o -= k;
         if (!is_enemy(o) || opp(o) != 0) continue;
         const int score = value_of_kind(kind_at(o));
-        add_drop(kind_rook, t, score, 91);
+        add_drop(kind_rook, t, score, plan_reason::rook_check_skewer);
         const int oc = own(t);
         if (oc < 2) continue;
         for (int i = 0; i < oc; ++i) {
             const int a = own_attacker(t, i);
             if (own_rook_or_dragon_at(a)) {
-                add_move_promoting(a, t, score, 91);
+                add_move_promoting(a, t, score, plan_reason::rook_check_skewer);
                 break;
             }
         }
@@ -212,14 +214,14 @@ void plan_pawn_drop_king_back() {
         const int y = x + back();
         if (!is_empty(y) || own(y) == 0 || opp(y) > own(y)) continue;
         if (has_pawn_in_file(y, side_colour())) continue;
-        plan_add(pawn, y, 10, 82, 0, 0);
+        plan_add(pawn, y, 10, plan_reason::pawn_drop_king_back, 0, 0);
     }
     // A pawn on an empty square in front of the king; the first unsuitable one ends the pass.
     for (int x : row) {
         if (!is_empty(x)) continue;
         if (own(x) == 0 || own(x) < opp(x) || has_pawn_in_file(x, side_colour())) return;
         if (is_pawn_drop_mate(pawn, x)) continue;
-        plan_add(pawn, x, 10, 82, 0, 0);
+        plan_add(pawn, x, 10, plan_reason::pawn_drop_king_back, 0, 0);
     }
 }
 
@@ -243,7 +245,7 @@ void plan_edge_king_pawn_push() {
     if (best_gain >= 30 && !beyond_occupied) return;
     if (opp(f) >= own(f)) return;
     if (view_rank(ek) <= 2 && view_rank(p) >= 7) return;
-    plan_add(p, f, 10, 67, 0, 0);
+    plan_add(p, f, 10, plan_reason::edge_king_pawn_push, 0, 0);
 }
 
 void plan_rook_bishop_line_pawn() {
@@ -285,7 +287,7 @@ void plan_rook_bishop_line_pawn() {
         return true;
     };
     if (!clear(y, x, d1) || !clear(x, r, d2)) return;
-    plan_add(view(z + 1), view(z), 5, 65, 0, 0);
+    plan_add(view(z + 1), view(z), 5, plan_reason::rook_bishop_line_pawn, 0, 0);
 }
 
 void plan_gold_silver_drop_pawn() {
@@ -297,8 +299,8 @@ void plan_gold_silver_drop_pawn() {
         const int g = i + fwd();
         if (!enemy_piece(g, kind_gold) && !enemy_piece(g, kind_silver)) continue;
         if (!enemy_piece(g - 10, kind_rook) && !enemy_piece(g + 10, kind_rook)) continue;
-        add_drop(kind_gold, i, 20, 193);
-        add_drop(kind_silver, i, 20, 193);
+        add_drop(kind_gold, i, 20, plan_reason::gold_silver_drop_pawn);
+        add_drop(kind_silver, i, 20, plan_reason::gold_silver_drop_pawn);
     }
 }
 
@@ -314,7 +316,8 @@ void plan_pinned_pawn_push() {
         if (!enemy_piece(q, kind_pawn) || opp(q) > own(q)) return;
         const int r = q + back();
         if (!is_empty(r) || !own_piece(r + back(), kind_pawn)) return;
-        plan_add(r + back(), r, value_of_kind(kind_at(e.square)), 117, e.square, 0);
+        plan_add(r + back(), r, value_of_kind(kind_at(e.square)), plan_reason::pinned_pawn_push,
+                 e.square, 0);
         return;
     }
 }
@@ -343,10 +346,11 @@ void plan_pawn_lance_file_break() {
             if (file_of(t) == file_of(b)) continue;
             const int status = promotion_status_at(b, t);
             if (status == 0) {
-                plan_add(b, t, 30, 144, f, r);
+                plan_add(b, t, 30, plan_reason::pawn_lance_file_break, f, r);
             } else {
-                plan_add(b, t | 0x80, 30, 144, f, r);
-                if (status == 1 && !target::is_major_kind(bk)) plan_add(b, t, 30, 144, f, r);
+                plan_add(b, promote_to(t), 30, plan_reason::pawn_lance_file_break, f, r);
+                if (status == 1 && !target::is_major_kind(bk))
+                    plan_add(b, t, 30, plan_reason::pawn_lance_file_break, f, r);
             }
         }
     }
@@ -373,7 +377,8 @@ void plan_lance_drop_behind_piece() {
             if (!is_empty(d)) continue;
             // The lowest empty square under c before an occupied or enemy-covered one.
             while (is_empty(d + back()) && opp(d + back()) == 0) d += back();
-            add_drop(kind_lance, d, promo_gain[kind_lance] + value_of_kind(kind_pawn), 156, c, q);
+            add_drop(kind_lance, d, promo_gain[kind_lance] + value_of_kind(kind_pawn),
+                     plan_reason::lance_drop_behind_piece, c, q);
             break;
         }
     }
@@ -403,15 +408,17 @@ void plan_pawn_promote_push() {
         const sq_list copy = targets;
         for (int i = 0; i < copy.count; ++i) {
             const int u = copy.square[i];
-            const int to = promotion_status_at(p, u) != 0 ? u | 0x80 : u;
+            const int to = promotion_status_at(p, u) != 0 ? promote_to(u) : u;
             if (!is_empty(u)) {
-                plan_add(p, to, gain + value_of_kind(kind_at(u)), 135, 0, 0);
+                plan_add(p, to, gain + value_of_kind(kind_at(u)), plan_reason::pawn_promote_push, 0,
+                         0);
                 continue;
             }
             const int ef = attack_map.free.first(u, plan_context.enemy_index);
             if (oc == 1 && own(u) == 1 && opp(u) > 0 && piece_can_reach(cur_board[ef], u, p))
                 continue;
-            if (estimate_move_value(p, to, side_colour()) > 0) plan_add(p, to, gain, 135, 0, 0);
+            if (estimate_move_value(p, to, side_colour()) > 0)
+                plan_add(p, to, gain, plan_reason::pawn_promote_push, 0, 0);
         }
     }
 }
@@ -431,19 +438,19 @@ void plan_diagonal_approach(int x, int d) {
             if (ob + 1 < eb) return;
             if (ob < eb && enemy_pawn_in_hand && !has_pawn_in_file(b, enemy_colour())) return;
         }
-        if (eb == 0) add_drop(kind_bishop, b, 10, 163);
+        if (eb == 0) add_drop(kind_bishop, b, 10, plan_reason::diagonal_approach);
     }
     if (is_own(b)) {
         // A piece of the side in front of its own bishop on the line steps out of the way.
         int w = b + d;
         while (is_empty(w)) w += d;
-        if (own_piece(w, kind_bishop)) add_all_targets(b, 10, 163);
+        if (own_piece(w, kind_bishop)) add_all_targets(b, 10, plan_reason::diagonal_approach);
     } else if (is_enemy(b) && opp(b) == 0) {
         const int oc = own(b);
         for (int i = 0; i < oc; ++i) {
             const int attacker = own_attacker(b, i);
             if (own_piece(attacker, kind_bishop) || own_piece(attacker, kind_horse))
-                add_move_promoting(attacker, b, 10, 163);
+                add_move_promoting(attacker, b, 10, plan_reason::diagonal_approach);
         }
     }
 }
@@ -512,7 +519,7 @@ void plan_bishop_drop_fork() {
                 } else {
                     continue;
                 }
-                add_drop(kind_bishop, x, score, 142, u, y);
+                add_drop(kind_bishop, x, score, plan_reason::bishop_drop_fork, u, y);
             }
         }
     }
@@ -546,7 +553,8 @@ void plan_pinned_piece_attack() {
                         !can_place_piece(make_piece(side_colour(), kind), x, side_colour()))
                         continue;
                     if (kind == kind_pawn && is_pawn_drop_mate(own_slot(kind), x)) continue;
-                    if (drop_attack_value(kind, x) > 0) add_drop(kind, x, score, 148, c);
+                    if (drop_attack_value(kind, x) > 0)
+                        add_drop(kind, x, score, plan_reason::pinned_piece_attack, c);
                 }
             }
         }
@@ -560,7 +568,7 @@ void plan_pinned_piece_attack() {
             const int dir = line_step_between(king, k);
             if (dir == s || dir == -s) continue;
             if (attack_map.full.count(k, plan_context.enemy_index) != 0) continue;
-            plan_add(king, k, score, 148, c, 0);
+            plan_add(king, k, score, plan_reason::pinned_piece_attack, c, 0);
         }
     }
 }

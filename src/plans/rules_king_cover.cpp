@@ -66,7 +66,7 @@ int own_slot(int kind) {
 void pawn_block_drop(int b) {
     if (!is_empty(b) || own(b) < opp(b)) return;
     if (has_pawn_in_file(b, king_plan_context.side_colour)) return;
-    plan_add(own_slot(kind_pawn), b, 50, 0, 0, 0);
+    plan_add(own_slot(kind_pawn), b, 50, plan_reason::king_guard_drop, 0, 0);
 }
 
 // ---- Group 1 table -----------------------------------------------------------------------------
@@ -160,8 +160,10 @@ constexpr guard_branch guard_branches[] = {
 void guard_drop_test(const guard_drop& d) {
     if (d.kind == 0 || own_hand(d.kind) == 0 || !is_empty(d.square)) return;
     if (d.test != 0 && own(d.test) < opp(d.test)) return;
-    if (own(d.square) > 0 && opp(d.square) < 2) plan_add(own_slot(d.kind), d.square, 50, 0, 0, 0);
-    if (d.forced && opp(d.square) < 2) plan_add(own_slot(d.kind), d.square, 50, 0, 0, 0);
+    if (own(d.square) > 0 && opp(d.square) < 2)
+        plan_add(own_slot(d.kind), d.square, 50, plan_reason::king_guard_drop, 0, 0);
+    if (d.forced && opp(d.square) < 2)
+        plan_add(own_slot(d.kind), d.square, 50, plan_reason::king_guard_drop, 0, 0);
 }
 
 bool threat_on(guard_threat t, int s) {

@@ -42,7 +42,7 @@ void rank2_gold_capture_on(int guard, int g, int open) {
     if (!enemy_piece(g, kind_gold) || opp(g) != 1 || own(g) == 0) return;
     if (!is_empty(open) || opp(open) != 1 || own(open) == 0) return;
     const int from = own_first(g);
-    plan_add(from, promoting_when_allowed(from, g), 24, 181, 0, 0);
+    plan_add(from, promoting_when_allowed(from, g), 24, plan_reason::rank2_gold_capture, 0, 0);
 }
 
 // A silver (else bishop) drop on the empty square `drop` behind the enemy silver or bishop on
@@ -53,7 +53,7 @@ void rank2_drop_behind(int guard, int drop, int open) {
     if (!is_empty(drop) || opp(drop) != 1) return;
     if (!is_empty(open) || opp(open) != 0 || own(open) == 0) return;
     const int kind = own_hand(kind_silver) > 0 ? kind_silver : kind_bishop;
-    plan_add(own_slot(kind), drop, 10, 179, 0, 0);
+    plan_add(own_slot(kind), drop, 10, plan_reason::rank2_drop_behind, 0, 0);
 }
 
 // The enemy king could step to a free square next to s and keep defending it.
@@ -82,9 +82,11 @@ void plan_backrank_gold_capture() {
     // One capture for each enemy silver beside the king whose front square the side covers;
     // with silvers on both sides the same plan comes twice.
     if (enemy_piece(e + off(10), kind_silver) && own(e + off(11)) > 0)
-        plan_add(from, promoting_when_allowed(from, f), 15, 180, 0, 0);
+        plan_add(from, promoting_when_allowed(from, f), 15, plan_reason::backrank_gold_capture, 0,
+                 0);
     if (enemy_piece(e - off(10), kind_silver) && own(e - off(9)) > 0)
-        plan_add(from, promoting_when_allowed(from, f), 15, 180, 0, 0);
+        plan_add(from, promoting_when_allowed(from, f), 15, plan_reason::backrank_gold_capture, 0,
+                 0);
 }
 
 void plan_rank2_silver_behind() {
@@ -118,11 +120,11 @@ void plan_attack_king_only_guard() {
         gen_attack_moves(e, side, 0);
         for (int i = 0; i < attack_move_list.count; ++i) {
             const attack_move_entry& m = attack_move_list.entry[i];
-            const int t = m.to & 0x7F;
+            const int t = target_of(m.to);
             if (opp(t) != 0 && opp_first(t) != e) continue;
             const bool drop = is_hand_slot(m.from);
             if (drop ? own(t) < opp(t) : opp(t) >= own(t)) continue;
-            plan_add(m.from, m.to, score, 51, e, 0);
+            plan_add(m.from, m.to, score, plan_reason::attack_king_only_guard, e, 0);
         }
     }
 }
@@ -144,13 +146,14 @@ void plan_gold_drop_king_diagonal() {
     }
     if (target == 0) return;
     if (own_hand(kind_gold) >= 2) {
-        plan_add(own_slot(kind_gold), target, 200, 50, e, 0);
+        plan_add(own_slot(kind_gold), target, 200, plan_reason::gold_drop_king_diagonal, e, 0);
         return;
     }
     // With a single gold in hand the side keeps it and brings a piece instead.
     for (int i = 0; i < own(target); ++i) {
         const int from = own_attacker(target, i);
-        plan_add(from, promoting_when_allowed(from, target), 200, 50, e, 0);
+        plan_add(from, promoting_when_allowed(from, target), 200,
+                 plan_reason::gold_drop_king_diagonal, e, 0);
     }
 }
 
@@ -180,7 +183,7 @@ void plan_kings_same_file() {
         if (own(l) < opp(l)) continue;
         // With equal counts the enemy's answer must be the piece that stays pinned.
         if (own(l) == opp(l) && opp_first(l) != theirs) continue;
-        plan_add(mine, l, score, 37, 0, 0);
+        plan_add(mine, l, score, plan_reason::kings_same_file, 0, 0);
     }
 }
 
@@ -219,12 +222,13 @@ void plan_capture_near_mate() {
             const int mover = code_at(from);
             const int status = promotion_status_nodrop(from, s, mover);
             const int score = 2 * v - capture_value[mover & 0x0F] + 20;
-            plan_add(from, status != 0 ? s | 0x80 : s, score, 34, 0, 0);
+            plan_add(from, status != 0 ? promote_to(s) : s, score, plan_reason::capture_near_mate,
+                     0, 0);
             ++proposed;
             const int k = kind_of(mover);
             if (proposed == 1 && status == 1 &&
                 (k == kind_lance || k == kind_knight || k == kind_silver))
-                plan_add(from, s, score, 34, 0, 0);
+                plan_add(from, s, score, plan_reason::capture_near_mate, 0, 0);
             if (proposed == 2) return;
         }
     }

@@ -58,7 +58,8 @@ void plan_drop_king_front_fork(int gold_flag, int rook_flag) {
     if (!is_empty(f) || own(f) == 0 || opp(f) > 1) return;
     for (int n : {f + off(10), f - off(10)}) {
         if (is_enemy(n) && opp(n) <= own(n) + 1)
-            gold_rook_drops(gold_flag != 0, rook_flag != 0, f, value_at(n) + 5, 54, n);
+            gold_rook_drops(gold_flag != 0, rook_flag != 0, f, value_at(n) + 5,
+                            plan_reason::drop_beside_king_piece, n);
     }
 }
 
@@ -75,7 +76,7 @@ void plan_drop_beside_king_piece() {
         if (!enemy_minor_or_bishop(s) || opp(s) > own(s) + 1) continue;
         const int t = s + off(-1);
         if (!is_empty(t) || opp(t) >= 2 || own(t) == 0) continue;
-        gold_rook_drops(gold, rook, t, value_at(s) + 5, 54, s);
+        gold_rook_drops(gold, rook, t, value_at(s) + 5, plan_reason::drop_beside_king_piece, s);
     }
 }
 
@@ -93,7 +94,7 @@ void plan_rank2_wall_drop() {
         const int beside = e + d, diagonal = e + d + off(-1), drop = e + 2 * d + off(-1);
         if (!enemy_pawn_lance_knight(beside) || !enemy_pawn_lance_knight(diagonal)) continue;
         if (own(diagonal) == 0 || !is_empty(drop)) continue;
-        gold_rook_drops(gold, rook, drop, 30, 188, 0);
+        gold_rook_drops(gold, rook, drop, 30, plan_reason::rank2_wall_drop, 0);
     }
 }
 
@@ -103,8 +104,9 @@ void plan_rank2_silver_gold_drop() {
     const bool silver = own_hand(kind_silver) > 0, gold = own_hand(kind_gold) > 0;
     if (!silver && !gold) return;
     auto drops_on = [&](int s) {
-        if (silver) plan_add(own_slot(kind_silver), s, 50, 154, 0, 0);
-        if (gold) plan_add(own_slot(kind_gold), s, 50, 154, 0, 0);
+        if (silver)
+            plan_add(own_slot(kind_silver), s, 50, plan_reason::rank2_silver_gold_drop, 0, 0);
+        if (gold) plan_add(own_slot(kind_gold), s, 50, plan_reason::rank2_silver_gold_drop, 0, 0);
     };
     const int f = e + off(1);
     if (is_empty(f) && own(f) >= opp(f)) {
@@ -131,7 +133,7 @@ void plan_king_front_drop() {
         const int n = e + off(d), diagonal = n + off(1);
         if (!is_enemy(n) || own(n) == 0 || opp(n) != 1) continue;
         if (own(diagonal) == 0 && !enemy_coloured(diagonal)) continue;
-        gold_rook_drops(gold, rook, b, value_at(n), 45, 0);
+        gold_rook_drops(gold, rook, b, value_at(n), plan_reason::king_front_drop, 0);
     }
 }
 
@@ -146,9 +148,11 @@ void plan_king_side_drop(int step) {
     const int p = e - d + off(1);
     if (!is_empty(p) || opp(p) > 2 || !own_gold_or_promoted(p + off(1))) return;
     if (own_hand(kind_pawn) > 0 && has_pawn_in_file(p, side_colour()) == 0)
-        plan_add(own_slot(kind_pawn), p, 100, 39, 0, 0);
-    if (own_hand(kind_lance) > 0) plan_add(own_slot(kind_lance), p, 100, 39, 0, 0);
-    if (own_hand(kind_rook) > 0) plan_add(own_slot(kind_rook), p, 100, 39, 0, 0);
+        plan_add(own_slot(kind_pawn), p, 100, plan_reason::king_side_pawn_drop, 0, 0);
+    if (own_hand(kind_lance) > 0)
+        plan_add(own_slot(kind_lance), p, 100, plan_reason::king_side_pawn_drop, 0, 0);
+    if (own_hand(kind_rook) > 0)
+        plan_add(own_slot(kind_rook), p, 100, plan_reason::king_side_pawn_drop, 0, 0);
 }
 
 void plan_king_side_pawn_drop() {
@@ -179,7 +183,7 @@ void plan_knight_drop_beside(int step) {
         return;
     const int drop = e + d + off(2);
     if (!is_empty(drop) || opp(drop) > 1) return;
-    plan_add(own_slot(kind_knight), drop, 50, 38, 0, 0);
+    plan_add(own_slot(kind_knight), drop, 50, plan_reason::knight_check_drop, 0, 0);
 }
 
 void plan_knight_check_drop() {

@@ -67,7 +67,7 @@ void add_drop(const king_view& v, int kind, int to, int score, int reason) {
 
 // The board move, with the promotion bit when promoting is allowed there.
 void add_move_promoting(int from, int to, int score, int reason) {
-    plan_add(from, promotion_status_at(from, to) != 0 ? to | 0x80 : to, score, reason, 0, 0);
+    plan_add(from, promotion_status_at(from, to) != 0 ? promote_to(to) : to, score, reason, 0, 0);
 }
 
 // The two corners of the corner groups, as sente sees them: the enemy king's square, its
@@ -194,18 +194,21 @@ void plan_king_corner_gold_bishop() {
         if (v.own_count(a) > v.enemy_count(a) && !v.own_at(a)) {
             const int f = v.own_first(a);
             const int k = target::kind_at(f);
-            if (k == kind_gold || is_promoted_kind(k)) plan_add(f, a, 100, 80, 0, 0);
+            if (k == kind_gold || is_promoted_kind(k))
+                plan_add(f, a, 100, plan_reason::gold_drop_72, 0, 0);
         }
-        if (v.empty_at(a) && v.own_count(a) >= v.enemy_count(a)) add_drop(v, kind_gold, a, 100, 80);
+        if (v.empty_at(a) && v.own_count(a) >= v.enemy_count(a))
+            add_drop(v, kind_gold, a, 100, plan_reason::gold_drop_72);
         return;
     }
     if (!v.own_kind_at(a, kind_gold) || v.enemy_count(b) != 0) return;
     if (!v.own_at(b)) {
         const int f = v.own_first(b);
         const int k = target::kind_at(f);
-        if (k == kind_bishop || k == kind_horse) add_move_promoting(f, b, 100, 80);
+        if (k == kind_bishop || k == kind_horse)
+            add_move_promoting(f, b, 100, plan_reason::gold_drop_72);
     }
-    if (v.empty_at(b)) add_drop(v, kind_bishop, b, 100, 80);
+    if (v.empty_at(b)) add_drop(v, kind_bishop, b, 100, plan_reason::gold_drop_72);
 }
 
 void plan_king_corner_silver_horse() {
@@ -220,15 +223,17 @@ void plan_king_corner_silver_horse() {
     // silver move and drop beside the king on 18 (sente's 92 turned round); gote's drop beside
     // the king on 98 keeps 81. The reasons are not the mirror of each other.
     const bool near_corner = c->king == 12;
-    const int move_reason = !v.side && !near_corner ? 80 : 81;
-    const int drop_reason = (v.side != 0) == near_corner ? 80 : 81;
+    const int move_reason =
+        !v.side && !near_corner ? plan_reason::gold_drop_72 : plan_reason::rook_file_push;
+    const int drop_reason =
+        (v.side != 0) == near_corner ? plan_reason::gold_drop_72 : plan_reason::rook_file_push;
     if (v.own_kind_at(b, kind_silver) && v.own_count(a) > v.enemy_count(a) && !v.own_at(a)) {
         const int f = v.own_first(a);
         const int k = target::kind_at(f);
         if (k == kind_bishop || k == kind_rook)
-            plan_add(f, a | 0x80, 100, 81, 0, 0);
+            plan_add(f, promote_to(a), 100, plan_reason::rook_file_push, 0, 0);
         else if (k == kind_horse || k == kind_dragon)
-            plan_add(f, a, 100, 81, 0, 0);
+            plan_add(f, a, 100, plan_reason::rook_file_push, 0, 0);
     }
     if (!v.own_kind_at(a, kind_horse) || v.enemy_count(b) != 0) return;
     if (!v.own_at(b) && target::kind_at(v.own_first(b)) == kind_silver)
@@ -254,12 +259,12 @@ void plan_king_confined_rook() {
         if (v.empty_at(t) && v.own_count(t) > 0 &&
             (target::kind_at(v.own_first(t)) == kind_pawn || v.own_count(t) >= v.enemy_count(t))) {
             if (v.rank_seen(t) == 2 && v.held(kind_pawn) > 0 && !has_pawn_in_file(t, v.side))
-                add_drop(v, kind_pawn, t, value - 2, 35);
+                add_drop(v, kind_pawn, t, value - 2, plan_reason::drop_in_front);
             else
-                add_drop(v, kind_lance, t, value - 10, 35);
+                add_drop(v, kind_lance, t, value - 10, plan_reason::drop_in_front);
         }
         if (v.own_count(t) > 1 && target::kind_at(v.own_first(t)) == kind_lance && v.enemy_at(t))
-            plan_add(v.own_first(t), t, value - 10, 18, 0, 0);
+            plan_add(v.own_first(t), t, value - 10, plan_reason::attack_gold_rook, 0, 0);
     }
 }
 
@@ -338,7 +343,8 @@ bool is_far_drop(const king_view& v, int from, int to) {
 bool list_has_trap_drop_to(int to) {
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
-        if (is_hand_slot(e.from) && e.to == to && e.reason == 20) return true;
+        if (is_hand_slot(e.from) && e.to == to && e.reason == plan_reason::attack_major_piece)
+            return true;
     }
     return false;
 }
@@ -375,12 +381,12 @@ void trap_one_major(const king_view& v, int d) {
         const trap_result r = judge_trap(v, from, to, d);
         if (r.fails) continue;
         if (!r.escapes) {
-            plan_add(from, to, capture_value[dk], 20, d, 0);
+            plan_add(from, to, capture_value[dk], plan_reason::attack_major_piece, d, 0);
             ++added;
             continue;
         }
         if (r.minimum < (game_stage == 3 ? 3 : 1)) continue;
-        plan_add(from, to, r.minimum, 20, d, r.threat_sq);
+        plan_add(from, to, r.minimum, plan_reason::attack_major_piece, d, r.threat_sq);
         ++added;
     }
 }
@@ -530,7 +536,8 @@ void plan_king_fork_drops(int first_only) {
                 if (++weak_rook >= 5 && crowded_late) continue;
                 value /= 2;
             }
-            plan_add(slot, s, value > 255 ? 255 : value, 3, king_plan_context.fork_best_sq, 0);
+            plan_add(slot, s, value > 255 ? 255 : value, plan_reason::fork_drop,
+                     king_plan_context.fork_best_sq, 0);
             if (first_only && plan_list.count > 0) return;
         }
     }
@@ -554,7 +561,7 @@ void plan_king_silver_beside() {
         if (!v.own_kind_at(far, kind_dragon) && !v.own_kind_at(far, kind_horse)) continue;
         if (!v.empty_at(between) || v.enemy_count(between) > 1) continue;
         if (!v.empty_at(beside) || v.enemy_count(beside) >= 2) continue;
-        add_drop(v, kind_silver, beside, 40, 40);
+        add_drop(v, kind_silver, beside, 40, plan_reason::silver_beside_king);
     }
 }
 
@@ -588,14 +595,15 @@ void plan_king_backrank_drops() {
     if (!(golds > 0 && bishops > 0) && golds + silvers < 2) return;
     const int p = k + 2 * v.back;
     if (v.empty_at(p) && v.own_count(p) >= v.enemy_count(p)) {
-        for (int kind : {kind_silver, kind_gold, kind_bishop}) add_drop(v, kind, p, 30, 36);
+        for (int kind : {kind_silver, kind_gold, kind_bishop})
+            add_drop(v, kind, p, 30, plan_reason::backrank_drop);
         return;
     }
     for (int d : {10, -10}) {
         const int s = p + v.oriented(d);
         if (!v.empty_at(s) || v.own_count(s) < v.enemy_count(s)) continue;
-        add_drop(v, silvers > 0 ? kind_silver : kind_gold, s, 30, 36);
-        add_drop(v, kind_bishop, s, 30, 36);
+        add_drop(v, silvers > 0 ? kind_silver : kind_gold, s, 30, plan_reason::backrank_drop);
+        add_drop(v, kind_bishop, s, 30, plan_reason::backrank_drop);
     }
 }
 

@@ -125,10 +125,11 @@ void pawn_hits_guard_piece(int n) {
                 if (opp_attacker(f, i) == g) g_defends_f = true;
             if (!(own(f) <= 1 && g_defends_f)) {
                 const int from = f + back();
-                plan_add(from, promotion_status_at(from, f) != 0 ? f | 0x80 : f, val, 30, g, n);
+                plan_add(from, promotion_status_at(from, f) != 0 ? promote_to(f) : f, val,
+                         plan_reason::pawn_hits_guard_push, g, n);
             }
         }
-        if (drop) plan_add(own_slot(kind_pawn), f, val, 27, g, n);
+        if (drop) plan_add(own_slot(kind_pawn), f, val, plan_reason::pawn_hits_guard_drop, g, n);
         if (shallow) {
             if (!attacks_read) {
                 collect_lance_knight_attacks(n, attacks);
@@ -136,7 +137,7 @@ void pawn_hits_guard_piece(int n) {
             }
             for (int i = 0; i < attacks.count; ++i)
                 plan_add(attacks.entry[i].from, attacks.entry[i].to, val + value_of_kind(kind_pawn),
-                         30, g, n);
+                         plan_reason::pawn_hits_guard_push, g, n);
         }
     }
 }
@@ -190,20 +191,22 @@ void attack_knight_at(int n, int quick) {
     const bool zone_ok = game_stage < 2 || king_zone_attack_level(side_colour(), n) > 1;
     if (opp(n) <= own(n) && in_promotion_zone(side_colour(), n)) {
         if (mode == 1) {
-            if (zone_ok) plan_add(own_slot(kind_pawn), f, pawn_gain, 2, 0, 0);
+            if (zone_ok)
+                plan_add(own_slot(kind_pawn), f, pawn_gain, plan_reason::knight_pawn_attack, 0, 0);
         } else if (mode == 2) {
-            if (zone_ok) plan_add(f2, f, pawn_gain, 2, 0, 0);
+            if (zone_ok) plan_add(f2, f, pawn_gain, plan_reason::knight_pawn_attack, 0, 0);
         } else if (step != 0) {
             const int score =
                 pawn_gain - pawn_value + (target::distance(n, enemy_king()) <= 2 ? 10 : 0);
-            if (step == 1) plan_add(f3, f2, score, 7, 0, 0);
-            if (step == 2) plan_add(own_slot(kind_pawn), f2, score, 7, 0, 0);
+            if (step == 1) plan_add(f3, f2, score, plan_reason::knight_pawn_trade, 0, 0);
+            if (step == 2)
+                plan_add(own_slot(kind_pawn), f2, score, plan_reason::knight_pawn_trade, 0, 0);
         }
     }
     if (opp(n) == 1 && own(n) == 0 && mode == 2) {
         const int k = kind_at(own_first(f2));
         if ((k == kind_lance || k == kind_rook || k == kind_dragon) && zone_ok)
-            plan_add(f2, f, pawn_gain, 2, 0, 0);
+            plan_add(f2, f, pawn_gain, plan_reason::knight_pawn_attack, 0, 0);
     }
 
     // Trap test: the knight is done when it can take a knight or better, or reach a square
@@ -219,13 +222,14 @@ void attack_knight_at(int n, int quick) {
 
     const int trapped = value_of_kind(kind_knight) - pawn_value;
     if (mode == 1) {
-        plan_add(own_slot(kind_pawn), f, trapped, 10, 0, 0);
+        plan_add(own_slot(kind_pawn), f, trapped, plan_reason::knight_flight_attack, 0, 0);
     } else if (mode == 2) {
-        plan_add(f2, f, trapped, 10, 0, 0);
+        plan_add(f2, f, trapped, plan_reason::knight_flight_attack, 0, 0);
     } else if (step != 0 && search_depth < 4 && view_rank(n) <= 4) {
         const int score = value_of_kind(kind_knight) - 2 * pawn_value;
-        if (step == 1) plan_add(f3, f2, score, 7, 0, 0);
-        if (step == 2) plan_add(own_slot(kind_pawn), f2, score, 7, 0, 0);
+        if (step == 1) plan_add(f3, f2, score, plan_reason::knight_pawn_trade, 0, 0);
+        if (step == 2)
+            plan_add(own_slot(kind_pawn), f2, score, plan_reason::knight_pawn_trade, 0, 0);
     } else if (hit && !(game_stage == 3 && quick > 0)) {
         // The own piece in front of the knight steps away so that a pawn can be dropped there;
         // a bishop or silver must not leave an empty square behind it that only it guards.
@@ -239,7 +243,8 @@ void attack_knight_at(int n, int quick) {
         for (int i = 0; i < moves.count; ++i) {
             const int m = moves.square[i];
             if (m == n) continue;
-            if (is_safe_move(f, m) && threat_value(f, m) <= 2) plan_add(f, m, trapped, 31, 0, 0);
+            if (is_safe_move(f, m) && threat_value(f, m) <= 2)
+                plan_add(f, m, trapped, plan_reason::trapped_knight_move, 0, 0);
         }
     }
 }
@@ -287,7 +292,7 @@ void plan_pawn_push_at_piece() {
         const int t = i + fwd(), x = t + fwd();
         if (own(t) < 2 || !(is_empty(t) || is_enemy(t))) continue;
         if (!is_enemy(x) || kind_at(x) == kind_pawn) continue;
-        plan_add(i, t, value_of_kind(kind_at(x)), 195, 0, 0);
+        plan_add(i, t, value_of_kind(kind_at(x)), plan_reason::pawn_push_at_piece, 0, 0);
     }
 }
 
@@ -310,7 +315,7 @@ void plan_pawn_drop_strike() {
         const int ahead = i + fwd();
         if (opp(ahead) == 0) continue;
         const int score = 3 + (is_enemy(ahead) ? base_value[kind_at(ahead)] : 0);
-        plan_add(own_slot(kind_pawn), i, score, 28, 0, 0);
+        plan_add(own_slot(kind_pawn), i, score, plan_reason::pawn_drop_strike, 0, 0);
     }
 }
 
@@ -344,7 +349,7 @@ int corner_pawn_push(int s, int a) {
     const int e = p + a;
     if (!is_empty(e) || opp(e) > own(e)) return 0;
     if (!own_piece(e + a, kind_pawn)) return 0;
-    plan_add(e + a, e, 5, 15, 0, 0);
+    plan_add(e + a, e, 5, plan_reason::corner_pawn_push, 0, 0);
     return 1;
 }
 
@@ -360,8 +365,9 @@ void plan_take_knight_guarded_pawn() {
         const int ak = kind_at(a);
         if (ak >= kind_bishop || (game_stage >= 2 && ak >= kind_silver)) continue;
         const int score = promo_gain[kind_pawn] - promo_gain[ak] + value_of_kind(kind_pawn);
-        plan_add(a, i, score, 9, 0, 0);
-        if (promotion_status_at(a, i) != 0) plan_add(a, i | 0x80, score, 9, 0, 0);
+        plan_add(a, i, score, plan_reason::take_knight_guarded_pawn, 0, 0);
+        if (promotion_status_at(a, i) != 0)
+            plan_add(a, promote_to(i), score, plan_reason::take_knight_guarded_pawn, 0, 0);
     }
 }
 
@@ -381,7 +387,7 @@ void plan_pawn_hits_knight_guard() {
         int score = promo_gain[kind_pawn] - value_of_kind(kind_pawn);
         if (is_enemy(t)) score += value_of_kind(kind_at(t));
         if (target::distance(t, enemy_king()) <= 1) score += 5;
-        plan_add(i, t | 0x80, score, 6, 0, 0);
+        plan_add(i, promote_to(t), score, plan_reason::pawn_advance, 0, 0);
     }
 }
 
@@ -406,7 +412,7 @@ void plan_pawn_advance_safe() {
         for (int k = 0; k < attack_move_list.count; ++k)
             if (attack_move_list.entry[k].score >= 50) attacked = true;
         if (attacked) continue;
-        plan_add(i, t1, promo_gain[kind_pawn], 6, 0, 0);
+        plan_add(i, t1, promo_gain[kind_pawn], plan_reason::pawn_advance, 0, 0);
     }
 }
 

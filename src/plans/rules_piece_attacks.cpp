@@ -44,7 +44,7 @@ bool minor_reaches(int a, int x) {
     return (is_minor_attacker(k) && view_rank(x) <= 3) || is_promoted_minor(k);
 }
 int promoting_if_allowed(int from, int to) {
-    return promotion_status_at(from, to) != 0 ? to | 0x80 : to;
+    return promotion_status_at(from, to) != 0 ? promote_to(to) : to;
 }
 
 // The square of the enemy piece in a piece-list slot when it is that unpromoted kind.
@@ -82,7 +82,7 @@ void plan_lance_pawn_front() {
             extra = a;
         else if (own_hand(kind_pawn) >= 2 && (b == c || is_empty(b)) && opp(b) == 1 && own(b) != 0)
             extra = b;
-        if (extra) plan_add(d, d + fwd(), 10, 172, extra, 0);
+        if (extra) plan_add(d, d + fwd(), 10, plan_reason::lance_pawn_front, extra, 0);
     }
 }
 
@@ -103,7 +103,7 @@ void plan_lance_battery_takes_pawn() {
         const int second = kind_at(own_attacker(lance, 1));
         const bool backed = (behind >= 1 && (first == kind_rook || first == kind_dragon)) ||
                             (behind == 2 && (second == kind_rook || second == kind_dragon));
-        if (backed) plan_add(lance, p, 10, 147, 0, 0);
+        if (backed) plan_add(lance, p, 10, plan_reason::lance_battery_takes_pawn, 0, 0);
     }
 }
 
@@ -123,10 +123,10 @@ void plan_pawn_at_lance_pawn() {
         if (!is_empty(b)) continue;
         const int c = b + back();
         if (own_piece(c, kind_pawn) && opp(b) <= own(b))
-            plan_add(c, promoting_if_allowed(c, b), score, 127, 0, 0);
+            plan_add(c, promoting_if_allowed(c, b), score, plan_reason::pawn_at_lance_pawn, 0, 0);
         else if (own_hand(kind_pawn) >= 2 && own(b) + 1 >= opp(b) &&
                  !has_pawn_in_file(b, side_colour()))
-            plan_add(own_slot(kind_pawn), b, score, 127, 0, 0);
+            plan_add(own_slot(kind_pawn), b, score, plan_reason::pawn_at_lance_pawn, 0, 0);
     }
 }
 
@@ -141,7 +141,8 @@ void plan_lance_takes_third_rank_pawn() {
             continue;
         const int lance = own_attacker(j, 0);
         if (own(j) != 2 || !own_piece(lance, kind_lance) || own_attacker(j, 1) != lance) continue;
-        plan_add(lance, j | 0x80, pv(kind_knight) - pv(kind_lance) + 5, 101, 0, 0);
+        plan_add(lance, promote_to(j), pv(kind_knight) - pv(kind_lance) + 5,
+                 plan_reason::lance_takes_third_rank_pawn, 0, 0);
     }
 }
 
@@ -156,7 +157,7 @@ void plan_knight_fork_drop(int q) {
     if (kx < kind_silver || ky < kind_silver) return;
     const int smaller = pv(kx) < pv(ky) ? pv(kx) : pv(ky);
     const int score = pv(kind_at(opp_attacker(q, 0))) - 2 * pv(kind_knight) + 15 + smaller;
-    plan_add(own_slot(kind_knight), q, score, 95, x, y);
+    plan_add(own_slot(kind_knight), q, score, plan_reason::knight_fork_drop, x, y);
 }
 
 void plan_knight_fork_hub() {
@@ -205,8 +206,8 @@ void gold_attack_at(int g) {
     if (!cand) return;
     if (escapes != 0 && !(escapes == 1 && file_of(last_escape) == file_of(cand))) return;
     const int kind = kind_at(cand_from);
-    plan_add(cand_from, is_minor_attacker(kind) ? cand | 0x80 : cand, gold_base(g) - pv(kind), 69,
-             g, 0);
+    plan_add(cand_from, is_minor_attacker(kind) ? promote_to(cand) : cand, gold_base(g) - pv(kind),
+             plan_reason::gold_attack, g, 0);
 }
 
 }  // namespace
@@ -218,8 +219,8 @@ void plan_gold_attack_diag(int g, int x) {
     const int a = own_attacker(x, 0);
     if (!minor_reaches(a, x)) return;
     const int kind = kind_at(a);
-    plan_add(a, is_minor_attacker(kind) ? x | 0x80 : x, pv(kind_at(x)) + gold_base(g) - pv(kind),
-             69, g, 0);
+    plan_add(a, is_minor_attacker(kind) ? promote_to(x) : x,
+             pv(kind_at(x)) + gold_base(g) - pv(kind), plan_reason::gold_attack, g, 0);
 }
 
 void gold_attack_diagonal(int g, const sq_list& targets) {
@@ -254,7 +255,8 @@ void plan_trapped_bishop_gold_capture() {
             if (!gold || own(gold) == 0) continue;
             const int a = own_attacker(gold, 0);
             plan_add(a, promoting_if_allowed(a, gold),
-                     pv(kind_bishop) - pv(kind_at(a)) + pv(kind_gold), 159, 0, 0);
+                     pv(kind_bishop) - pv(kind_at(a)) + pv(kind_gold),
+                     plan_reason::trapped_bishop_gold_capture, 0, 0);
             break;
         }
     }
@@ -280,7 +282,8 @@ void rook_diag_guard(int via, int q) {
     }
     const int a = own_attacker(q, 0);
     const int smaller = pv(qk) < pv(kind_at(guard)) ? pv(qk) : pv(kind_at(guard));
-    plan_add(a, promoting_if_allowed(a, q), 5 + smaller - pv(kind_at(a)) + pv(qk), 150, via, 0);
+    plan_add(a, promoting_if_allowed(a, q), 5 + smaller - pv(kind_at(a)) + pv(qk),
+             plan_reason::rook_diagonal_guard, via, 0);
 }
 
 }  // namespace
@@ -325,15 +328,16 @@ void plan_boxed_rook_blocker() {
         const int value = pv(bk);
         for (int x : {b + 10, b - 10}) {
             if (!is_empty(x) || opp(x) != 0) continue;
-            if (own_hand(kind_gold) > 0) plan_add(own_slot(kind_gold), x, value, 145, r, b);
+            if (own_hand(kind_gold) > 0)
+                plan_add(own_slot(kind_gold), x, value, plan_reason::boxed_rook_blocker, r, b);
             // Every entry of the list, an x-ray repeat included.
             for (int i = 0; i < own(x); ++i) {
                 const int p = own_attacker(x, i);
                 const int pk = kind_at(p);
                 if (pk == kind_gold || pk >= kind_tokin)
-                    plan_add(p, x, value, 145, r, b);
+                    plan_add(p, x, value, plan_reason::boxed_rook_blocker, r, b);
                 else if (promotion_status_at(p, x) != 0)
-                    plan_add(p, x | 0x80, value, 145, r, b);
+                    plan_add(p, promote_to(x), value, plan_reason::boxed_rook_blocker, r, b);
             }
         }
     }
@@ -370,7 +374,8 @@ void plan_pawn_drop_rook() {
             else if (view_rank(u) < view_rank(r))
                 retreat = true;
         }
-        if (!ends && retreat && side_escapes <= 1) plan_add(own_slot(kind_pawn), f, 10, 129, r, 0);
+        if (!ends && retreat && side_escapes <= 1)
+            plan_add(own_slot(kind_pawn), f, 10, plan_reason::pawn_drop_rook, r, 0);
     }
 }
 

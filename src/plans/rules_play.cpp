@@ -77,8 +77,9 @@ void clear_pawn_path_from(int p) {
         // Kinds are compared without the colour bit, so that both sides score alike.
         if (is_enemy(u) && target::kind_at(u) > mk)
             score += target::value(cur_board[u]) - target::value(mover);
-        plan_add(p, to, score, 58, 0, 0);
-        if (mk == kind_silver && promotion_status_at(p, u) == 1) plan_add(p, u, score, 58, 0, 0);
+        plan_add(p, to, score, plan_reason::clear_pawn_path, 0, 0);
+        if (mk == kind_silver && promotion_status_at(p, u) == 1)
+            plan_add(p, u, score, plan_reason::clear_pawn_path, 0, 0);
     }
 }
 
@@ -137,7 +138,7 @@ void plan_promoted_approach() {
             if (view_rank(p) > 4 || !is_empty(q)) continue;
             if (opp(q) >= own(q)) continue;
             if (strong_enemy_at(p + off(9)) || strong_enemy_at(p + off(-11)))
-                plan_add(p, q | promote_flag, 20, 198, 0, 0);
+                plan_add(p, q | promote_flag, 20, plan_reason::promoted_approach, 0, 0);
             continue;
         }
         if (kind != kind_tokin && kind != kind_promoted_lance && kind != kind_promoted_knight)
@@ -146,7 +147,7 @@ void plan_promoted_approach() {
         if (view_rank(p) == 1) {
             const int q = p + back();
             if (open_to(q) && (strong_enemy_at(p + off(11)) || strong_enemy_at(p + off(-9))))
-                plan_add(p, q, 20, 198, 0, 0);
+                plan_add(p, q, 20, plan_reason::promoted_approach, 0, 0);
         }
         // Towards the king's file, keeping off the two files nearest each edge; a piece on
         // the king's file already stands in front of it.
@@ -158,12 +159,12 @@ void plan_promoted_approach() {
         if (open_to(side_sq) &&
             (strong_enemy_at(side_sq + step) || strong_enemy_at(side_sq + step + fwd()) ||
              strong_enemy_at(side_sq + back())))
-            plan_add(p, side_sq, 20, 198, 0, 0);
+            plan_add(p, side_sq, 20, plan_reason::promoted_approach, 0, 0);
         const int diag = side_sq + fwd();
         if (!is_board_square(diag) || is_own(diag)) continue;
         if (opp(diag) < own(diag) &&
             (strong_enemy_at(diag + step) || strong_enemy_at(diag + step + fwd())))
-            plan_add(p, diag, 20, 198, 0, 0);
+            plan_add(p, diag, 20, plan_reason::promoted_approach, 0, 0);
     }
 }
 
@@ -213,7 +214,7 @@ void plan_bishop_diagonal(int bishop_square, int step, int fwd) {
     if (status == 1 || status == 2) score += promo_gain[target::kind_at(bishop_square)] / 2;
     if (score > 10) score = 10;
     if (score == 0) return;
-    plan_add(from, y, score, 48, target_sq, extra);
+    plan_add(from, y, score, plan_reason::bishop_diagonal, target_sq, extra);
 }
 
 void plan_bishop_lines() {
@@ -256,15 +257,17 @@ void plan_lance_rook_file_drop() {
                     if (a == u || (k > 0 && a == own_attacker(z, k - 1))) continue;
                     const int ak = target::kind_at(a);
                     if (is_own(a) && (ak == kind_rook || ak == kind_dragon))
-                        plan_add(a, z, 50, 47, 0, 0);
+                        plan_add(a, z, 50, plan_reason::lance_rook_file_drop, 0, 0);
                 }
                 const int next = z + back();
                 const bool blocked = !is_empty(next) || opp(next) > 0;
                 if (blocked && (lances > 0 || rooks > 0) && view_rank(z) >= view_rank(e)) {
                     if (lances > 0)
-                        plan_add(hand_slot(plan_context.side_index, kind_lance), z, 50, 47, 0, 0);
+                        plan_add(hand_slot(plan_context.side_index, kind_lance), z, 50,
+                                 plan_reason::lance_rook_file_drop, 0, 0);
                     if (rooks > 0)
-                        plan_add(hand_slot(plan_context.side_index, kind_rook), z, 50, 47, 0, 0);
+                        plan_add(hand_slot(plan_context.side_index, kind_rook), z, 50,
+                                 plan_reason::lance_rook_file_drop, 0, 0);
                     break;
                 }
             }

@@ -88,8 +88,8 @@ void plan_king_side_gold_drop() {
     for (int step : {-10, 10}) {
         const int s = king() + off(step);
         if (!is_empty(s) || !is_enemy(fr - off(step))) continue;
-        drop_if_held(kind_gold, s, score, 44);
-        drop_if_held(kind_rook, s, score, 44);
+        drop_if_held(kind_gold, s, score, plan_reason::king_side_gold_drop);
+        drop_if_held(kind_rook, s, score, plan_reason::king_side_gold_drop);
     }
 }
 
@@ -100,7 +100,7 @@ void plan_rank2_silver_by_horse() {
         if (king() != at(s.king)) continue;
         const int h = at(s.horse), q = at(s.drop);
         if (own_piece(h, kind_horse) && opp(h) == 0 && is_empty(q) && opp(q) <= 1)
-            plan_add(own_slot(kind_silver), q, 20, 68, 0, 0);
+            plan_add(own_slot(kind_silver), q, 20, plan_reason::rank2_silver_by_horse, 0, 0);
     }
 }
 
@@ -109,7 +109,8 @@ void plan_rank2_bishop_drop_41() {
     const int e = plan_context.enemy_index;
     if (hand_count(e, kind_pawn) + hand_count(e, kind_lance) != hand_total(e)) return;
     const int q = at(41);
-    if (is_empty(q) && opp(q) == 0) plan_add(own_slot(kind_bishop), q, 10, 64, 0, 0);
+    if (is_empty(q) && opp(q) == 0)
+        plan_add(own_slot(kind_bishop), q, 10, plan_reason::rank2_bishop_drop_41, 0, 0);
 }
 
 void plan_early_gold_drop() {
@@ -120,7 +121,7 @@ void plan_early_gold_drop() {
         const int q = at(s.drop);
         if (is_empty(q) && own(q) > 0 && opp(q) == 0 && enemy_piece(at(s.pawn1), kind_pawn) &&
             enemy_piece(at(s.pawn2), kind_pawn))
-            plan_add(own_slot(kind_gold), q, 50, 71, 0, 0);
+            plan_add(own_slot(kind_gold), q, 50, plan_reason::early_gold_drop, 0, 0);
     }
 }
 
@@ -128,7 +129,8 @@ void plan_silver_drop_at_dragon(int step) {
     const int b = behind();
     const int next = b + off(step), far = b + off(2 * step), side = king() + off(step);
     if (!own_piece(far, kind_dragon) || !is_empty(next) || opp(next) > 1) return;
-    if (is_empty(side) && opp(side) < 2) drop_if_held(kind_silver, side, 40, 40);
+    if (is_empty(side) && opp(side) < 2)
+        drop_if_held(kind_silver, side, 40, plan_reason::silver_beside_king);
 }
 
 void plan_silver_drop_side() {
@@ -152,7 +154,7 @@ void plan_rank2_pawn_lure() {
                 score = 20;
             else if (opp(s) == 2)
                 score = value_of_code(code_at(opp_first(s))) < capture_value[kind] ? 10 : 20;
-            plan_add(own_slot(kind), s, score, 63, 0, 0);
+            plan_add(own_slot(kind), s, score, plan_reason::rank2_pawn_lure, 0, 0);
         }
         if (backed_by_line_piece(pawn)) {
             plan_rank2_bishop_drop_41();
@@ -164,8 +166,8 @@ void plan_rank2_pawn_lure() {
         if (!is_board_square(t) || opp(t) != 0) continue;
         if (!enemy_piece(t, kind_gold) && !enemy_piece(t, kind_silver)) continue;
         if (!is_empty(t + off(1)) || !own_piece(t + off(2), kind_pawn)) continue;
-        drop_if_held(kind_silver, t + off(1), 10, 63);
-        drop_if_held(kind_gold, t + off(1), 10, 63);
+        drop_if_held(kind_silver, t + off(1), 10, plan_reason::rank2_pawn_lure);
+        drop_if_held(kind_gold, t + off(1), 10, plan_reason::rank2_pawn_lure);
     }
 }
 
@@ -177,8 +179,8 @@ void plan_drop_beside_front(int step) {
     if (is_empty(front() + off(step)) || !is_board_square(front() + off(step))) return;
     if (opp(side) != 1 || own(side) == 0 || !bishop_or_horse(own_first(side))) return;
     const int score = value_at(side);
-    drop_if_held(kind_silver, q, score, 32);
-    drop_if_held(kind_bishop, q, score, 32);
+    drop_if_held(kind_silver, q, score, plan_reason::silver_gold_at_corner);
+    drop_if_held(kind_bishop, q, score, plan_reason::silver_gold_at_corner);
 }
 
 void plan_silver_gold_at_corner() {
@@ -200,7 +202,8 @@ void plan_bishop_side_take(int step, int fr) {
     const int to = own_piece(far, kind_bishop) ? fr | promote_flag : fr;
     for (int i = 0; i < own(far); ++i) {
         const int a = own_attacker(far, i);
-        if (rook_or_dragon(a) && rank_of(a) == back_rank) plan_add(far, to, 20, 43, 0, 0);
+        if (rook_or_dragon(a) && rank_of(a) == back_rank)
+            plan_add(far, to, 20, plan_reason::rook_file_bishop, 0, 0);
     }
 }
 
@@ -216,7 +219,7 @@ void plan_rank2_lance_drop() {
     if (!is_empty(front()) || !own_piece(king() + off(2), kind_pawn)) return;
     int last = 0;
     for (int s = king() + off(3); is_empty(s) && opp(s) == 0; s += off(1)) last = s;
-    if (last != 0) plan_add(own_slot(kind_lance), last, 10, 60, 0, 0);
+    if (last != 0) plan_add(own_slot(kind_lance), last, 10, plan_reason::rank2_lance_drop, 0, 0);
 }
 
 void plan_rank2_pawn_drop() {
@@ -224,7 +227,8 @@ void plan_rank2_pawn_drop() {
     const int s = king() + off(3);
     if (!is_empty(front()) || !enemy_piece(king() + off(2), kind_pawn)) return;
     if (!is_empty(s) || has_pawn_in_file(s, side_colour()) || own(s) == 0) return;
-    if (backed_by_line_piece(s)) plan_add(own_slot(kind_pawn), s, 10, 62, 0, 0);
+    if (backed_by_line_piece(s))
+        plan_add(own_slot(kind_pawn), s, 10, plan_reason::rank2_pawn_drop, 0, 0);
 }
 
 void plan_king_diagonal_drop() {
@@ -238,8 +242,8 @@ void plan_king_diagonal_drop() {
         const int s = e + off(11), q = e + off(9);
         if ((enemy_piece(s, kind_gold) || gold_held) && opp(s) == 1 && own(s) > 0 && is_empty(q) &&
             opp(q) == 1) {
-            drop_if_held(kind_silver, q, 20, 56, s);
-            drop_if_held(kind_bishop, q, 20, 56, s);
+            drop_if_held(kind_silver, q, 20, plan_reason::king_diagonal_drop, s);
+            drop_if_held(kind_bishop, q, 20, plan_reason::king_diagonal_drop, s);
         }
     }
     // (b) the other diagonal; S only needs the enemy's colour bit.
@@ -247,8 +251,8 @@ void plan_king_diagonal_drop() {
         const int s = e - off(9), q = e - off(11);
         if (enemy_coloured(s) && (enemy_piece(s, kind_gold) || gold_held) && opp(s) == 1 &&
             own(s) > 0 && is_empty(q) && opp(q) == 1) {
-            drop_if_held(kind_silver, q, 20, 56, s);
-            drop_if_held(kind_bishop, q, 20, 56, s);
+            drop_if_held(kind_silver, q, 20, plan_reason::king_diagonal_drop, s);
+            drop_if_held(kind_bishop, q, 20, plan_reason::king_diagonal_drop, s);
         }
     }
     // (c) the square behind the king, F holding its gold.
@@ -256,11 +260,12 @@ void plan_king_diagonal_drop() {
     if (!enemy_coloured(fr) || !(enemy_piece(fr, kind_gold) || gold_held)) return;
     if (opp(fr) != 1 || own(fr) == 0 || is_own(b) || opp(b) != 1) return;
     if (!is_empty(b)) return;
-    drop_if_held(kind_rook, b, 20, 56, fr);
+    drop_if_held(kind_rook, b, 20, plan_reason::king_diagonal_drop, fr);
     const int rook = own_first(b);
     if (own(b) > 0 && rook_or_dragon(rook)) {
         const int status = promotion_status_nodrop(rook, b, code_at(rook));
-        plan_add(rook, status == 1 || status == 2 ? b | promote_flag : b, 20, 56, fr, 0);
+        plan_add(rook, status == 1 || status == 2 ? b | promote_flag : b, 20,
+                 plan_reason::king_diagonal_drop, fr, 0);
     }
 }
 

@@ -75,7 +75,8 @@ void plan_lance_rook_battery(int rook) {
     for (int t = c + fwd(); is_board_square(t); t += fwd()) {
         if (is_own(t) || opp(t) > 1) return;
         if (opp(t) == 1 && enemy_piece(opp_first(t), kind_king) && view_rank(t) <= 3) {
-            plan_add(rook, c, capture_value[kind_pawn] + rook_gain(), 77, 0, 0);
+            plan_add(rook, c, capture_value[kind_pawn] + rook_gain(),
+                     plan_reason::rook_entry_next_king, 0, 0);
             return;
         }
     }
@@ -88,11 +89,12 @@ void plan_rook_file_entry(int quick, int rook) {
         for (int t = c + fwd(); is_board_square(t); t += fwd()) {
             if (is_own(t) || opp(t) != 0) return;
             if (view_rank(t) <= 1) {
-                plan_add(rook, c, rook_gain(), 77, 0, 0);
+                plan_add(rook, c, rook_gain(), plan_reason::rook_entry_next_king, 0, 0);
                 return;
             }
             if (!camp_plan && view_rank(t) <= 3 && entry_condition(quick)) {
-                plan_add(rook, c, capture_value[kind_pawn] + rook_gain(), 108, t, 0);
+                plan_add(rook, c, capture_value[kind_pawn] + rook_gain(), plan_reason::rook_entry,
+                         t, 0);
                 camp_plan = true;
             }
         }
@@ -133,8 +135,8 @@ void plan_front_piece_escape(int c, int near) {
         if (near == 0 && file_of(t) == file_of(c)) continue;
         if (near == 1 && t == c + back()) continue;
         if (opp(t) >= own(t)) continue;
-        const int to = promotion_status_at(c, t) != 0 ? t | 0x80 : t;
-        plan_add(c, to, rook_gain(), 128, 0, 0);
+        const int to = promotion_status_at(c, t) != 0 ? promote_to(t) : t;
+        plan_add(c, to, rook_gain(), plan_reason::front_piece_escape, 0, 0);
         ++given;
     }
 }
@@ -152,11 +154,11 @@ void plan_rook_side_entry(int quick, int rook, int step) {
                 // cannot drop a second one.
                 if (opp(t) == 1 && (!is_empty(t) || enemy_hand)) break;
                 if (view_rank(t) <= 1) {
-                    plan_add(rook, sq, rook_gain(), 77, 0, 0);
+                    plan_add(rook, sq, rook_gain(), plan_reason::rook_entry_next_king, 0, 0);
                     break;
                 }
                 if (!camp_plan && view_rank(t) <= 3 && entry_condition(quick)) {
-                    plan_add(rook, sq, value_at(sq) + rook_gain(), 108, t, 0);
+                    plan_add(rook, sq, value_at(sq) + rook_gain(), plan_reason::rook_entry, t, 0);
                     camp_plan = true;
                 }
             }
@@ -167,7 +169,7 @@ void plan_rook_side_entry(int quick, int rook, int step) {
             for (int t = sq + fwd(); is_board_square(t); t += fwd()) {
                 if (!is_empty(t) && (is_own(t) || opp(t) > 1)) break;
                 if (view_rank(t) <= 3) {
-                    plan_add(rook, sq, rook_gain(), 77, 0, 0);
+                    plan_add(rook, sq, rook_gain(), plan_reason::rook_entry_next_king, 0, 0);
                     break;
                 }
             }

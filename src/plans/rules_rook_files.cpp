@@ -75,7 +75,7 @@ void plan_rook_file_pawn_push(int quick) {
         // A lance behind the enemy pawn would take back down the opened file.
         if (opp(e) > 0 && kind_of(code_at(opp_attacker(e, 0))) == kind_lance) continue;
         if (threat_value(p, q) > 0) continue;
-        plan_add(p, q, opp(e) > 0 ? 5 : 10, 13, 0, 0);
+        plan_add(p, q, opp(e) > 0 ? 5 : 10, plan_reason::rook_file_pawn_push, 0, 0);
     }
 }
 
@@ -98,7 +98,7 @@ void fifth_rank_push(int p, int quick, bool silver_front) {
     const bool timely =
         game_stage <= 2 || best_gain <= 40 || dist(q, plan_context.enemy_king_sq) <= 4;
     if (!timely || threat_value(p, q) > 0) return;
-    plan_add(p, q, promo_gain[kind_rook], 81, 0, 0);
+    plan_add(p, q, promo_gain[kind_rook], plan_reason::rook_file_push, 0, 0);
 }
 
 void own_rook_file(int rook, int quick) {
@@ -171,7 +171,8 @@ void plan_rook_file_front_piece(int rook) {
     const int diagonals[2] = {side_colour() ? p + 9 : p + 11, side_colour() ? p - 11 : p - 9};
     for (int d : diagonals) {
         if (is_enemy(d) && (cur_board[d] & 0x7F) >= kind)
-            plan_add(p, promoting_when_allowed(p, d), promo_gain[kind_rook], 84, 0, 0);
+            plan_add(p, promoting_when_allowed(p, d), promo_gain[kind_rook],
+                     plan_reason::rook_file_front_piece, 0, 0);
     }
 }
 
@@ -184,14 +185,15 @@ void plan_front_piece_capture(int p) {
         // An empty target is worth 0, below every piece: only captures pass.
         const int c = code_at(t);
         if (!is_piece(c) || capture_value[kind_of(c)] < value) continue;
-        plan_add(p, promoting_when_allowed(p, t), promo_gain[kind_rook], 104, 0, 0);
+        plan_add(p, promoting_when_allowed(p, t), promo_gain[kind_rook],
+                 plan_reason::front_piece_capture, 0, 0);
     }
 }
 
 void plan_silver_promote_ahead(int p, int q) {
     if (!own_piece(p, kind_silver) || view_rank(p) != 4) return;
     if (!empty_or_enemy(q) || opp(q) >= own(q)) return;
-    plan_add(p, q | promote_flag, promo_gain[kind_rook], 96, 0, 0);
+    plan_add(p, q | promote_flag, promo_gain[kind_rook], plan_reason::silver_promote_ahead, 0, 0);
 }
 
 // ---- An enemy pawn in front of the rook --------------------------------------------------------
@@ -209,7 +211,8 @@ void plan_lance_drop_rook_file(int rook, int p) {
         if (!is_empty(d)) return;
     }
     if (gen_attack_moves(p, plan_context.enemy_colour, 0) > 0) return;
-    plan_add(own_slot(kind_lance), d, promo_gain[kind_rook], 94, 0, 0);
+    plan_add(own_slot(kind_lance), d, promo_gain[kind_rook], plan_reason::lance_drop_rook_file, 0,
+             0);
 }
 
 void plan_pawn_drop_under_pawn(int, int p) {
@@ -219,7 +222,8 @@ void plan_pawn_drop_under_pawn(int, int p) {
     if (!is_empty(q) || opp(q) != 1) return;
     if (king_zone_attack_level(side_colour(), q) < 2) return;
     if (has_pawn_in_file(q, side_colour())) return;
-    plan_add(own_slot(kind_pawn), q, promo_gain[kind_rook], 121, 0, 0);
+    plan_add(own_slot(kind_pawn), q, promo_gain[kind_rook], plan_reason::pawn_drop_under_pawn, 0,
+             0);
 }
 
 // ---- A piece between the rook and an own fourth-rank pawn --------------------------------------
@@ -235,7 +239,8 @@ void plan_rook_file_piece_escape(int, int p) {
         const sq_list targets = targets_of(p);
         for (int i = 0; i < targets.count; ++i) {
             const int t = targets.square[i];
-            if (file_of(t) != file_of(p) && opp(t) == 0) plan_add(p, t, 15, 116, x, 0);
+            if (file_of(t) != file_of(p) && opp(t) == 0)
+                plan_add(p, t, 15, plan_reason::rook_file_piece_escape, x, 0);
         }
     } else if (opp(x) == 2 && o == p + fwd() &&
                (own_piece(p, kind_gold) || own_piece(p, kind_silver))) {
@@ -243,7 +248,7 @@ void plan_rook_file_piece_escape(int, int p) {
         for (int g : {x + 10, x - 10}) {
             if (!enemy_piece(g, kind_gold)) continue;
             const int t = g + back();
-            if (empty_or_enemy(t)) plan_add(p, t, 15, 187, x, 0);
+            if (empty_or_enemy(t)) plan_add(p, t, 15, plan_reason::rook_file_piece_aside, x, 0);
         }
     }
 }
@@ -261,13 +266,13 @@ void plan_capture_pawn_beyond_fifth(int a) {
     if (!takes) return;
     const bool king_near = king_behind || (is_board_square(king) && king == a + 4 * fwd());
     const int from = own_first(t);
-    plan_add(from, promoting_when_allowed(from, t), promo_gain[kind_pawn] + (king_near ? 5 : 0), 99,
-             0, 0);
+    plan_add(from, promoting_when_allowed(from, t), promo_gain[kind_pawn] + (king_near ? 5 : 0),
+             plan_reason::capture_pawn_beyond_fifth, 0, 0);
 }
 
 void plan_pawn_push_exchange(int p, int q, int r) {
     if (opp(r) >= 2) return;
-    plan_add(p, q, promo_gain[kind_rook], 176, 0, 0);
+    plan_add(p, q, promo_gain[kind_rook], plan_reason::pawn_push_exchange, 0, 0);
 }
 
 void plan_edge_pawn_exchange(int p) {
@@ -285,7 +290,7 @@ void plan_edge_pawn_exchange(int p) {
         if (own(ahead) != opp(ahead) || !enemy_piece(at(s.gold), kind_gold)) return;
         if (!enemy_piece(at(s.enemy_pawn), kind_pawn) || !own_piece(pawn, kind_pawn)) return;
         if (!empty_or_enemy(to)) return;
-        plan_add(pawn, to, promo_gain[kind_pawn], 89, 0, 0);
+        plan_add(pawn, to, promo_gain[kind_pawn], plan_reason::edge_pawn_exchange, 0, 0);
     }
 }
 
@@ -295,7 +300,8 @@ void plan_pawn_front_gold_drop(int p) {
     if (!is_empty(f) || opp(p) > own(p)) return;
     if (game_stage > 1 && dist(f, plan_context.enemy_king_sq) > 4) return;
     for (int kind : {kind_gold, kind_silver, kind_bishop})
-        if (own_hand(kind) > 0) plan_add(own_slot(kind), f, 10, 174, 0, 0);
+        if (own_hand(kind) > 0)
+            plan_add(own_slot(kind), f, 10, plan_reason::pawn_front_gold_drop, 0, 0);
 }
 
 // ---- The rows of these rules -------------------------------------------------------------------

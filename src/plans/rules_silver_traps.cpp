@@ -111,8 +111,8 @@ void plan_silver_pawn_wedge() {
             if ((a == s + 10 || a == s - 10) && enemy_piece(a, kind_gold)) continue;
             return;
         }
-        plan_add(from, promoting ? m | promote_flag : m, pv(kind_silver) - pv(kind_pawn), 103, s,
-                 0);
+        plan_add(from, promoting ? m | promote_flag : m, pv(kind_silver) - pv(kind_pawn),
+                 plan_reason::silver_pawn_wedge, s, 0);
     });
 }
 
@@ -127,7 +127,7 @@ void plan_rook_drop_silver_trap() {
         if (opp(rel(s, -11)) >= 2 || opp(rel(s, 9)) >= 2) return;
         for (int d : {1, 11, -9})
             if (silver_can_escape_to(rel(s, d))) return;
-        plan_add(own_slot(kind_rook), f, 10, 165, s, 0);
+        plan_add(own_slot(kind_rook), f, 10, plan_reason::rook_drop_silver_trap, s, 0);
     });
 }
 
@@ -152,7 +152,8 @@ void plan_silver_gold_exchange(int s, int g) {
         const int a = own_first(s);
         if (!is_own(a)) return;
         plan_add(a, promoting_when_allowed(a, s),
-                 pv(kind_silver) - pv(target::kind_at(a)) + 5 + pv(kind_gold), 161, t, 0);
+                 pv(kind_silver) - pv(target::kind_at(a)) + 5 + pv(kind_gold),
+                 plan_reason::silver_gold_exchange, t, 0);
         return;
     }
 }
@@ -168,15 +169,15 @@ void plan_silver_rook_drop() {
         // The rook behind the silver hits the bishop in front of it once the silver moves.
         const int a = s + fwd();
         if (enemy_piece(b, kind_bishop) && is_empty(a) && opp(a) == 0)
-            plan_add(rook, a, 10, 130, s, b);
+            plan_add(rook, a, 10, plan_reason::silver_rook_skewer_drop, s, b);
         if (view_rank(s) != 1 || !square_denied(b)) return;
         // A rook beside the silver covers the forward diagonal on its side; the other one
         // must already be denied.
         const int left = rel(s, -10), right = rel(s, 10);
         if (square_denied(rel(b, 10)) && is_empty(left) && opp(left) == 0)
-            plan_add(rook, left, 10, 131, s, 0);
+            plan_add(rook, left, 10, plan_reason::silver_rook_side_drop, s, 0);
         if (square_denied(rel(b, -10)) && is_empty(right) && opp(right) == 0)
-            plan_add(rook, right, 10, 131, s, 0);
+            plan_add(rook, right, 10, plan_reason::silver_rook_side_drop, s, 0);
     });
 }
 
@@ -202,7 +203,8 @@ void plan_tokin_beside_silver() {
                 if (safe && u == s + back()) return;
                 if (!safe || file_of(u) == file_of(x)) {
                     const int bonus = target::distance(s, king) <= 2 ? 5 : 0;
-                    plan_add(a, x, pv(kind_silver) - pv(target::kind_at(a)) + bonus, 90, s, 0);
+                    plan_add(a, x, pv(kind_silver) - pv(target::kind_at(a)) + bonus,
+                             plan_reason::tokin_beside_silver, s, 0);
                     break;
                 }
             }
@@ -223,7 +225,8 @@ void plan_tokin_behind_silver(int s) {
         const int u = targets.square[i];
         if (is_safe_move(s, u) && view_rank(u) > view_rank(s)) return;
     }
-    plan_add(a, f, pv(kind_silver) - pv(target::kind_at(a)), 177, s, 0);
+    plan_add(a, f, pv(kind_silver) - pv(target::kind_at(a)), plan_reason::tokin_behind_silver, s,
+             0);
 }
 
 // ---- plan_silver_retreat_hub ---------------------------------------------------------------
@@ -249,7 +252,8 @@ void silver_retreat_square(int s, int t) {
 void plan_silver_promote_fork(int s, int t, int b, int d) {
     if (!enemy_piece(b + d, kind_pawn) || opp(b + d) >= 2) return;
     if (!is_enemy(b - d)) return;
-    plan_add(s, t | promote_flag, pv(kind_pawn) + promo_gain[kind_silver], 59, 0, 0);
+    plan_add(s, t | promote_flag, pv(kind_pawn) + promo_gain[kind_silver],
+             plan_reason::silver_promote_fork, 0, 0);
 }
 
 namespace {

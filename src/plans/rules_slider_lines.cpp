@@ -97,7 +97,7 @@ int byte_score(int v) {
 void add_both_promotions(int from, int to, int score, int reason, int extra_square,
                          int extra_value) {
     const int p = promotion_status_at(from, to);
-    if (p != promo_never) plan_add(from, to | 0x80, score, reason, extra_square, extra_value);
+    if (p != promo_never) plan_add(from, promote_to(to), score, reason, extra_square, extra_value);
     const int kind = kind_at(from);
     const bool optional_minor =
         p == promo_may && (kind == kind_lance || kind == kind_knight || kind == kind_silver);
@@ -169,7 +169,7 @@ void slider_xray(int step, int blocker, int target) {
         // A guard that takes back on M and still reaches U keeps U guarded.
         if (pin && piece_can_reach(cur_board[target], m, u)) continue;
         const int v = value_at(m) + value_at(u) - value_of_kind(blocker_kind);
-        if (v > 0) add_both_promotions(blocker, m, v, 100, u, 0);
+        if (v > 0) add_both_promotions(blocker, m, v, plan_reason::slider_xray, u, 0);
     }
     if (!king_u) return;
     // T now pinned to its king: the first piece it alone guards that the side attacks.
@@ -190,9 +190,10 @@ void slider_xray(int step, int blocker, int target) {
         if ((!is_piece(cur_board[m]) && p == promo_never) || along(blocker, m, step)) continue;
         const int v = value_at(m) + 10;
         if (p != promo_never)
-            plan_add(blocker, m | 0x80, std::min(v + gain_of_kind(blocker_kind), cap), 100, u, 0);
+            plan_add(blocker, promote_to(m), std::min(v + gain_of_kind(blocker_kind), cap),
+                     plan_reason::slider_xray, u, 0);
         if (p == promo_never || (p == promo_may && minor))
-            plan_add(blocker, m, std::min(v, cap), 100, c, 0);
+            plan_add(blocker, m, std::min(v, cap), plan_reason::slider_xray, c, 0);
     }
 }
 
@@ -259,7 +260,7 @@ void slider_line_plans(int s, int d) {
             sq_list moves;
             move_targets(b, side, moves);
             if (moves.contains(guard) && opp_first(guard) != t && !along(b, guard, d))
-                add_both_promotions(b, guard, score, 22, 0, 0);
+                add_both_promotions(b, guard, score, plan_reason::discover_capture, 0, 0);
         }
     } else {
         sq_list moves;
@@ -276,7 +277,7 @@ void slider_line_plans(int s, int d) {
             }
             if (promo) v += gain_of_kind(sk);
             if (v == 0) continue;
-            int reason = 16, extra_value = 0;
+            int reason = plan_reason::discover_blocker_move, extra_value = 0;
             if (!king_t) {
                 // A blocker that can be taken on M must be paid for by what the line wins.
                 if (opp(m) > 0 && own(m) <= 1) {
@@ -284,7 +285,7 @@ void slider_line_plans(int s, int d) {
                     v += value_of_kind(tk) - value_of_kind(bk);
                 }
                 if (!promo) {
-                    reason = 22;
+                    reason = plan_reason::discover_capture;
                     extra_value = s;
                 }
             }
@@ -344,7 +345,9 @@ void plan_discover_move(int b, int m, int code, int promote, int t) {
         }
         best = std::max(best, g);
     }
-    if (best > 0) plan_add(b, promote ? m | 0x80 : m, std::min(best, value_at(t)), 25, t, 0);
+    if (best > 0)
+        plan_add(b, promote ? promote_to(m) : m, std::min(best, value_at(t)),
+                 plan_reason::discover_move, t, 0);
 }
 
 void plan_discover_check_move(int s, int d, int b, int t, int code, int tk) {
@@ -361,12 +364,12 @@ void plan_discover_check_move(int s, int d, int b, int t, int code, int tk) {
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         if (along(b, m, d)) continue;
-        const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
+        const int to = promotion_status_at(b, m) != promo_never ? promote_to(m) : m;
         if (!move_gives_check(b, to)) continue;
         int v = value_at(m) + value_of_kind(tk);
         if (opp(b) == 0) v -= value_of_kind(kind_of(code));
         v += gain;
-        if (v >= 0) plan_add(b, to, byte_score(v), 21, t, s);
+        if (v >= 0) plan_add(b, to, byte_score(v), plan_reason::discover_check_move, t, s);
     }
 }
 
@@ -385,8 +388,8 @@ void plan_discover_defender_capture(int s, int d, int b, int t, int code, int tk
         if (opp(m) != 1 || opp_first(m) != guard) continue;
         // The guard that takes back on M must be unable to guard T from there.
         if (piece_can_reach(cur_board[guard], m, t)) continue;
-        const int to = promotion_status_at(b, m) != promo_never ? m | 0x80 : m;
-        plan_add(b, to, value_at(m), 133, t, 0);
+        const int to = promotion_status_at(b, m) != promo_never ? promote_to(m) : m;
+        plan_add(b, to, value_at(m), plan_reason::discover_defender_capture, t, 0);
     }
 }
 
@@ -413,10 +416,10 @@ void plan_bishop_skewer() {
                 for (;;) {
                     const int y = first_piece_from(x1, g);
                     const int ys = skewer_score(y);
-                    if (ys >= 0) plan_add(s, dsq, ys, 19, x1, y);
+                    if (ys >= 0) plan_add(s, dsq, ys, plan_reason::bishop_skewer, x1, y);
                     if (is_enemy(z)) {
                         const int zs = skewer_score(z);
-                        if (zs >= 0) plan_add(s, dsq, zs, 19, x1, z);
+                        if (zs >= 0) plan_add(s, dsq, zs, plan_reason::bishop_skewer, x1, z);
                         break;
                     }
                     // Nothing of the enemy's the other way: a further rook behind is aimed at
@@ -451,7 +454,7 @@ void plan_bishop_drop_skewer() {
                 int score = std::min(value_at(p), 20);
                 if (promotion_status(q, p, bishop) != promo_never)
                     score += gain_of_kind(kind_bishop);
-                plan_add(slot, q, score, 19, r, p);
+                plan_add(slot, q, score, plan_reason::bishop_skewer, r, p);
             }
         }
     }
@@ -463,7 +466,7 @@ void plan_bishop_drop_skewer() {
         if (!drop_skewer_target(p, false, ek)) continue;
         int score = value_at(p);
         if (promotion_status(q, p, bishop) != promo_never) score += gain_of_kind(kind_bishop);
-        plan_add(slot, q, score, 19, ek, p);
+        plan_add(slot, q, score, plan_reason::bishop_skewer, ek, p);
     }
 }
 
@@ -495,7 +498,7 @@ void rook_line_gold_drop(int r, int d) {
         if (own(l) != 0) continue;
         // The gold must check, and the king that takes it must leave P unguarded.
         if (!piece_can_reach(gold, l, ek) || piece_can_reach(king, l, p)) continue;
-        plan_add(hand_slot(si, kind_gold), l, score, 26, 0, 0);
+        plan_add(hand_slot(si, kind_gold), l, score, plan_reason::rook_line_gold_drop, 0, 0);
     }
 }
 

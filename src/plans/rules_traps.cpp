@@ -396,7 +396,7 @@ void trap_one_piece(int slot, int answer_mode) {
         const int score = entry_score(p, from, to);
         if (score < 0) continue;
         const int x = p.esc.escape == 1 && p.esc.line == 0 ? p.esc.threat_sq : 0;
-        plan_add(from, to, score, 14, pos, x);
+        plan_add(from, to, score, plan_reason::trap_piece, pos, x);
         ++added;
         if (is_drop_from(from) && kind_of(code_at(from)) == kind_pawn)
             last_pawn_drop = target_of(to);
@@ -428,7 +428,7 @@ void plan_pawn_drop_line(int target, int score) {
     for (int s = d + step; s != target && is_board_square(s); s += step) {
         if (cur_board[s] != empty_code || own_count(s) == 0) continue;
         if (!can_place_piece(make_piece(side, kind_pawn), s, side)) continue;
-        plan_add(pawn_slot, s, score, 52, target, 0);
+        plan_add(pawn_slot, s, score, plan_reason::pawn_drop_line, target, 0);
     }
 }
 
@@ -454,7 +454,7 @@ void plan_knight_drop_front(int target) {
         if (s ? rank_of(k) < 3 : rank_of(k) > 7) continue;
         if (cur_board[k] != empty_code || own_count(k) < enemy_count(k)) continue;
         if (enemy_count(k) > 0 && kind_of(cur_board[first_enemy(k)]) == kind_pawn) continue;
-        plan_add(hand_slot(si, kind_knight), k, score, 137, f, 0);
+        plan_add(hand_slot(si, kind_knight), k, score, plan_reason::knight_drop_front, f, 0);
     }
 }
 
@@ -479,7 +479,7 @@ void plan_hit_defender(int target) {
             drop_cut_defence_value(plan_context.side_colour, target_of(m.to),
                                    kind_of(code_at(m.from)) & 7) > 0)
             continue;
-        plan_add(m.from, m.to, v_target, 166, target, 0);
+        plan_add(m.from, m.to, v_target, plan_reason::hit_defender, target, 0);
         ++added;
     }
 }

@@ -192,7 +192,7 @@ void set_line_note(guard_state& g) {
     const int n = std::min<int>(threats.count, capture_list_capacity);
     for (int i = 0; i < n; ++i) {
         if (i + 1 == g.index) continue;
-        const int other = threats.entry[i].target & 0x7F;
+        const int other = target_of(threats.entry[i].target);
         if (threats.entry[i].attacker != g.a || !is_board_square(other)) continue;
         if (piece_at(other) != empty_code || step_between(g.a, other) != dir) continue;
         if (dir == 1 || dir == -1) g.file_note = true;

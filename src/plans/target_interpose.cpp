@@ -80,7 +80,7 @@ file_exclusion same_rook_file_targets(int t, int rook) {
     const capture_list_t& opp = capture_list[1];
     for (int i = 0; i < opp.count && i < capture_list_capacity; ++i) {
         const capture_entry& e = opp.entry[i];
-        const int other = e.target & 0x7F;
+        const int other = target_of(e.target);
         if (e.attacker != rook || other == t || !is_board_square(other)) continue;
         if (piece_at(other) != 0 || file_of(other) != file_of(t)) continue;
         if (step_between(rook, other) != step_between(rook, t)) continue;
@@ -333,8 +333,8 @@ int gen_target_interpose(int t, int s, int side, int escapes, int index) {
     const capture_list_t& opp = capture_list[1];
     if ((index == 1 || index == 2) && (index == 2 || opp.count >= 2)) {
         const int other = index == 1 ? 1 : 0;
-        if (other < opp.count && (opp.entry[other].target & 0x7F) != t)
-            c.second = opp.entry[other].target & 0x7F;
+        if (other < opp.count && target_of(opp.entry[other].target) != t)
+            c.second = target_of(opp.entry[other].target);
     }
 
     // Two attackers on different lines: one interposition cannot answer both.

@@ -14,7 +14,7 @@ int gen_target_replies(int index, int side) {
     if (index < 1 || index > threats.count || index > capture_list_capacity) return 0;
     const capture_entry& e = threats.entry[index - 1];
     const int a = e.attacker;
-    const int t = e.target & 0x7F;
+    const int t = target_of(e.target);
     const int s = 4 * e.net;
     const int start = cur_movlist().count;
 

@@ -27,7 +27,7 @@ int reading_aloud = 0;
 namespace {
 
 bool both_human() {
-    return player_type[0] == 0 && player_type[1] == 0;
+    return player_type[0] == player_human && player_type[1] == player_human;
 }
 
 int type_of_side(int side) {
@@ -43,7 +43,7 @@ void at_ply_zero() {
 // on time even when the clock's timer could not fire (a box was open, the window busy).
 bool too_late(int seconds) {
     const int side = pondering ? (teban ^ sente_bit) : teban;
-    if (type_of_side(side) != 0 || !clock_applies()) return false;
+    if (type_of_side(side) != player_human || !clock_applies()) return false;
     const TimeControl& tc = time_control;
     if (tc.human_main_time < 0) return false;
     const int used = kifu_side_time_at(cur_move_no - 1);
@@ -198,7 +198,7 @@ int apply_move(int mode, move_pair move, int sound) {
     if (mode == apply_replay && replay_repetition_check && sennichi_count(0, teban) >= 4)
         platform::show_info(std::to_string(cur_move_no) + " 手で千日手です。");
     // The computer tests its own repetitions in its turn, whatever the rule check says.
-    if (!rule_check || type_of_side(mover) == 1) return 1;
+    if (!rule_check || type_of_side(mover) == player_computer) return 1;
     if (sennichi_count(0, teban) >= 4) return mode == apply_game ? end_by_repetition() : 3;
     return 1;
 }

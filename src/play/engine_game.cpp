@@ -28,11 +28,11 @@ namespace {
 int engine_book_refs = 0;
 
 bool a_computer_plays() {
-    return player_type[0] == 1 || player_type[1] == 1;
+    return player_type[0] == player_computer || player_type[1] == player_computer;
 }
 
 bool both_human() {
-    return player_type[0] == 0 && player_type[1] == 0;
+    return player_type[0] == player_human && player_type[1] == player_human;
 }
 
 bool in_game() {

@@ -15,8 +15,8 @@ void speak_or_beep(void (*speak)()) {
 }
 
 std::string missing_player_text(int sente_type, int gote_type) {
-    const bool computer = sente_type == 1 || gote_type == 1;
-    const bool remote = sente_type >= 2 || gote_type >= 2;
+    const bool computer = sente_type == player_computer || gote_type == player_computer;
+    const bool remote = is_remote_player(sente_type) || is_remote_player(gote_type);
     if (computer && !game_links.think)
         return "「コンピュータの思考」は、まだ組み込まれていません。"
                "対局者を人にして下さい。";

@@ -27,7 +27,7 @@ bool in_timed_mode() {
 }
 
 bool side_is_human(int side) {
-    return player_type[side == sente ? 0 : 1] == 0;
+    return player_type[side == sente ? 0 : 1] == player_human;
 }
 
 }  // namespace
@@ -48,8 +48,9 @@ int move_time_seconds() {
 }
 
 int clock_applies() {
-    return time_control.human_vs_human_clock != 0 || player_type[0] != 0 || player_type[1] != 0 ||
-           app_mode == shell_mode::match || app_mode == shell_mode::match_piece_held;
+    return time_control.human_vs_human_clock != 0 || player_type[0] != player_human ||
+           player_type[1] != player_human || app_mode == shell_mode::match ||
+           app_mode == shell_mode::match_piece_held;
 }
 
 void start_clock() {

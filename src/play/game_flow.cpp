@@ -44,7 +44,7 @@ bool a_side_is(int type) {
 }
 
 bool remote_plays() {
-    return player_type[0] >= 2 || player_type[1] >= 2;
+    return is_remote_player(player_type[0]) || is_remote_player(player_type[1]);
 }
 
 void menu_bar(bool enabled) {
@@ -65,7 +65,7 @@ bool send_current_move() {
 }
 
 void show_send_error() {
-    platform::show_error(player_type[0] == 2 || player_type[1] == 2
+    platform::show_error(player_type[0] == player_serial || player_type[1] == player_serial
                              ? "通信回線への送信エラーです。対局を中止します。"
                              : "TCP/IPへの送信エラーです。対局を中止します。");
 }
@@ -73,11 +73,12 @@ void show_send_error() {
 // The computer resigned: against a person "負けました。", between two computers the winner,
 // the side that is not to move.
 void announce_computer_resigned() {
-    if (player_type[0] == 1 && player_type[1] == 1) {
+    if (player_type[0] == player_computer && player_type[1] == player_computer) {
         const bool sente_wins = teban != sente;
         speak_or_beep(speak_winner);
-        const char* text = teai == 0 ? (sente_wins ? "先手の勝ちです。" : "後手の勝ちです。")
-                                     : (sente_wins ? "下手の勝ちです。" : "上手の勝ちです。");
+        const char* text = teai == teai_even
+                               ? (sente_wins ? "先手の勝ちです。" : "後手の勝ちです。")
+                               : (sente_wins ? "下手の勝ちです。" : "上手の勝ちです。");
         platform::show_info(text);
     } else {
         speak_or_beep(speak_make);
@@ -162,7 +163,7 @@ void start_game() {
     if (remote_plays() && game_links.open_remote_link && !game_links.open_remote_link()) {
         // No link, no game: it ends before any move.
         end_game();
-        if (!a_side_is(2)) platform::set_status_text("対局を中止します。");
+        if (!a_side_is(player_serial)) platform::set_status_text("対局を中止します。");
         return;
     }
     app_mode = shell_mode::game;
@@ -180,15 +181,15 @@ void start_game() {
     notify_position_changed();
     update_frame_title();
     stamp_move_time();
-    if (player_type[0] == 1 && player_type[1] == 1) {
+    if (player_type[0] == player_computer && player_type[1] == player_computer) {
         computer_vs_computer();
         return;
     }
-    if (a_side_is(1) && remote_plays()) {
+    if (a_side_is(player_computer) && remote_plays()) {
         computer_vs_remote();
         return;
     }
-    if (a_side_is(1) && a_side_is(0)) {
+    if (a_side_is(player_computer) && a_side_is(player_human)) {
         speak_onegai();
         stamp_move_time();
     }
@@ -197,10 +198,10 @@ void start_game() {
 
 void next_turn() {
     switch (type_to_move()) {
-        case 1:
+        case player_computer:
             computer_move(1);
             break;
-        case 0:
+        case player_human:
             begin_human_turn();
             break;
         default:
@@ -253,7 +254,7 @@ int computer_move(int menus_flag) {
         if (rc == 1 && cur_move_no > 0 && sennichi_count(0, teban) >= 4) rc = end_by_repetition();
     }
     if (rc == 1) {
-        if (type_to_move() == 0) begin_human_turn();
+        if (type_to_move() == player_human) begin_human_turn();
         return 0;
     }
     if (game_move.to == kifu_resign) announce_computer_resigned();
@@ -296,7 +297,7 @@ int remote_move() {
             if (game_view.stop_receiving_button) game_view.stop_receiving_button(false);
         }
         if (received < 0 && game_links.receive_remote_move)
-            platform::show_error(player_type[0] == 2 || player_type[1] == 2
+            platform::show_error(player_type[0] == player_serial || player_type[1] == player_serial
                                      ? "通信回線からの受信エラーです。対局を中止します。"
                                      : "TCP/IPからの受信エラーです。対局を中止します。");
         if (received < 0) game_move.to = kifu_interrupt;
@@ -305,7 +306,7 @@ int remote_move() {
             if (resolve_remote_pondering(received, game_move, answered) == 1) {
                 // A hit: the computer's answer has been played.
                 if (answered != 0) return 1;
-                if (type_to_move() == 0) {
+                if (type_to_move() == player_human) {
                     begin_human_turn();
                     return 0;
                 }
@@ -317,11 +318,11 @@ int remote_move() {
         const int rc = apply_move(apply_game, game_move, sound_slide);
         if (rc == 1) {
             const int next = type_to_move();
-            if (next == 0) {
+            if (next == player_human) {
                 begin_human_turn();
                 return 0;
             }
-            if (next == 1) return 0;
+            if (next == player_computer) return 0;
             continue;  // after a take-back the remote side is to move again
         }
         end_game();
@@ -340,7 +341,7 @@ void computer_vs_remote() {
     const game_busy_scope busy(true);
     // Each turn locks and unlocks the menus itself: between turns they are briefly usable.
     for (;;) {
-        const int ended = type_to_move() == 1 ? computer_move(1) : remote_move();
+        const int ended = type_to_move() == player_computer ? computer_move(1) : remote_move();
         if (ended) break;
     }
 }
@@ -354,10 +355,11 @@ void begin_human_turn() {
     }
     cur_ply = 0;
     refresh_cur_pointers();
-    const bool one_human = (player_type[0] == 0) != (player_type[1] == 0);
+    const bool one_human = (player_type[0] == player_human) != (player_type[1] == player_human);
     if (one_human) {
         const int other = player_type[static_cast<std::size_t>(player_index(teban ^ sente_bit))];
-        if (other == 1 && human_mate_detection && tournament_clock == 0 && is_checkmated(teban)) {
+        if (other == player_computer && human_mate_detection && tournament_clock == 0 &&
+            is_checkmated(teban)) {
             platform::show_info("詰みです。");
             app_mode = shell_mode::game;
             game_result_command(kifu_resign);

@@ -111,7 +111,7 @@ void seek_resume_point() {
 }
 
 void resume_game() {
-    if (player_type[0] == 3 || player_type[1] == 3) {
+    if (player_type[0] == player_tcpip || player_type[1] == player_tcpip) {
         platform::show_error("TCP/IP との対局を再開することはできません。");
         return;
     }
@@ -140,9 +140,9 @@ void players_changed() {
         game_result_command(kifu_interrupt);
         return;
     }
-    if (player_type[0] == 1 && player_type[1] == 1)
+    if (player_type[0] == player_computer && player_type[1] == player_computer)
         computer_vs_computer();
-    else if (player_type[static_cast<std::size_t>(player_index(teban))] == 1)
+    else if (player_type[static_cast<std::size_t>(player_index(teban))] == player_computer)
         computer_move(1);
 }
 

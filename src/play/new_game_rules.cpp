@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "position/types.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
 
@@ -45,16 +46,16 @@ std::string time_settings_refusal(bool computer_plays, int com_time_index, int c
 }
 
 bool both_sides_remote(int sente_type, int gote_type) {
-    return sente_type >= 2 && gote_type >= 2;
+    return is_remote_player(sente_type) && is_remote_player(gote_type);
 }
 
 std::string side_label(int teai, int side_index) {
-    if (teai == 0) return side_index == 0 ? "先手：" : "後手：";
+    if (teai == teai_even) return side_index == 0 ? "先手：" : "後手：";
     return side_index == 0 ? "下手：" : "上手：";
 }
 
 std::string remote_display_name(int type, const std::string& name) {
-    const std::string prefix = type == 2 ? "通信:" : type == 3 ? "Net:" : "";
+    const std::string prefix = type == player_serial ? "通信:" : type == player_tcpip ? "Net:" : "";
     if (prefix.empty() || name.rfind(prefix, 0) == 0) return name;
     return prefix + name;
 }
@@ -70,8 +71,8 @@ std::string time_limit_text(int minutes, int seconds) {
 }
 
 std::string time_limit_header(int sente_type, int gote_type) {
-    const bool sente_human = sente_type == 0, gote_human = gote_type == 0;
-    const bool computer = sente_type == 1 || gote_type == 1;
+    const bool sente_human = sente_type == player_human, gote_human = gote_type == player_human;
+    const bool computer = sente_type == player_computer || gote_type == player_computer;
     const std::string com = time_limit_text(com_main_time, think_seconds);
     const std::string human =
         time_limit_text(time_control.human_main_time, time_control.human_byoyomi);
@@ -84,8 +85,8 @@ std::string time_limit_header(int sente_type, int gote_type) {
 }
 
 int board_reversed_for(int sente_type, int gote_type, int reversed) {
-    if (sente_type != 0 && gote_type == 0) return 1;
-    if (sente_type == 0 && gote_type != 0) return 0;
+    if (sente_type != player_human && gote_type == player_human) return 1;
+    if (sente_type == player_human && gote_type != player_human) return 0;
     return reversed;
 }
 

@@ -45,7 +45,7 @@ std::unique_ptr<platform::WorkerThread> worker;
 int worker_side = 0;
 
 bool computer_plays() {
-    return player_type[0] == 1 || player_type[1] == 1;
+    return player_type[0] == player_computer || player_type[1] == player_computer;
 }
 
 void join_worker() {

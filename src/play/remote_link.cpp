@@ -12,7 +12,7 @@ namespace quendo {
 namespace {
 
 bool serial_plays() {
-    return player_type[0] == 2 || player_type[1] == 2;
+    return player_type[0] == player_serial || player_type[1] == player_serial;
 }
 
 bool open_link() {

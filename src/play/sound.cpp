@@ -187,7 +187,8 @@ bool piece_sound_is_synchronous() {
         return true;
     if (app_mode == shell_mode::game || app_mode == shell_mode::game_piece_held) {
         const int a = player_type[0], b = player_type[1];
-        return (a == 0 && b == 1) || (a == 1 && b == 0);
+        return (a == player_human && b == player_computer) ||
+               (a == player_computer && b == player_human);
     }
     return false;
 }
@@ -240,8 +241,8 @@ void speak_winner() {
     if (voice_muted(message_voice)) return;
     // The winner made the last move: the side not to move now.
     const bool sente_won = teban != sente;
-    const char* side =
-        teai != 0 ? (sente_won ? "sitateno" : "uwateno") : (sente_won ? "senteno" : "goteno");
+    const char* side = teai != teai_even ? (sente_won ? "sitateno" : "uwateno")
+                                         : (sente_won ? "senteno" : "goteno");
     if (message_voice == 2) {
         play_voice(voiced(side, 2), false);
         return;
@@ -331,9 +332,10 @@ void speak_move() {
         const kifu_node* prev = kifu_node_at(cur_move_no - 1);
         if (prev && !prev->is_result()) m.previous_target = prev->to;
     }
-    m.handicap = teai != 0;
+    m.handicap = teai != teai_even;
     m.relative_words =
-        notation_style >= 2 && (rule_check != 0 || player_type[0] == 1 || player_type[1] == 1);
+        notation_style >= 2 &&
+        (rule_check != 0 || player_type[0] == player_computer || player_type[1] == player_computer);
     for (const voice_step& step : spoken_move(m, voice)) {
         if (step.pause) voice_pause();
         play_voice(step.name, false);

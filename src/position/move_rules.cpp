@@ -56,7 +56,7 @@ int promotion_status_nodrop(int from, int to, int piece) {
 }
 
 int promotion_status(int from, int to, int piece) {
-    if (from > 99 || promotes(to)) return promo_never;
+    if (is_drop_from(from) || promotes(to)) return promo_never;
     return promotion_status_nodrop(from, to, piece);
 }
 

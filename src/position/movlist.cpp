@@ -56,7 +56,7 @@ int add_replacing(int from, int to, int v, const replace_bytes& bytes) {
     refresh_cur_pointers();
     if (adder_refuses(from, to)) return 0;
     movlist_t& list = cur_movlist();
-    if (from <= 99) {
+    if (!is_drop_from(from)) {
         const int piece = cur_board[from];
         if (move_exposes_king(from, to, piece)) return 0;
         // Where promotion is optional, a pawn, bishop or rook that stays unpromoted only gives
@@ -100,7 +100,7 @@ int movlist_add(int from, int to, int v) {
     refresh_cur_pointers();
     if (adder_refuses(from, to)) return 0;
     movlist_t& list = cur_movlist();
-    const bool board_move = from <= 99;
+    const bool board_move = !is_drop_from(from);
     const int piece = board_move ? cur_board[from] : empty_code;
     if (board_move && move_exposes_king(from, to, piece)) return 0;
     if (v < 0) v = 0;
@@ -122,7 +122,8 @@ int movlist_add(int from, int to, int v) {
 int movlist_add_promo(int from, int to, int v) {
     refresh_cur_pointers();
     if (adder_refuses(from, to)) return 0;
-    const int status = from <= 99 ? promotion_status(from, to, cur_board[from]) : promo_never;
+    const int status =
+        !is_drop_from(from) ? promotion_status(from, to, cur_board[from]) : promo_never;
     if (status != promo_never) {
         const int result = movlist_add(from, to | promote_flag, v + 1);
         if (status == promo_must) return result;
@@ -137,7 +138,8 @@ int movlist_add_replace(int from, int to, int v) {
 int movlist_add_promo_replace(int from, int to, int v) {
     refresh_cur_pointers();
     if (adder_refuses(from, to)) return 0;
-    const int status = from <= 99 ? promotion_status(from, to, cur_board[from]) : promo_never;
+    const int status =
+        !is_drop_from(from) ? promotion_status(from, to, cur_board[from]) : promo_never;
     if (status != promo_never) {
         const int result = movlist_add_replace(from, to | promote_flag, v + 1);
         if (status == promo_must) return result;

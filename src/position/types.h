@@ -152,6 +152,10 @@ constexpr int target_of(int to) {
 constexpr bool promotes(int to) {
     return (to & promote_flag) != 0;
 }
+// The to byte of the promoting move onto the target square.
+constexpr int promote_to(int target) {
+    return target | promote_flag;
+}
 // A to byte of 10 or less is no board move: 0 is the null move, 1..10 a result code.
 constexpr bool is_board_move_target(int to) {
     return (to & 0x7F) > 10;
@@ -172,7 +176,19 @@ constexpr int move_to(int word) {
 
 // ---- Handicap codes ----------------------------------------------------------------------
 
-inline constexpr int teai_even = 0;
-inline constexpr int teai_other = 10;
+// The values of teai, as records, book and engine files and the peers store them. Codes 1 to 9
+// are the standard handicaps, each with a fixed start position in which gote moves first; 10 is
+// any other position.
+inline constexpr int teai_even = 0;          // 平手
+inline constexpr int teai_lance = 1;         // 香落ち
+inline constexpr int teai_bishop = 2;        // 角落ち
+inline constexpr int teai_rook = 3;          // 飛車落ち
+inline constexpr int teai_rook_lance = 4;    // 飛香落ち
+inline constexpr int teai_two_pieces = 5;    // 二枚落ち: rook and bishop
+inline constexpr int teai_four_pieces = 6;   // 四枚落ち: and both lances
+inline constexpr int teai_six_pieces = 7;    // 六枚落ち: and both knights
+inline constexpr int teai_eight_pieces = 8;  // 八枚落ち: and both silvers
+inline constexpr int teai_ten_pieces = 9;    // 十枚落ち: and both golds
+inline constexpr int teai_other = 10;        // その他
 
 }  // namespace quendo

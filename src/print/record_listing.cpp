@@ -250,12 +250,12 @@ int print_record_listing(platform::PrintSurface& surface, int d, bool with_heade
         advance(1);
     };
     if (with_header) advance(print_record_header(surface, d));
-    if (teai != 0) line("手合割：" + std::string(handicap_name(teai)));
+    if (teai != teai_even) line("手合割：" + std::string(handicap_name(teai)));
     if (with_header) {
         const std::string& sente_name = player_names[1];
         const std::string& gote_name = player_names[0];
-        if (!sente_name.empty()) line((teai == 0 ? "先手：" : "下手：") + sente_name);
-        if (!gote_name.empty()) line((teai == 0 ? "後手：" : "上手：") + gote_name);
+        if (!sente_name.empty()) line((teai == teai_even ? "先手：" : "下手：") + sente_name);
+        if (!gote_name.empty()) line((teai == teai_even ? "後手：" : "上手：") + gote_name);
     }
     advance(1);
     const kifu_node* start = kifu_start_node();

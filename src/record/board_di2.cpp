@@ -47,7 +47,7 @@ std::string board_di2_text() {
         }
     }
     // player_names holds gote's name first; a handicap game names the players 下手 and 上手.
-    const bool handicap = teai != 0;
+    const bool handicap = teai != teai_even;
     out += std::string(handicap ? "下手：" : "先手：") + player_names[1] + "\n";
     out += std::string(handicap ? "上手：" : "後手：") + player_names[0] + "\n";
     out += hex(teban) + " " + std::to_string(cur_move_no) + " " + std::to_string(teai) + "\n";

@@ -94,9 +94,9 @@ void names_lines(std::string& out, bool always) {
     const std::string& sente_name = player_names[1];
     const std::string& gote_name = player_names[0];
     if (always || !sente_name.empty())
-        out += std::string(teai == 0 ? "先手：" : "下手：") + sente_name + "\n";
+        out += std::string(teai == teai_even ? "先手：" : "下手：") + sente_name + "\n";
     if (always || !gote_name.empty())
-        out += std::string(teai == 0 ? "後手：" : "上手：") + gote_name + "\n";
+        out += std::string(teai == teai_even ? "後手：" : "上手：") + gote_name + "\n";
 }
 
 void kif_current_line(std::string& out) {
@@ -279,17 +279,17 @@ int clip_record_ki2(int form, std::string& text) {
     GaijiFilesAsClipboard gaiji;
     std::string out;
     clip_record_header(out);
-    if (teai != 0) {
+    if (teai != teai_even) {
         out += "手合割：";
         out += handicap_name(teai);
         out += "\n";
     }
     if (custom_start_flag) {
         if (!player_names[0].empty())
-            out += std::string(teai == 0 ? "後手：" : "上手：") + player_names[0] + "\n";
+            out += std::string(teai == teai_even ? "後手：" : "上手：") + player_names[0] + "\n";
         kifu_write_diagram(out);
         if (!player_names[1].empty())
-            out += std::string(teai == 0 ? "先手：" : "下手：") + player_names[1] + "\n";
+            out += std::string(teai == teai_even ? "先手：" : "下手：") + player_names[1] + "\n";
     } else {
         names_lines(out, false);
     }

@@ -90,7 +90,8 @@ bool ask_first_when_modified() {
 bool record_has_contents() {
     const kifu_node* start = kifu_start_node();
     if (!start) return false;
-    if (start->child || !start->comment.empty() || custom_start_flag || teai != 0) return true;
+    if (start->child || !start->comment.empty() || custom_start_flag || teai != teai_even)
+        return true;
     if (!player_names[0].empty() || !player_names[1].empty()) return true;
     for (const std::string& field : kifu_header)
         if (!field.empty()) return true;

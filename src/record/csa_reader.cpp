@@ -97,16 +97,16 @@ int setup() {
         if (!refusal.empty()) {
             kifu_read_error = refusal;
             custom_start_flag = 0;
-            setup_new_game(0);
+            setup_new_game(teai_even);
             return 1;
         }
     } else {
-        setup_new_game(0);
+        setup_new_game(teai_even);
         if (side != sente) {
             // The even position with gote to move is a start of its own.
             teban = side;
             save_start_position();
-            check_custom_start(0, side);
+            check_custom_start(teai_even, side);
         }
     }
     cur_move_no = 0;
@@ -218,7 +218,7 @@ int read_statement(std::string_view line) {
             // The start position is fixed once moves begin; later diagram lines change nothing.
             if (csa.setup_done) return go_on;
             if (line.size() >= 2 && line[1] == 'I') {
-                setup_new_game(0);
+                setup_new_game(teai_even);
                 // A removal makes the start an edited one: committing it before the first move
                 // classifies the handicap from the pieces left.
                 custom_start_flag = remove_listed_pieces(line.substr(2)) ? 1 : 0;
@@ -322,7 +322,7 @@ int kifu_read_csa_text(std::string_view bytes) {
     cur_ply = 0;
     refresh_cur_pointers();
     edit_clear_board();
-    teai = 0;
+    teai = teai_even;
     kifu_clear();
     init_start_position();
     kifu_clear_header();

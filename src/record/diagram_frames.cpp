@@ -150,10 +150,10 @@ std::string cp932_char(int code) {
 void write_diagram_board_single_byte(std::string& out) {
     const std::string& gote_name = player_names[0];
     const std::string& sente_name = player_names[1];
-    if (!gote_name.empty()) out += (teai == 0 ? "後手：" : "上手：") + gote_name + "\n";
+    if (!gote_name.empty()) out += (teai == teai_even ? "後手：" : "上手：") + gote_name + "\n";
     hand_line(out, gote);
     append_kif_board_rows(out, ply_board[0]);
-    if (!sente_name.empty()) out += (teai == 0 ? "先手：" : "下手：") + sente_name + "\n";
+    if (!sente_name.empty()) out += (teai == teai_even ? "先手：" : "下手：") + sente_name + "\n";
     hand_line(out, sente);
 }
 
@@ -191,8 +191,8 @@ void clip_diagram_board_gaiji(std::string& text) {
 }
 
 std::string diagram_side_to_move_line() {
-    if ((teban & 0x80) == gote) return teai == 0 ? "後手番" : "上手番";
-    return teai == 0 ? "" : "下手番";
+    if ((teban & 0x80) == gote) return teai == teai_even ? "後手番" : "上手番";
+    return teai == teai_even ? "" : "下手番";
 }
 
 }  // namespace quendo

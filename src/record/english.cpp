@@ -354,7 +354,7 @@ std::string english_board_file_text() {
 
 std::string english_record_text() {
     std::string out;
-    if (teai > 0 && teai <= 10) {
+    if (teai > teai_even && teai <= teai_other) {
         out += "Handicap: ";
         out += kHandicapNames[teai];
         out += '\n';
@@ -365,8 +365,8 @@ std::string english_record_text() {
         board_rows(out, p.board, "bw");
         hand_line(out, p.board, p.hand_end, sente);
         bool gote_first = (p.side_to_move & 0x80) == 0;
-        if (teai == 0 && gote_first) out += "White to Move\n";
-        if (teai != 0 && !gote_first) out += "Black to Move\n";
+        if (teai == teai_even && gote_first) out += "White to Move\n";
+        if (teai != teai_even && !gote_first) out += "Black to Move\n";
     }
     if (!player_names[1].empty()) out += "Black: " + player_names[1] + "\n";
     if (!player_names[0].empty()) out += "White: " + player_names[0] + "\n";

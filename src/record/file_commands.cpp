@@ -137,7 +137,7 @@ void new_record() {
     // A new record is an even game: the handicap of the last game or record must not stay
     // behind the even board (the book, the header and the next game read it).
     teai = teai_even;
-    setup_new_game(0);
+    setup_new_game(teai_even);
     kifu_current = kifu_start_node();
     record_file_path.clear();
     record_file_name.clear();

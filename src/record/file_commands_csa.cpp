@@ -31,7 +31,7 @@ void comment_lines(std::string& out, const std::string& comment) {
 
 void position_lines(std::string& out) {
     const position_snapshot& p = start_position;
-    if (!custom_start_flag && teai == 0) {
+    if (!custom_start_flag && teai == teai_even) {
         out += "PI\n";
     } else {
         append_csa_board_rows(out, p.board);

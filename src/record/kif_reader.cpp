@@ -157,11 +157,11 @@ int kifu_read_setup() {
             fill_gote_hand();
             commit_edited_position(teban);
         }
-    } else if (teai >= 10) {
+    } else if (teai >= teai_other) {
         // A handicap without a standard position: only a diagram can say what it is.
         kifu_read_error = "手合割が「その他」なのに盤面図がありません。";
-        teai = 0;
-        setup_new_game(0);
+        teai = teai_even;
+        setup_new_game(teai_even);
         status = 1;
     } else {
         setup_new_game(teai);
@@ -169,8 +169,8 @@ int kifu_read_setup() {
     if (status != 0) {
         // Nothing usable was set up: the record starts from the even position.
         custom_start_flag = 0;
-        teai = 0;
-        setup_new_game(0);
+        teai = teai_even;
+        setup_new_game(teai_even);
     }
     cur_ply = saved;
     refresh_cur_pointers();
@@ -202,7 +202,8 @@ void set_players_from_names() {
             if (l != std::string_view::npos)
                 level = std::atoi(std::string(v.substr(l + 1, 8)).c_str());
         }
-        player_type[static_cast<std::size_t>(side)] = computer[side] ? 1 : 0;
+        player_type[static_cast<std::size_t>(side)] =
+            computer[side] ? player_computer : player_human;
         levels[side] = level;
         if (level >= 1 && level <= 8)
             com_level[static_cast<std::size_t>(side)] = static_cast<std::uint8_t>(level - 1);
@@ -241,7 +242,7 @@ int kifu_begin_reading() {
     init_start_position();
     rotated_board = 0;
     cur_move_no = 0;
-    teai = 0;
+    teai = teai_even;
     kif_reading = kif_read_state{};
     player_names[0].clear();
     player_names[1].clear();

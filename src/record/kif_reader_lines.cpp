@@ -148,7 +148,7 @@ int kifu_read_handicap_turn(std::string_view line) {
         // Once moves have begun the start position is fixed; a late line changes nothing.
         if (kif_reading.setup_done) return 1;
         teai = teai_of_name(skip_blanks(text.substr(std::string_view("手合割：").size())));
-        if (teai > 0) set_side_to_move(gote);
+        if (teai > teai_even) set_side_to_move(gote);
         return 1;
     }
     static constexpr std::array<std::string_view, 4> kGote = {"後手番", "上手番", "手番：後手",

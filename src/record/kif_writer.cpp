@@ -112,8 +112,8 @@ void kifu_write_diagram(std::string& out) {
     append_kif_board_rows(out, p.board);
     kifu_write_hand(out, sente);
     int side = p.side_to_move & 0x80;
-    if (teai != 0 && side == sente) out += "下手番\n";
-    if (teai == 0 && side == gote) out += "後手番\n";
+    if (teai != teai_even && side == sente) out += "下手番\n";
+    if (teai == teai_even && side == gote) out += "後手番\n";
 }
 
 void kifu_write_comment_and_bookmark(std::string& out, const kifu_node* node) {
@@ -307,7 +307,8 @@ std::string kifu_kif_text(std::string_view path) {
     out += "# ファイル名：";
     out += path;
     out += "\n";
-    if (tournament_clock == 0 && (player_type[0] == 1 || player_type[1] == 1)) {
+    if (tournament_clock == 0 &&
+        (player_type[0] == player_computer || player_type[1] == player_computer)) {
         out += format_number("コンピュータの持ち時間：%d\n", com_main_time);
         out += format_number("思考時間制限：%d\n", think_seconds);
     }
@@ -317,9 +318,9 @@ std::string kifu_kif_text(std::string_view path) {
     out += handicap_name(teai);
     out += "\n";
     if (custom_start_flag) kifu_write_diagram(out);
-    out += teai == 0 ? "先手：" : "下手：";
+    out += teai == teai_even ? "先手：" : "下手：";
     out += sente_name() + "\n";
-    out += teai == 0 ? "後手：" : "上手：";
+    out += teai == teai_even ? "後手：" : "上手：";
     out += gote_name() + "\n";
     out += "手数----指手---------消費時間--\n";
     const kifu_node* start = kifu_start_node();
@@ -332,13 +333,15 @@ std::string kifu_ki2_text() {
     std::string out;
     if (rotated_board) out += "盤面回転\n";
     kifu_write_header(out);
-    if (teai != 0) {
+    if (teai != teai_even) {
         out += "手合割：";
         out += handicap_name(teai);
         out += "\n";
     }
-    std::string sente_line = std::string(teai == 0 ? "先手：" : "下手：") + sente_name() + "\n";
-    std::string gote_line = std::string(teai == 0 ? "後手：" : "上手：") + gote_name() + "\n";
+    std::string sente_line =
+        std::string(teai == teai_even ? "先手：" : "下手：") + sente_name() + "\n";
+    std::string gote_line =
+        std::string(teai == teai_even ? "後手：" : "上手：") + gote_name() + "\n";
     if (custom_start_flag) {
         if (!gote_name().empty()) out += gote_line;
         kifu_write_diagram(out);

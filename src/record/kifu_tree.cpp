@@ -577,7 +577,7 @@ int kifu_check_tsume() {
 
 int is_tsume_setup() {
     const std::uint8_t* list = piece_list[cur_ply];
-    return list[sente_king_slot] == 0 && list[gote_king_slot] != 0 && teai == 0 ? 1 : 0;
+    return list[sente_king_slot] == 0 && list[gote_king_slot] != 0 && teai == teai_even ? 1 : 0;
 }
 
 }  // namespace quendo

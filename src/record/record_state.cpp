@@ -3,6 +3,7 @@
 #include <array>
 
 #include "position/setup.h"
+#include "position/types.h"
 #include "record/kifu_words.h"
 
 namespace quendo {
@@ -33,7 +34,7 @@ int teai_of_name(std::string_view name) {
 }
 
 std::string_view side_word(int side) {
-    if (teai == 0) return side ? "先" : "後";
+    if (teai == teai_even) return side ? "先" : "後";
     return side ? "下" : "上";
 }
 

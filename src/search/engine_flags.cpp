@@ -1,5 +1,6 @@
 #include "search/engine_flags.h"
 
+#include "position/types.h"
 #include "position/zobrist.h"
 #include "search/piece_values.h"
 
@@ -16,7 +17,7 @@ int search_scored = 0;
 int related_probe_on = 0;
 
 int score_inf_for(int teai) {
-    const int handicap = teai < 0 ? 0 : teai > 10 ? 10 : teai;
+    const int handicap = teai < teai_even ? teai_even : teai > teai_other ? teai_other : teai;
     return 3 * (3500 + 100 * handicap);
 }
 

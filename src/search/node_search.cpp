@@ -352,7 +352,7 @@ int node_search(int alpha, int beta) {
         if (playable(side, e->from, e->to, m)) {
             int value = e->value;
             if (value == 0) value = side == teban ? 60 : -60;
-            if (teai == 5) value += side == sente ? 800 : -800;
+            if (teai == teai_two_pieces) value += side == sente ? 800 : -800;
             store_terminal(m.from, m.to);
             return exit_with(node_exit_book_hash, value);
         }

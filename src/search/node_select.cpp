@@ -426,7 +426,7 @@ void add_king_plans(int side, node_cache_t& cache) {
         const int from = plan_move_from(side, p.from);
         if (!from) continue;
         const int priority = std::min(254, p.score * 4);
-        if (p.reason == 80 || p.reason == 81)
+        if (p.reason == plan_reason::gold_drop_72 || p.reason == plan_reason::rook_file_push)
             movlist_add_tagged(from, p.to, priority, tag_king_plan);
         else
             movlist_add_replace(from, p.to, priority);
@@ -482,9 +482,10 @@ void answer_opponent_plans(int side, node_cache_t& cache) {
     const auto raise_best_gain = [] {
         int top = 0;
         if (plan_list.count > 0)
-            top = plan_list.entry[0].reason != 34 ? plan_list.entry[0].score
-                  : plan_list.count > 1           ? plan_list.entry[1].score
-                                                  : 0;
+            top = plan_list.entry[0].reason != plan_reason::capture_near_mate
+                      ? plan_list.entry[0].score
+                  : plan_list.count > 1 ? plan_list.entry[1].score
+                                        : 0;
         best_gain = std::max(best_gain, top / 4);
     };
     if (depth <= opp_plan_depth_table[lvl]) {

@@ -83,7 +83,7 @@ const search_line_entry& move_at(int p) {
 }
 
 int last_move_to() {
-    return move_into(cur_ply).to & 0x7F;
+    return target_of(move_into(cur_ply).to);
 }
 
 const search_line_entry& move_into(int p) {

@@ -245,10 +245,23 @@ void movlist_remove_drops_to(int square);
 
 // The senkei_code of the current think (0 in game stage 3).
 extern std::uint8_t current_senkei;
+// The opening classes that rules outside the classifier read by name; the other codes only
+// select castle plans and shapes.
+inline constexpr int senkei_none = 0;  // no class: the end game, a rook in hand, the receiver
+                                       // of most handicaps
+// Static rooks facing each other with the rook pawns exchanged or the bishops facing, and
+// the giver of a handicap.
+inline constexpr int senkei_static_open = 1;
+inline constexpr int senkei_yagura = 2;                 // the Yagura family's default class
+inline constexpr int senkei_yagura_bishop_in_hand = 3;  // a Yagura with the bishops exchanged
+inline constexpr int senkei_bishop_home = 8;  // a static rook with the bishop still at home
 // -1 none, or 0 or 1: the built-in opening pattern table the position matches.
 extern int fixed_opening_style;
-// By senkei_code 0..49: 1 and 2 for the codes that belong to one side's family, 0 else.
+// By senkei_code 0..49: the codes in which sente ranges its rook (1) or gote does (2), 0 else.
 inline constexpr int senkei_code_count = 50;
+inline constexpr std::uint8_t senkei_family_none = 0;
+inline constexpr std::uint8_t senkei_family_sente_ranging = 1;
+inline constexpr std::uint8_t senkei_family_gote_ranging = 2;
 extern const std::uint8_t senkei_side_class[senkei_code_count];
 
 }  // namespace quendo

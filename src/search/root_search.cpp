@@ -536,7 +536,7 @@ int root_move_adjust(int side, int from, int to, int piece, int captured, int ta
     if (tag == tag_opening) return 5;
 
     // 6. Opening class 3: moves that undo the class's shape.
-    if (game_stage <= 1 && current_senkei == 3 && !drop) {
+    if (game_stage <= 1 && current_senkei == senkei_yagura_bishop_in_hand && !drop) {
         if (side == sente) {
             if (kind == kind_silver && from == 56 && t == 47) return -5;
             if (kind == kind_rook && from == 28 && t == 29 && piece_on(58) == (sente | kind_gold))

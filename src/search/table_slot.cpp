@@ -1,13 +1,14 @@
 #include "search/table_slot.h"
 
 #include "position/position_stack.h"
+#include "position/types.h"
 
 namespace quendo {
 
 zobrist_words search_root_key;
 
 int table_from_byte(int from) {
-    if (from <= 99) return from;
+    if (!is_drop_from(from)) return from;
     refresh_cur_pointers();
     return from < board_bytes ? cur_board[from] & 0x0F : 0;
 }

@@ -139,7 +139,7 @@ void store_learning(int side, const move_pair& move, int score, int level) {
 
 // The opponent's king attacked by the side: (first attacker, king square), else (0, 0).
 move_pair exposed_king(int side) {
-    const int king = cur_piece_list[opponent_of(side) ? 39 : 40];
+    const int king = cur_piece_list[king_slot(opponent_of(side))];
     if (!is_board_square(king)) return {};
     const int own = side_index(side);
     if (attack_map.full.count(king, own) == 0) return {};
@@ -161,13 +161,14 @@ int non_pawn_hand_count(int side) {
 // The opening class and the castle plans of a stage below 3; class 0 in the end game.
 void choose_plans(int side) {
     if (game_stage > 2) {
-        current_senkei = 0;
+        current_senkei = senkei_none;
         return;
     }
     const int senkei = classify_senkei(side);
     current_senkei = static_cast<std::uint8_t>(senkei);
     const int plan = choose_castle_plan(side);
-    if (senkei == 2 || senkei == 3 || senkei == 8 || (plan >= 0 && is_yagura_plan(plan)))
+    if (senkei == senkei_yagura || senkei == senkei_yagura_bishop_in_hand ||
+        senkei == senkei_bishop_home || (plan >= 0 && is_yagura_plan(plan)))
         choose_castle_plan(opponent_of(side));
 }
 
@@ -274,7 +275,7 @@ int safety_mate(think_state& st, int i) {
     const bool drop = is_drop_from(e.from);
     const int piece = piece_at_ply0(e.from);
     const int kind = unpromoted_kind(piece);
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(side);
     const bool near_king =
         is_board_square(king) && std::abs(rank_of(to) - rank_of(king)) <= 4;

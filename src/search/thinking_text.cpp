@@ -71,7 +71,7 @@ void append_evaluation(std::string& text, int from, int score) {
 }  // namespace
 
 std::string evaluation_words(int side, int score) {
-    const bool even = teai == 0;
+    const bool even = teai == teai_even;
     const char* mover = (side & 0x80) ? (even ? "先手" : "下手") : (even ? "後手" : "上手");
     const char* other = (side & 0x80) ? (even ? "後手" : "上手") : (even ? "先手" : "下手");
     if (score >= score_inf) return std::string(mover) + "の勝ち";

@@ -147,7 +147,7 @@ int gaiji_first_code = 0xF0BE;
 std::uint8_t gaiji_sente_pieces = 1;
 
 // 対局
-std::array<std::uint8_t, 2> player_type{0, 1};
+std::array<std::uint8_t, 2> player_type{player_human, player_computer};
 std::array<std::uint8_t, 2> com_level{3, 3};
 std::uint8_t hint_level = 3;
 int com_main_time = 0;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/player_kinds.h"
+
 namespace quendo {
 
 // A font as the font dialog gives it: face name, height in the dialog's logical units
@@ -267,8 +269,7 @@ extern int gaiji_first_code;             // 外字先頭: 0xF0BE (0..0xFFFF)
 extern std::uint8_t gaiji_sente_pieces;  // 先手外字: 1 (0..1)
 
 // ---------------------------------------------------------------- 対局
-extern std::array<std::uint8_t, 2> player_type;  // 先手 0, 後手 1 (0 human, 1 computer,
-                                                 // 2 serial line, 3 TCP/IP)
+extern std::array<std::uint8_t, 2> player_type;  // 先手 0, 後手 1 (a kind of player_kinds.h)
 extern std::array<std::uint8_t, 2> com_level;    // 先手レベル, 後手レベル: 3 (0..7)
 extern std::uint8_t hint_level;                  // ヒントレベル: 3 (0..7)
 extern int com_main_time;                        // COM持時間: 0 minutes (-1 unlimited)

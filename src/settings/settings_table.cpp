@@ -374,8 +374,8 @@ std::vector<SettingRow> build_table() {
     add(flag("先手外字", "%d\t# (0:使わない,1:使う)", "1", gaiji_sente_pieces));
 
     add(section("# --- 対局 ---"));
-    add(integer("先手", players, "0", num(player_type[0], 0, 3)));
-    add(integer("後手", players, "1", num(player_type[1], 0, 3)));
+    add(integer("先手", players, "0", num(player_type[0], player_human, player_tcpip)));
+    add(integer("後手", players, "1", num(player_type[1], player_human, player_tcpip)));
     add(integer("先手レベル", plain, "3", num(com_level[0], 0, 7)));
     add(integer("後手レベル", plain, "3", num(com_level[1], 0, 7)));
     add(integer("ヒントレベル", plain, "3", num(hint_level, 0, 7)));

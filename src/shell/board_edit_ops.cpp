@@ -298,7 +298,7 @@ int edit_right_click(int x, int y) {
 }
 
 void edit_even_start() {
-    edit_change([] { setup_handicap(0, 0); });
+    edit_change([] { setup_handicap(teai_even, 0); });
     changed_view();
 }
 void edit_tsume_layout() {

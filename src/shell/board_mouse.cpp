@@ -77,7 +77,7 @@ std::vector<int> hint_targets(int square) {
 }
 
 bool both_sides_human() {
-    return player_type[0] == 0 && player_type[1] == 0;
+    return player_type[0] == player_human && player_type[1] == player_human;
 }
 
 }  // namespace
@@ -230,14 +230,15 @@ std::vector<view_menu_item> view_right_down(int x, int y, view_keys keys) {
         if (solve_state != solve_kind::idle) {
             // The solve is stopped by its own command, as from the menu.
             menu.push_back({cmd::solve, "詰将棋の中止(&Q)"});
-        } else if (player_type[static_cast<std::size_t>(mover)] >= 2) {
+        } else if (is_remote_player(player_type[static_cast<std::size_t>(mover)])) {
             menu.push_back({cmd::hint, "受信の中止(&Q)"});
         } else if (busy_state == busy_kind::analysing) {
             menu.push_back({cmd::analyze, "棋譜の解析の中止(&Q)"});
         } else {
             menu.push_back({cmd::hint, "思考の中止(&Q)"});
-            if (player_type[static_cast<std::size_t>(mover)] == 1 && cur_move_no > 0 &&
-                (player_type[0] == 0 || player_type[1] == 0))
+            if (player_type[static_cast<std::size_t>(mover)] == player_computer &&
+                cur_move_no > 0 &&
+                (player_type[0] == player_human || player_type[1] == player_human))
                 menu.push_back({cmd::take_back, "待った(&R)"});
         }
         return menu;

@@ -121,7 +121,7 @@ int human_move(int x, int y, drop_keys keys) {
     if (promotion == promo_must) target |= promote_flag;
     const int reason =
         on_snapshot ? snap_check_move(from, target, side) : check_move(from, target, side);
-    const bool computer_plays = player_type[0] != 0 || player_type[1] != 0;
+    const bool computer_plays = player_type[0] != player_human || player_type[1] != player_human;
     if ((rule_check || computer_plays || breaks_the_position(reason, target, board)) &&
         reason != move_legal) {
         platform::set_status_text(refused_move_text(reason));

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "position/types.h"
+#include "settings/player_kinds.h"
 #include "shell/command_ids.h"
 
 namespace quendo {
@@ -31,8 +33,12 @@ struct Facts {
         if (in(mode(), {M::editing, M::editing_piece_held, M::normal, M::replay})) return true;
         return !from_editing && mode() == M::game_piece_held;
     }
-    bool both_human() const { return s.player_type[0] == 0 && s.player_type[1] == 0; }
-    bool any_machine() const { return s.player_type[0] != 0 || s.player_type[1] != 0; }
+    bool both_human() const {
+        return s.player_type[0] == player_human && s.player_type[1] == player_human;
+    }
+    bool any_machine() const {
+        return s.player_type[0] != player_human || s.player_type[1] != player_human;
+    }
     int mover_type() const { return s.player_type[s.sente_to_move ? 0 : 1]; }
     bool game_with_machine() const {
         return in(mode(), {M::game, M::game_piece_held}) && any_machine();
@@ -54,7 +60,8 @@ struct Facts {
     bool quiet() const { return !busy() && !replay() && !piece(); }
     // A game between two people at this board, waiting for a move.
     bool people_game() const {
-        return s.app_mode == shell_mode::game && s.player_type[0] == 0 && s.player_type[1] == 0;
+        return s.app_mode == shell_mode::game && s.player_type[0] == player_human &&
+               s.player_type[1] == player_human;
     }
     // Book editing, where the steps through the record walk the book (both sides are people
     // while it lasts).
@@ -93,9 +100,10 @@ CommandUi take_back_rule(const Facts& f) {
     if (in(f.mode(), {M::game, M::game_piece_held})) {
         if (f.both_human()) return enabled(s.cur_move_no > 0);
         const int mover = f.mover_type();
-        if (mover == 0) return enabled(s.cur_move_no > 1);
-        if (mover == 1)
-            return enabled(s.cur_move_no > 0 && (s.player_type[0] == 0 || s.player_type[1] == 0));
+        if (mover == player_human) return enabled(s.cur_move_no > 1);
+        if (mover == player_computer)
+            return enabled(s.cur_move_no > 0 &&
+                           (s.player_type[0] == player_human || s.player_type[1] == player_human));
         return enabled(false);
     }
     if (f.mode() == M::match) return enabled(s.cur_move_no >= 2);
@@ -106,7 +114,8 @@ CommandUi hint_rule(const Facts& f) {
     const CommandState& s = f.s;
     std::string text;
     if (s.busy_state == busy_kind::searching && s.solve_state == solve_kind::idle)
-        text = f.mover_type() >= 2 || s.awaiting_tcp_message ? "受信の中止(&Q)" : "思考の中止(&Q)";
+        text = is_remote_player(f.mover_type()) || s.awaiting_tcp_message ? "受信の中止(&Q)"
+                                                                          : "思考の中止(&Q)";
     else
         text = s.shift_held ? "ヒント(&H)...\tCtrl+H" : "ヒント(&H)\tCtrl+H";
     bool on = !f.replay() && !f.book_work() && s.busy_state != busy_kind::analysing &&
@@ -285,7 +294,7 @@ CommandUi command_update(int id, const CommandState& s) {
             return hint_rule(f);
         case book_reference:
         case book_reference_run: {
-            bool on = s.teai < 10 && !in(m, {M::book_editing, M::book_piece_held}) &&
+            bool on = s.teai < teai_other && !in(m, {M::book_editing, M::book_piece_held}) &&
                       !s.book_adding && !f.busy() && s.kings_on_board == 2;
             return id == book_reference ? checked(s.book_reference_mode, on) : enabled(on);
         }
@@ -348,8 +357,8 @@ CommandUi command_update(int id, const CommandState& s) {
                                                              : "定跡編集の開始(&E)...");
         case book_search:
         case book_search_similar:
-            return enabled(!f.replay() && !s.book_adding && !s.book_tree_output && s.teai <= 9 &&
-                           in(m, {M::editing, M::normal}));
+            return enabled(!f.replay() && !s.book_adding && !s.book_tree_output &&
+                           s.teai < teai_other && in(m, {M::editing, M::normal}));
         case book_tree:
             return texted(m == M::book_editing && !f.piece() && !s.book_adding,
                           s.book_tree_output ? "樹状図出力の中止(&Q)" : "樹状図の出力(&T)...");

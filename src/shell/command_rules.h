@@ -23,7 +23,7 @@ struct CommandState {
     bool book_search_running = false;
     bool book_tree_output = false;
     bool book_reference_mode = false;
-    // player_type of sente (0) and gote (1): 0 human, 1 computer, 2 serial line, 3 TCP/IP.
+    // player_type of sente (0) and gote (1): a kind of settings/player_kinds.h.
     std::array<int, 2> player_type{0, 0};
     bool sente_to_move = true;
     bool awaiting_tcp_message = false;

@@ -29,7 +29,7 @@ int mark_style(bool gaiji) {
 
 bool traditional_text() {
     return (notation_style == 2 || notation_style == 3) &&
-           (rule_check || player_type[0] == 1 || player_type[1] == 1 ||
+           (rule_check || player_type[0] == player_computer || player_type[1] == player_computer ||
             app_mode == shell_mode::book_editing || app_mode == shell_mode::book_piece_held);
 }
 

@@ -32,7 +32,8 @@ int mark_style() {
 // (or a computer made them), since its relative words need a legal position.
 bool traditional_text() {
     if (notation_style != 2 && notation_style != 3) return false;
-    return rule_check || player_type[0] != 0 || player_type[1] != 0 || book_editing();
+    return rule_check || player_type[0] != player_human || player_type[1] != player_human ||
+           book_editing();
 }
 
 // Puts a mark in place of the first blank of a padded move text, or after it.

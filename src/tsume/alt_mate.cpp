@@ -267,10 +267,10 @@ std::string tidy_move_text(int from, int to, int piece, int previous_to) {
     std::string text = short_move_text(from, to, piece, previous_to);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     const int kind = kind_of(piece);
-    const int target = to & 0x7F;
+    const int target = target_of(to);
     const int rank = target % 10;
     const bool far_rank = rank == 1 || rank == 9;
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const bool own_sente = owner_of(piece) == sente;
         const bool plain = kind == kind_pawn ||
                            (kind == kind_lance && rank == (own_sente ? 9 : 1)) ||
@@ -284,7 +284,7 @@ std::string tidy_move_text(int from, int to, int piece, int previous_to) {
     const bool corner = target == 11 || target == 19 || target == 91 || target == 99;
     bool plain = kind == kind_pawn || kind == kind_lance || kind == kind_king ||
                  (kind == kind_knight && far_rank);
-    if (to & 0x80)
+    if (promotes(to))
         plain = kind == kind_pawn || kind == kind_lance || (kind == kind_knight && far_rank) ||
                 (kind == kind_bishop && corner);
     if (plain && !text.empty() && text.back() == ')') {

@@ -191,12 +191,12 @@ bool add_board_variants(int from, int to) {
         const bool in_front = to == K - forward();
         if (far <= 2) {
             if (checks_from(promote_code(code), to))
-                return !check_list_add(from, to | 0x80, promoted_priority(base(true)));
+                return !check_list_add(from, promote_to(to), promoted_priority(base(true)));
             return true;
         }
         if (far <= 4 && status) {
             if (checks_from(promote_code(code), to) &&
-                check_list_add(from, to | 0x80, promoted_priority(base(true))))
+                check_list_add(from, promote_to(to), promoted_priority(base(true))))
                 return false;
             if (in_front && checks_from(code, to) && check_list_add(from, to, base(false)))
                 return false;
@@ -208,7 +208,7 @@ bool add_board_variants(int from, int to) {
     if (kind == kind_lance) {
         const bool plain_ok = from / 10 == K / 10 && cur_board[to] != 0;
         if (status && checks_from(promote_code(code), to) &&
-            check_list_add(from, to | 0x80, promoted_priority(base(true))))
+            check_list_add(from, promote_to(to), promoted_priority(base(true))))
             return false;
         if (status != 2 && plain_ok && checks_from(code, to) &&
             check_list_add(from, to, base(false)))
@@ -218,7 +218,7 @@ bool add_board_variants(int from, int to) {
     if (kind == kind_bishop || kind == kind_rook) {
         if (status) {
             if ((near || checks_from(promote_code(code), to)) &&
-                check_list_add(from, to | 0x80, promoted_priority(base(true))))
+                check_list_add(from, promote_to(to), promoted_priority(base(true))))
                 return false;
             if (on_king_line(kind, to) && checks_from(code, to) &&
                 check_list_add(from, to, base(false)))
@@ -235,7 +235,7 @@ bool add_board_variants(int from, int to) {
     }
     // Knights, silvers, golds and the promoted minor pieces.
     if (status && checks_from(promote_code(code), to) &&
-        check_list_add(from, to | 0x80, promoted_priority(base(true))))
+        check_list_add(from, promote_to(to), promoted_priority(base(true))))
         return false;
     if (status != 2 && checks_from(code, to) && check_list_add(from, to, base(false))) return false;
     return true;
@@ -330,7 +330,7 @@ void gen_discovered() {
                 if (bk == kind_lance && oute_state.attacker && to % 10 == 2) --p;
                 check_list_merge(blocker, to, p, sl);
             }
-            if (status) check_list_merge(blocker, to | 0x80, g + gain_of(bcode), sl);
+            if (status) check_list_merge(blocker, promote_to(to), g + gain_of(bcode), sl);
         }
     }
 }

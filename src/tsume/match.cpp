@@ -181,7 +181,7 @@ void tsume_match_begin() {
     const int attacker = teban;
     tsume_set_sides(king_of(attacker), attacker ? 1 : 0);
     // The user plays the attacker: a machine's name on that side would be wrong.
-    player_type[static_cast<std::size_t>(player_index(attacker))] = 0;
+    player_type[static_cast<std::size_t>(player_index(attacker))] = player_human;
     std::string& name = player_names[static_cast<std::size_t>(side_index(attacker))];
     if (name.rfind("コンピュータ", 0) == 0 || name.rfind(tsume_product_name, 0) == 0) name = "人";
     notify_position_changed();

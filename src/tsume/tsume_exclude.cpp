@@ -47,7 +47,7 @@ int tsume_excluded_match(int from, int to, int kind) {
 int tsume_root_only_match(int from, int to, int kind) {
     if (tsume_root_only_from >= 11) return from == tsume_root_only_from && to == tsume_root_only_to;
     const bool kind_matches =
-        from == tsume_root_only_from || (from > 99 && kind == tsume_root_only_from);
+        from == tsume_root_only_from || (is_drop_from(from) && kind == tsume_root_only_from);
     return kind_matches && to == tsume_root_only_to;
 }
 

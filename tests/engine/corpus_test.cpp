@@ -21,7 +21,7 @@ TEST(Corpus, EveryPositionSetsUpAndReadsBackAsWritten) {
         EXPECT_EQ(test::board_text_of_ply(0), text);
         // The side that has just moved is not in check. Mate problems have no attacker king,
         // which the engine's rules must take as well.
-        const int king = cur_piece_list[teban == sente ? 40 : 39];
+        const int king = cur_piece_list[opponent_king_slot(teban)];
         if (is_board_square(king)) {
             EXPECT_FALSE(is_attacked(king, teban));
         } else {

@@ -30,8 +30,8 @@ void set_node(const std::string& sfen, int stage = 0, int depth = 0) {
     recapture_square = 0;
     build_attack_maps();
     king_danger_state = {};
-    king_danger_state.own_king = cur_piece_list[teban ? 39 : 40];
-    king_danger_state.enemy_king = cur_piece_list[teban ? 40 : 39];
+    king_danger_state.own_king = cur_piece_list[king_slot(teban)];
+    king_danger_state.enemy_king = cur_piece_list[opponent_king_slot(teban)];
 }
 
 // A board of the given squares (letters as in SFEN, "+" before a promoted one).

@@ -183,7 +183,7 @@ TEST_F(CheckEscape, PlayoutEscapesAgreeWithTheLegalMoves) {
         const int side = pos.side;
         if (!is_in_check(side)) continue;
         ++checks;
-        const int king = cur_piece_list[side ? 39 : 40];
+        const int king = cur_piece_list[king_slot(side)];
         sq_list checkers;
         attackers_of(king, opponent_of(side), 2, checkers);
         bool simple = false;

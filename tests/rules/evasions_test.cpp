@@ -129,7 +129,7 @@ move_set compare_evasions(int side, int ply, bool node, evasion_stats& stats) {
     cur_ply = ply;
     refresh_cur_pointers();
     count_hands();
-    const int king = cur_piece_list[side ? 39 : 40];
+    const int king = cur_piece_list[king_slot(side)];
     move_set got;
     if (node) {
         build_attack_maps();

@@ -59,7 +59,7 @@ inline bool set_sfen(const std::string& sfen) {
         const int kind = unpromoted_kind(code);
         int slot;
         if (kind == kind_king) {
-            slot = is_sente_piece(code) ? 39 : 40;
+            slot = king_slot(is_sente_piece(code));
             if (piece_list[0][slot]) return false;
         } else {
             if (next_slot[kind] > last_slot[kind]) return false;

@@ -86,7 +86,7 @@ struct Listed {
 std::map<MoveKey, Listed> generate(const ref::Pos& p, int mode) {
     test::load_ref_position(p);
     build_attack_map_raw();
-    const int king = p.stm ? cur_piece_list[40] : cur_piece_list[39];
+    const int king = cur_piece_list[opponent_king_slot(p.stm)];
     oute_gen_raw(king, p.stm, mode);
     std::map<MoveKey, Listed> out;
     for (int i = 0; i < check_list.count; ++i) {

@@ -82,7 +82,7 @@ void print_opening(const Args& args, int side) {
     reset_castle_template();
     reset_castle_plans();
     for (int s : {side, opponent_of(side)}) {
-        current_senkei = 0;
+        current_senkei = senkei_none;
         const int senkei = game_stage <= 2 ? classify_senkei(s) : 0;
         current_senkei = static_cast<std::uint8_t>(senkei);
         const int plan = choose_castle_plan(s);
@@ -97,7 +97,7 @@ int run_analyse(const Args& args) {
     if (!set_up_node(args, side, error)) return fail(error);
     std::printf("stage %d side %s\n", game_stage, side ? "b" : "w");
     for (int s : {side, opponent_of(side)}) {
-        const int king = cur_piece_list[s ? 39 : 40];
+        const int king = cur_piece_list[king_slot(s)];
         plan_setup_side(s);
         std::printf("%s king %d danger %d zone %d\n", s ? "b" : "w", king, king_danger_level(s),
                     king ? king_zone_attack_level(s, king) : 0);

@@ -46,7 +46,7 @@ int run_game(const Args& args) {
         return fail("--max-moves takes 2-5000");
 
     if (!prepare_headless_game(max_moves, seconds)) return fail("no memory for the record");
-    player_type = {1, 1};
+    player_type = {player_computer, player_computer};
     com_level = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level)};
     player_names = {computer_display_name(level), computer_display_name(level)};
     if (auto* recording = dynamic_cast<platform::RecordingBackend*>(&platform::backend())) {

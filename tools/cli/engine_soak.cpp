@@ -277,8 +277,8 @@ int run_soak_game(const Args& args) {
     // Pondering is on, as by default.
     ponder_enabled = 1;
     const int computer_index = computer == "sente" ? 0 : 1;
-    player_type = {0, 0};
-    player_type[static_cast<std::size_t>(computer_index)] = 1;
+    player_type = {player_human, player_human};
+    player_type[static_cast<std::size_t>(computer_index)] = player_computer;
     com_level = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level)};
     // player_names is indexed gote 0, sente 1.
     player_names = {"人", computer_display_name(level)};

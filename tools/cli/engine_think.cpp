@@ -141,7 +141,7 @@ void prepare_driver_engine(int level) {
     think_delay = 0;
     ponder_enabled = 0;
     learning_enabled = 0;  // a driver's games teach the learning file nothing
-    player_type = {1, 1};
+    player_type = {player_computer, player_computer};
     if (level >= 0 && level <= 7)
         com_level = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level)};
     engine_reset();

@@ -44,7 +44,7 @@ bool stop_requested() {
 }
 
 int tcp_side_index() {
-    return player_type[0] == 3 ? 0 : 1;
+    return player_type[0] == player_tcpip ? 0 : 1;
 }
 
 // player_names is indexed by side index (1 sente, 0 gote); player_type by 0 sente, 1 gote.
@@ -130,7 +130,7 @@ int net_open_link() {
         if (rc == 0) {
             net_link_up = 1;
             // A person playing sente against a remote gote is told that the link is up.
-            if (tcp == 1 && player_type[0] == 0) platform::play_warning_beep();
+            if (tcp == 1 && player_type[0] == player_human) platform::play_warning_beep();
         } else {
             net_close();
         }

@@ -125,7 +125,7 @@ std::string csa_move_text(int from, int to, int piece, int side_after) {
     if (promotes(to)) kind = (kind + promoted_bit) & 0x0F;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%c%02d%02d", side_after == sente ? '-' : '+',
-                  from >= 100 ? 0 : from % 100, target_of(to) % 100);
+                  is_drop_from(from) ? 0 : from % 100, target_of(to) % 100);
     return buf + std::string(csa_piece_table[static_cast<std::size_t>(kind)]);
 }
 

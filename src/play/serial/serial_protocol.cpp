@@ -30,7 +30,7 @@ char serial_check_char(std::string_view text) {
 std::string serial_check_text(int from, int to, int piece) {
     if (to < 11) return to == 0 ? "MAKE" : "BBBBBBBBBB";
     const int target = target_of(to);
-    if (from >= 100) {
+    if (is_drop_from(from)) {
         const int kind = piece & 0x0F;
         return std::to_string(target) +
                std::string(kind == kind_pawn ? "HU"
