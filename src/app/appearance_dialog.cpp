@@ -178,9 +178,9 @@ void CPieceStyleDlg::Load() {
     OnExternalToggled(external);
 }
 
-void CPieceStyleDlg::FillTypefaces(int size_class, int item) {
+void CPieceStyleDlg::FillTypefaces(int class_shown, int item) {
     typeface->clear();
-    for (const std::string& name : typeface_items(std::max(0, size_class), true_colour()))
+    for (const std::string& name : typeface_items(std::max(0, class_shown), true_colour()))
         typeface->addItem(QString::fromStdString(name));
     typeface->setCurrentIndex(std::clamp(item, 0, typeface->count() - 1));
 }

@@ -41,7 +41,7 @@ class CPieceStyleDlg : public QDialog {
     QPushButton* browse;
 
   private:
-    void FillTypefaces(int size_class, int item);
+    void FillTypefaces(int class_shown, int item);
     void Browse();
     int shown_class_ = -1;
 };

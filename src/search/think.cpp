@@ -138,12 +138,12 @@ int book_eval_value(int side, int evaluation_class) {
     return side == sente ? value : -value;
 }
 
-int think(int side, int random_mode, int com_main_time, int seconds, move_pair& think_result,
+int think(int side, int random_bits, int main_time_minutes, int seconds, move_pair& think_result,
           int think_mode) {
     think_ticks_start();
     predicted_reply = {};
     const think_time_args time =
-        normalise_think_time(com_main_time, seconds, think_time_upper_limit);
+        normalise_think_time(main_time_minutes, seconds, think_time_upper_limit);
     if (side != teban) return think_not_to_move;
     // The move's deadline holds from here on, the book's minimum think time included.
     const think_step_reset step_reset;
@@ -157,7 +157,7 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
     const int mode = ponder_started ? think_mode_ponder : think_mode;
 
     move_pair move;
-    const int book = book_computer(side, random_mode & 1, move, mode == think_mode_ponder ? 1 : 0);
+    const int book = book_computer(side, random_bits & 1, move, mode == think_mode_ponder ? 1 : 0);
     if (book == -1) {
         think_result.to = 1;
         return think_interrupted;
@@ -198,7 +198,7 @@ int think(int side, int random_mode, int com_main_time, int seconds, move_pair& 
         if (think_main_hook)
             status = think_main_hook(side, think_result);
         else
-            status = think_main(side, random_mode, time.seconds, think_result, time.main_minutes);
+            status = think_main(side, random_bits, time.seconds, think_result, time.main_minutes);
     }
     enter_think_step(think_step::finish);
     wait_out_min_think_time(mode);

@@ -46,9 +46,9 @@ extern int think_score_valid;
 // The side code of the running think.
 extern int think_side;
 
-// side: 0x80 sente, 0 gote; random_mode: 乱数使用 (bit 0 book, bit 1 search noise);
-// com_main_time: the computer's main time in minutes (0 or less none); seconds: 思考制限.
-int think(int side, int random_mode, int com_main_time, int seconds, move_pair& think_result,
+// side: 0x80 sente, 0 gote; random_bits: 乱数使用 (bit 0 book, bit 1 search noise);
+// main_time_minutes: the computer's main time in minutes (0 or less none); seconds: 思考制限.
+int think(int side, int random_bits, int main_time_minutes, int seconds, move_pair& think_result,
           int think_mode);
 
 // What the last think main did beyond its answer, for the driver and the tests: the moves the
@@ -66,7 +66,7 @@ struct think_stats_t {
 extern think_stats_t think_stats;
 
 // Called by think with the normalised time arguments; owns the landing point of a stop.
-int think_main(int side, int random_mode, int seconds, move_pair& think_result, int main_minutes);
+int think_main(int side, int random_bits, int seconds, move_pair& think_result, int main_minutes);
 
 // The move to ponder on when the opponent's move came from elsewhere: the first candidate of
 // the node move selection at ply 0 (node hash off, depth 0), (0, 0) for an empty list.

@@ -735,10 +735,10 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
 
 }  // namespace
 
-int think_main(int side, int random_mode, int seconds, move_pair& think_result, int main_minutes) {
+int think_main(int side, int random_bits, int seconds, move_pair& think_result, int main_minutes) {
     int status = think_resigns;
     try {
-        status = think_main_steps(side, random_mode, seconds, think_result, main_minutes);
+        status = think_main_steps(side, random_bits, seconds, think_result, main_minutes);
     } catch (const search_stop&) {
         think_result.to = 1;
         status = think_interrupted;

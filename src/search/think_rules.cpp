@@ -162,14 +162,14 @@ int final_search_depth(int level_value, int own_danger, int limit_seconds, int l
     return level_value;
 }
 
-score_window final_search_window(int root_estimate, int stage, int score_inf_value) {
+score_window final_search_window(int estimate, int stage, int score_inf_value) {
     const int half = stage >= 2 ? 500 : 250;
-    return {std::max(root_estimate - half, -score_inf_value),
-            std::min(root_estimate + half, score_inf_value)};
+    return {std::max(estimate - half, -score_inf_value),
+            std::min(estimate + half, score_inf_value)};
 }
 
-std::uint8_t random_seed_from_clock(int random_mode) {
-    if ((random_mode & 2) == 0) return 0;
+std::uint8_t random_seed_from_clock(int random_bits) {
+    if ((random_bits & 2) == 0) return 0;
     const std::time_t now = platform::wall_clock();
     return static_cast<std::uint8_t>((now % 60 + 60) % 2);
 }

@@ -99,14 +99,14 @@ struct score_window {
     int alpha = 0;
     int beta = 0;
 };
-score_window final_search_window(int root_estimate, int stage, int score_inf_value);
+score_window final_search_window(int estimate, int stage, int score_inf_value);
 // In a tournament with both kings safe and entered the search drops to level 1.
 int entered_kings_level(int level, int tournament, int own_danger, int opp_danger, bool entered);
 
 // The evaluation noise of a think: on when the randomness setting's bit 1 asks for it and the
 // clock's seconds are odd, so about every second think is noisy. The seconds come from the
 // platform's clock, which tests set.
-std::uint8_t random_seed_from_clock(int random_mode);
+std::uint8_t random_seed_from_clock(int random_bits);
 
 // ---- Root rules ------------------------------------------------------------------------------
 

@@ -11,10 +11,10 @@
 
 namespace quendo {
 
-int choose_piece_set(int piece_set, int screen_bpp, unsigned screen_colours, int h) {
-    const bool true_colour = screen_bpp >= 16;
-    if (piece_set < (true_colour ? 26 : 22)) return piece_set;
-    if (screen_colours < 256) return 2;
+int choose_piece_set(int setting, int bpp, unsigned colours, int h) {
+    const bool true_colour = bpp >= 16;
+    if (setting < (true_colour ? 26 : 22)) return setting;
+    if (colours < 256) return 2;
     if (h <= 400) return 1;
     if (h <= 480) return 3;
     if (h >= 1024) return true_colour ? 21 : 18;
@@ -23,13 +23,13 @@ int choose_piece_set(int piece_set, int screen_bpp, unsigned screen_colours, int
     return 6;
 }
 
-int size_class_of_piece_set(int set, int screen_bpp) {
+int size_class_of_piece_set(int set, int bpp) {
     // Sets 0 to 21 on palette displays, 0 to 25 in true colour.
     static const int palette[] = {0, 1, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6};
     static const int true_colour[] = {0, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4,
                                       4, 4, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6};
     if (set < 0) return -1;
-    if (screen_bpp >= 16) return set < 26 ? true_colour[set] : -1;
+    if (bpp >= 16) return set < 26 ? true_colour[set] : -1;
     return set < 22 ? palette[set] : -1;
 }
 
@@ -44,8 +44,8 @@ int info_font_height_of_class(int size_class) {
     return heights[std::clamp(size_class, 0, 6)];
 }
 
-int info_font_height_of_cells(int cell_w) {
-    return cell_w * 10 / 17 < 17 ? -(cell_w * 10 / 17) : -16;
+int info_font_height_of_cells(int width) {
+    return width * 10 / 17 < 17 ? -(width * 10 / 17) : -16;
 }
 
 CellSize fitted_view_size(CellSize cell) {
@@ -156,9 +156,9 @@ bool save_profile_at_exit() {
     return false;
 }
 
-CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running) {
-    if (busy_state != busy_kind::idle || replay_running) return CloseStep::refuse;
-    switch (app_mode) {
+CloseStep close_step(shell_mode mode, busy_kind busy, bool replay_running) {
+    if (busy != busy_kind::idle || replay_running) return CloseStep::refuse;
+    switch (mode) {
         case shell_mode::game:
         case shell_mode::game_piece_held:
             return CloseStep::ask_interrupt_game;

@@ -13,20 +13,20 @@ namespace quendo {
 // The piece set for a piece_set setting that was not chosen yet (26 or more on a
 // true-colour screen, 22 or more otherwise), from the screen and the desktop height;
 // a chosen set stays as it is.
-int choose_piece_set(int piece_set, int screen_bpp, unsigned screen_colours, int desktop_height);
+int choose_piece_set(int setting, int bpp, unsigned colours, int desktop_height);
 
 // The size class of a built-in set and the cell size of a class, for the first placement
 // of the main window; -1 for a set that has no size.
-int size_class_of_piece_set(int piece_set, int screen_bpp);
+int size_class_of_piece_set(int set, int bpp);
 struct CellSize {
     int width;
     int height;
 };
 CellSize cell_size_of_class(int size_class);
 // The information font height (negative pixels) that goes with a size class, and with a user
-// piece bitmap of cell width cell_w.
+// piece bitmap whose cells are `width` pixels wide.
 int info_font_height_of_class(int size_class);
-int info_font_height_of_cells(int cell_w);
+int info_font_height_of_cells(int width);
 // The client size of the main view that shows cells of that size whole (the board, both
 // stands and the information panel).
 CellSize fitted_view_size(CellSize cell);
@@ -99,6 +99,6 @@ enum class CloseStep {
     put_back_and_ask,    // put the held piece back, then as ask_quit_editing
     go_on,               // on to the save question
 };
-CloseStep close_step(shell_mode app_mode, busy_kind busy_state, bool replay_running);
+CloseStep close_step(shell_mode mode, busy_kind busy, bool replay_running);
 
 }  // namespace quendo

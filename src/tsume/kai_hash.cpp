@@ -115,14 +115,14 @@ void kai_hash_free() {
     kai_pool_used = 0;
 }
 
-std::uint32_t kai_bucket_of(const table_key& key, bool sente) {
-    return ((key.index & ~1u) | (sente ? 0u : 1u)) & (kai_bucket_count - 1);
+std::uint32_t kai_bucket_of(const table_key& key, bool for_sente) {
+    return ((key.index & ~1u) | (for_sente ? 0u : 1u)) & (kai_bucket_count - 1);
 }
 
-int kai_hash_add_mate_at(const table_key& key, bool sente, hand_word hand, int from, int to,
+int kai_hash_add_mate_at(const table_key& key, bool for_sente, hand_word hand, int from, int to,
                          int distance, bool excluding) {
     if (!kai_pool) return -1;
-    const std::uint32_t b = kai_bucket_of(key, sente);
+    const std::uint32_t b = kai_bucket_of(key, for_sente);
     kai_node* tail = nullptr;
     for (kai_node* n = node_at(kai_buckets[b]); n; n = node_at(n->next)) {
         tail = n;
@@ -149,10 +149,10 @@ int kai_hash_add_mate_at(const table_key& key, bool sente, hand_word hand, int f
     return 0;
 }
 
-int kai_hash_add_move_at(const table_key& key, bool sente, hand_word hand, int from, int to,
+int kai_hash_add_move_at(const table_key& key, bool for_sente, hand_word hand, int from, int to,
                          bool interposition) {
     if (!kai_pool) return -1;
-    const std::uint32_t b = kai_bucket_of(key, sente);
+    const std::uint32_t b = kai_bucket_of(key, for_sente);
     kai_node* tail = nullptr;
     for (kai_node* n = node_at(kai_buckets[b]); n; n = node_at(n->next)) {
         tail = n;
@@ -172,11 +172,11 @@ int kai_hash_add_move_at(const table_key& key, bool sente, hand_word hand, int f
     return 0;
 }
 
-const kai_node* kai_hash_lookup_at(const table_key& key, bool sente, hand_word hand,
+const kai_node* kai_hash_lookup_at(const table_key& key, bool for_sente, hand_word hand,
                                    const kai_move_filter& skip) {
     if (!kai_pool) return nullptr;
     const kai_node* best = nullptr;
-    for (const kai_node* n = node_at(kai_buckets[kai_bucket_of(key, sente)]); n;
+    for (const kai_node* n = node_at(kai_buckets[kai_bucket_of(key, for_sente)]); n;
          n = node_at(n->next)) {
         if (n->key != key.stored || !live(*n) || !hand_covers(hand, n->hand)) continue;
         if (skip && skip(*n)) continue;
@@ -187,26 +187,26 @@ const kai_node* kai_hash_lookup_at(const table_key& key, bool sente, hand_word h
     return best;
 }
 
-const kai_node* kai_hash_lookup_replayed_at(const table_key& key, bool sente, hand_word hand) {
+const kai_node* kai_hash_lookup_replayed_at(const table_key& key, bool for_sente, hand_word hand) {
     if (!kai_pool) return nullptr;
-    for (const kai_node* n = node_at(kai_buckets[kai_bucket_of(key, sente)]); n;
+    for (const kai_node* n = node_at(kai_buckets[kai_bucket_of(key, for_sente)]); n;
          n = node_at(n->next))
         if (n->key == key.stored && live(*n) && hand_covers(hand, n->hand)) return n;
     return nullptr;
 }
 
-void kai_hash_for_each_at(const table_key& key, bool sente,
+void kai_hash_for_each_at(const table_key& key, bool for_sente,
                           const std::function<bool(kai_node&)>& visit) {
     if (!kai_pool) return;
-    for (kai_node* n = node_at(kai_buckets[kai_bucket_of(key, sente)]); n; n = node_at(n->next))
+    for (kai_node* n = node_at(kai_buckets[kai_bucket_of(key, for_sente)]); n; n = node_at(n->next))
         if (n->key == key.stored && !visit(*n)) return;
 }
 
 namespace {
 template <typename Match>
-bool find_before_marker(const table_key& key, bool sente, hand_word hand, Match match) {
+bool find_before_marker(const table_key& key, bool for_sente, hand_word hand, Match match) {
     bool found = false;
-    kai_hash_for_each_at(key, sente, [&](kai_node& n) {
+    kai_hash_for_each_at(key, for_sente, [&](kai_node& n) {
         if (n.from == kai_mated_marker) return false;
         if (live(n) && hand_covers(hand, n.hand) && match(n)) {
             found = true;
@@ -218,25 +218,26 @@ bool find_before_marker(const table_key& key, bool sente, hand_word hand, Match 
 }
 }  // namespace
 
-bool kai_hash_has_drop_to_at(const table_key& key, bool sente, hand_word hand, int to) {
-    return find_before_marker(key, sente, hand, [&](const kai_node& n) {
+bool kai_hash_has_drop_to_at(const table_key& key, bool for_sente, hand_word hand, int to) {
+    return find_before_marker(key, for_sente, hand, [&](const kai_node& n) {
         return n.from >= 1 && n.from <= 10 && n.to == to;
     });
 }
 
-bool kai_hash_has_move_at(const table_key& key, bool sente, hand_word hand, int from, int to) {
-    return find_before_marker(key, sente, hand,
+bool kai_hash_has_move_at(const table_key& key, bool for_sente, hand_word hand, int from, int to) {
+    return find_before_marker(key, for_sente, hand,
                               [&](const kai_node& n) { return n.from == from && n.to == to; });
 }
 
-bool kai_hash_has_marker9_to_at(const table_key& key, bool sente, hand_word hand, int to) {
-    return find_before_marker(
-        key, sente, hand, [&](const kai_node& n) { return n.from == kai_marker9 && n.to == to; });
+bool kai_hash_has_marker9_to_at(const table_key& key, bool for_sente, hand_word hand, int to) {
+    return find_before_marker(key, for_sente, hand, [&](const kai_node& n) {
+        return n.from == kai_marker9 && n.to == to;
+    });
 }
 
-int kai_hash_delete_at(const table_key& key, bool sente, hand_word hand, int from, int to) {
+int kai_hash_delete_at(const table_key& key, bool for_sente, hand_word hand, int from, int to) {
     int result = -1;
-    kai_hash_for_each_at(key, sente, [&](kai_node& n) {
+    kai_hash_for_each_at(key, for_sente, [&](kai_node& n) {
         if (live(n) && hand_covers(n.hand, hand) && n.from == from && n.to == to) {
             n.from = kai_deleted;
             result = 0;

@@ -49,35 +49,35 @@ void kai_hash_clear();
 void kai_hash_free();
 bool kai_hash_on();
 
-std::uint32_t kai_bucket_of(const table_key& key, bool sente);
+std::uint32_t kai_bucket_of(const table_key& key, bool for_sente);
 
 // Attacker move with its mate distance (a drop's from already turned into the kind).
 // `excluding` is true while root moves are excluded (alternative-mate check).
-int kai_hash_add_mate_at(const table_key& key, bool sente, hand_word hand, int from, int to,
+int kai_hash_add_mate_at(const table_key& key, bool for_sente, hand_word hand, int from, int to,
                          int distance, bool excluding);
 // Defender move (from already coded: square, 1 pawn drop, 8 other drop, 0 mated marker).
 // `interposition` is false for the marker, king moves and captures.
-int kai_hash_add_move_at(const table_key& key, bool sente, hand_word hand, int from, int to,
+int kai_hash_add_move_at(const table_key& key, bool for_sente, hand_word hand, int from, int to,
                          bool interposition);
 
 // Best live attack node: shortest distance, at equal distance a promotion. `skip` (may be
 // empty) leaves out excluded moves.
 using kai_move_filter = std::function<bool(const kai_node&)>;
-const kai_node* kai_hash_lookup_at(const table_key& key, bool sente, hand_word hand,
+const kai_node* kai_hash_lookup_at(const table_key& key, bool for_sente, hand_word hand,
                                    const kai_move_filter& skip = {});
 // First live node whose hand `hand` covers (the hint replay).
-const kai_node* kai_hash_lookup_replayed_at(const table_key& key, bool sente, hand_word hand);
+const kai_node* kai_hash_lookup_replayed_at(const table_key& key, bool for_sente, hand_word hand);
 
 // Visits every node of the key's chain with that stored key, in chain order, deleted ones
 // and markers included; the visitor returns false to stop.
-void kai_hash_for_each_at(const table_key& key, bool sente,
+void kai_hash_for_each_at(const table_key& key, bool for_sente,
                           const std::function<bool(kai_node&)>& visit);
 
-bool kai_hash_has_drop_to_at(const table_key& key, bool sente, hand_word hand, int to);
-bool kai_hash_has_move_at(const table_key& key, bool sente, hand_word hand, int from, int to);
-bool kai_hash_has_marker9_to_at(const table_key& key, bool sente, hand_word hand, int to);
+bool kai_hash_has_drop_to_at(const table_key& key, bool for_sente, hand_word hand, int to);
+bool kai_hash_has_move_at(const table_key& key, bool for_sente, hand_word hand, int from, int to);
+bool kai_hash_has_marker9_to_at(const table_key& key, bool for_sente, hand_word hand, int to);
 // Marks the first live node of that move, whose stored hand covers `hand`, deleted; 0, or
 // -1 when none matched.
-int kai_hash_delete_at(const table_key& key, bool sente, hand_word hand, int from, int to);
+int kai_hash_delete_at(const table_key& key, bool for_sente, hand_word hand, int from, int to);
 
 }  // namespace quendo

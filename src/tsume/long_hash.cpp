@@ -82,12 +82,12 @@ enum class slot_rule { walk_on, take, give_up };
 // `rule` decides; when the walk ends on other positions' slots, the last one is taken when
 // `last_gives_way` says so. nullptr: the store is dropped.
 template <typename Rule, typename LastGivesWay>
-tsume_long_hash_entry* store_target(const table_key& key, bool sente, Rule rule,
+tsume_long_hash_entry* store_target(const table_key& key, bool for_sente, Rule rule,
                                     LastGivesWay last_gives_way) {
     tsume_long_hash_entry* target = nullptr;
     bool decided = false;
     const std::uint32_t last =
-        walk(tsume_long_home(key.index, sente), [&](tsume_long_hash_entry& e) {
+        walk(tsume_long_home(key.index, for_sente), [&](tsume_long_hash_entry& e) {
             if (is_free(e)) {
                 target = &e;
                 decided = true;
@@ -137,16 +137,16 @@ void tsume_long_hash_free() {
     tsume_long_hash_entries = 0;
 }
 
-std::uint32_t tsume_long_home(std::uint32_t index_word, bool sente) {
-    const std::uint32_t i = sente ? (index_word & ~1u) : (index_word | 1u);
+std::uint32_t tsume_long_home(std::uint32_t index_word, bool for_sente) {
+    const std::uint32_t i = for_sente ? (index_word & ~1u) : (index_word | 1u);
     return i & (tsume_long_hash_entries - 1);
 }
 
-const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool sente, hand_word hand,
-                                                 bool attacker_probe) {
+const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool for_sente,
+                                                 hand_word hand, bool attacker_probe) {
     if (!tsume_long_hash) return nullptr;
     const tsume_long_hash_entry* found = nullptr;
-    walk(tsume_long_home(key.index, sente), [&](const tsume_long_hash_entry& e) {
+    walk(tsume_long_home(key.index, for_sente), [&](const tsume_long_hash_entry& e) {
         if (e.pn == long_pn_empty) return true;
         if (e.pn == long_pn_deleted || e.key != key.stored) return false;
         // A mate holds for any hand with at least the stored pieces; a failure for any hand
@@ -162,11 +162,11 @@ const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool sent
     return found;
 }
 
-const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, bool sente,
+const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, bool for_sente,
                                                           hand_word hand) {
     if (!tsume_long_hash) return nullptr;
     const tsume_long_hash_entry* found = nullptr;
-    walk(tsume_long_home(key.index, sente), [&](const tsume_long_hash_entry& e) {
+    walk(tsume_long_home(key.index, for_sente), [&](const tsume_long_hash_entry& e) {
         if (e.pn == long_pn_empty) return true;
         if (e.pn == 0 && e.key == key.stored && hand_covers(hand, e.hand)) found = &e;
         return found != nullptr;
@@ -174,11 +174,11 @@ const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, 
     return found;
 }
 
-void tsume_long_store_at(const table_key& key, bool sente, hand_word hand, int pn, int from, int to,
-                         int word) {
+void tsume_long_store_at(const table_key& key, bool for_sente, hand_word hand, int pn, int from,
+                         int to, int word) {
     if (!tsume_long_hash) return;
     tsume_long_hash_entry* target = store_target(
-        key, sente,
+        key, for_sente,
         [&](const tsume_long_hash_entry& e) {
             if (pn == 0) {
                 // A mate in one is the best there is; otherwise the entry goes only when the
@@ -194,11 +194,11 @@ void tsume_long_store_at(const table_key& key, bool sente, hand_word hand, int p
     if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
 }
 
-void tsume_long_store_defence_at(const table_key& key, bool sente, hand_word hand, int pn, int from,
-                                 int to, int word) {
+void tsume_long_store_defence_at(const table_key& key, bool for_sente, hand_word hand, int pn,
+                                 int from, int to, int word) {
     if (!tsume_long_hash) return;
     tsume_long_hash_entry* target = store_target(
-        key, sente,
+        key, for_sente,
         [&](const tsume_long_hash_entry& e) {
             if (pn > 0) return e.pn < pn ? slot_rule::take : slot_rule::give_up;
             if (word == 1 || e.pn != 0 || hand_covers(e.hand, hand)) return slot_rule::take;
@@ -235,11 +235,11 @@ namespace {
 
 // A probe of a position with pieces taken off finds its own entries first, else a mate of
 // the real position with the same board.
-const tsume_long_hash_entry* probe(bool sente, hand_word hand, bool attacker_probe) {
+const tsume_long_hash_entry* probe(bool for_sente, hand_word hand, bool attacker_probe) {
     const tsume_long_hash_entry* e =
-        tsume_long_probe_at(tsume_long_key(), sente, hand, attacker_probe);
+        tsume_long_probe_at(tsume_long_key(), for_sente, hand, attacker_probe);
     if (e || lift_depth == 0) return e;
-    e = tsume_long_probe_at(tsume_current_key(), sente, hand, attacker_probe);
+    e = tsume_long_probe_at(tsume_current_key(), for_sente, hand, attacker_probe);
     return e && e->pn == 0 ? e : nullptr;
 }
 

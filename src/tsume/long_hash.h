@@ -37,22 +37,22 @@ int tsume_long_hash_alloc();
 void tsume_long_hash_clear();
 void tsume_long_hash_free();
 
-// Home slot of a position whose side is `sente` (attacker positions under the attacker's
-// side, defender positions under the defender's).
-std::uint32_t tsume_long_home(std::uint32_t index_word, bool sente);
+// Home slot of a position whose side is sente when `for_sente` (attacker positions under the
+// attacker's side, defender positions under the defender's).
+std::uint32_t tsume_long_home(std::uint32_t index_word, bool for_sente);
 
 // The probes: the entry that applies to this hand, or nullptr. `attacker_probe` makes an
 // entry of pn 1 end the walk (it says nothing an attacker node does not already know).
-const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool sente, hand_word hand,
-                                                 bool attacker_probe);
+const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool for_sente,
+                                                 hand_word hand, bool attacker_probe);
 // A mate entry (pn 0) with the key whose stored hand `hand` covers.
-const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, bool sente,
+const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, bool for_sente,
                                                           hand_word hand);
 // The stores; pn is capped at 127. `word` is the distance, or the defender's path flag.
-void tsume_long_store_at(const table_key& key, bool sente, hand_word hand, int pn, int from, int to,
-                         int word);
-void tsume_long_store_defence_at(const table_key& key, bool sente, hand_word hand, int pn, int from,
-                                 int to, int word);
+void tsume_long_store_at(const table_key& key, bool for_sente, hand_word hand, int pn, int from,
+                         int to, int word);
+void tsume_long_store_defence_at(const table_key& key, bool for_sente, hand_word hand, int pn,
+                                 int from, int to, int word);
 
 // The same on the position of cur_ply (side codes). A drop's from goes in as the hand slot
 // and is stored as the kind. The attacker probe counts a path-dependent no-mate entry in

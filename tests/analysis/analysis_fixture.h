@@ -18,6 +18,7 @@
 #include "search/engine_flags.h"
 #include "search/think.h"
 #include "shell/shell_state.h"
+#include "support/scoped_globals.h"
 
 namespace quendo::test {
 
@@ -53,7 +54,6 @@ class AnalysisTest : public BookTest {
         busy_state = busy_kind::idle;
         user_record_folder = dir;
         notation_style = 2;
-        saved_book_file = book_file_table[0];
         build_book();
         ASSERT_EQ(load_record("game.kif"), 0);
         install_fixed_answers();
@@ -65,7 +65,6 @@ class AnalysisTest : public BookTest {
         record_file_path.clear();
         record_name.clear();
         user_record_folder.clear();
-        book_file_table[0] = saved_book_file;
         BookTest::TearDown();
     }
 
@@ -183,7 +182,7 @@ class AnalysisTest : public BookTest {
     }
 
     std::string dir;
-    std::string saved_book_file;
+    ScopedGlobals<std::string> keep_{book_file_table[0]};
     std::string book_path;
     std::string record_path;
     std::map<int, engine_row> engine;

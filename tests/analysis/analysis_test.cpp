@@ -340,7 +340,7 @@ TEST_F(AnalysisTest, TheDriverKeepsTheLearningFileInTheUsersDataFolder) {
 // fails with the reason, and a FIFO (as a device would be) is left what it is.
 TEST_F(AnalysisTest, TheDriverFailsWhenItsReportCannotBeWritten) {
     ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
-    for (const std::string out : {dir + "no-such-folder/r.txt", dir + "fifo"}) {
+    for (const std::string& out : {dir + "no-such-folder/r.txt", dir + "fifo"}) {
         SCOPED_TRACE(out);
         const CliResult r = run_cli({"analyse", record_path, "--deterministic", "--items", "5",
                                      "--book", book_path, "--report", out});

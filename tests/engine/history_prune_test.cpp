@@ -17,6 +17,7 @@
 #include "search/node_state.h"
 #include "search/tt.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -281,12 +282,8 @@ const std::vector<prune_case> prune_cases = {
 
 class HistoryPrune : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved_level_ = search_level;
-        tt_was_allocated_ = tt_allocated();
-    }
+    void SetUp() override { tt_was_allocated_ = tt_allocated(); }
     void TearDown() override {
-        search_level = saved_level_;
         if (!tt_was_allocated_) tt_free();
         std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
         std::fill(std::begin(game_line_before_root), std::end(game_line_before_root),
@@ -294,7 +291,7 @@ class HistoryPrune : public ::testing::Test {
         cur_ply = 0;
         refresh_cur_pointers();
     }
-    int saved_level_ = 0;
+    test::ScopedGlobals<int> keep_{search_level};
     bool tt_was_allocated_ = false;
 };
 

@@ -25,6 +25,7 @@
 #include "search/node_state.h"
 #include "slot_numbering.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -196,9 +197,8 @@ TEST(KingZone, ChecksAreNeverProposed) {
 // the move attacks several pattern squares.
 // Puts a scripted sacrifice test in place for one scope.
 struct scoped_sacrifice_test {
-    int (*saved)(int, int, int) = kzone_sacrifice_test;
+    test::ScopedGlobals<int (*)(int, int, int)> keep{kzone_sacrifice_test};
     explicit scoped_sacrifice_test(int (*fn)(int, int, int)) { kzone_sacrifice_test = fn; }
-    ~scoped_sacrifice_test() { kzone_sacrifice_test = saved; }
 };
 
 struct sacrifice_script {

@@ -12,6 +12,7 @@
 #include "search/node_state.h"
 #include "settings/settings.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 
 namespace quendo {
 namespace {
@@ -168,14 +169,15 @@ TEST(HistRedropAfterCapture, Cases) {
 }
 
 TEST(HistFutileRootMove, Patterns) {
-    const int saved_max = max_record_length;
     // R1: sente dropped a gold on 55, gote's rook stepped 52 -> 42; the gold steps to 52.
     set_history(empty_board, 0, {}, {{record_drop | 0x15, 55, S | 5, 0}, {52, 42, 7, 0}});
     EXPECT_EQ(hist_futile_root_move(55, 52), 1);
     EXPECT_EQ(hist_futile_root_move(55, 52 | 0x80), 1);  // R1 removes the bit
-    max_record_length = 2;
-    EXPECT_EQ(hist_futile_root_move(55, 52), 0);  // N reaches the maximum length
-    max_record_length = saved_max;
+    {
+        test::ScopedGlobals keep(max_record_length);
+        max_record_length = 2;
+        EXPECT_EQ(hist_futile_root_move(55, 52), 0);  // N reaches the maximum length
+    }
     set_history(empty_board, 0, {}, {{record_drop | 0x15, 55, S | 5, 0}, {52, 42, 7, S | 1}});
     EXPECT_EQ(hist_futile_root_move(55, 52), 0);  // the rook captured
 

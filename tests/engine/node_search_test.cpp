@@ -33,6 +33,7 @@
 #include "settings/settings.h"
 #include "support/board_text.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 #include "tsume/mate_result.h"
 #include "tsume/table_ops.h"
 
@@ -411,10 +412,10 @@ TEST_F(NodeSearch, LearningTableExactAndSuperiorHand) {
 
 TEST_F(NodeSearch, BookHashValues) {
     std::vector<book_hash_entry> table(book_hash_entry_count);
+    ScopedGlobals keep(book_hash, book_hash_users, book_hash_limit, book_choice, teai);
     book_hash = table.data();
     book_hash_users = 1;
     book_hash_limit = 100;
-    const auto saved_choice = book_choice;
     book_choice = {1, 1};
     struct row {
         const char* what;
@@ -447,11 +448,6 @@ TEST_F(NodeSearch, BookHashValues) {
         EXPECT_EQ(cur_move.from, from) << r.what;
         EXPECT_EQ(pv_table[2][0].from, from) << r.what;
     }
-    teai = 0;
-    book_choice = saved_choice;
-    book_hash = nullptr;
-    book_hash_users = 0;
-    book_hash_limit = 0;
 }
 
 // ---- Time-up -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "search/node_state.h"
 #include "support/board_text.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 
 namespace quendo {
 namespace {
@@ -194,25 +195,23 @@ TEST(PlanDetect, QuickAnswerModeAndRootConditions) {
         {1, 1, {0, 0, 3}, "33-46, 57-86, 117"},
         {1, 1, {3, 0, 3}, "16, 33-46, 57-88, 117"},
     };
-    const int saved_ply = cur_ply, saved_level = search_level;
-    const std::uint8_t saved_stage = game_stage;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "quick " << c.quick << " answer " << c.answer << " stage " << c.node.stage
-                     << " ply " << c.node.ply << " level " << c.node.level);
-        SpyOrder spies(plan_order::full);
-        set_node(c.node);
-        plan_detect(sente, c.quick, c.answer);
-        EXPECT_EQ(visited, rows_without(117, c.skipped));
-        for (const plan_rule_call& call : calls) {
-            EXPECT_EQ(call.side, sente);
-            EXPECT_EQ(call.quick, c.quick);
-            EXPECT_EQ(call.answer_mode, c.answer);
+    {
+        test::ScopedGlobals keep(cur_ply, search_level, game_stage);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "quick " << c.quick << " answer " << c.answer << " stage "
+                         << c.node.stage << " ply " << c.node.ply << " level " << c.node.level);
+            SpyOrder spies(plan_order::full);
+            set_node(c.node);
+            plan_detect(sente, c.quick, c.answer);
+            EXPECT_EQ(visited, rows_without(117, c.skipped));
+            for (const plan_rule_call& call : calls) {
+                EXPECT_EQ(call.side, sente);
+                EXPECT_EQ(call.quick, c.quick);
+                EXPECT_EQ(call.answer_mode, c.answer);
+            }
         }
     }
-    cur_ply = saved_ply;
-    search_level = saved_level;
-    game_stage = saved_stage;
     refresh_cur_pointers();
 }
 
@@ -318,7 +317,7 @@ TEST(PlanDetect, KingPlanEntryGates) {
         {7, 10, 0, 0, "", 0},     {7, 0, 0, 0, "4-11", 0},  // the rule depth covers depth 0
         {7, 10, 1, 2, "3-11", 1}, {7, 10, 0, 2, "", 1},    {7, 10, 1, 9, "10-11", 1},
     };
-    const int saved_level = search_level, saved_depth = search_depth;
+    test::ScopedGlobals keep(search_level, search_depth);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " depth " << c.depth
                                         << " first_only " << c.first_only);
@@ -332,8 +331,6 @@ TEST(PlanDetect, KingPlanEntryGates) {
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(plan_list.count, count);
     }
-    search_level = saved_level;
-    search_depth = saved_depth;
     game_stage = 0;
 }
 

@@ -17,6 +17,7 @@
 #include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
+#include "support/scoped_globals.h"
 #include "target_fixture.h"
 
 namespace quendo::test::plan_rule_cases {
@@ -95,7 +96,7 @@ inline void set_rule_node(const std::string& sfen, const node& n) {
 
 inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {},
                             const case_options& options = {}) {
-    const int saved_level = search_level;
+    ScopedGlobals keep(search_level);
     set_rule_node(sfen, n);
     plan_setup_side(side);
     for (int i = 0; i < options.pre_filled; ++i) plan_list.entry[plan_list.count++] = {};
@@ -104,7 +105,6 @@ inline std::string run_rule(rule_fn rule, const std::string& sfen, int side, nod
     // Whatever the case expects, the rule reads the position without changing it and moves only
     // the side's own pieces onto board squares.
     EXPECT_TRUE(before == state_snapshot::take()) << "the rule changed the position";
-    search_level = saved_level;
     for (int i = options.pre_filled; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << "from " << int(e.from);

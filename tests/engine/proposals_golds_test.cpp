@@ -11,6 +11,7 @@
 #include "position/position_stack.h"
 #include "proposal_fixture.h"
 #include "search/node_state.h"
+#include "support/scoped_globals.h"
 
 namespace quendo {
 namespace {
@@ -127,7 +128,7 @@ TEST(GoldProposals, Fixtures) {
 
 // Each side has its own shape, chosen by the opening family of the think.
 TEST(GoldProposals, OpeningSilverAdvance) {
-    const std::uint8_t saved = current_senkei;
+    test::ScopedGlobals keep(current_senkei);
     struct row {
         int senkei;  // 4: class 2, 7: class 1, 0: neither
         const char* sfen;
@@ -147,7 +148,6 @@ TEST(GoldProposals, OpeningSilverAdvance) {
         EXPECT_EQ(proposed(prop_opening_silver_advance, r.sfen), r.expected)
             << r.senkei << " " << r.sfen;
     }
-    current_senkei = saved;
 }
 
 // The positive fixtures turned round: gote proposes the mirrored moves.

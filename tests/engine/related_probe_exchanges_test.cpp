@@ -25,6 +25,7 @@
 #include "search/table_slot.h"
 #include "search/tt.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 #include "tsume/mate_result.h"
 #include "tsume/table_key.h"
 
@@ -100,15 +101,13 @@ related_position related_after(const std::string& start, const std::vector<mv>& 
 // the search line): a refused case stores its move there too, so that only the member's
 // conditions can refuse it.
 zobrist_words key_leaving_out(int left_out) {
-    const zobrist_words saved = related_key;
+    test::ScopedGlobals keep(related_key);
     related_key = search_root_key;
     for (int k = left_out + 1; k <= cur_ply; ++k) {
         const search_line_entry& m = search_line[k - 1];
         related_key_apply(m.from, m.to, m.piece, m.captured);
     }
-    const zobrist_words built = related_key;
-    related_key = saved;
-    return built;
+    return related_key;  // copied out before `keep` puts the key back
 }
 
 // Plays the case's line, stores `stored` for the side to move at the line's end under the

@@ -15,6 +15,7 @@
 #include "search/node_state.h"
 #include "search/root_full_width.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 #include "target_fixture.h"
 #include "tsume/mate_result.h"
 
@@ -29,7 +30,6 @@ class RootFullWidth : public test::BackendFixture {
         plan_cache[1].count = 0;
         capture_list[0].count = 0;
         best_gain = 0;
-        search_level = saved_level;
         cur_ply = 0;
         refresh_cur_pointers();
         test::BackendFixture::TearDown();
@@ -60,7 +60,7 @@ class RootFullWidth : public test::BackendFixture {
         return -1;
     }
     int side = sente;
-    int saved_level = search_level;
+    test::ScopedGlobals<int, int> keep_{search_level, fixed_opening_style};
 };
 
 bool has(const std::vector<std::pair<int, int>>& moves, int from, int to) {

@@ -35,6 +35,7 @@
 #include "search_fixture.h"
 #include "support/board_text.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 #include "tsume/mate_result.h"
 
 namespace quendo::test {
@@ -359,7 +360,7 @@ TEST_F(RootSearch, RepetitionsScoreWithoutASearch) {
         refresh_cur_pointers();
         compute_hash();
         move_hash_table.assign(4, after);
-        const int saved_move_no = cur_move_no;
+        ScopedGlobals keep(cur_move_no);
         cur_move_no = 3;
         ASSERT_EQ(root_move_repeats(sente, m.from, m.to), 2) << r.what;
         int values[root_list_capacity];
@@ -370,7 +371,6 @@ TEST_F(RootSearch, RepetitionsScoreWithoutASearch) {
             if (movlist[0].entry[i].to == r.to) value = values[i];
         EXPECT_EQ(value, r.perpetual ? -score_inf : -100) << r.what;
         EXPECT_GT(node_count, nodes);  // the other move was searched
-        cur_move_no = saved_move_no;
         move_hash_table.clear();
         game_line_before_root[0] = {};
         expect_restored();

@@ -18,6 +18,7 @@
 #include "position/position_stack.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 #include "target_fixture.h"
 
 namespace quendo {
@@ -159,10 +160,12 @@ TEST(RulesKingCover, GuardDropsByTheCastle) {
 // which run past the rule depth limit, use others).
 std::string detect_king(const std::string& sfen, int side, int first_only, int depth) {
     EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{0, 0, depth}));
-    const int saved_level = search_level;
-    search_level = 3;
-    const int count = plan_detect_king(first_only, side);
-    search_level = saved_level;
+    int count = 0;
+    {
+        test::ScopedGlobals keep(search_level);
+        search_level = 3;
+        count = plan_detect_king(first_only, side);
+    }
     EXPECT_EQ(count, plan_list.count);
     const plan_list_t all = plan_list;
     plan_list.count = 0;

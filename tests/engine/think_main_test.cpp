@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 #include "support/board_text.h"
 #include "support/paths.h"
+#include "support/scoped_globals.h"
 #include "tsume/long_hash.h"
 #include "tsume/mate_hash.h"
 
@@ -42,14 +43,10 @@ class ThinkMain : public test::BackendFixture {
         // The mate searches' budgets count clock readings: the same on every run.
         backend.set_auto_advance_ms(1);
         test::reset_search_state();
-        saved_delay_ = think_delay;
-        saved_levels_ = com_level;
         think_delay = 0;
         engine_reset();
     }
     void TearDown() override {
-        think_delay = saved_delay_;
-        com_level = saved_levels_;
         user_abort = 0;
         test::free_search_state();
         BackendFixture::TearDown();
@@ -60,8 +57,7 @@ class ThinkMain : public test::BackendFixture {
     }
 
   private:
-    int saved_delay_ = 0;
-    std::array<std::uint8_t, 2> saved_levels_{};
+    test::ScopedGlobals<int, std::array<std::uint8_t, 2>> keep_{think_delay, com_level};
 };
 
 TEST_F(ThinkMain, PlaysALegalMoveAndLeavesNothingBehind) {

@@ -15,6 +15,7 @@
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/zobrist.h"
+#include "support/scoped_globals.h"
 
 namespace quendo::test {
 
@@ -82,11 +83,9 @@ inline tally_bytes take_tally() {
 
 // hand_tally as count_hands would leave it for cur_ply, without touching the real one.
 inline tally_bytes fresh_tally() {
-    const tally_bytes saved = take_tally();
+    ScopedGlobals keep(hand_tally);
     count_hands();
-    const tally_bytes fresh = take_tally();
-    std::memcpy(hand_tally, saved.data(), sizeof hand_tally);
-    return fresh;
+    return take_tally();  // copied out before `keep` puts the real one back
 }
 
 // The counts and, for kinds in hand, the slot bytes: slot bytes of a kind with count 0 are
@@ -101,11 +100,9 @@ inline tally_bytes meaningful_tally(tally_bytes t) {
 }
 
 inline zobrist_words key_from_scratch() {
-    const zobrist_words saved = zobrist_key;
+    ScopedGlobals keep(zobrist_key);
     compute_hash();
-    const zobrist_words fresh = zobrist_key;
-    zobrist_key = saved;
-    return fresh;
+    return zobrist_key;  // copied out before `keep` puts the real one back
 }
 
 }  // namespace quendo::test

@@ -18,6 +18,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/window_title.h"
+#include "support/scoped_globals.h"
 
 namespace quendo::test {
 namespace {
@@ -208,16 +209,7 @@ TEST_F(FileCommandsTest, SaveAsInBookEditingOffersTheBookFilterFifth) {
     }
 
     // The hooks capture this test's locals: gone when it ends, however it ends.
-    struct Restore {
-        std::string standard = book_file_table[0];
-        int handicap = teai;
-        ~Restore() {
-            shell_hooks.book_file = nullptr;
-            shell_hooks.save_book_as = nullptr;
-            book_file_table[0] = standard;
-            teai = handicap;
-        }
-    } restore;
+    ScopedGlobals keep(shell_hooks.book_file, shell_hooks.save_book_as, book_file_table[0], teai);
     make_game();
     app_mode = shell_mode::book_editing;
     std::string book = dir + "books/mine.qj2";

@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "settings_fixture.h"
 #include "shell/shell_state.h"
+#include "support/scoped_globals.h"
 
 namespace quendo::test {
 namespace {
@@ -244,8 +245,8 @@ TEST_F(SheetRules, PlayerNamesAndList) {
     for (int i = 0; i < 40; ++i) wide += "棋";
     EXPECT_EQ(cut_player_name(wide).size(), 39u * 3);
 
+    ScopedGlobals keep(program_folder, settings_folder);
     program_folder = make_temp_dir();
-    const std::string saved_settings_folder = settings_folder;
     settings_folder = make_temp_dir();
     std::vector<std::string> list;
     EXPECT_FALSE(read_player_list(list));
@@ -264,7 +265,6 @@ TEST_F(SheetRules, PlayerNamesAndList) {
     EXPECT_EQ(user_list, std::vector<std::string>{"Beta"});
     EXPECT_EQ(find_list_file("対局者"), settings_folder + "対局者.txt");
     EXPECT_EQ(find_list_file("player"), program_folder + "player.txt");
-    settings_folder = saved_settings_folder;
 
     CInputHistory history("対局者", 10);
     history.Add("佐藤");

@@ -27,6 +27,7 @@
 #include "shell/command_ids.h"
 #include "shell/window_title.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -229,7 +230,7 @@ TEST_F(ComputerGame, EveryEndOfAGameTakesTheGameMarkOffTheTitle) {
     time_control = {};
 
     // A remote side on the serial line resigns after the person's move.
-    const GameLinks saved_links = game_links;
+    ScopedGlobals keep(game_links);
     player_type = {0, 2};
     game_links.open_remote_link = [] { return true; };
     game_links.close_remote_link = [] {};
@@ -241,7 +242,6 @@ TEST_F(ComputerGame, EveryEndOfAGameTakesTheGameMarkOffTheTitle) {
     begin(even, {});
     click_move(77, 76);
     ended("the remote side resigns");
-    game_links = saved_links;
 }
 
 }  // namespace

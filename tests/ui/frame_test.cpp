@@ -30,6 +30,7 @@
 #include "shell/command_ids.h"
 #include "shell/shell_hooks.h"
 #include "shell/window_title.h"
+#include "support/scoped_globals.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -290,11 +291,12 @@ TEST_F(Frame, ViewTogglesAndRecordCommands) {
 TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
     ASSERT_NE(app::branch_window, nullptr);
     int released = 0;
-    const auto saved = shell_hooks.replay_key_up;
-    shell_hooks.replay_key_up = [&](int key) { released = key; };
-    QKeyEvent e(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
-    QApplication::sendEvent(app::branch_window, &e);
-    shell_hooks.replay_key_up = saved;
+    {
+        ScopedGlobals keep(shell_hooks.replay_key_up);
+        shell_hooks.replay_key_up = [&](int key) { released = key; };
+        QKeyEvent e(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(app::branch_window, &e);
+    }
     EXPECT_EQ(released, vk_space);
 }
 
@@ -468,7 +470,8 @@ TEST(Dialogs, OpeningMusicEndsTheScreenOrRepeats) {
     platform::RecordingBackend backend;
     platform::set_backend(&backend);
     backend.set_folders({source_dir() + "resources/", "./", "./"});
-    const std::string old_program_folder = program_folder;
+    ScopedGlobals keep(program_folder, sound_capability, opening_music, opening_wave_path,
+                       opening_mode);
     program_folder = source_dir() + "resources/";  // the opening picture
     sound_capability = 2;
     opening_music = 1;
@@ -505,8 +508,6 @@ TEST(Dialogs, OpeningMusicEndsTheScreenOrRepeats) {
         app::COpeningDlg opening;
         EXPECT_FALSE(opening.music_playing());
     }
-    opening_wave_path = "音楽/opening4.wav";
-    program_folder = old_program_folder;
     platform::set_backend(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "shell/board_mouse.h"
+#include "support/scoped_globals.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -20,7 +21,6 @@ class ReplayDialog : public BackendFixture {
   protected:
     void SetUp() override {
         BackendFixture::SetUp();
-        saved_program_folder_ = program_folder;
         program_folder = source_dir() + "resources/";
         replay_interval = 5;
         replay_running = 0;
@@ -35,10 +35,9 @@ class ReplayDialog : public BackendFixture {
         app::close_replay_dialog();
         replay_hooks = {};
         app_mode = shell_mode::normal;
-        program_folder = saved_program_folder_;
         BackendFixture::TearDown();
     }
-    std::string saved_program_folder_;
+    ScopedGlobals<std::string> keep_{program_folder};
 };
 
 TEST_F(ReplayDialog, ButtonsSpeedBarKeysAndClose) {

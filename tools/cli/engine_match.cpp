@@ -252,9 +252,9 @@ int run_match(const Args& args) {
             ++losses;
         std::string file;
         if (!o.out.empty()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "game-%03d.kif", game + 1);
-            file = (std::filesystem::path(o.out) / name).string();
+            char file_name[32];
+            std::snprintf(file_name, sizeof file_name, "game-%03d.kif", game + 1);
+            file = (std::filesystem::path(o.out) / file_name).string();
             if (kifu_write_kif(file) != 0) {
                 release_driver_engine();
                 return fail("棋譜保存エラー(" + file + ")\n" + kifu_write_error);
