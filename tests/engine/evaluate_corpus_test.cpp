@@ -14,6 +14,7 @@
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "search/capture_list.h"
@@ -23,7 +24,6 @@
 #include "search/evaluate.h"
 #include "search/node_cache.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "slot_numbering.h"
 #include "support/board_text.h"
 

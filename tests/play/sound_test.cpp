@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "program/shell_state.h"
 #include "record/record_fixture.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

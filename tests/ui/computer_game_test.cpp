@@ -20,12 +20,12 @@
 #include "play/game_start.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/window_title.h"
 #include "record/kifu_tree.h"
 #include "search/think.h"
 #include "search/tt.h"
 #include "shell/board_geometry.h"
 #include "shell/command_ids.h"
-#include "shell/window_title.h"
 #include "support/board_text.h"
 #include "ui/ui_fixture.h"
 
