@@ -13,11 +13,11 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/king_danger_state.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo::bench {

@@ -13,7 +13,7 @@
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
-#include "search/piece_values.h"
+#include "position/piece_values.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace {

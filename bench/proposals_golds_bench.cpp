@@ -11,10 +11,10 @@
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace {

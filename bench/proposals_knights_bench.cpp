@@ -10,10 +10,10 @@
 #include "movegen/attack_proposals.h"
 #include "position/attack_maps.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace {

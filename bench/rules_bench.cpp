@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "movegen/evasions.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
-#include "position/evasions.h"
 #include "position/hand_tally.h"
 #include "position/legal_moves.h"
 #include "position/move_rules.h"

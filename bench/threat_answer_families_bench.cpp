@@ -13,9 +13,9 @@
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace {
 

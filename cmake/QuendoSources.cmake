@@ -2,7 +2,7 @@
 # quendo_core) and may hold a ui/ subfolder with the Qt files of its dialogs and windows
 # (part of quendo_ui). New files are picked up at the next configure.
 
-set(QUENDO_SUBSYSTEMS position record tsume movegen eval search book settings play print shell plans analysis)
+set(QUENDO_SUBSYSTEMS program position record tsume movegen eval search book settings play print shell plans analysis)
 
 function(quendo_collect_core out)
   set(files)

@@ -5,8 +5,8 @@
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/legal_moves.h"
+#include "position/piece_values.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 #include "search/think.h"
 
 namespace quendo {

@@ -9,12 +9,13 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "search/run_time.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -80,7 +81,7 @@ void analyze_record_command() {
     if (busy_state != busy_kind::idle) return;
     if (shell_hooks.end_book_reference) shell_hooks.end_book_reference();
     CAnalyzeDlg dialog(frame_, dialog_values());
-    if (run_modal(dialog, "CAnalyzeDlg") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "CAnalyzeDlg") != QDialog::Accepted) return;
     const analysis_run_options options = run_options(dialog.values());
 
     analysis_hooks.finding_dialog = [](const std::string& text) {

@@ -18,6 +18,7 @@
 #include "app/dialogs.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 
 namespace quendo::app {
 
@@ -173,7 +174,7 @@ void CAnalyzeResultDlg::done(int result) {
 
 int show_finding_dialog(QWidget* parent, const std::string& text) {
     CAnalyzeResultDlg dialog(parent, text);
-    return run_modal(dialog, "CAnalyzeResultDlg") == QDialog::Accepted ? 0 : -1;
+    return platform::run_modal(dialog, "CAnalyzeResultDlg") == QDialog::Accepted ? 0 : -1;
 }
 
 bool take_analysis_screenshots(QWidget* frame, const QDir& dir) {

@@ -7,11 +7,10 @@
 #include <QToolBar>
 
 #include "app/analysis_dialogs.h"
+#include "app/book_commands.h"
 #include "app/clipboard_commands.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
-#include "shell/document.h"
-#include "app/book_commands.h"
 #include "app/file_menu.h"
 #include "app/main_frame.h"
 #include "app/mate_commands.h"
@@ -22,18 +21,20 @@
 #include "platform/files.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "platform/qt/qt_backend.h"
 #include "position/board_tables.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/kifu_tree.h"
 #include "search/learn.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
+#include "shell/document.h"
 #include "shell/startup_rules.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -317,7 +318,7 @@ void CTanzaApp::OnHelpFinder() {
 
 void CTanzaApp::OnAppAbout() {
     CAboutDlg about(frame_.get());
-    run_modal(about, "Quendoについて");
+    platform::run_modal(about, "Quendoについて");
 }
 
 void CTanzaApp::OnOpenRecentFile(int id) {

@@ -20,7 +20,7 @@
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_links.h"
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 #include "settings/env_file.h"
 
 namespace quendo::app {

@@ -20,12 +20,13 @@
 #include "app/main_frame.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
 #include "shell/appearance_rules.h"
 #include "shell/board_geometry.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
 
 namespace quendo::app {
@@ -107,7 +108,7 @@ void on_piece_style() {
     dialog.external = external_pieces != 0;
     dialog.path = QString::fromStdString(piece_bmp_path);
     dialog.Load();
-    const int result = run_modal(dialog, "盤・駒の設定");
+    const int result = platform::run_modal(dialog, "盤・駒の設定");
     if (result != QDialog::Accepted) {
         piece_set = static_cast<std::uint8_t>(old_set);
         return;

@@ -12,10 +12,11 @@
 
 #include "app/dialogs.h"
 #include "platform/codec.h"
+#include "platform/qt/modal_dialog.h"
+#include "program/input_history.h"
 #include "record/batch_convert.h"
 #include "record/file_commands.h"
 #include "settings/settings.h"
-#include "shell/input_history.h"
 
 namespace quendo::app {
 
@@ -178,7 +179,7 @@ void CBatchConvertDlg::TakeValues() {
 
 void BatchConvertRecords(QWidget* parent) {
     CBatchConvertDlg dialog(parent);
-    if (run_modal(dialog, "棋譜情報の一括設定") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "棋譜情報の一括設定") != QDialog::Accepted) return;
     // A dialog answered by a script was never shown: its values are taken here.
     dialog.TakeValues();
     batch_convert_records();

@@ -11,13 +11,13 @@
 #include "play/ponder.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "shell/appearance_rules.h"
 #include "shell/board_geometry.h"
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -9,9 +9,9 @@
 #include "platform/bmp_image.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
-#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
 
 namespace quendo::app {

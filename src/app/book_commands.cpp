@@ -21,9 +21,13 @@
 #include "book/ui/book_window.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/apply_move.h"
 #include "play/replay.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
@@ -31,9 +35,6 @@
 #include "settings/settings.h"
 #include "settings/sheet_rules.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -147,7 +148,7 @@ void NewBook() {
     book_ref_end();
     CTeaiDlg dialog(main_frame, QStringLiteral("新規定跡"), true,
                     teai >= teai_other ? teai_even : teai, standard_paths());
-    if (run_modal(dialog, "新規定跡") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "新規定跡") != QDialog::Accepted) return;
     book_new_command(dialog.handicap());
     refresh_record_window();
 }
@@ -163,7 +164,7 @@ void EditBook() {
     CTeaiDlg dialog(main_frame, QStringLiteral("定跡編集の開始"), false,
                     teai >= teai_other ? teai_even : teai, standard_paths());
     for (;;) {
-        if (run_modal(dialog, "定跡編集の開始") != QDialog::Accepted) return;
+        if (platform::run_modal(dialog, "定跡編集の開始") != QDialog::Accepted) return;
         const int code = book_read_teai(dialog.path());
         if (code < 0) {
             if (platform::scripted_dialog("定跡編集の開始")) return;
@@ -189,7 +190,7 @@ void SearchBookPosition(bool similar) {
     int options = 0;
     if (similar) {
         CSimilarSearchDlg dialog(main_frame, book_search_options);
-        if (run_modal(dialog, "類似局面の検索") != QDialog::Accepted) return;
+        if (platform::run_modal(dialog, "類似局面の検索") != QDialog::Accepted) return;
         book_search_options = options = dialog.options();
     }
     book_search_command(similar, options);
@@ -211,7 +212,7 @@ void CopyBookTreeDiagram() {
         return;
     }
     CTreeOutDlg dialog(main_frame, book_tree_options);
-    if (run_modal(dialog, "樹状図の出力") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "樹状図の出力") != QDialog::Accepted) return;
     book_tree_options = dialog.values();
     book_tree_running = 1;
     std::string error;
@@ -245,7 +246,7 @@ void GoToBookBookmark() {
         if (const std::string* name = book_bookmark_name_at(i)) names.push_back(*name);
     if (names.empty()) return;
     CBookmarkJumpDg dialog(main_frame, names);
-    if (run_modal(dialog, "しおりへ移動") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "しおりへ移動") != QDialog::Accepted) return;
     const int i = dialog.choice();
     if (i >= 0 && book_edit_go_to_bookmark(i)) refresh_record_window();
 }
@@ -272,7 +273,7 @@ void AddToBook() {
     options.moves = book_add_moves;
     options.comments = book_add_comments != 0;
     CAddToBookDlg dialog(main_frame, options);
-    if (run_modal(dialog, "定跡・棋譜ファイルから追加") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "定跡・棋譜ファイルから追加") != QDialog::Accepted) return;
     options = dialog.values();
     book_add_moves = options.moves;
     book_add_comments = options.comments ? 1 : 0;

@@ -20,8 +20,12 @@
 #include "book/book_editor.h"
 #include "book/book_store.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "position/position_stack.h"
 #include "position/types.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/bookmarks.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
@@ -29,9 +33,6 @@
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -226,7 +227,7 @@ void register_bookmark() {
     for (;;) {
         CBookmarkNameDg dialog(owner(), name);
         fill(dialog);
-        if (run_modal(dialog, "しおりの登録・名称変更") != QDialog::Accepted) return;
+        if (platform::run_modal(dialog, "しおりの登録・名称変更") != QDialog::Accepted) return;
         name = dialog.edit->text().toStdString();
         if (!name.empty()) break;
         platform::show_error("しおりの名前がありません。", kProduct);
@@ -250,7 +251,7 @@ void go_to_bookmark() {
     {
         CBookmarkJumpDg dialog(owner(), jump_selection);
         fill(dialog);
-        const int result = run_modal(dialog, "しおりへ移動");
+        const int result = platform::run_modal(dialog, "しおりへ移動");
         chosen = dialog.list->currentRow();
         jump_selection = chosen;
         if (result != QDialog::Accepted) return;
@@ -274,7 +275,7 @@ void edit_bookmarks() {
         bookmark_save_copy();
     CBookmarkEditDg dialog(owner());
     fill(dialog);
-    if (run_modal(dialog, "しおりの編集") != QDialog::Accepted) {
+    if (platform::run_modal(dialog, "しおりの編集") != QDialog::Accepted) {
         if (book) {
             book_bookmark_restore_copy();
         } else {

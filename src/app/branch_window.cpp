@@ -13,14 +13,14 @@
 #include "app/main_view.h"
 #include "app/record_window.h"
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/record_window_lines.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

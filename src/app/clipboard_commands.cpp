@@ -17,14 +17,15 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/clipboard_export.h"
 #include "record/clipboard_import.h"
 #include "record/english.h"
 #include "record/variation_diagram.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -108,7 +109,7 @@ int CVariationDiagramDlg::run() {
     (s.move_form == 1 ? half_ : full_)->setChecked(true);
     full_column_->setValue(s.full_width_column);
     half_column_->setValue(s.half_width_column);
-    int result = run_modal(*this, "棋譜変化図の出力");
+    int result = platform::run_modal(*this, "棋譜変化図の出力");
     if (result == QDialog::Accepted) {
         s.depth_limit = depth_->value();
         s.move_form = half_->isChecked() ? 1 : 0;

@@ -15,6 +15,9 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/bookmarks.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
@@ -22,9 +25,6 @@
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/menus.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

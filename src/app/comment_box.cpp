@@ -9,9 +9,9 @@
 #include "app/comment_window.h"
 #include "app/record_window.h"
 #include "book/book_editor.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -20,15 +20,16 @@
 #include "app/record_window.h"
 #include "platform/codec.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "position/position_stack.h"
 #include "position/types.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
 #include "shell/document.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -262,7 +263,7 @@ void edit_move_comment(int n) {
         DialogOpen open;
         CCommentDlg dialog(dialog_owner(), description, current ? *current : std::string());
         fill(dialog);
-        accepted = run_modal(dialog, "棋譜コメントの編集") == QDialog::Accepted;
+        accepted = platform::run_modal(dialog, "棋譜コメントの編集") == QDialog::Accepted;
         comment_dialog_x = dialog.pos().x();
         comment_dialog_y = dialog.pos().y();
         text = codec::cp932_truncate(dialog.edit->toPlainText().toStdString(), kEditorMaxBytes);
@@ -289,7 +290,7 @@ void delete_current_comment() {
 void delete_comments_dialog() {
     CBulkCommentDeleteDlg dialog(dialog_owner());
     fill(dialog);
-    if (run_modal(dialog, "コメントの一括削除") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "コメントの一括削除") != QDialog::Accepted) return;
     delete_comments_in_bulk(dialog.choice(), dialog.number->value());
     after_change();
 }
@@ -303,7 +304,7 @@ void edit_move_time(int n) {
         DialogOpen open;
         CMoveTimeDlg dialog(dialog_owner(), move_description(n, "の消費時間"), node->seconds);
         fill(dialog);
-        accepted = run_modal(dialog, "消費時間の編集") == QDialog::Accepted;
+        accepted = platform::run_modal(dialog, "消費時間の編集") == QDialog::Accepted;
         minutes = dialog.minutes->value();
         seconds = dialog.secs->value();
     }

@@ -10,9 +10,9 @@
 #include "platform/platform.h"
 #include "play/ponder.h"
 #include "position/position_stack.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -15,9 +15,10 @@
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/music.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -43,20 +44,6 @@ QWidget* widget_row(std::initializer_list<QWidget*> widgets) {
     for (QWidget* x : widgets) l->addWidget(x);
     l->addStretch();
     return w;
-}
-
-std::function<void(QDialog& dialog, const std::string& name)> scripted_dialog_filler;
-
-int run_modal(QDialog& dialog, const std::string& name) {
-    if (std::optional<int> scripted = platform::scripted_dialog(name)) {
-        if (scripted_dialog_filler) scripted_dialog_filler(dialog, name);
-        return *scripted == 1 ? QDialog::Accepted : QDialog::Rejected;
-    }
-    const int saved = platform::modal_dialog_open;
-    platform::modal_dialog_open = 1;
-    int result = dialog.exec();
-    platform::modal_dialog_open = saved;
-    return result;
 }
 
 CPictureDialog::CPictureDialog(QWidget* parent, const char* bitmap, QPoint at, QSize size)
@@ -179,7 +166,7 @@ CGoToMoveDlg::CGoToMoveDlg(QWidget* parent) : QDialog(parent) {
 
 int CGoToMoveDlg::run() {
     spin_->setValue(static_cast<int>(std::min(move_number, 1600u)));
-    int result = run_modal(*this, "指定手数へ");
+    int result = platform::run_modal(*this, "指定手数へ");
     if (result == QDialog::Accepted) move_number = static_cast<unsigned>(spin_->value());
     return result;
 }
@@ -187,10 +174,10 @@ int CGoToMoveDlg::run() {
 void show_opening_screens(QWidget* frame) {
     {
         CSplashDlg splash(frame);
-        run_modal(splash, "splash");
+        platform::run_modal(splash, "splash");
     }
     COpeningDlg opening(frame);
-    run_modal(opening, "Quendo");
+    platform::run_modal(opening, "Quendo");
 }
 
 int exec_popup_menu(QWidget* owner, const std::vector<std::pair<int, QString>>& items,

@@ -1,5 +1,5 @@
 // The shell's small dialogs: the about box, the splash screen, the opening screen and the
-// go-to-move dialog; and run_modal, through which every modal dialog of the program runs.
+// go-to-move dialog. Every modal dialog of the program runs through platform::run_modal.
 #pragma once
 
 #include <QDialog>
@@ -16,15 +16,6 @@ namespace quendo::app {
 
 // The widgets side by side, left-aligned, without margins: one line of a dialog's form.
 QWidget* widget_row(std::initializer_list<QWidget*> widgets);
-
-// Runs a dialog modally with the modal flag set. A backend that runs without a person
-// answers from its script instead (the dialog is then not shown); name identifies the
-// dialog there.
-int run_modal(QDialog& dialog, const std::string& name);
-// Called with each dialog that the script answers, before its answer counts: a test sets the
-// dialog's controls here as a person would, and a scripted OK then meets the dialog's own
-// checks. Empty in the program.
-extern std::function<void(QDialog& dialog, const std::string& name)> scripted_dialog_filler;
 
 // A dialog that shows one picture of the program's resources at a fixed place.
 class CPictureDialog : public QDialog {

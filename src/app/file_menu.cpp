@@ -3,11 +3,11 @@
 #include "app/commands.h"
 #include "app/game_info_dialog.h"
 #include "app/main_frame.h"
+#include "program/shell_hooks.h"
 #include "record/board_di2.h"
 #include "record/file_commands.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
-#include "shell/shell_hooks.h"
 
 namespace quendo::app {
 

@@ -22,13 +22,13 @@
 #include "play/ponder.h"
 #include "play/remote_link.h"
 #include "play/sound.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/mate_info_dialog.h"
+#include "platform/qt/modal_dialog.h"
 
 namespace quendo::app {
 
@@ -66,7 +67,7 @@ void CInfoDialog::TakeTexts() {
 
 bool edit_info(QWidget* parent, InfoDialogKind kind) {
     CInfoDialog dialog(parent, kind);
-    if (run_modal(dialog, kind == InfoDialogKind::game ? "棋譜情報" : "詰将棋情報") !=
+    if (platform::run_modal(dialog, kind == InfoDialogKind::game ? "棋譜情報" : "詰将棋情報") !=
         QDialog::Accepted)
         return false;
     dialog.TakeTexts();

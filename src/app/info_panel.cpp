@@ -14,11 +14,11 @@
 #include "platform/platform.h"
 #include "play/ponder.h"
 #include "position/position_stack.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
 #include "shell/info_panel_text.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -8,8 +8,9 @@
 #include "app/dialogs.h"
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "shell/input_history.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
+#include "program/input_history.h"
 
 namespace quendo::app {
 
@@ -76,7 +77,7 @@ void CIpAddressDlg::accept() {
 
 bool AskPeerAddress(QWidget* parent, std::string& address) {
     CIpAddressDlg dialog(parent, address);
-    if (run_modal(dialog, "IPアドレスの入力") != QDialog::Accepted) return false;
+    if (platform::run_modal(dialog, "IPアドレスの入力") != QDialog::Accepted) return false;
     address = dialog.Address();
     return true;
 }

@@ -26,17 +26,17 @@
 #include "app/resources.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/kifu_tree.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
 #include "shell/menus.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 

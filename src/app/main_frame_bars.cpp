@@ -9,11 +9,11 @@
 #include "app/commands.h"
 #include "app/resources.h"
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 

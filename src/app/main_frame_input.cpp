@@ -8,9 +8,9 @@
 
 #include "app/commands.h"
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -18,7 +18,10 @@
 #include "app/comment_box.h"
 #include "app/game_commands.h"
 #include "app/info_panel.h"
+#include "app/main_frame.h"
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
@@ -27,8 +30,6 @@
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 
@@ -181,6 +182,16 @@ void install_handler(int id, std::function<void()> fn) {
         fn();
         repaint_view();
     });
+}
+
+// The settings sheets open over the main frame; Shift with the general sheet adds the
+// communication pages.
+void install_settings_commands() {
+    set_command_handler(cmd::settings, [] {
+        const bool shift = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+        DoSettingsSheet(main_frame, 0, shift);
+    });
+    set_command_handler(cmd::think_settings, [] { DoThinkSettingsSheet(main_frame); });
 }
 
 void install_view_hooks() {

@@ -9,22 +9,23 @@
 #include "app/main_frame.h"
 #include "app/mate_dialogs.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/apply_move.h"
 #include "play/sound.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/input_history.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
-#include "shell/command_ids.h"
-#include "shell/input_history.h"
 #include "settings/ui/settings_sheets.h"
+#include "shell/command_ids.h"
 #include "tsume/alt_mate.h"
 #include "tsume/batch.h"
 #include "tsume/mate_messages.h"
@@ -167,7 +168,7 @@ bool ask_yozume_settings() {
     if (s.n_absolute < left - 1) s.n_absolute = left + 49;
     for (;;) {
         CYozumeDlg dialog(frame_, s, s.drop_free || shift_held());
-        if (run_modal(dialog, "余詰を調べる") != QDialog::Accepted) return false;
+        if (platform::run_modal(dialog, "余詰を調べる") != QDialog::Accepted) return false;
         s = dialog.values();
         const std::string error = yozume_limit_error(s.limit_mode, s.n_relative, s.n_absolute);
         if (error.empty()) break;
@@ -236,7 +237,7 @@ void run_tsume_batch_command() {
     s.time_text = history(2).GetCount() > 0 ? history(2).GetAt(0) : "なし";
     s.subfolders = batch_subfolders;
     CTumeBatchDlg dialog(frame_, s);
-    if (run_modal(dialog, "詰将棋の連続実行") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "詰将棋の連続実行") != QDialog::Accepted) return;
     s = dialog.values();
     while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
     history(0).Add(s.folder);
@@ -266,6 +267,8 @@ void run_tsume_batch_command() {
             if (shell_hooks.record_changed) shell_hooks.record_changed();
             notify_position_changed();
         };
+        batch_ui.speak_no_mate = speak_fuzumi;
+        batch_ui.speak_time_over = speak_kire;
         result = run_tsume_batch();
         batch_ui = {};
     }

@@ -7,8 +7,7 @@
 
 #include <functional>
 
-#include "shell/shell_state.h"
-
+#include "program/shell_state.h"
 
 namespace quendo::app {
 

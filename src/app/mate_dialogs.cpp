@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs.h"
+#include "platform/qt/modal_dialog.h"
 #include "record/file_commands.h"
 #include "settings/settings.h"
 #include "tsume/alt_mate.h"
@@ -182,7 +183,8 @@ CTumeBatchDlg::CTumeBatchDlg(QWidget* parent, const BatchSettings& s) : QDialog(
     yozume_settings_ = new QPushButton(QStringLiteral("余詰設定(&O)..."));
     connect(yozume_settings_, &QPushButton::clicked, this, [this] {
         CYozumeDlg dialog(this, YozumeSettings::current(), yozume_drop_free != 0);
-        if (run_modal(dialog, "余詰を調べる") == QDialog::Accepted) dialog.values().store();
+        if (platform::run_modal(dialog, "余詰を調べる") == QDialog::Accepted)
+            dialog.values().store();
     });
     form->addRow(widget_row({solve_, check_, yozume_settings_}));
     output_ = new QComboBox;

@@ -9,11 +9,11 @@
 #include "app/main_frame.h"
 #include "app/mate_commands.h"
 #include "platform/platform.h"
+#include "play/tsume_match.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "search/engine_flags.h"
 #include "shell/command_ids.h"
-#include "shell/shell_state.h"
-#include "tsume/match.h"
 #include "tsume/tsume_state.h"
 #include "tsume/tsume_stop.h"
 

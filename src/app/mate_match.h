@@ -1,6 +1,6 @@
 // The mate-problem match from the game menu: the problem is the shown position or one the
 // user loads, a short search warms the mate hash behind a wait box the user can stop, then
-// the user's checks are answered by the board's game flow (tsume/match.h).
+// the user's checks are answered by the board's game flow (play/tsume_match.h).
 #pragma once
 
 namespace quendo::app {

@@ -13,22 +13,23 @@
 
 #include "app/dialogs.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/new_game_rules.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
 #include "settings/sheet_rules.h"
-#include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "settings/ui/settings_sheets.h"
+#include "shell/command_ids.h"
 
 namespace quendo::app {
 
@@ -305,7 +306,7 @@ namespace {
 // A run of the dialog that ends in OK with choices that pass the checks (a scripted OK
 // whose choices are refused counts as a cancel, so no script loops for ever).
 bool run_checked(CPlayerChangeDlg& dialog, const std::string& name) {
-    if (run_modal(dialog, name) != QDialog::Accepted) return false;
+    if (platform::run_modal(dialog, name) != QDialog::Accepted) return false;
     const std::string refusal = dialog.Refusal();
     if (refusal.empty()) return true;
     if (refusal == " ") return false;

@@ -20,18 +20,19 @@
 #include "app/main_view.h"
 #include "app/print_settings_pages.h"
 #include "app/record_window.h"
-#include "shell/command_ids.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "platform/qt/qt_print_surface.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "print/page_template.h"
 #include "print/print_layout.h"
 #include "print/print_preview.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "settings/sheet_rules.h"
 #include "settings/ui/settings_sheets.h"
+#include "shell/command_ids.h"
 
 namespace quendo::app {
 
@@ -134,7 +135,7 @@ bool print_current_page() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, g_frame);
     dialog.setWindowTitle(QStringLiteral("印刷"));
-    if (run_modal(dialog, "印刷") != QDialog::Accepted) return false;
+    if (platform::run_modal(dialog, "印刷") != QDialog::Accepted) return false;
     if (!render_on(printer)) {
         platform::show_error("印刷できませんでした。");
         return false;

@@ -20,7 +20,8 @@
 #include "app/main_view.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
+#include "platform/qt/modal_dialog.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
 
 namespace quendo::app {
@@ -55,7 +56,7 @@ bool choose_font(font_setting& setting, const char* title) {
     seed.setItalic(setting.italic != 0);
     QFontDialog dialog(seed, main_view());
     dialog.setWindowTitle(QString::fromUtf8(title));
-    if (run_modal(dialog, title) != QDialog::Accepted) return false;
+    if (platform::run_modal(dialog, title) != QDialog::Accepted) return false;
     const QFont chosen = dialog.selectedFont();
     // Vertical writing is the hand font's own: it keeps its "@".
     setting.face = (vertical ? "@" : "") + chosen.family().toStdString();
@@ -318,7 +319,7 @@ void CPrintSettingsDialog::accept() {
 
 bool open_print_settings(QWidget* parent, int start_page) {
     CPrintSettingsDialog dialog(parent, start_page);
-    if (run_modal(dialog, "各種設定") != QDialog::Accepted) return false;
+    if (platform::run_modal(dialog, "各種設定") != QDialog::Accepted) return false;
     if (app_mode == shell_mode::print_preview)
         if (QWidget* view = main_view()) view->update();
     return true;

@@ -15,12 +15,12 @@
 #include "platform/platform.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/bookmarks.h"
 #include "record/kifu_tree.h"
 #include "shell/command_ids.h"
 #include "shell/record_window_lines.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 

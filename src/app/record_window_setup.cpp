@@ -12,12 +12,12 @@
 #include "app/record_window.h"
 #include "platform/platform.h"
 #include "position/position_stack.h"
+#include "program/shell_hooks.h"
+#include "program/window_title.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
 #include "shell/board_edit_ops.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 

@@ -11,6 +11,8 @@
 #include "app/main_frame.h"
 #include "app/record_window.h"
 #include "platform/codec.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kif_reader.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
@@ -18,8 +20,6 @@
 #include "shell/appearance_rules.h"
 #include "shell/document.h"
 #include "shell/record_window_lines.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -15,11 +15,11 @@
 #include "play/replay.h"
 #include "play/sound.h"
 #include "position/types.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "shell/board_mouse.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -12,8 +12,8 @@
 #include "platform/platform.h"
 #include "play/replay.h"
 #include "play/replay_dialog_rules.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

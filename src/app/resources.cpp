@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <map>
 
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace quendo::app {
 

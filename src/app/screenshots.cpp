@@ -23,13 +23,14 @@
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "play/game_flow.h"
-#include "play/new_game_rules.h"
-#include "play/players.h"
 #include "play/game_start.h"
+#include "play/new_game_rules.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "search/think.h"
 #include "search/thinking_text.h"
 #include "settings/settings.h"
@@ -37,7 +38,6 @@
 #include "shell/appearance_rules.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

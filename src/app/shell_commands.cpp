@@ -3,11 +3,11 @@
 #include "app/commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "program/shell_state.h"
 #include "record/clipboard_export.h"
 #include "record/file_commands.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
-#include "shell/shell_state.h"
 
 namespace quendo::app {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "shell/command_ids.h"
 #include "platform/headless/recording_backend.h"
-#include "shell/shell_state.h"
 #include "play/game_flow.h"
 #include "play/net/net_link.h"
 #include "play/net/net_protocol.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
+#include "shell/command_ids.h"
 
 namespace quendo::app {
 

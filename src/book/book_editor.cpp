@@ -15,6 +15,10 @@
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
 #include "position/setup.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kif_reader.h"
@@ -23,10 +27,6 @@
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

@@ -9,11 +9,11 @@
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "movegen/material_tests.h"
 #include "plans/king_danger.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
@@ -12,14 +13,13 @@
 #include "position/board_tables.h"
 #include "position/check_escape.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

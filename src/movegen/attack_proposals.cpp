@@ -3,19 +3,19 @@
 
 #include <string>
 
+#include "movegen/material_tests.h"
 #include "movegen/offence.h"
 #include "movegen/proposal_shapes.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

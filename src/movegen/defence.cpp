@@ -7,18 +7,18 @@
 #include <cstdlib>
 
 #include "movegen/attack_moves.h"
+#include "movegen/evasions.h"
 #include "plans/target_interpose.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
-#include "position/evasions.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "search/zone_squares.h"
 
 namespace quendo {

@@ -13,9 +13,9 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

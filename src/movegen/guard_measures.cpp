@@ -3,10 +3,10 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

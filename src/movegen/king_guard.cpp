@@ -3,20 +3,20 @@
 #include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
 #include "movegen/king_guard_support.h"
+#include "movegen/material_tests.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

@@ -11,18 +11,18 @@
 #include "movegen/attack_moves.h"
 #include "movegen/board_patterns.h"
 #include "movegen/king_zone_attack.h"
+#include "movegen/material_tests.h"
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

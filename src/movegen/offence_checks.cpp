@@ -11,18 +11,18 @@
 #include <cstdlib>
 
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "movegen/offence.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "tsume/check_gen.h"
 
 namespace quendo {

@@ -8,12 +8,12 @@
 #include "movegen/offence_hub.h"
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

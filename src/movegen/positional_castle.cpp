@@ -3,12 +3,12 @@
 #include "movegen/positional_castle.h"
 
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "movegen/move_history.h"
 #include "movegen/positional_context.h"
 #include "plans/castle_plans.h"
 #include "plans/target_generators.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "search/engine_flags.h"

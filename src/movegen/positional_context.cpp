@@ -1,9 +1,9 @@
 #include "movegen/positional_context.h"
 
 #include "position/attack_maps.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

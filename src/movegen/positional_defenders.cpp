@@ -5,10 +5,10 @@
 
 #include "movegen/attack_moves.h"
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "movegen/positional_context.h"
 #include "plans/castle_plans.h"
 #include "plans/target_generators.h"
-#include "position/material_tests.h"
 #include "position/movlist.h"
 #include "position/setup.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "movegen/move_history.h"
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
@@ -10,12 +11,11 @@
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

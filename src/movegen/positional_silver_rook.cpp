@@ -1,12 +1,12 @@
 // Silver and rook development moves.
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"

@@ -9,10 +9,10 @@
 
 #include "movegen/attack_moves.h"
 #include "movegen/attack_proposals.h"
+#include "movegen/material_tests.h"
 #include "movegen/proposal_shapes.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"

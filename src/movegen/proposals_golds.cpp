@@ -6,12 +6,12 @@
 // own and rel_rank counts ranks from the side's point of view.
 #include "movegen/attack_moves.h"
 #include "movegen/attack_proposals.h"
+#include "movegen/material_tests.h"
 #include "movegen/proposal_shapes.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"

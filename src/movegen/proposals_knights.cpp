@@ -9,11 +9,11 @@
 
 #include "movegen/attack_proposals.h"
 #include "movegen/guard_measures.h"
+#include "movegen/material_tests.h"
 #include "movegen/proposal_shapes.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"

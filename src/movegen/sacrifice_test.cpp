@@ -2,19 +2,19 @@
 
 #include <cstring>
 
+#include "movegen/evasions.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
-#include "position/evasions.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/node_ply_scope.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "search/search_guard.h"
 #include "tsume/mate_result.h"
 

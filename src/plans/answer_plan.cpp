@@ -1,10 +1,10 @@
 // The plan reader and the shared steps of the threat answers.
 #include "plans/answer_plan.h"
 
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 

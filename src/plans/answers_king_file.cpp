@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "movegen/attack_moves.h"
+#include "movegen/material_tests.h"
 #include "plans/answer_plan.h"
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/step_table.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "movegen/attack_moves.h"
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
 #include "plans/threat_answers.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/step_table.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "plans/plan_view.h"
@@ -14,11 +15,10 @@
 #include "plans/rules_castle_walls.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

@@ -13,9 +13,9 @@
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

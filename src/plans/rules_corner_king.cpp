@@ -2,12 +2,12 @@
 // squares of the corner it finds the king in, written here for sente and the corner 11.
 #include "plans/rules_corner_king.h"
 
-#include "plans/plan_view.h"
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_castle_walls.h"
-#include "position/material_tests.h"
-#include "search/piece_values.h"
+#include "position/piece_values.h"
 
 namespace quendo {
 

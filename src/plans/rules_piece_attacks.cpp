@@ -1,6 +1,7 @@
 // Attacks on lances, pawns, golds and rooks.
 #include "plans/rules_piece_attacks.h"
 
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "plans/plan_view.h"
@@ -8,13 +9,12 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 namespace {

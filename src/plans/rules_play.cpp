@@ -1,6 +1,7 @@
 // Pawn, line and promoted-piece play.
 #include "plans/rules_play.h"
 
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "plans/plan_view.h"
@@ -9,12 +10,11 @@
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 namespace {

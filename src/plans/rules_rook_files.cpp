@@ -2,6 +2,7 @@
 #include "plans/rules_rook_files.h"
 
 #include "movegen/attack_moves.h"
+#include "movegen/material_tests.h"
 #include "plans/plan_list.h"
 #include "plans/plan_registry.h"
 #include "plans/plan_view.h"
@@ -10,13 +11,12 @@
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

@@ -3,9 +3,9 @@
 // a threatened knight or silver.
 #include <algorithm>
 
+#include "movegen/material_tests.h"
 #include "plans/target_generators.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/step_table.h"

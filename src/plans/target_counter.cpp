@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "movegen/attack_moves.h"
+#include "movegen/material_tests.h"
 #include "plans/king_danger.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/step_table.h"

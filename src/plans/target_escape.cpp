@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "plans/king_danger.h"
 #include "plans/target_generators.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/step_table.h"

@@ -16,9 +16,9 @@
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

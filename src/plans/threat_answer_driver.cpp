@@ -10,10 +10,10 @@
 
 #include "plans/plan_list.h"
 #include "plans/threat_answers.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

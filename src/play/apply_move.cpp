@@ -11,17 +11,17 @@
 #include "position/move_rules.h"
 #include "position/repetition.h"
 #include "position/root_snapshot.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/autosave.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 
 int undo_request = 0;
-std::atomic<int> pondering{0};
 int reading_aloud = 0;
 
 namespace {

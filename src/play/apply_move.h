@@ -3,8 +3,6 @@
 // apply_move, which also catches a move made too late and a fourth repetition.
 #pragma once
 
-#include <atomic>
-
 #include "position/position_stack.h"
 
 namespace quendo {
@@ -37,9 +35,6 @@ void take_back_move(int mode, int sound);
 // Set while the computer thinks and the take-back command was given: the computer then
 // takes back the human's last move instead of playing its own.
 extern int undo_request;
-// Set while a pondered provisional move stands on the board. The pondering worker's search
-// reads it (no time checks while it is set) and the UI clears it on a hit, hence atomic.
-extern std::atomic<int> pondering;
 // Set while a game move is read aloud: the board's mouse and the hint wait for the end.
 extern int reading_aloud;
 

@@ -7,6 +7,7 @@
 #include "play/engine_link.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "search/book_hash.h"
 #include "search/engine_flags.h"
@@ -15,7 +16,6 @@
 #include "search/think_rules.h"
 #include "search/tt.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 #include "tsume/mate_result.h"
 
 namespace quendo {

@@ -7,12 +7,13 @@
 #include "play/engine_link.h"
 #include "play/game_flow.h"
 #include "play/sound.h"
+#include "play/tsume_match.h"
 #include "position/position_stack.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "tsume/match.h"
 
 namespace quendo {
 

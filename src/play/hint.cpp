@@ -9,15 +9,15 @@
 #include "play/sound.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/notation.h"
 #include "record/time_text.h"
 #include "search/engine_flags.h"
 #include "search/think.h"
 #include "search/thinking_text.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

@@ -12,6 +12,8 @@
 #include "play/sound.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "search/node_leaf.h"
 #include "search/root_search.h"
@@ -20,8 +22,6 @@
 #include "search/think_rules.h"
 #include "search/thinking_text.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

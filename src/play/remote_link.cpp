@@ -1,10 +1,10 @@
 #include "play/remote_link.h"
 
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
 #include "play/engine_link.h"
 #include "play/net/net_link.h"
 #include "play/serial/serial_link.h"
+#include "program/shell_hooks.h"
 #include "settings/settings.h"
 
 namespace quendo {

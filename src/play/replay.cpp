@@ -11,13 +11,13 @@
 #include "play/game_clock.h"
 #include "play/sound.h"
 #include "position/position_stack.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

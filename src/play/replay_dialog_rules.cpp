@@ -4,9 +4,9 @@
 
 #include "play/replay.h"
 #include "position/position_stack.h"
+#include "program/shell_hooks.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
-#include "shell/shell_hooks.h"
 
 namespace quendo {
 

@@ -13,9 +13,9 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -1,9 +1,7 @@
 #include "position/board_edit.h"
 
 #include <cstring>
-#include <utility>
 
-#include "play/players.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 
@@ -53,7 +51,6 @@ void edit_swap_sides() {
     for (int hand = first_hand_slot; hand < hand_end[0]; ++hand)
         if (board[hand] != 0) board[hand] ^= sente_bit;
     teban = opponent_of(teban);
-    std::swap(player_names[0], player_names[1]);
     refresh_cur_pointers();
 }
 

@@ -7,7 +7,7 @@ namespace quendo {
 // Every non-king piece in the piece box goes into gote's hand (the mate-problem convention).
 void fill_gote_hand();
 // Turns the game position round: squares mirrored with their sides flipped, hands change
-// owner, the other side to move, the two player names exchanged.
+// owner, the other side to move.
 void edit_swap_sides();
 // The mate-problem start: gote's king on 51, every other piece but sente's king in gote's
 // hand, sente to move.

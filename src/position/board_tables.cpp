@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "position/list_modes.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
 #include "position/step_table.h"
-#include "search/engine_flags.h"
+#include "position/zobrist.h"
 
 namespace quendo {
 
@@ -117,7 +119,11 @@ void init_board_tables() {
     }
     refresh_cur_pointers();
     cur_move_no = 0;
-    engine_init();
+    // The engine's start state, the same as engine_init gives: normal play, piece-value set 0
+    // and the key tables.
+    normal_play = 1;
+    select_piece_values(0);
+    init_zobrist();
 }
 
 }  // namespace quendo

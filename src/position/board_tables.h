@@ -43,7 +43,8 @@ extern const std::uint8_t static_start_board[100];
 extern const std::uint8_t static_start_list[piece_slots];
 
 // Start-up: board pointers, file, rank and distance tables, the step table, the even start
-// position in ply 0, the walls of all plies, cur_move_no 0, then engine_init.
+// position in ply 0, the walls of all plies, cur_move_no 0, then the engine's start state
+// (what engine_init sets).
 void init_board_tables();
 
 }  // namespace quendo

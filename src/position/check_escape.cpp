@@ -7,7 +7,7 @@
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
-#include "tsume/tsume_line.h"
+#include "position/tsume_line.h"
 
 namespace quendo {
 

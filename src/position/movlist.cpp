@@ -1,9 +1,9 @@
 #include "position/movlist.h"
 
 #include "position/attack_maps.h"
+#include "position/list_modes.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
-#include "search/engine_flags.h"
 
 namespace quendo {
 

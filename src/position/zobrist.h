@@ -35,7 +35,7 @@ struct key_generator {
     }
 };
 
-// Fills the tables from seed 1; called by engine_init.
+// Fills the tables from seed 1; called by init_board_tables and engine_init.
 void init_zobrist();
 // Sets zobrist_key from scratch for cur_ply.
 void compute_hash();

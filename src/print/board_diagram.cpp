@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "platform/codec.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "print/print_layout.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 

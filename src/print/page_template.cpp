@@ -3,17 +3,17 @@
 #include <cstdint>
 
 #include "platform/codec.h"
-#include "shell/shell_state.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "print/board_diagram.h"
 #include "print/print_layout.h"
 #include "print/record_listing.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "settings/settings.h"
 
 namespace quendo {

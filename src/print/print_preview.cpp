@@ -1,10 +1,10 @@
 #include "print/print_preview.h"
 
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 #include "print/page_template.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "settings/settings.h"
 
 namespace quendo {

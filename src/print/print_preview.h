@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/print_surface.h"
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace quendo {
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/codec.h"
-#include "play/players.h"
 #include "position/setup.h"
 #include "position/types.h"
 #include "print/print_layout.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 

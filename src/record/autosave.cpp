@@ -1,9 +1,9 @@
 #include "record/autosave.h"
 
+#include "program/shell_state.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -5,18 +5,18 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
+#include "program/recent_list.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/file_commands_internal.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "record/record_files.h"
 #include "settings/settings.h"
-#include "shell/recent_list.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -8,7 +8,6 @@
 
 #include "platform/codec.h"
 #include "platform/platform.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
@@ -19,6 +18,7 @@
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "record/time_text.h"
 #include "settings/settings.h"

@@ -10,12 +10,14 @@
 
 #include "platform/codec.h"
 #include "platform/platform.h"
-#include "play/players.h"
 #include "position/board_edit.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/types.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/bookmarks.h"
 #include "record/csa_reader.h"
 #include "record/file_commands.h"
@@ -25,11 +27,9 @@
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

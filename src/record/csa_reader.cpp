@@ -5,7 +5,6 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "play/players.h"
 #include "position/board_edit.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -14,6 +13,7 @@
 #include "record/kif_reader.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 

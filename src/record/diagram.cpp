@@ -6,17 +6,17 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

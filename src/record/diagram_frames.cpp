@@ -3,12 +3,12 @@
 #include <array>
 
 #include "platform/codec.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/types.h"
 #include "record/diagram.h"
 #include "record/kifu_words.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 

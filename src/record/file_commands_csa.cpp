@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/files.h"
-#include "play/players.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/types.h"
@@ -14,6 +13,7 @@
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
+#include "record/players.h"
 
 namespace quendo {
 

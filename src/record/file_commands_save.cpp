@@ -9,6 +9,10 @@
 #include "platform/files.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/bookmarks.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
@@ -18,10 +22,6 @@
 #include "record/kifu_tree.h"
 #include "record/record_files.h"
 #include "settings/settings.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

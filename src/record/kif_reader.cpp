@@ -6,7 +6,6 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "play/players.h"
 #include "position/board_edit.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -16,6 +15,7 @@
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 

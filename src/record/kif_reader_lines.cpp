@@ -2,7 +2,6 @@
 #include <array>
 
 #include "platform/codec.h"
-#include "play/players.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
@@ -10,6 +9,7 @@
 #include "record/kif_reader.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 

@@ -5,7 +5,6 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "play/players.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/types.h"
@@ -13,6 +12,7 @@
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "record/time_text.h"
 #include "settings/settings.h"

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "play/players.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/types.h"
@@ -10,6 +9,7 @@
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "record/record_state.h"
 
 namespace quendo {

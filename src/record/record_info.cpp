@@ -5,14 +5,14 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands_internal.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "settings/settings.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

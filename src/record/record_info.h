@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/input_history.h"
+#include "program/input_history.h"
 
 namespace quendo {
 

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "platform/files.h"
-#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "search/engine_files.h"
 #include "search/table_slot.h"
 #include "settings/settings.h"

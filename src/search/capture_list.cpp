@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "movegen/material_tests.h"
 #include "movegen/offence.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"

@@ -1,14 +1,11 @@
 #include "search/engine_flags.h"
 
 #include "position/types.h"
+#include "position/piece_values.h"
 #include "position/zobrist.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 
-int normal_play = 1;
-int engine_thinking = 0;
-std::uint8_t sort_ties_reversed = 0;
 std::uint8_t game_stage = 0;
 int search_depth = 0;
 int search_level = 0;

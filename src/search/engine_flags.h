@@ -1,19 +1,15 @@
-// The engine's process-wide flags and scalars that the rules, the mate solvers and the views
-// read, and engine_init, the engine's start-up routine.
+// The engine's process-wide flags and scalars that the mate solvers and the views read, and
+// engine_init, the engine's start-up routine. The modes of the candidate list (normal_play and
+// its kin) belong to the position layer, which reads them: position/list_modes.h.
 #pragma once
 
 #include <cstdint>
 
+#include "position/list_modes.h"
 #include "search/run_time.h"
 
 namespace quendo {
 
-// 1 in normal play, 0 while a mate solver runs.
-extern int normal_play;
-// 1 while the think entry runs its main search.
-extern int engine_thinking;
-// 1 when the candidate sort also exchanges equal priorities (set at each think).
-extern std::uint8_t sort_ties_reversed;
 // Game stage 0 (opening) .. 3 (endgame), set at each think.
 extern std::uint8_t game_stage;
 // The effective depth of the current node: 0 at the game position, growing along the search

@@ -5,9 +5,9 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "search/engine_files.h"
 #include "search/engine_flags.h"
 #include "search/table_slot.h"

@@ -8,7 +8,6 @@
 #include "plans/king_patterns.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
-#include "play/apply_move.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -18,6 +17,7 @@
 #include "search/node_search.h"
 #include "search/node_select.h"
 #include "search/related_probe.h"
+#include "search/run_time.h"
 
 namespace quendo {
 

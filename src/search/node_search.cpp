@@ -8,6 +8,7 @@
 #include "position/movlist.h"
 #include "position/repetition.h"
 #include "position/setup.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/book_hash.h"
@@ -25,7 +26,6 @@
 #include "search/tt.h"
 #include "tsume/mate_result.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "eval/eval_tactics.h"
+#include "movegen/material_tests.h"
 #include "plans/castle_plans.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/threat_answers.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "search/capture_list.h"
 #include "search/history_prune.h"
 

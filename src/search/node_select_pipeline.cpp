@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "movegen/evasions.h"
 #include "movegen/king_guard.h"
 #include "movegen/offence.h"
 #include "movegen/positional.h"
@@ -11,7 +12,6 @@
 #include "plans/king_patterns.h"
 #include "plans/promotion_raid.h"
 #include "position/attack_maps.h"
-#include "position/evasions.h"
 #include "position/hand_tally.h"
 #include "search/capture_list.h"
 #include "search/engine_services.h"

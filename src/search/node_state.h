@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "position/piece_values.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 
@@ -182,7 +182,7 @@ extern king_danger_state_t king_danger_state;
 extern std::uint8_t king_danger_code[2];
 
 // ---- Values and evaluation ------------------------------------------------------------------
-// piece_values, capture_value, promo_gain, base_value and hand_value: search/piece_values.h.
+// piece_values, capture_value, promo_gain, base_value and hand_value: position/piece_values.h.
 
 // Game stage 0..3 of the position of cur_ply (recounts both hands first).
 int game_phase();

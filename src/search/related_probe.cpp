@@ -1,12 +1,12 @@
 #include "search/related_probe.h"
 
 #include "position/attack_primitives.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "search/related_probe_line.h"
 #include "tsume/mate_result.h"
 #include "tsume/path_keys.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

@@ -10,10 +10,10 @@
 //
 // Move k is the move that led to ply k (move_into(k)); the related key starts from the key
 // of ply 0 (search_root_key) and takes every kept move of the line up to cur_ply.
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "search/related_probe.h"
 #include "search/related_probe_line.h"
 #include "search/tt.h"

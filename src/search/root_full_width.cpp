@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "movegen/board_patterns.h"
+#include "movegen/material_tests.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "position/zobrist.h"
@@ -18,7 +19,6 @@
 #include "search/engine_flags.h"
 #include "search/node_ply_scope.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "search/search_guard.h"
 #include "tsume/mate_result.h"
 

@@ -10,12 +10,13 @@
 #include "movegen/move_history.h"
 #include "plans/castle_plans.h"
 #include "plans/king_danger.h"
-#include "play/apply_move.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/repetition.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "search/node_hash.h"
@@ -24,12 +25,11 @@
 #include "search/node_search_run.h"
 #include "search/node_select.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "search/pv_table.h"
 #include "search/root_tests.h"
+#include "search/run_time.h"
 #include "search/think_deadline.h"
 #include "search/thinking_text.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

@@ -12,6 +12,7 @@
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/attack_lookahead.h"
@@ -32,7 +33,6 @@
 #include "tsume/long_search.h"
 #include "tsume/mate_result.h"
 #include "tsume/quick_search.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

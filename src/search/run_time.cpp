@@ -7,6 +7,7 @@ namespace quendo {
 std::atomic<int> user_abort{0};
 std::atomic<int> ponder_abort{0};
 std::atomic<int> solve_abort{0};
+std::atomic<int> pondering{0};
 
 std::atomic<std::uint32_t> think_ticks_base{0};
 std::atomic<std::int64_t> time_stamp_slots[time_stamp_slot_count] = {};

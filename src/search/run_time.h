@@ -28,6 +28,10 @@ namespace quendo {
 extern std::atomic<int> user_abort;
 extern std::atomic<int> ponder_abort;
 extern std::atomic<int> solve_abort;
+// Set while a pondered provisional move stands on the game position. The pondering worker's
+// search reads it (no time checks while it is set) and the UI clears it on a hit, hence
+// atomic.
+extern std::atomic<int> pondering;
 
 enum class stop_consumer : std::uint8_t { user, ponder, solver };
 

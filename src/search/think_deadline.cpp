@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "play/apply_move.h"
 #include "search/node_leaf.h"
 #include "search/run_time.h"
 

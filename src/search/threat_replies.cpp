@@ -13,6 +13,7 @@
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
@@ -21,7 +22,6 @@
 #include "search/node_state.h"
 #include "search/search_guard.h"
 #include "tsume/mate_result.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

@@ -6,7 +6,7 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/input_history.h"
+#include "program/input_history.h"
 
 namespace quendo::settings {
 

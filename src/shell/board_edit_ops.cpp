@@ -1,20 +1,23 @@
 #include "shell/board_edit_ops.h"
 
+#include <utility>
+
 #include "platform/platform.h"
 #include "position/board_edit.h"
 #include "position/position_stack.h"
 #include "position/root_snapshot.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
 #include "shell/board_play.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 
@@ -314,7 +317,11 @@ void edit_box_to_gote_hand() {
     changed_view();
 }
 void edit_swap_sides_op() {
-    edit_change([] { edit_swap_sides(); });
+    // The players change sides with their pieces.
+    edit_change([] {
+        edit_swap_sides();
+        std::swap(player_names[0], player_names[1]);
+    });
     changed_view();
 }
 void edit_change_turn() {

@@ -42,6 +42,7 @@ void edit_even_start();
 void edit_tsume_layout();
 void edit_all_to_box();
 void edit_box_to_gote_hand();
+// Turns the board round and exchanges the two player names.
 void edit_swap_sides_op();
 void edit_change_turn();
 

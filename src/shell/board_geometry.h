@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace quendo {
 

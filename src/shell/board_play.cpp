@@ -7,16 +7,16 @@
 #include "play/apply_move.h"
 #include "play/game_flow.h"
 #include "play/ponder.h"
+#include "play/tsume_match.h"
 #include "position/game_position.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "tsume/match.h"
 
 namespace quendo {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace quendo {
 

@@ -1,13 +1,13 @@
 #include "shell/document.h"
 
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "shell/command_rules.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
-#include "shell/window_title.h"
 
 namespace quendo {
 

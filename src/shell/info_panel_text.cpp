@@ -4,20 +4,20 @@
 #include <cstdio>
 
 #include "platform/codec.h"
-#include "play/players.h"
 #include "play/ponder.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "record/record_state.h"
 #include "record/time_text.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -6,15 +6,16 @@
 #include "play/apply_move.h"
 #include "play/ponder.h"
 #include "position/position_stack.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/bookmarks.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
 #include "record/time_text.h"
+#include "search/run_time.h"
 #include "settings/settings.h"
 #include "shell/info_panel_text.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

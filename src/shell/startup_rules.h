@@ -3,7 +3,7 @@
 // stored, and what closing the program asks in each application mode.
 #pragma once
 
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 #include <optional>
 #include <string>

@@ -10,10 +10,9 @@
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
-#include "play/sound.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "program/shell_state.h"
 #include "record/file_commands_stamps.h"
 #include "record/kif_reader.h"
 #include "record/kif_writer.h"
@@ -266,10 +265,11 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
             result != tsume_no_memory)
             write_output(input);
         append_report(solve_line(result, seconds));
-        if (result == 0 || result == tsume_no_mate || result == tsume_no_memory)
-            speak_fuzumi();
-        else if (result == tsume_time_over)
-            speak_kire();
+        if (result == 0 || result == tsume_no_mate || result == tsume_no_memory) {
+            if (batch_ui.speak_no_mate) batch_ui.speak_no_mate();
+        } else if (result == tsume_time_over) {
+            if (batch_ui.speak_time_over) batch_ui.speak_time_over();
+        }
         if (batch_ui.record_changed) batch_ui.record_changed();
         if (!batch_check) return 0;
     } else if (!batch_check) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace quendo {
 
@@ -32,6 +32,9 @@ struct batch_ui_hooks {
     std::function<void(solve_kind state)> set_solve_state;
     // The record and position changed: board, record and branch windows are drawn anew.
     std::function<void()> record_changed;
+    // A problem's result said aloud: no mate (or the memory ran out), out of time.
+    std::function<void()> speak_no_mate;
+    std::function<void()> speak_time_over;
 };
 extern batch_ui_hooks batch_ui;
 

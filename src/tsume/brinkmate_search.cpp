@@ -9,6 +9,7 @@
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
@@ -21,7 +22,6 @@
 #include "tsume/long_search.h"
 #include "tsume/mate_result.h"
 #include "tsume/short_search.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

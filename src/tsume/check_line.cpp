@@ -7,10 +7,10 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

@@ -6,9 +6,9 @@
 #include "position/board_tables.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
-#include "search/piece_values.h"
 #include "tsume/check_gen.h"
 
 namespace quendo {

@@ -2,21 +2,21 @@
 
 #include <cstdlib>
 
+#include "movegen/evasions.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/check_escape.h"
-#include "position/evasions.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 #include "tsume/check_bonus.h"
 #include "tsume/check_gen.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

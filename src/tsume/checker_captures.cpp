@@ -4,8 +4,8 @@
 #include "position/attack_primitives.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

@@ -7,10 +7,10 @@
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

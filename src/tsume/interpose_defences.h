@@ -15,9 +15,9 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "tsume/check_line.h"
 #include "tsume/defence_gen.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

@@ -12,6 +12,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/pv_table.h"
 #include "tsume/checker_captures.h"
@@ -19,7 +20,6 @@
 #include "tsume/path_keys.h"
 #include "tsume/table_alloc.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 #include "tsume/tsume_stop.h"
 

@@ -12,6 +12,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "tsume/check_line.h"
@@ -22,7 +23,6 @@
 #include "tsume/pn_shared.h"
 #include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

@@ -2,19 +2,19 @@
 
 #include <cstdlib>
 
+#include "movegen/evasions.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/check_escape.h"
-#include "position/evasions.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "tsume/check_order.h"
 #include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

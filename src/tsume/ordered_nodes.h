@@ -6,9 +6,9 @@
 
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "tsume/ordered_search.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo::ordered {
 

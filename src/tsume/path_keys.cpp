@@ -3,9 +3,9 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

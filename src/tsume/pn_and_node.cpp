@@ -14,6 +14,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
@@ -25,7 +26,6 @@
 #include "tsume/pn_search.h"
 #include "tsume/pn_shared.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

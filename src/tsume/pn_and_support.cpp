@@ -10,6 +10,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "tsume/check_line.h"
@@ -20,7 +21,6 @@
 #include "tsume/pn_shared.h"
 #include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

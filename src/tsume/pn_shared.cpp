@@ -2,10 +2,10 @@
 
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "tsume/quick_helpers.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 

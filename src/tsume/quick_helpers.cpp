@@ -6,12 +6,12 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "tsume/check_gen.h"
 #include "tsume/path_keys.h"
 #include "tsume/short_search.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

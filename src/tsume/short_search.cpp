@@ -7,17 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "movegen/evasions.h"
 #include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/check_escape.h"
-#include "position/evasions.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "tsume/check_order.h"
@@ -30,7 +31,6 @@
 #include "tsume/shorten.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_exclude.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_progress.h"
 #include "tsume/tsume_state.h"
 #include "tsume/tsume_stop.h"

@@ -4,12 +4,12 @@
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "tsume/kai_extract.h"
 #include "tsume/path_keys.h"
 #include "tsume/short_search.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 #include "tsume/tsume_stop.h"
 

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "settings/settings.h"
@@ -14,7 +15,6 @@
 #include "tsume/short_search.h"
 #include "tsume/shorten.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 #include "tsume/tsume_stop.h"
 

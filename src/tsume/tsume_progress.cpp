@@ -6,13 +6,12 @@
 
 #include "platform/codec.h"
 #include "platform/platform.h"
-#include "play/apply_move.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
+#include "program/shell_state.h"
 #include "record/notation.h"
 #include "search/run_time.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

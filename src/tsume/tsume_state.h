@@ -1,7 +1,7 @@
 // Process-wide state shared by the mate solvers: result codes, the solution of the last
 // solve, the path records that detect repetitions on the search path, the hints, and the
 // per-search settings of the running solver. (The move line itself, tsume_line, has its own
-// header, tsume/tsume_line.h, since the rules read it too.)
+// header, position/tsume_line.h, since the rules read it too.)
 #pragma once
 
 #include <array>
@@ -87,7 +87,7 @@ class tsume_mode_off_guard {
 // tsume_method (the setting 詰将棋の方式) lives with the settings.
 
 // Search state of the running solver.
-// tsume_root_ply is declared with tsume_line (tsume/tsume_line.h).
+// tsume_root_ply is declared with tsume_line (position/tsume_line.h).
 extern int tsume_base_ply;
 extern int tsume_attacker;  // side index 1 sente, 0 gote
 extern int tsume_defender;

@@ -13,11 +13,11 @@
 #include "book/book_fixture.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/record_files.h"
 #include "search/engine_flags.h"
 #include "search/think.h"
-#include "shell/shell_state.h"
 #include "support/scoped_globals.h"
 
 namespace quendo::test {

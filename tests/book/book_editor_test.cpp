@@ -11,10 +11,10 @@
 #include "book_fixture.h"
 #include "play/apply_move.h"
 #include "position/repetition.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/kif_writer.h"
 #include "record/kifu_step.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

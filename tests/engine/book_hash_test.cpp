@@ -10,10 +10,10 @@
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
+#include "program/shell_state.h"
 #include "search/book_hash.h"
 #include "search/table_slot.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 #include "support/board_text.h"
 #include "support/paths.h"
 

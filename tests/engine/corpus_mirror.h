@@ -11,9 +11,9 @@
 #include "analysis_support.h"
 #include "position/attack_maps.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "target_fixture.h"
 
 namespace quendo::test {

@@ -11,11 +11,11 @@
 #include "eval/eval_tactics.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "slot_numbering.h"
 #include "support/board_text.h"
 

@@ -9,11 +9,11 @@
 #include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/piece_values.h"
 #include "position/setup.h"
 #include "search/engine_flags.h"
 #include "search/node_cache.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

@@ -7,7 +7,7 @@
 #include "analysis_support.h"
 #include "movegen/guard_measures.h"
 #include "position/attack_maps.h"
-#include "search/piece_values.h"
+#include "position/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

@@ -8,8 +8,8 @@
 #include "plans/king_danger.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

@@ -18,15 +18,15 @@
 
 #include "analysis_support.h"
 #include "movegen/king_guard.h"
+#include "movegen/material_tests.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "slot_numbering.h"
 #include "support/board_text.h"
 

@@ -6,12 +6,12 @@
 
 #include "analysis_support.h"
 #include "position/attack_maps.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/move_estimate.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

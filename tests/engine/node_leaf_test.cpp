@@ -13,6 +13,7 @@
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_select.h"
+#include "search/run_time.h"
 #include "target_fixture.h"
 
 namespace quendo::test {

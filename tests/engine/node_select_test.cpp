@@ -9,9 +9,9 @@
 #include "analysis_support.h"
 #include "plans/castle_plans.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "search/capture_list.h"
 #include "search/node_select.h"
-#include "search/piece_values.h"
 #include "target_fixture.h"
 #include "tsume/mate_result.h"
 

@@ -21,12 +21,12 @@
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/legal_moves.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/king_danger_state.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

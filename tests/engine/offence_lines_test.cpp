@@ -14,9 +14,9 @@
 #include "generator_soak.h"
 #include "movegen/offence.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "target_fixture.h"
 
 namespace quendo {

@@ -10,10 +10,10 @@
 #include "analysis_support.h"
 #include "movegen/offence.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "target_fixture.h"
 
 namespace quendo {

@@ -17,8 +17,8 @@
 #include "plans/plan_registry.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/piece_values.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 #include "target_fixture.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "movegen/material_tests.h"
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
 #include "position/attack_primitives.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "target_fixture.h"
 

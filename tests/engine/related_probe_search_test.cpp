@@ -16,6 +16,7 @@
 #include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/node_state.h"
 #include "search/related_probe.h"
@@ -24,7 +25,6 @@
 #include "search/tt.h"
 #include "support/board_text.h"
 #include "tsume/mate_result.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 namespace {

@@ -9,6 +9,7 @@
 #include "analysis_support.h"
 #include "movegen/defence.h"
 #include "position/move_rules.h"
+#include "position/tsume_line.h"
 #include "search/move_estimate.h"
 #include "search/node_leaf.h"
 #include "search/node_select.h"
@@ -18,7 +19,6 @@
 #include "target_fixture.h"
 #include "tsume/long_hash.h"
 #include "tsume/mate_result.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_stop.h"
 
 namespace quendo {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_support.h"
+#include "movegen/material_tests.h"
 #include "plan_rule_cases.h"
 #include "plan_rule_corpus.h"
 #include "plans/plan_detect.h"
@@ -16,12 +17,11 @@
 #include "plans/rules_enemy_traps.h"
 #include "position/attack_maps.h"
 #include "position/legal_moves.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

@@ -20,10 +20,10 @@
 #include "plans/rules_files.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 #include "target_fixture.h"
 

@@ -14,9 +14,9 @@
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_king_defenders.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 #include "target_fixture.h"
 

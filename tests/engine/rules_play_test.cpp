@@ -16,9 +16,9 @@
 #include "plans/rules_play.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

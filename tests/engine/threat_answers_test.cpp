@@ -14,7 +14,7 @@
 #include "plans/plan_list.h"
 #include "plans/threat_answers.h"
 #include "position/hand_tally.h"
-#include "search/piece_values.h"
+#include "position/piece_values.h"
 #include "support/paths.h"
 #include "target_fixture.h"
 

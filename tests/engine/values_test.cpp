@@ -1,9 +1,9 @@
 // The game stage of a position and the piece-value set of each stage.
 #include <gtest/gtest.h>
 
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo {

@@ -12,13 +12,13 @@
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
+#include "program/shell_state.h"
 #include "record/clipboard_import.h"
 #include "record/kif_reader.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_dump.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace {
 

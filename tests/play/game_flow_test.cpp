@@ -18,11 +18,11 @@
 #include "play/game_start.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

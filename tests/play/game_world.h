@@ -5,11 +5,11 @@
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_flow.h"
+#include "program/shell_state.h"
 #include "record/record_fixture.h"
 #include "search/run_time.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 

@@ -24,6 +24,8 @@
 #include "play/ponder.h"
 #include "position/root_snapshot.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
@@ -35,8 +37,6 @@
 #include "settings/env_file.h"
 #include "shell/board_geometry.h"
 #include "shell/board_play.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

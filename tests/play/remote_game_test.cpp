@@ -8,8 +8,6 @@
 #include <algorithm>
 
 #include "platform/codec.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/fake_links.h"
@@ -19,6 +17,8 @@
 #include "play/net/net_link.h"
 #include "play/remote_link.h"
 #include "play/serial/serial_link.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/record_fixture.h"
 #include "search/engine_flags.h"

@@ -6,10 +6,10 @@
 
 #include "play/replay_dialog_rules.h"
 #include "play/sound.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "program/shell_state.h"
 #include "record/record_fixture.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

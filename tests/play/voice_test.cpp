@@ -10,7 +10,6 @@
 #include <functional>
 #include <set>
 
-#include "shell/shell_state.h"
 #include "play/apply_move.h"
 #include "play/engine_link.h"
 #include "play/game_clock.h"
@@ -22,8 +21,10 @@
 #include "play/wave_file.h"
 #include "position/board_edit.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
+#include "search/run_time.h"
 #include "settings/env_file.h"
 
 namespace quendo::test {

@@ -1,7 +1,6 @@
 // Board-editing primitives on the game position.
 #include <vector>
 
-#include "play/players.h"
 #include "position_fixture.h"
 
 namespace quendo::test {
@@ -68,13 +67,10 @@ TEST_F(PositionTest, SwappingSidesTwiceIsTheIdentity) {
     cur_ply = 0;
     refresh_cur_pointers();
     teban = gote;
-    player_names[1] = "先手の人";
-    player_names[0] = "後手の人";
     const ply_bytes before = take_ply_bytes(0);
 
     edit_swap_sides();
     EXPECT_EQ(teban, sente);
-    EXPECT_EQ(player_names[1], "後手の人");
     EXPECT_EQ(ply_board[0][88], gote | kind_horse);    // sente's horse on 22, turned round
     EXPECT_EQ(ply_board[0][34], gote | kind_pawn);     // sente's pawn of 76
     EXPECT_EQ(ply_board[0][76], sente | kind_pawn);    // gote's pawn of 34
@@ -90,8 +86,6 @@ TEST_F(PositionTest, SwappingSidesTwiceIsTheIdentity) {
     edit_swap_sides();
     EXPECT_TRUE(take_ply_bytes(0) == before);
     EXPECT_EQ(teban, gote);
-    EXPECT_EQ(player_names[1], "先手の人");
-    EXPECT_EQ(player_names[0], "後手の人");
 }
 
 TEST_F(PositionTest, MateProblemStart) {

@@ -1,8 +1,8 @@
 // What the engine's start-up leaves for the rules and the generators: play mode and the
 // piece values of the opening set.
+#include "position/piece_values.h"
 #include "position_fixture.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 
 namespace quendo::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "print_fixture.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 
 namespace quendo::test {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "program/shell_state.h"
 #include "record/bookmarks.h"
 #include "record/clipboard_export.h"
 #include "record/clipboard_import.h"
@@ -13,7 +14,6 @@
 #include "record/record_dump.h"
 #include "record/record_files.h"
 #include "record_fixture.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "position/position_stack.h"
+#include "program/shell_state.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record_fixture.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

@@ -2,11 +2,11 @@
 // the record in its three numbering styles, handicap and gote-first records, and the files.
 #include <gtest/gtest.h>
 
+#include "program/shell_hooks.h"
 #include "record/english.h"
 #include "record/kifu_step.h"
 #include "record/notation.h"
 #include "record_fixture.h"
-#include "shell/shell_hooks.h"
 
 namespace quendo::test {
 namespace {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "position/setup.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "record/autosave.h"
 #include "record/board_di2.h"
 #include "record/diagram.h"
@@ -14,10 +18,6 @@
 #include "record/record_dump.h"
 #include "record_fixture.h"
 #include "settings/settings.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 #include "support/scoped_globals.h"
 
 namespace quendo::test {

@@ -2,9 +2,9 @@
 // which fields are remembered, and the header they write.
 #include <gtest/gtest.h>
 
+#include "program/shell_state.h"
 #include "record/record_info.h"
 #include "record_fixture.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

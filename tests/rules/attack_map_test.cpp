@@ -5,11 +5,11 @@
 #include <set>
 
 #include "movegen/attack_moves.h"
+#include "movegen/evasions.h"
+#include "movegen/material_tests.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/check_escape.h"
-#include "position/evasions.h"
-#include "position/material_tests.h"
 #include "position/movlist.h"
 #include "rules_fixture.h"
 

@@ -5,9 +5,9 @@
 
 #include "position/attack_maps.h"
 #include "position/check_escape.h"
+#include "position/tsume_line.h"
 #include "reference_shogi.h"
 #include "rules_fixture.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "movegen/evasions.h"
 #include "position/attack_maps.h"
 #include "position/check_escape.h"
-#include "position/evasions.h"
 #include "position/movlist.h"
 #include "position/step_table.h"
 #include "reference_shogi.h"

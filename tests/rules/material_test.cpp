@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "movegen/material_tests.h"
 #include "position/attack_maps.h"
-#include "position/material_tests.h"
 #include "position/movlist.h"
 #include "rules_fixture.h"
 

@@ -14,12 +14,12 @@
 #include "position/hand_tally.h"
 #include "position/legal_moves.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
 #include "position/types.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 #include "support/board_text.h"
 
 namespace quendo::test {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "movegen/evasions.h"
 #include "position/attack_maps.h"
-#include "position/evasions.h"
 #include "position/root_snapshot.h"
 #include "rules_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "program/shell_state.h"
 #include "settings/settings.h"
 #include "settings_fixture.h"
-#include "shell/shell_state.h"
 #include "support/scoped_globals.h"
 
 namespace quendo::test {

@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/codec.h"
-#include "play/players.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
+#include "record/players.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
 #include "shell/info_panel_text.h"
-#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {

@@ -2,8 +2,8 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "shell/input_history.h"
-#include "shell/recent_list.h"
+#include "program/input_history.h"
+#include "program/recent_list.h"
 #include "shell/startup_rules.h"
 #include "support/paths.h"
 

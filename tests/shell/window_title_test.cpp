@@ -1,4 +1,4 @@
-#include "shell/window_title.h"
+#include "program/window_title.h"
 
 #include <gtest/gtest.h>
 

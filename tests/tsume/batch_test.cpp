@@ -10,6 +10,7 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "play/sound.h"
 #include "settings/settings.h"
 #include "solve_support.h"
 #include "tsume/alt_mate.h"
@@ -85,7 +86,10 @@ TEST_F(Batch, ReportListsEveryProblemFile) {
     backend.set_sounds_end_on_pump(true);
     voice_off = 0;
     message_voice = 1;
+    batch_ui.speak_no_mate = speak_fuzumi;
+    batch_ui.speak_time_over = speak_kire;
     ASSERT_EQ(run_tsume_batch(), 0);
+    batch_ui = {};
     std::vector<std::string> heard;
     for (const auto& e : backend.events())
         if (e.type == platform::RecordedEvent::Type::sound)

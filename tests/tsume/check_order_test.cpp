@@ -7,12 +7,12 @@
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
+#include "position/tsume_line.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "tsume/check_bonus.h"
 #include "tsume/check_gen.h"
 #include "tsume/check_order.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 namespace {

@@ -11,9 +11,9 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 #include "tsume/checker_captures.h"
 #include "tsume/defence_gen.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "position/hand_tally.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "solve_support.h"
@@ -15,7 +16,6 @@
 #include "tsume/mate_hash.h"
 #include "tsume/shorten.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_solve.h"
 
 namespace quendo {

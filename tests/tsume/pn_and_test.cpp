@@ -6,13 +6,13 @@
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "solve_support.h"
 #include "tsume/pn_and_support.h"
 #include "tsume/pn_hash.h"
 #include "tsume/pn_search.h"
-#include "tsume/tsume_line.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {

@@ -7,10 +7,10 @@
 
 #include "load_position.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "search/related_probe.h"
 #include "solve_support.h"
 #include "tsume/mate_result.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
+#include "position/tsume_line.h"
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "solve_support.h"
 #include "tsume/mate_result.h"
 #include "tsume/quick_search.h"
 #include "tsume/table_ops.h"
-#include "tsume/tsume_line.h"
 
 namespace quendo {
 namespace {

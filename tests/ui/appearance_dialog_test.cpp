@@ -14,11 +14,11 @@
 #include "app/main_frame.h"
 #include "platform/files.h"
 
+#include "program/shell_state.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/appearance_rules.h"
 #include "shell/board_geometry.h"
-#include "shell/shell_state.h"
 #include "shell/startup_rules.h"
 #include "support/paths.h"
 #include "ui/ui_fixture.h"

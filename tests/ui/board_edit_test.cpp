@@ -7,19 +7,20 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "app/main_view.h"
-#include "shell/board_edit_ops.h"
-#include "shell/board_geometry.h"
-#include "shell/board_mouse.h"
 #include "app/branch_window.h"
 #include "app/commands.h"
+#include "app/main_view.h"
 #include "app/record_window.h"
-#include "shell/command_ids.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
+#include "shell/board_edit_ops.h"
+#include "shell/board_geometry.h"
+#include "shell/board_mouse.h"
+#include "shell/command_ids.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -198,6 +199,14 @@ TEST_F(BoardEdit, MenuOperations) {
     EXPECT_EQ(teban, gote);
     EXPECT_EQ(custom_start_flag, 1);
     EXPECT_TRUE(ply0_is_start_position());
+    // Turning the board round takes the players with their pieces.
+    player_names = {"後手の人", "先手の人"};
+    edit_swap_sides_op();
+    EXPECT_EQ(teban, sente);
+    EXPECT_EQ(player_names[1], "後手の人");
+    EXPECT_EQ(player_names[0], "先手の人");
+    EXPECT_TRUE(ply0_is_start_position());
+    player_names = {};
 }
 
 TEST_F(BoardEdit, RecordAndBranchWindowsStepAsideWhileEditing) {

@@ -19,13 +19,13 @@
 #include "position/repetition.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
+#include "program/shell_hooks.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "shell/board_geometry.h"
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

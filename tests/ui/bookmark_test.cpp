@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "app/bookmark_dialogs.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/bookmarks.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

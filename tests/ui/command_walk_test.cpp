@@ -10,10 +10,10 @@
 #include "app/commands.h"
 #include "app/main_view.h"
 #include "platform/platform.h"
+#include "program/shell_state.h"
 #include "shell/board_mouse.h"
 #include "shell/command_ids.h"
 #include "shell/menus.h"
-#include "shell/shell_state.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

@@ -12,12 +12,12 @@
 #include "app/comment_box.h"
 #include "app/comment_dialogs.h"
 #include "app/comment_window.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

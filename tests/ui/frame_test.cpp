@@ -21,6 +21,8 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
@@ -28,8 +30,6 @@
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
-#include "shell/shell_hooks.h"
-#include "shell/window_title.h"
 #include "support/scoped_globals.h"
 #include "ui_fixture.h"
 

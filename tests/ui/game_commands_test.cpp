@@ -14,18 +14,20 @@
 #include "app/dialogs.h"
 #include "app/new_game_dialog.h"
 #include "app/replay_dialog.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/apply_move.h"
 #include "play/game_clock.h"
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/net/net_link.h"
-#include "play/players.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "record/record_info.h"
 #include "search/engine_flags.h"
 #include "search/tt.h"
@@ -34,7 +36,6 @@
 #include "shell/board_edit_ops.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
-#include "shell/window_title.h"
 #include "ui/ui_fixture.h"
 
 namespace quendo::test {
@@ -153,7 +154,7 @@ TEST_F(GameCommands, NewGameTimePageAsAPersonFillsIt) {
     com_main_time = 0;
     think_seconds = 30;
     bool filled = false;
-    app::scripted_dialog_filler = [&](QDialog& shown, const std::string& name) {
+    platform::scripted_dialog_filler = [&](QDialog& shown, const std::string& name) {
         ASSERT_EQ(name, "新規対局");
         auto* dialog = qobject_cast<app::CPlayerChangeDlg*>(&shown);
         ASSERT_NE(dialog, nullptr);
@@ -201,7 +202,7 @@ TEST_F(GameCommands, NewGameTimePageAsAPersonFillsIt) {
     };
     backend.script_dialogs({1});  // then OK
     app::run_command(cmd::new_game);
-    app::scripted_dialog_filler = nullptr;
+    platform::scripted_dialog_filler = nullptr;
     ASSERT_TRUE(filled);
     EXPECT_EQ(app_mode, shell_mode::game);
     EXPECT_EQ(think_seconds, 5);

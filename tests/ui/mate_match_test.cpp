@@ -10,15 +10,15 @@
 
 #include "app/commands.h"
 #include "app/main_view.h"
+#include "play/tsume_match.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
+#include "program/shell_state.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "shell/board_geometry.h"
 #include "shell/command_ids.h"
-#include "shell/shell_state.h"
 #include "tsume/load_position.h"
-#include "tsume/match.h"
 #include "tsume/mate_hash.h"
 #include "ui/ui_fixture.h"
 

@@ -9,12 +9,12 @@
 #include "app/branch_window.h"
 #include "app/comment_dialogs.h"
 #include "platform/platform.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/kifu_step.h"
 #include "record/record_fixture.h"
 #include "settings/env_file.h"
 #include "shell/record_window_lines.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 
 namespace quendo::test {
 namespace {

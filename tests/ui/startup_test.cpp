@@ -8,13 +8,13 @@
 
 #include "app/app.h"
 #include "app/commands.h"
-#include "shell/document.h"
 #include "platform/codec.h"
-#include "shell/command_ids.h"
 #include "platform/files.h"
+#include "program/recent_list.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
-#include "shell/recent_list.h"
+#include "shell/command_ids.h"
+#include "shell/document.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

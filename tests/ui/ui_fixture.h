@@ -12,13 +12,13 @@
 #include "app/main_frame.h"
 #include "platform/files.h"
 #include "position/setup.h"
+#include "program/recent_list.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
 #include "shell/board_edit_ops.h"
-#include "shell/recent_list.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
 #include "support/paths.h"
 
 namespace quendo::test {

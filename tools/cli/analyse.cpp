@@ -13,13 +13,13 @@
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
 #include "real_clock.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "record/record_files.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::cli {
 

@@ -8,16 +8,16 @@
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
-#include "shell/shell_state.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position/zobrist.h"
 #include "position_setup.h"
+#include "program/shell_state.h"
 #include "search/book_hash.h"
 #include "search/engine_flags.h"
 #include "search/learn.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo::cli {
 namespace {

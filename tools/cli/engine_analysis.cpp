@@ -12,12 +12,12 @@
 #include "plans/opening_class.h"
 #include "plans/plan_list.h"
 #include "position/attack_maps.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "position_setup.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "search/piece_values.h"
 
 namespace quendo::cli {
 namespace {

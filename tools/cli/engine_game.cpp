@@ -14,14 +14,14 @@
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/new_game_rules.h"
-#include "play/players.h"
 #include "position/board_tables.h"
+#include "program/shell_state.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "search/engine_flags.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo::cli {
 namespace {

@@ -29,14 +29,15 @@
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/new_game_rules.h"
-#include "play/players.h"
 #include "play/ponder.h"
 #include "position/board_tables.h"
 #include "position/move_rules.h"
 #include "position/root_snapshot.h"
+#include "program/shell_state.h"
 #include "record/kif_writer.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "record/players.h"
 #include "search/engine_flags.h"
 #include "search/node_leaf.h"
 #include "search/think.h"
@@ -44,7 +45,6 @@
 #include "settings/settings.h"
 #include "shell/board_geometry.h"
 #include "shell/board_play.h"
-#include "shell/shell_state.h"
 
 namespace quendo::cli {
 namespace {

@@ -15,11 +15,12 @@
 #include "book/book_store.h"
 #include "book/ui/book_dialogs.h"
 #include "platform/platform.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/apply_move.h"
 #include "position/setup.h"
+#include "program/shell_state.h"
+#include "program/window_title.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
-#include "shell/window_title.h"
 
 namespace quendo::app {
 
@@ -145,7 +146,7 @@ void CBookWnd::EditPositionInfo() {
     book_node* node = book_editor_node;
     CPositionInfoDlg dialog(this, node->eval, node->flags & book_flag_file1,
                             node->flags & book_flag_file9, teai);
-    if (run_modal(dialog, "形勢・端歩情報の設定") != QDialog::Accepted) return;
+    if (platform::run_modal(dialog, "形勢・端歩情報の設定") != QDialog::Accepted) return;
     const int flags =
         (dialog.file1() ? book_flag_file1 : 0) | (dialog.file9() ? book_flag_file9 : 0);
     node->flags = static_cast<std::uint8_t>((node->flags & ~3) | flags);

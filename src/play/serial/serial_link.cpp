@@ -4,9 +4,9 @@
 
 #include "platform/links.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
 #include "play/serial/serial_protocol.h"
 #include "position/root_snapshot.h"
+#include "program/shell_hooks.h"
 #include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "settings/settings.h"

@@ -18,16 +18,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/commands.h"
-#include "app/dialogs.h"
-#include "app/main_frame.h"
 #include "platform/font_substitution.h"
-#include "shell/command_ids.h"
 #include "platform/platform.h"
-#include "shell/shell_hooks.h"
-#include "shell/shell_state.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/sound.h"
 #include "position/setup.h"
+#include "program/shell_hooks.h"
+#include "program/shell_state.h"
 #include "record/record_state.h"
 #include "settings/settings.h"
 #include "settings/sheet_conversions.h"
@@ -763,7 +760,7 @@ namespace {
 // values count as a cancel, so that no script loops.
 template <typename Sheet>
 bool run_sheet(Sheet& sheet, const std::string& name) {
-    const int result = run_modal(sheet, name);
+    const int result = platform::run_modal(sheet, name);
     if (result != QDialog::Accepted) return false;
     if (sheet.result() != QDialog::Accepted) {  // scripted: the sheet never ran
         const std::string m = sheet.Refusal();
@@ -817,14 +814,6 @@ bool take_settings_screenshots(QWidget* frame, const QString& folder) {
     CThinkSheet think(frame, 0, false);
     ok = shoot(think, QStringLiteral("think-%1.png")) && ok;
     return ok;
-}
-
-void install_settings_commands() {
-    set_command_handler(cmd::settings, [] {
-        const bool shift = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-        DoSettingsSheet(main_frame, 0, shift);
-    });
-    set_command_handler(cmd::think_settings, [] { DoThinkSettingsSheet(main_frame); });
 }
 
 }  // namespace quendo::app

@@ -204,7 +204,4 @@ int DoTumeSettingsSheet(QWidget* parent);
 // A picture of every page of the sheets, "settings-NN.png" and "think-N.png" in folder.
 bool take_settings_screenshots(QWidget* frame, const QString& folder);
 
-// Puts the two commands on the menu (they open over the main window).
-void install_settings_commands();
-
 }  // namespace quendo::app

@@ -1,6 +1,6 @@
 // Piece-value sets of the engine: the value of each piece code on the board, in hand, when
 // captured, and the gain of promoting it. The engine installs the set of the game stage at
-// each think; engine_init installs set 0.
+// each think; the start-up (init_board_tables, engine_init) installs set 0.
 #pragma once
 
 #include <cstdint>

@@ -2,15 +2,15 @@
 // stops defending something (direct) or because it uncovers an enemy slider's line (line).
 #include <cstdlib>
 
+#include "movegen/material_tests.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 

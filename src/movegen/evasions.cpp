@@ -1,17 +1,17 @@
-#include "position/evasions.h"
+#include "movegen/evasions.h"
 
+#include "movegen/material_tests.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/check_escape.h"
 #include "position/hand_tally.h"
-#include "position/material_tests.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 #include "tsume/checker_captures.h"
 
 namespace quendo {

@@ -1,4 +1,4 @@
-#include "shell/recent_list.h"
+#include "program/recent_list.h"
 
 #include <algorithm>
 

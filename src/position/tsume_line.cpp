@@ -1,4 +1,4 @@
-#include "tsume/tsume_line.h"
+#include "position/tsume_line.h"
 
 #include "position/position_stack.h"
 

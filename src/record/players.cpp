@@ -1,4 +1,4 @@
-#include "play/players.h"
+#include "record/players.h"
 
 namespace quendo {
 

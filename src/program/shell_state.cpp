@@ -1,4 +1,4 @@
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 #include "platform/files.h"
 

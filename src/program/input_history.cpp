@@ -1,4 +1,4 @@
-#include "shell/input_history.h"
+#include "program/input_history.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/shell_state.h"
+#include "program/shell_state.h"
 
 namespace quendo {
 

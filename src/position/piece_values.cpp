@@ -1,4 +1,4 @@
-#include "search/piece_values.h"
+#include "position/piece_values.h"
 
 namespace quendo {
 

@@ -1,4 +1,4 @@
-#include "shell/shell_hooks.h"
+#include "program/shell_hooks.h"
 
 namespace quendo {
 

@@ -1,9 +1,9 @@
-#include "shell/window_title.h"
+#include "program/window_title.h"
 
 #include <vector>
 
+#include "program/shell_state.h"
 #include "settings/settings.h"
-#include "shell/shell_state.h"
 
 namespace quendo {
 

@@ -1,5 +1,5 @@
 // Exchange and safety tests and the adders built on them.
-#include "position/material_tests.h"
+#include "movegen/material_tests.h"
 
 #include <cstdlib>
 
@@ -10,9 +10,9 @@
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/movlist.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
-#include "search/piece_values.h"
 
 namespace quendo {
 
