@@ -416,6 +416,8 @@ def main():
     ap.add_argument("--gnushogi-seconds", type=int, default=None,
                     help="gnushogi's time per move (default --seconds)")
     ap.add_argument("--jobs", type=int, default=1, help="games played at once")
+    ap.add_argument("--first-game", type=int, default=1,
+                    help="start at this game of the seed's series (to go on with a run cut short)")
     ap.add_argument("--level", type=int, default=None, help="quendo's level (default: settings)")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--random-plies", type=int, default=2,
@@ -439,6 +441,7 @@ def main():
         opening = make_opening(rng, quendo, args.random_plies)
         for quendo_side in "+-":
             todo.append((len(todo) + 1, opening, quendo_side))
+    todo = [t for t in todo if t[0] >= args.first_game]
     header = "quendo seconds %d gnushogi seconds %d level %s seed %d jobs %d" % (
         args.quendo_seconds, args.gnushogi_seconds, args.level, args.seed, args.jobs)
     done = {}
