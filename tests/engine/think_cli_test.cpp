@@ -103,6 +103,35 @@ TEST(ThinkCli, AThinkDoesNotDependOnTheThinkBefore) {
     }
 }
 
+TEST(ThinkCli, TraceShowsTheReadingWithoutChangingTheThink) {
+    // A middle-game position, so the think searches (no book, no built-in opening move).
+    const std::vector<std::string> base = {"engine", "think", "--level", "2", "--deterministic",
+                                           "--moves", "+7776FU,-3334FU,+8822UM,-3122GI"};
+    std::vector<std::string> traced = base;
+    traced.push_back("--trace");
+    const CliResult plain = run_cli(base);
+    const CliResult r = run_cli(traced);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string rest;
+    int searched = 0;
+    bool best = false;
+    for (const std::string& line : lines_of(r.out)) {
+        if (line.rfind("trace ", 0) != 0) {
+            rest += line + "\n";
+            continue;
+        }
+        EXPECT_TRUE(rest.empty()) << "a trace line after the result: " << line;
+        if (line.rfind("trace iterations level ", 0) == 0 ||
+            line.rfind("trace final-search level ", 0) == 0)
+            ++searched;
+        if (line.find("最善：") != std::string::npos) best = true;
+    }
+    EXPECT_GT(searched, 0) << r.out;
+    EXPECT_TRUE(best) << r.out;
+    // The trace only watches: the move, score, line, nodes and clock readings are the same.
+    EXPECT_EQ(rest, plain.out);
+}
+
 TEST(ThinkCli, SideNotToMove) {
     const CliResult r = run_cli({"engine", "think", "--side", "w", "--deterministic"});
     ASSERT_EQ(r.status, 0) << r.err;
