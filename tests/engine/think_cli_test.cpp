@@ -132,6 +132,25 @@ TEST(ThinkCli, TraceShowsTheReadingWithoutChangingTheThink) {
     EXPECT_EQ(rest, plain.out);
 }
 
+TEST(ThinkCli, AFirstIterationOutOfTimeKeepsTheStaticValue) {
+    // Gote to move in a sparring game, ahead. With a two-second limit (half a second of
+    // search) the root mate and threat searches leave the first level no time to finish its
+    // first root move: the think plays that move and reports the root's static value, not a
+    // lost game.
+    const std::string file = data_dir() + "engine/first_iteration_timeout.csa";
+    const CliResult r = run_cli({"engine", "think", "--file", file, "--level", "7", "--seconds",
+                                 "2", "--deterministic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = fields_of(r.out);
+    EXPECT_EQ(f.at("status"), "1") << r.out;
+    EXPECT_EQ(f.at("move"), "-7365KE") << r.out;
+    const CliResult eval = run_cli({"engine", "eval", "--file", file});
+    ASSERT_EQ(eval.status, 0) << eval.err;
+    EXPECT_EQ("eval " + f.at("score").substr(0, f.at("score").find(' ')),
+              eval.out.substr(0, eval.out.find('\n')))
+        << r.out;
+}
+
 TEST(ThinkCli, SideNotToMove) {
     const CliResult r = run_cli({"engine", "think", "--side", "w", "--deterministic"});
     ASSERT_EQ(r.status, 0) << r.err;
