@@ -105,8 +105,9 @@ TEST(ThinkCli, AThinkDoesNotDependOnTheThinkBefore) {
 
 TEST(ThinkCli, TraceShowsTheReadingWithoutChangingTheThink) {
     // A middle-game position, so the think searches (no book, no built-in opening move).
-    const std::vector<std::string> base = {"engine", "think", "--level", "2", "--deterministic",
-                                           "--moves", "+7776FU,-3334FU,+8822UM,-3122GI"};
+    const char* const kMiddleGame = "+7776FU,-3334FU,+8822UM,-3122GI";
+    const std::vector<std::string> base = {"engine",          "think",   "--level",  "2",
+                                           "--deterministic", "--moves", kMiddleGame};
     std::vector<std::string> traced = base;
     traced.push_back("--trace");
     const CliResult plain = run_cli(base);
@@ -138,8 +139,8 @@ TEST(ThinkCli, AFirstIterationOutOfTimeKeepsTheStaticValue) {
     // first root move: the think plays that move and reports the root's static value, not a
     // lost game.
     const std::string file = data_dir() + "engine/first_iteration_timeout.csa";
-    const CliResult r = run_cli({"engine", "think", "--file", file, "--level", "7", "--seconds",
-                                 "2", "--deterministic"});
+    const CliResult r = run_cli(
+        {"engine", "think", "--file", file, "--level", "7", "--seconds", "2", "--deterministic"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto f = fields_of(r.out);
     EXPECT_EQ(f.at("status"), "1") << r.out;

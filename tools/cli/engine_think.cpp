@@ -215,18 +215,30 @@ namespace {
 
 const char* think_step_name(think_step step) {
     switch (step) {
-        case think_step::none: return "none";
-        case think_step::book: return "book";
-        case think_step::root_mate: return "root-mate";
-        case think_step::threat: return "threat";
-        case think_step::evasions: return "evasions";
-        case think_step::brinkmate: return "brinkmate";
-        case think_step::root_list: return "root-list";
-        case think_step::iterations: return "iterations";
-        case think_step::expected_line: return "expected-line";
-        case think_step::final_search: return "final-search";
-        case think_step::safety: return "safety";
-        case think_step::finish: return "finish";
+        case think_step::none:
+            return "none";
+        case think_step::book:
+            return "book";
+        case think_step::root_mate:
+            return "root-mate";
+        case think_step::threat:
+            return "threat";
+        case think_step::evasions:
+            return "evasions";
+        case think_step::brinkmate:
+            return "brinkmate";
+        case think_step::root_list:
+            return "root-list";
+        case think_step::iterations:
+            return "iterations";
+        case think_step::expected_line:
+            return "expected-line";
+        case think_step::final_search:
+            return "final-search";
+        case think_step::safety:
+            return "safety";
+        case think_step::finish:
+            return "finish";
     }
     return "?";
 }
