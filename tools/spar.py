@@ -9,6 +9,12 @@ quendo-cli convert), and summary.txt gives wins, losses, draws, the score and th
 difference with its 95 % interval, from quendo's side.
 
     tools/spar.py --games 4 --seconds 1 --out /tmp/spar
+    tools/spar.py --games 40 --quendo-seconds 6 --gnushogi-seconds 5 --jobs 3 --out /tmp/spar5
+
+quendo's think for each move (score, best line, nodes, milliseconds) goes to gameNNN.thinks,
+which is what a study of a lost game starts from. --jobs plays that many games at once, each
+with its own files; summary.txt is rewritten as each game ends, so a run cut short still has
+its figures.
 
 gnushogi is Debian's package; when it is missing the tool installs it through scripts/deps.sh.
 """
@@ -172,8 +178,8 @@ class Game:
 
 
 class Quendo:
-    def __init__(self, cli, seconds, level, workdir):
-        self.cli, self.seconds, self.level, self.workdir = cli, seconds, level, workdir
+    def __init__(self, cli, seconds, level):
+        self.cli, self.seconds, self.level = cli, seconds, level
 
     def run(self, *args):
         r = subprocess.run([self.cli, *args], capture_output=True, text=True)
@@ -187,15 +193,16 @@ class Quendo:
         rc, out = self.run("perft", "1", "--moves", ",".join(moves))
         return int(out.split()[0]) if rc == 0 else -1
 
-    def think(self, game, names):
-        path = os.path.join(self.workdir, "think.csa")
+    def think(self, game, names, workdir):
+        """(move, the think's output lines); the move is 'error' when quendo-cli fails."""
+        path = os.path.join(workdir, "think.csa")
         write_csa(path, game.moves, names, None, game.times)
         args = ["engine", "think", "--file", path, "--seconds", str(self.seconds)]
         if self.level is not None:
             args += ["--level", str(self.level)]
         rc, out = self.run(*args)
         fields = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
-        return fields.get("move", "none").strip() if rc == 0 else "error"
+        return (fields.get("move", "none").strip() if rc == 0 else "error"), fields
 
 
 class Gnushogi:
@@ -293,12 +300,13 @@ def make_opening(rng, quendo, plies):
     return game.moves
 
 
-def play_game(opening, quendo_side, args, quendo, workdir):
-    """Plays one game; returns (result from quendo's side 1 / 0.5 / 0, reason, game, log)."""
+def play_game(opening, quendo_side, args, quendo, workdir, thinks):
+    """Plays one game; returns (result from quendo's side 1 / 0.5 / 0, reason, game, log, the
+    record's ending). quendo's thinks are appended to `thinks`, one line each."""
     game = Game()
     log = []
     names = ("quendo", "gnushogi") if quendo_side == "+" else ("gnushogi", "quendo")
-    gnu = Gnushogi(args.gnushogi, args.seconds, workdir)
+    gnu = Gnushogi(args.gnushogi, args.gnushogi_seconds, workdir)
     try:
         for m in opening:
             gnu.tell(game.to_gnushogi(m))
@@ -309,7 +317,11 @@ def play_game(opening, quendo_side, args, quendo, workdir):
             if len(game.moves) >= args.max_plies:
                 return 0.5, "ply cap", game, log, "%CHUDAN"
             if mover == quendo_side:
-                move = quendo.think(game, names)
+                move, fields = quendo.think(game, names, workdir)
+                thinks.append("ply %d move %s score %s nodes %s ms %s line %s" % (
+                    len(game.moves) + 1, move, fields.get("score", "-").strip(),
+                    fields.get("nodes", "-").strip(), fields.get("ms", "-").strip(),
+                    fields.get("line", "").strip()))
                 if move == "%TORYO":
                     return 0, "quendo resigns", game, log, "%TORYO"
             else:
@@ -368,10 +380,44 @@ def ensure_gnushogi(path):
                     "deps", ROOT], check=True)
 
 
+def play_numbered(number, opening, quendo_side, args, quendo):
+    """Plays game `number` in its own folder and writes its CSA, KIF and thinks; returns its
+    summary line and result."""
+    workdir = os.path.join(args.out, "work%03d" % number)
+    os.makedirs(workdir, exist_ok=True)
+    thinks = []
+    score, reason, game, log, end = play_game(opening, quendo_side, args, quendo, workdir, thinks)
+    names = ("quendo", "gnushogi") if quendo_side == "+" else ("gnushogi", "quendo")
+    base = os.path.join(args.out, "game%03d" % number)
+    write_csa(base + ".csa", game.moves, names, end, game.times)
+    subprocess.run([args.quendo, "convert", base + ".csa", base + ".kif"], capture_output=True)
+    with open(base + ".thinks", "w", encoding="utf-8") as f:
+        f.write("\n".join(thinks) + "\n")
+    shutil.rmtree(workdir, ignore_errors=True)
+    own = game.times[len(opening):]
+    first = 0 if (len(opening) % 2 == 0) == (quendo_side == "+") else 1
+    mean = lambda xs: sum(xs) / len(xs) if xs else 0.0
+    line = ("game %d quendo %s opening %s: %s after %d plies, %s; seconds a move "
+            "quendo %.2f gnushogi %.2f") % (
+        number, "sente" if quendo_side == "+" else "gote", ",".join(opening) or "-",
+        {1: "win", 0: "loss", 0.5: "draw"}[score], len(game.moves), reason,
+        mean(own[first::2]), mean(own[1 - first::2]))
+    for entry in log:
+        line += "\n    " + entry
+    return line, score
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--games", type=int, default=2, help="games (rounded up to pairs)")
     ap.add_argument("--seconds", type=int, default=1, help="seconds per move, both sides")
+    ap.add_argument("--quendo-seconds", type=int, default=None,
+                    help="quendo's limit per move (default --seconds)")
+    ap.add_argument("--gnushogi-seconds", type=int, default=None,
+                    help="gnushogi's time per move (default --seconds)")
+    ap.add_argument("--jobs", type=int, default=1, help="games played at once")
+    ap.add_argument("--first-game", type=int, default=1,
+                    help="start at this game of the seed's series (to go on with a run cut short)")
     ap.add_argument("--level", type=int, default=None, help="quendo's level (default: settings)")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--random-plies", type=int, default=2,
@@ -381,39 +427,54 @@ def main():
     ap.add_argument("--quendo", default=os.path.join(ROOT, "build/release/tools/quendo-cli"))
     ap.add_argument("--gnushogi", default="/usr/games/gnushogi")
     args = ap.parse_args()
+    if args.quendo_seconds is None:
+        args.quendo_seconds = args.seconds
+    if args.gnushogi_seconds is None:
+        args.gnushogi_seconds = args.seconds
     ensure_gnushogi(args.gnushogi)
     os.makedirs(args.out, exist_ok=True)
-    quendo = Quendo(args.quendo, args.seconds, args.level, args.out)
+    quendo = Quendo(args.quendo, args.quendo_seconds, args.level)
     rng = random.Random(args.seed)
-    results, lines = [], []
+    # The openings are drawn first, so a seed gives the same games whatever --jobs is.
+    todo = []
     for pair in range((args.games + 1) // 2):
         opening = make_opening(rng, quendo, args.random_plies)
         for quendo_side in "+-":
-            number = len(results) + 1
-            score, reason, game, log, end = play_game(opening, quendo_side, args, quendo, args.out)
-            results.append(score)
-            names = ("quendo", "gnushogi") if quendo_side == "+" else ("gnushogi", "quendo")
-            base = os.path.join(args.out, "game%03d" % number)
-            write_csa(base + ".csa", game.moves, names, end, game.times)
-            subprocess.run([args.quendo, "convert", base + ".csa", base + ".kif"],
-                           capture_output=True)
-            own = game.times[len(opening):]
-            first = 0 if (len(opening) % 2 == 0) == (quendo_side == "+") else 1
-            mean = lambda xs: sum(xs) / len(xs) if xs else 0.0
-            line = ("game %d quendo %s opening %s: %s after %d plies, %s; seconds a move "
-                    "quendo %.2f gnushogi %.2f") % (
-                number, "sente" if quendo_side == "+" else "gote", ",".join(opening) or "-",
-                {1: "win", 0: "loss", 0.5: "draw"}[score], len(game.moves), reason,
-                mean(own[first::2]), mean(own[1 - first::2]))
-            for entry in log:
-                line += "\n    " + entry
-            lines.append(line)
-            print(line, flush=True)
-    lines.append(summary(results))
-    print(lines[-1])
-    with open(os.path.join(args.out, "summary.txt"), "w", encoding="utf-8") as f:
-        f.write("seconds %d level %s seed %d\n" % (args.seconds, args.level, args.seed))
-        f.write("\n".join(lines) + "\n")
+            todo.append((len(todo) + 1, opening, quendo_side))
+    todo = [t for t in todo if t[0] >= args.first_game]
+    header = "quendo seconds %d gnushogi seconds %d level %s seed %d jobs %d" % (
+        args.quendo_seconds, args.gnushogi_seconds, args.level, args.seed, args.jobs)
+    done = {}
+    lock = threading.Lock()
+
+    def write_summary():
+        ordered = [done[n] for n in sorted(done)]
+        text = [header] + [line for line, _ in ordered]
+        if ordered:
+            text.append(summary([score for _, score in ordered]))
+        with open(os.path.join(args.out, "summary.txt"), "w", encoding="utf-8") as f:
+            f.write("\n".join(text) + "\n")
+
+    def worker():
+        while True:
+            with lock:
+                if not todo:
+                    return
+                number, opening, quendo_side = todo.pop(0)
+            line, score = play_numbered(number, opening, quendo_side, args, quendo)
+            with lock:
+                done[number] = (line, score)
+                print(line, flush=True)
+                write_summary()
+
+    workers = [threading.Thread(target=worker) for _ in range(max(1, args.jobs))]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    write_summary()
+    if done:
+        print(summary([done[n][1] for n in sorted(done)]))
 
 
 if __name__ == "__main__":

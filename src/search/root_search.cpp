@@ -710,7 +710,12 @@ int root_iteration(int side, int seconds) {
     root_list_begin();
     clear_candidate = {};
     movlist_t& list = movlist[0];
-    int score = -score_inf;
+    // The score the first level falls back on when its time runs out before any root move
+    // is finished is the root's static value, the estimate the think holds before it
+    // searches. -score_inf there would report a lost game (and store it in the learning
+    // table) for what is only a think that ran out of time, as happens with a few seconds a
+    // move on a loaded machine.
+    int score = root_estimate;
 
     for (int level = 1; level <= target - 1; ++level) {
         search_level = level;

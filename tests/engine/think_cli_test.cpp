@@ -103,6 +103,55 @@ TEST(ThinkCli, AThinkDoesNotDependOnTheThinkBefore) {
     }
 }
 
+TEST(ThinkCli, TraceShowsTheReadingWithoutChangingTheThink) {
+    // A middle-game position, so the think searches (no book, no built-in opening move).
+    const char* const kMiddleGame = "+7776FU,-3334FU,+8822UM,-3122GI";
+    const std::vector<std::string> base = {"engine",          "think",   "--level",  "2",
+                                           "--deterministic", "--moves", kMiddleGame};
+    std::vector<std::string> traced = base;
+    traced.push_back("--trace");
+    const CliResult plain = run_cli(base);
+    const CliResult r = run_cli(traced);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string rest;
+    int searched = 0;
+    bool best = false;
+    for (const std::string& line : lines_of(r.out)) {
+        if (line.rfind("trace ", 0) != 0) {
+            rest += line + "\n";
+            continue;
+        }
+        EXPECT_TRUE(rest.empty()) << "a trace line after the result: " << line;
+        if (line.rfind("trace iterations level ", 0) == 0 ||
+            line.rfind("trace final-search level ", 0) == 0)
+            ++searched;
+        if (line.find("最善：") != std::string::npos) best = true;
+    }
+    EXPECT_GT(searched, 0) << r.out;
+    EXPECT_TRUE(best) << r.out;
+    // The trace only watches: the move, score, line, nodes and clock readings are the same.
+    EXPECT_EQ(rest, plain.out);
+}
+
+TEST(ThinkCli, AFirstIterationOutOfTimeKeepsTheStaticValue) {
+    // Gote to move in a sparring game, ahead. With a two-second limit (half a second of
+    // search) the root mate and threat searches leave the first level no time to finish its
+    // first root move: the think plays that move and reports the root's static value, not a
+    // lost game.
+    const std::string file = data_dir() + "engine/first_iteration_timeout.csa";
+    const CliResult r = run_cli(
+        {"engine", "think", "--file", file, "--level", "7", "--seconds", "2", "--deterministic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = fields_of(r.out);
+    EXPECT_EQ(f.at("status"), "1") << r.out;
+    EXPECT_EQ(f.at("move"), "-7365KE") << r.out;
+    const CliResult eval = run_cli({"engine", "eval", "--file", file});
+    ASSERT_EQ(eval.status, 0) << eval.err;
+    EXPECT_EQ("eval " + f.at("score").substr(0, f.at("score").find(' ')),
+              eval.out.substr(0, eval.out.find('\n')))
+        << r.out;
+}
+
 TEST(ThinkCli, SideNotToMove) {
     const CliResult r = run_cli({"engine", "think", "--side", "w", "--deterministic"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -25,7 +25,9 @@
 #include "search/node_hash.h"
 #include "eval/pattern_sequences.h"
 #include "search/run_time.h"
+#include "search/engine_flags.h"
 #include "search/think.h"
+#include "search/think_deadline.h"
 #include "search/think_rules.h"
 #include "search/tt.h"
 #include "settings/settings.h"
@@ -211,6 +213,44 @@ std::string line_text(const std::vector<pv_move>& line) {
 
 namespace {
 
+const char* think_step_name(think_step step) {
+    switch (step) {
+        case think_step::none:
+            return "none";
+        case think_step::book:
+            return "book";
+        case think_step::root_mate:
+            return "root-mate";
+        case think_step::threat:
+            return "threat";
+        case think_step::evasions:
+            return "evasions";
+        case think_step::brinkmate:
+            return "brinkmate";
+        case think_step::root_list:
+            return "root-list";
+        case think_step::iterations:
+            return "iterations";
+        case think_step::expected_line:
+            return "expected-line";
+        case think_step::final_search:
+            return "final-search";
+        case think_step::safety:
+            return "safety";
+        case think_step::finish:
+            return "finish";
+    }
+    return "?";
+}
+
+// Each status text of the think (the root move being read, each new best line with its score)
+// with the step of the think and the search level it was set at.
+void print_trace(const std::string& text) {
+    if (text.empty()) return;
+    std::printf("trace %s level %d %s\n", think_step_name(current_think_step), search_level,
+                text.c_str());
+}
+
 int run_think(const Args& args) {
     std::vector<std::string> valued = position_options;
     for (const char* o : {"--level", "--seconds", "--main-time", "--byoyomi", "--side"})
@@ -242,11 +282,19 @@ int run_think(const Args& args) {
 
     use_driver_clock(deterministic);
     prepare_driver_engine(level);
+    const bool trace = has_flag(args, "--trace");
+    platform::RecordingBackend* recording = recording_backend();
+    if (trace && recording) {
+        thinking_display = 2;
+        evaluation_display = 1;
+        recording->set_status_observer(print_trace);
+    }
     driver_think_args think_args;
     think_args.seconds = seconds;
     think_args.main_minutes = main_minutes;
     think_args.random_mode = random ? 3 : 0;
     const driver_think_result r = driver_think(side, think_args);
+    if (recording) recording->set_status_observer(nullptr);
     release_driver_engine();
 
     std::printf("status %d\n", r.status);
@@ -264,12 +312,16 @@ QUENDO_ENGINE_SUBCOMMAND(
     "think",
     "  engine think [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--level L]\n"
     "               [--seconds S | --main-time T --byoyomi B] [--random] [--deterministic]\n"
+    "               [--trace]\n"
     "      one think of the engine for the side to move (or --side) at level L (default:\n"
     "      the settings' levels), S seconds per move (思考制限) or T minutes of main time\n"
     "      with B seconds of byo-yomi. Prints 'status N', 'move +7776FU' (%TORYO for a\n"
     "      resignation, %CHUDAN for a stop, none), 'score N valid V', 'line M ...', 'nodes N'\n"
     "      and 'ms N'. --random: book and search randomness; --deterministic: none, and a\n"
-    "      clock that moves 1 ms per reading (ms then counts readings); else the real clock",
+    "      clock that moves 1 ms per reading (ms then counts readings); else the real clock.\n"
+    "      --trace first prints 'trace STEP level L TEXT' for each status text the think sets\n"
+    "      (the root move being read, each new best line with its score), with the think's\n"
+    "      step and search level at that moment",
     run_think);
 
 }  // namespace quendo::cli

@@ -47,8 +47,18 @@ Answer RecordingBackend::message_box(MessageKind kind, Buttons buttons, const st
 }
 
 void RecordingBackend::set_status_text(int column, const std::string& text) {
+    void (*observer)(const std::string&) = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        record({RecordedEvent::Type::status_text, MessageKind::info, text, {}, column});
+        observer = status_observer_;
+    }
+    if (observer) observer(text);
+}
+
+void RecordingBackend::set_status_observer(void (*observer)(const std::string& text)) {
     std::lock_guard lock(mutex_);
-    record({RecordedEvent::Type::status_text, MessageKind::info, text, {}, column});
+    status_observer_ = observer;
 }
 
 void RecordingBackend::warning_beep() {

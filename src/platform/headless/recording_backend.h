@@ -116,6 +116,8 @@ class RecordingBackend : public Backend {
     void set_pump_hook(void (*hook)(void*), void* arg);
     // When set, message boxes and status texts are also written to stderr.
     void set_echo_to_stderr(bool echo);
+    // When set, called with every status text as it is set (the driver's think trace).
+    void set_status_observer(void (*observer)(const std::string& text));
     // Timers: whether start_timer succeeds, which run, and one tick of a running timer.
     void set_timers_fail(bool fail);
     void set_workers_fail(bool fail);
@@ -173,6 +175,7 @@ class RecordingBackend : public Backend {
     void (*pump_hook_)(void*) = nullptr;
     void* pump_arg_ = nullptr;
     bool echo_ = false;
+    void (*status_observer_)(const std::string& text) = nullptr;
     struct Timer {
         int interval_ms;
         std::function<void()> on_tick;
