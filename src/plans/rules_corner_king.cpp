@@ -2,9 +2,8 @@
 // squares of the corner it finds the king in, written here for sente and the corner 11.
 #include "plans/rules_corner_king.h"
 
-#include "plans/plan_view.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "plans/rules_castle_walls.h"
 #include "position/material_tests.h"
 #include "search/piece_values.h"
@@ -255,19 +254,5 @@ void plan_corner_hub(int quick) {
     pawn_drop_32(c);
     drop_33(c);
 }
-
-// ---- The rows of these rules ------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 43, [](const plan_rule_call&) { plan_corner_king_gold_capture(); }},
-    {plan_order::full, 48, [](const plan_rule_call& c) { plan_corner_hub(c.quick); }},
-    {plan_order::mid, 32, [](const plan_rule_call&) { plan_corner_king_gold_capture(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_corner_king = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo
