@@ -13,13 +13,15 @@ namespace quendo {
 king_plan_context_t king_plan_context;
 const std::uint8_t king_plan_depth_table[8] = {0, 4, 5, 6, 7, 8, 9, 10};
 plan_trace_fn plan_trace = nullptr;
-
-const plan_built_rule plan_built_rules[] = {
-    {plan_order::mid, 19, [](const plan_rule_call&) { plan_king_side_capture_hub(); }},
-};
-const int plan_built_rule_count = sizeof plan_built_rules / sizeof plan_built_rules[0];
+plan_rule_fn plan_rule_stand_in[plan_order_count] = {};
 
 namespace {
+
+// The function a row runs: its rule, or the stand-in set for its order.
+plan_rule_fn rule_to_run(plan_order order, const plan_rule_row& row) {
+    const plan_rule_fn stand_in = plan_rule_stand_in[static_cast<int>(order)];
+    return stand_in ? stand_in : row.rule;
+}
 
 // Runs the rows of an order whose condition holds, in order.
 void run_order(plan_order order, const plan_rule_call& base) {
@@ -29,8 +31,8 @@ void run_order(plan_order order, const plan_rule_call& base) {
         plan_rule_call call = base;
         call.row = row.row;
         const bool ran = plan_row_runs(row.when, call);
-        if (plan_trace) plan_trace(order, row, ran, row.rule != nullptr);
-        if (ran && row.rule) row.rule(call);
+        if (plan_trace) plan_trace(order, row, ran);
+        if (ran) rule_to_run(order, row)(call);
     }
 }
 
@@ -39,8 +41,8 @@ bool run_king_group(int group, const plan_rule_call& call, int first_only) {
     const plan_rule_row& row = plan_registry(plan_order::king).rows[group - 1];
     plan_rule_call c = call;
     c.row = group;
-    if (plan_trace) plan_trace(plan_order::king, row, true, row.rule != nullptr);
-    if (row.rule) row.rule(c);
+    if (plan_trace) plan_trace(plan_order::king, row, true);
+    rule_to_run(plan_order::king, row)(c);
     return first_only && plan_list.count > 0;
 }
 

@@ -49,8 +49,11 @@ void plan_king_side_capture_hub();
 void plan_king_side_capture(int square, int step);
 
 // Called for every row the detectors reach, when set: ran is false for a row whose condition
-// does not hold; built is false for a row whose rule is not yet built.
-using plan_trace_fn = void (*)(plan_order order, const plan_rule_row& row, bool ran, bool built);
+// does not hold.
+using plan_trace_fn = void (*)(plan_order order, const plan_rule_row& row, bool ran);
 extern plan_trace_fn plan_trace;
+// By order: when set, the detector calls this function in place of the rule of every row of
+// the order that runs (tests watch which rows run and with which call). Null in the program.
+extern plan_rule_fn plan_rule_stand_in[plan_order_count];
 
 }  // namespace quendo

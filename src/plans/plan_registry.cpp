@@ -1,7 +1,32 @@
 #include "plans/plan_registry.h"
 
-#include <initializer_list>
+#include <cstddef>
+#include <iterator>
 
+#include "plans/plan_detect.h"
+#include "plans/rules_backrank.h"
+#include "plans/rules_castle_shapes.h"
+#include "plans/rules_castle_walls.h"
+#include "plans/rules_corner_king.h"
+#include "plans/rules_corner_shapes.h"
+#include "plans/rules_defenders.h"
+#include "plans/rules_enemy_traps.h"
+#include "plans/rules_files.h"
+#include "plans/rules_forks.h"
+#include "plans/rules_king_area.h"
+#include "plans/rules_king_cover.h"
+#include "plans/rules_king_defenders.h"
+#include "plans/rules_king_drops.h"
+#include "plans/rules_king_position.h"
+#include "plans/rules_pawns.h"
+#include "plans/rules_piece_attacks.h"
+#include "plans/rules_play.h"
+#include "plans/rules_rank2.h"
+#include "plans/rules_rook_entries.h"
+#include "plans/rules_rook_files.h"
+#include "plans/rules_silver_traps.h"
+#include "plans/rules_slider_lines.h"
+#include "plans/rules_traps.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
 
@@ -10,71 +35,60 @@ namespace {
 
 #include "plans/plan_order_data.inc"
 
-// The king-position plans run as groups; their bodies come with the king-plan rules.
-plan_rule_row plan_order_king[11] = {
-    {1, "king_lines_by_own_king", nullptr, plan_when::always, 1, {0}},
-    {2, "king_shield_bishop", nullptr, plan_when::always, 1, {0}},
-    {3, "king_guard_drops", nullptr, plan_when::always, 1, {0}},
-    {4, "king_corner_gold_bishop", nullptr, plan_when::always, 1, {80}},
-    {5, "king_corner_silver_horse", nullptr, plan_when::always, 2, {80, 81}},
-    {6, "king_confined_rook", nullptr, plan_when::always, 2, {18, 35}},
-    {7, "king_trap_major", nullptr, plan_when::always, 1, {20}},
-    {8, "king_fork_drops", nullptr, plan_when::always, 1, {3}},
-    {9, "king_silver_beside_king", nullptr, plan_when::always, 1, {40}},
-    {10, "king_side_capture", nullptr, plan_when::always, 1, {33}},
-    {11, "king_backrank_drops", nullptr, plan_when::always, 1, {36}},
+// A rule that takes none of the call's arguments.
+template <void (*rule)()>
+void no_args(const plan_rule_call&) {
+    rule();
+}
+
+void king_fork_group(const plan_rule_call& c) {
+    plan_king_fork_drops(c.first_only);
+}
+
+// The king-position plans run as groups, one row each.
+using enum plan_when;
+constexpr plan_rule_row plan_order_king[11] = {
+    {1, "king_lines_by_own_king", no_args<king_lines_by_own_king>, always, 1, {0}},
+    {2, "king_shield_bishop", no_args<king_shield_bishop>, always, 1, {0}},
+    {3, "king_guard_drops", no_args<king_guard_drops>, always, 1, {0}},
+    {4, "king_corner_gold_bishop", no_args<plan_king_corner_gold_bishop>, always, 1, {80}},
+    {5, "king_corner_silver_horse", no_args<plan_king_corner_silver_horse>, always, 2, {80, 81}},
+    {6, "king_confined_rook", no_args<plan_king_confined_rook>, always, 2, {18, 35}},
+    {7, "king_trap_major", no_args<plan_king_trap_major>, always, 1, {20}},
+    {8, "king_fork_drops", king_fork_group, always, 1, {3}},
+    {9, "king_silver_beside_king", no_args<plan_king_silver_beside>, always, 1, {40}},
+    {10, "king_side_capture", no_args<plan_king_side_capture_group>, always, 1, {33}},
+    {11, "king_backrank_drops", no_args<plan_king_backrank_drops>, always, 1, {36}},
 };
 
-plan_rule_table table_of(plan_order order) {
-    switch (order) {
-        case plan_order::full:
-            return {plan_order_full, 117};
-        case plan_order::short_order:
-            return {plan_order_short, 16};
-        case plan_order::mid:
-            return {plan_order_mid, 33};
-        case plan_order::king:
-            return {plan_order_king, 11};
-    }
-    return {nullptr, 0};
+// Every row numbered in order, with no more codes than a row holds, checked when the tables
+// are compiled (a row without its rule does not compile: the fields after it would not fit).
+template <std::size_t N>
+constexpr bool rows_complete(const plan_rule_row (&rows)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].row != static_cast<int>(i) + 1 || rows[i].code_count > plan_row_code_capacity)
+            return false;
+    return true;
 }
-
-void install_rule_set(const plan_rule_set& set) {
-    for (int i = 0; i < set.count; ++i) {
-        const plan_built_rule& b = set.rules[i];
-        const plan_rule_table t = table_of(b.order);
-        if (b.row >= 1 && b.row <= t.count) t.rows[b.row - 1].rule = b.rule;
-    }
-}
-
-void install_built_rules() {
-    install_rule_set({plan_built_rules, plan_built_rule_count});
-    for (const plan_rule_set* set :
-         {&plan_rules_forks,         &plan_rules_traps,        &plan_rules_slider_lines,
-          &plan_rules_defenders,     &plan_rules_pawns,        &plan_rules_files,
-          &plan_rules_enemy_traps,   &plan_rules_rook_files,   &plan_rules_rook_entries,
-          &plan_rules_castle_walls,  &plan_rules_silver_traps, &plan_rules_piece_attacks,
-          &plan_rules_king_area,     &plan_rules_play,         &plan_rules_corner_shapes,
-          &plan_rules_corner_king,   &plan_rules_backrank,     &plan_rules_rank2,
-          &plan_rules_castle_shapes, &plan_rules_king_drops,   &plan_rules_king_defenders,
-          &plan_rules_king_cover,    &plan_rules_king_position})
-        install_rule_set(*set);
-}
+static_assert(rows_complete(plan_order_full));
+static_assert(rows_complete(plan_order_short));
+static_assert(rows_complete(plan_order_mid));
+static_assert(rows_complete(plan_order_king));
 
 }  // namespace
 
 plan_rule_table plan_registry(plan_order order) {
-    static const bool installed = (install_built_rules(), true);
-    (void)installed;
-    return table_of(order);
-}
-
-plan_rule_fn plan_registry_set_rule(plan_order order, int row, plan_rule_fn fn) {
-    const plan_rule_table t = plan_registry(order);
-    if (row < 1 || row > t.count) return nullptr;
-    const plan_rule_fn old = t.rows[row - 1].rule;
-    t.rows[row - 1].rule = fn;
-    return old;
+    switch (order) {
+        case plan_order::full:
+            return {plan_order_full, static_cast<int>(std::size(plan_order_full))};
+        case plan_order::short_order:
+            return {plan_order_short, static_cast<int>(std::size(plan_order_short))};
+        case plan_order::mid:
+            return {plan_order_mid, static_cast<int>(std::size(plan_order_mid))};
+        case plan_order::king:
+            return {plan_order_king, static_cast<int>(std::size(plan_order_king))};
+    }
+    return {nullptr, 0};
 }
 
 bool plan_row_runs(plan_when when, const plan_rule_call& call) {

@@ -9,7 +9,6 @@
 
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/rules_backrank_front.h"
 #include "plans/rules_castle_walls.h"
@@ -251,19 +250,5 @@ void plan_backrank_hub() {
     plan_backrank_gold_front_drops(f, t2);
     backrank_hub_drops(t2);
 }
-
-// ---- The rows of these rules -------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 18, [](const plan_rule_call&) { plan_backrank_hub(); }},
-    {plan_order::short_order, 11, [](const plan_rule_call&) { plan_backrank_hub(); }},
-    {plan_order::mid, 13, [](const plan_rule_call&) { plan_backrank_hub(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_backrank = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

@@ -3,7 +3,6 @@
 #include "plans/rules_castle_shapes.h"
 
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/rules_castle_walls.h"
 #include "position/attack_maps.h"
@@ -213,24 +212,5 @@ void plan_edge_pawn_25() {
     if (has_pawn_in_file(front, side_colour()) != 0) return;
     plan_add(own_slot(kind_pawn), front, 20, plan_reason::edge_pawn_25, 0, 0);
 }
-
-// ---- The rows of these rules -------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 35, [](const plan_rule_call&) { plan_corner99_edge_promote(); }},
-    {plan_order::full, 61, [](const plan_rule_call&) { plan_edge_pawn_25(); }},
-    {plan_order::full, 69, [](const plan_rule_call&) { plan_gold_drop_72(); }},
-    {plan_order::full, 104, [](const plan_rule_call&) { plan_occupy_42(); }},
-    {plan_order::full, 107, [](const plan_rule_call&) { plan_castle82_rook_silver_break(); }},
-    {plan_order::full, 111, [](const plan_rule_call&) { plan_gold_drop_62(); }},
-    {plan_order::full, 115, [](const plan_rule_call&) { plan_bishop_takes_52(); }},
-    {plan_order::mid, 29, [](const plan_rule_call&) { plan_castle82_rook_silver_break(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_castle_shapes = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

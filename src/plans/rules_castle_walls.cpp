@@ -3,7 +3,6 @@
 #include "plans/rules_castle_walls.h"
 
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -264,32 +263,5 @@ void plan_gold32_rook_capture() {
     const int from = own_first(b);
     plan_add(from, promoting_when_allowed(from, b), 40, plan_reason::gold32_rook_capture, 0, 0);
 }
-
-// ---- The rows of these rules
-// -----------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 38, [](const plan_rule_call&) { plan_bishop_drop71_gold82(); }},
-    {plan_order::full, 39, [](const plan_rule_call&) { plan_lance_drop_corner(); }},
-    {plan_order::full, 46, [](const plan_rule_call&) { plan_fifth_rank_pawn_push(); }},
-    {plan_order::full, 51, [](const plan_rule_call&) { plan_gold32_rook_capture(); }},
-    {plan_order::full, 55, [](const plan_rule_call&) { plan_rook_behind_pawn24(); }},
-    {plan_order::full, 79, [](const plan_rule_call&) { plan_pawn34_rook82(); }},
-    {plan_order::full, 83, [](const plan_rule_call&) { plan_edge_lance_takes_pawn(); }},
-    {plan_order::full, 88, [](const plan_rule_call&) { plan_pawn_drop_22(); }},
-    {plan_order::full, 98, [](const plan_rule_call&) { plan_pawn25_push(); }},
-    {plan_order::full, 100, [](const plan_rule_call&) { plan_pawn_drop_34_bishop(); }},
-    {plan_order::full, 109, [](const plan_rule_call&) { plan_bishop_promote_43(); }},
-    {plan_order::full, 110, [](const plan_rule_call&) { plan_pawn24_rook_file(); }},
-    {plan_order::full, 113, [](const plan_rule_call&) { plan_knight_drop_castle(); }},
-    {plan_order::full, 114, [](const plan_rule_call&) { plan_silver_takes_24(); }},
-    {plan_order::mid, 15, [](const plan_rule_call&) { plan_edge_lance_takes_pawn(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_castle_walls = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

@@ -260,18 +260,4 @@ void plan_corner_hub(int quick) {
     drop_33(c);
 }
 
-// ---- The rows of these rules ------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 43, [](const plan_rule_call&) { plan_corner_king_gold_capture(); }},
-    {plan_order::full, 48, [](const plan_rule_call& c) { plan_corner_hub(c.quick); }},
-    {plan_order::mid, 32, [](const plan_rule_call&) { plan_corner_king_gold_capture(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_corner_king = {rules, sizeof rules / sizeof rules[0]};
-
 }  // namespace quendo

@@ -2,9 +2,8 @@
 // rule tests fixed squares, written here for sente; at(s) turns them round for gote (110 - s).
 #include "plans/rules_corner_shapes.h"
 
-#include "plans/plan_view.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
+#include "plans/plan_view.h"
 #include "search/engine_flags.h"
 
 namespace quendo {
@@ -222,29 +221,5 @@ void plan_king_back_diag_hub(int force) {
     else if (enemy_king_on(22))
         plan_king_back_diag_drop(at(31));
 }
-
-// ---- The rows of these rules ------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 40, [](const plan_rule_call&) { plan_silver_drop_22_bishop(); }},
-    {plan_order::full, 49, [](const plan_rule_call& c) { plan_king22_drop43(c.quick); }},
-    {plan_order::full, 50, [](const plan_rule_call&) { plan_king42_capture(); }},
-    {plan_order::full, 65, [](const plan_rule_call&) { plan_king_back_diag_hub(0); }},
-    {plan_order::full, 66, [](const plan_rule_call&) { plan_king_exit_knight_hub(); }},
-    {plan_order::full, 70, [](const plan_rule_call&) { plan_king51_knight_drop(); }},
-    {plan_order::full, 78, [](const plan_rule_call&) { plan_king22_pawn14_capture(); }},
-    {plan_order::full, 85, [](const plan_rule_call&) { plan_rook_takes_24(); }},
-    {plan_order::full, 103, [](const plan_rule_call&) { plan_king22_knight25(); }},
-    {plan_order::full, 106, [](const plan_rule_call&) { plan_king22_back_check_drop(); }},
-    {plan_order::short_order, 9, [](const plan_rule_call&) { plan_king_back_diag_hub(1); }},
-    {plan_order::short_order, 10, [](const plan_rule_call&) { plan_king_exit_knight_hub(); }},
-    {plan_order::mid, 23, [](const plan_rule_call&) { plan_king_exit_knight_hub(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_corner_shapes = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

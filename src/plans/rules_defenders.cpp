@@ -5,7 +5,6 @@
 #include "movegen/material_tests.h"
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -653,32 +652,5 @@ void plan_knight_capture_rook_trap(int r) {
         }
     }
 }
-
-// ---- Registry rows ----------------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule defender_rules[] = {
-    {plan_order::full, 13,
-     [](const plan_rule_call& c) { plan_attack_major_piece(c.quick, c.answer_mode); }},
-    {plan_order::full, 14, [](const plan_rule_call&) { plan_attack_pinned_piece(); }},
-    {plan_order::full, 17, [](const plan_rule_call& c) { plan_exchange_attacked_piece(c.quick); }},
-    {plan_order::full, 95, [](const plan_rule_call& c) { plan_capture_lone_defended(c.quick); }},
-    {plan_order::short_order, 5, [](const plan_rule_call&) { plan_attack_pinned_piece(); }},
-    {plan_order::short_order, 7,
-     [](const plan_rule_call& c) { plan_attack_major_piece(c.quick, 0); }},
-    {plan_order::short_order, 12, [](const plan_rule_call&) { plan_exchange_attacked_piece(0); }},
-    {plan_order::short_order, 14,
-     [](const plan_rule_call& c) { plan_capture_lone_defended(c.quick); }},
-    {plan_order::mid, 4, [](const plan_rule_call&) { plan_attack_pinned_piece(); }},
-    {plan_order::mid, 12, [](const plan_rule_call& c) { plan_attack_major_piece(c.quick, 0); }},
-    {plan_order::mid, 16, [](const plan_rule_call&) { plan_exchange_attacked_piece(0); }},
-    {plan_order::mid, 24, [](const plan_rule_call& c) { plan_capture_lone_defended(c.quick); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_defenders = {defender_rules,
-                                            sizeof defender_rules / sizeof defender_rules[0]};
 
 }  // namespace quendo

@@ -9,7 +9,6 @@
 
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
@@ -255,21 +254,5 @@ void plan_attack_stuck_lance() {
         }
     });
 }
-
-// ---- Rows of the detector ---------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 22, [](const plan_rule_call&) { plan_gold_drop_at_rook(); }},
-    {plan_order::full, 63, [](const plan_rule_call&) { plan_rook_trap_push(); }},
-    {plan_order::full, 64, [](const plan_rule_call&) { plan_trap_silver(); }},
-    {plan_order::full, 87, [](const plan_rule_call&) { plan_attack_stuck_lance(); }},
-    {plan_order::full, 91, [](const plan_rule_call&) { plan_gold_beside_major(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_enemy_traps = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

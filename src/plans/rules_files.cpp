@@ -8,7 +8,6 @@
 #include "movegen/attack_moves.h"
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/rules_traps.h"
 #include "position/attack_maps.h"
@@ -721,29 +720,5 @@ void bishop_drop_corner(int drop, int lance, int diagonal) {
     plan_add(own_slot(kind_bishop), drop, promo_gain[kind_bishop] + 5,
              plan_reason::bishop_drop_corner, 0, 0);
 }
-
-// ---- The rows of these rules
-// -----------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 1, [](const plan_rule_call& c) { plan_lance_file_chain(c.side); }},
-    {plan_order::full, 3, [](const plan_rule_call& c) { plan_attack_enemy_lance(c.quick); }},
-    {plan_order::full, 16, [](const plan_rule_call&) { plan_bishop_drop_corner(); }},
-    {plan_order::full, 45, [](const plan_rule_call&) { plan_support_pawn_push(); }},
-    {plan_order::full, 53, [](const plan_rule_call&) { plan_attack_gold_rook(); }},
-    {plan_order::short_order, 3, [](const plan_rule_call& c) { plan_lance_file_chain(c.side); }},
-    {plan_order::short_order, 8, [](const plan_rule_call&) { plan_attack_gold_rook(); }},
-    {plan_order::mid, 8, [](const plan_rule_call& c) { plan_attack_enemy_lance(c.quick); }},
-    {plan_order::mid, 9, [](const plan_rule_call& c) { plan_lance_file_chain(c.side); }},
-    {plan_order::mid, 11, [](const plan_rule_call&) { plan_attack_gold_rook(); }},
-    {plan_order::full, 116, [](const plan_rule_call& c) { plan_pawn_drop_king_files(c.quick); }},
-    {plan_order::mid, 33, [](const plan_rule_call&) { plan_pawn_drop_king_files(4); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_files = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

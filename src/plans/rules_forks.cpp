@@ -7,7 +7,6 @@
 
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -442,20 +441,5 @@ void plan_fork_drop(int quick) {
         }
     }
 }
-
-namespace {
-
-const plan_built_rule fork_rules[] = {
-    {plan_order::full, 11, [](const plan_rule_call& c) { plan_fork_drop(c.quick); }},
-    {plan_order::full, 12, [](const plan_rule_call& c) { plan_fork_move(c.quick); }},
-    {plan_order::short_order, 1, [](const plan_rule_call&) { plan_fork_drop(0); }},
-    {plan_order::short_order, 4, [](const plan_rule_call&) { plan_fork_move(0); }},
-    {plan_order::mid, 2, [](const plan_rule_call&) { plan_fork_drop(0); }},
-    {plan_order::mid, 3, [](const plan_rule_call&) { plan_fork_move(0); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_forks = {fork_rules, sizeof fork_rules / sizeof fork_rules[0]};
 
 }  // namespace quendo

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -572,34 +571,5 @@ void plan_pinned_piece_attack() {
         }
     }
 }
-
-namespace {
-
-const plan_built_rule king_area_rules[] = {
-    {plan_order::full, 25, [](const plan_rule_call&) { plan_rook_beside_king_hub(); }},
-    {plan_order::full, 32, [](const plan_rule_call&) { plan_pawn_drop_king_back(); }},
-    {plan_order::full, 36, [](const plan_rule_call&) { plan_rook_check_skewer(); }},
-    {plan_order::full, 37, [](const plan_rule_call&) { plan_gold_drop_king_back(); }},
-    {plan_order::full, 44, [](const plan_rule_call&) { plan_gold_silver_drop_pawn(); }},
-    {plan_order::full, 67, [](const plan_rule_call&) { plan_rook_bishop_line_pawn(); }},
-    {plan_order::full, 68, [](const plan_rule_call&) { plan_edge_king_pawn_push(); }},
-    {plan_order::full, 71, [](const plan_rule_call&) { plan_pinned_pawn_push(); }},
-    {plan_order::full, 80, [](const plan_rule_call&) { plan_doubled_rooks_king_drop(); }},
-    {plan_order::full, 81, [](const plan_rule_call&) { plan_vacate_king_front(); }},
-    {plan_order::full, 90, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
-    {plan_order::full, 92, [](const plan_rule_call&) { plan_bishop_drop_fork(); }},
-    {plan_order::full, 93, [](const plan_rule_call&) { plan_pawn_lance_file_break(); }},
-    {plan_order::full, 96, [](const plan_rule_call&) { plan_pinned_piece_attack(); }},
-    {plan_order::full, 99, [](const plan_rule_call&) { plan_lance_drop_behind_piece(); }},
-    {plan_order::full, 101, [](const plan_rule_call&) { plan_diagonal_approach_hub(); }},
-    {plan_order::full, 105, [](const plan_rule_call&) { plan_king_near_drops(); }},
-    {plan_order::mid, 25, [](const plan_rule_call&) { plan_pawn_promote_push(); }},
-    {plan_order::mid, 28, [](const plan_rule_call&) { plan_king_near_drops(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_king_area = {king_area_rules,
-                                            sizeof king_area_rules / sizeof king_area_rules[0]};
 
 }  // namespace quendo

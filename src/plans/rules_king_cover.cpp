@@ -7,7 +7,6 @@
 #include "movegen/guard_measures.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/hand_tally.h"
@@ -215,19 +214,5 @@ void king_guard_drops() {
         return;
     }
 }
-
-// ---- The rows of these groups -------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::king, 1, [](const plan_rule_call&) { king_lines_by_own_king(); }},
-    {plan_order::king, 2, [](const plan_rule_call&) { king_shield_bishop(); }},
-    {plan_order::king, 3, [](const plan_rule_call&) { king_guard_drops(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_king_cover = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

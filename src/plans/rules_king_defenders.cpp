@@ -4,7 +4,6 @@
 
 #include "movegen/attack_moves.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -233,27 +232,5 @@ void plan_capture_near_mate() {
         }
     }
 }
-
-// ---- The rows of these rules ----------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 23, [](const plan_rule_call&) { plan_gold_drop_king_diagonal(); }},
-    {plan_order::full, 59, [](const plan_rule_call&) { plan_kings_same_file(); }},
-    {plan_order::full, 62, [](const plan_rule_call&) { plan_attack_king_only_guard(); }},
-    {plan_order::full, 76, [](const plan_rule_call&) { plan_rank2_silver_behind(); }},
-    {plan_order::full, 77, [](const plan_rule_call&) { plan_backrank_gold_capture(); }},
-    {plan_order::full, 108, [](const plan_rule_call&) { plan_rank2_gold_capture(); }},
-    {plan_order::full, 117, [](const plan_rule_call&) { plan_capture_near_mate(); }},
-    {plan_order::short_order, 15, [](const plan_rule_call&) { plan_rank2_silver_behind(); }},
-    {plan_order::short_order, 16, [](const plan_rule_call&) { plan_backrank_gold_capture(); }},
-    {plan_order::mid, 30, [](const plan_rule_call&) { plan_rank2_silver_behind(); }},
-    {plan_order::mid, 31, [](const plan_rule_call&) { plan_backrank_gold_capture(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_king_defenders = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

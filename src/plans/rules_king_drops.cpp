@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -195,22 +194,5 @@ void plan_knight_check_drop() {
     if (file >= 3) plan_knight_drop_beside(-10);
     if (file <= 7) plan_knight_drop_beside(10);
 }
-
-// ---- The rows of these rules -------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 19, [](const plan_rule_call&) { plan_king_side_pawn_drop(); }},
-    {plan_order::full, 21, [](const plan_rule_call&) { plan_king_front_drop(); }},
-    {plan_order::full, 28, [](const plan_rule_call&) { plan_drop_beside_king_piece(); }},
-    {plan_order::full, 60, [](const plan_rule_call&) { plan_knight_check_drop(); }},
-    {plan_order::full, 86, [](const plan_rule_call&) { plan_rank2_wall_drop(); }},
-    {plan_order::full, 97, [](const plan_rule_call&) { plan_rank2_silver_gold_drop(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_king_drops = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

@@ -10,7 +10,6 @@
 #include "movegen/material_tests.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -606,18 +605,5 @@ void plan_king_backrank_drops() {
         add_drop(v, kind_bishop, s, 30, plan_reason::backrank_drop);
     }
 }
-
-const plan_built_rule king_position_rules[] = {
-    {plan_order::king, 4, [](const plan_rule_call&) { plan_king_corner_gold_bishop(); }},
-    {plan_order::king, 5, [](const plan_rule_call&) { plan_king_corner_silver_horse(); }},
-    {plan_order::king, 6, [](const plan_rule_call&) { plan_king_confined_rook(); }},
-    {plan_order::king, 7, [](const plan_rule_call&) { plan_king_trap_major(); }},
-    {plan_order::king, 8, [](const plan_rule_call& c) { plan_king_fork_drops(c.first_only); }},
-    {plan_order::king, 9, [](const plan_rule_call&) { plan_king_silver_beside(); }},
-    {plan_order::king, 10, [](const plan_rule_call&) { plan_king_side_capture_group(); }},
-    {plan_order::king, 11, [](const plan_rule_call&) { plan_king_backrank_drops(); }},
-};
-const plan_rule_set plan_rules_king_position = {
-    king_position_rules, sizeof king_position_rules / sizeof king_position_rules[0]};
 
 }  // namespace quendo

@@ -4,7 +4,6 @@
 #include "movegen/attack_moves.h"
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -415,26 +414,5 @@ void plan_pawn_advance_safe() {
         plan_add(i, t1, promo_gain[kind_pawn], plan_reason::pawn_advance, 0, 0);
     }
 }
-
-namespace {
-
-const plan_built_rule pawn_rules[] = {
-    {plan_order::full, 2, [](const plan_rule_call& c) { plan_attack_knight(c.quick); }},
-    {plan_order::full, 4, [](const plan_rule_call&) { plan_pawn_drop_strike(); }},
-    {plan_order::full, 5, [](const plan_rule_call&) { plan_pawn_push_at_piece(); }},
-    {plan_order::full, 6, [](const plan_rule_call&) { plan_pawn_advance_safe(); }},
-    {plan_order::full, 7, [](const plan_rule_call&) { plan_pawn_hits_guard(); }},
-    {plan_order::full, 56, [](const plan_rule_call& c) { plan_corner_pawn_push(c.quick); }},
-    {plan_order::full, 57, [](const plan_rule_call&) { plan_pawn_hits_knight_guard(); }},
-    {plan_order::full, 58, [](const plan_rule_call&) { plan_take_knight_guarded_pawn(); }},
-    {plan_order::short_order, 2, [](const plan_rule_call& c) { plan_attack_knight(c.quick); }},
-    {plan_order::mid, 1, [](const plan_rule_call& c) { plan_attack_knight(c.quick); }},
-    {plan_order::mid, 5, [](const plan_rule_call&) { plan_pawn_hits_guard(); }},
-    {plan_order::mid, 18, [](const plan_rule_call&) { plan_pawn_drop_strike(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_pawns = {pawn_rules, sizeof pawn_rules / sizeof pawn_rules[0]};
 
 }  // namespace quendo

@@ -3,7 +3,6 @@
 
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -378,26 +377,5 @@ void plan_pawn_drop_rook() {
             plan_add(own_slot(kind_pawn), f, 10, plan_reason::pawn_drop_rook, r, 0);
     }
 }
-
-namespace {
-
-const plan_built_rule piece_attack_rules[] = {
-    {plan_order::full, 24, [](const plan_rule_call&) { plan_knight_fork_hub(); }},
-    {plan_order::full, 26, [](const plan_rule_call&) { plan_gold_attack(); }},
-    {plan_order::full, 42, [](const plan_rule_call&) { plan_rook_diag_guard_hub(); }},
-    {plan_order::full, 47, [](const plan_rule_call&) { plan_lance_takes_third_rank_pawn(); }},
-    {plan_order::full, 72, [](const plan_rule_call&) { plan_pawn_at_lance_pawn(); }},
-    {plan_order::full, 74, [](const plan_rule_call&) { plan_trapped_bishop_gold_capture(); }},
-    {plan_order::full, 75, [](const plan_rule_call&) { plan_lance_pawn_front(); }},
-    {plan_order::full, 82, [](const plan_rule_call&) { plan_pawn_drop_rook(); }},
-    {plan_order::full, 84, [](const plan_rule_call&) { plan_lance_battery_takes_pawn(); }},
-    {plan_order::full, 94, [](const plan_rule_call&) { plan_boxed_rook_blocker(); }},
-    {plan_order::mid, 26, [](const plan_rule_call&) { plan_gold_attack(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_piece_attacks = {
-    piece_attack_rules, sizeof piece_attack_rules / sizeof piece_attack_rules[0]};
 
 }  // namespace quendo

@@ -3,7 +3,6 @@
 
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -274,19 +273,5 @@ void plan_lance_rook_file_drop() {
         }
     }
 }
-
-namespace {
-
-const plan_built_rule play_rules[] = {
-    {plan_order::full, 33, [](const plan_rule_call&) { plan_clear_pawn_path(); }},
-    {plan_order::full, 52, [](const plan_rule_call&) { plan_lance_rook_file_drop(); }},
-    {plan_order::full, 54, [](const plan_rule_call&) { plan_bishop_lines(); }},
-    {plan_order::full, 112, [](const plan_rule_call&) { plan_promoted_approach(); }},
-    {plan_order::mid, 20, [](const plan_rule_call&) { plan_bishop_lines(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_play = {play_rules, sizeof play_rules / sizeof play_rules[0]};
 
 }  // namespace quendo

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/rules_castle82.h"
 #include "position/attack_maps.h"
@@ -290,18 +289,5 @@ void plan_rank2_pair() {
     plan_king_diagonal_drop();
     plan_rank2_pawn_lure();
 }
-
-// ---- The rows of these rules ---------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 20, [](const plan_rule_call& c) { plan_rank2_hub(c.quick); }},
-    {plan_order::mid, 14, [](const plan_rule_call&) { plan_rank2_pair(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_rank2 = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -177,19 +176,5 @@ void plan_rook_side_entry(int quick, int rook, int step) {
         if (pawn) return;
     }
 }
-
-// ---- The rows of these rules
-// -----------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 30, [](const plan_rule_call& c) { plan_rook_advance_hub(c.quick); }},
-    {plan_order::mid, 22, [](const plan_rule_call& c) { plan_rook_advance_hub(c.quick); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_rook_entries = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

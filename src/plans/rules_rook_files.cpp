@@ -4,7 +4,6 @@
 #include "movegen/attack_moves.h"
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/rules_enemy_traps.h"
 #include "position/attack_maps.h"
@@ -303,20 +302,5 @@ void plan_pawn_front_gold_drop(int p) {
         if (own_hand(kind) > 0)
             plan_add(own_slot(kind), f, 10, plan_reason::pawn_front_gold_drop, 0, 0);
 }
-
-// ---- The rows of these rules -------------------------------------------------------------------
-
-namespace {
-
-const plan_built_rule rules[] = {
-    {plan_order::full, 29, [](const plan_rule_call& c) { plan_rook_file_pawn_push(c.quick); }},
-    {plan_order::full, 31, [](const plan_rule_call& c) { plan_rook_file_hub(c.quick); }},
-    {plan_order::mid, 17, [](const plan_rule_call& c) { plan_rook_file_hub(c.quick); }},
-    {plan_order::mid, 21, [](const plan_rule_call&) { plan_rook_file_pawn_push(0); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_rook_files = {rules, sizeof rules / sizeof rules[0]};
 
 }  // namespace quendo

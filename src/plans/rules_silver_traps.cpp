@@ -4,7 +4,6 @@
 
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -255,22 +254,5 @@ void plan_silver_promote_fork(int s, int t, int b, int d) {
     plan_add(s, t | promote_flag, pv(kind_pawn) + promo_gain[kind_silver],
              plan_reason::silver_promote_fork, 0, 0);
 }
-
-namespace {
-
-const plan_built_rule silver_trap_rules[] = {
-    {plan_order::full, 27, [](const plan_rule_call&) { plan_tokin_beside_silver(); }},
-    {plan_order::full, 34, [](const plan_rule_call&) { plan_silver_retreat_hub(); }},
-    {plan_order::full, 41, [](const plan_rule_call&) { plan_attack_lone_guard_hub(); }},
-    {plan_order::full, 73, [](const plan_rule_call&) { plan_silver_rook_drop(); }},
-    {plan_order::full, 89, [](const plan_rule_call&) { plan_silver_pawn_wedge(); }},
-    {plan_order::full, 102, [](const plan_rule_call&) { plan_rook_drop_silver_trap(); }},
-    {plan_order::mid, 27, [](const plan_rule_call&) { plan_tokin_beside_silver(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_silver_traps = {
-    silver_trap_rules, sizeof silver_trap_rules / sizeof silver_trap_rules[0]};
 
 }  // namespace quendo

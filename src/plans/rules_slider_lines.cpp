@@ -6,7 +6,6 @@
 
 #include "plans/king_danger.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/plan_view.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
@@ -501,21 +500,5 @@ void rook_line_gold_drop(int r, int d) {
         plan_add(hand_slot(si, kind_gold), l, score, plan_reason::rook_line_gold_drop, 0, 0);
     }
 }
-
-namespace {
-
-const plan_built_rule slider_line_rules[] = {
-    {plan_order::full, 9, [](const plan_rule_call&) { plan_bishop_skewer(); }},
-    {plan_order::full, 10, [](const plan_rule_call&) { plan_slider_lines(); }},
-    {plan_order::full, 15, [](const plan_rule_call&) { plan_rook_line_gold_drop(); }},
-    {plan_order::short_order, 13, [](const plan_rule_call&) { plan_slider_lines(); }},
-    {plan_order::mid, 6, [](const plan_rule_call&) { plan_slider_lines(); }},
-    {plan_order::mid, 10, [](const plan_rule_call&) { plan_bishop_skewer(); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_slider_lines = {
-    slider_line_rules, sizeof slider_line_rules / sizeof slider_line_rules[0]};
 
 }  // namespace quendo

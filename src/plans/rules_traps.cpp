@@ -7,7 +7,6 @@
 #include "movegen/board_patterns.h"
 #include "movegen/material_tests.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -559,17 +558,5 @@ int attack_move_refuted(int target, int from, int to) {
     }
     return 0;
 }
-
-namespace {
-
-const plan_built_rule trap_rules[] = {
-    {plan_order::full, 8, [](const plan_rule_call& c) { plan_trap_piece(0, c.answer_mode); }},
-    {plan_order::short_order, 6, [](const plan_rule_call&) { plan_trap_piece(0, 0); }},
-    {plan_order::mid, 7, [](const plan_rule_call&) { plan_trap_piece(0, 0); }},
-};
-
-}  // namespace
-
-const plan_rule_set plan_rules_traps = {trap_rules, sizeof trap_rules / sizeof trap_rules[0]};
 
 }  // namespace quendo

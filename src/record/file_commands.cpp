@@ -148,8 +148,8 @@ void new_record() {
 }
 
 int load_record_file(const std::string& path) {
-    const int old_teai = teai;
-    (void)old_teai;  // book reference follows the handicap once the book exists
+    // Book reference mode stays on through a load, even when the record brings another
+    // handicap: the loader does not end it.
     set_document_modified(false);
     int r = kifu_read_any(path);
     if (r == -3 || r == -4) {

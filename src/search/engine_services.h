@@ -1,7 +1,6 @@
-// What the engine calls of the move generators (src/movegen) and the plan rules (src/plans),
-// declared with the contract the engine relies on. Each is defined by the engine step that
-// builds its generator; until then nothing calls it. When a generator's own header exists,
-// its declaration moves there and this header includes it.
+// What the engine calls of the move generators (src/movegen) and the plan rules (src/plans):
+// the generators' own headers, and the contract of the few entry points that have no header of
+// their own (each comment below names where the others are declared).
 //
 // Results are integers (counts, flags, values); every generator adds to cur_ply's movlist
 // through the adders of position/movlist.h.

@@ -58,7 +58,8 @@ void learn_flush();
 // -1 nothing to clear (no learning file for the handicap), -2 the file could not be written.
 int learn_clear_file();
 // The settings sheet's 初期化 button for a handicap: clears its learning data and says so
-// when the file could not be written. Always true: the engine is built.
+// when the file could not be written. Always true, since it reports its own failure; false
+// from the hook is kept for a program without the engine.
 bool learn_clear_handicap(int teai_code);
 // Gives the settings sheets the learning table (settings::learning_clear_hook).
 void install_learning_hooks();

@@ -1,9 +1,8 @@
 // The engine's node state: what the think main and the node move selection set before the
 // generators and plan rules run, and what those read (they write only where a line says so).
-// Every later part of the engine reads it through these names.
-//
-// Services marked "later" are declared here with their contract and defined by the engine
-// step that builds them; nothing calls them yet.
+// The rest of the engine reads it through these names. The search operations declared at the
+// end (mate-search wrappers, history pruning) are defined in search/mate_calls.cpp,
+// search/history_prune.cpp and search/node_select.cpp.
 #pragma once
 
 #include <cstdint>
@@ -215,7 +214,7 @@ int count_big_pieces(int side);
 int is_sente_piece_at(int square);
 int is_gote_piece_at(int square);
 
-// ---- Search operations (later) ----------------------------------------------------------------
+// ---- Search operations --------------------------------------------------------------------------
 
 // Positive when the side mates within the depth; a stop unwinds the search (search_stop).
 // The time limit is in milliseconds; 0 means none at plies 0-1 and 10 ms deeper.

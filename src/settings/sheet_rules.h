@@ -180,8 +180,9 @@ std::vector<LongMemoryEntry> long_memory_list(int installed_mb, int short_mb,
                                               bool nt_family = true);
 inline constexpr std::array<int, 11> short_memory_mb = {1, 2, 3, 6, 12, 24, 48, 96, 192, 384, 768};
 
-// The learning-data button: true when the learning file of the handicap was cleared, false
-// when the engine that keeps it is not built (learning_clear_hook unset).
+// The learning-data button: true when the engine took the request (it reports a file it
+// could not write itself); with the hook unset, as in a program without the engine, the
+// sheet shows engine_not_built_text.
 extern std::function<bool(int teai_code)> learning_clear_hook;
 inline constexpr const char* engine_not_built_text = "思考エンジンが組み込まれていません。";
 

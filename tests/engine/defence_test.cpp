@@ -248,8 +248,8 @@ std::vector<test::candidate> take_list(int side, bool mirrored, int& total) {
         const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
         const int from = is_drop_from(e.from) ? 200 + (cur_board[e.from] & 0x07) : sq(e.from);
         // A king step's priority comes from the threat test of the king escapes, which reads
-        // some positions differently from their mirror images (see docs/design.md): only the
-        // king step itself is compared.
+        // some positions differently from their mirror images (see
+        // docs/design/engine-movegen.md): only the king step itself is compared.
         const int priority = is_king(cur_board[e.from]) ? -1 : e.priority;
         out.emplace_back(from, sq(target_of(e.to)) | (e.to & 0x80), priority);
     }

@@ -337,10 +337,11 @@ TEST(ForkAnswer, MirroredAndLeavesThePosition) {
     }
 }
 
-// Fork plans made up from the position (the plan rules that propose forks come later): an
-// enemy board move or drop onto a square it reaches or an empty square, forking two of the
-// side's squares picked at random (pieces or not). Over the corpus and short random lines,
-// every answer in each mode leaves the position as it was and adds only legal moves.
+// Fork plans made up from the position (made up rather than detected, so that the answers
+// meet far more forks than the fork rules propose on the corpus): an enemy board move or drop
+// onto a square it reaches or an empty square, forking two of the side's squares picked at
+// random (pieces or not). Over the corpus and short random lines, every answer in each mode
+// leaves the position as it was and adds only legal moves.
 TEST(ForkAnswer, SoakOnMadeUpPlans) {
     test::play_rng rng(1215u);
     int answered = 0;

@@ -1,5 +1,6 @@
-// Enemy plan lists made up from a position, for the threat-answer soak and benchmark (the plan
-// rules that produce most reason codes come later). Each list holds up to 12 plans, sorted by
+// Enemy plan lists made up from a position, for the threat-answer soak and benchmark (made up
+// rather than detected, so that every answered reason code turns up, not only those the plan
+// rules find on the corpus). Each list holds up to 12 plans, sorted by
 // score as the detector leaves them, whose reason codes run through every answered code in
 // turn: enemy board moves onto squares their pieces reach (promoting where they may), enemy
 // drops onto empty squares, and now and then a plan gone stale (any from, any target). Extra

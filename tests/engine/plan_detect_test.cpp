@@ -1,4 +1,4 @@
-// The plan detector: its rule orders against their data file, which rules are built, the
+// The plan detector: its rule orders against their data file, a rule in every row, the
 // quick, answer-mode and ply conditions walked through spy rules, the full detector's sort and
 // the reduced orders' insertion order, the king-plan entry's gates, and the king-side capture
 // of the mid order on worked positions, by mirror and over the corpus.
@@ -126,26 +126,21 @@ void spy(const plan_rule_call& call) {
         plan_add(gold_slot, row_square(call.row), spy_score[call.row], 1, 0, 0);
 }
 
-// Puts the spy into every row of the order and the rules back afterwards.
+// Runs the spy in place of every rule of the order while it lives.
 class SpyOrder {
   public:
     explicit SpyOrder(plan_order order) : order_(order) {
-        const plan_rule_table t = plan_registry(order);
-        for (int i = 1; i <= t.count; ++i) saved_.push_back(plan_registry_set_rule(order, i, spy));
+        plan_rule_stand_in[static_cast<int>(order)] = spy;
         visited.clear();
         calls.clear();
         std::fill(std::begin(spy_score), std::end(spy_score), -1);
     }
-    ~SpyOrder() {
-        for (std::size_t i = 0; i < saved_.size(); ++i)
-            plan_registry_set_rule(order_, static_cast<int>(i) + 1, saved_[i]);
-    }
+    ~SpyOrder() { plan_rule_stand_in[static_cast<int>(order_)] = nullptr; }
     SpyOrder(const SpyOrder&) = delete;
     SpyOrder& operator=(const SpyOrder&) = delete;
 
   private:
     plan_order order_;
-    std::vector<plan_rule_fn> saved_;
 };
 
 // The rows 1..n without those in the ranges of the text ("57-86, 16").

@@ -78,7 +78,8 @@ TEST(PlansCli, TraceShowsEveryRowAndItsCondition) {
     EXPECT_TRUE(has_line(mid.out, "row mid 19 plan_king_side_capture_hub run"));
     const CliResult king = run_cli({"engine", "plans", "king", "--trace"});
     EXPECT_TRUE(has_line(king.out, "row king 3 king_guard_drops run"));
-    EXPECT_FALSE(has_line(king.out, "row king 4 king_corner_gold_bishop not-yet-built"));
+    // At the root the groups past the third wait for a depth beyond the rule depth limit.
+    EXPECT_FALSE(has_line(king.out, "row king 4 king_corner_gold_bishop run"));
 }
 
 TEST(PlansCli, RefusesBadArguments) {

@@ -155,7 +155,7 @@ TEST(PawnKingCorpus, MirroredAndUnchanged) {
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
         // The king steps are compared where the shared threat measure answers the same for
-        // the position and its mirror image: it does not yet for every king move.
+        // the position and its mirror image: it does not for every king move.
         ASSERT_TRUE(test::set_sfen(sfen));
         const auto threats = king_step_threats(false);
         ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));

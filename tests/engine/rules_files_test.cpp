@@ -16,7 +16,6 @@
 #include "generator_soak.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "plans/rules_files.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"

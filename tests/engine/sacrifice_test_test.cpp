@@ -12,8 +12,8 @@
 #include "analysis_support.h"
 #include "generator_soak.h"
 #include "movegen/sacrifice_test.h"
+#include "plans/plan_detect.h"
 #include "plans/plan_list.h"
-#include "plans/plan_registry.h"
 #include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "search/run_time.h"
@@ -282,17 +282,13 @@ class SacrificePlans : public SacrificeTest {
   protected:
     void SetUp() override {
         SacrificeTest::SetUp();
-        const plan_rule_table t = plan_registry(plan_order::short_order);
-        for (int i = 1; i <= t.count; ++i)
-            saved_.push_back(plan_registry_set_rule(plan_order::short_order, i, list_spy_plans));
+        plan_rule_stand_in[static_cast<int>(plan_order::short_order)] = list_spy_plans;
     }
     void TearDown() override {
-        for (std::size_t i = 0; i < saved_.size(); ++i)
-            plan_registry_set_rule(plan_order::short_order, static_cast<int>(i) + 1, saved_[i]);
+        plan_rule_stand_in[static_cast<int>(plan_order::short_order)] = nullptr;
         spy_plans.clear();
         SacrificeTest::TearDown();
     }
-    std::vector<plan_rule_fn> saved_;
 };
 
 struct plan_case {

@@ -508,7 +508,7 @@ TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
 // Adds random pieces to a template (GEN_START) inside a region of the board (GEN_FILES and
 // GEN_RANKS, two digits each: "13" is files 1 to 3) and random pieces to both hands, up to
 // GEN_ADD of each; prints every position the solver mates in GEN_MIN plies or more with a
-// single first move. Long chases whose ending is not yet built are finished this way.
+// single first move. A long chase written as a template without its ending is finished this way.
 TEST(ProblemGenerator, DISABLED_DecorateTemplate) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);

@@ -1,6 +1,6 @@
 // quendo-cli engine gen: runs one named generator (or hub) of the quiet-move side of the
 // engine on the driver's position and prints its candidate list. Each generator is one line
-// of the table below; a later generator joins by adding its line.
+// of the table below; another generator joins by adding its line.
 #include <cstdio>
 #include <string>
 #include <string_view>

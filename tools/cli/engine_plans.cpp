@@ -27,11 +27,9 @@ bool bounded_option(const Args& args, const char* name, int limit, int& value, s
     return true;
 }
 
-void print_trace_row(plan_order order, const plan_rule_row& row, bool ran, bool built) {
+void print_trace_row(plan_order order, const plan_rule_row& row, bool ran) {
     std::printf("row %s %d %s %s\n", plan_order_name(order), row.row, row.call,
-                !ran    ? "skipped"
-                : built ? "run"
-                        : "not-yet-built");
+                ran ? "run" : "skipped");
 }
 
 // Under its row: every plan the rule handed to plan_add and what became of it.
@@ -106,7 +104,7 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      runs a plan detector for the side (quick and answer mode for the full detector,\n"
     "      first-only for the king plans) and prints 'plans COUNT', then one line\n"
     "      'code score from to extra_square extra_value' per plan in list order; --trace first\n"
-    "      prints 'row ORDER N RULE run|skipped|not-yet-built' for every row reached",
+    "      prints 'row ORDER N RULE run|skipped' for every row reached",
     run_plans);
 
 }  // namespace quendo::cli
