@@ -20,6 +20,30 @@ int abs_step(int step) {
 
 enum class Maps { both, full, free };
 
+// How each kind moves along a line step given from gote's side (-11..11, index step + 11):
+// not at all, one step, or sliding, by the first of its steps that matches. The slide walk
+// asks this of every own piece it meets, so it is a table rather than a search of the steps.
+enum : std::uint8_t { line_none, line_steps, line_slides };
+struct line_move_table {
+    std::uint8_t how[16][23] = {};
+};
+const line_move_table line_moves = [] {
+    line_move_table table;
+    for (int kind = 0; kind < 16; ++kind)
+        for (int j = piece_step_count[kind] - 1; j >= 0; --j) {
+            const int step = piece_steps[kind][j];
+            if (step < -11 || step > 11) continue;
+            table.how[kind][step + 11] = piece_slides[kind][j] ? line_slides : line_steps;
+        }
+    return table;
+}();
+
+// The move of the piece code along the step e as its side sees it (e is a board step).
+int line_move_of(int code, int e) {
+    const int step = is_sente_piece(code) ? -e : e;
+    return line_moves.how[code & 0x0F][step + 11];
+}
+
 // Writes the attacks of one build. The pin steps of both kings' pinned pieces are looked up
 // in a per-square table filled at the start of the build (a square holds one piece, so one
 // table serves both sides).
@@ -85,15 +109,9 @@ class MapBuilder {
             const int there = board_[t];
             if (there == empty_code) continue;
             if (!is_side_piece(there, side) || is_king(there)) return;
-            const int kind = there & 0x0F;
-            int same = -1;
-            for (int j = 0; j < piece_step_count[kind]; ++j)
-                if (signed_step(there, j) == e) {
-                    same = j;
-                    break;
-                }
-            if (same < 0) return;
-            if (piece_slides[kind][same]) {
+            const int how = line_move_of(there, e);
+            if (how == line_none) return;
+            if (how == line_slides) {
                 h = t;
                 continue;
             }

@@ -52,11 +52,6 @@ inline bool is_sliding_step(int code, int i) {
 
 }  // namespace
 
-int signed_step(int code, int i) {
-    const int step = piece_steps[code & 0x0F][i];
-    return is_sente_piece(code) ? -step : step;
-}
-
 // The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
 // gote offset times m. Adjacent squares are tested before any slide, and each slide only
 // when its first square is empty.

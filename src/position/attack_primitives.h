@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "position/board_tables.h"
 #include "position/types.h"
 
 namespace quendo {
@@ -72,8 +73,12 @@ constexpr int step_from(int s, int step) {
     }
     return t;
 }
-// The i-th step of a piece code, turned for its side (sente negates).
-int signed_step(int code, int i);
+// The i-th step of a piece code, turned for its side (sente negates). Inline: the attack-map
+// build and the move walks ask it for every step of every piece.
+inline int signed_step(int code, int i) {
+    const int step = piece_steps[code & 0x0F][i];
+    return is_sente_piece(code) ? -step : step;
+}
 
 // ---- On the board of cur_ply -----------------------------------------------------------------
 

@@ -18,10 +18,6 @@ int last_rank(int side) {
     return side ? 1 : 9;
 }
 
-bool in_zone(int side, int index) {
-    return is_board_square(index) && in_promotion_zone(side, index);
-}
-
 // The square of the side's king, or 0 when it is not on the board.
 int king_square_in(const rules_position& pos, int side) {
     const int k = pos.list[king_slot(side)];
@@ -36,24 +32,6 @@ bool own_king_attacked(const rules_position& pos, int king, int side) {
 }
 
 }  // namespace
-
-int promotion_status_nodrop(int from, int to, int piece) {
-    if (!is_piece(piece) || (piece & promoted_bit) || kind_of(piece) == kind_gold ||
-        kind_of(piece) == 0)
-        return promo_never;
-    const int side = owner_of(piece);
-    to = target_of(to);
-    if (!in_zone(side, from) && !in_zone(side, to)) return promo_never;
-    const int kind = kind_of(piece);
-    const int rank = rank_of(to);
-    if (kind == kind_pawn || kind == kind_lance)
-        return rank == last_rank(side) ? promo_must : promo_may;
-    if (kind == kind_knight) {
-        const bool last_two = side ? rank <= 2 : rank >= 8;
-        return last_two ? promo_must : promo_may;
-    }
-    return promo_may;
-}
 
 int promotion_status(int from, int to, int piece) {
     if (is_drop_from(from) || promotes(to)) return promo_never;

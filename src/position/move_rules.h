@@ -66,8 +66,23 @@ int check_drop_move(const move_walk_facts& facts, int slot, int to);
 // cannot; a move touching the mover's zone may; a pawn or lance to the last rank, a knight to
 // the last two ranks must).
 int promotion_status(int from, int to, int piece);
-// The same without the tests for a drop and for a marked target.
-int promotion_status_nodrop(int from, int to, int piece);
+// The same without the tests for a drop and for a marked target. Inline: the generators ask
+// it for every target of every piece they walk.
+inline int promotion_status_nodrop(int from, int to, int piece) {
+    const int kind = kind_of(piece);
+    if (!is_piece(piece) || (piece & promoted_bit) || kind == kind_gold || kind == 0)
+        return promo_never;
+    const int side = owner_of(piece);
+    to = target_of(to);
+    const bool from_in = is_board_square(from) && in_promotion_zone(side, from);
+    const bool to_in = is_board_square(to) && in_promotion_zone(side, to);
+    if (!from_in && !to_in) return promo_never;
+    const int rank = rank_of(to);
+    if (kind == kind_pawn || kind == kind_lance)
+        return rank == (side ? 1 : 9) ? promo_must : promo_may;
+    if (kind == kind_knight) return (side ? rank <= 2 : rank >= 8) ? promo_must : promo_may;
+    return promo_may;
+}
 // promotion_status of the kind on `from` in cur_ply with the given side bit.
 int promotion_status_side(int from, int to, int side);
 // promotion_status of the piece on `from` in cur_ply.

@@ -386,12 +386,11 @@ int move_attacks_square(int from, int to, int target) {
     if (!is_piece(code)) return 0;
     const bool promote =
         (promotes(to) && can_promote_kind(kind_of(code))) || may_promote(from, t, code);
-    const std::uint8_t saved = cur_board[t];
-    cur_board[t] = static_cast<std::uint8_t>(promote ? promote_code(code) : code);
-    sq_list out;
-    move_targets(t, owner_of(code), out);
-    cur_board[t] = saved;
-    return out.contains(target) ? 1 : 0;
+    // The piece's walk from t would list the target unless an own piece stands there; the
+    // attack test walks only the one line towards it.
+    if (!is_board_square(target) || is_side_piece(cur_board[target], owner_of(code))) return 0;
+    const int placed = promote ? promote_code(code) : code;
+    return code_attacks_on(cur_board, placed, t, target) ? 1 : 0;
 }
 
 int enemy_piece_near(int side, int square) {
