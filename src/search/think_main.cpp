@@ -38,7 +38,6 @@
 #include "search/node_select.h"
 #include "search/node_state.h"
 #include "search/opening_first_move.h"
-#include "play/apply_move.h"
 #include "eval/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/related_probe.h"
