@@ -8,9 +8,6 @@ namespace quendo {
 int normal_play = 1;
 int engine_thinking = 0;
 std::uint8_t sort_ties_reversed = 0;
-std::uint8_t game_stage = 0;
-int search_depth = 0;
-int search_level = 0;
 int score_inf = 0;
 int search_scored = 0;
 int related_probe_on = 0;

@@ -29,8 +29,6 @@
 
 namespace quendo {
 
-int node_side = 0;
-node_search_stats_t node_search_stats;
 void (*node_search_after_child_hook)() = nullptr;
 
 namespace {

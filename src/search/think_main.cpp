@@ -49,6 +49,7 @@
 #include "search/think.h"
 #include "search/think_deadline.h"
 #include "search/think_rules.h"
+#include "search/think_state.h"
 #include "settings/settings.h"
 #include "tsume/short_search.h"
 #include "tsume/tsume_state.h"
@@ -59,8 +60,8 @@ think_stats_t think_stats;
 
 namespace {
 
-// What the steps of one think share.
-struct think_state {
+// What the steps of one think share besides the think state.
+struct think_steps {
     int side = 0;
     int seconds = 0;      // the move's limit in seconds, 0 none
     int level_value = 0;  // the nominal depth of the target level
@@ -120,7 +121,7 @@ int resign(move_pair& think_result) {
 
 // The chosen move's tag for the side's next think (which reads it at its own move number),
 // with 0x80 when the side was answering a mate threat.
-void note_chosen_tag(const think_state& st, const move_pair& move) {
+void note_chosen_tag(const think_steps& st, const move_pair& move) {
     const movlist_t& list = movlist[0];
     int tag = 0;
     for (int i = 0; i < list.count; ++i)
@@ -171,24 +172,15 @@ void choose_plans(int side) {
         choose_castle_plan(opponent_of(side));
 }
 
-// The per-think state of the searches: no line, no killers, no best line, counters at 0.
-void reset_search_for_think(int side) {
-    search_depth = 0;
-    time_up = 0;
-    final_root_search = 0;
-    final_second_pass = 0;
-    re_search = 0;
-    no_pass_move = 0;
+// What the root steps set and the searches read besides the think's state: no threat, no best
+// line, no game moves other than the record's, no clear candidate.
+void reset_root_state(int side) {
     threat_length = 0;
     root_threat_mode = 0;
     evasion_filter_ran = 0;
     tseme_active = 0;
     clear_pv_table();
-    for (killer_slots_t& k : killer_moves) k = {};
-    for (search_line_entry& e : search_line) e = {};
     fill_game_line_before_root();
-    node_search_stats_reset();
-    final_search_state = {};
     clear_candidate = {};
     root_unsettled = 0;
     // The node state that the root reads before its first node fills it (the kings' danger,
@@ -212,7 +204,7 @@ void reset_search_for_think(int side) {
 
 // The checks the side's root mate search refuted elsewhere than on their own square: the
 // root list gets them back later.
-void keep_refuted_checks(think_state& st) {
+void keep_refuted_checks(think_steps& st) {
     st.saved.count = 0;
     for (const tsume_root_check& rc : tsume_root_checks) {
         if (rc.from == 0 || rc.refute_from == 0) continue;
@@ -251,7 +243,7 @@ move_pair list_move(int i) {
 // list as it stood before the searches comes back and its first move that is not a futile
 // check is played (the first move when all are), scored as the lost game it is. Without the
 // setting the think resigns.
-int play_on_from_copy(think_state& st, move_pair& think_result) {
+int play_on_from_copy(think_steps& st, move_pair& think_result) {
     if (!play_to_end || !st.have_copy || st.list_copy.count == 0) return resign(think_result);
     movlist[0] = st.list_copy;
     const int keep = first_not_futile(st.side);
@@ -266,7 +258,7 @@ int play_on_from_copy(think_state& st, move_pair& think_result) {
 // The safety check of a chosen move (root list index i): the opponent's mate after it, its
 // length (0 none). A pawn drop that the mate takes at once marks the other drops on its
 // square too.
-int safety_mate(think_state& st, int i) {
+int safety_mate(think_steps& st, int i) {
     const int side = st.side;
     const movlist_entry e = movlist[0].entry[i];
     rebuild_ply0();
@@ -304,7 +296,7 @@ int safety_mate(think_state& st, int i) {
     return length;
 }
 
-bool safety_check_applies(const think_state& st) {
+bool safety_check_applies(const think_steps& st) {
     if (time_up || think_out_of_time()) return false;
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(st.side);
     if (own_danger == 0 && st.stage < 3) return false;
@@ -322,7 +314,7 @@ bool repeats_position(int side, const move_pair& move) {
 }
 
 // The final search and its re-searches; answers the chosen index, -1 when the think resigns.
-int final_search(think_state& st, int target_level, bool safety_forced, int forced_index) {
+int final_search(think_steps& st, int target_level, bool safety_forced, int forced_index) {
     const int side = st.side;
     movlist_t& list = movlist[0];
     node_hash_alloc();
@@ -419,7 +411,7 @@ int final_search(think_state& st, int target_level, bool safety_forced, int forc
 
 int think_main_steps(int side, int random_mode, int seconds, move_pair& think_result,
                      int main_minutes) {
-    think_state st;
+    think_steps st;
     st.side = side;
     think_stats = {};
     at_ply0();
@@ -442,15 +434,14 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     score_inf = score_inf_for(teai);
     store_move_hash(side, cur_move_no);
     const think_time_plan plan = plan_think_time_for(side, seconds, main_minutes);
-    search_level = plan.level;
-    search_width = level_width_table[plan.level];
+    think_state = think_state_t(side, game_phase(), plan.level, level_width_table[plan.level]);
     st.level_value = plan.level_value;
     st.seconds = plan.seconds;
     st.budget_ms = plan.mate_budget_ms;
     think_time_limit = plan.think_time_limit;
     at_ply0();
     eval_noise_flag = random_seed_from_clock(random_mode);
-    reset_search_for_think(side);
+    reset_root_state(side);
     rebuild_ply0();
 
     // 4. The opponent's king stands attacked.
@@ -461,8 +452,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     }
 
     // 5. Stage, value set, the opening and the castle plans.
-    st.stage = game_phase();
-    game_stage = static_cast<std::uint8_t>(st.stage);
+    st.stage = game_stage;
     select_piece_values(st.stage);
     root_bishops_in_hand = holds_bishop(sente) && holds_bishop(gote) ? 1 : 0;
     choose_plans(side);
@@ -747,10 +737,7 @@ int think_main(int side, int random_mode, int seconds, move_pair& think_result, 
     refresh_cur_pointers();
     // Written only when it changed: on the pondering worker the UI reads it meanwhile.
     if (teban != side) teban = side;
-    time_up = 0;
-    final_root_search = 0;
-    final_second_pass = 0;
-    re_search = 0;
+    think_state.clear_search_flags();
     tseme_active = 0;
     root_eval_sum = 0;
     ponder_handover = {};
