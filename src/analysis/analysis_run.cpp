@@ -64,25 +64,6 @@ class long_table_scope {
     bool ok_ = false;
 };
 
-// The solver's first-move restriction for one search.
-class root_only_scope {
-  public:
-    explicit root_only_scope(move_pair move) {
-        tsume_root_only = 1;
-        // A drop is restricted by the dropped kind, a board move by its origin.
-        tsume_root_only_from = static_cast<std::uint8_t>(
-            is_hand_slot(move.from) ? kind_of(ply_board[0][move.from]) : move.from);
-        tsume_root_only_to = move.to;
-    }
-    ~root_only_scope() {
-        tsume_root_only = 0;
-        tsume_root_only_from = 0;
-        tsume_root_only_to = 0;
-    }
-    root_only_scope(const root_only_scope&) = delete;
-    root_only_scope& operator=(const root_only_scope&) = delete;
-};
-
 void at_ply0() {
     cur_ply = 0;
     refresh_cur_pointers();
@@ -187,8 +168,7 @@ analysis_mate_answer analysis_mate_search(int side, int seconds, move_pair playe
         if (analysis_same_move({e.from, e.to}, played)) candidate = true;
     }
     if (!candidate) return a;
-    root_only_scope only(played);
-    const int r = tsume_long_search(side, 0, seconds * 1000, 99);
+    const int r = tsume_long_search_first_move(side, 0, seconds * 1000, 99, played);
     at_ply0();
     a.played_mates = r == -1 ? -1 : r > 0 ? 1 : 0;
     return a;

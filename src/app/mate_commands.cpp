@@ -221,21 +221,28 @@ CInputHistory& history(int which) {
     return which == 0 ? folders : which == 1 ? comments : times;
 }
 
+// The batch dialog's choices for the rest of the session.
+tsume_batch_choices& batch_choices() {
+    static tsume_batch_choices choices;
+    return choices;
+}
+
 }  // namespace
 
 void run_tsume_batch_command() {
     if (stop_if_running()) return;
     BatchSettings s;
-    s.folder = batch_folder;
+    tsume_batch_choices& choices = batch_choices();
+    s.folder = choices.folder;
     while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
     if (s.folder.empty() && history(0).GetCount() > 0) s.folder = history(0).GetAt(0);
     s.target = batch_target_type;
-    s.solve = batch_solve;
-    s.check = batch_check;
+    s.solve = choices.solve;
+    s.check = choices.check;
     s.output = batch_output_format;
-    s.comment = batch_comment;
+    s.comment = choices.comment;
     s.time_text = history(2).GetCount() > 0 ? history(2).GetAt(0) : "なし";
-    s.subfolders = batch_subfolders;
+    s.subfolders = choices.subfolders;
     CTumeBatchDlg dialog(frame_, s);
     if (platform::run_modal(dialog, "詰将棋の連続実行") != QDialog::Accepted) return;
     s = dialog.values();
@@ -244,14 +251,14 @@ void run_tsume_batch_command() {
     history(1).Add(s.comment);
     history(2).Add(s.time_text);
     for (int i = 0; i < 3; ++i) history(i).Save();
-    batch_folder = s.folder;
+    choices.folder = s.folder;
     batch_target_type = s.target;
-    batch_solve = s.solve;
-    batch_check = s.check;
+    choices.solve = s.solve;
+    choices.check = s.check;
     batch_output_format = s.output;
-    batch_comment = s.comment;
+    choices.comment = s.comment;
     batch_time_limit = batch_minutes_from_text(s.time_text);
-    batch_subfolders = s.subfolders;
+    choices.subfolders = s.subfolders;
 
     int result = 0;
     {
@@ -269,7 +276,7 @@ void run_tsume_batch_command() {
         };
         batch_ui.speak_no_mate = speak_fuzumi;
         batch_ui.speak_time_over = speak_kire;
-        result = run_tsume_batch();
+        result = run_tsume_batch(choices);
         batch_ui = {};
     }
     if (result != 0) return;

@@ -6,9 +6,6 @@
 
 namespace quendo {
 
-std::uint8_t game_stage = 0;
-int search_depth = 0;
-int search_level = 0;
 int score_inf = 0;
 int search_scored = 0;
 int related_probe_on = 0;

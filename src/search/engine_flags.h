@@ -7,15 +7,12 @@
 
 #include "position/list_modes.h"
 #include "search/run_time.h"
+#include "search/think_state.h"
 
 namespace quendo {
 
-// Game stage 0 (opening) .. 3 (endgame), set at each think.
-extern std::uint8_t game_stage;
-// The effective depth of the current node: 0 at the game position, growing along the search
-// path (forcing moves add less), and the level of the running iteration (0..7).
-extern int search_depth;
-extern int search_level;
+// game_stage, search_depth and search_level are fields of the think's state
+// (search/think_state.h).
 // The score that means a forced win; 1 once the think main scores its root search.
 extern int score_inf;
 // The score_inf of a game at handicap teai (0..10): three times the handicap's score base,

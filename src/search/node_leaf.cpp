@@ -23,11 +23,7 @@ namespace quendo {
 
 const std::uint8_t leaf_full_depth_table[search_level_count] = {0, 0, 1, 2, 3, 4, 4, 5};
 const std::uint8_t leaf_horizon_table[search_level_count] = {5, 7, 8, 9, 10, 11, 12, 13};
-int final_root_search = 0;
-int final_second_pass = 0;
-int re_search = 0;
 int think_time_limit = 0;
-int time_up = 0;
 std::atomic<int> ponder_started{0};
 std::uint8_t second_pass_pawn_marker = 0;
 think_clock_fn time_check_clock = think_ticks_elapsed;

@@ -41,18 +41,15 @@ void killer_clear(int ply);
 
 // ---- Search flags read by the node --------------------------------------------------------------
 
-// Set by the root searches: the final root search is running, its second pass is running, the
-// current root move is being searched again with a wider window.
-extern int final_root_search;
-extern int final_second_pass;
-extern int re_search;
+// final_root_search, final_second_pass and re_search, set by the root searches, are fields of
+// the think's state (search/think_state.h).
 
 // ---- Time ---------------------------------------------------------------------------------------
 
 // Seconds the think may use (0: no limit); set by the think main.
 extern int think_time_limit;
-// Set by time_check once the limit is reached; cleared by the think at its start.
-extern int time_up;
+// time_up, set by time_check once the limit is reached, is a field of the think's state, made
+// anew at the think's start (search/think_state.h).
 // Set while a pondering think runs before the opponent has moved. Written by the game flow on
 // the UI thread and read by the search on the pondering worker, hence atomic.
 extern std::atomic<int> ponder_started;

@@ -2,6 +2,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/pattern_sequences.h"
+#include <optional>
 #include "movegen/move_history.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -29,8 +30,6 @@
 
 namespace quendo {
 
-int node_side = 0;
-node_search_stats_t node_search_stats;
 void (*node_search_after_child_hook)() = nullptr;
 
 namespace {
@@ -230,6 +229,342 @@ int time_up_exit() {
     return exit_with(node_exit_time_up, -score_inf);
 }
 
+
+// ---- The node's steps, in the order node_search takes them ------------------------------------
+
+// Steps 1-6: the mate-result table, repetitions with identical hands, the learning table, the
+// book hash, repetitions with different hands, and (after the path record) a pass cut-off from
+// the node hash. The value the node ends with, or none when it goes on.
+std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two_passes) {
+    const int p = cur_ply;
+
+    // 1. The mate-result table.
+    count_hands();
+    if (const mate_result_entry* e = mate_result_probe(side)) {
+        const int from = move_from_of_table(side, e->from);
+        store_terminal(from, e->to);
+        return exit_with(node_exit_mate_table, score_inf);
+    }
+
+    // 2. Repetitions with identical hands, skipped right after two passes.
+    if (!after_two_passes) {
+        if (is_repeat_same_hands(side)) {
+            cur_move = {};
+            if (p >= 3 && is_check_tag(move_into(p).tag) && is_check_tag(move_into(p - 2).tag))
+                return exit_with(node_exit_repetition, score_inf);
+            if (p >= 4 && is_check_tag(move_into(p - 1).tag) && is_check_tag(move_into(p - 3).tag))
+                return exit_with(node_exit_repetition, -score_inf);
+            return exit_with(node_exit_repetition, (p & 1) ? 100 : -100);
+        }
+        if (drop_exchange_line()) {
+            cur_move = {};
+            return exit_with(node_exit_history_cycle, -100);
+        }
+    }
+
+    // 3. The learning table: the exact position, then a superior hand (an upper bound).
+    if (const learn_entry* e = learn_probe(side)) {
+        move_pair m;
+        if (playable(side, e->from, e->to, m)) {
+            store_terminal(m.from, m.to);
+            return exit_with(node_exit_learning, e->value);
+        }
+    }
+    if (const learn_entry* e = learn_probe_superior(side)) {
+        const learn_superior_use use = learn_superior_verdict(e->value, alpha);
+        if (use != learn_superior_use::ignore) {
+            move_pair m;
+            cur_move = playable(side, e->from, e->to, m) ? m : move_pair{};
+            return exit_with(node_exit_learning,
+                             use == learn_superior_use::loss ? -score_inf : e->value);
+        }
+    }
+
+    // 4. The book hash.
+    if (const book_hash_entry* e = book_hash_probe(side)) {
+        move_pair m;
+        if (playable(side, e->from, e->to, m)) {
+            int value = e->value;
+            if (value == 0) value = side == teban ? 60 : -60;
+            if (teai == teai_two_pieces) value += side == sente ? 800 : -800;
+            store_terminal(m.from, m.to);
+            return exit_with(node_exit_book_hash, value);
+        }
+    }
+
+    // 5. Repetitions with different hands.
+    if (!after_two_passes) {
+        int value = 0;
+        if (p >= 2 && is_repeat_opponent_not_richer(side))
+            value = score_inf;
+        else if (is_repeat_side_not_richer(side))
+            value = -score_inf;
+        else if (is_repeat_side_not_poorer(side))
+            value = score_inf;
+        if (value) {
+            cur_move = {};
+            return exit_with(node_exit_repetition_hands, value);
+        }
+    }
+
+    // 6. The path record, and a pass cut-off from the node hash.
+    store_ply_hash(side);
+    if (const node_hash_entry* e = node_hash_probe(opponent_of(side))) {
+        if (e->ply <= p && (e->kind == nh_exact || e->kind == nh_upper) && -e->value >= beta) {
+            store_terminal(pass_from, pass_to);
+            return exit_with(node_exit_node_hash_pass, -e->value);
+        }
+    }
+    return std::nullopt;
+}
+
+// What the transposition-table probes leave for the rest of the node.
+struct node_tt_probe {
+    move_pair hash_move;  // the side's stored move, searched first
+    bool have_hash_move = false;
+    int hash_tag = 0;
+    // The side's exact or lower-bound value: the futility test's reference.
+    int tt_reference = 0;
+    bool have_tt_reference = false;
+    // The opponent's exact or lower-bound value, from the side: a cap on a quiet leaf's value.
+    int opp_value = 0;
+    bool have_opp_value = false;
+};
+
+// Step 8: the side's entry (a value the node may end with, a hash move, the futility
+// reference), then the opponent's (a pass cut-off, the quiet leaf's cap).
+std::optional<int> probe_tt(int side, int alpha, int beta, node_tt_probe& out) {
+    const int p = cur_ply;
+    if (const tt_entry* e = tt_probe(side)) {
+        const int level = search_level;
+        const int value = e->value;
+        const bool exact = e->bound == tt_exact;
+        const bool lower = e->bound == tt_lower;
+        if (exact || lower) {
+            out.tt_reference = value;
+            out.have_tt_reference = true;
+        }
+        move_pair m;
+        const bool has_move = tt_hash_move(side, *e, m);
+        auto table_exit = [&](int v) {
+            ++node_count;
+            if (has_move)
+                store_terminal(m.from, m.to);
+            else
+                cur_move = {};
+            return exit_with(node_exit_tt, v);
+        };
+        if (!final_second_pass && !re_search && exact && e->level >= level && e->ply <= p)
+            return table_exit(value);
+        if (!re_search && lower && value >= beta &&
+            ((e->level >= level && e->ply <= p) || (e->level >= level - 1 && e->ply + 1 <= p)))
+            return table_exit(value);
+        if (has_move) {
+            out.hash_move = m;
+            out.have_hash_move = true;
+            out.hash_tag = e->extra;
+        }
+        if (final_root_search && game_stage >= 2 && e->level >= level - 1) {
+            if (exact && (value < alpha - 400 || value > beta + 400)) return table_exit(value);
+            if (lower && value > beta + 400) return table_exit(value);
+        }
+    }
+    if (const tt_entry* e = tt_probe(opponent_of(side))) {
+        if (e->bound == tt_exact && e->level >= search_level - 1 && e->ply < p &&
+            -e->value > beta) {
+            store_terminal(pass_from, pass_to);
+            return exit_with(node_exit_tt_pass, -e->value);
+        }
+        if (e->bound == tt_exact || e->bound == tt_lower) {
+            out.opp_value = -e->value;
+            out.have_opp_value = true;
+        }
+    }
+    return std::nullopt;
+}
+
+// Step 10, past the full-width plies without a hash move or a check: a won mating shape, a
+// mate in one, or a quiet position the opponent does not threaten to mate at once ends the
+// node. The leaf decision's probe result is kept for the related-position moves.
+std::optional<int> quiet_leaf(int side, int alpha, int beta, int depth, const node_tt_probe& tt,
+                              node_cache_t& cache, leaf_probe_result& leaf) {
+    const int verdict = leaf_decision(cache, leaf);
+    refresh_cur_pointers();
+    if (verdict == leaf_won) {
+        store_node_hash(side, score_inf, 0, 0, nh_exact);
+        cur_move = {};
+        return exit_with(node_exit_leaf_won, score_inf);
+    }
+    if (verdict != leaf_quiet) return std::nullopt;
+    const int level = search_level;
+    if ((level > 1 && depth < 5) || (level >= 4 && depth <= 7) || (level >= 5 && depth <= 10) ||
+        depth <= mate_depth_table[level] + 1) {
+        if (search_tsume_short(side, 1, 1, 0) >= 1) {
+            refresh_cur_pointers();
+            const move_pair m = cur_move;
+            store_node_hash(side, score_inf, m.from, m.to, nh_exact);
+            store_tt(side, score_inf, m.from, m.to, tt_exact, tag_check);
+            store_terminal(m.from, m.to);
+            return exit_with(node_exit_mate_search, score_inf);
+        }
+        refresh_cur_pointers();
+    }
+    bool threatened = false;
+    if (depth <= search_width + 1) {
+        threatened = search_tsume_short(opponent_of(side), 1, 1, 0) >= 1;
+        refresh_cur_pointers();
+    }
+    if (threatened) return std::nullopt;
+    count_hands();
+    cache.reset();
+    int value = static_value(side, cache, alpha, beta);
+    if (tt.have_opp_value && tt.opp_value < value) value = tt.opp_value;
+    cur_move = {};
+    return exit_with(node_exit_leaf_static, value);
+}
+
+// The best move of a node so far, its value, and the window's lower bound it raised.
+struct node_best {
+    int value;
+    int bound;
+    move_pair move;
+    int tag;
+};
+
+enum class child_outcome { go_on, cutoff, time_out };
+
+// Takes a searched move's value into the node's best.
+void note_value(node_best& best, int value, move_pair move, int tag) {
+    if (value <= best.value) return;
+    best.value = value;
+    best.move = move;
+    best.tag = tag;
+    if (value > best.bound) best.bound = value;
+}
+
+// Step 11: the hash move, searched before any selection.
+child_outcome search_hash_move(int alpha, int beta, int depth, const node_tt_probe& tt,
+                               node_refutations& refutations, node_best& best) {
+    killer_clear(cur_ply + 1);
+    cur_move = tt.hash_move;
+    int value = 0;
+    const int r = search_one_move(alpha, beta, &value, refutations, tt.hash_tag);
+    if (time_up) return child_outcome::time_out;
+    if (r != search_one_rejected) {
+        best.value = value;
+        best.move = tt.hash_move;
+        best.tag = tt.hash_tag;
+        if (value > best.bound) best.bound = value;
+    }
+    if (depth <= 10 && time_check()) return child_outcome::time_out;
+    return r == search_one_cutoff ? child_outcome::cutoff : child_outcome::go_on;
+}
+
+// Step 12: the selection's mode. Below the root and out of check, a reference value (the
+// side's table value, else the static value) far below alpha makes the node hopeless.
+int selection_type(int side, int alpha, bool checked, const node_tt_probe& tt,
+                   node_cache_t& cache) {
+    int type = tseme_active ? node_type_lookahead : node_type_normal;
+    if (cur_ply >= 1 && !checked) {
+        const int margin = game_stage <= 1 ? 500 : 650;
+        const int reference = tt.have_tt_reference
+                                  ? tt.tt_reference
+                                  : static_value(side, cache, alpha - margin, alpha - margin);
+        refresh_cur_pointers();
+        if (reference < alpha - margin) type = node_type_hopeless;
+    }
+    return type;
+}
+
+// Steps 13-15: the node move selection (a lost side or a placed mate ends the node), the
+// related-position moves, history pruning; a node left with no candidate and no hash move
+// ends with its static value. Leaves the candidates in cur_ply's list.
+std::optional<int> select_candidates(int side, int alpha, int beta, int depth, int type,
+                                     bool checked, const node_tt_probe& tt,
+                                     const leaf_probe_result& leaf, node_cache_t& cache) {
+    // 13. The candidates.
+    no_pass_move = 0;
+    search_depth = depth;
+    const int selected = select_node_moves(type, side, cache);
+    refresh_cur_pointers();
+    search_depth = depth;
+    if (selected < 0) {
+        store_node_hash(side, -score_inf, 0, 0, nh_exact);
+        cur_move = {};
+        return exit_with(node_exit_no_move, -score_inf);
+    }
+    movlist_t& list = cur_movlist();
+    if (selected == select_mate_found && list.count > 0) {
+        const movlist_entry& m = list.entry[0];
+        store_node_hash(side, score_inf, m.from, m.to, nh_exact);
+        store_tt(side, score_inf, m.from, m.to, tt_exact, m.tag);
+        store_terminal(m.from, m.to);
+        return exit_with(node_exit_selection_mate, score_inf);
+    }
+    const bool selection_empty = list.count == 0;
+    if (tt.have_hash_move && selection_empty) add_pass_entry();
+
+    // 14. The related-position moves.
+    add_related_moves(side, leaf, selection_empty);
+    refresh_cur_pointers();
+    search_depth = depth;
+
+    // 15. History pruning, then an empty list is scored statically.
+    if (alpha >= -100 && !checked) remove_quiet_move_back();
+    if (list.count == 0 && !tt.have_hash_move) {
+        // The selection's node cache: its capture lists and plans serve the evaluation.
+        const int value = static_value(side, cache, alpha, beta);
+        cur_move = {};
+        return exit_with(node_exit_empty_list, value);
+    }
+    return std::nullopt;
+}
+
+// Step 16: the candidates of cur_ply's list in order (the hash move, moves skipped by a
+// refutation and moves the search line shows wasted left out), until a cut-off.
+child_outcome search_candidates(int side, int beta, int depth, const node_tt_probe& tt,
+                                node_refutations& refutations, node_best& best) {
+    const int p = cur_ply;
+    if (!tt.have_hash_move) killer_clear(p + 1);
+    const bool into_check = is_check_tag(move_into(p).tag);
+    const movlist_t moves = cur_movlist();
+    for (int i = 0; i < moves.count; ++i) {
+        const movlist_entry& m = moves.entry[i];
+        if (tt.have_hash_move && m.from == tt.hash_move.from && m.to == tt.hash_move.to) continue;
+        if (skipped_by_refutation(side, m, refutations)) continue;
+        if (!is_pass(m.from, m.to) &&
+            ((best.bound >= -100 && !into_check && hist_wasted_move(m.from, m.to)) ||
+             hist_futile_drop_cycle(m.from, m.to)))
+            continue;
+        move_pair reply;
+        const int value = search_child(side, m.from, m.to, m.tag, child_class(moves, m), m.extra,
+                                       best.bound, beta, refutations, reply);
+        if (time_up) return child_outcome::time_out;
+        note_value(best, value, {m.from, m.to}, m.tag);
+        if (value >= beta) break;
+        if (depth <= 10 && time_check()) return child_outcome::time_out;
+    }
+    return child_outcome::go_on;
+}
+
+// Step 17: the node's value and best move into the node hash and the transposition table (a
+// fail low only into the node hash, with the best line of ply 1 kept); the best move is left
+// in cur_move.
+int store_result(int side, int alpha, int beta, const node_best& best) {
+    const move_pair& m = best.move;
+    if (best.value > alpha) {
+        const bool cut = best.value >= beta;
+        store_node_hash(side, best.value, m.from, m.to, cut ? nh_lower : nh_exact);
+        store_tt(side, best.value, m.from, m.to, cut ? tt_lower : tt_exact, best.tag);
+    } else {
+        store_node_hash(side, alpha, m.from, m.to, nh_upper);
+        if (cur_ply == 1 && m.from != 0)
+            store_pv_move(1, m.from, m.to, is_pass(m.from, m.to) ? 0 : cur_board[m.from], true);
+    }
+    cur_move = m;
+    return exit_with(node_exit_searched, best.value);
+}
+
 }  // namespace
 
 int play_and_search(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
@@ -298,89 +633,13 @@ int search_one_move(int alpha, int beta, int* value, node_refutations& refutatio
 
 int node_search(int alpha, int beta) {
     const int side = node_side;
-    const int opp = opponent_of(side);
     const int p = cur_ply;
     refresh_cur_pointers();
     if (p > node_search_stats.max_ply) node_search_stats.max_ply = p;
 
-    // 1. The mate-result table.
-    count_hands();
-    if (const mate_result_entry* e = mate_result_probe(side)) {
-        const int from = move_from_of_table(side, e->from);
-        store_terminal(from, e->to);
-        return exit_with(node_exit_mate_table, score_inf);
-    }
-
-    // 2. Repetitions with identical hands, skipped right after two passes.
+    // 1-6. The answers the tables and the record give without a search.
     const bool after_two_passes = p >= 3 && is_pass(move_into(p - 1)) && is_pass(move_into(p));
-    if (!after_two_passes) {
-        if (is_repeat_same_hands(side)) {
-            cur_move = {};
-            if (p >= 3 && is_check_tag(move_into(p).tag) && is_check_tag(move_into(p - 2).tag))
-                return exit_with(node_exit_repetition, score_inf);
-            if (p >= 4 && is_check_tag(move_into(p - 1).tag) && is_check_tag(move_into(p - 3).tag))
-                return exit_with(node_exit_repetition, -score_inf);
-            return exit_with(node_exit_repetition, (p & 1) ? 100 : -100);
-        }
-        if (drop_exchange_line()) {
-            cur_move = {};
-            return exit_with(node_exit_history_cycle, -100);
-        }
-    }
-
-    // 3. The learning table: the exact position, then a superior hand (an upper bound).
-    if (const learn_entry* e = learn_probe(side)) {
-        move_pair m;
-        if (playable(side, e->from, e->to, m)) {
-            store_terminal(m.from, m.to);
-            return exit_with(node_exit_learning, e->value);
-        }
-    }
-    if (const learn_entry* e = learn_probe_superior(side)) {
-        const learn_superior_use use = learn_superior_verdict(e->value, alpha);
-        if (use != learn_superior_use::ignore) {
-            move_pair m;
-            cur_move = playable(side, e->from, e->to, m) ? m : move_pair{};
-            return exit_with(node_exit_learning,
-                             use == learn_superior_use::loss ? -score_inf : e->value);
-        }
-    }
-
-    // 4. The book hash.
-    if (const book_hash_entry* e = book_hash_probe(side)) {
-        move_pair m;
-        if (playable(side, e->from, e->to, m)) {
-            int value = e->value;
-            if (value == 0) value = side == teban ? 60 : -60;
-            if (teai == teai_two_pieces) value += side == sente ? 800 : -800;
-            store_terminal(m.from, m.to);
-            return exit_with(node_exit_book_hash, value);
-        }
-    }
-
-    // 5. Repetitions with different hands.
-    if (!after_two_passes) {
-        int value = 0;
-        if (p >= 2 && is_repeat_opponent_not_richer(side))
-            value = score_inf;
-        else if (is_repeat_side_not_richer(side))
-            value = -score_inf;
-        else if (is_repeat_side_not_poorer(side))
-            value = score_inf;
-        if (value) {
-            cur_move = {};
-            return exit_with(node_exit_repetition_hands, value);
-        }
-    }
-
-    // 6. The path record, and a pass cut-off from the node hash.
-    store_ply_hash(side);
-    if (const node_hash_entry* e = node_hash_probe(opp)) {
-        if (e->ply <= p && (e->kind == nh_exact || e->kind == nh_upper) && -e->value >= beta) {
-            store_terminal(pass_from, pass_to);
-            return exit_with(node_exit_node_hash_pass, -e->value);
-        }
-    }
+    if (const auto v = recorded_answer(side, alpha, beta, after_two_passes)) return *v;
 
     // 7. No room left on the stack, or two passes in a row: the static value.
     node_cache_t cache;
@@ -390,58 +649,8 @@ int node_search(int alpha, int beta) {
         return exit_with(node_exit_two_passes, static_value(side, cache, alpha, beta));
 
     // 8. The transposition table.
-    move_pair hash_move;
-    bool have_hash_move = false;
-    int hash_tag = 0;
-    int tt_reference = 0;
-    bool have_tt_reference = false;
-    if (const tt_entry* e = tt_probe(side)) {
-        const int level = search_level;
-        const int value = e->value;
-        const bool exact = e->bound == tt_exact;
-        const bool lower = e->bound == tt_lower;
-        if (exact || lower) {
-            tt_reference = value;
-            have_tt_reference = true;
-        }
-        move_pair m;
-        const bool has_move = tt_hash_move(side, *e, m);
-        auto table_exit = [&](int v) {
-            ++node_count;
-            if (has_move)
-                store_terminal(m.from, m.to);
-            else
-                cur_move = {};
-            return exit_with(node_exit_tt, v);
-        };
-        if (!final_second_pass && !re_search && exact && e->level >= level && e->ply <= p)
-            return table_exit(value);
-        if (!re_search && lower && value >= beta &&
-            ((e->level >= level && e->ply <= p) || (e->level >= level - 1 && e->ply + 1 <= p)))
-            return table_exit(value);
-        if (has_move) {
-            hash_move = m;
-            have_hash_move = true;
-            hash_tag = e->extra;
-        }
-        if (final_root_search && game_stage >= 2 && e->level >= level - 1) {
-            if (exact && (value < alpha - 400 || value > beta + 400)) return table_exit(value);
-            if (lower && value > beta + 400) return table_exit(value);
-        }
-    }
-    int opp_value = 0;
-    bool have_opp_value = false;
-    if (const tt_entry* e = tt_probe(opp)) {
-        if (e->bound == tt_exact && e->level >= search_level - 1 && e->ply < p &&
-            -e->value > beta) {
-            store_terminal(pass_from, pass_to);
-            return exit_with(node_exit_tt_pass, -e->value);
-        }
-        if (e->bound == tt_exact || e->bound == tt_lower) {
-            opp_value = -e->value;
-            have_opp_value = true;
-        }
-    }
+    node_tt_probe tt;
+    if (const auto v = probe_tt(side, alpha, beta, tt)) return *v;
 
     // 9. Node state.
     update_second_pass_pawn_marker();
@@ -452,157 +661,32 @@ int node_search(int alpha, int beta) {
 
     // 10. Past the full-width plies a quiet position is scored statically.
     leaf_probe_result leaf;
-    if (!checked && depth >= search_width && !have_hash_move) {
-        const int verdict = leaf_decision(cache, leaf);
-        refresh_cur_pointers();
-        if (verdict == leaf_won) {
-            store_node_hash(side, score_inf, 0, 0, nh_exact);
-            cur_move = {};
-            return exit_with(node_exit_leaf_won, score_inf);
-        }
-        if (verdict == leaf_quiet) {
-            const int level = search_level;
-            if ((level > 1 && depth < 5) || (level >= 4 && depth <= 7) ||
-                (level >= 5 && depth <= 10) || depth <= mate_depth_table[level] + 1) {
-                if (search_tsume_short(side, 1, 1, 0) >= 1) {
-                    refresh_cur_pointers();
-                    const move_pair m = cur_move;
-                    store_node_hash(side, score_inf, m.from, m.to, nh_exact);
-                    store_tt(side, score_inf, m.from, m.to, tt_exact, tag_check);
-                    store_terminal(m.from, m.to);
-                    return exit_with(node_exit_mate_search, score_inf);
-                }
-                refresh_cur_pointers();
-            }
-            bool threatened = false;
-            if (depth <= search_width + 1) {
-                threatened = search_tsume_short(opp, 1, 1, 0) >= 1;
-                refresh_cur_pointers();
-            }
-            if (!threatened) {
-                count_hands();
-                cache.reset();
-                int value = static_value(side, cache, alpha, beta);
-                if (have_opp_value && opp_value < value) value = opp_value;
-                cur_move = {};
-                return exit_with(node_exit_leaf_static, value);
-            }
-        }
-    }
+    if (!checked && depth >= search_width && !tt.have_hash_move)
+        if (const auto v = quiet_leaf(side, alpha, beta, depth, tt, cache, leaf)) return *v;
 
     // 11. The hash move first.
-    int best = -score_inf;
-    int bound = alpha;
-    move_pair best_move;
-    int best_tag = 0;
-    if (have_hash_move) {
-        killer_clear(p + 1);
-        cur_move = hash_move;
-        int value = 0;
-        const int r = search_one_move(alpha, beta, &value, refutations, hash_tag);
-        if (time_up) return time_up_exit();
-        if (r != search_one_rejected) {
-            best = value;
-            best_move = hash_move;
-            best_tag = hash_tag;
-            if (value > bound) bound = value;
-        }
-        if (depth <= 10 && time_check()) return time_up_exit();
-        if (r == search_one_cutoff) goto store;
+    node_best best{-score_inf, alpha, {}, 0};
+    if (tt.have_hash_move) {
+        const child_outcome r = search_hash_move(alpha, beta, depth, tt, refutations, best);
+        if (r == child_outcome::time_out) return time_up_exit();
+        if (r == child_outcome::cutoff) return store_result(side, alpha, beta, best);
     }
 
-    {
-        // 12. Futility: far below alpha the selection runs its hopeless-node mode.
-        cache.reset();
-        count_hands();
-        int type = tseme_active ? node_type_lookahead : node_type_normal;
-        if (p >= 1 && !checked) {
-            const int margin = game_stage <= 1 ? 500 : 650;
-            const int reference = have_tt_reference
-                                      ? tt_reference
-                                      : static_value(side, cache, alpha - margin, alpha - margin);
-            refresh_cur_pointers();
-            if (reference < alpha - margin) type = node_type_hopeless;
-        }
+    // 12. Futility: far below alpha the selection runs its hopeless-node mode.
+    cache.reset();
+    count_hands();
+    const int type = selection_type(side, alpha, checked, tt, cache);
 
-        // 13. The candidates.
-        no_pass_move = 0;
-        search_depth = depth;
-        const int selected = select_node_moves(type, side, cache);
-        refresh_cur_pointers();
-        search_depth = depth;
-        if (selected < 0) {
-            store_node_hash(side, -score_inf, 0, 0, nh_exact);
-            cur_move = {};
-            return exit_with(node_exit_no_move, -score_inf);
-        }
-        movlist_t& list = cur_movlist();
-        if (selected == select_mate_found && list.count > 0) {
-            const movlist_entry& m = list.entry[0];
-            store_node_hash(side, score_inf, m.from, m.to, nh_exact);
-            store_tt(side, score_inf, m.from, m.to, tt_exact, m.tag);
-            store_terminal(m.from, m.to);
-            return exit_with(node_exit_selection_mate, score_inf);
-        }
-        const bool selection_empty = list.count == 0;
-        if (have_hash_move && selection_empty) add_pass_entry();
+    // 13-15. The candidates, the related-position moves, history pruning.
+    if (const auto v = select_candidates(side, alpha, beta, depth, type, checked, tt, leaf, cache))
+        return *v;
 
-        // 14. The related-position moves.
-        add_related_moves(side, leaf, selection_empty);
-        refresh_cur_pointers();
-        search_depth = depth;
+    // 16. The candidates in order.
+    if (search_candidates(side, beta, depth, tt, refutations, best) == child_outcome::time_out)
+        return time_up_exit();
 
-        // 15. History pruning, then an empty list is scored statically.
-        if (alpha >= -100 && !checked) remove_quiet_move_back();
-        if (list.count == 0 && !have_hash_move) {
-            // The selection's node cache: its capture lists and plans serve the evaluation.
-            const int value = static_value(side, cache, alpha, beta);
-            cur_move = {};
-            return exit_with(node_exit_empty_list, value);
-        }
-
-        // 16. The candidates in order.
-        if (!have_hash_move) killer_clear(p + 1);
-        const bool into_check = is_check_tag(move_into(p).tag);
-        const movlist_t moves = list;
-        for (int i = 0; i < moves.count; ++i) {
-            const movlist_entry& m = moves.entry[i];
-            if (have_hash_move && m.from == hash_move.from && m.to == hash_move.to) continue;
-            if (skipped_by_refutation(side, m, refutations)) continue;
-            if (!is_pass(m.from, m.to) &&
-                ((bound >= -100 && !into_check && hist_wasted_move(m.from, m.to)) ||
-                 hist_futile_drop_cycle(m.from, m.to)))
-                continue;
-            move_pair reply;
-            const int value = search_child(side, m.from, m.to, m.tag, child_class(moves, m),
-                                           m.extra, bound, beta, refutations, reply);
-            if (time_up) return time_up_exit();
-            if (value > best) {
-                best = value;
-                best_move = {m.from, m.to};
-                best_tag = m.tag;
-                if (value > bound) bound = value;
-            }
-            if (value >= beta) break;
-            if (depth <= 10 && time_check()) return time_up_exit();
-        }
-    }
-
-store:
     // 17. The result into the tables.
-    if (best > alpha) {
-        const bool cut = best >= beta;
-        store_node_hash(side, best, best_move.from, best_move.to, cut ? nh_lower : nh_exact);
-        store_tt(side, best, best_move.from, best_move.to, cut ? tt_lower : tt_exact, best_tag);
-    } else {
-        store_node_hash(side, alpha, best_move.from, best_move.to, nh_upper);
-        if (p == 1 && best_move.from != 0)
-            store_pv_move(1, best_move.from, best_move.to,
-                          is_pass(best_move.from, best_move.to) ? 0 : cur_board[best_move.from],
-                          true);
-    }
-    cur_move = best_move;
-    return exit_with(node_exit_searched, best);
+    return store_result(side, alpha, beta, best);
 }
 
 }  // namespace quendo

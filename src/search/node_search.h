@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "position/position_stack.h"
+#include "search/think_state.h"
 
 namespace quendo {
 
-// The side code of the side to move at the current node; toggled around every child search.
-extern int node_side;
+// node_side (the side to move at the current node) and node_search_stats are fields of the
+// think's state (search/think_state.h).
 
 // Searches cur_ply for node_side within (alpha, beta) and returns the score. Leaves the best
 // move in cur_move ((0, 0) when the node ended without one, the pass (1, 0) for a pass
@@ -44,40 +45,10 @@ int search_one_move(int alpha, int beta, int* value, node_refutations& refutatio
 inline constexpr int node_nested_search_reach = 27;
 inline constexpr int node_search_ply_limit = 1599 - node_nested_search_reach;
 
-// How nodes ended, counted per kind for the driver and the tests, and the table stores the node
-// search made (the evaluation's own node-hash stores are not counted).
-enum node_exit : int {
-    node_exit_mate_table,        // the mate-result table held a mate
-    node_exit_repetition,        // repetition with identical hands (or perpetual check)
-    node_exit_history_cycle,     // an exchange cycle of the search line
-    node_exit_learning,          // learning table (exact or superior hand)
-    node_exit_book_hash,         // book-hash hit
-    node_exit_repetition_hands,  // repetition with different hands
-    node_exit_node_hash_pass,    // pass cut-off from the node hash
-    node_exit_ply_limit,         // no room left on the stack
-    node_exit_two_passes,        // two passes in a row
-    node_exit_tt,                // transposition-table value
-    node_exit_tt_pass,           // pass cut-off from the opponent's table entry
-    node_exit_leaf_won,          // the leaf decision found a mating shape
-    node_exit_mate_search,       // the leaf's mate-in-one search
-    node_exit_leaf_static,       // a quiet leaf: the static value
-    node_exit_no_move,           // the selection found the side lost
-    node_exit_selection_mate,    // the selection placed a mate
-    node_exit_empty_list,        // no candidate: the static value
-    node_exit_time_up,           // the think's time ran out
-    node_exit_searched,          // candidates searched
-    node_exit_count
-};
+// The node exit kinds and node_search_stats_t are in search/think_state.h.
 // The driver's name of an exit kind ("mate-table", "tt", ...).
 const char* node_exit_name(int kind);
-
-struct node_search_stats_t {
-    std::uint64_t exits[node_exit_count] = {};
-    std::uint64_t node_hash_stores = 0;
-    std::uint64_t tt_stores = 0;
-    int max_ply = 0;  // the deepest ply a node was searched at
-};
-extern node_search_stats_t node_search_stats;
+// Sets node_search_stats to 0 (a new think state starts with them at 0).
 void node_search_stats_reset();
 // Plays (from, to) on the next ply (its search-line and solver-line entries filled with the tag,
 // class byte and extra byte; a pattern's first move activating its sequence), searches it for

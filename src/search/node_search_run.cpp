@@ -17,6 +17,7 @@
 #include "search/node_state.h"
 #include "search/related_probe.h"
 #include "search/table_slot.h"
+#include "search/think_state.h"
 #include "search/tt.h"
 #include "tsume/mate_result.h"
 
@@ -42,22 +43,16 @@ node_search_result run_node_search(int side, const node_search_options& options)
     count_hands();
 
     score_inf = score_inf_for(teai);
-    search_level = options.level;
-    search_width = options.width >= 0 ? options.width : level_search_width[options.level];
-    search_depth = 0;
-    time_up = 0;
-    final_root_search = 0;
-    final_second_pass = 0;
-    re_search = 0;
-    no_pass_move = 0;
+    // The stage, value set and plans are the caller's; everything else a search reads starts
+    // afresh.
+    think_state = think_state_t(
+        side, game_stage, options.level,
+        options.width >= 0 ? options.width : level_search_width[options.level]);
     eval_noise_flag = options.deterministic ? 0 : 1;
     eval_count = 0;
     if (options.deterministic) pattern_table_reset();
     node_search_tables(options.clear_tables);
     clear_pv_table();
-    for (killer_slots_t& k : killer_moves) k = {};
-    for (search_line_entry& e : search_line) e = {};
-    node_search_stats_reset();
     store_ply_hash(side);
     // Both related-key roots: the solvers' and the one the search-line probes start from.
     related_probe_set_root();
@@ -66,7 +61,6 @@ node_search_result run_node_search(int side, const node_search_options& options)
     const std::uint32_t nodes_before = node_count;
     const int alpha = options.alpha == 0 && options.beta == 0 ? -score_inf : options.alpha;
     const int beta = options.alpha == 0 && options.beta == 0 ? score_inf : options.beta;
-    node_side = side;
     node_cache_t cache;
     build_attack_maps();
     const int selected = select_node_moves(node_type_normal, side, cache);

@@ -23,7 +23,6 @@ const std::uint8_t plan_full_depth_table[search_level_count] = {0, 0, 1, 2, 3, 4
 const std::uint8_t opp_plan_depth_table[search_level_count] = {0, 0, 0, 1, 1, 2, 3, 4};
 const std::uint8_t cut_base_table[search_level_count] = {5, 6, 7, 8, 9, 11, 12, 13};
 
-killer_slots_t killer_moves[ply_count];
 brinkmate_table_t brinkmate_table;
 std::uint8_t chosen_move_tag[chosen_move_tag_capacity];
 plan_list_t king_plan_cache;

@@ -56,12 +56,8 @@ extern const std::uint8_t cut_base_table[search_level_count];
 
 // ---- Storage other steps fill ----------------------------------------------------------------
 
-// The node search's killer moves per ply: slot 0 the first killer (from 0 when empty), slot 1
-// the second; slot 2 is kept for the search and not read by the selection.
-struct killer_slots_t {
-    move_pair slot[3];
-};
-extern killer_slots_t killer_moves[ply_count];
+// killer_moves (the node search's killers per ply) is a field of the think's state
+// (search/think_state.h).
 
 // Left by the root's brinkmate search: for each root move that threatens mate, the threat it
 // leaves (the mating move the opponent must stop).

@@ -6,13 +6,11 @@
 
 namespace quendo {
 
-int search_width = 0;
 const std::uint8_t full_width_depth[search_level_count] = {0, 0, 1, 2, 2, 3, 3, 4};
 const std::uint8_t rule_depth_table[search_level_count] = {1, 1, 2, 3, 4, 5, 6, 7};
 int random_mode = 0;
 int tseme_active = 0;
 
-search_line_entry search_line[ply_count];
 search_line_entry game_line_before_root[game_line_depth];
 
 void fill_game_line_before_root() {
@@ -38,7 +36,6 @@ int recapture_square = 0;
 std::uint8_t side_is_sente = 1;
 std::uint8_t opp_index = 0;
 int mutual_gain = 0;
-int no_pass_move = 0;
 int threat_length = 0;
 int root_threat_mode = 0;
 king_danger_state_t king_danger_state;

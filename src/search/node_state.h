@@ -19,9 +19,8 @@ namespace quendo {
 
 inline constexpr int search_level_count = 8;
 
-// The width of the selective search at the current level (level_width_table at
-// search_level, set whenever the level changes).
-extern int search_width;
+// search_width, like the level and the depth, is a field of the think's state
+// (search/think_state.h).
 // By search_level: the depth searched at full width.
 extern const std::uint8_t full_width_depth[search_level_count];
 // By search_level: the depth bound of the rule-based generators before the stage bonus.
@@ -75,20 +74,9 @@ constexpr int tag_pattern_number(int tag) {
 
 // ---- The search line -----------------------------------------------------------------------
 
-// search_line[p] is the move made at ply p, leading to ply p + 1 (as tsume_line). Read it
-// through the helpers below, which say what a rule means, never by raw index.
-struct search_line_entry {
-    std::uint8_t from = 0;
-    std::uint8_t to = 0;  // + 0x80 promotes
-    std::uint8_t piece = 0;
-    std::uint8_t captured = 0;
-    std::uint8_t tag = 0;  // the movlist tag (2 for a move of the shallow mate search)
-    std::uint8_t cls = 0;  // class byte of the child
-    std::uint8_t extra = 0;
-    std::uint8_t spare = 0;
-};
-static_assert(sizeof(search_line_entry) == 8);
-extern search_line_entry search_line[ply_count];
+// search_line[p] is the move made at ply p, leading to ply p + 1 (as tsume_line); the line is
+// a field of the think's state (search/think_state.h). Read it through the helpers below,
+// which say what a rule means, never by raw index.
 // The game's last moves before the root: game_line_before_root[k - 1] is the record's move k
 // moves before the position at ply 0 (empty where the game has none). The think sets them from
 // the record; move_at(-k) answers them, so a rule reaching back before ply 0 reads the game.
@@ -151,8 +139,7 @@ extern std::uint8_t opp_index;
 // own_best_gain + opp_best_gain when both capture lists hold entries and the side's best
 // target is the square of the opponent's best attacker, else 0.
 extern int mutual_gain;
-// 1 suppresses the pass move at the node; the node search clears it before each selection.
-extern int no_pass_move;
+// no_pass_move (1 suppresses the pass move at the node): search/think_state.h.
 // Length of the opponent's mate threat found at the root (0 none), and the root's threat mode:
 // 0 normal, 1 the root list answers a mate threat, 2 the root side is in check in stage 3. Set
 // by the think main.

@@ -41,7 +41,6 @@ int root_score = 0;
 clear_candidate_t clear_candidate;
 int root_unsettled = 0;
 ponder_handover_t ponder_handover;
-final_search_state_t final_search_state;
 
 namespace {
 

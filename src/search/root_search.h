@@ -10,6 +10,7 @@
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "search/pv_table.h"
+#include "search/think_state.h"
 
 namespace quendo {
 
@@ -108,24 +109,8 @@ inline constexpr int final_restart_fresh = 0;
 inline constexpr int final_restart_fail_high = 1;
 inline constexpr int final_restart_marked = 3;
 
-// What the final search leaves for the think main besides the index and root_score.
-struct final_search_state_t {
-    // The move was chosen without a search (single move, all moves mated, time up).
-    bool chosen_without_search = false;
-    // No re-search is needed (the last move reached beta, or the time ran out).
-    bool no_research = false;
-    // The index a fail high happened at (the restart point), -1 none.
-    int fail_high_index = -1;
-    // The first pass's record for the second pass.
-    int first_best_index = -1;
-    int first_score = 0;
-    int first_settled_end = 0;
-    // The first pass's best line (row 0 of the best-line table when the best was recorded):
-    // the second pass starts from it, so that a first-pass best that stays the answer keeps
-    // the reply its search found.
-    pv_move first_line[pv_backup_entries] = {};
-};
-extern final_search_state_t final_search_state;
+// final_search_state (what the final search leaves for the think main besides the index and
+// root_score) is a field of the think's state (search/think_state.h).
 
 // The final root search at search_level within (alpha, beta). restart: 0 fresh, 1 after a fail
 // high (starts at final_search_state.fail_high_index), 3 fresh after the safety check marked a

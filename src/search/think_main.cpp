@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 
 #include "movegen/evasions.h"
 #include "movegen/positional.h"
@@ -48,6 +49,7 @@
 #include "search/think.h"
 #include "search/think_deadline.h"
 #include "search/think_rules.h"
+#include "search/think_state.h"
 #include "settings/settings.h"
 #include "tsume/short_search.h"
 #include "tsume/tsume_state.h"
@@ -58,8 +60,8 @@ think_stats_t think_stats;
 
 namespace {
 
-// What the steps of one think share.
-struct think_state {
+// What the steps of one think share besides the think state.
+struct think_steps {
     int side = 0;
     int seconds = 0;      // the move's limit in seconds, 0 none
     int level_value = 0;  // the nominal depth of the target level
@@ -119,7 +121,7 @@ int resign(move_pair& think_result) {
 
 // The chosen move's tag for the side's next think (which reads it at its own move number),
 // with 0x80 when the side was answering a mate threat.
-void note_chosen_tag(const think_state& st, const move_pair& move) {
+void note_chosen_tag(const think_steps& st, const move_pair& move) {
     const movlist_t& list = movlist[0];
     int tag = 0;
     for (int i = 0; i < list.count; ++i)
@@ -171,24 +173,15 @@ void choose_plans(int side) {
         choose_castle_plan(opponent_of(side));
 }
 
-// The per-think state of the searches: no line, no killers, no best line, counters at 0.
-void reset_search_for_think(int side) {
-    search_depth = 0;
-    time_up = 0;
-    final_root_search = 0;
-    final_second_pass = 0;
-    re_search = 0;
-    no_pass_move = 0;
+// What the root steps set and the searches read besides the think's state: no threat, no best
+// line, no game moves other than the record's, no clear candidate.
+void reset_root_state(int side) {
     threat_length = 0;
     root_threat_mode = 0;
     evasion_filter_ran = 0;
     tseme_active = 0;
     clear_pv_table();
-    for (killer_slots_t& k : killer_moves) k = {};
-    for (search_line_entry& e : search_line) e = {};
     fill_game_line_before_root();
-    node_search_stats_reset();
-    final_search_state = {};
     clear_candidate = {};
     root_unsettled = 0;
     // The node state that the root reads before its first node fills it (the kings' danger,
@@ -212,7 +205,7 @@ void reset_search_for_think(int side) {
 
 // The checks the side's root mate search refuted elsewhere than on their own square: the
 // root list gets them back later.
-void keep_refuted_checks(think_state& st) {
+void keep_refuted_checks(think_steps& st) {
     st.saved.count = 0;
     for (const tsume_root_check& rc : tsume_root_checks) {
         if (rc.from == 0 || rc.refute_from == 0) continue;
@@ -251,7 +244,7 @@ move_pair list_move(int i) {
 // list as it stood before the searches comes back and its first move that is not a futile
 // check is played (the first move when all are), scored as the lost game it is. Without the
 // setting the think resigns.
-int play_on_from_copy(think_state& st, move_pair& think_result) {
+int play_on_from_copy(think_steps& st, move_pair& think_result) {
     if (!play_to_end || !st.have_copy || st.list_copy.count == 0) return resign(think_result);
     movlist[0] = st.list_copy;
     const int keep = first_not_futile(st.side);
@@ -266,7 +259,7 @@ int play_on_from_copy(think_state& st, move_pair& think_result) {
 // The safety check of a chosen move (root list index i): the opponent's mate after it, its
 // length (0 none). A pawn drop that the mate takes at once marks the other drops on its
 // square too.
-int safety_mate(think_state& st, int i) {
+int safety_mate(think_steps& st, int i) {
     const int side = st.side;
     const movlist_entry e = movlist[0].entry[i];
     rebuild_ply0();
@@ -304,7 +297,7 @@ int safety_mate(think_state& st, int i) {
     return length;
 }
 
-bool safety_check_applies(const think_state& st) {
+bool safety_check_applies(const think_steps& st) {
     if (time_up || think_out_of_time()) return false;
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(st.side);
     if (own_danger == 0 && st.stage < 3) return false;
@@ -322,7 +315,7 @@ bool repeats_position(int side, const move_pair& move) {
 }
 
 // The final search and its re-searches; answers the chosen index, -1 when the think resigns.
-int final_search(think_state& st, int target_level, bool safety_forced, int forced_index) {
+int final_search(think_steps& st, int target_level, bool safety_forced, int forced_index) {
     const int side = st.side;
     movlist_t& list = movlist[0];
     node_hash_alloc();
@@ -417,41 +410,334 @@ int final_search(think_state& st, int target_level, bool safety_forced, int forc
     }
 }
 
-int think_main_steps(int side, int random_mode, int seconds, move_pair& think_result,
-                     int main_minutes) {
-    think_state st;
-    st.side = side;
-    think_stats = {};
-    at_ply0();
+// 1. A recapture the record forces is played at once, scored statically.
+std::optional<int> play_forced_recapture(int side, move_pair& think_result) {
+    if (cur_move_no < 3) return std::nullopt;
+    const move_pair recapture = forced_recapture(side);
+    if (recapture.from == 0) return std::nullopt;
+    rebuild_ply0();
+    store_pv_move(0, recapture.from, recapture.to, piece_at_ply0(recapture.from), true);
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    select_piece_values(game_stage);
+    score_inf = score_inf_for(teai);
+    return finish_move(think_result, recapture, static_value(side), think_move);
+}
 
-    // 1. Forced recaptures read from the record.
-    if (cur_move_no >= 3) {
-        const move_pair recapture = forced_recapture(side);
-        if (recapture.from != 0) {
-            rebuild_ply0();
-            store_pv_move(0, recapture.from, recapture.to, piece_at_ply0(recapture.from), true);
-            game_stage = static_cast<std::uint8_t>(game_phase());
-            select_piece_values(game_stage);
-            score_inf = score_inf_for(teai);
-            return finish_move(think_result, recapture, static_value(side), think_move);
-        }
-    }
-
-    // 3. The per-think state, the level and the time of the move.
+// 3. The think's state, the level and the time of the move, and the root's state.
+void start_think(think_steps& st, int random_mode, int seconds, int main_minutes) {
+    const int side = st.side;
     opening_pattern_reset();
     score_inf = score_inf_for(teai);
     store_move_hash(side, cur_move_no);
     const think_time_plan plan = plan_think_time_for(side, seconds, main_minutes);
-    search_level = plan.level;
-    search_width = level_width_table[plan.level];
+    think_state = think_state_t(side, game_phase(), plan.level, level_width_table[plan.level]);
     st.level_value = plan.level_value;
     st.seconds = plan.seconds;
     st.budget_ms = plan.mate_budget_ms;
     think_time_limit = plan.think_time_limit;
     at_ply0();
     eval_noise_flag = random_seed_from_clock(random_mode);
-    reset_search_for_think(side);
+    reset_root_state(side);
     rebuild_ply0();
+}
+
+// 5. Stage, value set, the opening and the castle plans.
+void choose_stage_and_plans(think_steps& st) {
+    st.stage = game_stage;
+    select_piece_values(st.stage);
+    root_bishops_in_hand = holds_bishop(sente) && holds_bishop(gote) ? 1 : 0;
+    choose_plans(st.side);
+    rebuild_ply0();
+}
+
+// 7. In check: the evasions, with the ones that lose to a mate filtered out. Answers the
+// think's status when the evasions decide it; otherwise ply 0's list holds them.
+std::optional<int> root_evasions(think_steps& st, move_pair& think_result) {
+    const int side = st.side;
+    if (st.stage == 3) root_threat_mode = 2;
+    st.big_trade = recapture_big_trade_square(side);
+    rebuild_ply0();
+    enter_think_step(think_step::evasions);
+    gen_evasions(side);
+    at_ply0();
+    // The evasion generator leaves out interpositions the checker takes back with mate;
+    // when those are all that remain, play-to-the-end still plays one of them.
+    if (movlist[0].count == 0 && play_to_end) list_every_legal_move(side);
+    if (st.stage >= 2 || king_danger_level(side) >= 1) {
+        const int plies = evasion_filter_plies(search_level, st.seconds);
+        if (evasion_mate_filter(side, plies, 0) == 1) {
+            at_ply0();
+            const move_pair move = list_move(0);
+            root_score = -score_inf;
+            store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+            note_chosen_tag(st, move);
+            return finish_move(think_result, move, -score_inf, think_move);
+        }
+        at_ply0();
+    }
+    if (movlist[0].count == 0) return resign(think_result);
+    return std::nullopt;
+}
+
+// 8a. The side's own mate, unless the position has occurred before; a mate of nine plies or
+// less is shortened when the short search finds a shorter one.
+std::optional<int> play_own_mate(think_steps& st, int repeats, int opp_danger,
+                                 move_pair& think_result) {
+    const int side = st.side;
+    enter_think_step(think_step::root_mate);
+    if (repeats != 0 || think_out_of_time()) return std::nullopt;
+    const int plies = root_mate_plies(st.level_value, opp_danger, mate_line_flag != 0);
+    const int budget = root_mate_budget(st.budget_ms, mate_line_flag != 0);
+    int length = mate_search_root(side, 0, plies, budget);
+    keep_refuted_checks(st);
+    if (length <= 0) return std::nullopt;
+    move_pair mate = cur_move;
+    root_score = score_inf;
+    mate_line_flag = 1;
+    if (length <= 9) {
+        rebuild_ply0();
+        const int shorter = tsume_short_search(side, 0, plies, root_budget_cap(budget));
+        if (shorter == tsume_stopped) throw search_stop{-1};
+        if (shorter > 0 && shorter < length) {
+            mate = cur_move;
+            length = shorter;
+        }
+    }
+    rebuild_ply0();
+    store_pv_move(0, mate.from, mate.to, piece_at_ply0(mate.from), true);
+    note_chosen_tag(st, mate);
+    store_learning(side, mate, score_inf, search_level);
+    return finish_move(think_result, mate, score_inf, think_mate);
+}
+
+// 8c. The opponent's mate threat: the root list becomes its defences (have_list set). With
+// none, the think resigns, or under play-to-the-end plays on from the positional moves (every
+// legal move when there are none).
+std::optional<int> answer_mate_threat(think_steps& st, bool& have_list,
+                                      move_pair& think_result) {
+    const int side = st.side;
+    enter_think_step(think_step::threat);
+    if (think_out_of_time() || !threat_possible(side)) return std::nullopt;
+    const int own_danger = king_danger_level(side);
+    const int plies = threat_plies(st.level_value, own_danger, search_level);
+    rebuild_ply0();
+    const int length = mate_search_root(opponent_of(side), 0, plies, st.budget_ms);
+    if (length <= 0) return std::nullopt;
+    st.threat = true;
+    rebuild_ply0();
+    threat_defence_list(side, length, st.seconds);
+    at_ply0();
+    if (movlist[0].count == 0) {
+        if (!play_to_end) return resign(think_result);
+        rebuild_ply0();
+        gen_positional(side);
+        at_ply0();
+        if (movlist[0].count == 0) list_every_legal_move(side);
+    }
+    have_list = true;
+    return std::nullopt;
+}
+
+// 8d. A brinkmate the opponent cannot answer with a mate is played; a brinkmate search that
+// left its candidates in ply 0's list sets have_list.
+std::optional<int> play_brinkmate(think_steps& st, int opp_danger, bool& have_list,
+                                  move_pair& think_result) {
+    const int side = st.side;
+    enter_think_step(think_step::brinkmate);
+    if (have_list || opp_danger == 0 || think_out_of_time()) return std::nullopt;
+    rebuild_ply0();
+    const int r = brinkmate_root(side, st.level_value, opp_danger, st.seconds, st.saved);
+    at_ply0();
+    if (r == 1) have_list = true;
+    if (r != 2) return std::nullopt;
+    const move_pair move = cur_move;
+    const int reply = opponent_mates_after(side, move.from, move.to, 33, root_budget_cap(2000));
+    if (reply != 0) return std::nullopt;
+    rebuild_ply0();
+    root_score = score_inf;
+    store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+    note_chosen_tag(st, move);
+    store_learning(side, move, score_inf, search_level);
+    return finish_move(think_result, move, score_inf, think_brinkmate);
+}
+
+// 9. The normal root list, at a level that entered kings may change.
+void build_normal_root_list(const think_steps& st) {
+    const int side = st.side;
+    const int own_danger = king_danger_level(side);
+    const int opp_danger = king_danger_level(opponent_of(side));
+    const int level = entered_kings_level(search_level, tournament_clock, own_danger, opp_danger,
+                                          kings_entered());
+    if (level != search_level) {
+        search_level = level;
+        search_width = level_width_table[level];
+    }
+    rebuild_ply0();
+    const int type = st.big_trade != 0 ? 2 : node_type_normal;
+    root_normal_list(side, st.saved, type, st.seconds);
+    at_ply0();
+}
+
+// 6-9. The root decisions in their order: in check the evasions; otherwise the side's mate,
+// the opponent's threat, a brinkmate and the normal root list. Answers the think's status when
+// one of them decides the move; otherwise ply 0's list holds the candidates.
+std::optional<int> root_decisions(think_steps& st, move_pair& think_result) {
+    const int side = st.side;
+    st.in_check = in_check(side) != 0;
+    const int repeats = game_repeat_count(side, st.in_check);
+    bool have_list = false;
+    if (st.in_check) {
+        if (const auto status = root_evasions(st, think_result)) return status;
+        have_list = true;
+    } else {
+        const int opp_danger = king_danger_level(opponent_of(side));
+        if (const auto status = play_own_mate(st, repeats, opp_danger, think_result))
+            return status;
+        rebuild_ply0();
+        if (const auto status = answer_mate_threat(st, have_list, think_result)) return status;
+        if (const auto status = play_brinkmate(st, opp_danger, have_list, think_result))
+            return status;
+    }
+    enter_think_step(think_step::root_list);
+    if (!have_list) build_normal_root_list(st);
+    return std::nullopt;
+}
+
+// What the preliminary iterations leave for the final step.
+struct iteration_outcome {
+    bool take_first = false;  // the list's first move is played without a final search
+    int learn_level = 0;      // the level the learning store records
+};
+
+// 13. The preliminary iterations (above level 1). Answers the think's status when they decide
+// it (the time ran out, every move loses, the list emptied); otherwise whether the first move
+// is taken as it stands. With no time limit and a big trade pending, the first move goes to
+// the end of the list.
+std::optional<int> run_iterations(think_steps& st, int target_level, iteration_outcome& out,
+                                  move_pair& think_result) {
+    const int side = st.side;
+    movlist_t& list = movlist[0];
+    out.learn_level = target_level;
+    if (search_level <= 1) return std::nullopt;
+    enter_think_step(think_step::iterations);
+    const int score = root_iteration(side, st.seconds);
+    rebuild_ply0();
+    root_estimate = score;
+    root_score = score;
+    if (list.count == 0) return play_on_from_copy(st, think_result);
+    if (time_up) {
+        // The interrupted iteration's best move.
+        move_pair move = cur_move;
+        bool listed = false;
+        for (int i = 0; i < list.count; ++i)
+            if (list.entry[i].from == move.from && list.entry[i].to == move.to) listed = true;
+        if (!listed) move = list_move(0);
+        if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
+            store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+        note_chosen_tag(st, move);
+        store_learning(side, move, root_score, target_level - 1);
+        return finish_move(think_result, move, root_score, think_move);
+    }
+    const bool ponder_running = ponder_started && pondering;
+    if (st.seconds > 0 && !ponder_running) {
+        const int elapsed = elapsed_seconds(0);
+        const int remaining = st.seconds - elapsed;
+        if (ponder_started && remaining < st.seconds / 4 + elapsed_seconds(1))
+            out.take_first = true;
+        if (remaining * 4 < st.seconds && !root_unsettled) out.take_first = true;
+    }
+    const movlist_entry first = list.entry[0];
+    const bool clear_first = clear_candidate.set && clear_candidate.from == first.from &&
+                             clear_candidate.to == first.to;
+    if (!out.take_first && (safe_capture_move(side, first.from, first.to) || clear_first)) {
+        const bool holds = !clear_candidate.set ||
+                           (score >= clear_candidate.value - 500 && score > -score_inf);
+        if (holds) out.take_first = true;
+    }
+    rebuild_ply0();
+    if (score <= -score_inf) {
+        if (!play_to_end) return resign(think_result);
+        const int keep = first_not_futile(side);
+        const move_pair move = list_move(keep >= 0 ? keep : 0);
+        store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+        note_chosen_tag(st, move);
+        return finish_move(think_result, move, root_score, think_move);
+    }
+    if (st.seconds == 0 && st.big_trade != 0 && list.count > 1) {
+        // The first move goes to the end of the list (values and replies with it).
+        const movlist_entry e = list.entry[0];
+        const int value = root_values[0];
+        const move_pair reply = root_replies[0];
+        const std::uint8_t priority = root_priorities[0];
+        for (int i = 0; i + 1 < list.count; ++i) {
+            list.entry[i] = list.entry[i + 1];
+            root_values[i] = root_values[i + 1];
+            root_replies[i] = root_replies[i + 1];
+            root_priorities[i] = root_priorities[i + 1];
+        }
+        list.entry[list.count - 1] = e;
+        root_values[list.count - 1] = value;
+        root_replies[list.count - 1] = reply;
+        root_priorities[list.count - 1] = priority;
+    }
+    out.learn_level = target_level - 1;
+    return std::nullopt;
+}
+
+// 14-15. The final search (or the safety check of a move taken without it), the chosen move
+// into the best line, and the learning store unless the move was the list's last resort.
+int choose_final_move(think_steps& st, int target_level, const iteration_outcome& it,
+                      move_pair& think_result) {
+    const int side = st.side;
+    movlist_t& list = movlist[0];
+    int index = -1;
+    if (it.take_first) {
+        final_search_state = {};
+        index = 0;
+        const move_pair move = list_move(0);
+        bool marked = false;
+        enter_think_step(think_step::safety);
+        if (safety_check_applies(st) && !repeats_position(side, move) && safety_mate(st, 0) > 0)
+            marked = true;
+        enter_think_step(think_step::final_search);
+        if (!marked) {
+            if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
+                store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+            note_chosen_tag(st, move);
+            store_learning(side, move, root_score, it.learn_level);
+            return finish_move(think_result, move, root_score, think_move);
+        }
+        index = final_search(st, target_level, false, -2);
+    } else {
+        enter_think_step(think_step::final_search);
+        index = final_search(st, target_level, false, -2);
+    }
+    think_stats.final_count = list.count;
+    std::copy(std::begin(st.final_values), std::end(st.final_values),
+              std::begin(think_stats.final_values));
+    at_ply0();
+    if (index < 0 || index >= list.count) return play_on_from_copy(st, think_result);
+    const move_pair move = list_move(index);
+    if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
+        store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
+    note_chosen_tag(st, move);
+    if (index != list.count - 1 || list.count == 1)
+        store_learning(side, move, root_score, time_up ? target_level - 1 : target_level);
+    return finish_move(think_result, move, root_score, think_move);
+}
+
+int think_main_steps(int side, int random_mode, int seconds, move_pair& think_result,
+                     int main_minutes) {
+    think_steps st;
+    st.side = side;
+    think_stats = {};
+    at_ply0();
+
+    // 1. Forced recaptures read from the record.
+    if (const auto status = play_forced_recapture(side, think_result)) return *status;
+
+    // 3. The think's state, the level and the time of the move.
+    start_think(st, random_mode, seconds, main_minutes);
 
     // 4. The opponent's king stands attacked.
     const move_pair capture = exposed_king(side);
@@ -461,139 +747,10 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     }
 
     // 5. Stage, value set, the opening and the castle plans.
-    st.stage = game_phase();
-    game_stage = static_cast<std::uint8_t>(st.stage);
-    select_piece_values(st.stage);
-    root_bishops_in_hand = holds_bishop(sente) && holds_bishop(gote) ? 1 : 0;
-    choose_plans(side);
-    rebuild_ply0();
+    choose_stage_and_plans(st);
 
-    // 6.
-    st.in_check = in_check(side) != 0;
-    const int repeats = game_repeat_count(side, st.in_check);
-    const int opp = opponent_of(side);
-    bool have_list = false;
-
-    if (st.in_check) {
-        // 7. Evasions, with the ones that lose to a mate filtered out.
-        if (st.stage == 3) root_threat_mode = 2;
-        st.big_trade = recapture_big_trade_square(side);
-        rebuild_ply0();
-        enter_think_step(think_step::evasions);
-        gen_evasions(side);
-        at_ply0();
-        // The evasion generator leaves out interpositions the checker takes back with mate;
-        // when those are all that remain, play-to-the-end still plays one of them.
-        if (movlist[0].count == 0 && play_to_end) list_every_legal_move(side);
-        if (st.stage >= 2 || king_danger_level(side) >= 1) {
-            const int plies = evasion_filter_plies(search_level, st.seconds);
-            if (evasion_mate_filter(side, plies, 0) == 1) {
-                at_ply0();
-                const move_pair move = list_move(0);
-                root_score = -score_inf;
-                store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
-                note_chosen_tag(st, move);
-                return finish_move(think_result, move, -score_inf, think_move);
-            }
-            at_ply0();
-        }
-        if (movlist[0].count == 0) return resign(think_result);
-        have_list = true;
-    } else {
-        // 8a. The side's own mate.
-        const int opp_danger = king_danger_level(opp);
-        enter_think_step(think_step::root_mate);
-        if (repeats == 0 && !think_out_of_time()) {
-            const int plies = root_mate_plies(st.level_value, opp_danger, mate_line_flag != 0);
-            const int budget = root_mate_budget(st.budget_ms, mate_line_flag != 0);
-            int length = mate_search_root(side, 0, plies, budget);
-            keep_refuted_checks(st);
-            if (length > 0) {
-                move_pair mate = cur_move;
-                root_score = score_inf;
-                mate_line_flag = 1;
-                if (length <= 9) {
-                    rebuild_ply0();
-                    const int shorter =
-                        tsume_short_search(side, 0, plies, root_budget_cap(budget));
-                    if (shorter == tsume_stopped) throw search_stop{-1};
-                    if (shorter > 0 && shorter < length) {
-                        mate = cur_move;
-                        length = shorter;
-                    }
-                }
-                rebuild_ply0();
-                store_pv_move(0, mate.from, mate.to, piece_at_ply0(mate.from), true);
-                note_chosen_tag(st, mate);
-                store_learning(side, mate, score_inf, search_level);
-                return finish_move(think_result, mate, score_inf, think_mate);
-            }
-        }
-        rebuild_ply0();
-
-        // 8c. The opponent's mate threat.
-        enter_think_step(think_step::threat);
-        if (!think_out_of_time() && threat_possible(side)) {
-            const int own_danger = king_danger_level(side);
-            const int plies = threat_plies(st.level_value, own_danger, search_level);
-            rebuild_ply0();
-            const int length = mate_search_root(opp, 0, plies, st.budget_ms);
-            if (length > 0) {
-                st.threat = true;
-                rebuild_ply0();
-                threat_defence_list(side, length, st.seconds);
-                at_ply0();
-                if (movlist[0].count == 0) {
-                    if (!play_to_end) return resign(think_result);
-                    rebuild_ply0();
-                    gen_positional(side);
-                    at_ply0();
-                    if (movlist[0].count == 0) list_every_legal_move(side);
-                }
-                have_list = true;
-            }
-        }
-
-        // 8d. A brinkmate.
-        enter_think_step(think_step::brinkmate);
-        if (!have_list && opp_danger != 0 && !think_out_of_time()) {
-            rebuild_ply0();
-            const int r = brinkmate_root(side, st.level_value, opp_danger, st.seconds, st.saved);
-            at_ply0();
-            if (r == 2) {
-                const move_pair move = cur_move;
-                const int reply = opponent_mates_after(side, move.from, move.to, 33,
-                                                       root_budget_cap(2000));
-                if (reply == 0) {
-                    rebuild_ply0();
-                    root_score = score_inf;
-                    store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
-                    note_chosen_tag(st, move);
-                    store_learning(side, move, score_inf, search_level);
-                    return finish_move(think_result, move, score_inf, think_brinkmate);
-                }
-            } else if (r == 1) {
-                have_list = true;
-            }
-        }
-    }
-
-    // 9. The normal root list.
-    enter_think_step(think_step::root_list);
-    if (!have_list) {
-        const int own_danger = king_danger_level(side);
-        const int opp_danger = king_danger_level(opp);
-        const int level = entered_kings_level(search_level, tournament_clock, own_danger,
-                                              opp_danger, kings_entered());
-        if (level != search_level) {
-            search_level = level;
-            search_width = level_width_table[level];
-        }
-        rebuild_ply0();
-        const int type = st.big_trade != 0 ? 2 : node_type_normal;
-        root_normal_list(side, st.saved, type, st.seconds);
-        at_ply0();
-    }
+    // 6-9. The root decisions, ending with the root list.
+    if (const auto status = root_decisions(st, think_result)) return *status;
 
     // 10. Play-to-the-end never resigns while a legal move remains.
     movlist_t& list = movlist[0];
@@ -621,115 +778,11 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
 
     // 13. The preliminary iterations.
     const int target_level = search_level;
-    bool take_first = false;
-    bool take_first_checked = false;
-    int learn_level = target_level;
-    if (search_level > 1) {
-        enter_think_step(think_step::iterations);
-        const int score = root_iteration(side, st.seconds);
-        rebuild_ply0();
-        root_estimate = score;
-        root_score = score;
-        if (list.count == 0) return play_on_from_copy(st, think_result);
-        if (time_up) {
-            // The interrupted iteration's best move.
-            move_pair move = cur_move;
-            bool listed = false;
-            for (int i = 0; i < list.count; ++i)
-                if (list.entry[i].from == move.from && list.entry[i].to == move.to) listed = true;
-            if (!listed) move = list_move(0);
-            if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
-                store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
-            note_chosen_tag(st, move);
-            store_learning(side, move, root_score, target_level - 1);
-            return finish_move(think_result, move, root_score, think_move);
-        }
-        const bool ponder_running = ponder_started && pondering;
-        if (st.seconds > 0 && !ponder_running) {
-            const int elapsed = elapsed_seconds(0);
-            const int remaining = st.seconds - elapsed;
-            if (ponder_started && remaining < st.seconds / 4 + elapsed_seconds(1))
-                take_first = true;
-            if (remaining * 4 < st.seconds && !root_unsettled) take_first = true;
-        }
-        const movlist_entry first = list.entry[0];
-        const bool clear_first = clear_candidate.set && clear_candidate.from == first.from &&
-                                 clear_candidate.to == first.to;
-        if (!take_first && (safe_capture_move(side, first.from, first.to) || clear_first)) {
-            const bool holds = !clear_candidate.set || (score >= clear_candidate.value - 500 &&
-                                                        score > -score_inf);
-            if (holds) {
-                take_first = true;
-                take_first_checked = true;
-            }
-        }
-        rebuild_ply0();
-        if (score <= -score_inf) {
-            if (!play_to_end) return resign(think_result);
-            const int keep = first_not_futile(side);
-            const move_pair move = list_move(keep >= 0 ? keep : 0);
-            store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
-            note_chosen_tag(st, move);
-            return finish_move(think_result, move, root_score, think_move);
-        }
-        if (st.seconds == 0 && st.big_trade != 0 && list.count > 1) {
-            // The first move goes to the end of the list (values and replies with it).
-            const movlist_entry e = list.entry[0];
-            const int value = root_values[0];
-            const move_pair reply = root_replies[0];
-            const std::uint8_t priority = root_priorities[0];
-            for (int i = 0; i + 1 < list.count; ++i) {
-                list.entry[i] = list.entry[i + 1];
-                root_values[i] = root_values[i + 1];
-                root_replies[i] = root_replies[i + 1];
-                root_priorities[i] = root_priorities[i + 1];
-            }
-            list.entry[list.count - 1] = e;
-            root_values[list.count - 1] = value;
-            root_replies[list.count - 1] = reply;
-            root_priorities[list.count - 1] = priority;
-        }
-        learn_level = target_level - 1;
-    }
+    iteration_outcome it;
+    if (const auto status = run_iterations(st, target_level, it, think_result)) return *status;
 
-    // 14. The final search (or the safety check of a move taken without it).
-    int index = -1;
-    if (take_first) {
-        final_search_state = {};
-        index = 0;
-        const move_pair move = list_move(0);
-        bool marked = false;
-        enter_think_step(think_step::safety);
-        if (safety_check_applies(st) && !repeats_position(side, move) &&
-            safety_mate(st, 0) > 0)
-            marked = true;
-        enter_think_step(think_step::final_search);
-        if (!marked) {
-            (void)take_first_checked;
-            if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
-                store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
-            note_chosen_tag(st, move);
-            store_learning(side, move, root_score, learn_level);
-            return finish_move(think_result, move, root_score, think_move);
-        }
-        index = final_search(st, target_level, false, -2);
-    } else {
-        enter_think_step(think_step::final_search);
-        index = final_search(st, target_level, false, -2);
-    }
-    think_stats.final_count = list.count;
-    std::copy(std::begin(st.final_values), std::end(st.final_values),
-              std::begin(think_stats.final_values));
-    at_ply0();
-    if (index < 0 || index >= list.count) return play_on_from_copy(st, think_result);
-    const move_pair move = list_move(index);
-    if (pv_table[0][0].from != move.from || pv_table[0][0].to != move.to)
-        store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
-    note_chosen_tag(st, move);
-    // 15. The learning store, unless the move was the list's last resort.
-    if (index != list.count - 1 || list.count == 1)
-        store_learning(side, move, root_score, time_up ? target_level - 1 : target_level);
-    return finish_move(think_result, move, root_score, think_move);
+    // 14-15. The final search and the learning store.
+    return choose_final_move(st, target_level, it, think_result);
 }
 
 }  // namespace
@@ -747,10 +800,7 @@ int think_main(int side, int random_bits, int seconds, move_pair& think_result, 
     refresh_cur_pointers();
     // Written only when it changed: on the pondering worker the UI reads it meanwhile.
     if (teban != side) teban = side;
-    time_up = 0;
-    final_root_search = 0;
-    final_second_pass = 0;
-    re_search = 0;
+    think_state.clear_search_flags();
     tseme_active = 0;
     root_eval_sum = 0;
     ponder_handover = {};

@@ -26,11 +26,6 @@
 
 namespace quendo {
 
-int batch_solve = 1;
-int batch_check = 0;
-int batch_subfolders = 0;
-std::string batch_folder;
-std::string batch_comment;
 int batch_count = 0;
 int batch_stop = 0;
 int batch_running = 0;
@@ -107,9 +102,9 @@ int main_line_moves() {
     return n;
 }
 
-void write_head(const std::string& folder) {
-    const bool solving = batch_solve != 0;
-    const bool checking = batch_check != 0;
+void write_head(const tsume_batch_choices& choices, const std::string& folder) {
+    const bool solving = choices.solve != 0;
+    const bool checking = choices.check != 0;
     std::string h = "--- " + batch_report + " ---\n";
     h += format(solving || checking ? "%s %s 詰将棋連続実行結果\n" : "%s %s 棋譜変換実行結果\n",
                 tsume_product_name, tsume_product_version);
@@ -152,7 +147,7 @@ void write_head(const std::string& folder) {
         h += yozume_promo_free ? "成不成の違いを調べない\n" : "成不成の違いを調べる\n";
         if (yozume_drop_free) h += "打つ位置の違いを調べない\n";
     }
-    if (!batch_comment.empty()) h += "コメント：" + batch_comment + "\n";
+    if (!choices.comment.empty()) h += "コメント：" + choices.comment + "\n";
     report_text.clear();
     append_report(h);
 }
@@ -223,7 +218,8 @@ const char* batch_target_extension(int type) {
     }
 }
 
-int tsume_batch_file(const std::string& name, int type, const std::string& folder) {
+int tsume_batch_file(const tsume_batch_choices& choices, const std::string& name, int type,
+                     const std::string& folder) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || lower(name.substr(dot + 1)) != batch_target_extension(type))
         return 0;
@@ -245,7 +241,7 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
     }
     if (batch_ui.record_changed) batch_ui.record_changed();
 
-    if (batch_solve) {
+    if (choices.solve) {
         show_title("No.%d %s - %s（連続解答中）", name);
         kifu_set_header(hdr_start_time, stamp());
         set_state(solve_kind::solving);
@@ -271,8 +267,8 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
             if (batch_ui.speak_time_over) batch_ui.speak_time_over();
         }
         if (batch_ui.record_changed) batch_ui.record_changed();
-        if (!batch_check) return 0;
-    } else if (!batch_check) {
+        if (!choices.check) return 0;
+    } else if (!choices.check) {
         write_output(input);
         return 0;
     }
@@ -313,7 +309,7 @@ int tsume_batch_file(const std::string& name, int type, const std::string& folde
     return 0;
 }
 
-int tsume_batch_folder(const std::string& folder, int type, int subfolders) {
+int tsume_batch_folder(const tsume_batch_choices& choices, const std::string& folder, int type) {
     std::vector<files::FolderEntry> entries;
     files::list_folder(folder, entries);
     // The walk goes in name order, so that a report is the same on every run.
@@ -327,28 +323,28 @@ int tsume_batch_folder(const std::string& folder, int type, int subfolders) {
         if (e.is_folder) {
             // A link to a folder is not followed: a link to a parent would make the walk
             // endless, solving the same problems again and again.
-            if (subfolders && !e.is_link) tsume_batch_folder(base + name + "/", type, subfolders);
+            if (choices.subfolders && !e.is_link)
+                tsume_batch_folder(choices, base + name + "/", type);
         } else if (e.is_file) {
-            tsume_batch_file(name, type, base);
+            tsume_batch_file(choices, name, type, base);
         }
     }
     return 0;
 }
 
-int run_tsume_batch() {
-    std::string folder = batch_folder;
+int run_tsume_batch(tsume_batch_choices& choices) {
+    std::string& folder = choices.folder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    batch_folder = folder;
     // A board diagram has no author's solution to check: it is solved first.
-    if (batch_check && batch_target_type == 2) batch_solve = 1;
+    if (choices.check && batch_target_type == 2) choices.solve = 1;
     stamp_date_time();
     batch_report = folder + make_unique_record_name(folder, "txt") + ".txt";
     batch_stop = 0;
-    write_head(folder);
+    write_head(choices, folder);
     if (batch_stop) return 255;
     batch_count = 0;
     batch_running = 1;
-    tsume_batch_folder(folder, batch_target_type, batch_subfolders);
+    tsume_batch_folder(choices, folder, batch_target_type);
     batch_running = 0;
     set_state(solve_kind::idle);
     append_report("\n終了日時：" + stamp() + "\n");

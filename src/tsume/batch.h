@@ -12,11 +12,13 @@ namespace quendo {
 
 // The choices of the batch dialog that the environment file does not keep (the target type,
 // output format and time limit are settings).
-extern int batch_solve;
-extern int batch_check;
-extern int batch_subfolders;
-extern std::string batch_folder;  // ends in '/'
-extern std::string batch_comment;
+struct tsume_batch_choices {
+    int solve = 1;       // solve each problem
+    int check = 0;       // check each problem for alternative mates
+    int subfolders = 0;  // walk the subfolders too
+    std::string folder;  // ends in '/' once a run has started
+    std::string comment;
+};
 
 // Run state.
 extern int batch_count;
@@ -47,11 +49,14 @@ const char* batch_target_extension(int type);
 
 // The run after the dialog: writes the report head, walks the folder, appends the end and
 // returns 0; 255 when the report cannot be created (the error was shown). The report's path
-// is left in batch_report; opening it is the caller's.
-int run_tsume_batch();
+// is left in batch_report; opening it is the caller's. The run ends the folder in '/' and,
+// when board diagrams are checked, turns solving on (a diagram has no author's line to
+// check), so the choices as the dialog shows them next time are the ones the run made.
+int run_tsume_batch(tsume_batch_choices& choices);
 // The walk of one folder: 0.
-int tsume_batch_folder(const std::string& folder, int type, int subfolders);
+int tsume_batch_folder(const tsume_batch_choices& choices, const std::string& folder, int type);
 // One file: 0 done or skipped, 1 the file could not be read, -1 stopped by the user.
-int tsume_batch_file(const std::string& name, int type, const std::string& folder);
+int tsume_batch_file(const tsume_batch_choices& choices, const std::string& name, int type,
+                     const std::string& folder);
 
 }  // namespace quendo

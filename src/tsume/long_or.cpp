@@ -266,6 +266,34 @@ int long_or_node(int futility, int A, int threshold, int ply_limit) {
     }
 }
 
+namespace {
+
+// The root's first-move restriction, for one search and on every way out of it.
+class root_only_scope {
+  public:
+    explicit root_only_scope(const move_pair& first) {
+        tsume_root_only = 1;
+        tsume_root_only_from = static_cast<std::uint8_t>(
+            is_hand_slot(first.from) ? kind_of(cur_board[first.from]) : first.from);
+        tsume_root_only_to = first.to;
+    }
+    ~root_only_scope() {
+        tsume_root_only = 0;
+        tsume_root_only_from = 0;
+        tsume_root_only_to = 0;
+    }
+    root_only_scope(const root_only_scope&) = delete;
+    root_only_scope& operator=(const root_only_scope&) = delete;
+};
+
+}  // namespace
+
+int tsume_long_search_first_move(int side, int mode, int time_ms, int ply_limit,
+                                 const move_pair& first) {
+    const root_only_scope only(first);
+    return tsume_long_search(side, mode, time_ms, ply_limit);
+}
+
 int tsume_long_search(int side, int mode, int time_ms, int ply_limit) {
     const int start = cur_ply;
     tsume_root_ply = tsume_base_ply = start;

@@ -29,6 +29,12 @@ extern int long_own_king;
 // first move in cur_move; 0 no mate within the limits; -1 stopped; -6 time limit; -7 no line
 // could be extracted; -8 no check or too little material to mate.
 int tsume_long_search(int side, int mode, int time_ms, int ply_limit);
+// The same search with the root's checks narrowed to one first move (the game analysis asks
+// whether the move played mates too): a board move matches by its origin and destination, a
+// drop from the hand slot by the kind it drops.
+struct move_pair;
+int tsume_long_search_first_move(int side, int mode, int time_ms, int ply_limit,
+                                 const move_pair& first);
 
 // Sets the per-search side state for nodes run outside tsume_long_search (tests, probes).
 void long_set_sides(int attacker);

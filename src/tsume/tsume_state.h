@@ -159,7 +159,8 @@ extern std::array<tsume_excluded_move, 128> yozume_excluded;
 // yozume_promo_free and yozume_drop_free are settings (settings/settings.h).
 extern int yozume_check_all;
 
-// The single root move the game analysis wants tested (kind below 11 for a drop).
+// The single root move a search is narrowed to (kind below 11 for a drop); set by
+// tsume_long_search_first_move for its search only.
 extern int tsume_root_only;
 extern std::uint8_t tsume_root_only_from;
 extern std::uint8_t tsume_root_only_to;

@@ -14,6 +14,8 @@
 #include "search/engine_flags.h"
 #include "search/node_hash.h"
 #include "search/node_leaf.h"
+#include "search/node_search.h"
+#include "search/node_select.h"
 #include "search/root_search.h"
 #include "search/run_time.h"
 #include "search/think.h"
@@ -112,6 +114,38 @@ TEST_F(ThinkMain, AStopEndsTheThinkAndTheNextThinkIsNormal) {
     move_pair next;
     EXPECT_EQ(think_at(1, next), think_move);
     EXPECT_EQ(check_move(next.from, next.to, side), move_legal);
+}
+
+// A think starts from a state of its own: whatever the search before it left in the think's
+// state (flags, depth, killers, the search line, the final search's record) changes neither
+// its move, nor its score, nor the nodes it searches.
+TEST_F(ThinkMain, LeftoverSearchStateChangesNothing) {
+    ASSERT_TRUE(test::set_sfen(middle_sfen));
+    move_pair clean_move;
+    std::uint32_t before = node_count;
+    ASSERT_EQ(think_at(2, clean_move), think_move);
+    const std::uint32_t clean_nodes = node_count - before;
+    const int clean_score = think_score;
+
+    engine_reset();
+    test::reset_search_state();
+    ASSERT_TRUE(test::set_sfen(middle_sfen));
+    time_up = re_search = final_root_search = final_second_pass = no_pass_move = 1;
+    search_depth = 9;
+    node_side = opponent_of(teban);
+    for (int p = 0; p < 40; ++p) {
+        killer_moves[p].slot[0] = {77, 76};
+        search_line[p] = {77, 76, 1, 0, tag_check, 2, 0, 0};
+    }
+    final_search_state.fail_high_index = 3;
+    final_search_state.first_best_index = 2;
+    move_pair move;
+    before = node_count;
+    ASSERT_EQ(think_at(2, move), think_move);
+    EXPECT_EQ(move.from, clean_move.from);
+    EXPECT_EQ(move.to, clean_move.to);
+    EXPECT_EQ(think_score, clean_score);
+    EXPECT_EQ(node_count - before, clean_nodes);
 }
 
 TEST_F(ThinkMain, NotToMoveAndBookValues) {

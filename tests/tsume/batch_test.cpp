@@ -60,14 +60,11 @@ class Batch : public test::BackendFixture {
         write(dir / "c_nomate.bod", bod("歩　", ""));
         write(dir / "notes.txt", "not a problem\n");
         write(dir / "sub" / "d_mate.bod", bod("金　", ""));
-        batch_folder = dir.string();
+        choices.folder = dir.string();
         batch_target_type = 2;
         batch_output_format = 0;
         batch_time_limit = 0;
-        batch_solve = 1;
-        batch_check = 0;
-        batch_subfolders = 0;
-        batch_comment = "テスト";
+        choices.comment = "テスト";
         tsume_method = 0;
         tsume_comment_record = 1;
     }
@@ -76,6 +73,7 @@ class Batch : public test::BackendFixture {
         test::BackendFixture::TearDown();
     }
     fs::path dir;
+    tsume_batch_choices choices;  // solve only, no subfolders
 };
 
 TEST_F(Batch, ReportListsEveryProblemFile) {
@@ -88,7 +86,7 @@ TEST_F(Batch, ReportListsEveryProblemFile) {
     message_voice = 1;
     batch_ui.speak_no_mate = speak_fuzumi;
     batch_ui.speak_time_over = speak_kire;
-    ASSERT_EQ(run_tsume_batch(), 0);
+    ASSERT_EQ(run_tsume_batch(choices), 0);
     batch_ui = {};
     std::vector<std::string> heard;
     for (const auto& e : backend.events())
@@ -144,7 +142,7 @@ TEST_F(Batch, TimeLimitEndsASolveInItsExtraction) {
             ++h->advanced;
         },
         &hook);
-    const int r = run_tsume_batch();
+    const int r = run_tsume_batch(choices);
     set_tsume_poll_observer(nullptr, nullptr);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(hook.advanced, 1) << "the extraction ends at its first poll past the limit";
@@ -156,12 +154,12 @@ TEST_F(Batch, TimeLimitEndsASolveInItsExtraction) {
 }
 
 TEST_F(Batch, CheckingBoardFilesSolvesThemFirstAndWalksSubfolders) {
-    batch_solve = 0;
-    batch_check = 1;
-    batch_subfolders = 1;
+    choices.solve = 0;
+    choices.check = 1;
+    choices.subfolders = 1;
     yozume_time_limit_on = 0;
-    ASSERT_EQ(run_tsume_batch(), 0);
-    EXPECT_EQ(batch_solve, 1) << "a board diagram has no author's line to check";
+    ASSERT_EQ(run_tsume_batch(choices), 0);
+    EXPECT_EQ(choices.solve, 1) << "a board diagram has no author's line to check";
     EXPECT_EQ(batch_count, 4);
     const std::string report = read(batch_report);
     EXPECT_NE(report.find("・余詰検査設定\n余詰検査時間制限：なし\n"), std::string::npos) << report;
@@ -175,7 +173,7 @@ TEST_F(Batch, CheckingBoardFilesSolvesThemFirstAndWalksSubfolders) {
 // why, the user is told once, and no record is written from a search that never ran.
 TEST_F(Batch, NoSearchThreadStopsTheRunAtTheFirstSearch) {
     backend.set_workers_fail(true);
-    ASSERT_EQ(run_tsume_batch(), 0);
+    ASSERT_EQ(run_tsume_batch(choices), 0);
     EXPECT_EQ(batch_count, 1);
     const std::string report = read(batch_report);
     EXPECT_NE(report.find("  1. a_mate.bod 手書き\n**探索スレッドを作成できません**\n"),
@@ -192,12 +190,12 @@ TEST_F(Batch, NoSearchThreadStopsTheRunAtTheFirstSearch) {
 // a second run over the written records adds no second solver line.
 TEST_F(Batch, LinkLoopsAreNotWalkedAndASecondRunAddsNoSecondComment) {
     fs::create_directory_symlink(dir, dir / "sub" / "loop");
-    batch_subfolders = 1;
-    ASSERT_EQ(run_tsume_batch(), 0);
+    choices.subfolders = 1;
+    ASSERT_EQ(run_tsume_batch(choices), 0);
     EXPECT_EQ(batch_count, 4);
 
     batch_target_type = 0;  // now the written KIF records
-    ASSERT_EQ(run_tsume_batch(), 0);
+    ASSERT_EQ(run_tsume_batch(choices), 0);
     const std::string kif = read((dir / "a_mate.kif").string());
     const std::size_t first = kif.find("(短)");
     ASSERT_NE(first, std::string::npos) << kif;

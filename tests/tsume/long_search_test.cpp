@@ -53,17 +53,22 @@ class LongSearch : public test::BackendFixture {
         tsume_solution[0] = {};
     }
     // The search as the driver runs it: on a thread with a large stack.
-    int search(tsume_mode_kind mode = tsume_mode_kind::solution_wanted, int time_ms = 0) {
+    // With `first`, the search narrowed to that first move.
+    int search(tsume_mode_kind mode = tsume_mode_kind::solution_wanted, int time_ms = 0,
+               const move_pair* first = nullptr) {
         normal_play = 0;
         tsume_mode = mode;
         struct call_t {
             int time_ms;
+            const move_pair* first;
             int result;
-        } call{time_ms, 0};
+        } call{time_ms, first, 0};
         tsume_run_with_large_stack(
             [](void* p) {
                 auto* c = static_cast<call_t*>(p);
-                c->result = tsume_long_search(sente, 0, c->time_ms, 1600);
+                c->result =
+                    c->first ? tsume_long_search_first_move(sente, 0, c->time_ms, 1600, *c->first)
+                             : tsume_long_search(sente, 0, c->time_ms, 1600);
             },
             &call);
         tsume_mode = tsume_mode_kind::off;
@@ -126,6 +131,37 @@ TEST_F(LongSearch, NoMateAnswers) {
     const tsume_long_hash_entry* e = tsume_long_probe(sente);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->pn, long_pn_disproven);
+}
+
+// Narrowed to one first move, the search proves a mate only through that move (0 when that
+// move does not mate, though another would): a drop is named by its hand slot and matched by
+// the kind it drops, a board move by its squares (promotion included). The restriction ends
+// with its search.
+TEST_F(LongSearch, FirstMoveRestriction) {
+    const std::string sfen = "4k4/9/4P4/9/9/9/9/9/9 b G 1";
+    load(sfen);
+    int gold_slot = 0;
+    for (int s = first_hand_slot; s < hand_slot_limit; ++s)
+        if (is_piece(ply_board[0][s]) && owner_of(ply_board[0][s]) == sente &&
+            kind_of(ply_board[0][s]) == kind_gold)
+            gold_slot = s;
+    ASSERT_NE(gold_slot, 0);
+    const struct {
+        move_pair first;
+        int expected;
+    } cases[] = {
+        {{static_cast<std::uint8_t>(gold_slot), 52}, 1},  // G*5b mates
+        {{53, 52 | promote_flag}, 0},                     // P5b+: the king takes it
+        {{53, 52}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first.from) + "-" + std::to_string(c.first.to));
+        load(sfen);
+        EXPECT_EQ(search(tsume_mode_kind::off, 0, &c.first), c.expected);
+        EXPECT_EQ(cur_ply, 0);
+    }
+    load(sfen);
+    EXPECT_EQ(search(tsume_mode_kind::off), 1) << "the restriction outlived its search";
 }
 
 // The attacker's node raises its threshold one step at a time and leaves the bound it

@@ -1,0 +1,13 @@
+#include "search/think_state.h"
+
+namespace quendo {
+
+think_state_t think_state;
+
+think_state_t::think_state_t(int side, int stage, int level, int width)
+    : node_side(side),
+      search_level(level),
+      search_width(width),
+      game_stage(static_cast<std::uint8_t>(stage)) {}
+
+}  // namespace quendo
