@@ -76,8 +76,9 @@ void BM_ThinkTime(benchmark::State& state) {
     ponder_enabled = 0;
     com_level = {7, 7};  // the level that would use all the time it gets
     tournament_clock = kind == sudden_death ? 1 : 0;
-    const int main_minutes =
-        kind == byoyomi_only ? 0 : kind == main_and_byoyomi ? 1 : std::max(1, seconds / 2);
+    const int main_minutes = kind == byoyomi_only       ? 0
+                             : kind == main_and_byoyomi ? 1
+                                                        : std::max(1, seconds / 2);
     const int move_seconds = kind == sudden_death ? 0 : seconds;
 
     std::int64_t longest = 0, limit_ms = 0, over = 0, thinks = 0;

@@ -7,9 +7,9 @@
 
 #include <ctime>
 
+#include "position/position_stack.h"
 #include "settings/settings.h"
 #include "tsume/pn_hash.h"
-#include "position/position_stack.h"
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
 #include "tsume_bench_support.h"
@@ -63,8 +63,8 @@ void BM_LongMethodSolve(benchmark::State& state) {
         const std::uint32_t moves_before = node_count;
         const std::clock_t start = std::clock();
         found = tsume_solve(sente, 1599, 0, &seconds);
-        solve_cpu_ns += static_cast<std::int64_t>(std::clock() - start) *
-                        (1'000'000'000 / CLOCKS_PER_SEC);
+        solve_cpu_ns +=
+            static_cast<std::int64_t>(std::clock() - start) * (1'000'000'000 / CLOCKS_PER_SEC);
         extraction_cpu_ns += tsume_extraction_cpu_ns - extraction_before;
         extraction_moves += tsume_extraction_nodes - extraction_moves_before;
         moves += node_count - moves_before;
@@ -78,8 +78,8 @@ void BM_LongMethodSolve(benchmark::State& state) {
     const double proof_cpu_ns = static_cast<double>(solve_cpu_ns - extraction_cpu_ns);
     state.counters["extract/proof"] =
         proof_cpu_ns > 0 ? static_cast<double>(extraction_cpu_ns) / proof_cpu_ns : 0.0;
-    state.counters["proof_moves"] = benchmark::Counter(static_cast<double>(moves - extraction_moves),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["proof_moves"] = benchmark::Counter(
+        static_cast<double>(moves - extraction_moves), benchmark::Counter::kAvgIterations);
     state.counters["extract_moves"] = benchmark::Counter(static_cast<double>(extraction_moves),
                                                          benchmark::Counter::kAvgIterations);
     if (state.range(1) == 2) {

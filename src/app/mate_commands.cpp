@@ -32,8 +32,7 @@
 #include "tsume/tsume_solve.h"
 #include "tsume/tsume_state.h"
 
-namespace quendo {
-}  // namespace quendo
+namespace quendo {}  // namespace quendo
 
 namespace quendo::app {
 

@@ -88,8 +88,9 @@ CYozumeDlg::CYozumeDlg(QWidget* parent, const YozumeSettings& s, bool show_drop_
     n_absolute_ = spin(1, 1599, 2, s.n_absolute);
     (s.limit_mode == 1 ? absolute_ : relative_)->setChecked(true);
     layout->addWidget(widget_row({relative_, new QLabel(QStringLiteral("＋")), n_relative_,
-                           new QLabel(QStringLiteral("手（偶数）まで"))}));
-    layout->addWidget(widget_row({absolute_, n_absolute_, new QLabel(QStringLiteral("手（奇数）まで"))}));
+                                  new QLabel(QStringLiteral("手（偶数）まで"))}));
+    layout->addWidget(
+        widget_row({absolute_, n_absolute_, new QLabel(QStringLiteral("手（奇数）まで"))}));
     promo_free_ = new QCheckBox(QStringLiteral("成／不成の違いは調べない(&N)"));
     promo_free_->setChecked(s.promo_free);
     layout->addWidget(promo_free_);

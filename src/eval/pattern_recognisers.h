@@ -13,7 +13,7 @@ namespace quendo {
 // Points plan_context (read by plan_view) at the side for the recognisers' reads and puts the
 // previous context back on the way out; plan_list is left alone.
 class pattern_side_scope {
-public:
+  public:
     explicit pattern_side_scope(int side) : saved_(plan_context) {
         refresh_cur_pointers();
         plan_context = plan_context_for(side);
@@ -22,7 +22,7 @@ public:
     pattern_side_scope(const pattern_side_scope&) = delete;
     pattern_side_scope& operator=(const pattern_side_scope&) = delete;
 
-private:
+  private:
     plan_context_t saved_;
 };
 

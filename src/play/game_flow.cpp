@@ -217,9 +217,9 @@ namespace {
 // the game as interrupted (rc 0), whatever the move did.
 int tell_peer_computer_move(int rc) {
     if (!remote_plays()) return rc;
-    const bool sent = rc == 0
-                          ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
-                          : send_current_move();
+    const bool sent =
+        rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
+                : send_current_move();
     if (sent) return rc;
     show_send_error();
     game_move.to = kifu_interrupt;

@@ -192,7 +192,9 @@ void apply_near_miss_rule(int real_from, int real_to) {
         return;
     if (target_of(ponder_move.to) != target_of(predicted.to) || !think_score_valid) return;
     ponder_hint = {1, ponder_move, ponder_context.played, think_score};
-    ponder_handover = {true, ponder_move, think_score,
+    ponder_handover = {true,
+                       ponder_move,
+                       think_score,
                        {static_cast<std::uint8_t>(predicted_reply.from),
                         static_cast<std::uint8_t>(predicted_reply.to)}};
 }
@@ -309,8 +311,8 @@ void start_human_pondering() {
     const predicted_reply_t p = predicted_reply;
     if (p.from == 1 || p.from < 11 || p.from >= board_bytes || p.to < 11 || p.to > 0xFF) return;
     human_ponder = 1;
-    if (!play_provisional_and_start({static_cast<std::uint8_t>(p.from),
-                                     static_cast<std::uint8_t>(p.to)}))
+    if (!play_provisional_and_start(
+            {static_cast<std::uint8_t>(p.from), static_cast<std::uint8_t>(p.to)}))
         human_ponder = 0;
 }
 
@@ -369,8 +371,8 @@ int resolve_remote_pondering(int received, move_pair move, int& rc_out) {
     if (!ponder_started) return 0;
     const bool board_move = received == 0 && move.to > 10;
     const int real_from = board_move ? record_from(root_snapshot.position.board, move.from) : -1;
-    const bool hit =
-        board_move && real_from == ponder_context.record.from && move.to == ponder_context.record.to;
+    const bool hit = board_move && real_from == ponder_context.record.from &&
+                     move.to == ponder_context.record.to;
     const std::int64_t turn_start = game_clock.remote_turn_start;
     if (!hit) {
         // A received move, a result, a take-back request or a failed link: the provisional

@@ -1,7 +1,7 @@
 #include "search/engine_flags.h"
 
-#include "position/types.h"
 #include "position/piece_values.h"
+#include "position/types.h"
 #include "position/zobrist.h"
 
 namespace quendo {

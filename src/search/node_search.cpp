@@ -1,8 +1,8 @@
 #include "search/node_search.h"
 
+#include <optional>
 #include "eval/evaluate.h"
 #include "eval/pattern_sequences.h"
-#include <optional>
 #include "movegen/move_history.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -228,7 +228,6 @@ int child_class(const movlist_t& list, const movlist_entry& e) {
 int time_up_exit() {
     return exit_with(node_exit_time_up, -score_inf);
 }
-
 
 // ---- The node's steps, in the order node_search takes them ------------------------------------
 

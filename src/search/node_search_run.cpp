@@ -45,9 +45,9 @@ node_search_result run_node_search(int side, const node_search_options& options)
     score_inf = score_inf_for(teai);
     // The stage, value set and plans are the caller's; everything else a search reads starts
     // afresh.
-    think_state = think_state_t(
-        side, game_stage, options.level,
-        options.width >= 0 ? options.width : level_search_width[options.level]);
+    think_state =
+        think_state_t(side, game_stage, options.level,
+                      options.width >= 0 ? options.width : level_search_width[options.level]);
     eval_noise_flag = options.deterministic ? 0 : 1;
     eval_count = 0;
     if (options.deterministic) pattern_table_reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "eval/pattern_sequences.h"
 #include "movegen/evasions.h"
 #include "movegen/king_guard.h"
 #include "movegen/offence.h"
@@ -19,7 +20,6 @@
 #include "search/king_danger_state.h"
 #include "search/node_captures.h"
 #include "search/node_select.h"
-#include "eval/pattern_sequences.h"
 #include "search/opening_first_move.h"
 #include "search/root_full_width.h"
 #include "search/run_time.h"

@@ -127,13 +127,26 @@ void think_wait_ms(int ms) {
 int book_eval_value(int side, int evaluation_class) {
     int value = 0;
     switch (evaluation_class) {
-        case 3: value = 500; break;
-        case 4: value = -500; break;
-        case 5: value = 1500; break;
-        case 6: value = -1500; break;
-        case 7: value = 8000; break;
-        case 8: value = -8000; break;
-        default: return 0;
+        case 3:
+            value = 500;
+            break;
+        case 4:
+            value = -500;
+            break;
+        case 5:
+            value = 1500;
+            break;
+        case 6:
+            value = -1500;
+            break;
+        case 7:
+            value = 8000;
+            break;
+        case 8:
+            value = -8000;
+            break;
+        default:
+            return 0;
     }
     return side == sente ? value : -value;
 }

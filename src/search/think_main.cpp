@@ -8,6 +8,9 @@
 #include <iterator>
 #include <optional>
 
+#include "eval/eval_king_zone.h"
+#include "eval/evaluate.h"
+#include "eval/pattern_sequences.h"
 #include "movegen/evasions.h"
 #include "movegen/positional.h"
 #include "plans/castle_plans.h"
@@ -28,8 +31,6 @@
 #include "search/attack_lookahead.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
-#include "eval/eval_king_zone.h"
-#include "eval/evaluate.h"
 #include "search/learn.h"
 #include "search/move_estimate.h"
 #include "search/node_cache.h"
@@ -39,7 +40,6 @@
 #include "search/node_select.h"
 #include "search/node_state.h"
 #include "search/opening_first_move.h"
-#include "eval/pattern_sequences.h"
 #include "search/pv_table.h"
 #include "search/related_probe.h"
 #include "search/root_search.h"
@@ -269,15 +269,14 @@ int safety_mate(think_steps& st, int i) {
     const int kind = unpromoted_kind(piece);
     const int king = cur_piece_list[king_slot(side)];
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(side);
-    const bool near_king =
-        is_board_square(king) && std::abs(rank_of(to) - rank_of(king)) <= 4;
-    const bool wants =
-        own_danger > 1 || st.stage >= 2 || near_king || (drop && non_pawn_hand_count(side) >= 2) ||
-        (!drop && (kind == kind_bishop || kind == kind_rook));
+    const bool near_king = is_board_square(king) && std::abs(rank_of(to) - rank_of(king)) <= 4;
+    const bool wants = own_danger > 1 || st.stage >= 2 || near_king ||
+                       (drop && non_pawn_hand_count(side) >= 2) ||
+                       (!drop && (kind == kind_bishop || kind == kind_rook));
     if (!wants) return 0;
     ++think_stats.safety_checks;
-    const int length = opponent_mates_after(side, e.from, e.to, st.level_value,
-                                            root_budget_cap(st.budget_ms / 2));
+    const int length =
+        opponent_mates_after(side, e.from, e.to, st.level_value, root_budget_cap(st.budget_ms / 2));
     if (length <= 0) return 0;
     const move_pair mate = cur_move;
     rebuild_ply0();
@@ -370,13 +369,14 @@ int final_search(think_steps& st, int target_level, bool safety_forced, int forc
                 fs.first_best_index >= 0) {
                 const pv_move reply = pv_table[0][1];
                 const pv_move next = pv_table[0][2];
-                if (reply.from != 0 && next.from != 0 && target_of(reply.to) != target_of(next.to)) {
+                if (reply.from != 0 && next.from != 0 &&
+                    target_of(reply.to) != target_of(next.to)) {
                     second_pass_done = true;
                     final_second_pass = 1;
                     rebuild_ply0();
-                    const int second = run_final_root_search(side, st.seconds, alpha, beta,
-                                                             final_restart_fresh, st.mate_lengths,
-                                                             depth, st.final_values);
+                    const int second =
+                        run_final_root_search(side, st.seconds, alpha, beta, final_restart_fresh,
+                                              st.mate_lengths, depth, st.final_values);
                     final_second_pass = 0;
                     at_ply0();
                     if (second >= 0) index = second;
@@ -513,8 +513,7 @@ std::optional<int> play_own_mate(think_steps& st, int repeats, int opp_danger,
 // 8c. The opponent's mate threat: the root list becomes its defences (have_list set). With
 // none, the think resigns, or under play-to-the-end plays on from the positional moves (every
 // legal move when there are none).
-std::optional<int> answer_mate_threat(think_steps& st, bool& have_list,
-                                      move_pair& think_result) {
+std::optional<int> answer_mate_threat(think_steps& st, bool& have_list, move_pair& think_result) {
     const int side = st.side;
     enter_think_step(think_step::threat);
     if (think_out_of_time() || !threat_possible(side)) return std::nullopt;
@@ -591,8 +590,7 @@ std::optional<int> root_decisions(think_steps& st, move_pair& think_result) {
         have_list = true;
     } else {
         const int opp_danger = king_danger_level(opponent_of(side));
-        if (const auto status = play_own_mate(st, repeats, opp_danger, think_result))
-            return status;
+        if (const auto status = play_own_mate(st, repeats, opp_danger, think_result)) return status;
         rebuild_ply0();
         if (const auto status = answer_mate_threat(st, have_list, think_result)) return status;
         if (const auto status = play_brinkmate(st, opp_danger, have_list, think_result))
@@ -647,11 +645,11 @@ std::optional<int> run_iterations(think_steps& st, int target_level, iteration_o
         if (remaining * 4 < st.seconds && !root_unsettled) out.take_first = true;
     }
     const movlist_entry first = list.entry[0];
-    const bool clear_first = clear_candidate.set && clear_candidate.from == first.from &&
-                             clear_candidate.to == first.to;
+    const bool clear_first =
+        clear_candidate.set && clear_candidate.from == first.from && clear_candidate.to == first.to;
     if (!out.take_first && (safe_capture_move(side, first.from, first.to) || clear_first)) {
-        const bool holds = !clear_candidate.set ||
-                           (score >= clear_candidate.value - 500 && score > -score_inf);
+        const bool holds =
+            !clear_candidate.set || (score >= clear_candidate.value - 500 && score > -score_inf);
         if (holds) out.take_first = true;
     }
     rebuild_ply0();

@@ -147,7 +147,9 @@ void begin_board_edit() {
         shell_hooks.ask_save_record() == platform::Answer::cancel)
         return;
     // The replay closes first; while a run is active it refuses and editing does not begin.
-    if (app_mode == shell_mode::replay && shell_hooks.close_replay && shell_hooks.close_replay() != 0) return;
+    if (app_mode == shell_mode::replay && shell_hooks.close_replay &&
+        shell_hooks.close_replay() != 0)
+        return;
     if (app_mode != shell_mode::normal) return;
     if (shell_hooks.end_book_reference) shell_hooks.end_book_reference();
     board_edit_on = 1;

@@ -10,13 +10,13 @@
 #include <gmock/gmock.h>
 
 #include "analysis_fixture.h"
+#include "play/replay.h"
+#include "search/learn.h"
+#include "search/node_hash.h"
+#include "search/run_time.h"
+#include "search/tt.h"
 #include "settings/settings.h"
 #include "tsume/mate_result.h"
-#include "search/node_hash.h"
-#include "search/learn.h"
-#include "search/tt.h"
-#include "play/replay.h"
-#include "search/run_time.h"
 
 namespace quendo::test {
 namespace {

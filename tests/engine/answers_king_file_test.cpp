@@ -16,8 +16,8 @@ namespace {
 
 using test::answer_case;
 using test::drop_of;
-using test::run_answer_cases;
 using test::king_file_answers;
+using test::run_answer_cases;
 
 TEST(AnswersKingFile, DiagonalAttack) {
     run_answer_cases({

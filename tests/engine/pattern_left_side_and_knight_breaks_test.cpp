@@ -11,12 +11,12 @@
 
 #include "analysis_support.h"
 #include "corpus_mirror.h"
+#include "eval/pattern_recognisers.h"
+#include "eval/pattern_sequences.h"
 #include "pattern_fixture.h"
 #include "plans/castle_plans.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
-#include "eval/pattern_recognisers.h"
-#include "eval/pattern_sequences.h"
 #include "target_fixture.h"
 
 namespace quendo::test {
@@ -136,10 +136,8 @@ TEST_F(pattern_left_side_and_knight_breaks, rook_and_bishop_against_the_gold_on_
               {"the rook from the other side", with(b, {{41, ""}, {91, "R"}}), "", true},
               {"the rook's way blocked", with(b, {{51, "G"}}), "", false},
               {"the rook on another rank", with(b, {{41, ""}, {45, "R"}}), "", false},
-              {"a horse next to 62 on the diagonal", with(b, {{44, ""}, {53, "+B"}}), "",
-               true},
-              {"a horse beside 62, off the diagonal", with(b, {{44, ""}, {52, "+B"}}), "",
-               false},
+              {"a horse next to 62 on the diagonal", with(b, {{44, ""}, {53, "+B"}}), "", true},
+              {"a horse beside 62, off the diagonal", with(b, {{44, ""}, {52, "+B"}}), "", false},
               {"the bishop on the other diagonal", with(b, {{44, ""}, {84, "B"}}), "", false},
               {"the bishop blocked", with(b, {{53, "P"}}), "", false},
           });
@@ -167,12 +165,10 @@ TEST_F(pattern_left_side_and_knight_breaks, record_16_takes_the_rook_and_bishop_
     const auto& b = corner_gold_board;
     const std::vector<write_case> cases = {
         {"rook 41, bishop 44", b, "41-71+ 44-71+ 41-71+ 44-71+ "},
-        {"rook 91, bishop 26",
-         with(b, {{41, ""}, {91, "R"}, {44, ""}, {26, "B"}}),
+        {"rook 91, bishop 26", with(b, {{41, ""}, {91, "R"}, {44, ""}, {26, "B"}}),
          "91-71+ 26-71+ 91-71+ 26-71+ "},
         {"a dragon and a horse do not promote again",
-         with(b, {{41, ""}, {31, "+R"}, {44, ""}, {35, "+B"}}),
-         "31-71 35-71 31-71 35-71 "},
+         with(b, {{41, ""}, {31, "+R"}, {44, ""}, {35, "+B"}}), "31-71 35-71 31-71 35-71 "},
     };
     for (const write_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,8 +176,8 @@ TEST_F(pattern_left_side_and_knight_breaks, record_16_takes_the_rook_and_bishop_
         for (int side : {sente, gote}) {
             pattern_table_reset();
             const pattern_record built_in = pattern_table[16];
-            ASSERT_TRUE(run(pattern_recognise_16, side == sente ? sfen : mirror_sfen(sfen), side,
-                            {}));
+            ASSERT_TRUE(
+                run(pattern_recognise_16, side == sente ? sfen : mirror_sfen(sfen), side, {}));
             EXPECT_EQ(record_16_steps(), c.steps) << (side == sente ? "sente" : "gote");
             // Only the rook's and the bishop's steps change; the state stays as it was.
             for (int v = 0; v < 2; ++v)
@@ -199,26 +195,25 @@ TEST_F(pattern_left_side_and_knight_breaks, record_16_takes_the_rook_and_bishop_
 }
 
 // A pawn exchange on the fourth file with the knight on 37 ready and a bishop bearing on 44.
-const std::vector<placement> knight_break_board = {
-    {37, "N"}, {46, "P"}, {44, "p"}, {53, "s"}, {88, "B"}, {51, "k"}, {59, "K"}};
+const std::vector<placement> knight_break_board = {{37, "N"}, {46, "P"}, {44, "p"}, {53, "s"},
+                                                   {88, "B"}, {51, "k"}, {59, "K"}};
 
 TEST_F(pattern_left_side_and_knight_breaks, knight_follows_the_pawn_exchange_on_45) {
     const auto& b = knight_break_board;
-    check(pattern_recognise_17,
-          {
-              {"fires", b, "", true},
-              {"at ply 5", b, "", true, {.ply = 5}},
-              {"past ply 5", b, "", false, {.ply = 6}},
-              {"stage 3", b, "", false, {.stage = 3}},
-              {"a gold on 53", with(b, {{53, "g"}}), "", true},
-              {"a pawn on 53 and a gold guarding from 43", with(b, {{53, "p"}, {43, "g"}}), "",
-               false},
-              {"no knight on 37", with(b, {{37, "S"}}), "", false},
-              {"no pawn on 46", with(b, {{46, ""}}), "", false},
-              {"45 occupied", with(b, {{45, "G"}}), "", false},
-              {"44 not attacked by the side", with(b, {{88, ""}}), "", false},
-              {"44 defended twice", with(b, {{43, "g"}}), "", false},
-          });
+    check(pattern_recognise_17, {
+                                    {"fires", b, "", true},
+                                    {"at ply 5", b, "", true, {.ply = 5}},
+                                    {"past ply 5", b, "", false, {.ply = 6}},
+                                    {"stage 3", b, "", false, {.stage = 3}},
+                                    {"a gold on 53", with(b, {{53, "g"}}), "", true},
+                                    {"a pawn on 53 and a gold guarding from 43",
+                                     with(b, {{53, "p"}, {43, "g"}}), "", false},
+                                    {"no knight on 37", with(b, {{37, "S"}}), "", false},
+                                    {"no pawn on 46", with(b, {{46, ""}}), "", false},
+                                    {"45 occupied", with(b, {{45, "G"}}), "", false},
+                                    {"44 not attacked by the side", with(b, {{88, ""}}), "", false},
+                                    {"44 defended twice", with(b, {{43, "g"}}), "", false},
+                                });
 }
 
 // The fourth-file break with a bishop in hand, under castle plan 4.
@@ -249,9 +244,9 @@ TEST_F(pattern_left_side_and_knight_breaks, pawn_break_on_35_under_castle_plan_4
 
 // Gote's knight on 85 ready to jump to 97 against a king on 88, its bishop on 53 bearing on
 // the silver on 86.
-const std::vector<placement> gote_knight_board = {{93, "l"}, {92, "r"}, {95, "p"}, {85, "n"},
-                                                  {86, "S"}, {88, "K"}, {46, "P"}, {53, "b"},
-                                                  {41, "k"}};
+const std::vector<placement> gote_knight_board = {{93, "l"}, {92, "r"}, {95, "p"},
+                                                  {85, "n"}, {86, "S"}, {88, "K"},
+                                                  {46, "P"}, {53, "b"}, {41, "k"}};
 
 TEST_F(pattern_left_side_and_knight_breaks, gote_knight_jump_against_a_king_on_88) {
     struct gote_case {
@@ -288,8 +283,7 @@ TEST_F(pattern_left_side_and_knight_breaks, gote_knight_jump_against_a_king_on_8
 
 // A king on 82 with the lance on 91 and a gote pawn advanced to 95, two pawns and a knight in
 // hand.
-const std::vector<placement> pawn_knight_drop_board = {
-    {82, "k"}, {91, "l"}, {95, "p"}, {59, "K"}};
+const std::vector<placement> pawn_knight_drop_board = {{82, "k"}, {91, "l"}, {95, "p"}, {59, "K"}};
 
 TEST_F(pattern_left_side_and_knight_breaks, pawn_and_knight_drops_against_a_king_on_82) {
     const auto& b = pawn_knight_drop_board;
@@ -353,7 +347,7 @@ struct line_step {
 };
 
 struct sequence_case {
-    int number;  // the tag of the first move; 20 and 21 fire together and 21 tags last
+    int number;        // the tag of the first move; 20 and 21 fire together and 21 tags last
     std::string text;  // sente runs the sequence on it
     std::vector<line_step> line;
     int first_priority = 50;
@@ -416,8 +410,8 @@ TEST_F(pattern_left_side_and_knight_breaks,
                     continue;
                 }
                 ASSERT_TRUE(step);
-                EXPECT_EQ(*step, (pattern_candidate{next.from, next.to, next.priority,
-                                                    tag_pattern_step}));
+                EXPECT_EQ(*step,
+                          (pattern_candidate{next.from, next.to, next.priority, tag_pattern_step}));
             }
         }
     }

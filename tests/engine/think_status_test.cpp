@@ -22,11 +22,10 @@ namespace {
 // The prover's move for a move of ours on ply 0 (a drop by its kind), or none.
 bool ref_move_of(const ref::Pos& p, const move_pair& move, ref::Move& out) {
     for (const ref::Move& m : ref::legal_moves(p)) {
-        const bool same =
-            m.from ? m.from == move.from && m.to == target_of(move.to) &&
-                         m.promote == ((move.to & promote_flag) != 0)
-                   : is_hand_slot(move.from) && m.to == move.to &&
-                         m.kind == unpromoted_kind(ply_board[0][move.from]);
+        const bool same = m.from ? m.from == move.from && m.to == target_of(move.to) &&
+                                       m.promote == ((move.to & promote_flag) != 0)
+                                 : is_hand_slot(move.from) && m.to == move.to &&
+                                       m.kind == unpromoted_kind(ply_board[0][move.from]);
         if (same) {
             out = m;
             return true;
@@ -118,12 +117,9 @@ TEST_F(ThinkStatusTest, KingEnPriseIsTaken) {
 // problem's length, the score the mate's, for both colours.
 TEST_F(ThinkStatusTest, MatesFoundAtTheRoot) {
     const std::vector<std::pair<int, std::string>> problems = {
-        {1, "4k4/9/3G5/9/9/9/9/9/9 b RGp 1"},
-        {1, "3k5/4RL3/9/9/9/9/9/9/9 b GS 1"},
-        {3, "3k5/9/2S6/9/9/9/9/9/9 b 2R 1"},
-        {3, "4k1S2/9/2L6/9/9/9/9/9/5R3 b SL 1"},
-        {5, "2k6/9/9/9/9/9/9/9/3+R5 b GL 1"},
-        {5, "5bk2/9/8R/9/9/9/9/9/9 b RB 1"},
+        {1, "4k4/9/3G5/9/9/9/9/9/9 b RGp 1"}, {1, "3k5/4RL3/9/9/9/9/9/9/9 b GS 1"},
+        {3, "3k5/9/2S6/9/9/9/9/9/9 b 2R 1"},  {3, "4k1S2/9/2L6/9/9/9/9/9/5R3 b SL 1"},
+        {5, "2k6/9/9/9/9/9/9/9/3+R5 b GL 1"}, {5, "5bk2/9/8R/9/9/9/9/9/9 b RB 1"},
     };
     for (const auto& [plies, sfen] : problems)
         for (const bool mirrored : {false, true}) {

@@ -76,9 +76,9 @@ TEST(Codec, TruncateCutsOnCharacterBoundaries) {
         std::size_t limit;
         const char* expect;
     } cases[] = {
-        {"棋譜ab", 0, ""},      {"棋譜ab", 1, ""},        {"棋譜ab", 3, "棋"},
-        {"棋譜ab", 4, "棋譜"},  {"棋譜ab", 5, "棋譜a"},   {"棋譜ab", 99, "棋譜ab"},
-        {"ｱ棋", 2, "ｱ"},        {"ｱ棋", 3, "ｱ棋"},
+        {"棋譜ab", 0, ""},     {"棋譜ab", 1, ""},      {"棋譜ab", 3, "棋"},
+        {"棋譜ab", 4, "棋譜"}, {"棋譜ab", 5, "棋譜a"}, {"棋譜ab", 99, "棋譜ab"},
+        {"ｱ棋", 2, "ｱ"},       {"ｱ棋", 3, "ｱ棋"},
     };
     for (const auto& c : cases) EXPECT_EQ(cp932_truncate(c.text, c.limit), c.expect) << c.limit;
 }

@@ -265,10 +265,10 @@ TEST_F(Pondering, APredictedDropIsHitByTheSameDrop) {
     move(77, 76);
     move(79, 88);
     ASSERT_EQ(pondering.load(), 1);
-    const int slot = root_snapshot.position.board[ponder_context.played.from] ==
-                             make_piece(sente, kind_bishop)
-                         ? ponder_context.played.from
-                         : 0;
+    const int slot =
+        root_snapshot.position.board[ponder_context.played.from] == make_piece(sente, kind_bishop)
+            ? ponder_context.played.from
+            : 0;
     ASSERT_NE(slot, 0);
     EXPECT_EQ(ponder_context.record.from, record_drop_code(make_piece(sente, kind_bishop)));
     wait_for_worker_end();

@@ -1,6 +1,6 @@
 // The search signature: quendo-cli bench over the committed positions and problems prints the
-// same perft counts, mate-search node counts and engine thinks as the committed expectation. A change that
-// alters it changes what a search does; its commit says so and updates the expectation.
+// same perft counts, mate-search node counts and engine thinks as the committed expectation. A
+// change that alters it changes what a search does; its commit says so and updates the expectation.
 #include <fstream>
 #include <sstream>
 #include <vector>

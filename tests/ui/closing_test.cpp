@@ -1,10 +1,10 @@
 #include <QApplication>
 
-#include "shell/document.h"
 #include "app/main_frame.h"
 #include "app/replay_dialog.h"
 #include "platform/files.h"
 #include "record/kifu_tree.h"
+#include "shell/document.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

@@ -21,12 +21,12 @@
 #include "app/print_commands.h"
 #include "app/print_settings_pages.h"
 #include "app/record_window.h"
-#include "shell/command_ids.h"
 #include "platform/headless/recording_print_surface.h"
 #include "print/print_layout.h"
 #include "print/print_preview.h"
 #include "settings/sheet_rules.h"
 #include "settings/ui/settings_sheets.h"
+#include "shell/command_ids.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {

@@ -6,8 +6,8 @@
 
 #include "record/record_fixture.h"
 #include "search/engine_flags.h"
-#include "settings/env_file.h"
 #include "search/pv_table.h"
+#include "settings/env_file.h"
 
 namespace quendo::test {
 namespace {

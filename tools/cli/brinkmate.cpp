@@ -4,11 +4,11 @@
 #include <string>
 
 #include "command.h"
-#include "real_clock.h"
 #include "engine_node_values.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
 #include "position/types.h"
+#include "real_clock.h"
 #include "search/engine_flags.h"
 #include "search/run_time.h"
 #include "tsume/brinkmate_search.h"

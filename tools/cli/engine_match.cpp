@@ -41,11 +41,16 @@ enum class game_end { resignation, mate, repetition, move_cap, illegal };
 
 const char* end_word(game_end end) {
     switch (end) {
-        case game_end::resignation: return "resignation";
-        case game_end::mate: return "mate";
-        case game_end::repetition: return "repetition";
-        case game_end::move_cap: return "move-cap";
-        case game_end::illegal: return "illegal-move";
+        case game_end::resignation:
+            return "resignation";
+        case game_end::mate:
+            return "mate";
+        case game_end::repetition:
+            return "repetition";
+        case game_end::move_cap:
+            return "move-cap";
+        case game_end::illegal:
+            return "illegal-move";
     }
     return "";
 }
@@ -91,8 +96,8 @@ std::vector<move_pair> legal_moves(int side) {
         for (int to = 11; to <= 99; ++to)
             for (int promote : {0, promote_flag})
                 if (is_board_square(to) && check_move(from, to | promote, side) == move_legal)
-                    out.push_back({static_cast<std::uint8_t>(from),
-                                   static_cast<std::uint8_t>(to | promote)});
+                    out.push_back(
+                        {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to | promote)});
     };
     for (int from = 11; from <= 99; ++from)
         if (is_board_square(from) && cur_board[from] != 0 && (cur_board[from] & sente_bit) == side)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine_subcommand.h"
+#include "eval/pattern_sequences.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
 #include "play/apply_move.h"
@@ -21,11 +22,10 @@
 #include "real_clock.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
-#include "search/node_search_run.h"
-#include "search/node_hash.h"
-#include "eval/pattern_sequences.h"
-#include "search/run_time.h"
 #include "search/engine_flags.h"
+#include "search/node_hash.h"
+#include "search/node_search_run.h"
+#include "search/run_time.h"
 #include "search/think.h"
 #include "search/think_deadline.h"
 #include "search/think_rules.h"
@@ -170,7 +170,7 @@ driver_think_result driver_think(int side, const driver_think_args& args) {
             recording->set_monotonic_ms(0);
         else
             platform::pump_one_message();  // brings the real clock up to date
-        recording->clear();  // the status texts of earlier thinks
+        recording->clear();                // the status texts of earlier thinks
     }
     const std::uint32_t nodes_before = node_count;
     const std::int64_t start = clock_ms();

@@ -313,8 +313,7 @@ int net_receive_move(move_pair& move) {
             case net_message_kind::result:
                 move = {0, static_cast<std::uint8_t>(m.code)};
                 return m.code == 2 ? 0 : 1;
-            case net_message_kind::move:
-            {
+            case net_message_kind::move: {
                 // The remote side is the side to move of the snapshot: while the computer
                 // ponders, the game board holds a provisional move and teban has turned.
                 const int side = root_snapshot.position.side_to_move;
