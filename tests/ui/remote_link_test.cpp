@@ -213,16 +213,21 @@ class RemoteLink : public BackendFixture {
     platform::QtLinkTransports transports;
 };
 
+// The listener's side of the opening exchange: protocol, acknowledgement and name.
+void answer_handshake(ScriptedPeer& p) {
+    p.read();
+    p.send("$PROTOCOL:BRISEL,V1\n\0"s);
+    p.read();
+    p.send("OK\n\0"s);
+    p.read();
+    p.send("$NAME:peer@box\0"s);
+}
+
 TEST_F(RemoteLink, ConnectingSideAgainstAScriptedListener) {
     player_type = {0, 3};
     ScriptedPeer peer;
     net_port = peer.listen_then([](ScriptedPeer& p) {
-        p.read();
-        p.send("$PROTOCOL:BRISEL,V1\n\0"s);
-        p.read();
-        p.send("OK\n\0"s);
-        p.read();
-        p.send("$NAME:peer@box\0"s);
+        answer_handshake(p);
         p.read();  // +7776FU
         // The answer arrives in two pieces.
         p.send("-33");
@@ -310,12 +315,7 @@ TEST_F(RemoteLink, AFloodOfResendRequestsIsAnsweredOncePerMove) {
     player_type = {0, 3};
     ScriptedPeer peer;
     net_port = peer.listen_then([](ScriptedPeer& p) {
-        p.read();
-        p.send("$PROTOCOL:BRISEL,V1\n\0"s);
-        p.read();
-        p.send("OK\n\0"s);
-        p.read();
-        p.send("$NAME:peer@box\0"s);
+        answer_handshake(p);
         p.read();  // +7776FU
         // Thousands of resend requests and the answer, without reading in between.
         p.send(repeated("EE", 20000) + "-3334FU\n\0"s);
@@ -357,12 +357,7 @@ TEST_F(RemoteLink, TheWindowIsServedAndTheStopHeardWhileABurstIsRead) {
     constexpr int burst = 5000;
     ScriptedPeer peer;
     net_port = peer.listen_then([](ScriptedPeer& p) {
-        p.read();
-        p.send("$PROTOCOL:BRISEL,V1\n\0"s);
-        p.read();
-        p.send("OK\n\0"s);
-        p.read();
-        p.send("$NAME:peer@box\0"s);
+        answer_handshake(p);
         p.read();  // +7776FU
         p.send(repeated("*x\n", burst) + "-3334FU\n\0"s);
         while (!p.read().empty()) {
