@@ -361,16 +361,24 @@ def elo(score):
     return -400 * math.log10(1 / score - 1) + 0.0  # no "-0"
 
 
+def score_interval(score, n, z=1.96):
+    """The Wilson interval of a score over n games: unlike mean +- z*sd it stays informative
+    when every game went one way (40 wins of 40 still bound the score from below)."""
+    denom = 1 + z * z / n
+    centre = (score + z * z / (2 * n)) / denom
+    half = z * math.sqrt(score * (1 - score) / n + z * z / (4 * n * n)) / denom
+    return max(0.0, centre - half), min(1.0, centre + half)
+
+
 def summary(results):
     n = len(results)
     wins = sum(1 for r in results if r == 1)
     losses = sum(1 for r in results if r == 0)
     draws = n - wins - losses
     mean = sum(results) / n
-    sd = math.sqrt(sum((r - mean) ** 2 for r in results) / n)
-    margin = 1.96 * sd / math.sqrt(n)
+    low, high = score_interval(mean, n)
     return ("games %d wins %d losses %d draws %d score %.3f elo %+.0f (95%% %+.0f .. %+.0f)"
-            % (n, wins, losses, draws, mean, elo(mean), elo(mean - margin), elo(mean + margin)))
+            % (n, wins, losses, draws, mean, elo(mean), elo(low), elo(high)))
 
 
 def ensure_gnushogi(path):

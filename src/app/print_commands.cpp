@@ -20,6 +20,7 @@
 #include "app/main_view.h"
 #include "app/print_settings_pages.h"
 #include "app/record_window.h"
+#include "book/ui/book_window.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/qt/modal_dialog.h"
@@ -211,6 +212,7 @@ void install_print_commands(CMainFrame* frame) {
         show_record_window(shown);
     };
     preview_hooks.hide_comment_edit = [] { hide_comment_edit(); };
+    preview_hooks.show_book_window = [](bool shown) { show_book_window(shown); };
     preview_hooks.repaint = [] {
         if (QWidget* view = main_view()) view->update();
     };

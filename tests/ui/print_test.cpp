@@ -21,6 +21,8 @@
 #include "app/print_commands.h"
 #include "app/print_settings_pages.h"
 #include "app/record_window.h"
+#include "book/book_editor.h"
+#include "book/ui/book_window.h"
 #include "platform/headless/recording_print_surface.h"
 #include "print/print_layout.h"
 #include "print/print_preview.h"
@@ -98,6 +100,27 @@ TEST_F(Printing, PreviewEntersItsModeAndLeavingRestoresMenusBarsAndWindows) {
     EXPECT_TRUE(app::record_window->isVisible());
     EXPECT_TRUE(menu_named(QStringLiteral("対局"))->isEnabled());
     EXPECT_TRUE(menu_named(QStringLiteral("色の設定"), true)->isEnabled());
+}
+
+TEST_F(Printing, PreviewInBookEditingHidesTheBookWindowAndBringsItBack) {
+    printers.printer = platform::PrinterInfo{"テスト", 210, 297};
+    backend.script_dialogs({1});  // the new book's handicap dialog: even game
+    ASSERT_TRUE(app::run_command(cmd::book_new));
+    ASSERT_EQ(app_mode, shell_mode::book_editing);
+    ASSERT_NE(app::book_window, nullptr);
+    ASSERT_TRUE(app::book_window->isVisible());
+
+    ASSERT_TRUE(app::run_command(cmd::preview_board));
+    QApplication::processEvents();
+    EXPECT_EQ(app_mode, shell_mode::print_preview);
+    EXPECT_FALSE(app::book_window->isVisible());
+
+    frame().OnClosePreview();
+    QApplication::processEvents();
+    EXPECT_EQ(app_mode, shell_mode::book_editing);
+    EXPECT_TRUE(app::book_window->isVisible());
+    backend.script_answers({platform::Answer::no});
+    book_edit_finish();
 }
 
 TEST_F(Printing, PreviewWithoutAPrinterShowsThePdfPageAndAReplayThatStaysKeepsItShut) {
