@@ -1,5 +1,6 @@
-// select_node_moves: the fixed pipeline of the node move selection. Each numbered block below
-// is one step; with the trace on, every step that runs notes how the list's count changed.
+// select_node_moves: the fixed pipeline of the node move selection. Each step is a function of
+// its own, numbered in its comment as the trace names it; with the trace on, every step that
+// runs notes how the list's count changed.
 #include <algorithm>
 #include <array>
 #include <optional>
