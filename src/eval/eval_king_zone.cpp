@@ -233,9 +233,25 @@ int castle_shape_bonus(int phase) {
     return 0;
 }
 
-int king_zone_danger(int side, int slot, int phase) {
-    const int k = cur_piece_list[slot];
-    if (!is_board_square(k) || !is_king(cur_board[k])) return 0;
+namespace {
+
+// What stays fixed while one king's zone is weighed.
+struct king_zone_facts {
+    int k;          // the king's square
+    int e;          // the king's owner
+    int enemy;      // the attacker
+    int ei;         // the attacker's side index
+    int kf, kr;     // the king's file and rank
+    int ahead;      // rank step toward the enemy camp
+    bool own_king;  // the king of the evaluated side
+    bool at_corner;
+    bool on_back_rank;
+    bool late;  // phase 2 or 3
+    int v;      // silvers, golds, bishops and rooks in the attacker's hand
+    int phase;
+};
+
+king_zone_facts zone_facts(int side, int k, int phase) {
     const int e = owner_of(cur_board[k]);
     const int enemy = opponent_of(e);
     const int ei = side_index(enemy);
@@ -246,392 +262,471 @@ int king_zone_danger(int side, int slot, int phase) {
     const bool on_back_rank = rank_from_back(e, kr) == 1;
     const bool late = phase >= 2;
     const int v = hand_attackers(ei);
+    return {k, e, enemy, ei, kf, kr, ahead, own_king, at_corner, on_back_rank, late, v, phase};
+}
+
+// One king's zone danger, weighed step by step: the zone's tallies first, then each step adds
+// its points to the danger kk. The steps run in a fixed order because later ones read what
+// earlier ones found (the free squares j, the escapes, the guards).
+struct zone_danger_walk : king_zone_facts {
+    explicit zone_danger_walk(const king_zone_facts& facts) : king_zone_facts(facts) {}
+
+    // Tallies of the zone's squares.
+    int sum = 0, k_cnt = 0, w = 0, total = 0, def = 0, cnt = 0, n = 0, am = 0, j = 0;
+    int attack_count = 0;     // king_attack_count of the attacker
+    bool pawns_only = false;  // the attacker holds nothing but pawns
+    int escapes = 100;        // "not computed"
+    int guards = 0;           // king_guard_count of the owner
+    int kk = 0;               // the danger
 
     // An empty square the enemy attacks first with a pawn: the push threatens the king's camp.
-    auto pawn_first_attacker = [&](int f, int r, int& supported) {
+    bool pawn_first_attacker(int f, int r, int& supported) const {
         const int first = attack_map.free.first(make_square(f, r), ei);
         if (!is_board_square(first)) return false;
         const int code = cur_board[first];
         if (!is_piece(code) || owner_of(code) != enemy || kind_of(code) != kind_pawn) return false;
         supported = attack_map.free.count(first, ei) > 0;
         return true;
-    };
+    }
     // The pawn addition for a square ahead of the king.
-    auto pawn_ahead_points = [&](bool supported, int dd, int a) {
+    int pawn_ahead_points(bool supported, int dd, int a) const {
         if (late && dd >= a) return supported ? 2 : 1;
         if (supported) return late ? 5 : 16;
         return 3;
-    };
+    }
 
-    // 1. The zone: the king's square and its first ring.
-    int sum = 0, k_cnt = 0, w = 0, total = 0, def = 0, cnt = 0, n = 0, am = 0, j = 0;
-    for (int f = kf - 1; f <= kf + 1; ++f)
-        for (int r = kr - 1; r <= kr + 1; ++r) {
-            if (!on_board(f, r)) continue;
-            const int a = free_count(enemy, f, r);
-            const int d = free_count(e, f, r);
-            const int dd = phase == 0 ? std::min(d, 3) : d;
-            const bool is_empty = at(f, r) == empty_code;
-            if (a > 0 && d < 2) sum += a;
-            if ((!is_empty && d < a) || (is_empty && a >= d)) ++k_cnt;
-            w += std::min(d + 1, a);
-            total += a;
-            def += dd;
-            ++cnt;
-            if (!is_empty) continue;
-            if (a > 0) {
-                const int toward = (r - kr) * ahead;  // > 0 ahead of the king
-                if (a >= dd) {
-                    n += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
-                    if (v != 0 && !own_king) am += 15;
+    // The king's square and its first ring: attacks, defences and free squares, tallied once
+    // for every later step, and the pawn pushes that break into the camp.
+    void tally_zone_ring() {
+        for (int f = kf - 1; f <= kf + 1; ++f)
+            for (int r = kr - 1; r <= kr + 1; ++r) {
+                if (!on_board(f, r)) continue;
+                const int a = free_count(enemy, f, r);
+                const int d = free_count(e, f, r);
+                const int dd = phase == 0 ? std::min(d, 3) : d;
+                const bool is_empty = at(f, r) == empty_code;
+                if (a > 0 && d < 2) sum += a;
+                if ((!is_empty && d < a) || (is_empty && a >= d)) ++k_cnt;
+                w += std::min(d + 1, a);
+                total += a;
+                def += dd;
+                ++cnt;
+                if (!is_empty) continue;
+                if (a > 0) {
+                    const int toward = (r - kr) * ahead;  // > 0 ahead of the king
+                    if (a >= dd) {
+                        n += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
+                        if (v != 0 && !own_king) am += 15;
+                    }
+                    int supported = 0;
+                    if (in_camp(e, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
+                        n += 2;
+                        if (!late) n += 2;
+                        if (dd < 2 && v != 0) n += 2;
+                        if (toward > 0) n += pawn_ahead_points(supported, dd, a);
+                    }
+                } else {
+                    ++j;
+                    if (!at_corner) ++def;
                 }
+            }
+    }
+
+    // A king on its back rank is reached from two ranks ahead, so those squares count too.
+    void tally_two_ranks_ahead() {
+        if (on_back_rank) {
+            const int r = kr + 2 * ahead;
+            for (int f = kf - 1; f <= kf + 1; ++f) {
+                if (!on_board(f, r)) continue;
+                const int a = free_count(enemy, f, r);
+                const int d = free_count(e, f, r);
+                const int dd = phase == 0 ? std::min(d, 3) : d;
+                w += std::min(d + 1, a);
+                def += dd;
+                ++cnt;
+                if (at(f, r) != empty_code || a == 0) continue;
+                if (a >= dd) n += 2;
                 int supported = 0;
-                if (in_camp(e, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
-                    n += 2;
-                    if (!late) n += 2;
-                    if (dd < 2 && v != 0) n += 2;
-                    if (toward > 0) n += pawn_ahead_points(supported, dd, a);
-                }
+                if (pawn_first_attacker(f, r, supported)) n += pawn_ahead_points(supported, dd, a);
+            }
+        }
+    }
+
+    // Attack weight on the zone, heavier late in the game when every attack counts.
+    void add_attack_pressure() {
+        attack_count = king_attack_count(enemy, k);
+        if (late)
+            w *= 2;
+        else if (phase == 1)
+            w = w * 3 / 2;
+        pawns_only = only_pawns_in_hand(ei);
+        n += pawns_only ? w / 2 : w;
+    }
+
+    // Pieces in the attacker's hand can land anywhere in the zone, so a rich hand adds danger.
+    void add_attacker_hand() {
+        if (phase >= 1) {
+            if (n > 8)
+                n += 4;
+            else if (n >= 4)
+                n += 2;
+            if (pawns_only) {
+                n -= 5;
             } else {
-                ++j;
-                if (!at_corner) ++def;
+                int h = hand_material_value(ei) / (attack_count <= 0 ? 12 : 6);
+                if (n == 0) h /= 2;
+                n += h;
             }
-        }
-
-    // 2. A king on its back rank also looks two ranks ahead.
-    if (on_back_rank) {
-        const int r = kr + 2 * ahead;
-        for (int f = kf - 1; f <= kf + 1; ++f) {
-            if (!on_board(f, r)) continue;
-            const int a = free_count(enemy, f, r);
-            const int d = free_count(e, f, r);
-            const int dd = phase == 0 ? std::min(d, 3) : d;
-            w += std::min(d + 1, a);
-            def += dd;
-            ++cnt;
-            if (at(f, r) != empty_code || a == 0) continue;
-            if (a >= dd) n += 2;
-            int supported = 0;
-            if (pawn_first_attacker(f, r, supported)) n += pawn_ahead_points(supported, dd, a);
         }
     }
 
-    // 3. Attack pressure on the zone.
-    const int attack_count = king_attack_count(enemy, k);
-    if (late)
-        w *= 2;
-    else if (phase == 1)
-        w = w * 3 / 2;
-    const bool pawns_only = only_pawns_in_hand(ei);
-    n += pawns_only ? w / 2 : w;
-
-    // 4. The attacker's hand.
-    if (phase >= 1) {
-        if (n > 8)
-            n += 4;
-        else if (n >= 4)
-            n += 2;
-        if (pawns_only) {
-            n -= 5;
-        } else {
-            int h = hand_material_value(ei) / (attack_count <= 0 ? 12 : 6);
-            if (n == 0) h /= 2;
-            n += h;
-        }
+    // The base danger from the tallies; a king high up the board is more exposed.
+    void start_danger() {
+        const int x = am / (j + 1) + (n - def) * 9 / cnt;
+        kk = x + 5;
+        if (kk > 10)
+            kk = 2 * x + 5;
+        else if (kk > 0)
+            kk = 3 * kk / 2;
+        kk += king_rank_table[rank_from_back(e, kr) - 1];
     }
 
-    // 5. The base danger and the king's height.
-    const int x = am / (j + 1) + (n - def) * 9 / cnt;
-    int kk = x + 5;
-    if (kk > 10)
-        kk = 2 * x + 5;
-    else if (kk > 0)
-        kk = 3 * kk / 2;
-    kk += king_rank_table[rank_from_back(e, kr) - 1];
-
-    // 6. Room to escape, late in the game and away from the corners.
-    int escapes = 100;  // "not computed"
-    if (late && !at_corner) {
-        if (sum > 0) {
-            escapes = king_two_step_escapes(e, k);
-            if (escapes == 0) {
-                const int add = v != 0 ? 22 : 11;
-                kk += own_king ? add / 3 : add;
-            } else if (escapes <= 2 && v >= 2) {
-                kk += own_king ? 5 : 16;
-            } else if (escapes >= 5) {
-                kk -= 5;
-            }
-            if ((on_back_rank && j >= 3) || j >= 6)
-                kk -= 10;
-            else if (j >= 5)
-                kk -= 5;
-        } else {
-            int m = 0;
-            if (total > 0) {
-                if (j >= 6)
-                    m = 10;
+    // Late in the game a king without room to run is mated more easily; corners are judged
+    // by their castle shapes instead.
+    void weigh_escape_room() {
+        if (late && !at_corner) {
+            if (sum > 0) {
+                escapes = king_two_step_escapes(e, k);
+                if (escapes == 0) {
+                    const int add = v != 0 ? 22 : 11;
+                    kk += own_king ? add / 3 : add;
+                } else if (escapes <= 2 && v >= 2) {
+                    kk += own_king ? 5 : 16;
+                } else if (escapes >= 5) {
+                    kk -= 5;
+                }
+                if ((on_back_rank && j >= 3) || j >= 6)
+                    kk -= 10;
                 else if (j >= 5)
-                    m = 5;
-            } else if (teai >= teai_two_pieces) {
-                if (j >= 6)
-                    m = 15;
-                else if (j >= 5)
-                    m = 7;
+                    kk -= 5;
+            } else {
+                int m = 0;
+                if (total > 0) {
+                    if (j >= 6)
+                        m = 10;
+                    else if (j >= 5)
+                        m = 5;
+                } else if (teai >= teai_two_pieces) {
+                    if (j >= 6)
+                        m = 15;
+                    else if (j >= 5)
+                        m = 7;
+                }
+                if (kk <= -20)
+                    m /= 2;
+                else if (kk < 0)
+                    m = m * 2 / 3;
+                kk -= m;
             }
-            if (kk <= -20)
-                m /= 2;
-            else if (kk < 0)
-                m = m * 2 / 3;
-            kk -= m;
         }
     }
 
-    // 7. Defenders near the king against the attacker's hand and pieces.
-    const int guards = king_guard_count(e, k);
-    if (!late) {
-        if (v >= 2) {
-            const int bonus = v >= 4 ? 80 : v == 3 ? 40 : 0;
-            if (guards == 4)
-                kk += 10;
-            else if (guards == 3)
-                kk += 15;
-            else if (guards <= 2)
-                kk += 30 - 5 * guards + bonus;
-        }
-    } else {
-        const int step = phase == 2 ? 5 : 10;  // phase 2: 5, 10, 15, 20, 25; phase 3: from 10
-        const int bonus = v >= 3 ? (phase == 2 ? 10 : 20) : 0;
-        if (guards == 4)
-            kk += step;
-        else if (guards == 3)
-            kk += step + 5;
-        else if (guards <= 2)
-            kk += step + 20 - 5 * guards + bonus;
-        if (guards >= 5) {
-            if (guards <= 6 && attack_count > 3) kk += 10;
-        } else {
-            int q = 0;
-            if (attack_count >= 8 && guards == 0)
-                q = 80;
-            else if (attack_count >= 2 * guards)
-                q = 50;
-            else if (attack_count >= guards)
-                q = 30;
-            else if (attack_count >= guards / 2)
-                q = 15;
-            kk += j >= 3 ? q / 2 : q;
-        }
-    }
-
-    // 8. A hemmed-in king (fewer than three free squares).
-    if (j < 3) {
-        const bool back = kr == 1 || kr == 9;
-        const bool edge_file = kf == 1 || kf == 9;
-        const int q50 = kk + 50, q100 = kk + 100, wv = kk + 20;
-        const int own_index = side_index(e);
-        const bool own_gold_silver =
-            hand_count(own_index, kind_silver) > 0 || hand_count(own_index, kind_gold) > 0;
-        bool closing = false;
-        if (j == 0 && sum > 4 && back) {
-            kk = v != 0 ? q100 : q50;
-        } else if (j == 0 && sum >= 2 && total >= 4 && back && late && guards == 0) {
-            kk = q100;
-        } else if (j == 0 && ((sum > 2 && total >= 4 && back && phase == 3) ||
-                              (total > 2 && back && !own_king && v > 1))) {
-            kk = q50;
-        } else if (sum >= 6) {
-            kk = q50;
-        } else if (!(!late || sum < 2 || own_gold_silver || v <= 1 || escapes >= 5 || total < 4)) {
-            kk = q50;
-        } else if (j <= 1) {
-            if (sum >= 1 && v >= 3 && total >= 3 && edge_file) {
-                kk = q50;
-            } else if (total >= 3 && back && !own_king && v >= 2) {
-                if (late)
+    // Golds, silvers and promoted pieces near the king hold off the attacker's hand and pieces.
+    void weigh_defenders() {
+        guards = king_guard_count(e, k);
+        if (!late) {
+            if (v >= 2) {
+                const int bonus = v >= 4 ? 80 : v == 3 ? 40 : 0;
+                if (guards == 4)
                     kk += 10;
-                else
+                else if (guards == 3)
+                    kk += 15;
+                else if (guards <= 2)
+                    kk += 30 - 5 * guards + bonus;
+            }
+        } else {
+            const int step = phase == 2 ? 5 : 10;  // phase 2: 5, 10, 15, 20, 25; phase 3: from 10
+            const int bonus = v >= 3 ? (phase == 2 ? 10 : 20) : 0;
+            if (guards == 4)
+                kk += step;
+            else if (guards == 3)
+                kk += step + 5;
+            else if (guards <= 2)
+                kk += step + 20 - 5 * guards + bonus;
+            if (guards >= 5) {
+                if (guards <= 6 && attack_count > 3) kk += 10;
+            } else {
+                int q = 0;
+                if (attack_count >= 8 && guards == 0)
+                    q = 80;
+                else if (attack_count >= 2 * guards)
+                    q = 50;
+                else if (attack_count >= guards)
+                    q = 30;
+                else if (attack_count >= guards / 2)
+                    q = 15;
+                kk += j >= 3 ? q / 2 : q;
+            }
+        }
+    }
+
+    // A king with fewer than three free squares is close to a mating net.
+    void weigh_hemmed_in_king() {
+        if (j < 3) {
+            const bool back = kr == 1 || kr == 9;
+            const bool edge_file = kf == 1 || kf == 9;
+            const int q50 = kk + 50, q100 = kk + 100, wv = kk + 20;
+            const int own_index = side_index(e);
+            const bool own_gold_silver =
+                hand_count(own_index, kind_silver) > 0 || hand_count(own_index, kind_gold) > 0;
+            bool closing = false;
+            if (j == 0 && sum > 4 && back) {
+                kk = v != 0 ? q100 : q50;
+            } else if (j == 0 && sum >= 2 && total >= 4 && back && late && guards == 0) {
+                kk = q100;
+            } else if (j == 0 && ((sum > 2 && total >= 4 && back && phase == 3) ||
+                                  (total > 2 && back && !own_king && v > 1))) {
+                kk = q50;
+            } else if (sum >= 6) {
+                kk = q50;
+            } else if (!(!late || sum < 2 || own_gold_silver || v <= 1 || escapes >= 5 ||
+                         total < 4)) {
+                kk = q50;
+            } else if (j <= 1) {
+                if (sum >= 1 && v >= 3 && total >= 3 && edge_file) {
                     kk = q50;
-            } else if (sum >= 2 && v != 0 && escapes <= 1) {
-                if (back)
-                    kk += 30;
-                else
+                } else if (total >= 3 && back && !own_king && v >= 2) {
+                    if (late)
+                        kk += 10;
+                    else
+                        kk = q50;
+                } else if (sum >= 2 && v != 0 && escapes <= 1) {
+                    if (back)
+                        kk += 30;
+                    else
+                        kk = wv;
+                } else if (k_cnt > 0 && back && total >= 4 && v != 0) {
                     kk = wv;
-            } else if (k_cnt > 0 && back && total >= 4 && v != 0) {
-                kk = wv;
+                } else {
+                    closing = true;
+                }
             } else {
                 closing = true;
             }
-        } else {
-            closing = true;
-        }
-        if (closing) {
-            if (sum >= 2 && !back && !edge_file) {
-                // nothing
-            } else if (sum >= 2 && v != 0 && escapes <= 3) {
-                kk = wv;
-            } else if (back && guards <= 2 && v >= 3) {
-                kk += 10;
+            if (closing) {
+                if (sum >= 2 && !back && !edge_file) {
+                    // nothing
+                } else if (sum >= 2 && v != 0 && escapes <= 3) {
+                    kk = wv;
+                } else if (back && guards <= 2 && v >= 3) {
+                    kk += 10;
+                }
             }
         }
     }
 
-    // 9. Open squares in front of the king.
-    for (int f = kf - 1; f <= kf + 1; ++f) {
-        const int r = kr + ahead;
-        if (!empty_at(f, r)) continue;
-        if (free_count(e, f, r) < 2) kk += 5;
-        if (empty_at(f, r + ahead) && free_count(e, f, r + ahead) == 0) kk += 5;
+    // Empty, thinly guarded squares in front of the king open it to drops.
+    void weigh_open_front() {
+        for (int f = kf - 1; f <= kf + 1; ++f) {
+            const int r = kr + ahead;
+            if (!empty_at(f, r)) continue;
+            if (free_count(e, f, r) < 2) kk += 5;
+            if (empty_at(f, r + ahead) && free_count(e, f, r + ahead) == 0) kk += 5;
+        }
+        for (int f : {kf - 1, kf + 1})
+            if (empty_at(f, kr + 2 * ahead) && free_count(e, f, kr + 2 * ahead) == 0) kk += 5;
     }
-    for (int f : {kf - 1, kf + 1})
-        if (empty_at(f, kr + 2 * ahead) && free_count(e, f, kr + 2 * ahead) == 0) kk += 5;
 
-    // 10. Pawns and guards beside and behind the king.
-    for (int f : {kf - 1, kf + 1}) {
-        if (holds(f, kr, e, kind_pawn)) kk += phase == 3 ? 3 : 5;
-        if (phase < 3 && holds(f, kr - ahead, e, kind_pawn)) kk += 5;
+    // Pawns beside and behind the king block its own escape; a gold or silver behind it
+    // does too.
+    void weigh_side_pawns_and_guards() {
+        for (int f : {kf - 1, kf + 1}) {
+            if (holds(f, kr, e, kind_pawn)) kk += phase == 3 ? 3 : 5;
+            if (phase < 3 && holds(f, kr - ahead, e, kind_pawn)) kk += 5;
+        }
+        if (phase < 3 &&
+            (holds(kf, kr - ahead, e, kind_gold) || holds(kf, kr - ahead, e, kind_silver)))
+            kk += 5;
     }
-    if (phase < 3 && (holds(kf, kr - ahead, e, kind_gold) || holds(kf, kr - ahead, e, kind_silver)))
-        kk += 5;
 
-    // 11. A back-rank king's squares two ahead and its knight squares.
-    if (on_back_rank) {
-        const int r = kr + 2 * ahead;
-        for (int f : {kf, kf - 1, kf + 1}) {
-            if (!on_board(f, r) || free_count(e, f, r) != 0) continue;
-            if (at(f, r) == empty_code)
-                kk += 5;
-            else if (holds(f, r, e, kind_pawn))
-                kk += 3;
+    // A back-rank king's squares two ahead, the knight drop squares, unguarded.
+    void weigh_back_rank_front() {
+        if (on_back_rank) {
+            const int r = kr + 2 * ahead;
+            for (int f : {kf, kf - 1, kf + 1}) {
+                if (!on_board(f, r) || free_count(e, f, r) != 0) continue;
+                if (at(f, r) == empty_code)
+                    kk += 5;
+                else if (holds(f, r, e, kind_pawn))
+                    kk += 3;
+            }
         }
     }
 
-    // 12. No enemy attack on the zone: the king's file and the open diagonals ahead.
-    if (total == 0) {
-        if (kf == 3 || kf == 7)
-            kk -= 2;
-        else if (kf <= 2 || kf >= 8)
-            kk -= 6;
-        const int diag = hand_count(ei, kind_bishop) > 0 ? 10 : 8;
-        if (kf > 3 && empty_at(kf - 1, kr + ahead) && empty_at(kf - 2, kr + 2 * ahead)) kk += diag;
-        if (kf < 7 && empty_at(kf + 1, kr + ahead) && empty_at(kf + 2, kr + 2 * ahead)) kk += diag;
+    // With nothing attacking the zone, the king's file and the open diagonals ahead decide.
+    void weigh_unattacked_zone() {
+        if (total == 0) {
+            if (kf == 3 || kf == 7)
+                kk -= 2;
+            else if (kf <= 2 || kf >= 8)
+                kk -= 6;
+            const int diag = hand_count(ei, kind_bishop) > 0 ? 10 : 8;
+            if (kf > 3 && empty_at(kf - 1, kr + ahead) && empty_at(kf - 2, kr + 2 * ahead))
+                kk += diag;
+            if (kf < 7 && empty_at(kf + 1, kr + ahead) && empty_at(kf + 2, kr + 2 * ahead))
+                kk += diag;
+        }
     }
 
-    // 13. Fixed castle squares.
-    auto corner_castle = [&](int side_sq, int front, int diag) {
-        if (!occupied(side_sq))
-            kk += 2;
-        else {
-            kk -= 5;
-            if (occupied(front) && occupied(diag)) kk -= 5;
-        }
-        if (guards >= 6) kk -= 15;
-    };
-    switch (k) {
-        case 11:
-            corner_castle(21, 12, 22);
-            break;
-        case 19:
-            corner_castle(29, 18, 28);
-            break;
-        case 91:
-            corner_castle(81, 92, 82);
-            break;
-        case 99:
-            corner_castle(89, 98, 88);
-            break;
-        case 22:
-            kk += -3 + 5 * gold_or_silver(12, gote) + 5 * gold_or_silver(11, gote);
-            break;
-        case 82:
-            kk += -3 + 5 * gold_or_silver(92, gote) + 5 * gold_or_silver(91, gote);
-            break;
-        case 28:
-            kk += -3 + 5 * gold_or_silver(18, sente) + 5 * gold_or_silver(19, sente);
-            break;
-        case 88:
-            kk += -3 + 5 * gold_or_silver(98, sente) + 5 * gold_or_silver(99, sente);
-            break;
-        case 31:
-        case 32:
-        case 41:
-        case 42:
-            if (gold_or_silver(22, gote)) kk += 5;
-            break;
-        case 68:
-        case 69:
-        case 78:
-        case 79:
-            if (gold_or_silver(88, sente)) kk += 5;
-            break;
-        default:
-            break;
-    }
-
-    // 14. The opening families' castles with the edge pawn gone.
-    if (game_stage <= 2 && current_senkei >= senkei_static_open &&
-        current_senkei <= senkei_yagura_bishop_in_hand) {
-        if ((k == 22 || k == 31) && !holds(2, 3, gote, kind_pawn)) kk += 10;
-        if ((k == 79 || k == 88) && !holds(8, 7, sente, kind_pawn)) kk += 10;
-    }
-
-    // 15. Closed columns beside the king, weighed by enemy rooks in the camp.
-    if (kf != 1 && kf != 9) {
-        bool rook_low = kf == 7 || kf == 8;
-        bool rook_high = kf == 2 || kf == 3;
-        for (int rook_slot : {37, 38}) {
-            const int file = enemy_rook_in_camp_file(rook_slot, e);
-            if (file != 0 && file < kf) rook_low = true;
-            if (file != 0 && file > kf) rook_high = true;
-        }
-        auto column_closed = [&](int f) {
-            for (int r = kr - 1; r <= kr + 1; ++r)
-                if (at(f, r) == empty_code) return false;
-            return true;
-        };
-        int z = 0;
-        if (column_closed(kf - 1)) {
-            if (rook_low && rook_high)
-                z = 7;
-            else if (rook_low)
-                z = -3;
-            else if (rook_high)
-                z = 12;
-            else
-                z = 2;
-        }
-        if (column_closed(kf + 1)) {
-            z += rook_low ? 12 : 2;
-            if (rook_high) z -= 5;
-        }
-        kk += z;
-    }
-
-    // 16. Edge pawns in front of a king castled toward the edge.
-    if (phase <= 2) {
-        const int sk = cur_piece_list[sente_king_slot], gk = cur_piece_list[gote_king_slot];
-        auto shield = [&](int near_pawn, int far_pawn) {
-            const int near_code = cur_board[near_pawn], far_code = cur_board[far_pawn];
-            const int pawn = make_piece(e, kind_pawn);
-            if (near_code == pawn)
+    // Fixed castle squares: the corner castles and the kings beside them, by their guards.
+    void weigh_castle_square() {
+        auto corner_castle = [&](int side_sq, int front, int diag) {
+            if (!occupied(side_sq))
+                kk += 2;
+            else {
                 kk -= 5;
-            else if (far_code == pawn)
-                kk -= 8;
+                if (occupied(front) && occupied(diag)) kk -= 5;
+            }
+            if (guards >= 6) kk -= 15;
         };
-        if (e == sente) {
-            if (k == 28 || k == 38 || k == 39 || (k == 19 && gk == 11)) shield(16, 15);
-            if (k == 78 || k == 79 || k == 88 || (k == 99 && gk == 91)) shield(96, 95);
-        } else {
-            if (k == 22 || k == 31 || k == 32 || (k == 11 && sk == 19)) shield(14, 15);
-            if (k == 71 || k == 72 || k == 82 || (k == 91 && sk == 99)) shield(94, 95);
+        switch (k) {
+            case 11:
+                corner_castle(21, 12, 22);
+                break;
+            case 19:
+                corner_castle(29, 18, 28);
+                break;
+            case 91:
+                corner_castle(81, 92, 82);
+                break;
+            case 99:
+                corner_castle(89, 98, 88);
+                break;
+            case 22:
+                kk += -3 + 5 * gold_or_silver(12, gote) + 5 * gold_or_silver(11, gote);
+                break;
+            case 82:
+                kk += -3 + 5 * gold_or_silver(92, gote) + 5 * gold_or_silver(91, gote);
+                break;
+            case 28:
+                kk += -3 + 5 * gold_or_silver(18, sente) + 5 * gold_or_silver(19, sente);
+                break;
+            case 88:
+                kk += -3 + 5 * gold_or_silver(98, sente) + 5 * gold_or_silver(99, sente);
+                break;
+            case 31:
+            case 32:
+            case 41:
+            case 42:
+                if (gold_or_silver(22, gote)) kk += 5;
+                break;
+            case 68:
+            case 69:
+            case 78:
+            case 79:
+                if (gold_or_silver(88, sente)) kk += 5;
+                break;
+            default:
+                break;
         }
     }
 
-    // 17. A king that has left its half of the board.
-    if (e == sente && kr <= 5) kk += 9 * kr - 54;
-    if (e == gote && kr >= 5) kk += 36 - 9 * kr;
+    // In the opening families' castles the missing edge pawn leaves a known weakness.
+    void weigh_opening_castle_edge_pawn() {
+        if (game_stage <= 2 && current_senkei >= senkei_static_open &&
+            current_senkei <= senkei_yagura_bishop_in_hand) {
+            if ((k == 22 || k == 31) && !holds(2, 3, gote, kind_pawn)) kk += 10;
+            if ((k == 79 || k == 88) && !holds(8, 7, sente, kind_pawn)) kk += 10;
+        }
+    }
 
-    return compress_zone_danger(kk);
+    // Closed columns beside the king trap it against enemy rooks in its camp.
+    void weigh_closed_columns() {
+        if (kf != 1 && kf != 9) {
+            bool rook_low = kf == 7 || kf == 8;
+            bool rook_high = kf == 2 || kf == 3;
+            for (int rook_slot : {37, 38}) {
+                const int file = enemy_rook_in_camp_file(rook_slot, e);
+                if (file != 0 && file < kf) rook_low = true;
+                if (file != 0 && file > kf) rook_high = true;
+            }
+            auto column_closed = [&](int f) {
+                for (int r = kr - 1; r <= kr + 1; ++r)
+                    if (at(f, r) == empty_code) return false;
+                return true;
+            };
+            int z = 0;
+            if (column_closed(kf - 1)) {
+                if (rook_low && rook_high)
+                    z = 7;
+                else if (rook_low)
+                    z = -3;
+                else if (rook_high)
+                    z = 12;
+                else
+                    z = 2;
+            }
+            if (column_closed(kf + 1)) {
+                z += rook_low ? 12 : 2;
+                if (rook_high) z -= 5;
+            }
+            kk += z;
+        }
+    }
+
+    // An edge pawn in front of a king castled toward the edge shields it.
+    void weigh_edge_pawn_shield() {
+        if (phase <= 2) {
+            const int sk = cur_piece_list[sente_king_slot], gk = cur_piece_list[gote_king_slot];
+            auto shield = [&](int near_pawn, int far_pawn) {
+                const int near_code = cur_board[near_pawn], far_code = cur_board[far_pawn];
+                const int pawn = make_piece(e, kind_pawn);
+                if (near_code == pawn)
+                    kk -= 5;
+                else if (far_code == pawn)
+                    kk -= 8;
+            };
+            if (e == sente) {
+                if (k == 28 || k == 38 || k == 39 || (k == 19 && gk == 11)) shield(16, 15);
+                if (k == 78 || k == 79 || k == 88 || (k == 99 && gk == 91)) shield(96, 95);
+            } else {
+                if (k == 22 || k == 31 || k == 32 || (k == 11 && sk == 19)) shield(14, 15);
+                if (k == 71 || k == 72 || k == 82 || (k == 91 && sk == 99)) shield(94, 95);
+            }
+        }
+    }
+
+    // A king that has left its half of the board is safer the further it has gone.
+    void weigh_advanced_king() {
+        if (e == sente && kr <= 5) kk += 9 * kr - 54;
+        if (e == gote && kr >= 5) kk += 36 - 9 * kr;
+    }
+};
+
+}  // namespace
+
+int king_zone_danger(int side, int slot, int phase) {
+    const int k = cur_piece_list[slot];
+    if (!is_board_square(k) || !is_king(cur_board[k])) return 0;
+    zone_danger_walk zone(zone_facts(side, k, phase));
+    zone.tally_zone_ring();
+    zone.tally_two_ranks_ahead();
+    zone.add_attack_pressure();
+    zone.add_attacker_hand();
+    zone.start_danger();
+    zone.weigh_escape_room();
+    zone.weigh_defenders();
+    zone.weigh_hemmed_in_king();
+    zone.weigh_open_front();
+    zone.weigh_side_pawns_and_guards();
+    zone.weigh_back_rank_front();
+    zone.weigh_unattacked_zone();
+    zone.weigh_castle_square();
+    zone.weigh_opening_castle_edge_pawn();
+    zone.weigh_closed_columns();
+    zone.weigh_edge_pawn_shield();
+    zone.weigh_advanced_king();
+    return compress_zone_danger(zone.kk);
 }
 
 int king_zone_balance(int side, int phase, zone_hand_attack hand_attack) {

@@ -264,13 +264,13 @@ bool moves_kind(const view& v, int from, int kind) {
 
 }  // namespace
 
-int edge_rank_drop_ok(int n, int square, int side, int index) {
+int edge_rank_drop_ok(int excluded_square, int square, int side, int index) {
     const view v(side);
     if (cur_ply == 0 || !is_board_square(square)) return 0;
     const int q = v.form(square);
     if (rank_of(q) != 1 || !v.empty(q)) return 0;
     const int next = v.at(q + 1);
-    if (next == n || attack_map.free.count(next, index & 1) != 0) return 0;
+    if (next == excluded_square || attack_map.free.count(next, index & 1) != 0) return 0;
     for (int s = q + 1; rank_of(s) >= 1 && rank_of(s) <= 9; ++s) {
         const int c = v.code(s);
         if (c == empty_code) continue;

@@ -42,9 +42,9 @@ int corner_king_silver_attack_square(int side, int square, int piece);
 int edge_king_gold_attack_square(int side, int square, int piece);
 
 // Not at the root: the empty rank-1 square (gote: rank 9) whose next square toward the side is
-// not n, not attacked by the side of attack-map index `index`, and whose file toward the side
-// does not first meet the side's own rook.
-int edge_rank_drop_ok(int n, int square, int side, int index);
+// not excluded_square, not attacked by the side of attack-map index `index`, and whose file toward
+// the side does not first meet the side's own rook.
+int edge_rank_drop_ok(int excluded_square, int square, int side, int index);
 // The corner's pawn-drop square (28 for 19, 88 for 99) is empty, unguarded by the side and
 // attacked by the enemy, who holds a pawn and has none on that file.
 int corner_pawn_drop_threat(int side, int corner);

@@ -29,27 +29,27 @@ struct def_capture_pair {
 };
 // Up to five captures of the opponent's better pieces into out; returns how many.
 int def_list_captures(int minor, int side, def_capture_pair out[5]);
-void def_discover_against(int side, int x);
-void def_discover_line(int side, int square, int step, int x);
-void def_discover_moves(int square, int step, int g, int x, int code, int kind);
+void def_discover_against(int side, int attacker);
+void def_discover_line(int side, int square, int step, int attacker);
+void def_discover_moves(int square, int step, int blocker, int attacker, int code, int kind);
 
 // ---- Drops, guards and interpositions (defence_guards.cpp) ---------------------------------
-void def_drop_guard(int side, int q);
+void def_drop_guard(int side, int square);
 void def_cut_battery(int side, int from, int to);
 void def_cut_guard_line(int side, int square);
-void def_interpose_near_king(int side, int v, int base);
-void def_prune_unsupported_drops(int n);
+void def_interpose_near_king(int side, int square, int base);
+void def_prune_unsupported_drops(int first_index);
 int def_file_rook_attacker(int square);
 void def_block_side_rook(int side, int square);
-int def_bishop_diagonal_open(int side, int q);
+int def_bishop_diagonal_open(int side, int square);
 void def_interpose_first_attacker(int side, int to);
 
 // ---- Counter-attacks along lines, forks and attack moves (defence_lines.cpp) ---------------
 void def_back_up_attackers(int side, int to);
 void def_attack_along_origin(int side, int from, int to);
 void def_counter_check_line(int from, int to, int side, int enemy_king);
-void def_fork_attacker_and_king(int v, int base, int side);
-void def_fork_square(int side, int q, int enemy_king, int attacker, int base, int kind);
+void def_fork_attacker_and_king(int square, int base, int side);
+void def_fork_square(int side, int square, int enemy_king, int attacker, int base, int kind);
 void def_fork_on_file(int side, int enemy_king, int attacker, int base, int kind);
 void def_attack_square_moves(int side, int square, int from, int to);
 int def_onto_dropped_square(int from, int to, int dest);

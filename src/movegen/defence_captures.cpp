@@ -172,43 +172,42 @@ int def_list_captures(int minor, int side, def_capture_pair out[5]) {
     return n;
 }
 
-void def_discover_against(int side, int x) {
+void def_discover_against(int side, int attacker) {
     refresh_cur_pointers();
-    if (!is_board_square(x)) return;
+    if (!is_board_square(attacker)) return;
     // A lance looks only forward: up the board for sente, down for gote.
     const int lance_step = side ? -1 : 1;
     for (int slot = 19; slot <= 22; ++slot) {
         const int s = slot_square(slot, side);
-        if (s && kind_of(cur_board[s]) == kind_lance && file_of(s) == file_of(x))
-            def_discover_line(side, s, lance_step, x);
+        if (s && kind_of(cur_board[s]) == kind_lance && file_of(s) == file_of(attacker))
+            def_discover_line(side, s, lance_step, attacker);
     }
     static constexpr int rook_steps[4] = {-10, -1, 10, 1};
     static constexpr int bishop_steps[4] = {-11, 9, 11, -9};
     for (int slot = 37; slot <= 38; ++slot)
         if (const int s = slot_square(slot, side))
-            for (int step : rook_steps) def_discover_line(side, s, step, x);
+            for (int step : rook_steps) def_discover_line(side, s, step, attacker);
     for (int slot = 35; slot <= 36; ++slot)
         if (const int s = slot_square(slot, side))
-            for (int step : bishop_steps) def_discover_line(side, s, step, x);
+            for (int step : bishop_steps) def_discover_line(side, s, step, attacker);
 }
 
-void def_discover_line(int side, int square, int step, int x) {
+void def_discover_line(int side, int square, int step, int attacker) {
     refresh_cur_pointers();
-    // X is the opponent's attacker; a stale X (emptied, or the side's own piece) uncovers
-    // nothing worth a move.
-    if (!side_piece_at(square, side) || !side_piece_at(x, opponent_of(side))) return;
+    // A stale attacker (emptied, or the side's own piece) uncovers nothing worth a move.
+    if (!side_piece_at(square, side) || !side_piece_at(attacker, opponent_of(side))) return;
     const int g = first_occupied(square, step);
     if (!g) return;
     const int code = cur_board[g];
     if (!is_side_piece(code, side) || is_king(code)) return;
-    if (first_occupied(g, step) != x) return;
-    def_discover_moves(square, step, g, x, code, kind_of(cur_board[x]));
+    if (first_occupied(g, step) != attacker) return;
+    def_discover_moves(square, step, g, attacker, code, kind_of(cur_board[attacker]));
 }
 
-void def_discover_moves(int square, int step, int g, int x, int code, int kind) {
+void def_discover_moves(int square, int step, int blocker, int attacker, int code, int kind) {
     refresh_cur_pointers();
-    if (!is_board_square(square) || !is_board_square(x)) return;
-    const int mover = code_at(g);
+    if (!is_board_square(square) || !is_board_square(attacker)) return;
+    const int mover = code_at(blocker);
     if (!is_piece(mover) || mover != code) return;
     const int side = owner_of(mover);
     const int enemy_king = king_square_of(opponent_of(side));
@@ -216,22 +215,22 @@ void def_discover_moves(int square, int step, int g, int x, int code, int kind) 
     const int oi = side_index(opponent_of(side));
     // Moving off a square the opponent attacks costs nothing; otherwise the piece is counted
     // as given for whatever it lands on.
-    const int leaving_cost = attack_map.free.count(g, oi) != 0 ? 0 : value_of(code);
-    const int slider_promotes = promotion_status_at(square, x) != 0;
+    const int leaving_cost = attack_map.free.count(blocker, oi) != 0 ? 0 : value_of(code);
+    const int slider_promotes = promotion_status_at(square, attacker) != 0;
     const int slider_gain = slider_promotes ? piece_values.promo_gain[kind_of(code_at(square))] : 0;
     const int prize = kind >= 0 && kind < 16 ? piece_values.value[kind] : 0;
 
     sq_list targets;
-    piece_targets(g, targets);
+    piece_targets(blocker, targets);
     for (int i = 0; i < targets.count; ++i) {
         const int d = targets.square[i];
-        const int dir = step_between(g, d);
+        const int dir = step_between(blocker, d);
         if (dir == step || dir == -step) continue;
-        const int p = promotion_status_at(g, d);
+        const int p = promotion_status_at(blocker, d);
         const int moved = p != 0 ? promote_code(code) : code;
         if (!piece_can_reach(moved, d, enemy_king)) continue;
         const int m = value_of(cur_board[d]) - leaving_cost + prize + slider_gain;
-        if (m >= 0) movlist_add(g, p != 0 ? d | promote_flag : d, m);
+        if (m >= 0) movlist_add(blocker, p != 0 ? d | promote_flag : d, m);
     }
 }
 

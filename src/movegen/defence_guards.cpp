@@ -70,28 +70,28 @@ void add_small_blocking_drops(int side, int q) {
 
 }  // namespace
 
-void def_drop_guard(int side, int q) {
+void def_drop_guard(int side, int square) {
     const int from = defence_context.threat_from;
     const int to = defence_context.threat_to;
     // The opponent's board move has just landed there: the square is taken, or about to be.
-    if (is_board_square(to) && is_board_square(from) && q == to) return;
+    if (is_board_square(to) && is_board_square(from) && square == to) return;
     // A drop needs an empty square; the callers' lines and rings may hand in any square.
-    if (!is_empty_square(q)) return;
+    if (!is_empty_square(square)) return;
     const int own = own_index();
-    const bool covered = own_count(q) > 0 || opponent_count(q) == 0;
+    const bool covered = own_count(square) > 0 || opponent_count(square) == 0;
     for (int kind = kind_pawn; kind <= kind_rook; ++kind) {
-        if (hand_count(own, kind) == 0 || !can_place_piece(kind, q, side)) continue;
+        if (hand_count(own, kind) == 0 || !can_place_piece(kind, square, side)) continue;
         const int slot = hand_slot(own, kind);
-        if (kind == kind_pawn && is_pawn_drop_mate(slot, q)) continue;
+        if (kind == kind_pawn && is_pawn_drop_mate(slot, square)) continue;
         // A lance one rank short of the far edge guards no more than a pawn would; the pawn
         // takes the square when it can be dropped in this file.
-        if (kind == kind_lance && rank_of(q) == (side ? 2 : 8) && hand_count(own, kind_pawn) &&
-            !has_pawn_in_file(q, side))
+        if (kind == kind_lance && rank_of(square) == (side ? 2 : 8) && hand_count(own, kind_pawn) &&
+            !has_pawn_in_file(square, side))
             continue;
         // On a square the opponent takes and the side does not defend, the piece is likely
         // lost: the dearer it is, the lower the drop ranks.
         const int priority = covered ? guard_priority : guard_priority - capture_value[kind];
-        movlist_add(slot, q, priority);
+        movlist_add(slot, square, priority);
     }
 }
 
@@ -133,18 +133,18 @@ void def_cut_guard_line(int side, int square) {
     }
 }
 
-void def_interpose_near_king(int side, int v, int base) {
-    if (!is_empty_square(v)) return;
+void def_interpose_near_king(int side, int square, int base) {
+    if (!is_empty_square(square)) return;
     const bool near_root = cur_ply <= 2;
     const int own_king = cur_piece_list[king_slot(side)];
-    const attack_cell& attackers = opponent_cell(attack_map.full, v);
+    const attack_cell& attackers = opponent_cell(attack_map.full, square);
     for (int i = 0; i < attackers.count; ++i) {
         if (repeats_earlier(attackers, i)) continue;
         const int a = attackers.from[i];
         if (!is_slider_code(cur_board[a])) continue;
-        const int g = line_step_between(v, a);
+        const int g = line_step_between(square, a);
         if (g == 0) continue;
-        for (int q = v + g; is_empty_square(q); q += g) {
+        for (int q = square + g; is_empty_square(q); q += g) {
             const int n = own_count(q);
             const int opp = opponent_count(q);
             // Deeper in the tree a drop on a square the opponent takes for nothing, or one
@@ -161,9 +161,9 @@ void def_interpose_near_king(int side, int v, int base) {
     }
 }
 
-void def_prune_unsupported_drops(int n) {
+void def_prune_unsupported_drops(int first_index) {
     movlist_t& list = cur_movlist();
-    int i = n < 0 ? 0 : n;
+    int i = first_index < 0 ? 0 : first_index;
     while (i < list.count) {
         const movlist_entry& e = list.entry[i];
         // movlist_remove moves the last entry into slot i, which is examined next.
@@ -201,14 +201,14 @@ void def_block_side_rook(int side, int square) {
     }
 }
 
-int def_bishop_diagonal_open(int side, int q) {
+int def_bishop_diagonal_open(int side, int square) {
     const int enemy_king = cur_piece_list[opponent_king_slot(side)];
-    if (!is_board_square(enemy_king) || !is_board_square(q)) return 0;
+    if (!is_board_square(enemy_king) || !is_board_square(square)) return 0;
     if (hand_count(own_index(), kind_bishop) == 0) return 0;
-    const int g = line_step_between(enemy_king, q);
+    const int g = line_step_between(enemy_king, square);
     if (g != 9 && g != -9 && g != 11 && g != -11) return 0;
     bool some_free = false;
-    for (int s = enemy_king + g; s != q; s += g) {
+    for (int s = enemy_king + g; s != square; s += g) {
         if (!is_empty_square(s)) return 0;
         if (opponent_count(s) == 0) some_free = true;
     }

@@ -180,15 +180,15 @@ void def_counter_check_line(int from, int to, int side, int enemy_king) {
     }
 }
 
-// For each opponent's attacker A of v, the squares from which one bishop or rook would attack
-// both A and the opponent's king.
-void def_fork_attacker_and_king(int v, int base, int side) {
-    if (!is_board_square(v) || opp_count(v) == 0) return;
+// For each opponent's attacker A of the square, the squares from which one bishop or rook would
+// attack both A and the opponent's king.
+void def_fork_attacker_and_king(int square, int base, int side) {
+    if (!is_board_square(square) || opp_count(square) == 0) return;
     const int ek = cur_piece_list[opponent_king_slot(side)];
     if (!is_board_square(ek)) return;
     const int fk = file_of(ek), rk = rank_of(ek);
-    for (int i = 0; i < opp_count(v); ++i) {
-        const int a = attack_map.free.attacker(v, defence_context.opponent_index, i);
+    for (int i = 0; i < opp_count(square); ++i) {
+        const int a = attack_map.free.attacker(square, defence_context.opponent_index, i);
         const int fa = file_of(a), ra = rank_of(a);
         // Off both of the king's diagonals, and on the same colour of square: each diagonal
         // of A crosses the other diagonal of the king on a square.
@@ -207,16 +207,17 @@ void def_fork_attacker_and_king(int v, int base, int side) {
     }
 }
 
-void def_fork_square(int side, int q, int enemy_king, int attacker, int base, int kind) {
-    if (!is_board_square(q) || !is_board_square(enemy_king) || !is_board_square(attacker)) return;
-    if (opp_count(q) > 0) return;
-    if (!path_clear(enemy_king, q) || !path_clear(q, attacker)) return;
-    const int code = cur_board[q];
+void def_fork_square(int side, int square, int enemy_king, int attacker, int base, int kind) {
+    if (!is_board_square(square) || !is_board_square(enemy_king) || !is_board_square(attacker))
+        return;
+    if (opp_count(square) > 0) return;
+    if (!path_clear(enemy_king, square) || !path_clear(square, attacker)) return;
+    const int code = cur_board[square];
     if (code == empty_code)
-        add_drop(kind, q, base);
+        add_drop(kind, square, base);
     else if (is_side_piece(code, side))
         return;
-    move_family_to(q, kind, base);
+    move_family_to(square, kind, base);
 }
 
 // The attacker stands on the king's file with nothing between them: a rook between them

@@ -39,17 +39,18 @@ int add_safe_moves_to(int square, int side, int priority, int limit);
 // As add_safe_moves_to, keeping only moves after which the moved piece reaches `second`.
 int add_safe_moves_to_attacking(int square, int second, int side, int priority, int limit);
 
-// What moving the piece on a to b (+0x80 promotes) gives the opponent: 0 when a is not a
-// board square or b lies past the board indexes; else the direct threat when positive,
+// What moving the piece on `from` to `to` (+0x80 promotes) gives the opponent: 0 when `from` is
+// not a board square or `to` lies past the board indexes; else the direct threat when positive,
 // otherwise the line threat.
-int threat_value(int a, int b);
-// The same without the range tests, with the attacker on square c left out.
-int threat_value_ex(int a, int b, int c);
-// What the piece on a stops defending when it goes to b.
-int threat_gain_direct(int a, int b, int c);
-// What the piece on a uncovers along an enemy slider's line when it goes to b.
-int threat_gain_line(int a, int b, int c);
-// The loss at square p once the piece P has gone from a to b (0 when P still defends p).
-int threat_loss(int a, int b, int p, int piece);
+int threat_value(int from, int to);
+// The same without the range tests, with the attacker on `ignored_attacker` left out.
+int threat_value_ex(int from, int to, int ignored_attacker);
+// What the piece on `from` stops defending when it goes to `to`.
+int threat_gain_direct(int from, int to, int ignored_attacker);
+// What the piece on `from` uncovers along an enemy slider's line when it goes to `to`.
+int threat_gain_line(int from, int to, int ignored_attacker);
+// The loss at `square` once `piece` has gone from `from` to `to` (0 when it still defends
+// `square`).
+int threat_loss(int from, int to, int square, int piece);
 
 }  // namespace quendo

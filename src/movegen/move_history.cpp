@@ -37,10 +37,10 @@ bool is_drop_of(const history_entry& m, int kind) {
 
 }  // namespace
 
-history_entry record_move(int n) {
+history_entry record_move(int move_no) {
     history_entry e;
-    if (n < 1 || n > cur_move_no) return e;
-    const kifu_node* node = kifu_get_move_node(n);
+    if (move_no < 1 || move_no > cur_move_no) return e;
+    const kifu_node* node = kifu_get_move_node(move_no);
     if (!node || node == kifu_start_node() || node->is_result()) return e;
     e.exists = true;
     e.from = node->from;
@@ -50,10 +50,10 @@ history_entry record_move(int n) {
     return e;
 }
 
-history_entry history_move(int ply, int k) {
-    if (ply - k >= 0) {
+history_entry history_move(int ply, int plies_back) {
+    if (ply - plies_back >= 0) {
         history_entry e;
-        const search_line_entry& m = move_plies_back(ply, k);
+        const search_line_entry& m = move_plies_back(ply, plies_back);
         if (m.to <= 10) return e;  // a pass or an empty entry
         e.exists = true;
         e.from = m.from;
@@ -62,7 +62,7 @@ history_entry history_move(int ply, int k) {
         e.captured = m.captured;
         return e;
     }
-    return record_move(cur_move_no + 1 - (k - ply));
+    return record_move(cur_move_no + 1 - (plies_back - ply));
 }
 
 int hist_futile_drop_cycle(int from, int to) {

@@ -27,11 +27,11 @@ struct history_entry {
     int captured_kind() const { return captured & 0x0F; }
 };
 
-// The move k (1 = the opponent's last move) plies back from ply `ply`; exists is false for a
-// pass, a result, a move before the record's start or a missing record node.
-history_entry history_move(int ply, int k);
-// Record move n (1 = the first move of the game); exists false when there is none.
-history_entry record_move(int n);
+// The move `plies_back` plies (1 = the opponent's last move) back from ply `ply`; exists is false
+// for a pass, a result, a move before the record's start or a missing record node.
+history_entry history_move(int ply, int plies_back);
+// Record move `move_no` (1 = the first move of the game); exists false when there is none.
+history_entry record_move(int move_no);
 
 // The side's candidate (from, to) at cur_ply drops again a piece that was just traded: the
 // opponent dropped a pawn on d, the side dropped a lance, silver, gold or rook on g, the pawn

@@ -294,15 +294,15 @@ int threat_gain_line(int a, int b, int c) {
     return best;
 }
 
-int threat_value_ex(int a, int b, int c) {
-    const int direct = threat_gain_direct(a, b, c);
+int threat_value_ex(int from, int to, int ignored_attacker) {
+    const int direct = threat_gain_direct(from, to, ignored_attacker);
     if (direct > 0) return direct;
-    return threat_gain_line(a, b, c);
+    return threat_gain_line(from, to, ignored_attacker);
 }
 
-int threat_value(int a, int b) {
-    if (!is_board_square(a) || target_of(b) >= 100) return 0;
-    return threat_value_ex(a, b, 0);
+int threat_value(int from, int to) {
+    if (!is_board_square(from) || target_of(to) >= 100) return 0;
+    return threat_value_ex(from, to, 0);
 }
 
 }  // namespace quendo

@@ -152,7 +152,7 @@ void pawn_block_drop(int square, int priority) {
     if (xray_value(side, square, kind_pawn) <= priority) movlist_add(slot, square, priority);
 }
 
-void move_threatened_piece(int square, int priority, int n) {
+void move_threatened_piece(int square, int priority, int limit) {
     const int side = answering_side(), enemy = enemy_side();
     if (!own_piece_on(square)) return;
     // A pawn a bishop takes with promotion is given up rather than moved.
@@ -162,7 +162,7 @@ void move_threatened_piece(int square, int priority, int n) {
     }
     const sq_list targets = targets_of(square, side);
     int added = 0;
-    for (int i = 0; i < targets.count && added < n; ++i) {
+    for (int i = 0; i < targets.count && added < limit; ++i) {
         const int d = targets.square[i];
         if (!is_safe_move(square, d)) continue;
         const int r = priority - threat_value(square, d);
@@ -300,12 +300,12 @@ void move_piece_off_line(int square, int priority, int line_a, int line_b) {
     }
 }
 
-void move_piece_off_direction(int square, int priority, int c) {
+void move_piece_off_direction(int square, int priority, int direction_square) {
     const int side = answering_side();
     if (!own_piece_on(square)) return;
     const int limit = cur_ply == 0 ? 5 : 4;
     const bool pawn = kind_at(square) == kind_pawn;
-    const int away = line_step(square, c);
+    const int away = line_step(square, direction_square);
     const sq_list targets = targets_of(square, side);
     int added = 0;
     for (int i = 0; i < targets.count && added < limit; ++i) {
@@ -328,11 +328,11 @@ void capture_attacker_on(int square, int priority) {
     }
 }
 
-void cover_square_weighted(int square, int side, int priority, int n, bool cheap_first) {
+void cover_square_weighted(int square, int side, int priority, int limit, bool cheap_first) {
     side = side ? sente : gote;
     const attack_entries list = sorted_attack_moves(square, side, cheap_first);
     int added = 0;
-    for (int i = 0; i < list.count && added < n; ++i) {
+    for (int i = 0; i < list.count && added < limit; ++i) {
         const int from = list.entry[i].from, to = list.entry[i].to;
         if (!unthreatened_and_safe(from, to)) continue;
         const int code = mover_code(from);
@@ -348,7 +348,7 @@ void cover_square_weighted(int square, int side, int priority, int n, bool cheap
     }
 }
 
-void cover_square_avoid_far_golds(int square, int side, int priority, int n) {
+void cover_square_avoid_far_golds(int square, int side, int priority, int limit) {
     if (!is_board_square(square)) return;
     bool far = false;
     if (game_stage == 3) {
@@ -356,21 +356,21 @@ void cover_square_avoid_far_golds(int square, int side, int priority, int n) {
         far = ((code & 0x0F) <= 3 && file_distance(square, answer_context.answer_king_sq) > 4) ||
               ((code & 0x07) <= 3 && far_from_both_kings(square));
     }
-    add_unthreatened_safe(square, side ? sente : gote, priority, n, far);
+    add_unthreatened_safe(square, side ? sente : gote, priority, limit, far);
 }
 
-void cover_square_far_rule(int square, int side, int priority, int n, int far_square) {
+void cover_square_far_rule(int square, int side, int priority, int limit, int far_square) {
     if (!is_board_square(square)) return;
     const bool far =
         game_stage == 3 && file_distance(answer_context.answer_king_sq, far_square) > 4;
-    add_unthreatened_safe(square, side ? sente : gote, priority, n, far);
+    add_unthreatened_safe(square, side ? sente : gote, priority, limit, far);
 }
 
-void cover_square_limited(int square, int side, int priority, int n) {
+void cover_square_limited(int square, int side, int priority, int limit) {
     side = side ? sente : gote;
     const attack_entries list = sorted_attack_moves(square, side, false);
     int added = 0, rook_drops = 0;
-    for (int i = 0; i < list.count && added < n; ++i) {
+    for (int i = 0; i < list.count && added < limit; ++i) {
         const int from = list.entry[i].from, to = list.entry[i].to;
         const int t = target_of(to);
         if (game_stage == 3 && is_gold_or_silver_drop(from) &&
@@ -424,13 +424,13 @@ void move_piece_front_back_rule(int square, int priority) {
     }
 }
 
-void cover_with_capture_value(int square, int side, int base, int floor, int n, int pinned_square,
-                              int line_square) {
+void cover_with_capture_value(int square, int side, int base, int floor, int limit,
+                              int pinned_square, int line_square) {
     side = side ? sente : gote;
     base &= 0xFF;
     const attack_entries list = sorted_attack_moves(square, side, false);
     int added = 0;
-    for (int i = 0; i < list.count && added < n; ++i) {
+    for (int i = 0; i < list.count && added < limit; ++i) {
         const int from = list.entry[i].from, to = list.entry[i].to;
         const int t = target_of(to);
         if (-threat_value(from, to) < floor) continue;

@@ -22,28 +22,28 @@ int back() {
     return answer_context.answer_back_step;
 }
 
-bool read_plan(int plan, answer_plan& p) {
+bool read_plan(int plan, answer_plan& out) {
     refresh_cur_pointers();
     const int listed = plan_list.count < plan_list_capacity ? plan_list.count : plan_list_capacity;
     if (plan < 1 || plan > listed) return false;
     const plan_entry& e = plan_list.entry[plan - 1];
-    p.index = plan;
-    p.reason = e.reason;
-    p.from = e.from;
-    p.to = e.to;
-    p.target = target_of(e.to);
-    p.score = e.score;
-    p.x = e.extra_square;
-    p.v = e.extra_value;
-    p.drop = is_hand_slot(e.from);
-    p.mover = plan_mover_code(plan);
-    if (!is_piece(p.mover) || owner_of(p.mover) != enemy()) return false;
-    if (!is_board_square(p.target)) return false;
-    return p.drop ? piece_at(p.target) == empty_code : !side_piece_at(p.target, enemy());
+    out.index = plan;
+    out.reason = e.reason;
+    out.from = e.from;
+    out.to = e.to;
+    out.target = target_of(e.to);
+    out.score = e.score;
+    out.x = e.extra_square;
+    out.v = e.extra_value;
+    out.drop = is_hand_slot(e.from);
+    out.mover = plan_mover_code(plan);
+    if (!is_piece(out.mover) || owner_of(out.mover) != enemy()) return false;
+    if (!is_board_square(out.target)) return false;
+    return out.drop ? piece_at(out.target) == empty_code : !side_piece_at(out.target, enemy());
 }
 
-void cover(int square, int priority, int n) {
-    if (is_board_square(square)) add_safe_moves_to(square, side(), priority, n);
+void cover(int square, int priority, int limit) {
+    if (is_board_square(square)) add_safe_moves_to(square, side(), priority, limit);
 }
 
 sq_list destinations_of(int square) {

@@ -28,11 +28,11 @@ struct answer_plan {
 // False for an index outside the list and for a stale plan: the mover on F is not the enemy's
 // (a moved piece, an empty square or hand slot), T is off the board, a drop's T is occupied or
 // a board move's T holds an enemy piece. Refreshes the board pointers.
-bool read_plan(int plan, answer_plan& p);
+bool read_plan(int plan, answer_plan& out);
 
-// Up to n unthreatened, safe moves of the side that attack the square, each with the priority
+// Up to `limit` unthreatened, safe moves of the side that attack the square, each with the priority
 // (add_safe_moves_to). Anything that is not a board square finds no move.
-void cover(int square, int priority, int n);
+void cover(int square, int priority, int limit);
 
 // A copy of the destinations of the side's piece on the square (nothing off the board): the
 // adders' own tests may refill target_list.

@@ -7,8 +7,8 @@ namespace quendo {
 
 // Moves of the side's forked piece on the square away from the fork of the enemy plan
 // (from: the mover's square or hand slot; to: the fork square, + 0x80 when it promotes there),
-// each with the priority less the move's threat value, at most n.
-void fork_piece_escape(int from, int to, int square, int priority, int n);
+// each with the priority less the move's threat value, at most `limit`.
+void fork_piece_escape(int from, int to, int square, int priority, int limit);
 // One block between the forked piece on the square and the fork square T: the first drop onto
 // the line the side attacks, then the first board move onto it by a piece that is safe there.
 void fork_line_block(int fork_square, int square, int priority);

@@ -33,20 +33,20 @@ inline int back() {
     return plan_context.backward_step;
 }
 // An offset given for sente, seen from the examined side.
-inline int off(int d) {
-    return sente_side() ? d : -d;
+inline int off(int offset) {
+    return sente_side() ? offset : -offset;
 }
 // A square given for sente, seen from the examined side.
-inline int at(int s) {
-    return sente_side() ? s : 110 - s;
+inline int at(int square) {
+    return sente_side() ? square : 110 - square;
 }
 // Rank and file as the side sees them (10 - r and 10 - f for gote): rank 1 is the enemy's
 // back rank.
-inline int view_rank(int s) {
-    return sente_side() ? rank_of(s) : 10 - rank_of(s);
+inline int view_rank(int square) {
+    return sente_side() ? rank_of(square) : 10 - rank_of(square);
 }
-inline int view_file(int s) {
-    return sente_side() ? file_of(s) : 10 - file_of(s);
+inline int view_file(int square) {
+    return sente_side() ? file_of(square) : 10 - file_of(square);
 }
 // The enemy king's square, 0 when that king is not on the board.
 inline int enemy_king() {
@@ -57,63 +57,67 @@ inline int enemy_king() {
 inline int placed_enemy_king() {
     return target::king_square(enemy_colour());
 }
-inline int own(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.side_index) : 0;
+inline int own(int square) {
+    return is_board_square(square) ? attack_map.free.count(square, plan_context.side_index) : 0;
 }
-inline int opp(int s) {
-    return is_board_square(s) ? attack_map.free.count(s, plan_context.enemy_index) : 0;
+inline int opp(int square) {
+    return is_board_square(square) ? attack_map.free.count(square, plan_context.enemy_index) : 0;
 }
-inline int own_attacker(int s, int i) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.side_index, i) : 0;
+inline int own_attacker(int square, int index) {
+    return is_board_square(square)
+               ? attack_map.free.attacker(square, plan_context.side_index, index)
+               : 0;
 }
-inline int own_first(int s) {
-    return own_attacker(s, 0);
+inline int own_first(int square) {
+    return own_attacker(square, 0);
 }
-inline int opp_attacker(int s, int i) {
-    return is_board_square(s) ? attack_map.free.attacker(s, plan_context.enemy_index, i) : 0;
+inline int opp_attacker(int square, int index) {
+    return is_board_square(square)
+               ? attack_map.free.attacker(square, plan_context.enemy_index, index)
+               : 0;
 }
-inline int opp_first(int s) {
-    return opp_attacker(s, 0);
+inline int opp_first(int square) {
+    return opp_attacker(square, 0);
 }
 // The code on a board square; a wall for anything else.
-inline int code_at(int s) {
-    return is_board_square(s) ? cur_board[s] : wall_code;
+inline int code_at(int square) {
+    return is_board_square(square) ? cur_board[square] : wall_code;
 }
 // The kind with its promotion on the square; 0 for an empty or off-board square.
-inline int kind_at(int s) {
-    return target::kind_at(s);
+inline int kind_at(int square) {
+    return target::kind_at(square);
 }
-inline bool is_empty(int s) {
-    return code_at(s) == empty_code;
+inline bool is_empty(int square) {
+    return code_at(square) == empty_code;
 }
-inline bool is_own(int s) {
-    return is_side_piece(code_at(s), side_colour());
+inline bool is_own(int square) {
+    return is_side_piece(code_at(square), side_colour());
 }
-inline bool is_enemy(int s) {
-    return is_enemy_piece(code_at(s), side_colour());
+inline bool is_enemy(int square) {
+    return is_enemy_piece(code_at(square), side_colour());
 }
 // The capture value of the piece on a board square; 0 when there is none.
-inline int value_at(int s) {
-    const int c = code_at(s);
+inline int value_at(int square) {
+    const int c = code_at(square);
     return is_piece(c) ? capture_value[kind_of(c)] : 0;
 }
 // Only the colour bit is compared with the enemy's: for sente (the enemy is gote, colour 0) an
 // empty square passes too, for gote it does not. Walls never pass.
-inline bool enemy_coloured(int s) {
-    return is_board_square(s) && (cur_board[s] & sente_bit) == enemy_colour();
+inline bool enemy_coloured(int square) {
+    return is_board_square(square) && (cur_board[square] & sente_bit) == enemy_colour();
 }
-inline bool empty_or_enemy(int s) {
-    return is_empty(s) || is_enemy(s);
+inline bool empty_or_enemy(int square) {
+    return is_empty(square) || is_enemy(square);
 }
 // The square holds a piece of that side with exactly that kind (promotion included).
-inline bool own_piece(int s, int kind) {
-    return is_own(s) && kind_of(code_at(s)) == kind;
+inline bool own_piece(int square, int kind) {
+    return is_own(square) && kind_of(code_at(square)) == kind;
 }
-inline bool enemy_piece(int s, int kind) {
-    return is_enemy(s) && kind_of(code_at(s)) == kind;
+inline bool enemy_piece(int square, int kind) {
+    return is_enemy(square) && kind_of(code_at(square)) == kind;
 }
-inline bool own_pawn_in_file(int s) {
-    return has_pawn_in_file(s, side_colour()) != 0;
+inline bool own_pawn_in_file(int square) {
+    return has_pawn_in_file(square, side_colour()) != 0;
 }
 inline int own_hand(int kind) {
     return hand_count(plan_context.side_index, kind);

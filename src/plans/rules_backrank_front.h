@@ -11,8 +11,8 @@ void plan_backrank_silver_at_gold();
 void plan_backrank_lance_drop();
 void plan_backrank_knight_drop();
 void plan_backrank_take_defender();
-void plan_backrank_drop_21(int t);
-void plan_backrank_gold_front_drops(int f, int t);
+void plan_backrank_drop_21(int two_ahead);
+void plan_backrank_gold_front_drops(int front, int two_ahead);
 // Captures of the enemy pieces in the piece-list slots first..last; silvers are slots 27-30,
 // golds 31-34.
 void plan_capture_slots(int first_slot, int last_slot);

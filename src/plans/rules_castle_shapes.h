@@ -9,12 +9,13 @@
 
 namespace quendo {
 
-// The first of the side's free attackers of s that is a bishop or horse; 0 when there is none.
-int own_bishop_attacker(int s);
+// The first of the side's free attackers of the square that is a bishop or horse; 0 when there is
+// none.
+int own_bishop_attacker(int square);
 
 // Moves the side's pawn, lance, knight or silver (promoting) or gold or promoted piece onto the
-// empty, unwatched square s (reason 168).
-void plan_occupy_square(int s);
+// empty, unwatched square (reason 168).
+void plan_occupy_square(int square);
 
 void plan_castle82_rook_silver_break();  // reason 178
 void plan_bishop_takes_52();             // reason 205

@@ -8,10 +8,10 @@
 
 namespace quendo {
 
-// The first of the side's free attackers of q that is a rook or dragon on q's rank (file);
-// 0 when there is none.
-int rook_on_same_rank(int q);
-int rook_on_same_file(int q);
+// The first of the side's free attackers of the square that is a rook or dragon on its rank
+// (file); 0 when there is none.
+int rook_on_same_rank(int square);
+int rook_on_same_file(int square);
 
 void plan_rook_behind_pawn24();     // reason 194
 void plan_fifth_rank_pawn_push();   // reason 202

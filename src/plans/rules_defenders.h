@@ -15,11 +15,12 @@ void plan_capture_lone_defended(int quick);
 // defender of the square in front of an own pawn on the side's fourth rank; runs
 // plan_remove_guard and plan_line_square_attack for each target. quick is not read.
 void plan_exchange_attacked_piece(int quick);
-// Capture another piece that the defender D of P guards alone, so that it must choose.
-// Reason 66.
-void plan_remove_guard(int p, int d);
-// Put a piece between P and its slider defender D. Reason 29.
-void plan_line_square_attack(int p, int d);
+// Capture another piece that the defender on defender_square of the piece on piece_square
+// guards alone, so that it must choose. Reason 66.
+void plan_remove_guard(int piece_square, int defender_square);
+// Put a piece between the piece on piece_square and its slider defender on defender_square.
+// Reason 29.
+void plan_line_square_attack(int piece_square, int defender_square);
 
 // Attack an enemy piece pinned to its king, never from the pin line. Reason 23.
 void plan_attack_pinned_piece();

@@ -15,15 +15,15 @@ void plan_trap_silver();
 // Gold drops beside an enemy unpromoted bishop or rook within two squares of its king
 // (reason 136).
 void plan_gold_beside_major();
-// For an enemy rook on square s: gold drops beside the square in front of it, within two
+// For an enemy rook on rook_square: gold drops beside the square in front of it, within two
 // squares of the enemy king (reason 122). Called by the rook-file rules for each enemy rook.
-void plan_gold_beside_square(int s);
+void plan_gold_beside_square(int rook_square);
 // For each enemy unpromoted rook: plan_rook_front_pawn, then on an edge file a pawn push,
 // backed by a lance, towards a rook shut in by its own pawn or lance (reason 53).
 void plan_rook_trap_push();
-// A pawn drop in front of the enemy rook on r that has an enemy knight, silver or bishop
+// A pawn drop in front of the enemy rook on rook_square that has an enemy knight, silver or bishop
 // behind the drop square, with the follow-up square for a gold as the extra value (reason 183).
-void plan_rook_front_pawn(int r);
+void plan_rook_front_pawn(int rook_square);
 // In the opening and middle game, while the enemy holds nothing but pawns: the side's moves
 // that attack an enemy lance stuck behind its own pawn which the enemy cannot defend once more
 // (reason 49).
@@ -31,8 +31,8 @@ void plan_attack_stuck_lance();
 // Gold drops at each enemy unpromoted rook: plan_gold_drop_front_of_rook, then drops
 // diagonally in front of a rook boxed between two of its own pieces (reason 46).
 void plan_gold_drop_at_rook();
-// A gold drop between the enemy rook on r and the enemy knight, silver or bishop in front of
-// it (reason 61).
-void plan_gold_drop_front_of_rook(int r);
+// A gold drop between the enemy rook on rook_square and the enemy knight, silver or bishop in front
+// of it (reason 61).
+void plan_gold_drop_front_of_rook(int rook_square);
 
 }  // namespace quendo

@@ -13,9 +13,9 @@ namespace quendo {
 // always asks for the zone test of pawn_drop_near_king; any other mode asks for it once the
 // plan list holds a plan.
 void plan_pawn_drop_king_files(int mode);
-// 1 when the pawn drop on s (t the square ahead of it) passes the exchange, safety and zone
-// tests and was added; z non-zero asks for the zone test.
-int pawn_drop_near_king(int s, int t, int z);
+// 1 when the pawn drop on drop_square (ahead_square the square ahead of it) passes the
+// exchange, safety and zone tests and was added; zone_test non-zero asks for the zone test.
+int pawn_drop_near_king(int drop_square, int ahead_square, int zone_test);
 // 1 when the square is too weak a target for the drop (endgame only).
 int pawn_drop_square_weak(int square);
 

@@ -9,8 +9,8 @@ void plan_king_near_drops();
 void plan_vacate_king_front();
 void plan_doubled_rooks_king_drop();
 void plan_rook_beside_king_hub();
-// The captures on q (two files beside the enemy king) when a rook or dragon backs them.
-void plan_rook_beside_king(int q);
+// The captures on the square (two files beside the enemy king) when a rook or dragon backs them.
+void plan_rook_beside_king(int square);
 void plan_gold_drop_king_back();
 void plan_rook_check_skewer();
 void plan_pawn_drop_king_back();
@@ -24,7 +24,7 @@ void plan_pawn_promote_push();
 void plan_diagonal_approach_hub();
 void plan_bishop_drop_fork();
 void plan_pinned_piece_attack();
-// Bishop drops and bishop moves along the diagonal from x (an enemy rook or king) by step d.
-void plan_diagonal_approach(int x, int d);
+// Bishop drops and bishop moves along the diagonal from origin (an enemy rook or king) by step.
+void plan_diagonal_approach(int origin, int step);
 
 }  // namespace quendo

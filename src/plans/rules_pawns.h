@@ -25,8 +25,9 @@ void plan_pawn_drop_strike();
 // The pawn push against an enemy bishop or knight in a corner behind its pawn, at most one
 // per corner (15).
 void plan_corner_pawn_push(int quick);
-// One corner square s with a the step toward the examined side; 1 when it proposed the push.
-int corner_pawn_push(int s, int a);
+// One corner square with toward_side the step toward the examined side; 1 when it proposed the
+// push.
+int corner_pawn_push(int square, int toward_side);
 // The capture of an enemy pawn on the third rank that only a knight defends (9).
 void plan_take_knight_guarded_pawn();
 // A promoting pawn push onto a square the enemy guards only with a knight (6).

@@ -23,22 +23,22 @@ void plan_pawn_at_lance_pawn();
 void plan_lance_takes_third_rank_pawn();
 // Knight drops forking two enemy pieces on the squares an own advanced knight jumps to (95).
 void plan_knight_fork_hub();
-// The drop on q when it forks the two pieces a knight on q attacks.
-void plan_knight_fork_drop(int q);
+// The drop on the square when it forks the two pieces a knight there attacks.
+void plan_knight_fork_drop(int square);
 // An enemy gold whose flight squares the side covers is attacked from beside or from a
 // diagonal square (69).
 void plan_gold_attack();
 // The two diagonal attacks of plan_gold_attack when every move of the gold loses it; targets
 // are the gold's move targets.
-void gold_attack_diagonal(int g, const sq_list& targets);
-void plan_gold_attack_diag(int g, int x);
+void gold_attack_diagonal(int gold, const sq_list& targets);
+void plan_gold_attack_diag(int gold, int square);
 // An enemy bishop stuck in the side's corner: the side takes a gold it attacks (159).
 void plan_trapped_bishop_gold_capture();
 // A piece diagonally ahead of an enemy rook, guarded only by a gold or the rook, is taken
 // when the rook cannot cover the square between (150).
 void plan_rook_diag_guard_hub();
-void plan_rook_diag_guard_sente(int via, int q);
-void plan_rook_diag_guard_gote(int via, int q);
+void plan_rook_diag_guard_sente(int via, int target);
+void plan_rook_diag_guard_gote(int via, int target);
 // An enemy rook boxed in by a wall or its own piece and a minor piece behind: the side
 // covers the squares beside the blocker (145).
 void plan_boxed_rook_blocker();

@@ -20,10 +20,10 @@ void plan_lance_rook_battery(int rook);
 void plan_rook_file_entry(int quick, int rook);
 // The rook steps sideways (step -10 or +10) onto a file whose way forward is free.
 void plan_rook_side_entry(int quick, int rook, int step);
-// Moves of the own piece on c that blocks the rook's file, when the way beyond it is free.
-void rook_file_piece_step(int quick, int c);
-// Up to three moves of the piece on c to squares the side holds (near 1: every target but the
-// square behind; near 0: targets off c's file).
-void plan_front_piece_escape(int c, int near);
+// Moves of the own piece on blocker that blocks the rook's file, when the way beyond it is free.
+void rook_file_piece_step(int quick, int blocker);
+// Up to three moves of the own piece to squares the side holds (near 1: every target but the
+// square behind; near 0: targets off the piece's file).
+void plan_front_piece_escape(int piece, int near);
 
 }  // namespace quendo

@@ -5,7 +5,8 @@
 //
 // Every rule reads the current ply (board, free attack map, hand tallies) for the side of
 // plan_context, which plan_setup_side filled, and adds through plan_add. rook is the rook's
-// square, p the square of the first piece in front of it (a wall index when there is none).
+// square, front_piece the square of the first piece in front of it (a wall index when there is
+// none).
 #pragma once
 
 namespace quendo {
@@ -19,21 +20,21 @@ void plan_rook_file_hub(int quick);
 // A silver, gold or bishop in front of the rook: captures from the enemy camp (104), the
 // silver's promotion ahead (96) and captures on its forward diagonals (84).
 void plan_rook_file_front_piece(int rook);
-void plan_front_piece_capture(int p);
-void plan_silver_promote_ahead(int p, int q);
+void plan_front_piece_capture(int front_piece);
+void plan_silver_promote_ahead(int silver, int to);
 // The lance drop on the rook's file below an enemy pawn near its camp (94).
-void plan_lance_drop_rook_file(int rook, int p);
+void plan_lance_drop_rook_file(int rook, int front_piece);
 // The piece between the rook and an own fourth-rank pawn steps off the file (116, 187).
-void plan_rook_file_piece_escape(int rook, int p);
+void plan_rook_file_piece_escape(int rook, int front_piece);
 // The pawn drop under an enemy pawn on the second rank (121).
-void plan_pawn_drop_under_pawn(int rook, int p);
+void plan_pawn_drop_under_pawn(int rook, int front_piece);
 // The capture of the enemy pawn two squares ahead of an own fifth-rank pawn (99).
-void plan_capture_pawn_beyond_fifth(int a);
+void plan_capture_pawn_beyond_fifth(int pawn);
 // The fifth-rank pawn's push into an exchange of pawns (176).
-void plan_pawn_push_exchange(int p, int q, int r);
+void plan_pawn_push_exchange(int pawn, int push_to, int beyond);
 // The edge pawn's push beside a gold that guards the pawn in front of the rook (89).
-void plan_edge_pawn_exchange(int p);
+void plan_edge_pawn_exchange(int front_piece);
 // Gold, silver or bishop drops in front of the pawn ahead of the rook (174).
-void plan_pawn_front_gold_drop(int p);
+void plan_pawn_front_gold_drop(int front_piece);
 
 }  // namespace quendo

@@ -9,18 +9,18 @@
 
 namespace quendo {
 
-// ---- Square tests (x seen from the examined side) -----------------------------------------
+// ---- Square tests (seen from the examined side) --------------------------------------------
 
-// 1 when an enemy piece could flee to x: x empty or holding an own piece, the own side's
-// first free attacker of x (if any) not a pawn, lance, knight, king or their promotions, and
-// the own side covering x no more often than the enemy.
-int piece_can_escape_to(int x);
-// 0 for a wall or an enemy piece on x, and when the enemy covers x once (the silver itself)
-// while the own side attacks it; else 1.
-int silver_can_escape_to(int x);
-// 1 when x holds an enemy piece, the enemy covers it no more often than the own side, or the
-// own side's first free attacker of x is a pawn or tokin.
-int square_denied(int x);
+// 1 when an enemy piece could flee to the square: empty or holding an own piece, the own side's
+// first free attacker of it (if any) not a pawn, lance, knight, king or their promotions, and
+// the own side covering it no more often than the enemy.
+int piece_can_escape_to(int square);
+// 0 for a wall or an enemy piece on the square, and when the enemy covers it once (the silver
+// itself) while the own side attacks it; else 1.
+int silver_can_escape_to(int square);
+// 1 when the square holds an enemy piece, the enemy covers it no more often than the own side,
+// or the own side's first free attacker of it is a pawn or tokin.
+int square_denied(int square);
 
 // ---- Entries of the plan orders ----------------------------------------------------------
 
@@ -42,9 +42,9 @@ void plan_silver_retreat_hub();
 
 // ---- Sub-rules ---------------------------------------------------------------------------
 
-void plan_silver_gold_exchange(int s, int guard);
-void plan_tokin_behind_silver(int s);
-void silver_retreat_square(int s, int t);
-void plan_silver_promote_fork(int s, int t, int b, int d);
+void plan_silver_gold_exchange(int silver, int guard);
+void plan_tokin_behind_silver(int silver);
+void silver_retreat_square(int silver, int retreat);
+void plan_silver_promote_fork(int silver, int retreat, int bishop, int step);
 
 }  // namespace quendo

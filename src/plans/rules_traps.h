@@ -23,11 +23,11 @@ void plan_knight_drop_front(int target);
 // 166), at most three.
 void plan_hit_defender(int target);
 
-// What the side loses when a piece of kind m is dropped on q: the highest value of a piece of
-// the side behind q on the line of one of the side's sliders attacking q, which that slider
-// alone keeps from being won (the other side attacks it exactly as often as the side
-// defends it) and which a piece of kind m on q would not defend itself. 0 when none.
-int drop_cut_defence_value(int side, int q, int m);
+// What the side loses when a piece of the kind is dropped on the square: the highest value of a
+// piece of the side behind the square on the line of one of the side's sliders attacking it,
+// which that slider alone keeps from being won (the other side attacks it exactly as often as
+// the side defends it) and which the dropped piece would not defend itself. 0 when none.
+int drop_cut_defence_value(int side, int square, int kind);
 // 1 when the attacking move (from, to; +0x80 promotes) leaves the piece on target a real
 // escape: the move is made on cur_board and the piece list for the question and put back.
 int attack_move_refuted(int target, int from, int to);

@@ -69,20 +69,20 @@ inline int king_square(int side) {
     return is_board_square(k) && ply_board[cur_ply][k] == make_piece(side, kind_king) ? k : 0;
 }
 // King-step distance; 99 when either square is off the board (a missing king is far away).
-inline int distance(int a, int b) {
-    return is_board_square(a) && is_board_square(b) ? distance_table[a][b] : 99;
+inline int distance(int from, int to) {
+    return is_board_square(from) && is_board_square(to) ? distance_table[from][to] : 99;
 }
-inline int file_distance(int a, int b) {
-    if (!is_board_square(a) || !is_board_square(b)) return 99;
-    const int d = file_of(a) - file_of(b);
+inline int file_distance(int from, int to) {
+    if (!is_board_square(from) || !is_board_square(to)) return 99;
+    const int d = file_of(from) - file_of(to);
     return d < 0 ? -d : d;
 }
 // Free attack counts and attackers by side code.
 inline int count(int square, int side) {
     return attack_map.free.count(square, side_index(side));
 }
-inline int attacker(int square, int side, int i) {
-    return attack_map.free.attacker(square, side_index(side), i);
+inline int attacker(int square, int side, int index) {
+    return attack_map.free.attacker(square, side_index(side), index);
 }
 inline int full_count(int square, int side) {
     return attack_map.full.count(square, side_index(side));

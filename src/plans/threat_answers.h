@@ -46,21 +46,21 @@ int plan_mover_code(int plan);
 
 // ---- Building blocks (answer_blocks.cpp) --------------------------------------------------------
 void pawn_block_drop(int square, int priority);
-void move_threatened_piece(int square, int priority, int n);
-void interpose_slider_lines(int square, int priority, int n);
+void move_threatened_piece(int square, int priority, int limit);
+void interpose_slider_lines(int square, int priority, int limit);
 void pawn_block_slider_lines(int square, int priority);
 void move_own_piece_safely(int square, int priority);
 void move_piece_off_line(int square, int priority, int line_a, int line_b);
-void move_piece_off_direction(int square, int priority, int c);
+void move_piece_off_direction(int square, int priority, int direction_square);
 void capture_attacker_on(int square, int priority);
-void cover_square_weighted(int square, int side, int priority, int n, bool cheap_first);
-void cover_square_avoid_far_golds(int square, int side, int priority, int n);
-void cover_square_far_rule(int square, int side, int priority, int n, int far_square);
-void cover_square_limited(int square, int side, int priority, int n);
+void cover_square_weighted(int square, int side, int priority, int limit, bool cheap_first);
+void cover_square_avoid_far_golds(int square, int side, int priority, int limit);
+void cover_square_far_rule(int square, int side, int priority, int limit, int far_square);
+void cover_square_limited(int square, int side, int priority, int limit);
 void cover_empty_square(int square, int priority);
 void move_piece_front_back_rule(int square, int priority);
-void cover_with_capture_value(int square, int side, int base, int floor, int n, int pinned_square,
-                              int line_square);
+void cover_with_capture_value(int square, int side, int base, int floor, int limit,
+                              int pinned_square, int line_square);
 
 // ---- Simple answers (answers_simple.cpp) -------------------------------------------------------
 void answer_front_diagonal_moves(int plan);
