@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "position/attack_map_origin.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
@@ -125,12 +126,40 @@ class MapBuilder {
     std::uint8_t pin_step_[100];
 };
 
+// The board squares and piece list the maps were last built from by build_attack_maps. The
+// search asks for the maps of one position many times over (the move selection, the leaf
+// rules and the evaluation of a node, and again after a scratch ply above it was given back),
+// and the maps depend only on these bytes, so a build on the same bytes keeps the maps it
+// finds. The piece list counts too: it sets the order of the attackers in each list.
+struct map_origin {
+    bool valid = false;
+    std::uint8_t board[100];
+    std::uint8_t list[piece_slots];
+};
+map_origin origin;
+
+bool origin_matches(const std::uint8_t* board, const std::uint8_t* list) {
+    return origin.valid && std::memcmp(origin.board, board, sizeof origin.board) == 0 &&
+           std::memcmp(origin.list, list, sizeof origin.list) == 0;
+}
+
 template <Maps maps>
 void build() {
     refresh_cur_pointers();
+    // The pin lists are rebuilt every time: callers may have rescanned them for another king
+    // square in between.
     build_pin_lists();
     const std::uint8_t* board = cur_board;
     const std::uint8_t* list = cur_piece_list;
+    if constexpr (maps == Maps::both) {
+        if (origin_matches(board, list)) return;
+        std::memcpy(origin.board, board, sizeof origin.board);
+        std::memcpy(origin.list, list, sizeof origin.list);
+        origin.valid = true;
+    } else {
+        // A build of one map leaves the other describing an older position.
+        origin.valid = false;
+    }
     MapBuilder<maps> builder(board);
     for (int slot = 1; slot <= 40; ++slot) {
         const int p = list[slot];
@@ -142,6 +171,9 @@ void build() {
 
 void build_attack_maps() {
     build<Maps::both>();
+}
+void forget_attack_map_origin() {
+    origin.valid = false;
 }
 void build_attack_map_raw() {
     build<Maps::full>();

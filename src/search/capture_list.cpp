@@ -429,6 +429,9 @@ int capture_list_build(int side, capture_list_t& list) {
             const int kind = kind_of(code);
             // A king never steps onto a square the defender covers, pinned guards included.
             if (is_king(code) && full_map().count(t, di) > 0) continue;
+            // Most map entries are plain steps onto empty squares, which gain nothing unless
+            // the piece promotes there (gross_gain answers 0): skip them before its set-up.
+            if (tk == 0 && !may_promote(a, t, code)) continue;
             int g = gross_gain(a, t, content, side);
             if (g < 1) continue;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "position/attack_map_origin.h"
 #include "position/hand_tally.h"
 
 namespace quendo {
@@ -14,6 +15,7 @@ node_ply_scope::node_ply_scope() : key_(zobrist_key), move_(cur_move), plan_cont
 
 node_ply_scope::~node_ply_scope() {
     std::memcpy(&attack_map, &maps_, sizeof maps_);
+    forget_attack_map_origin();
     std::memcpy(pin_list, pins_, sizeof pins_);
     std::memcpy(hand_tally, tally_, sizeof tally_);
     zobrist_key = key_;

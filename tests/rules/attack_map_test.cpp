@@ -7,11 +7,13 @@
 #include "movegen/attack_moves.h"
 #include "movegen/evasions.h"
 #include "movegen/material_tests.h"
+#include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/check_escape.h"
 #include "position/movlist.h"
 #include "rules_fixture.h"
+#include "search/node_ply_scope.h"
 
 namespace quendo::test {
 namespace {
@@ -113,6 +115,89 @@ TEST_F(AttackMaps, PinnedPiecesKeepOnlyTheirLineInTheFreeMap) {
     EXPECT_TRUE(entries(attack_map.free, 56, 0).count(52));  // the rook along the file
     EXPECT_FALSE(entries(attack_map.free, 62, 0).count(52));
     EXPECT_TRUE(entries(attack_map.full, 72, 0).count(52));
+}
+
+// The valid entries of both maps and both pin lists (stale entries past a count may differ).
+std::vector<int> map_contents() {
+    std::vector<int> out;
+    for (const attack_table* map : {&attack_map.full, &attack_map.free})
+        for (int t = 0; t < 100; ++t)
+            for (int index : {0, 1}) {
+                out.push_back(-1);
+                const auto list = list_of(*map, t, index);
+                out.insert(out.end(), list.begin(), list.end());
+            }
+    for (const pin_list_t& pins : pin_list)
+        for (int i = 0; i < pins.count; ++i)
+            out.insert(out.end(),
+                       {-2, pins.entry[i].square, pins.entry[i].step, pins.entry[i].pinner});
+    return out;
+}
+
+std::vector<int> fresh_maps() {
+    forget_attack_map_origin();
+    build_attack_maps();
+    return map_contents();
+}
+
+// build_attack_maps keeps the maps when the board and piece list are those of its last build.
+// Whatever else wrote the maps in between must make it build again: a build of one map, a
+// scope putting back saved maps, a piece moved in place.
+TEST_F(AttackMaps, RepeatedBuildsGiveTheMapsOfTheCurrentPosition) {
+    const auto positions = playout_positions(3, 60, 29);
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        const auto& before = positions[i - 1];
+        const auto& here = positions[i];
+        load_playout(here);
+        const auto expected = fresh_maps();
+        load_playout(before);
+        const auto expected_before = fresh_maps();
+
+        load_playout(here);
+        build_attack_maps();
+        ASSERT_EQ(map_contents(), expected) << "position " << i;
+        build_attack_maps();
+        ASSERT_EQ(map_contents(), expected) << "position " << i << ", built twice";
+
+        for (auto one_map : {build_attack_map_raw, build_attack_map_free}) {
+            load_playout(before);
+            one_map();
+            load_playout(here);
+            build_attack_maps();
+            ASSERT_EQ(map_contents(), expected) << "position " << i << ", after one map";
+        }
+
+        // Maps put back by a scope describe the position it found, not the last build.
+        load_playout(before);
+        build_attack_maps();
+        {
+            node_ply_scope scope;
+            load_playout(here);
+            build_attack_maps();
+        }
+        EXPECT_EQ(map_contents(), expected_before) << "position " << i;
+        load_playout(here);
+        build_attack_maps();
+        ASSERT_EQ(map_contents(), expected) << "position " << i << ", after a scope";
+
+        // A piece moved in place on the same ply.
+        for (int s = 11; s <= 99; ++s) {
+            const int code = cur_board[s];
+            if (!is_piece(code) || owner_of(code) != teban || is_king(code)) continue;
+            sq_list targets;
+            if (move_targets(s, teban, targets) == 0) continue;
+            const int to = targets.square[0];
+            const int captured = cur_board[to];
+            make_move(move_word(s, to));
+            build_attack_maps();
+            const auto moved = map_contents();
+            ASSERT_EQ(moved, fresh_maps()) << "position " << i << ", move " << s << to;
+            unmake_move(s, to, code, captured);
+            build_attack_maps();
+            ASSERT_EQ(map_contents(), expected) << "position " << i << ", unmade " << s << to;
+            break;
+        }
+    }
 }
 
 TEST_F(AttackMaps, MissingKingHasNoPinsAndNoAttacks) {
