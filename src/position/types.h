@@ -125,10 +125,23 @@ constexpr int rank_of(int square) {
 constexpr int make_square(int file, int rank) {
     return file * 10 + rank;
 }
+namespace detail {
+// Index 0..99 to "is one of the 81 squares". Nearly every board routine asks this of each
+// square it walks, so it is a table lookup rather than a division by ten.
+struct board_square_table {
+    bool on_board[100] = {};
+};
+inline constexpr board_square_table board_squares = [] {
+    board_square_table table;
+    for (int index = 11; index <= 99; ++index) table.on_board[index] = index % 10 != 0;
+    return table;
+}();
+}  // namespace detail
+
 // One of the 81 squares: 11..99 and not a multiple of 10. Every step walk treats anything
 // else as a wall, so a knight jump from the edge never indexes outside the board.
 constexpr bool is_board_square(int index) {
-    return index >= 11 && index <= 99 && index % 10;
+    return static_cast<unsigned>(index) < 100u && detail::board_squares.on_board[index];
 }
 constexpr bool is_hand_slot(int index) {
     return index >= first_hand_slot && index < hand_slot_limit;
@@ -141,6 +154,9 @@ constexpr int mirror_square(int square) {
 constexpr bool in_promotion_zone(int side, int square) {
     return side ? rank_of(square) <= 3 : rank_of(square) >= 7;
 }
+
+static_assert(is_board_square(11) && is_board_square(99) && !is_board_square(10) &&
+              !is_board_square(20) && !is_board_square(100) && !is_board_square(-91));
 
 // ---- Move bytes --------------------------------------------------------------------------
 
