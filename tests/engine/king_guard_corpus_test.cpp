@@ -109,8 +109,9 @@ TEST(KingGuardCorpus, MirroredPositionsGiveMirroredCandidatesAndNothingChanges) 
             candidates += static_cast<int>(a.list.size());
             if (a.step_threats != mirrored_steps(b.step_threats)) continue;
             ++compared;
-            if (a.list != b.list)
+            if (a.list != b.list) {
                 EXPECT_EQ(priorities(a.list), priorities(b.list)) << "depth " << depth;
+            }
         }
     }
     EXPECT_GT(candidates, 0);

@@ -73,13 +73,15 @@ TEST_F(CommandWalk, EveryMenuKeyAndButtonHasItsHandler) {
     for (shell_mode mode : kModes) {
         app_mode = mode;
         for (int id : ids)
-            if (app::command_ui(id).enabled)
+            if (app::command_ui(id).enabled) {
                 EXPECT_TRUE(app::has_command_handler(id))
                     << "mode " << static_cast<int>(mode) << ": " << app::command_name(id);
+            }
         for (const view_menu_item& item : view_right_down(1, 1, {}))
-            if (item.id != 0)
+            if (item.id != 0) {
                 EXPECT_TRUE(app::has_command_handler(item.id))
                     << "mode " << static_cast<int>(mode) << " popup: " << item.text;
+            }
         view_right_up();
     }
 }
