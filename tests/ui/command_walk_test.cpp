@@ -97,6 +97,16 @@ TEST_F(CommandWalk, NoViewKeyAnswersNotBuiltInAnyMode) {
     const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
                                                Qt::ControlModifier,
                                                Qt::ControlModifier | Qt::ShiftModifier};
+    // The application takes its modifier state from the last key press it delivered, which
+    // the view reads on a resize: a press of no key with none held ends the test, also after a
+    // failed ASSERT, so that Ctrl and Shift are not left held for the next test.
+    struct release_modifiers {
+        QWidget* view;
+        ~release_modifiers() {
+            QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+            QApplication::sendEvent(view, &none);
+        }
+    } const released{view};
     for (shell_mode mode : kModes) {
         for (int key : keys) {
             for (Qt::KeyboardModifiers mods : modifiers) {
