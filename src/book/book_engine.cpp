@@ -171,9 +171,9 @@ int book_computer(int side, int random, move_pair& move, int keep) {
                     book_engine_node = nullptr;
             }
             if (!book_engine_node) {
-                const bool pondering =
+                const bool ponder_running =
                     book_engine_hooks.ponder_started && book_engine_hooks.ponder_started();
-                if (!pondering && cur_move_no >= 30) ++book_engine_misses;
+                if (!ponder_running && cur_move_no >= 30) ++book_engine_misses;
                 return 1;
             }
             book_engine_misses = 0;

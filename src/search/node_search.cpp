@@ -648,8 +648,8 @@ int node_search(int alpha, int beta) {
         return exit_with(node_exit_two_passes, static_value(side, cache, alpha, beta));
 
     // 8. The transposition table.
-    node_tt_probe tt;
-    if (const auto v = probe_tt(side, alpha, beta, tt)) return *v;
+    node_tt_probe probe;
+    if (const auto v = probe_tt(side, alpha, beta, probe)) return *v;
 
     // 9. Node state.
     update_second_pass_pawn_marker();
@@ -660,13 +660,13 @@ int node_search(int alpha, int beta) {
 
     // 10. Past the full-width plies a quiet position is scored statically.
     leaf_probe_result leaf;
-    if (!checked && depth >= search_width && !tt.have_hash_move)
-        if (const auto v = quiet_leaf(side, alpha, beta, depth, tt, cache, leaf)) return *v;
+    if (!checked && depth >= search_width && !probe.have_hash_move)
+        if (const auto v = quiet_leaf(side, alpha, beta, depth, probe, cache, leaf)) return *v;
 
     // 11. The hash move first.
     node_best best{-score_inf, alpha, {}, 0};
-    if (tt.have_hash_move) {
-        const child_outcome r = search_hash_move(alpha, beta, depth, tt, refutations, best);
+    if (probe.have_hash_move) {
+        const child_outcome r = search_hash_move(alpha, beta, depth, probe, refutations, best);
         if (r == child_outcome::time_out) return time_up_exit();
         if (r == child_outcome::cutoff) return store_result(side, alpha, beta, best);
     }
@@ -674,14 +674,15 @@ int node_search(int alpha, int beta) {
     // 12. Futility: far below alpha the selection runs its hopeless-node mode.
     cache.reset();
     count_hands();
-    const int type = selection_type(side, alpha, checked, tt, cache);
+    const int type = selection_type(side, alpha, checked, probe, cache);
 
     // 13-15. The candidates, the related-position moves, history pruning.
-    if (const auto v = select_candidates(side, alpha, beta, depth, type, checked, tt, leaf, cache))
+    if (const auto v =
+            select_candidates(side, alpha, beta, depth, type, checked, probe, leaf, cache))
         return *v;
 
     // 16. The candidates in order.
-    if (search_candidates(side, beta, depth, tt, refutations, best) == child_outcome::time_out)
+    if (search_candidates(side, beta, depth, probe, refutations, best) == child_outcome::time_out)
         return time_up_exit();
 
     // 17. The result into the tables.

@@ -3,8 +3,6 @@
 // and fixed answers of the engine and the mate search per move number.
 #pragma once
 
-#include <cstdlib>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "record/record_files.h"
 #include "search/engine_flags.h"
 #include "search/think.h"
+#include "support/scoped_env.h"
 #include "support/scoped_globals.h"
 
 namespace quendo::test {
@@ -43,8 +42,6 @@ class AnalysisTest : public BookTest {
 
     void SetUp() override {
         BookTest::SetUp();
-        setenv("TZ", "UTC", 1);
-        tzset();
         engine_init();
         dir = make_temp_dir();
         analysis_table = {};
@@ -182,6 +179,8 @@ class AnalysisTest : public BookTest {
     }
 
     std::string dir;
+    // The report stamps its date and time in the local zone, held at UTC here.
+    ScopedEnv utc_{"TZ", "UTC"};
     ScopedGlobals<std::string> keep_{book_file_table[0]};
     std::string book_path;
     std::string record_path;

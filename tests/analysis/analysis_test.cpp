@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -16,6 +15,7 @@
 #include "search/run_time.h"
 #include "search/tt.h"
 #include "settings/settings.h"
+#include "support/scoped_env.h"
 #include "tsume/mate_result.h"
 
 namespace quendo::test {
@@ -202,9 +202,7 @@ TEST_F(AnalysisTest, AnUnreadableBookStopsTheRunBeforeAnyReport) {
 TEST_F(AnalysisTest, TheReportFallsBackToAPrivateFolderThenGivesUp) {
     namespace fs = std::filesystem;
     const std::string temp = make_temp_dir();
-    const char* saved = std::getenv("TMPDIR");
-    const std::string saved_tmp = saved ? saved : "";
-    setenv("TMPDIR", temp.c_str(), 1);
+    test::ScopedEnv tmpdir("TMPDIR", temp);
     set_current_file_name(dir + "no-such-folder/game.kif");
     platform::Folders folders = backend.folders();
 
@@ -229,7 +227,7 @@ TEST_F(AnalysisTest, TheReportFallsBackToAPrivateFolderThenGivesUp) {
     ASSERT_TRUE(files::read_all(dir + "victim", kept));
     EXPECT_EQ(kept, "keep");
 
-    setenv("TMPDIR", (temp + "no-such-folder").c_str(), 1);
+    tmpdir.set(temp + "no-such-folder");
     EXPECT_EQ(analyze_record(options()), analysis_no_report);
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages().back(), dir + "no-such-folder/game-解析結果.txt が作成できません。");
@@ -237,15 +235,11 @@ TEST_F(AnalysisTest, TheReportFallsBackToAPrivateFolderThenGivesUp) {
     EXPECT_EQ(book_store.ref_count, 0);
 
     // A report path given by the caller is never replaced by another.
-    setenv("TMPDIR", temp.c_str(), 1);
+    tmpdir.set(temp);
     analysis_run_options o = options();
     o.report_path = dir + "no-such-folder/mine.txt";
     EXPECT_EQ(analyze_record(o), analysis_no_report);
     EXPECT_EQ(messages().back(), dir + "no-such-folder/mine.txt が作成できません。");
-    if (saved)
-        setenv("TMPDIR", saved_tmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST_F(AnalysisTest, ARecordWithoutAFileReportsIntoTheRecordFolder) {
@@ -320,17 +314,11 @@ TEST_F(AnalysisTest, TheDriverKeepsTheLearningFileInTheUsersDataFolder) {
     const std::string work = dir + "work/";
     ASSERT_TRUE(files::make_directories(work));
     const std::filesystem::path before = std::filesystem::current_path();
-    const char* old_config = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved_config = old_config ? old_config : "";
-    setenv("XDG_CONFIG_HOME", (dir + "config").c_str(), 1);
+    const test::ScopedEnv config("XDG_CONFIG_HOME", dir + "config");
     std::filesystem::current_path(work);
     const CliResult r = run_cli(
         {"analyse", record_path, "--deterministic", "--items", "4", "--report", dir + "cli.txt"});
     std::filesystem::current_path(before);
-    if (old_config)
-        setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(work));
     EXPECT_TRUE(files::exists(dir + "config/VELMORA/Quendo7/HIRATE.LRN"));

@@ -145,8 +145,12 @@ TEST_F(ShippedBooksTest, BookChoiceKeepsTheEngineToItsRepertoire) {
                 sente_swung |= i % 2 == 0 && swings(line[i], sente);
                 gote_swung |= i % 2 == 1 && swings(line[i], gote);
             }
-            if (choice == 2) EXPECT_TRUE(sente_swung) << text_of(line);
-            if (choice == 3) EXPECT_FALSE(sente_swung || gote_swung) << text_of(line);
+            if (choice == 2) {
+                EXPECT_TRUE(sente_swung) << text_of(line);
+            }
+            if (choice == 3) {
+                EXPECT_FALSE(sente_swung || gote_swung) << text_of(line);
+            }
         }
     }
     book_release_play();

@@ -416,7 +416,9 @@ TEST(AnswersPieces, NoOwnKing) {
             g.gen(i);
             EXPECT_TRUE(before == test::state_snapshot::take()) << g.code;
         }
-        if (g.gen == answer_pinned_attack) EXPECT_EQ(candidates_text(), "");
+        if (g.gen == answer_pinned_attack) {
+            EXPECT_EQ(candidates_text(), "");
+        }
     }
 }
 

@@ -187,7 +187,9 @@ TEST_F(AttackLookahead, SquareGuardsLeaveOutPawnDropsWhenThePieceCanStepAway) {
         at_root(r.sfen);
         add_square_guards(55, sente, 30, 5);
         EXPECT_EQ(holds(movlist[0], slot_of(sente, kind_pawn), 56), r.pawn_drop) << r.what;
-        if (r.pawn_drop) EXPECT_EQ(priority_of(movlist[0], slot_of(sente, kind_pawn), 56), 30);
+        if (r.pawn_drop) {
+            EXPECT_EQ(priority_of(movlist[0], slot_of(sente, kind_pawn), 56), 30);
+        }
         EXPECT_LE(movlist[0].count, 5) << r.what;
     }
 }

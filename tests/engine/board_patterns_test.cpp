@@ -15,6 +15,7 @@
 #include "position/step_table.h"
 #include "search/node_state.h"
 #include "support/board_text.h"
+#include "support/scoped_globals.h"
 
 namespace quendo {
 namespace {
@@ -211,6 +212,9 @@ TEST(BoardPatterns, CasesAndTheirMirrors) {
         {"edge king, a tokin does not count", "9/6g1k/9/9/9/9/9/9/9 b - 1", 0, 0,
          [](int s, square_map m) { return edge_king_gold_attack_square(s, m(22), 0x89); }},
     };
+    // The Yagura edge-pawn rule holds in the opening stages only.
+    const test::ScopedGlobals keep(game_stage);
+    game_stage = 0;
     for (const pattern_case& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool mirror : {false, true}) {

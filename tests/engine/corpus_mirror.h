@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis_support.h"
+#include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/movlist.h"
 #include "position/piece_values.h"
@@ -19,10 +20,13 @@
 namespace quendo::test {
 
 // Ply 0 of the position just set, as a node: the stage the position reads as, value set 0,
-// the maps built and an empty candidate list.
+// the maps built, an empty candidate list and no cached plans of either side (the opponent's
+// plans mark squares the generators avoid, so plans left by an earlier test would steer one
+// image only).
 inline void corpus_root_node() {
     cur_ply = 0;
     refresh_cur_pointers();
+    plan_cache[0].count = plan_cache[1].count = 0;
     game_stage = static_cast<std::uint8_t>(game_phase());
     select_piece_values(0);
     build_attack_maps();

@@ -307,7 +307,9 @@ TEST(KingGuardCampCorpus, RulesFireOnGamePositions) {
         }
     }
     for (const auto& r : rules)
-        if (r.on_corpus) EXPECT_GT(fired[r.name], 0) << r.name;
+        if (r.on_corpus) {
+            EXPECT_GT(fired[r.name], 0) << r.name;
+        }
 }
 
 }  // namespace

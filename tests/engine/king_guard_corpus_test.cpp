@@ -19,6 +19,7 @@
 #include "analysis_support.h"
 #include "movegen/king_guard.h"
 #include "movegen/material_tests.h"
+#include "plans/castle_plans.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/move_rules.h"
@@ -50,6 +51,8 @@ guard_answer guard_candidates(bool mirrored, int depth) {
     cur_ply = 0;
     refresh_cur_pointers();
     test::number_pieces_from_side(teban);
+    // No castle plan for either side: one left by an earlier test would steer one image only.
+    reset_castle_plans();
     game_stage = static_cast<std::uint8_t>(game_phase());
     select_piece_values(0);
     search_depth = depth;
@@ -109,8 +112,9 @@ TEST(KingGuardCorpus, MirroredPositionsGiveMirroredCandidatesAndNothingChanges) 
             candidates += static_cast<int>(a.list.size());
             if (a.step_threats != mirrored_steps(b.step_threats)) continue;
             ++compared;
-            if (a.list != b.list)
+            if (a.list != b.list) {
                 EXPECT_EQ(priorities(a.list), priorities(b.list)) << "depth " << depth;
+            }
         }
     }
     EXPECT_GT(candidates, 0);

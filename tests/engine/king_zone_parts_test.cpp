@@ -342,13 +342,15 @@ TEST_P(KingZonePartsSoak, LeavesThePositionAndProposesLegalMovesOnly) {
         },
         20, 3);
     const std::string quiet[] = {"stack_lines", "clear_knight_squares"};
-    if (std::find(std::begin(quiet), std::end(quiet), name) == std::end(quiet)) EXPECT_GT(total, 0);
+    if (std::find(std::begin(quiet), std::end(quiet), name) == std::end(quiet)) {
+        EXPECT_GT(total, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, KingZonePartsSoak, ::testing::Range(0, 7),
-                         [](const ::testing::TestParamInfo<int>& info) {
+                         [](const ::testing::TestParamInfo<int>& instance) {
                              return std::string(
-                                 all_parts()[static_cast<std::size_t>(info.param)].first);
+                                 all_parts()[static_cast<std::size_t>(instance.param)].first);
                          });
 
 using candidate = std::tuple<int, int, int>;  // from (a drop: 200 + kind), to, priority
@@ -392,8 +394,9 @@ TEST(KingZonePartsCorpus, MirroredPositionsGiveMirroredCandidates) {
             EXPECT_EQ(a, b);
             compared += !a.empty();
         }
-        if (std::string(name) != "stack_lines" && std::string(name) != "clear_knight_squares")
+        if (std::string(name) != "stack_lines" && std::string(name) != "clear_knight_squares") {
             EXPECT_GT(compared, 0);
+        }
     }
 }
 

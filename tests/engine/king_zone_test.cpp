@@ -413,7 +413,9 @@ TEST(KingZone, MirroredPositionsGiveMirroredCandidates) {
         ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
         const auto b = zone_candidates(true);
         candidates += static_cast<int>(a.size());
-        if (a != b) EXPECT_EQ(priorities(a), priorities(b));
+        if (a != b) {
+            EXPECT_EQ(priorities(a), priorities(b));
+        }
     }
     EXPECT_GT(candidates, 0);
 }

@@ -1,7 +1,7 @@
 // The move-history predicates, reading the search line and the game record through one helper.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -33,7 +33,7 @@ void set_history(const char* sfen, int ply, std::initializer_list<mv> line,
                  std::initializer_list<mv> record) {
     ASSERT_TRUE(test::set_sfen(sfen));
     for (int p = 1; p <= ply; ++p) copy_ply(0, p);
-    std::memset(search_line, 0, sizeof search_line);
+    std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
     int p = 0;
     for (const mv& m : line) {
         search_line[p].from = static_cast<std::uint8_t>(m.from);

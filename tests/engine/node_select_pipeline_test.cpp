@@ -41,7 +41,9 @@ void expect_sorted_and_valid(int side) {
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry& e = list.entry[i];
-        if (i) EXPECT_LE(e.priority, list.entry[i - 1].priority) << "entry " << i;
+        if (i) {
+            EXPECT_LE(e.priority, list.entry[i - 1].priority) << "entry " << i;
+        }
         if (e.from == pass_from && e.to == pass_to) continue;
         EXPECT_EQ(check_move(e.from, e.to, side), move_legal) << int(e.from) << " " << int(e.to);
     }

@@ -134,13 +134,19 @@ TEST_F(EvalSelectSoak, CorpusLines) {
         }
         const movlist_t& list = cur_movlist();
         EXPECT_LE(list.count, movlist_capacity);
-        if (result >= 0 && result != select_mate_found) EXPECT_EQ(result, list.count);
-        if (result == select_mate_found) EXPECT_EQ(list.count, 1);
+        if (result >= 0 && result != select_mate_found) {
+            EXPECT_EQ(result, list.count);
+        }
+        if (result == select_mate_found) {
+            EXPECT_EQ(list.count, 1);
+        }
         if (result < 0) continue;
         build_attack_maps();
         for (int i = 0; i < list.count; ++i) {
             const movlist_entry& e = list.entry[i];
-            if (i) EXPECT_LE(e.priority, list.entry[i - 1].priority) << "entry " << i;
+            if (i) {
+                EXPECT_LE(e.priority, list.entry[i - 1].priority) << "entry " << i;
+            }
             if (e.from == pass_from && e.to == pass_to) {
                 EXPECT_NE(cur_ply, 0) << "a pass at the root";
                 continue;

@@ -602,7 +602,7 @@ TEST(CheckCandidatesCorpus, MirroredPositionsGiveMirroredChecks) {
     int candidates = 0;
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
-        for (const auto [depth, minimum, pressure] :
+        for (const auto& [depth, minimum, pressure] :
              {std::tuple{0, 0, 0}, std::tuple{4, 35, 1}, std::tuple{5, 45, 2}}) {
             ASSERT_TRUE(test::set_sfen(sfen));
             const auto a = corpus_checks(false, depth, minimum, pressure);

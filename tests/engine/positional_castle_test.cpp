@@ -23,8 +23,8 @@ namespace {
 using entry = std::pair<int, int>;  // the square the planned piece stands on, its target
 
 // Installs the plan number with the given entries as the side's active plan; the slots are
-// the pieces' own slots on ply 0.
-void set_plan(int side, int plan, std::initializer_list<entry> entries) {
+// the pieces' own slots on ply 0 (set_target_node copies them to the node's ply).
+void set_plan(int side, int plan, const std::vector<entry>& entries) {
     const int index = side_index(side);
     active_castle_plan_t& active = active_castle_plan[index];
     active = {};
@@ -50,18 +50,7 @@ struct castle_case {
 
 std::string run_case(const castle_case& c, int stage = 0) {
     EXPECT_TRUE(test::set_target_node(c.sfen, {stage, c.ply, 0}));
-    const int index = side_index(c.side);
-    active_castle_plan[index] = {};
-    castle_plan_index[0] = castle_plan_index[1] = -1;
-    // set_plan reads the slots of ply 0, which set_target_node copied to the node's ply.
-    active_castle_plan_t& active = active_castle_plan[index];
-    active.plan = c.plan;
-    for (const entry& e : c.entries) {
-        active.slot[active.count] = slot_board[0][e.first];
-        active.target[active.count] = static_cast<std::uint8_t>(e.second);
-        ++active.count;
-    }
-    castle_plan_index[index] = c.plan;
+    set_plan(c.side, c.plan, c.entries);
     gen_opening_strategy_moves(c.side);
     for (int i = 0; i < cur_movlist().count; ++i) {
         const movlist_entry& e = cur_movlist().entry[i];

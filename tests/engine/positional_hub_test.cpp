@@ -338,7 +338,9 @@ TEST(RootFill, DropsOnlyWherePlaceable) {
             EXPECT_NE(rank_of(e.to), 1);
             EXPECT_NE(e.to, 12);
         }
-        if (e.from == knight) EXPECT_GT(rank_of(e.to), 2);
+        if (e.from == knight) {
+            EXPECT_GT(rank_of(e.to), 2);
+        }
     }
 }
 
@@ -431,9 +433,10 @@ std::vector<test::candidate> run_member(generator_fn gen, bool mirrored, int& to
     const movlist_t& list = cur_movlist();
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry& e = list.entry[i];
-        if (legal_only)
+        if (legal_only) {
             EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
                 << int(e.from) << " " << int(e.to);
+        }
         const auto sq = [mirrored](int s) { return mirrored ? 110 - s : s; };
         const int from = is_board_square(e.from) ? sq(e.from) : 200 + kind_of(cur_board[e.from]);
         out.emplace_back(from, sq(e.to & 0x7F), e.priority);
@@ -496,9 +499,10 @@ void expect_valid_list(int side) {
         EXPECT_TRUE(is_board_square(e.from) || is_hand_slot(e.from)) << int(e.from);
         EXPECT_TRUE(is_side_piece(cur_board[e.from], side)) << int(e.from);
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << int(e.to);
-        if (legal_only)
+        if (legal_only) {
             EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
                 << int(e.from) << " " << int(e.to);
+        }
     }
 }
 

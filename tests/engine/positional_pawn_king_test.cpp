@@ -167,7 +167,9 @@ TEST(PawnKingCorpus, MirroredAndUnchanged) {
                 const auto a = run(gen, plan, false, total);
                 ASSERT_TRUE(test::set_sfen(test::mirror_sfen(sfen)));
                 const auto b = run(gen, plan, true, total);
-                if (gen == &gen_pawn_push || compare_king) EXPECT_EQ(a, b) << "plan " << plan;
+                if (gen == &gen_pawn_push || compare_king) {
+                    EXPECT_EQ(a, b) << "plan " << plan;
+                }
             }
         }
         if (HasFailure()) break;

@@ -33,7 +33,9 @@ TEST(SquareValues, TablesReadAsWritten) {
     EXPECT_EQ(gold_square_value[99], -1);
     EXPECT_EQ(gold_square_value[91], -2);
     for (int s = 11; s <= 99; ++s)
-        if (s % 10) EXPECT_EQ(silver_square_value[s], silver_square_value[110 - s]) << s;
+        if (s % 10) {
+            EXPECT_EQ(silver_square_value[s], silver_square_value[110 - s]) << s;
+        }
 }
 
 // The side's active plan reduced to one entry: the piece on `from` sent to `target`.
@@ -198,7 +200,9 @@ TEST(PieceMovesCorpus, MirroredAndUnchanged) {
             const auto b = run_pieces(plan, true, total);
             // A plan names pieces by their piece-list slots, which a position text and its
             // mirror image assign in their own orders: only the planless lists mirror.
-            if (plan < 0) EXPECT_EQ(a, b);
+            if (plan < 0) {
+                EXPECT_EQ(a, b);
+            }
         }
         if (HasFailure()) break;
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,7 +140,7 @@ struct line_move {
 };
 std::string after_line(void (*proposer)(), const char* sfen, line_move first, line_move reply) {
     EXPECT_TRUE(test::set_target_node(sfen));
-    std::memset(search_line, 0, sizeof search_line);
+    std::fill(std::begin(search_line), std::end(search_line), search_line_entry{});
     for (const line_move m : {first, reply}) {
         search_line_entry& e = search_line[cur_ply];
         e.from = static_cast<std::uint8_t>(m.from);

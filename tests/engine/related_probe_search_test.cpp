@@ -373,8 +373,8 @@ TEST_F(RelatedProbeSearch, EachMemberOnItsLines) {
 }
 
 TEST_F(RelatedProbeSearch, DeepKeepsBothMoves) {
-    const probe_case& c = *std::find_if(cases.begin(), cases.end(), [](const probe_case& c) {
-        return std::string(c.name) == "deep: both, the mate move written last";
+    const probe_case& c = *std::find_if(cases.begin(), cases.end(), [](const probe_case& each) {
+        return std::string(each.name) == "deep: both, the mate move written last";
     });
     set_up(c);
     move_pair tt_move{}, mate_move{};
@@ -536,8 +536,9 @@ TEST_F(RelatedProbeSearch, CorpusLinesGetLegalMovesAndKeepTheNode) {
                 if (answer) {
                     ++answered;
                     refresh_cur_pointers();
-                    if (!(out.from == 1 && out.to == 0))
+                    if (!(out.from == 1 && out.to == 0)) {
                         EXPECT_EQ(check_move(out.from, out.to, side), move_legal);
+                    }
                 }
                 EXPECT_EQ(cur_ply, ply);
                 EXPECT_EQ(zobrist_key, key);

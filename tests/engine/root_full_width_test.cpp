@@ -92,7 +92,9 @@ TEST_F(RootFullWidth, RunsAtTheRootAndAtPlyOneFromLevelFour) {
         root_full_width_moves(side);
         EXPECT_EQ(priority_of(14, 13 | promote_flag), c.runs ? 254 : -1)
             << "ply " << c.ply << " level " << c.level;
-        if (!c.runs) EXPECT_EQ(cur_movlist().count, 0) << "ply " << c.ply;
+        if (!c.runs) {
+            EXPECT_EQ(cur_movlist().count, 0) << "ply " << c.ply;
+        }
     }
 }
 

@@ -492,7 +492,9 @@ TEST_F(RootSearch, FinalKnownMatesSkipOrLoseWithoutASearch) {
         const int index = run_final_root_search(sente, 0, r.alpha, inf, 0, mates, 5, values);
         EXPECT_EQ(values[0], r.expected) << r.what;
         EXPECT_NE(values[1], inf) << r.what;  // the next move was searched
-        if (r.skipped) EXPECT_NE(index, 0) << r.what;
+        if (r.skipped) {
+            EXPECT_NE(index, 0) << r.what;
+        }
         expect_restored();
     }
 }

@@ -523,7 +523,9 @@ TEST_F(RootTestsStop, StopInsideTheMateSearchUnwinds) {
         SCOPED_TRACE(filter);
         ASSERT_TRUE(test::set_target_node(boxed));
         cur_move = {113, 27};
-        if (filter) ASSERT_GT(gen_defence(sente), 0);
+        if (filter) {
+            ASSERT_GT(gen_defence(sente), 0);
+        }
         int polls = 0;
         test::stop_at_next_poll(polls);
         mate_result_store_on = 0;

@@ -482,7 +482,9 @@ TEST(RulesRank2Corpus, NoChangeOwnMovesAndMirror) {
                     const std::string direct = corpus_run(r, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(other, test::node_setup{0, ply, 0}));
                     const std::string mirrored = corpus_run(r, opponent_of(side), true, reasons);
-                    if (r.mirrored) EXPECT_EQ(direct, mirrored) << r.name << " side " << side;
+                    if (r.mirrored) {
+                        EXPECT_EQ(direct, mirrored) << r.name << " side " << side;
+                    }
                 }
             }
         }

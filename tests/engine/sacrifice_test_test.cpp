@@ -247,17 +247,17 @@ TEST_F(SacrificeTest, CorpusLeavesTheNodeAsItWas) {
 TEST_F(SacrificeTest, SoakAlongRandomLines) {
     int calls = 0;
     test::soak_generator(
-        [&calls](int side) {
+        [&calls](int mover) {
             std::vector<std::pair<int, int>> moves;
-            const int opp = side_index(side) ^ 1;
-            for_each_candidate(side, [&](int from, int to, int code) {
+            const int opp = side_index(mover) ^ 1;
+            for_each_candidate(mover, [&](int from, int to, int code) {
                 if (code == move_legal && attack_map.full.count(target_of(to), opp))
                     moves.emplace_back(from, to);
                 return false;
             });
             build_attack_maps();
             for (const auto& [from, to] : moves) {
-                test_piece_sacrifice(side, from, to);
+                test_piece_sacrifice(mover, from, to);
                 ++calls;
             }
         },

@@ -63,7 +63,9 @@ class ThreatRepliesTest : public test::BackendFixture {
             const movlist_entry& e = list.entry[i];
             EXPECT_EQ(check_move(e.from, e.to, side), move_legal)
                 << int(e.from) << " " << int(e.to);
-            if (i > 0) EXPECT_LE(e.priority, list.entry[i - 1].priority);
+            if (i > 0) {
+                EXPECT_LE(e.priority, list.entry[i - 1].priority);
+            }
             if (i) out += ", ";
             const int from = mirrored && e.from < 100 ? 110 - e.from : e.from;
             const int to = mirrored ? (110 - target_of(e.to)) | (e.to & promote_flag) : e.to;

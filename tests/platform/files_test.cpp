@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/paths.h"
+#include "support/scoped_env.h"
 
 namespace quendo::files {
 namespace {
@@ -187,9 +187,7 @@ TEST(AtomicWrite, AFailureSaysWhyInTheProgramsWords) {
 TEST(PrivateFolder, IsOnlyEverAFolderNobodyElseCanWrite) {
     namespace fs = std::filesystem;
     const std::string temp = test::make_temp_dir();
-    const char* saved = std::getenv("TMPDIR");
-    const std::string saved_tmp = saved ? saved : "";
-    setenv("TMPDIR", temp.c_str(), 1);
+    const test::ScopedEnv tmpdir("TMPDIR", temp);
     const std::string mine = test::make_temp_dir();
     EXPECT_EQ(private_folder(mine), mine);
 
@@ -205,10 +203,6 @@ TEST(PrivateFolder, IsOnlyEverAFolderNobodyElseCanWrite) {
     EXPECT_EQ(fresh.rfind(temp + "quendo-", 0), 0u);
     EXPECT_NE(fresh, own);
     EXPECT_TRUE(is_directory(fresh));
-    if (saved)
-        setenv("TMPDIR", saved_tmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
     fs::remove_all(temp);
     fs::remove_all(mine);
 }

@@ -234,12 +234,12 @@ TEST_F(EngineGame, ComputersOpenFromTheShippedBook) {
         for (const kifu_node* k = kifu_start_node()->child; k && !k->is_result() && node;
              k = k->child) {
             const int from = k->is_drop() ? k->from & 0x07 : k->from;
-            const book_node* next = nullptr;
-            for (int i = 0; i < book_entries && !next; ++i)
+            const book_node* child = nullptr;
+            for (int i = 0; i < book_entries && !child; ++i)
                 if (book_entry_live(*node, i) && node->moves[i].from == from &&
                     node->moves[i].to == k->to)
-                    next = book_child(node, i);
-            node = next;
+                    child = book_child(node, i);
+            node = child;
             if (node) ++in_book;
             if (in_book <= 4)
                 opening += std::to_string(k->from) + "-" + std::to_string(k->to) + " ";
@@ -313,7 +313,8 @@ TEST_F(EngineGame, TheComputersMoveComesByItsDeadline) {
         position(r.sfen);
         const int computer = teban;
         const int move_no = cur_move_no;
-        player_type = {computer == sente ? 1 : 0, computer == sente ? 0 : 1};
+        player_type = {computer == sente ? player_computer : player_human,
+                       computer == sente ? player_human : player_computer};
         clock.set_monotonic_ms(0);
         clock.jump_in(r.step, 300);
         continue_game();

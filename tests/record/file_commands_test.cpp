@@ -18,6 +18,7 @@
 #include "record/record_dump.h"
 #include "record_fixture.h"
 #include "settings/settings.h"
+#include "support/scoped_env.h"
 #include "support/scoped_globals.h"
 
 namespace quendo::test {
@@ -529,8 +530,7 @@ TEST_F(FileCommandsTest, AutosaveWritesWhenOnAndKeepsTheRecordUnsaved) {
 
 TEST_F(FileCommandsTest, AutomaticNamesTakeTheFirstFreeOfTheDay) {
     backend.set_wall_clock(1418515200);  // 2014-12-14 00:00 UTC
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    const test::ScopedEnv utc("TZ", "UTC");
     EXPECT_EQ(make_unique_record_name(dir, "kif"), "14Dec14a");
     for (char c = 'a'; c <= 'z'; ++c)
         ASSERT_TRUE(files::write_atomic(dir + "14Dec14" + c + ".kif", ""));
@@ -543,8 +543,7 @@ TEST_F(FileCommandsTest, AutomaticNamesTakeTheFirstFreeOfTheDay) {
 
 TEST_F(FileCommandsTest, FutureDates) {
     backend.set_wall_clock(1418515200);  // 2014-12-14
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    const test::ScopedEnv utc("TZ", "UTC");
     struct Case {
         const char* text;
         int future;

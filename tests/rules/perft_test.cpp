@@ -196,9 +196,10 @@ TEST(PerftDriver, PrintsCountsPerDepth) {
     EXPECT_NE(bad.err.find("3334FU"), std::string::npos);
     // A depth that is not a plain number 1..20 gets the driver's own message.
     for (const char* depth : {"abc", "2x", "0", "21", "99999999999", ""}) {
-        const CliResult r = run_cli({"perft", depth});
-        EXPECT_EQ(r.status, 1) << depth;
-        EXPECT_NE(r.err.find("DEPTH must be 1..20"), std::string::npos) << depth << ": " << r.err;
+        const CliResult rejected = run_cli({"perft", depth});
+        EXPECT_EQ(rejected.status, 1) << depth;
+        EXPECT_NE(rejected.err.find("DEPTH must be 1..20"), std::string::npos)
+            << depth << ": " << rejected.err;
     }
 }
 

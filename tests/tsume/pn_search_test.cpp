@@ -120,9 +120,9 @@ TEST_P(PnSuite, ProvesTheProblemWithAValidLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UpTo17Plies, PnSuite, ::testing::ValuesIn(problems_up_to_17_plies()),
-                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
-                             return "Plies" + std::to_string(info.param.length) + "_" +
-                                    std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<test::suite_problem>& instance) {
+                             return "Plies" + std::to_string(instance.param.length) + "_" +
+                                    std::to_string(instance.index);
                          });
 
 void set_up(const char* sfen) {

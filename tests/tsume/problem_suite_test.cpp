@@ -111,9 +111,9 @@ TEST_P(ProblemSuiteShort, HoldsUnderBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UpToSevenPlies, ProblemSuiteShort, ::testing::ValuesIn(proved_group()),
-                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
-                             return "Plies" + std::to_string(info.param.length) + "_" +
-                                    std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<test::suite_problem>& instance) {
+                             return "Plies" + std::to_string(instance.param.length) + "_" +
+                                    std::to_string(instance.index);
                          });
 
 TEST_F(ProblemSuite, DISABLED_LongProblemsHoldUnderBruteForce) {
@@ -142,9 +142,9 @@ TEST_P(ProblemSuiteLong, SolverFindsTheMate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Over17Plies, ProblemSuiteLong, ::testing::ValuesIn(long_group()),
-                         [](const ::testing::TestParamInfo<test::suite_problem>& info) {
-                             return "Plies" + std::to_string(info.param.length) + "_" +
-                                    std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<test::suite_problem>& instance) {
+                             return "Plies" + std::to_string(instance.param.length) + "_" +
+                                    std::to_string(instance.index);
                          });
 
 // The long problems (tests/data/tsume/long_problems.txt) carry the line the solver found,

@@ -17,6 +17,7 @@
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "record/players.h"
+#include "record/record_state.h"
 #include "shell/board_edit_ops.h"
 #include "shell/board_geometry.h"
 #include "shell/board_mouse.h"
@@ -30,6 +31,9 @@ class BoardEdit : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // A record read by an earlier test may have turned the board, and the cases place
+        // pieces as sente sitting at the bottom.
+        rotated_board = 0;
         start();
         view = app::main_view();
         ASSERT_NE(view, nullptr);

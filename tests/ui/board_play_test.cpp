@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "app/main_view.h"
@@ -190,6 +191,11 @@ TEST_F(BoardPlay, RightButtonPutsAHeldPieceBack) {
 }
 
 TEST_F(BoardPlay, TheBoardScalesWithTheWindow) {
+    // The view keeps its size while Shift is held, and the application takes its modifier
+    // state from the last key or mouse event it delivered, perhaps an earlier test's with
+    // Shift: a key press with none held first.
+    QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QApplication::sendEvent(view, &none);
     QWidget* frame = application->frame();
     frame->resize(480, 380);
     QApplication::processEvents();

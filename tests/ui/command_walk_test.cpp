@@ -73,13 +73,15 @@ TEST_F(CommandWalk, EveryMenuKeyAndButtonHasItsHandler) {
     for (shell_mode mode : kModes) {
         app_mode = mode;
         for (int id : ids)
-            if (app::command_ui(id).enabled)
+            if (app::command_ui(id).enabled) {
                 EXPECT_TRUE(app::has_command_handler(id))
                     << "mode " << static_cast<int>(mode) << ": " << app::command_name(id);
+            }
         for (const view_menu_item& item : view_right_down(1, 1, {}))
-            if (item.id != 0)
+            if (item.id != 0) {
                 EXPECT_TRUE(app::has_command_handler(item.id))
                     << "mode " << static_cast<int>(mode) << " popup: " << item.text;
+            }
         view_right_up();
     }
 }
@@ -95,6 +97,16 @@ TEST_F(CommandWalk, NoViewKeyAnswersNotBuiltInAnyMode) {
     const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
                                                Qt::ControlModifier,
                                                Qt::ControlModifier | Qt::ShiftModifier};
+    // The application takes its modifier state from the last key press it delivered, which
+    // the view reads on a resize: a press of no key with none held ends the test, also after a
+    // failed ASSERT, so that Ctrl and Shift are not left held for the next test.
+    struct release_modifiers {
+        QWidget* view;
+        ~release_modifiers() {
+            QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+            QApplication::sendEvent(view, &none);
+        }
+    } const released{view};
     for (shell_mode mode : kModes) {
         for (int key : keys) {
             for (Qt::KeyboardModifiers mods : modifiers) {

@@ -5,6 +5,7 @@
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_services.h"
 #include "support/paths.h"
+#include "support/scoped_env.h"
 
 namespace quendo::platform {
 namespace {
@@ -55,7 +56,7 @@ TEST(QtProfile, SectionsWithBlanksAndJapaneseValuesSurviveAReopen) {
 
 TEST(QtInstanceLocks, ANumberHeldIsNotGivenTwiceAndComesBackWhenReleased) {
     const std::string runtime = test::make_temp_dir();
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.substr(0, runtime.size() - 1)));
+    const test::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.substr(0, runtime.size() - 1));
     QtInstanceLocks first, second;
     EXPECT_TRUE(first.try_lock(7));
     EXPECT_FALSE(second.try_lock(7));
