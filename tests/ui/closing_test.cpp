@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "app/replay_dialog.h"
 #include "platform/files.h"
+#include "print/print_preview.h"
 #include "record/kifu_tree.h"
 #include "shell/document.h"
 #include "ui_fixture.h"
@@ -105,6 +106,7 @@ TEST_F(Closing, BookEditingRefusesWithOrWithoutAPieceHeld) {
 }
 
 TEST_F(Closing, PrintPreviewOnlyEndsThePreview) {
+    preview_saved_mode = shell_mode::normal;  // the mode a preview opened from normal keeps
     Outcome o = close_in(8, 0);
     EXPECT_FALSE(o.closed);
     EXPECT_EQ(app_mode, shell_mode::normal);
