@@ -14,16 +14,19 @@
 #include "position/movlist.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
+#include "record/kifu_tree.h"
 #include "search/node_state.h"
 #include "target_fixture.h"
 
 namespace quendo::test {
 
 // Ply 0 of the position just set, as a node: the stage the position reads as, value set 0,
-// the maps built, an empty candidate list and no cached plans of either side (the opponent's
+// the maps built, an empty candidate list, no cached plans of either side (the opponent's
 // plans mark squares the generators avoid, so plans left by an earlier test would steer one
-// image only).
+// image only) and an empty game record (the history rules read the record's moves before
+// ply 0, which a record left by an earlier test would give unmirrored).
 inline void corpus_root_node() {
+    kifu_clear();
     cur_ply = 0;
     refresh_cur_pointers();
     plan_cache[0].count = plan_cache[1].count = 0;

@@ -12,6 +12,7 @@
 #include "position/attack_maps.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "record/kifu_tree.h"
 #include "search/engine_flags.h"
 #include "search/history_prune.h"
 #include "search/node_state.h"
@@ -100,12 +101,15 @@ std::string sorted_moves() {
 }
 
 // The node: the position at `ply`, its line, and the candidates entered through the adders
-// (each must be accepted, so that a missing move in the result is the pruning's doing).
+// (each must be accepted, so that a missing move in the result is the pruning's doing). The
+// game record is emptied: before ply 0 the history rules read the record's moves, and a
+// record left by an earlier test would add moves the case does not lay out.
 void set_node(const std::vector<test::placement>& pieces, const std::string& hands, int side,
               int ply, const std::vector<mv>& line, const std::vector<cand>& cands) {
     ASSERT_TRUE(test::set_target_node(
         test::sfen_of(std::span<const test::placement>(pieces.data(), pieces.size()), hands, side),
         {.ply = ply}));
+    kifu_clear();
     cur_move_no = 10;
     set_line(ply, line);
     int priority = 10;

@@ -24,6 +24,7 @@
 #include "position/move_rules.h"
 #include "position/movlist.h"
 #include "position/position_stack.h"
+#include "search/capture_list.h"
 #include "search/king_danger_state.h"
 #include "search/node_state.h"
 #include "support/paths.h"
@@ -61,12 +62,20 @@ struct drop_node {
     int gain = 0;  // best_gain, own_best_gain and opp_best_gain alike
 };
 
+// No capture of either side: the capture lists and hanging targets an earlier test left would
+// steer the drops' value estimate.
+void clear_captures() {
+    capture_list[0].count = capture_list[1].count = 0;
+    hanging_targets.count = 0;
+}
+
 // The position as a node of the offence: the hub's context for the side to move, the king
 // danger state, no capture gains unless asked.
 bool set_drop_node(const std::string& sfen, const drop_node& n = {}) {
     if (!set_target_node(sfen, n.node)) return false;
     search_level = n.level;
     best_gain = own_best_gain = opp_best_gain = n.gain;
+    clear_captures();
     exchange_rich = 0;
     recapture_square = 0;
     const int side = teban;
@@ -460,6 +469,7 @@ std::vector<drop_item> take_drops(int side, bool mirrored, int& total) {
 void set_root_drop_node(int side) {
     assess_king_danger(side);
     best_gain = own_best_gain = opp_best_gain = 0;
+    clear_captures();
     exchange_rich = 0;
     recapture_square = 0;
     search_level = 4;

@@ -17,6 +17,7 @@
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
@@ -63,12 +64,14 @@ std::vector<plan_line> collect() {
 }
 
 // Sets the position with its maps and the two capture lists (the side's own first), then runs
-// the rule for the side and returns the plans in insertion order.
+// the rule for the side and returns the plans in insertion order. Value set 0 is installed
+// whatever the stage: a think in an earlier test leaves its stage's set.
 std::vector<plan_line> run_rule(const std::string& sfen, int side, const rule_fn& rule,
                                 int stage = 0) {
     EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
     build_attack_maps();
     game_stage = static_cast<std::uint8_t>(stage);
+    select_piece_values(0);
     capture_list_build(side, capture_list[0]);
     capture_list_build(opponent_of(side), capture_list[1]);
     update_exchange_flag();
