@@ -77,6 +77,43 @@ constexpr walk_table walks = [] {
     return table;
 }();
 
+// How each kind reaches the square d = target - square away, for d in -12..12 (index d + 12),
+// by side index: bit 0 when one of its steps is d, bit 1 when one of its sliding steps is d.
+// Steps are distinct within a kind, so at most one step matches either test.
+enum : std::uint8_t { has_step = 1, slides_step = 2 };
+struct reach_table {
+    std::uint8_t how[2][16][25] = {};
+};
+constexpr int reach_span = 12;
+const reach_table reaches = [] {
+    reach_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int i = 0; i < piece_step_count[kind]; ++i) {
+                const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                std::uint8_t& how = table.how[index][kind][step + reach_span];
+                how = static_cast<std::uint8_t>(how | has_step |
+                                                (piece_slides[kind][i] ? slides_step : 0));
+            }
+    return table;
+}();
+
+// code_attacks_on past its guards. A step that lands on the target hits it, unless it is a
+// knight jump wrapping round the board's edge (which the step table pairs up all the same);
+// a farther target needs a sliding step along the line and empty squares up to it.
+inline bool code_reaches(const std::uint8_t* board, int code, int from, int target) {
+    const int line = step_between(from, target);
+    if (line == no_step) return false;
+    const std::uint8_t* how = reaches.how[is_sente_piece(code) ? 1 : 0][code & 0x0F] + reach_span;
+    const int d = target - from;
+    if (d >= -reach_span && d <= reach_span && (how[d] & has_step))
+        return !is_knight_step(d) || step_from(from, d) == target;
+    if (line < -reach_span || line > reach_span || !(how[line] & slides_step)) return false;
+    int s = from + line;
+    while (s != target && board[s] == empty_code) s += line;
+    return s == target;
+}
+
 // The walks of every kind from every board square, for each side index: in the order of the
 // kind's steps, the first square of each step that stays on the board (a knight jump that
 // wraps round the edge is left out, as step_from refuses it) and the step a sliding walk goes
@@ -184,23 +221,7 @@ bool is_attacked_on(const std::uint8_t* board, int s, int side) {
 bool code_attacks_on(const std::uint8_t* board, int code, int from, int target) {
     if (!is_board_square(from) || !is_board_square(target) || !is_piece(code) || from == target)
         return false;
-    const int kind = code & 0x0F;
-    const int line = step_between(from, target);
-    if (line == no_step) return false;
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int step = signed_step(code, i);
-        if (from + step == target) {
-            // The step table pairs a dead knight's square with the square its jump would wrap
-            // round to; step_from refuses that jump.
-            if (step_from(from, step) == target) return true;
-            continue;
-        }
-        if (step != line || !is_sliding_step(code, i)) continue;
-        int s = from + step;
-        while (s != target && board[s] == empty_code) s += step;
-        if (s == target) return true;
-    }
-    return false;
+    return code_reaches(board, code, from, target);
 }
 
 int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, int side, int limit,
@@ -216,14 +237,14 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
         if (!is_side_piece(code, side)) continue;
         // Cheap filter before any walk: only sliders reach beyond distance 2.
         if (!is_slider_code(code) && distance_table[a][t] > 2) continue;
-        if (code_attacks_on(board, code, a, t)) {
+        if (code_reaches(board, code, a, t)) {
             out.push(a);
             if (out.count >= limit) return out.count;
         }
     }
     const int king = list[king_slot(side)];
     if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
-        distance_table[king][t] == 1 && code_attacks_on(board, board[king], king, t))
+        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
         out.push(king);
     return out.count;
 }
