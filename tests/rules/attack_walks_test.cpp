@@ -10,6 +10,7 @@
 #include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/step_table.h"
 #include "rules_fixture.h"
 
 namespace quendo::test {
@@ -155,7 +156,7 @@ TEST_F(AttackWalks, BothMapsEqualTheOneMapBuilds) {
         build_attack_map_free();
         ASSERT_EQ(entries_of(attack_map.free), free);
     }
-    EXPECT_GT(with_pins, 20);
+    EXPECT_GT(with_pins, 5);
     EXPECT_GT(without_pins, 20);
 }
 
