@@ -135,6 +135,8 @@ struct map_origin {
     bool valid = false;
     std::uint8_t board[100];
     std::uint8_t list[piece_slots];
+    // The pin lists of that build: they too depend only on the board and the kings' squares.
+    pin_list_t pins[2];
 };
 map_origin origin;
 
@@ -143,28 +145,50 @@ bool origin_matches(const std::uint8_t* board, const std::uint8_t* list) {
            std::memcmp(origin.list, list, sizeof origin.list) == 0;
 }
 
+// Every piece of slots 1-40 on the board, in slot order: the order of the attackers in each
+// list.
 template <Maps maps>
-void build() {
-    refresh_cur_pointers();
-    // The pin lists are rebuilt every time: callers may have rescanned them for another king
-    // square in between.
-    build_pin_lists();
-    const std::uint8_t* board = cur_board;
-    const std::uint8_t* list = cur_piece_list;
-    if constexpr (maps == Maps::both) {
-        if (origin_matches(board, list)) return;
-        std::memcpy(origin.board, board, sizeof origin.board);
-        std::memcpy(origin.list, list, sizeof origin.list);
-        origin.valid = true;
-    } else {
-        // A build of one map leaves the other describing an older position.
-        origin.valid = false;
-    }
+void walk_pieces(const std::uint8_t* board, const std::uint8_t* list) {
     MapBuilder<maps> builder(board);
     for (int slot = 1; slot <= 40; ++slot) {
         const int p = list[slot];
         if (is_board_square(p) && is_piece(board[p])) builder.piece(p);
     }
+}
+
+template <Maps maps>
+void build() {
+    refresh_cur_pointers();
+    const std::uint8_t* board = cur_board;
+    const std::uint8_t* list = cur_piece_list;
+    if constexpr (maps == Maps::both) {
+        // The pin lists are put back every time: callers may have rescanned them for another
+        // king square in between.
+        if (origin_matches(board, list)) {
+            std::memcpy(pin_list, origin.pins, sizeof origin.pins);
+            return;
+        }
+    }
+    build_pin_lists();
+    if constexpr (maps == Maps::both) {
+        std::memcpy(origin.board, board, sizeof origin.board);
+        std::memcpy(origin.list, list, sizeof origin.list);
+        std::memcpy(origin.pins, pin_list, sizeof origin.pins);
+        origin.valid = true;
+    } else {
+        // A build of one map leaves the other describing an older position.
+        origin.valid = false;
+    }
+    // With no piece pinned to either king the free map is the full map, entry for entry and in
+    // the same order, so one map is walked and copied into the other.
+    if constexpr (maps == Maps::both) {
+        if (pin_list[0].count == 0 && pin_list[1].count == 0) {
+            walk_pieces<Maps::full>(board, list);
+            std::memcpy(&attack_map.free, &attack_map.full, sizeof attack_map.free);
+            return;
+        }
+    }
+    walk_pieces<maps>(board, list);
 }
 
 }  // namespace

@@ -50,6 +50,130 @@ inline bool is_sliding_step(int code, int i) {
     return piece_slides[code & 0x0F][i] != 0;
 }
 
+// What a walk meets on an index, as one table read instead of the side, wall and empty tests
+// of every step: an empty square (the walk goes on), a piece the walk reaches and ends on, or
+// an index it ends before. Rows 0 and 1 are the move walks of gote and sente (own pieces and
+// walls end before, enemy pieces are reached); row 2 is the control walk (walls end before,
+// every piece is reached).
+enum : std::uint8_t { meets_empty, meets_piece, meets_stop };
+inline constexpr int control_row = 2;
+struct walk_table {
+    std::uint8_t meets[3][256] = {};
+};
+constexpr walk_table walks = [] {
+    walk_table table;
+    for (int code = 0; code < 256; ++code) {
+        for (int index = 0; index < 2; ++index) {
+            const int side = side_of_index(index);
+            table.meets[index][code] = code == empty_code          ? meets_empty
+                                       : code == wall_code         ? meets_stop
+                                       : is_side_piece(code, side) ? meets_stop
+                                                                   : meets_piece;
+        }
+        table.meets[control_row][code] = code == empty_code  ? meets_empty
+                                         : code == wall_code ? meets_stop
+                                                             : meets_piece;
+    }
+    return table;
+}();
+
+// How each kind reaches the square d = target - square away, for d in -12..12 (index d + 12),
+// by side index: bit 0 when one of its steps is d, bit 1 when one of its sliding steps is d.
+// Steps are distinct within a kind, so at most one step matches either test.
+enum : std::uint8_t { has_step = 1, slides_step = 2 };
+struct reach_table {
+    std::uint8_t how[2][16][25] = {};
+};
+constexpr int reach_span = 12;
+const reach_table reaches = [] {
+    reach_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int i = 0; i < piece_step_count[kind]; ++i) {
+                const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                std::uint8_t& how = table.how[index][kind][step + reach_span];
+                how = static_cast<std::uint8_t>(how | has_step |
+                                                (piece_slides[kind][i] ? slides_step : 0));
+            }
+    return table;
+}();
+
+// code_attacks_on past its guards. A step that lands on the target hits it, unless it is a
+// knight jump wrapping round the board's edge (which the step table pairs up all the same);
+// a farther target needs a sliding step along the line and empty squares up to it.
+inline bool code_reaches(const std::uint8_t* board, int code, int from, int target) {
+    const int line = step_between(from, target);
+    if (line == no_step) return false;
+    const std::uint8_t* how = reaches.how[is_sente_piece(code) ? 1 : 0][code & 0x0F] + reach_span;
+    const int d = target - from;
+    if (d >= -reach_span && d <= reach_span && (how[d] & has_step))
+        return !is_knight_step(d) || step_from(from, d) == target;
+    if (line < -reach_span || line > reach_span || !(how[line] & slides_step)) return false;
+    int s = from + line;
+    while (s != target && board[s] == empty_code) s += line;
+    return s == target;
+}
+
+// The walks of every kind from every board square, for each side index: in the order of the
+// kind's steps, the first square of each step that stays on the board (a knight jump that
+// wraps round the edge is left out, as step_from refuses it) and the step a sliding walk goes
+// on with (0 for a single step). A walk reads these instead of turning the steps for the side
+// and testing knight jumps on every call. A step off the board lands on a wall, where every
+// walk ends before recording anything, so leaving it out changes no list.
+struct square_walk {
+    std::uint8_t count = 0;
+    std::uint8_t first[8] = {};
+    std::int8_t slide[8] = {};
+};
+struct walk_start_table {
+    square_walk walk[2][16][100];
+};
+// Filled at start-up from piece_steps and piece_slides, which are constant-initialized.
+const walk_start_table walk_starts = [] {
+    walk_start_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int s = 0; s < 100; ++s) {
+                if (!is_board_square(s)) continue;
+                square_walk& w = table.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int t = step_from(s, step);
+                    if (!is_board_square(t)) continue;
+                    w.first[w.count] = static_cast<std::uint8_t>(t);
+                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
+                    ++w.count;
+                }
+            }
+    return table;
+}();
+
+// The walk behind move_targets_on and piece_control_on: each step in turn, a sliding one on
+// over empty squares until the row says stop or a piece is reached. The count is kept in a
+// local so that the square stores do not force it back to memory on every step.
+int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uint8_t* meets,
+                 sq_list& out) {
+    std::uint8_t* squares = out.square;
+    int n = 0;
+    for (int k = 0; k < w.count; ++k) {
+        int t = w.first[k];
+        const int step = w.slide[k];
+        if (step == 0) {
+            if (meets[board[t]] != meets_stop && n < sq_list_capacity)
+                squares[n++] = static_cast<std::uint8_t>(t);
+            continue;
+        }
+        for (;; t += step) {
+            const int m = meets[board[t]];
+            if (m == meets_stop) break;
+            if (n < sq_list_capacity) squares[n++] = static_cast<std::uint8_t>(t);
+            if (m == meets_piece) break;
+        }
+    }
+    out.count = static_cast<std::uint8_t>(n);
+    return n;
+}
+
 }  // namespace
 
 // The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
@@ -97,23 +221,7 @@ bool is_attacked_on(const std::uint8_t* board, int s, int side) {
 bool code_attacks_on(const std::uint8_t* board, int code, int from, int target) {
     if (!is_board_square(from) || !is_board_square(target) || !is_piece(code) || from == target)
         return false;
-    const int kind = code & 0x0F;
-    const int line = step_between(from, target);
-    if (line == no_step) return false;
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int step = signed_step(code, i);
-        if (from + step == target) {
-            // The step table pairs a dead knight's square with the square its jump would wrap
-            // round to; step_from refuses that jump.
-            if (step_from(from, step) == target) return true;
-            continue;
-        }
-        if (step != line || !is_sliding_step(code, i)) continue;
-        int s = from + step;
-        while (s != target && board[s] == empty_code) s += step;
-        if (s == target) return true;
-    }
-    return false;
+    return code_reaches(board, code, from, target);
 }
 
 int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, int side, int limit,
@@ -129,14 +237,14 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
         if (!is_side_piece(code, side)) continue;
         // Cheap filter before any walk: only sliders reach beyond distance 2.
         if (!is_slider_code(code) && distance_table[a][t] > 2) continue;
-        if (code_attacks_on(board, code, a, t)) {
+        if (code_reaches(board, code, a, t)) {
             out.push(a);
             if (out.count >= limit) return out.count;
         }
     }
     const int king = list[king_slot(side)];
     if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
-        distance_table[king][t] == 1 && code_attacks_on(board, board[king], king, t))
+        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
         out.push(king);
     return out.count;
 }
@@ -146,22 +254,8 @@ int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {
     if (!is_board_square(s)) return 0;
     const int code = board[s];
     if (!is_piece(code)) return 0;
-    side = side ? sente : gote;
-    const int kind = code & 0x0F;
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int raw = piece_steps[kind][i];
-        const int step = side ? -raw : raw;
-        const bool slides = is_sliding_step(code, i);
-        int t = step_from(s, step);
-        while (true) {
-            const int there = board[t];
-            if (there == wall_code || is_side_piece(there, side)) break;
-            out.push(t);
-            if (there != empty_code || !slides) break;
-            t += step;
-        }
-    }
-    return out.count;
+    const int index = side ? 1 : 0;
+    return walk_targets(board, walk_starts.walk[index][code & 0x0F][s], walks.meets[index], out);
 }
 
 int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
@@ -169,18 +263,8 @@ int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
     if (!is_board_square(s)) return 0;
     const int code = board[s];
     if (!is_piece(code)) return 0;
-    const int kind = code & 0x0F;
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int step = signed_step(code, i);
-        const bool slides = is_sliding_step(code, i);
-        int t = step_from(s, step);
-        while (board[t] != wall_code) {
-            out.push(t);
-            if (board[t] != empty_code || !slides) break;
-            t += step;
-        }
-    }
-    return out.count;
+    const square_walk& w = walk_starts.walk[is_sente_piece(code) ? 1 : 0][code & 0x0F][s];
+    return walk_targets(board, w, walks.meets[control_row], out);
 }
 
 int is_attacked(int square, int side) {

@@ -66,21 +66,44 @@ int check_drop_move(const move_walk_facts& facts, int slot, int to);
 // cannot; a move touching the mover's zone may; a pawn or lance to the last rank, a knight to
 // the last two ranks must).
 int promotion_status(int from, int to, int piece);
-// The same without the tests for a drop and for a marked target. Inline: the generators ask
-// it for every target of every piece they walk.
+namespace detail {
+// What promotion_status_nodrop asks of a square, by side index and index 0..127: whether it is
+// a board square in the side's promotion zone, and whether its rank (index % 10, read for any
+// index, as the rule reads it) is the side's last rank or one of its last two.
+enum : std::uint8_t { zone_square = 1, last_rank_of = 2, last_two_ranks_of = 4 };
+struct promotion_square_table {
+    std::uint8_t of[2][128] = {};
+};
+inline constexpr promotion_square_table promotion_squares = [] {
+    promotion_square_table table;
+    for (int index = 0; index < 2; ++index) {
+        const int side = side_of_index(index);
+        for (int s = 0; s < 128; ++s) {
+            const int rank = rank_of(s);
+            std::uint8_t bits = 0;
+            if (is_board_square(s) && in_promotion_zone(side, s)) bits |= zone_square;
+            if (rank == (side ? 1 : 9)) bits |= last_rank_of;
+            if (side ? rank <= 2 : rank >= 8) bits |= last_two_ranks_of;
+            table.of[index][s] = bits;
+        }
+    }
+    return table;
+}();
+}  // namespace detail
+
+// The same without the tests for a drop and for a marked target. Inline, and the squares read
+// from a table: the generators ask it for every target of every piece they walk.
 inline int promotion_status_nodrop(int from, int to, int piece) {
     const int kind = kind_of(piece);
     if (!is_piece(piece) || (piece & promoted_bit) || kind == kind_gold || kind == 0)
         return promo_never;
-    const int side = owner_of(piece);
-    to = target_of(to);
-    const bool from_in = is_board_square(from) && in_promotion_zone(side, from);
-    const bool to_in = is_board_square(to) && in_promotion_zone(side, to);
-    if (!from_in && !to_in) return promo_never;
-    const int rank = rank_of(to);
+    const std::uint8_t* squares = detail::promotion_squares.of[side_index(owner_of(piece))];
+    const int from_bits = static_cast<unsigned>(from) < 128u ? squares[from] : 0;
+    const int to_bits = squares[target_of(to)];
+    if (!((from_bits | to_bits) & detail::zone_square)) return promo_never;
     if (kind == kind_pawn || kind == kind_lance)
-        return rank == (side ? 1 : 9) ? promo_must : promo_may;
-    if (kind == kind_knight) return (side ? rank <= 2 : rank >= 8) ? promo_must : promo_may;
+        return to_bits & detail::last_rank_of ? promo_must : promo_may;
+    if (kind == kind_knight) return to_bits & detail::last_two_ranks_of ? promo_must : promo_may;
     return promo_may;
 }
 // promotion_status of the kind on `from` in cur_ply with the given side bit.

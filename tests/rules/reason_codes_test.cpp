@@ -151,6 +151,32 @@ TEST(ReasonCodes, PromotionAndPlacement) {
         EXPECT_EQ(can_stand_on(c.piece, c.square, c.side), c.expected) << c.square;
 }
 
+// The table behind promotion_status_nodrop against the rule read square by square: the zone
+// of the board squares, the target's rank for any index, every byte as the piece.
+TEST(ReasonCodes, PromotionStatusTableFollowsTheRanks) {
+    auto plain = [](int from, int to, int piece) {
+        const int kind = kind_of(piece);
+        if (!is_piece(piece) || (piece & promoted_bit) || kind == kind_gold || kind == 0)
+            return int{promo_never};
+        const int side = owner_of(piece);
+        to = target_of(to);
+        const bool from_in = is_board_square(from) && in_promotion_zone(side, from);
+        const bool to_in = is_board_square(to) && in_promotion_zone(side, to);
+        if (!from_in && !to_in) return int{promo_never};
+        const int rank = rank_of(to);
+        if (kind == kind_pawn || kind == kind_lance)
+            return int{rank == (side ? 1 : 9) ? promo_must : promo_may};
+        if (kind == kind_knight)
+            return int{(side ? rank <= 2 : rank >= 8) ? promo_must : promo_may};
+        return int{promo_may};
+    };
+    for (int piece = 0; piece < 256; ++piece)
+        for (int from = -2; from <= 150; ++from)
+            for (int to = 0; to < 256; to += 3)
+                ASSERT_EQ(promotion_status_nodrop(from, to, piece), plain(from, to, piece))
+                    << piece << " " << from << "-" << to;
+}
+
 TEST(ReasonCodes, EmptyHandSlotBelowTheHandEnd) {
     // A hand slot freed by a drop stays below the hand end: its byte is 0, the source empty.
     ASSERT_TRUE(set_sfen(sfen_of({{51, "k"}, {59, "K"}}, "GS", sente)));

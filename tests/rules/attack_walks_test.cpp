@@ -1,0 +1,164 @@
+// The table-driven walks of the attack primitives and the attack-map build against plain
+// step-by-step walks: the same squares in the same order (callers keep the first of equal
+// candidates), for every piece code on every square of play-out boards, walls and knight
+// jumps round the edges included.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "position/attack_map_origin.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/step_table.h"
+#include "rules_fixture.h"
+
+namespace quendo::test {
+namespace {
+
+using board_t = std::array<std::uint8_t, board_bytes>;
+
+std::vector<int> as_vector(const sq_list& list) {
+    return {list.square, list.square + list.count};
+}
+
+// The walk of each step in the kind's order: for moves own pieces and walls end it before,
+// enemy pieces end it after; for control only walls end it before.
+std::vector<int> plain_walk(const board_t& board, int s, int side, bool control) {
+    std::vector<int> out;
+    const int code = board[s];
+    const int kind = code & 0x0F;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = side ? -piece_steps[kind][i] : piece_steps[kind][i];
+        for (int t = step_from(s, step);; t += step) {
+            const int there = board[t];
+            if (there == wall_code || (!control && is_side_piece(there, side))) break;
+            out.push_back(t);
+            if (there != empty_code || !piece_slides[kind][i]) break;
+        }
+    }
+    if (out.size() > static_cast<std::size_t>(sq_list_capacity)) out.resize(sq_list_capacity);
+    return out;
+}
+
+// Tries every step of the code: one that lands on the target (unless a knight wraps round the
+// edge), or a sliding step along the line over empty squares.
+bool plain_attacks(const board_t& board, int code, int from, int target) {
+    if (!is_board_square(from) || !is_board_square(target) || !is_piece(code) || from == target)
+        return false;
+    const int line = step_between(from, target);
+    if (line == no_step) return false;
+    const int kind = code & 0x0F;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = is_sente_piece(code) ? -piece_steps[kind][i] : piece_steps[kind][i];
+        if (from + step == target) {
+            if (step_from(from, step) == target) return true;
+            continue;
+        }
+        if (step != line || !piece_slides[kind][i]) continue;
+        int s = from + step;
+        while (s != target && board[s] == empty_code) s += step;
+        if (s == target) return true;
+    }
+    return false;
+}
+
+std::vector<int> piece_codes() {
+    std::vector<int> codes;
+    for (int side : {gote, sente})
+        for (int kind = 1; kind <= 15; ++kind) codes.push_back(side | kind);
+    return codes;
+}
+
+class AttackWalks : public RulesTest {};
+
+TEST_F(AttackWalks, EveryCodeOnEverySquareWalksAsStepByStep) {
+    const auto positions = playout_positions(3, 90, 41);
+    int compared = 0;
+    for (std::size_t p = 0; p < positions.size(); p += 15) {
+        load_playout(positions[p]);
+        board_t base;
+        std::copy(cur_board, cur_board + board_bytes, base.begin());
+        for (int s = 11; s <= 99; ++s) {
+            if (!is_board_square(s)) continue;
+            for (int code : piece_codes()) {
+                board_t board = base;
+                board[s] = static_cast<std::uint8_t>(code);
+                sq_list out;
+                for (int side : {gote, sente}) {
+                    move_targets_on(board.data(), s, side, out);
+                    ASSERT_EQ(as_vector(out), plain_walk(board, s, side, false))
+                        << "moves of " << code << " on " << s << " for side " << side;
+                }
+                piece_control_on(board.data(), s, out);
+                ASSERT_EQ(as_vector(out), plain_walk(board, s, owner_of(code), true))
+                    << "control of " << code << " on " << s;
+                for (int t = 0; t < 112; ++t)
+                    ASSERT_EQ(code_attacks_on(board.data(), code, s, t),
+                              plain_attacks(board, code, s, t))
+                        << code << " on " << s << " to " << t;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+TEST_F(AttackWalks, AttackersOfOnListsThePlainAttackersInSlotOrder) {
+    for (const auto& p : playout_positions(4, 100, 5)) {
+        load_playout(p);
+        board_t board;
+        std::copy(cur_board, cur_board + board_bytes, board.begin());
+        for (int t = 11; t <= 99; ++t) {
+            if (!is_board_square(t)) continue;
+            for (int side : {gote, sente}) {
+                std::vector<int> plain;
+                for (int slot : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, king_slot(side)}) {
+                    const int a = cur_piece_list[slot];
+                    if (is_board_square(a) && is_side_piece(board[a], side) &&
+                        plain_attacks(board, board[a], a, t))
+                        plain.push_back(a);
+                }
+                sq_list out;
+                attackers_of_on(cur_board, cur_piece_list, t, side, sq_list_capacity, out);
+                ASSERT_EQ(as_vector(out), plain) << "square " << t << " side " << side;
+            }
+        }
+    }
+}
+
+// Every valid entry of one map, in order, square by square.
+std::vector<int> entries_of(const attack_table& map) {
+    std::vector<int> out;
+    for (int t = 0; t < 100; ++t)
+        for (int index : {0, 1}) {
+            out.push_back(-1);
+            for (int i = 0; i < map.count(t, index); ++i) out.push_back(map.attacker(t, index, i));
+        }
+    return out;
+}
+
+// build_attack_maps copies the full map into the free one when nothing is pinned; the
+// one-map builds walk each map on its own.
+TEST_F(AttackWalks, BothMapsEqualTheOneMapBuilds) {
+    int with_pins = 0, without_pins = 0;
+    for (const auto& p : playout_positions(6, 120, 23)) {
+        load_playout(p);
+        forget_attack_map_origin();
+        build_attack_maps();
+        const auto full = entries_of(attack_map.full);
+        const auto free = entries_of(attack_map.free);
+        (pin_list[0].count + pin_list[1].count ? with_pins : without_pins)++;
+        build_attack_map_raw();
+        ASSERT_EQ(entries_of(attack_map.full), full);
+        build_attack_map_free();
+        ASSERT_EQ(entries_of(attack_map.free), free);
+    }
+    EXPECT_GT(with_pins, 5);
+    EXPECT_GT(without_pins, 20);
+}
+
+}  // namespace
+}  // namespace quendo::test
