@@ -23,12 +23,24 @@ void append(int from, int to, int priority) {
                       0};
 }
 
+// True when a piece of side D other than its king on K may take on c. One look outward from c,
+// with the king lifted (which only opens lines, so it never hides a taker), is much cheaper
+// than the walk over the piece list, and most checkers stand where only the king could take.
+bool others_may_take(int K, int D, int c) {
+    const bool lift = is_board_square(K) && cur_board[K] == (D | kind_king);
+    if (lift) cur_board[K] = empty_code;
+    const bool attacked = is_attacked_on(cur_board, c, D);
+    if (lift) cur_board[K] = static_cast<std::uint8_t>(D | kind_king);
+    return attacked;
+}
+
 }  // namespace
 
-void movlist_add_captures_of(int /*K*/, int D, int c) {
+void movlist_add_captures_of(int K, int D, int c) {
     refresh_cur_pointers();
     if (!is_board_square(c)) return;
     D = D ? sente : gote;
+    if (!others_may_take(K, D, c)) return;
     const int v = piece_values.value[cur_board[c] & 0x0F];
     sq_list takers;
     attackers_of(c, D, 10, takers);

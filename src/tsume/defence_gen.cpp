@@ -27,7 +27,7 @@ void tsume_king_escapes(int K, int D, int) {
         if (!is_board_square(t)) continue;
         const int c = cur_board[t];
         if (c && owner_of(c) != attacker) continue;
-        if (is_attacked(t, attacker)) continue;
+        if (is_attacked_on(cur_board, t, attacker)) continue;
         list.entry[list.count++] =
             movlist_entry{static_cast<std::uint8_t>(K),
                           static_cast<std::uint8_t>(t),

@@ -22,6 +22,7 @@
 #include "tsume/long_search.h"
 #include "tsume/pn_shared.h"
 #include "tsume/quick_helpers.h"
+#include "tsume/scratch_array.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_state.h"
 
@@ -64,7 +65,7 @@ int play(int from, int to, int tag, Node node) {
 // origin and square) changes nothing and is not searched.
 struct twin_memo {
     int count = 0;
-    move2 moves[160];
+    scratch_array<move2, 160> moves;
     void add(int from, int to) {
         if (count < 160) moves[count++] = {from, to};
     }
@@ -80,7 +81,7 @@ struct twin_memo {
 // The defences met, for the solution table.
 struct defence_list {
     int count = 0;
-    move2 moves[200];
+    scratch_array<move2, 200> moves;
     void add(int from, int to) {
         if (count < 200) moves[count++] = {from, to};
     }
@@ -330,7 +331,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     movlist_t& list = cur_movlist();
     king_moves_and_captures(K, D, C, double_check);
     const int n = list.count;
-    movlist_entry defs[movlist_capacity];
+    scratch_array<movlist_entry, movlist_capacity> defs;
     for (int i = 0; i < n; ++i) defs[i] = list.entry[i];
 
     const bool want = solution_mode() && futility == 0;
@@ -419,8 +420,8 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
 
     if (n > 1) {
         int culprit = -1;
-        sum = long_and_quick_test(futility, D, defs, n, costs, plies, threshold - m, ply_limit,
-                                  culprit);
+        sum = long_and_quick_test(futility, D, defs.data(), n, costs, plies, threshold - m,
+                                  ply_limit, culprit);
         if (m + sum >= threshold) {
             st.fail(m + sum, defence_at(culprit >= 0 ? culprit : 0));
             return 0;

@@ -1,4 +1,6 @@
 // The entry of the long mate search and its attacker's nodes.
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
@@ -255,7 +257,9 @@ int long_or_node(int futility, int A, int threshold, int ply_limit) {
     hint_to_front_long();
     if (p + 1 <= tsume_max_ply) tsume_hint[p + 1].from = 0;
 
-    int pns[movlist_capacity] = {};
+    // The sweeps read the pn of each listed check only.
+    int pns[movlist_capacity];
+    std::fill_n(pns, cur_movlist().count, 0);
     int t = stored > 1 ? stored + 1 : 2;
     for (;;) {
         const int r = long_or_children(futility, A, t, pns, dep_at_entry, ply_limit);

@@ -20,6 +20,7 @@
 #include "tsume/defence_gen.h"
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"
+#include "tsume/scratch_array.h"
 #include "tsume/short_search.h"
 #include "tsume/shorten.h"
 #include "tsume/table_ops.h"
@@ -87,7 +88,7 @@ struct defence_state {
     int bound = -1;
     bool want = false;
     int recorded = 0;
-    move2 record[160];
+    scratch_array<move2, 160> record;
 
     void lost(int r, int from, int to) {
         if (r > best) best = r;

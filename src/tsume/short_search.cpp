@@ -28,6 +28,7 @@
 #include "tsume/order_search.h"
 #include "tsume/path_keys.h"
 #include "tsume/quick_helpers.h"
+#include "tsume/scratch_array.h"
 #include "tsume/shorten.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_exclude.h"
@@ -157,7 +158,7 @@ bool is_pawn_drop(int from) {
 // interposition steps overwrite.
 struct defence_record {
     int count = 0;
-    move2 moves[160];
+    scratch_array<move2, 160> moves;
     void restart(int from, int to) {
         count = 0;
         add(from, to);
@@ -173,7 +174,7 @@ struct defence_record {
 // The moves answered by a capture on their destination; their twins are not searched.
 struct move_memo {
     int count = 0;
-    move2 moves[128];
+    scratch_array<move2, 128> moves;
     void add(int from, int to) {
         if (count < 128) moves[count++] = {from, to};
     }

@@ -16,10 +16,20 @@ bool is_sente(int side) {
     return side != 0;
 }
 
+// Packs counts of kinds 1..7 read at count[kind * stride]. Every table probe packs a hand, so
+// the fields are or-ed in directly: each kind has its own bits, and a field starting from zero
+// needs no clearing.
+template <int stride, typename Count>
+hand_word pack_hand(const Count* count) {
+    const auto field = [count](int kind) {
+        return (static_cast<hand_word>(count[kind * stride]) & hand_word_mask(kind))
+               << hand_word_shift(kind);
+    };
+    return field(1) | field(2) | field(3) | field(4) | field(5) | field(6) | field(7);
+}
+
 hand_word hand_from_block(const std::uint8_t* block) {
-    hand_word h = 0;
-    for (int kind = 1; kind <= 7; ++kind) h = hand_word_with(h, kind, block[2 * kind]);
-    return h;
+    return pack_hand<2>(block);
 }
 
 // A defender's drop as the solution table keeps it: 1 a pawn, 8 any other kind.
@@ -46,9 +56,7 @@ hand_word tsume_hand_recounted(int side) {
         const int c = cur_board[s];
         if (c && owner_of(c) == owner) ++count[c & 7];
     }
-    hand_word h = 0;
-    for (int kind = 1; kind <= 7; ++kind) h = hand_word_with(h, kind, count[kind]);
-    return h;
+    return pack_hand<1>(count);
 }
 
 int table_from_of(int from) {

@@ -1,10 +1,12 @@
 // The mate tables: one table-driven case per store and probe rule.
 #include <gtest/gtest.h>
 
+#include "load_position.h"
 #include "tsume/kai_hash.h"
 #include "tsume/mate_hash.h"
 #include "tsume/mate_result.h"
 #include "tsume/table_alloc.h"
+#include "tsume/table_ops.h"
 #include "tsume/tsume_state.h"
 
 namespace quendo {
@@ -35,6 +37,35 @@ TEST(HandWord, CoversComparesEveryKind) {
         EXPECT_EQ(hand_covers(c.a, c.b), c.covers) << std::hex << c.a << " vs " << c.b;
     EXPECT_EQ(hand_word_count(make_hand_word(3, 1, 2, 0, 4, 1, 2), 5), 4);
     EXPECT_EQ(hand_word_total(make_hand_word(3, 1, 2, 0, 4, 1, 2)), 13);
+}
+
+// The probes pack a side's hand from the tallies or from the hand slots; both must give the
+// word make_hand_word builds from the same counts, every kind in its own field.
+TEST(HandWord, TalliesAndHandSlotsPackLikeMakeHandWord) {
+    struct Case {
+        int sente[8], gote[8];  // counts by kind 1..7
+    } cases[] = {
+        {{}, {}},
+        {{0, 18, 4, 4, 4, 4, 2, 2}, {}},
+        {{0, 1, 0, 2, 0, 3, 0, 1}, {0, 5, 3, 0, 1, 0, 2, 0}},
+        {{0, 0, 1, 1, 1, 1, 1, 1}, {0, 9, 0, 0, 3, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        ref::Pos pos;
+        pos.b[59] = ref::S | kind_king;
+        pos.b[51] = ref::G | kind_king;
+        for (int kind = 1; kind <= 7; ++kind) {
+            pos.hand[1][kind] = c.sente[kind];
+            pos.hand[0][kind] = c.gote[kind];
+        }
+        test::load_ref_position(pos);
+        for (int side : {sente, gote}) {
+            const int* n = side == sente ? c.sente : c.gote;
+            const hand_word want = make_hand_word(n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+            EXPECT_EQ(tsume_hand_of(side), want) << std::hex << want;
+            EXPECT_EQ(tsume_hand_recounted(side), want) << std::hex << want;
+        }
+    }
 }
 
 TEST(TableAlloc, ClampsEntryCountsToPowersOfTwo) {
