@@ -587,6 +587,18 @@ int root_move_adjust(int side, int from, int to, int piece, int captured, int ta
 // ---- root_search
 // ------------------------------------------------------------------------------------
 
+namespace {
+
+// The first move from index `from` on that is not a futile check, else the first from there;
+// -1 when no move is left.
+int first_unread_candidate(int side, const movlist_t& list, int from) {
+    for (int i = from; i < list.count; ++i)
+        if (!is_futile_check(side, list.entry[i].from, list.entry[i].to)) return i;
+    return from < list.count ? from : -1;
+}
+
+}  // namespace
+
 int root_search(int side, int /*mode*/, int seconds, int* values, int previous_score) {
     node_hash_alloc();
     movlist_t& list = movlist[0];
@@ -596,6 +608,9 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
     int alpha = -score_inf;
     bool any_finished = false;
     bool ran_out = false;
+    // Whether every move this level finished is mated, and the first move it did not finish.
+    bool finished_all_mated = true;
+    int first_unread = list.count;
     move_pair best_move =
         list.count > 0 ? move_pair{list.entry[0].from, list.entry[0].to} : move_pair{};
     root_refutations refutations;
@@ -637,6 +652,7 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
                 if (time_up) {
                     // The unfinished move's value means nothing.
                     ran_out = true;
+                    first_unread = i;
                     break;
                 }
                 searched = true;
@@ -654,6 +670,7 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
                 }
             }
             any_finished = true;
+            if (value > -score_inf) finished_all_mated = false;
             if (value > best || i == 0) {
                 const int adjusted = value + adjust_for(side, e, reply);
                 if (adjusted > best || i == 0) {
@@ -675,11 +692,25 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
         if (values[i] >= score_inf) break;
         if (root_time_over(seconds)) {
             time_up = 1;
+            first_unread = i + 1;
             break;
         }
     }
     re_search = 0;
     node_hash_free();
+    if (time_up && any_finished && finished_all_mated) {
+        // The time ran out after the moves read so far all lost to a mate. The best of them
+        // is a move the search has just seen lose, while the moves not yet read are unknown:
+        // the first of those (a futile check only when nothing else is left) is played, and
+        // the level reports the score held before it, as when no move finished.
+        const int unread = first_unread_candidate(side, list, first_unread);
+        if (unread >= 0) {
+            const move_pair move{list.entry[unread].from, list.entry[unread].to};
+            root_sort(values);
+            cur_move = move;
+            return previous_score;
+        }
+    }
     if (ran_out) {
         cur_move = best_move;
         if (!any_finished) {

@@ -152,6 +152,26 @@ TEST(ThinkCli, AFirstIterationOutOfTimeKeepsTheStaticValue) {
         << r.out;
 }
 
+TEST(ThinkCli, AnIterationOutOfTimeAfterAMatedMovePlaysAnUnreadOne) {
+    // Sente to move in a sparring game, behind. With a two-second limit the root steps leave
+    // the first level time for one root move, ▲７八角打, which loses to a mate; the time runs
+    // out while it reads the next, ▲３二銀打, a check the king can take. The think plays the
+    // first unread move that is not such a check, ▲４二銀打 (gote has no mate after it), and
+    // reports the root's static value rather than the lost game of a move it has seen lose.
+    const std::string file = data_dir() + "engine/timeout_after_mated_move.csa";
+    const CliResult r = run_cli(
+        {"engine", "think", "--file", file, "--level", "7", "--seconds", "2", "--deterministic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = fields_of(r.out);
+    EXPECT_EQ(f.at("status"), "1") << r.out;
+    EXPECT_EQ(f.at("move"), "+0042GI") << r.out;
+    const CliResult eval = run_cli({"engine", "eval", "--file", file});
+    ASSERT_EQ(eval.status, 0) << eval.err;
+    EXPECT_EQ("eval " + f.at("score").substr(0, f.at("score").find(' ')),
+              eval.out.substr(0, eval.out.find('\n')))
+        << r.out;
+}
+
 TEST(ThinkCli, SideNotToMove) {
     const CliResult r = run_cli({"engine", "think", "--side", "w", "--deterministic"});
     ASSERT_EQ(r.status, 0) << r.err;
