@@ -349,7 +349,8 @@ void plan_fork_move(int quick) {
                 if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
                 if (pv > value_of(ek_kind)) continue;
             }
-            const int promo = promotion_status_at(p, s);
+            // p is a board square and s an unmarked target: the status of the piece itself.
+            const int promo = promotion_status_nodrop(p, s, cur_board[p]);
             if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
             // One try of the move; true when p is done (no retry without promotion).
             auto attempt = [&](int to) {
