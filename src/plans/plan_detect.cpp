@@ -1,5 +1,6 @@
 #include "plans/plan_detect.h"
 
+#include "plans/plan_when_mask.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -26,11 +27,12 @@ plan_rule_fn rule_to_run(plan_order order, const plan_rule_row& row) {
 // Runs the rows of an order whose condition holds, in order.
 void run_order(plan_order order, const plan_rule_call& base) {
     const plan_rule_table t = plan_registry(order);
+    const unsigned holds = plan_when_mask(base);
+    plan_rule_call call = base;
     for (int i = 0; i < t.count; ++i) {
         const plan_rule_row& row = t.rows[i];
-        plan_rule_call call = base;
         call.row = row.row;
-        const bool ran = plan_row_runs(row.when, call);
+        const bool ran = (holds >> static_cast<unsigned>(row.when)) & 1u;
         if (plan_trace) plan_trace(order, row, ran);
         if (ran) rule_to_run(order, row)(call);
     }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "plans/plan_detect.h"
+#include "plans/plan_when_mask.h"
 #include "plans/rules_backrank.h"
 #include "plans/rules_castle_shapes.h"
 #include "plans/rules_castle_walls.h"
@@ -109,6 +110,19 @@ bool plan_row_runs(plan_when when, const plan_rule_call& call) {
             return call.quick == 0 && cur_ply <= 1 && search_level > 2;
     }
     return false;
+}
+
+unsigned plan_when_mask(const plan_rule_call& call) {
+    const bool not_quick = call.quick == 0;
+    const bool own = call.answer_mode == 0;
+    const auto bit = [](plan_when when, bool holds) {
+        return holds ? 1u << static_cast<unsigned>(when) : 0u;
+    };
+    return bit(plan_when::always, true) | bit(plan_when::not_quick, not_quick) |
+           bit(plan_when::own_plans, own) | bit(plan_when::not_quick_own_plans, not_quick && own) |
+           bit(plan_when::early_stage_or_not_quick, game_stage <= 1 || not_quick) |
+           bit(plan_when::stage_at_most_2, game_stage <= 2) |
+           bit(plan_when::not_quick_root_high_level, not_quick && cur_ply <= 1 && search_level > 2);
 }
 
 const char* plan_when_text(plan_when when) {

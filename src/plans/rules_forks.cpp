@@ -151,6 +151,17 @@ int fork_value(int from, int to) {
 
     int best = 0, second = 0, first_sq = 0, second_sq = 0;
     const bool from_in_zone = !drop && in_promotion_zone(side, from);
+    // Only an enemy piece, or a square where taking would promote, is ever rated; a fork needs
+    // two of them, and with fewer the second best stays 0. Most tries have fewer, so they are
+    // counted first and the rating is skipped for them.
+    int rated = 0;
+    for (int i = 0; i < targets.count && rated < 2; ++i) {
+        const int t = targets.square[i];
+        if (cur_board[t] != empty_code || move_gain != 0 ||
+            (stage <= 2 && !from_in_zone && promotion_status_nodrop(sq, t, piece) > 0))
+            ++rated;
+    }
+    if (rated < 2) return 0;
     for (int i = 0; i < targets.count; ++i) {
         const int t = targets.square[i];
         if (best_gain >= 25 && in_capture_list(t)) continue;
@@ -338,7 +349,8 @@ void plan_fork_move(int quick) {
                 if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
                 if (pv > value_of(ek_kind)) continue;
             }
-            const int promo = promotion_status_at(p, s);
+            // p is a board square and s an unmarked target: the status of the piece itself.
+            const int promo = promotion_status_nodrop(p, s, cur_board[p]);
             if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
             // One try of the move; true when p is done (no retry without promotion).
             auto attempt = [&](int to) {

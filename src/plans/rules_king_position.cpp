@@ -433,6 +433,26 @@ int king_fork_value(int from, int to, int /*type*/) {
         piece_on_square placed(sq, piece);
         move_targets(sq, v.side, targets);
     }
+    const bool may_promote = stage <= 1 || (stage == 2 && cur_ply <= 4);
+    // Only an enemy piece, or a square where taking would promote, is ever rated, and the fork
+    // must hit the king or a major piece: without two such targets, one of them serious, the
+    // answer is 0 whatever the rest finds. Most tries fail this, so it is counted first.
+    {
+        int rated = 0;
+        bool serious_seen = false;
+        for (int i = 0; i < targets.count; ++i) {
+            const int x = targets.square[i];
+            const int code = cur_board[x];
+            if (is_piece(code)) {
+                const int k = kind_of(code);
+                serious_seen = serious_seen || k == kind_king || target::is_major_kind(k);
+                ++rated;
+            } else if (gain != 0 || (may_promote && promotion_status_nodrop(sq, x, piece) > 0)) {
+                ++rated;
+            }
+        }
+        if (rated < 2 || !serious_seen) return 0;
+    }
     bool serious = false;
     int best = 0, second = 0, best_sq = 0, second_sq = 0;
     for (int i = 0; i < targets.count; ++i) {
@@ -449,7 +469,6 @@ int king_fork_value(int from, int to, int /*type*/) {
             continue;
         if (k == kind_king || target::is_major_kind(k)) serious = true;
 
-        const bool may_promote = stage <= 1 || (stage == 2 && cur_ply <= 4);
         const int m =
             may_promote && promotion_status_nodrop(sq, x, piece) > 0 ? promo_gain[km] : gain;
         if (k == 0 && m == 0) continue;

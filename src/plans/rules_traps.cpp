@@ -333,6 +333,21 @@ int entry_score(const trap_target& p, int from, int to) {
     return score <= 0 ? 1 : score;
 }
 
+// The step from the enemy slider guarding the target towards it, when a pawn dropped on that
+// line could cut the guard; 0 when the rule has nothing to look at.
+int pawn_drop_line_step(int target) {
+    if (!is_board_square(target)) return 0;
+    const int si = plan_context.side_index;
+    if (own_count(target) == 0 || enemy_count(target) == 0 || hand_count(si, kind_pawn) == 0)
+        return 0;
+    const int d = first_enemy(target);
+    if (!is_board_square(d) || !is_slider_code(cur_board[d])) return 0;
+    if (enemy_count(target) > own_count(target) &&
+        value_of(cur_board[target]) < value_of(cur_board[d]))
+        return 0;
+    return line_step_between(d, target);
+}
+
 // Looks at the enemy piece of one slot and proposes its attacks.
 void trap_one_piece(int slot, int answer_mode) {
     const int pos = cur_piece_list[slot];
@@ -406,22 +421,20 @@ void trap_one_piece(int slot, int answer_mode) {
 
 void plan_trap_piece(int, int answer_mode) {
     refresh_cur_pointers();
-    for (int slot = first_trap_slot(); slot <= 40; ++slot) trap_one_piece(slot, answer_mode);
+    for (int slot = first_trap_slot(); slot <= 40; ++slot) {
+        // An enemy pawn is looked at only for the pawn drop that cuts its guard's line: without
+        // that line there is nothing to plan, and its escape test is the costly part.
+        if (slot <= 18 && pawn_drop_line_step(cur_piece_list[slot]) == 0) continue;
+        trap_one_piece(slot, answer_mode);
+    }
 }
 
 void plan_pawn_drop_line(int target, int score) {
     refresh_cur_pointers();
-    if (!is_board_square(target)) return;
-    const int si = plan_context.side_index;
-    if (own_count(target) == 0 || enemy_count(target) == 0 || hand_count(si, kind_pawn) == 0)
-        return;
-    const int d = first_enemy(target);
-    if (!is_board_square(d) || !is_slider_code(cur_board[d])) return;
-    if (enemy_count(target) > own_count(target) &&
-        value_of(cur_board[target]) < value_of(cur_board[d]))
-        return;
-    const int step = line_step_between(d, target);
+    const int step = pawn_drop_line_step(target);
     if (step == 0) return;
+    const int si = plan_context.side_index;
+    const int d = first_enemy(target);
     const int side = plan_context.side_colour;
     const int pawn_slot = hand_slot(si, kind_pawn);
     for (int s = d + step; s != target && is_board_square(s); s += step) {

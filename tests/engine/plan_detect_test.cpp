@@ -12,6 +12,7 @@
 
 #include "analysis_support.h"
 #include "plans/plan_detect.h"
+#include "plans/plan_when_mask.h"
 #include "position/attack_maps.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
@@ -104,6 +105,31 @@ TEST(PlanRegistry, EveryRowBuilt) {
             if (!t.rows[i].rule) missing.push_back(t.rows[i].row);
         EXPECT_EQ(ranges(missing), "") << plan_order_name(order);
     }
+}
+
+// The detector reads every row's condition from one mask per order: over every call and node
+// state the conditions tell apart, the mask agrees with the condition read row by row.
+TEST(PlanRegistry, WhenMaskAgreesWithEachCondition) {
+    test::ScopedGlobals keep(cur_ply, search_level, game_stage);
+    for (int quick = 0; quick <= 1; ++quick)
+        for (int answer = 0; answer <= 1; ++answer)
+            for (int stage = 0; stage <= 3; ++stage)
+                for (int ply = 0; ply <= 2; ++ply)
+                    for (int level = 1; level <= 4; ++level) {
+                        game_stage = static_cast<std::uint8_t>(stage);
+                        cur_ply = ply;
+                        search_level = level;
+                        const plan_rule_call call{sente, quick, answer, 0, 0};
+                        const unsigned mask = plan_when_mask(call);
+                        for (int w = 0; w <= static_cast<int>(plan_when::not_quick_root_high_level);
+                             ++w) {
+                            const auto when = static_cast<plan_when>(w);
+                            EXPECT_EQ((mask >> w) & 1u, plan_row_runs(when, call) ? 1u : 0u)
+                                << plan_when_text(when) << ": quick " << quick << " answer "
+                                << answer << " stage " << stage << " ply " << ply << " level "
+                                << level;
+                        }
+                    }
 }
 
 // ---- Spy rules --------------------------------------------------------------------------------
