@@ -141,27 +141,36 @@ int entry_square(int c, int k, int ahead, int aside) {
 
 }  // namespace
 
-int attack_force(int c) {
+void attack_forces(int force[2]) {
     refresh_cur_pointers();
-    const int king = king_square_of(opponent_of(c));
-    if (king == 0) return 0;
-    int near = 0, far = 0, big = 0;
+    // By the attacking side's index: gote (0) attacks sente's king, sente (1) gote's.
+    const int king[2] = {king_square_of(sente), king_square_of(gote)};
+    int near[2] = {}, far[2] = {}, big[2] = {};
     for (int slot = 38; slot >= 1; --slot) {
         const int square = cur_piece_list[slot];
         if (!is_board_square(square)) continue;
         const int code = cur_board[square];
-        if (!is_piece(code) || owner_of(code) != c || kind_of(code) == kind_pawn) continue;
+        if (!is_piece(code) || kind_of(code) == kind_pawn) continue;
+        const int c = owner_of(code);
+        const int i = side_index(c);
+        if (king[i] == 0) continue;
         if (slot >= 35) {
-            if (!rook_held_at_home(c, square, code, king)) big += 2;
+            if (!rook_held_at_home(c, square, code, king[i])) big[i] += 2;
             continue;
         }
-        if (!near_enough(c, square, king)) continue;
-        if (board_distance(square, king) < 4)
-            ++near;
+        if (!near_enough(c, square, king[i])) continue;
+        if (board_distance(square, king[i]) < 4)
+            ++near[i];
         else
-            ++far;
+            ++far[i];
     }
-    return big + near + far / 2;
+    for (int i : {0, 1}) force[i] = big[i] + near[i] + far[i] / 2;
+}
+
+int attack_force(int c) {
+    int force[2];
+    attack_forces(force);
+    return force[side_index(c)];
 }
 
 int material_balance(int side) {

@@ -12,6 +12,8 @@ namespace quendo {
 // silvers, knights, lances and promoted pieces close to that king (those within king distance
 // 3 count 1, the others half), bishops and rooks 2 each. 0 when that king is not on the board.
 int attack_force(int c);
+// attack_force of both sides in one walk of the pieces, by side index (gote 0, sente 1).
+void attack_forces(int force[2]);
 
 // The side's material minus the other side's, in value units (the caller weights it), with the
 // corrections for placement, pawn counts and the opening class.

@@ -144,8 +144,7 @@ int evaluate(int side, int nostore, node_cache_t& cache, int alpha, int beta) {
     out.weight = w;
     out.zone_factor = h;
 
-    eval_attack_force[side_index(sente)] = attack_force(sente);
-    eval_attack_force[side_index(gote)] = attack_force(gote);
+    attack_forces(eval_attack_force);
     // The king-zone term reads the hand attack counts in every phase, so they are counted
     // here; big_piece_ownership recounts the same values where it runs.
     count_hand_attacks();

@@ -14,6 +14,7 @@
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
+#include "search/promotion_zones.h"
 
 namespace quendo {
 
@@ -73,10 +74,6 @@ int ahead(int side, int sq, int n) {
     if (!is_board_square(sq)) return 0;
     const int r = rank_of(sq) + (side ? -n : n);
     return r >= 1 && r <= 9 ? make_square(file_of(sq), r) : 0;
-}
-
-bool may_promote(int from, int to, int code) {
-    return is_board_square(from) && promotion_status_nodrop(from, to, code) != promo_never;
 }
 
 bool in_list(const attack_table& map, int square, int index, int piece_square) {
@@ -207,7 +204,7 @@ class exchange {
         a_ = free_map().count(to, ctx.ai);
         d_count_ = free_map().count(to, ctx.di);
         d_ = free_map().first(to, ctx.di);
-        promotes_ = may_promote(from, to, code);
+        promotes_ = may_promote_on_move(from, to, code);
         x_ = cv(promotes_ ? promote_code(code) : code);
     }
 
@@ -242,7 +239,7 @@ class exchange {
             const int s = next_attacker_on(from_, to_);
             if (s && pin_list[ctx.ai].find(s)) return v_ - x_ - p_;
             if (s && kind_of(cur_board[d_]) == kind_of(cur_board[from_])) {
-                if (may_promote(s, to_, cur_board[s]))
+                if (may_promote_on_move(s, to_, cur_board[s]))
                     return std::min(pg(cur_board[s]) + (is_piece(content_) ? cv(content_) : 0), v_);
                 const int r = v_ - p_;
                 return r == 0 ? 1 : r;
@@ -295,7 +292,7 @@ class exchange {
     // What the first defender gains by promoting as it takes back on `to`.
     int defender_promotion() const {
         const int code = cur_board[d_];
-        if (!may_promote(d_, to_, code)) return 0;
+        if (!may_promote_on_move(d_, to_, code)) return 0;
         const int kind = kind_of(code);
         int p = pg(code);
         const bool in_zone = in_promotion_zone(ctx.defender, d_);
@@ -310,7 +307,7 @@ class exchange {
         if (d_count_ < a_) {
             int r = (is_piece(content_) ? cv(content_) : 0) - x_ + 1 + dv;
             const int s = next_attacker_on(from_, to_);
-            if (s && may_promote(s, to_, cur_board[s])) r += pg(cur_board[s]);
+            if (s && may_promote_on_move(s, to_, cur_board[s])) r += pg(cur_board[s]);
             if (r > 0) return r;
         }
         const int r = v_ + (dv - x_);
@@ -322,6 +319,62 @@ class exchange {
     int a_ = 0, d_count_ = 0, d_ = 0, x_ = 0;
     bool promotes_ = false;
 };
+
+// A map entry that may gain something: the attacker's piece on `from` and the square `to`.
+struct scan_entry {
+    std::uint8_t from, to;
+};
+// Every square can list at most attack_list_capacity attackers of a side.
+constexpr int max_scan_entries = 81 * attack_list_capacity;
+
+// The entry i of the attack cell repeats a piece already listed: the map lists a piece's square
+// once more for the slider standing behind it, right after it, or third when another piece was
+// listed between the two.
+bool repeated_entry(const attack_cell& cell, int i) {
+    const int a = cell.from[i];
+    return (i > 0 && a == cell.from[i - 1]) || (i == 2 && a == cell.from[0]);
+}
+
+// The attacker's free-map entries that can gain anything, by square in ascending order and in
+// map order on a square, one per piece: captures of the defender's pieces, and steps onto
+// empty squares where the piece may promote. Returns their count.
+int gaining_entries(scan_entry* out) {
+    const std::uint8_t* board = cur_board;
+    const attack_table& free = free_map();
+    const attack_table& full = full_map();
+    const int ai = ctx.ai, di = ctx.di, defender = ctx.defender;
+    int n = 0;
+    // Every board square up to 99, file by file: a scan that stopped at 98 would never list a
+    // capture on sente's corner square.
+    for (int file = 1; file <= 9; ++file)
+        for (int t = make_square(file, 1); t <= make_square(file, 9); ++t) {
+            const attack_cell& cell = free.cell[t][ai];
+            const int count = cell.count;
+            if (count == 0) continue;
+            const int content = board[t];
+            if (is_piece(content) && owner_of(content) != defender) continue;
+            const int tk = is_piece(content) ? kind_of(content) : 0;
+            if (tk == 0) {
+                // Most map entries are plain steps onto empty squares, which gain nothing
+                // unless the piece promotes there (gross_gain answers 0). A king never
+                // promotes, so the king's rule below cannot apply.
+                for (int i = 0; i < count; ++i) {
+                    const int a = cell.from[i];
+                    if (repeated_entry(cell, i) || !may_promote_on_move(a, t, board[a])) continue;
+                    out[n++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(t)};
+                }
+                continue;
+            }
+            // A king never steps onto a square the defender covers, pinned guards included.
+            const bool covered = full.cell[t][di].count > 0;
+            for (int i = 0; i < count; ++i) {
+                const int a = cell.from[i];
+                if (repeated_entry(cell, i) || (covered && is_king(board[a]))) continue;
+                out[n++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(t)};
+            }
+        }
+    return n;
+}
 
 int nonpawn_in_hand(int index) {
     return hand_total(index) - hand_count(index, kind_pawn);
@@ -356,7 +409,7 @@ int gross_gain(int from, int to, int content, int side) {
     const int code = cur_board[from];
     const int kind = kind_of(code);
     int v = target_value(from, to, content);
-    const bool promoting = may_promote(from, to, code);
+    const bool promoting = may_promote_on_move(from, to, code);
     int p = 0;
     if (promoting)
         p = promotion_part(from, to);
@@ -385,7 +438,7 @@ int move_attacks_square(int from, int to, int target) {
     const int code = cur_board[from];
     if (!is_piece(code)) return 0;
     const bool promote =
-        (promotes(to) && can_promote_kind(kind_of(code))) || may_promote(from, t, code);
+        (promotes(to) && can_promote_kind(kind_of(code))) || may_promote_on_move(from, t, code);
     // The piece's walk from t would list the target unless an own piece stands there; the
     // attack test walks only the one line towards it.
     if (!is_board_square(target) || is_side_piece(cur_board[target], owner_of(code))) return 0;
@@ -410,129 +463,117 @@ int capture_list_build(int side, capture_list_t& list) {
     capture_context_for(side);
     const int ai = ctx.ai, di = ctx.di;
     const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
+    // The candidates first, then their gains: gross_gain and the tests after it call out of
+    // this file, so a scan that called them as it went could not keep its state in registers.
+    scan_entry found[max_scan_entries];
+    const int found_count = gaining_entries(found);
+
     int n = 0;
-    // Every board square up to 99: a scan that stopped at 98 would never list a capture on
-    // sente's corner square.
-    for (int t = 11; t <= 99 && n < capture_list_capacity; ++t) {
-        if (!is_board_square(t)) continue;
-        const int count = free_map().count(t, ai);
-        if (count == 0) continue;
+    for (int f = 0; f < found_count && n < capture_list_capacity; ++f) {
+        const int a = found[f].from, t = found[f].to;
         const int content = cur_board[t];
-        if (is_piece(content) && owner_of(content) != ctx.defender) continue;
         const int tk = is_piece(content) ? kind_of(content) : 0;
-        for (int i = 0; i < count && n < capture_list_capacity; ++i) {
-            const int a = free_map().attacker(t, ai, i);
-            // The map repeats a square for the slider behind it; one entry per piece.
-            if (i > 0 && a == free_map().attacker(t, ai, i - 1)) continue;
-            if (i == 2 && a == free_map().attacker(t, ai, 0)) continue;
-            const int code = cur_board[a];
-            const int kind = kind_of(code);
-            // A king never steps onto a square the defender covers, pinned guards included.
-            if (is_king(code) && full_map().count(t, di) > 0) continue;
-            // Most map entries are plain steps onto empty squares, which gain nothing unless
-            // the piece promotes there (gross_gain answers 0): skip them before its set-up.
-            if (tk == 0 && !may_promote(a, t, code)) continue;
-            int g = gross_gain(a, t, content, side);
-            if (g < 1) continue;
+        const int code = cur_board[a];
+        const int kind = kind_of(code);
+        const bool promo = may_promote_on_move(a, t, code);
+        int g = gross_gain(a, t, content, side);
+        if (g < 1) continue;
 
-            const bool promo = may_promote(a, t, code);
-            int zone_bonus = 0;
-            bool to_bonus = false, to_check = false;
-            if (tk == kind_pawn) {
-                if (kind > kind_lance || g < 4) {
-                    if (!pawn_in_hand) to_bonus = true;
-                } else if (near_enemy_max_kind(side, t) < 4) {
-                    if (!pawn_in_hand) {
-                        to_check = true;
-                    } else if (game_stage >= 2 && zone_attack_level(side, t) <= 1) {
-                        if (search_depth > 1) continue;
-                        g = 0;
-                    }
-                } else {
-                    g += 5;
-                }
-            } else if (tk == 0) {
-                if (game_stage < 3 || kind == kind_bishop || kind == kind_rook ||
-                    is_promoted(code)) {
-                    if (kind == kind_pawn) {
-                        const int u = zone_attack_level(side, t);
-                        if (u == 0) continue;
-                        if (u == 3) zone_bonus = 4;
-                    }
-                } else if (kind == kind_silver || kind == kind_gold ||
-                           near_enemy_max_kind(side, t) < 4) {
-                    const int e =
-                        cur_ply == 0 ? zone_attack_level(side, t) : king_zone_attack_level(side, t);
-                    const int reach = ctx.enemy_king != ctx.enemy_adjusted ? 5 : 4;
-                    if (e <= 1 && dist(t, ctx.enemy_king) >= reach) {
-                        if (cur_ply > 1 || nonpawn_in_hand(ai) > 1) continue;
-                        g = 0;
-                    }
-                    if (kind == kind_pawn && e > 2) zone_bonus = 4;
-                }
-                g += zone_bonus;
-            }
-
-            if (!to_bonus && !to_check && game_stage >= 2 && !is_big_kind(kind)) {
-                const int v = std::min(dist(t, ctx.enemy_king), dist(t, ctx.own_king));
-                int bonus = 0;
-                if (v <= 1) {
-                    bonus = 3;
-                } else if (v == 2) {
-                    const bool strong =
-                        (tk == kind_pawn && g > 3) || (kind == kind_pawn && tk == 0) ||
-                        (game_stage == 3 && kind >= kind_silver && dist(a, ctx.enemy_king) >= 3);
-                    bonus = strong ? 5 : 2;
-                } else if (v == 3 && kind == kind_pawn && tk == 0) {
-                    bonus = 2;
-                }
-                if (v >= 6) {
-                    if (g >= 1 && g <= 3) {
-                        g -= 1;
-                    } else if (kind != kind_pawn) {
-                        g -= 5;
-                        if (g <= 0) continue;
-                    }
+        int zone_bonus = 0;
+        bool to_bonus = false, to_check = false;
+        if (tk == kind_pawn) {
+            if (kind > kind_lance || g < 4) {
+                if (!pawn_in_hand) to_bonus = true;
+            } else if (near_enemy_max_kind(side, t) < 4) {
+                if (!pawn_in_hand) {
                     to_check = true;
-                } else if (bonus > zone_bonus) {
-                    g += bonus - zone_bonus;
+                } else if (game_stage >= 2 && zone_attack_level(side, t) <= 1) {
+                    if (search_depth > 1) continue;
+                    g = 0;
                 }
+            } else {
+                g += 5;
             }
-
-            if (!to_check) {
-                if (ctx.enemy_king && t == ahead(ctx.defender, ctx.enemy_king, 2)) g += 2;
-                if (ctx.own_king && t == ahead(ctx.attacker, ctx.own_king, 2)) g += 2;
-                if (kind == kind_pawn && promo) {
-                    const int s = next_attacker_on(a, t);
-                    if (s && is_rook_like(cur_board[s])) g += 2;
+        } else if (tk == 0) {
+            if (game_stage < 3 || kind == kind_bishop || kind == kind_rook || is_promoted(code)) {
+                if (kind == kind_pawn) {
+                    const int u = zone_attack_level(side, t);
+                    if (u == 0) continue;
+                    if (u == 3) zone_bonus = 4;
                 }
+            } else if (kind == kind_silver || kind == kind_gold ||
+                       near_enemy_max_kind(side, t) < 4) {
+                const int e =
+                    cur_ply == 0 ? zone_attack_level(side, t) : king_zone_attack_level(side, t);
+                const int reach = ctx.enemy_king != ctx.enemy_adjusted ? 5 : 4;
+                if (e <= 1 && dist(t, ctx.enemy_king) >= reach) {
+                    if (cur_ply > 1 || nonpawn_in_hand(ai) > 1) continue;
+                    g = 0;
+                }
+                if (kind == kind_pawn && e > 2) zone_bonus = 4;
             }
-
-            // Check step: a check costs nothing back; otherwise half of what the piece gives
-            // up by leaving its square.
-            if (tk && g > 1) g -= 1;
-            int c;
-            if (ctx.enemy_king && move_attacks_square(a, t, ctx.enemy_king)) {
-                c = 0;
-                if (free_map().count(t, di) == 0) g += kind == kind_rook && promo ? 6 : 3;
-            } else {
-                const bool flag =
-                    promo && (kind == kind_pawn || kind == kind_bishop || kind == kind_rook);
-                c = threat_value(a, flag ? t | promote_flag : t) / 2;
-            }
-            int net = g - c;
-            if (cur_ply <= 1) {
-                if (net <= 0) net = 0;
-            } else {
-                if (g < 1) continue;
-                if (net < 0) net = 0;
-            }
-            capture_entry& e = list.entry[n++];
-            e.attacker = static_cast<std::uint8_t>(a);
-            e.target = static_cast<std::uint8_t>(t);
-            e.net = static_cast<std::int16_t>(net);
-            e.gross = static_cast<std::int16_t>(g);
+            g += zone_bonus;
         }
+
+        if (!to_bonus && !to_check && game_stage >= 2 && !is_big_kind(kind)) {
+            const int v = std::min(dist(t, ctx.enemy_king), dist(t, ctx.own_king));
+            int bonus = 0;
+            if (v <= 1) {
+                bonus = 3;
+            } else if (v == 2) {
+                const bool strong =
+                    (tk == kind_pawn && g > 3) || (kind == kind_pawn && tk == 0) ||
+                    (game_stage == 3 && kind >= kind_silver && dist(a, ctx.enemy_king) >= 3);
+                bonus = strong ? 5 : 2;
+            } else if (v == 3 && kind == kind_pawn && tk == 0) {
+                bonus = 2;
+            }
+            if (v >= 6) {
+                if (g >= 1 && g <= 3) {
+                    g -= 1;
+                } else if (kind != kind_pawn) {
+                    g -= 5;
+                    if (g <= 0) continue;
+                }
+                to_check = true;
+            } else if (bonus > zone_bonus) {
+                g += bonus - zone_bonus;
+            }
+        }
+
+        if (!to_check) {
+            if (ctx.enemy_king && t == ahead(ctx.defender, ctx.enemy_king, 2)) g += 2;
+            if (ctx.own_king && t == ahead(ctx.attacker, ctx.own_king, 2)) g += 2;
+            if (kind == kind_pawn && promo) {
+                const int s = next_attacker_on(a, t);
+                if (s && is_rook_like(cur_board[s])) g += 2;
+            }
+        }
+
+        // Check step: a check costs nothing back; otherwise half of what the piece gives
+        // up by leaving its square.
+        if (tk && g > 1) g -= 1;
+        int c;
+        if (ctx.enemy_king && move_attacks_square(a, t, ctx.enemy_king)) {
+            c = 0;
+            if (free_map().count(t, di) == 0) g += kind == kind_rook && promo ? 6 : 3;
+        } else {
+            const bool flag =
+                promo && (kind == kind_pawn || kind == kind_bishop || kind == kind_rook);
+            c = threat_value(a, flag ? t | promote_flag : t) / 2;
+        }
+        int net = g - c;
+        if (cur_ply <= 1) {
+            if (net <= 0) net = 0;
+        } else {
+            if (g < 1) continue;
+            if (net < 0) net = 0;
+        }
+        capture_entry& e = list.entry[n++];
+        e.attacker = static_cast<std::uint8_t>(a);
+        e.target = static_cast<std::uint8_t>(t);
+        e.net = static_cast<std::int16_t>(net);
+        e.gross = static_cast<std::int16_t>(g);
     }
 
     for (int i = 0; i < n; ++i)

@@ -6,11 +6,13 @@
 
 #include "analysis_support.h"
 #include "position/attack_maps.h"
+#include "position/move_rules.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
+#include "search/promotion_zones.h"
 #include "support/board_text.h"
 
 namespace quendo {
@@ -148,6 +150,21 @@ TEST(CaptureList, HangingTargetsAndExchangeFlag) {
     update_exchange_flag();
     EXPECT_EQ(own_best_gain, capture_list[0].entry[0].net);
     EXPECT_EQ(exchange_rich, 0);
+}
+
+TEST(CaptureList, TablePromotionTestFollowsTheRules) {
+    // Every from index (hand slots and off-board values included), every to byte with and
+    // without its promotion flag, and every board byte, walls and empty squares included.
+    int mismatches = 0;
+    for (int from = -1; from < board_bytes; ++from)
+        for (int to = 0; to < 256; ++to)
+            for (int code = 0; code < 256; ++code) {
+                const bool rules =
+                    is_board_square(from) && promotion_status_nodrop(from, to, code) != promo_never;
+                if (may_promote_on_move(from, to, code) != rules && ++mismatches <= 5)
+                    ADD_FAILURE() << "from " << from << " to " << to << " code " << code;
+            }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
