@@ -135,32 +135,43 @@ int threat_loss(int a, int b, int p, int piece) {
 int threat_gain_direct(int a, int b, int c) {
     refresh_cur_pointers();
     if (!is_board_square(a)) return 0;
-    const int piece = cur_board[a];
+    const std::uint8_t* board = cur_board;
+    const int piece = board[a];
     if (kind_of(piece) <= kind_lance) return 0;
     b = target_of(b);
     if (!is_board_square(b)) return 0;
     const int side = owner_of(piece);
     const int k = side_index(side);
     const int o = 1 - k;
-    sq_list control;
-    piece_control(a, control);
+    const int own_king = make_piece(side, kind_king);
+    const attack_table& map = free_map();
+    // The piece's own walk (every square it attacks, rays ending at the first piece, in step
+    // order), with each square's cheap map tests made as it is met: most squares have no
+    // enemy attacker at all, and a list of them would only be walked again.
+    const int kind = kind_of(piece);
     int best = 0;
-    for (int i = 0; i < control.count; ++i) {
-        const int p = control.square[i];
-        const int on_p = cur_board[p];
-        if (p == b || is_enemy_piece(on_p, side) || F(p, o) == 0) continue;
-        if (on_p == make_piece(side, kind_king)) continue;
-        const int g = free_map().first(p, o);
-        const int attacker = cur_board[g];
-        if (g == c || attacker == empty_code) continue;
-        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
-        // Moving to b in between blocks the slider's attack on p.
-        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
-        const int loss = threat_loss(a, b, p, piece);
-        if (loss > best) {
-            best = loss;
-            threat_square = p;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = signed_step(piece, i);
+        const bool slides = piece_slides[kind][i] != 0;
+        for (int p = step_from(a, step); board[p] != wall_code; p += step) {
+            const int on_p = board[p];
+            if (p != b && !is_enemy_piece(on_p, side) && map.cell[p][o].count != 0 &&
+                on_p != own_king) {
+                const int g = map.cell[p][o].from[0];
+                const int attacker = board[g];
+                if (g != c && attacker != empty_code &&
+                    !(kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) &&
+                    direct_threat_counts(a, b, p, piece, g, side) &&
+                    // Moving to b in between blocks the slider's attack on p.
+                    !(is_slider_code(attacker) && strictly_between(g, b, p))) {
+                    const int loss = threat_loss(a, b, p, piece);
+                    if (loss > best) {
+                        best = loss;
+                        threat_square = p;
+                    }
+                }
+            }
+            if (on_p != empty_code || !slides) break;
         }
     }
     return best;
@@ -239,6 +250,8 @@ int threat_gain_line(int a, int b, int c) {
     const int piece = cur_board[a];
     if (!is_piece(piece)) return 0;
     const int side = owner_of(piece);
+    // Only a piece the opponent attacks can stand in front of an enemy slider.
+    if (F(a, 1 - side_index(side)) == 0) return 0;
     line_context m{a,
                    target_of(b),
                    piece,
@@ -246,7 +259,7 @@ int threat_gain_line(int a, int b, int c) {
                    side,
                    side_index(side),
                    1 - side_index(side)};
-    if (F(a, m.o) == 0 || !is_board_square(m.b)) return 0;
+    if (!is_board_square(m.b)) return 0;
     int best = 0;
     for (int i = 0; i < F(a, m.o); ++i) {
         const int x = free_map().attacker(a, m.o, i);
