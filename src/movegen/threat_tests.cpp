@@ -145,33 +145,45 @@ int threat_gain_direct(int a, int b, int c) {
     const int o = 1 - k;
     const int own_king = make_piece(side, kind_king);
     const attack_table& map = free_map();
-    // The piece's own walk (every square it attacks, rays ending at the first piece, in step
-    // order), with each square's cheap map tests made as it is met: most squares have no
-    // enemy attacker at all, and a list of them would only be walked again.
-    const int kind = kind_of(piece);
     int best = 0;
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int step = signed_step(piece, i);
-        const bool slides = piece_slides[kind][i] != 0;
-        for (int p = step_from(a, step); board[p] != wall_code; p += step) {
+    // A square the piece attacks matters when the opponent attacks it too and it is empty or
+    // holds one of our pieces other than the king.
+    auto contested = [&](int p, int on_p) {
+        return map.cell[p][o].count != 0 && p != b &&
+               (on_p == empty_code || (owner_of(on_p) == side && on_p != own_king));
+    };
+    auto square = [&](int p, int on_p) {
+        const int g = map.cell[p][o].from[0];
+        const int attacker = board[g];
+        if (g == c || attacker == empty_code) return;
+        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) return;
+        if (!direct_threat_counts(a, b, p, piece, g, side)) return;
+        // Moving to b in between blocks the slider's attack on p.
+        if (is_slider_code(attacker) && strictly_between(g, b, p)) return;
+        const int loss = threat_loss(a, b, p, piece);
+        if (loss > best) {
+            best = loss;
+            threat_square = p;
+        }
+    };
+    // The piece's own walk: every square it attacks, rays ending at the first piece, in step
+    // order (the first of equal losses is kept). Only a knight's jumps can wrap round the
+    // board's edge; every other step meets a wall byte first.
+    const int kind = kind_of(piece);
+    const int sign = side ? -1 : 1;
+    const int steps = piece_step_count[kind];
+    for (int i = 0; i < steps; ++i) {
+        const int step = sign * piece_steps[kind][i];
+        int p = kind == kind_knight ? step_from(a, step) : a + step;
+        if (!piece_slides[kind][i]) {
+            if (board[p] != wall_code && contested(p, board[p])) square(p, board[p]);
+            continue;
+        }
+        for (;; p += step) {
             const int on_p = board[p];
-            if (p != b && !is_enemy_piece(on_p, side) && map.cell[p][o].count != 0 &&
-                on_p != own_king) {
-                const int g = map.cell[p][o].from[0];
-                const int attacker = board[g];
-                if (g != c && attacker != empty_code &&
-                    !(kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) &&
-                    direct_threat_counts(a, b, p, piece, g, side) &&
-                    // Moving to b in between blocks the slider's attack on p.
-                    !(is_slider_code(attacker) && strictly_between(g, b, p))) {
-                    const int loss = threat_loss(a, b, p, piece);
-                    if (loss > best) {
-                        best = loss;
-                        threat_square = p;
-                    }
-                }
-            }
-            if (on_p != empty_code || !slides) break;
+            if (on_p == wall_code) break;
+            if (contested(p, on_p)) square(p, on_p);
+            if (on_p != empty_code) break;
         }
     }
     return best;
