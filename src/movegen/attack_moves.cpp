@@ -34,6 +34,36 @@ bool is_orthogonal(int step) {
     return step == 1 || step == -1 || step == 10 || step == -10;
 }
 
+// Which pieces are near enough to a target to be asked for their moves, by the file and
+// rank distances: a pawn within one file and two ranks, a lance within one file, a knight
+// within two files, any other piece within two files and two ranks (bishops and rooks are
+// always asked). near[from][target] holds one bit per class.
+struct near_classes {
+    std::uint8_t near[100][100] = {};
+};
+constexpr std::uint8_t near_pawn = 1, near_lance = 2, near_knight = 4, near_other = 8;
+constexpr near_classes near_table = [] {
+    near_classes t;
+    for (int a = 0; a < 100; ++a)
+        for (int b = 0; b < 100; ++b) {
+            const int fd = a / 10 > b / 10 ? a / 10 - b / 10 : b / 10 - a / 10;
+            const int rd = a % 10 > b % 10 ? a % 10 - b % 10 : b % 10 - a % 10;
+            int bits = 0;
+            if (fd <= 1 && rd <= 2) bits |= near_pawn;
+            if (fd <= 1) bits |= near_lance;
+            if (fd <= 2) bits |= near_knight;
+            if (fd <= 2 && rd <= 2) bits |= near_other;
+            t.near[a][b] = static_cast<std::uint8_t>(bits);
+        }
+    return t;
+}();
+constexpr int near_bit(int kind) {
+    return kind == kind_pawn     ? near_pawn
+           : kind == kind_lance  ? near_lance
+           : kind == kind_knight ? near_knight
+                                 : near_other;
+}
+
 // The generator's context, set at the start of every call.
 struct attack_context {
     int target;
@@ -127,20 +157,8 @@ bool Generator::board_moves() {
         const int code = board_[from];
         if (!is_side_piece(code, c_.side)) continue;
         const int kind = kind_of(code);
-        const int fd = std::abs(file_table[from] - c_.file);
-        const int rd = std::abs(rank_table[from] - c_.rank);
-        bool near = true;
-        if (slot >= 35 && slot <= 38)
-            near = true;
-        else if (kind == kind_pawn)
-            near = fd <= 1 && rd <= 2;
-        else if (kind == kind_lance)
-            near = fd <= 1;
-        else if (kind == kind_knight)
-            near = fd <= 2;
-        else
-            near = fd <= 2 && rd <= 2;
-        if (!near) continue;
+        if (!(slot >= 35 && slot <= 38) && !(near_table.near[from][c_.target] & near_bit(kind)))
+            continue;
         // A piece that already attacks the target adds nothing.
         if (code_attacks_on(board_, code, from, c_.target)) continue;
 
