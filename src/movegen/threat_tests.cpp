@@ -146,20 +146,23 @@ int threat_gain_direct(int a, int b, int c) {
     const int own_king = make_piece(side, kind_king);
     const attack_table& map = free_map();
     int best = 0;
-    // A square the piece attacks matters when the opponent attacks it too and it is empty or
-    // holds one of our pieces other than the king.
+    // A square the piece attacks matters when the opponent attacks it too, it is empty or
+    // holds one of our pieces other than the king, and its first attacker is not the one
+    // ignored, nor a pawn against more than a pawn.
     auto contested = [&](int p, int on_p) {
-        return map.cell[p][o].count != 0 && p != b &&
-               (on_p == empty_code || (owner_of(on_p) == side && on_p != own_king));
-    };
-    auto square = [&](int p, int on_p) {
+        if (map.cell[p][o].count == 0 || p == b) return false;
+        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) return false;
         const int g = map.cell[p][o].from[0];
         const int attacker = board[g];
-        if (g == c || attacker == empty_code) return;
-        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) return;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) return;
+        if (g == c || attacker == empty_code) return false;
+        return !(kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn);
+    };
+    auto square = [&](int p) {
+        const int g = map.cell[p][o].from[0];
+        const int attacker = board[g];
         // Moving to b in between blocks the slider's attack on p.
         if (is_slider_code(attacker) && strictly_between(g, b, p)) return;
+        if (!direct_threat_counts(a, b, p, piece, g, side)) return;
         const int loss = threat_loss(a, b, p, piece);
         if (loss > best) {
             best = loss;
@@ -176,13 +179,13 @@ int threat_gain_direct(int a, int b, int c) {
         const int step = sign * piece_steps[kind][i];
         int p = kind == kind_knight ? step_from(a, step) : a + step;
         if (!piece_slides[kind][i]) {
-            if (board[p] != wall_code && contested(p, board[p])) square(p, board[p]);
+            if (board[p] != wall_code && contested(p, board[p])) square(p);
             continue;
         }
         for (;; p += step) {
             const int on_p = board[p];
             if (on_p == wall_code) break;
-            if (contested(p, on_p)) square(p, on_p);
+            if (contested(p, on_p)) square(p);
             if (on_p != empty_code) break;
         }
     }
