@@ -34,6 +34,36 @@ bool is_orthogonal(int step) {
     return step == 1 || step == -1 || step == 10 || step == -10;
 }
 
+// Which pieces are near enough to a target to be asked for their moves, by the file and
+// rank distances: a pawn within one file and two ranks, a lance within one file, a knight
+// within two files, any other piece within two files and two ranks (bishops and rooks are
+// always asked). near[from][target] holds one bit per class.
+struct near_classes {
+    std::uint8_t near[100][100] = {};
+};
+constexpr std::uint8_t near_pawn = 1, near_lance = 2, near_knight = 4, near_other = 8;
+constexpr near_classes near_table = [] {
+    near_classes t;
+    for (int a = 0; a < 100; ++a)
+        for (int b = 0; b < 100; ++b) {
+            const int fd = a / 10 > b / 10 ? a / 10 - b / 10 : b / 10 - a / 10;
+            const int rd = a % 10 > b % 10 ? a % 10 - b % 10 : b % 10 - a % 10;
+            int bits = 0;
+            if (fd <= 1 && rd <= 2) bits |= near_pawn;
+            if (fd <= 1) bits |= near_lance;
+            if (fd <= 2) bits |= near_knight;
+            if (fd <= 2 && rd <= 2) bits |= near_other;
+            t.near[a][b] = static_cast<std::uint8_t>(bits);
+        }
+    return t;
+}();
+constexpr int near_bit(int kind) {
+    return kind == kind_pawn     ? near_pawn
+           : kind == kind_lance  ? near_lance
+           : kind == kind_knight ? near_knight
+                                 : near_other;
+}
+
 // The generator's context, set at the start of every call.
 struct attack_context {
     int target;
@@ -62,6 +92,9 @@ class Generator {
     int F(int square, int index) const { return free_.count(square, index); }
 
     int move_score(int from, int d, int mover_value) const;
+    // One move of the piece on `from` to d: appends it (promoted first) when the piece
+    // there attacks the target; false once the list is full.
+    bool move_to(int from, int code, int kind, int d, bool one_step, int mover_value);
     int drop_score(int kind, int v) const;
     bool line_test(int kind, int a1) const;
     bool open_line(int slider, int step);
@@ -124,63 +157,58 @@ bool Generator::board_moves() {
         const int code = board_[from];
         if (!is_side_piece(code, c_.side)) continue;
         const int kind = kind_of(code);
-        const int fd = std::abs(file_of(from) - c_.file), rd = std::abs(rank_of(from) - c_.rank);
-        bool near = true;
-        if (slot >= 35 && slot <= 38)
-            near = true;
-        else if (kind == kind_pawn)
-            near = fd <= 1 && rd <= 2;
-        else if (kind == kind_lance)
-            near = fd <= 1;
-        else if (kind == kind_knight)
-            near = fd <= 2;
-        else
-            near = fd <= 2 && rd <= 2;
-        if (!near) continue;
-
-        const std::uint8_t saved = board_[c_.target];
-        board_[c_.target] = empty_code;
-        sq_list targets;
-        move_targets(from, c_.side, targets);
-        board_[c_.target] = saved;
-        if (targets.count == 0 || targets.contains(c_.target)) continue;
+        if (!(slot >= 35 && slot <= 38) && !(near_table.near[from][c_.target] & near_bit(kind)))
+            continue;
+        // A piece that already attacks the target adds nothing.
+        if (code_attacks_on(board_, code, from, c_.target)) continue;
 
         const int mover_value = V(unpromoted_kind(code));
         const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
                               kind == kind_king || (kind >= 9 && kind <= 13);
-        for (int i = 0; i < targets.count; ++i) {
-            const int d = targets.square[i];
-            if (one_step && distance_table[d][c_.target] > 1) continue;
-            if (kind == kind_king && full_.count(d, c_.oi) != 0) continue;
-            const int status = promotion_status_nodrop(from, d, code);
-            if (status == promo_never) {
-                bool on_line = true;
-                if (kind == kind_pawn || kind == kind_lance)
-                    on_line = file_of(d) == c_.file;
-                else if (kind == kind_rook)
-                    on_line = file_of(d) == c_.file || rank_of(d) == c_.rank;
-                else if (kind == kind_bishop)
-                    on_line = file_of(d) - rank_of(d) == c_.file - c_.rank ||
-                              file_of(d) + rank_of(d) == c_.file + c_.rank;
-                if (!on_line) continue;
-            }
-            int score = -1000;
-            for (int promoted = 1; promoted >= 0; --promoted) {
-                if (promoted && status == promo_never) continue;
-                if (!promoted && status == promo_must) continue;
-                const int placed = promoted ? promote_code(code) : code;
-                const std::uint8_t under = board_[d];
-                board_[d] = static_cast<std::uint8_t>(placed);
-                const bool hits = code_attacks_on(board_, placed, d, c_.target);
-                board_[d] = under;
-                if (!hits) continue;
-                if (score == -1000) score = move_score(from, d, mover_value);
-                const bool ok = promoted ? append(from, d | promote_flag,
-                                                  score < 50 ? score + 1 : score + G(code))
-                                         : append(from, d, score);
-                if (!ok) return false;
+        // The piece's moves in step order, each ray up to the first piece.
+        for (int i = 0; i < piece_step_count[kind]; ++i) {
+            const int step = signed_step(code, i);
+            const bool slides = piece_slides[kind][i] != 0;
+            for (int d = step_from(from, step);; d += step) {
+                const int there = board_[d];
+                if (there == wall_code || is_side_piece(there, c_.side)) break;
+                if (!move_to(from, code, kind, d, one_step, mover_value)) return false;
+                if (there != empty_code || !slides) break;
             }
         }
+    }
+    return true;
+}
+
+bool Generator::move_to(int from, int code, int kind, int d, bool one_step, int mover_value) {
+    if (one_step && distance_table[d][c_.target] > 1) return true;
+    if (kind == kind_king && full_.count(d, c_.oi) != 0) return true;
+    // No piece reaches the target from a square off all its lines and knight jumps.
+    if (step_between(d, c_.target) == no_step) return true;
+    const int status = promotion_status_nodrop(from, d, code);
+    if (status == promo_never) {
+        bool on_line = true;
+        if (kind == kind_pawn || kind == kind_lance)
+            on_line = file_table[d] == c_.file;
+        else if (kind == kind_rook)
+            on_line = file_table[d] == c_.file || rank_table[d] == c_.rank;
+        else if (kind == kind_bishop)
+            on_line = file_table[d] - rank_table[d] == c_.file - c_.rank ||
+                      file_table[d] + rank_table[d] == c_.file + c_.rank;
+        if (!on_line) return true;
+    }
+    int score = -1000;
+    for (int promoted = 1; promoted >= 0; --promoted) {
+        if (promoted && status == promo_never) continue;
+        if (!promoted && status == promo_must) continue;
+        const int placed = promoted ? promote_code(code) : code;
+        // The walk from d never reads d itself, so the piece need not be put there.
+        if (!code_attacks_on(board_, placed, d, c_.target)) continue;
+        if (score == -1000) score = move_score(from, d, mover_value);
+        const bool ok =
+            promoted ? append(from, d | promote_flag, score < 50 ? score + 1 : score + G(code))
+                     : append(from, d, score);
+        if (!ok) return false;
     }
     return true;
 }

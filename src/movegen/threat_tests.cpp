@@ -135,32 +135,58 @@ int threat_loss(int a, int b, int p, int piece) {
 int threat_gain_direct(int a, int b, int c) {
     refresh_cur_pointers();
     if (!is_board_square(a)) return 0;
-    const int piece = cur_board[a];
+    const std::uint8_t* board = cur_board;
+    const int piece = board[a];
     if (kind_of(piece) <= kind_lance) return 0;
     b = target_of(b);
     if (!is_board_square(b)) return 0;
     const int side = owner_of(piece);
     const int k = side_index(side);
     const int o = 1 - k;
-    sq_list control;
-    piece_control(a, control);
+    const int own_king = make_piece(side, kind_king);
+    const attack_table& map = free_map();
     int best = 0;
-    for (int i = 0; i < control.count; ++i) {
-        const int p = control.square[i];
-        const int on_p = cur_board[p];
-        if (p == b || is_enemy_piece(on_p, side) || F(p, o) == 0) continue;
-        if (on_p == make_piece(side, kind_king)) continue;
-        const int g = free_map().first(p, o);
-        const int attacker = cur_board[g];
-        if (g == c || attacker == empty_code) continue;
-        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
+    // A square the piece attacks matters when the opponent attacks it too, it is empty or
+    // holds one of our pieces other than the king, and its first attacker is not the one
+    // ignored, nor a pawn against more than a pawn.
+    auto contested = [&](int p, int on_p) {
+        if (map.cell[p][o].count == 0 || p == b) return false;
+        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) return false;
+        const int g = map.cell[p][o].from[0];
+        const int attacker = board[g];
+        if (g == c || attacker == empty_code) return false;
+        return !(kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn);
+    };
+    auto square = [&](int p) {
+        const int g = map.cell[p][o].from[0];
+        const int attacker = board[g];
         // Moving to b in between blocks the slider's attack on p.
-        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
+        if (is_slider_code(attacker) && strictly_between(g, b, p)) return;
+        if (!direct_threat_counts(a, b, p, piece, g, side)) return;
         const int loss = threat_loss(a, b, p, piece);
         if (loss > best) {
             best = loss;
             threat_square = p;
+        }
+    };
+    // The piece's own walk: every square it attacks, rays ending at the first piece, in step
+    // order (the first of equal losses is kept). Only a knight's jumps can wrap round the
+    // board's edge; every other step meets a wall byte first.
+    const int kind = kind_of(piece);
+    const int sign = side ? -1 : 1;
+    const int steps = piece_step_count[kind];
+    for (int i = 0; i < steps; ++i) {
+        const int step = sign * piece_steps[kind][i];
+        int p = kind == kind_knight ? step_from(a, step) : a + step;
+        if (!piece_slides[kind][i]) {
+            if (board[p] != wall_code && contested(p, board[p])) square(p);
+            continue;
+        }
+        for (;; p += step) {
+            const int on_p = board[p];
+            if (on_p == wall_code) break;
+            if (contested(p, on_p)) square(p);
+            if (on_p != empty_code) break;
         }
     }
     return best;
@@ -239,6 +265,8 @@ int threat_gain_line(int a, int b, int c) {
     const int piece = cur_board[a];
     if (!is_piece(piece)) return 0;
     const int side = owner_of(piece);
+    // Only a piece the opponent attacks can stand in front of an enemy slider.
+    if (F(a, 1 - side_index(side)) == 0) return 0;
     line_context m{a,
                    target_of(b),
                    piece,
@@ -246,7 +274,7 @@ int threat_gain_line(int a, int b, int c) {
                    side,
                    side_index(side),
                    1 - side_index(side)};
-    if (F(a, m.o) == 0 || !is_board_square(m.b)) return 0;
+    if (!is_board_square(m.b)) return 0;
     int best = 0;
     for (int i = 0; i < F(a, m.o); ++i) {
         const int x = free_map().attacker(a, m.o, i);

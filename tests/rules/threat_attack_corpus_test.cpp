@@ -1,0 +1,99 @@
+// The threat values and the attack-square generator over the position corpus, each folded
+// into one digest.
+//
+// Both walk a piece's steps and keep the first of equal candidates (threat_square, the order
+// of the attack-move list), so an answer depends on the order of the walk as much as on its
+// squares. The digests were taken from the first forms of these routines, which listed every
+// square (piece_control, move_targets) and then filtered the list; the walks that replaced
+// them must give the same values, squares and lists in the same order. A change that means to
+// alter what they answer takes the new digests from this test's failure message.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "movegen/attack_moves.h"
+#include "movegen/material_tests.h"
+#include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "rules_fixture.h"
+#include "search/node_state.h"
+
+namespace quendo::test {
+namespace {
+
+// FNV-1a over 32-bit values.
+struct digest {
+    std::uint64_t value = 14695981039346656037ull;
+    void add(int v) {
+        for (int i = 0; i < 4; ++i) {
+            value ^= static_cast<std::uint32_t>(v) >> (8 * i) & 0xFF;
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+struct corpus_digests {
+    digest direct, line, attack_moves;
+    int positions = 0;
+};
+
+// For each piece of either side and each of its move targets: both threat values, with no
+// attacker ignored and with the piece's first enemy attacker ignored, and the square each
+// one names. For each board square and either side: the attack moves of modes 0 and 5.
+corpus_digests fold_corpus() {
+    corpus_digests out;
+    for (const std::string& text : read_corpus()) {
+        if (!set_sfen(text)) continue;
+        ++out.positions;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        game_stage = static_cast<std::uint8_t>(game_phase());
+        build_attack_maps();
+        for (int side : {sente, gote}) {
+            const int o = 1 - side_index(side);
+            for (int a = 11; a <= 99; ++a) {
+                if (!is_board_square(a) || !is_side_piece(cur_board[a], side)) continue;
+                sq_list targets;
+                move_targets(a, side, targets);
+                const int ignored = attack_map.free.first(a, o);
+                for (int i = 0; i < targets.count; ++i) {
+                    const int b = targets.square[i];
+                    for (int c : {0, ignored}) {
+                        threat_square = 0;
+                        out.direct.add(threat_gain_direct(a, b, c));
+                        out.direct.add(threat_square);
+                        threat_square = 0;
+                        out.line.add(threat_gain_line(a, b, c));
+                        out.line.add(threat_square);
+                    }
+                }
+            }
+            for (int t = 11; t <= 99; ++t) {
+                if (!is_board_square(t)) continue;
+                for (int mode : {0, 5}) {
+                    out.attack_moves.add(gen_attack_moves(t, side, mode));
+                    for (int i = 0; i < attack_move_list.count; ++i) {
+                        const attack_move_entry& e = attack_move_list.entry[i];
+                        out.attack_moves.add(e.from << 16 | e.to << 8 | e.score);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class ThreatAttackCorpus : public RulesTest {};
+
+TEST_F(ThreatAttackCorpus, WalksGiveTheAnswersOfTheListedSquares) {
+    const corpus_digests d = fold_corpus();
+    ASSERT_GE(d.positions, 2000);
+    EXPECT_EQ(d.direct.value, 0x32d4c88e90c1ed82ull) << "threat_gain_direct";
+    EXPECT_EQ(d.line.value, 0xc0240cb32f6019f1ull) << "threat_gain_line";
+    EXPECT_EQ(d.attack_moves.value, 0xca70779f512765aeull) << "gen_attack_moves";
+}
+
+}  // namespace
+}  // namespace quendo::test
