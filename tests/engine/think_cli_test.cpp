@@ -133,23 +133,29 @@ TEST(ThinkCli, TraceShowsTheReadingWithoutChangingTheThink) {
     EXPECT_EQ(rest, plain.out);
 }
 
+// A level-7 think of the record with a two-second limit (half a second of search) that runs out
+// of time in its first level: it plays `move` and reports the root's static value.
+void expect_timed_out_think(const std::string& file, const std::string& move) {
+    const CliResult r = run_cli(
+        {"engine", "think", "--file", file, "--level", "7", "--seconds", "2", "--deterministic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = fields_of(r.out);
+    EXPECT_EQ(f.at("status"), "1") << r.out;
+    EXPECT_EQ(f.at("move"), move) << r.out;
+    const CliResult eval = run_cli({"engine", "eval", "--file", file});
+    ASSERT_EQ(eval.status, 0) << eval.err;
+    EXPECT_EQ("eval " + f.at("score").substr(0, f.at("score").find(' ')),
+              eval.out.substr(0, eval.out.find('\n')))
+        << r.out;
+}
+
 TEST(ThinkCli, AFirstIterationOutOfTimeKeepsTheStaticValue) {
     // Gote to move in a sparring game, ahead. With a two-second limit (half a second of
     // search) the root mate and threat searches leave the first level no time to finish its
     // first root move: the think plays that move and reports the root's static value, not a
     // lost game.
     const std::string file = data_dir() + "engine/first_iteration_timeout.csa";
-    const CliResult r = run_cli(
-        {"engine", "think", "--file", file, "--level", "7", "--seconds", "2", "--deterministic"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto f = fields_of(r.out);
-    EXPECT_EQ(f.at("status"), "1") << r.out;
-    EXPECT_EQ(f.at("move"), "-7365KE") << r.out;
-    const CliResult eval = run_cli({"engine", "eval", "--file", file});
-    ASSERT_EQ(eval.status, 0) << eval.err;
-    EXPECT_EQ("eval " + f.at("score").substr(0, f.at("score").find(' ')),
-              eval.out.substr(0, eval.out.find('\n')))
-        << r.out;
+    expect_timed_out_think(file, "-7365KE");
 }
 
 TEST(ThinkCli, AnIterationOutOfTimeAfterAMatedMovePlaysAnUnreadOne) {
@@ -159,17 +165,7 @@ TEST(ThinkCli, AnIterationOutOfTimeAfterAMatedMovePlaysAnUnreadOne) {
     // first unread move that is not such a check, ▲４二銀打 (gote has no mate after it), and
     // reports the root's static value rather than the lost game of a move it has seen lose.
     const std::string file = data_dir() + "engine/timeout_after_mated_move.csa";
-    const CliResult r = run_cli(
-        {"engine", "think", "--file", file, "--level", "7", "--seconds", "2", "--deterministic"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto f = fields_of(r.out);
-    EXPECT_EQ(f.at("status"), "1") << r.out;
-    EXPECT_EQ(f.at("move"), "+0042GI") << r.out;
-    const CliResult eval = run_cli({"engine", "eval", "--file", file});
-    ASSERT_EQ(eval.status, 0) << eval.err;
-    EXPECT_EQ("eval " + f.at("score").substr(0, f.at("score").find(' ')),
-              eval.out.substr(0, eval.out.find('\n')))
-        << r.out;
+    expect_timed_out_think(file, "+0042GI");
 }
 
 TEST(ThinkCli, SideNotToMove) {
