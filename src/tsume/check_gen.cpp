@@ -1,5 +1,6 @@
 #include "tsume/check_gen.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -159,10 +160,10 @@ bool checks_from(int code, int to) {
     return piece_code_attacks(code, to, oute_state.king);
 }
 
-bool on_king_line(int kind, int to) {
+inline bool on_king_line(int kind, int to) {
     const int st = step_between(to, oute_state.king);
-    if (kind == kind_rook) return std::abs(st) == 1 || std::abs(st) == 10;
-    return std::abs(st) == 9 || std::abs(st) == 11;
+    if (kind == kind_rook) return st == 1 || st == -1 || st == 10 || st == -10;
+    return st == 9 || st == -9 || st == 11 || st == -11;
 }
 
 // Adds the variants of one board move; false when the list is full.
@@ -241,16 +242,34 @@ bool add_board_variants(int from, int to) {
     return true;
 }
 
+// File and rank of each index 0..99: the per-piece distance filter below runs for every
+// attacker piece of every check generation, so it reads them instead of dividing by ten.
+struct square_coords {
+    std::uint8_t file[100] = {};
+    std::uint8_t rank[100] = {};
+};
+constexpr square_coords coords = [] {
+    square_coords c;
+    for (int i = 0; i < 100; ++i) {
+        c.file[i] = static_cast<std::uint8_t>(i / 10);
+        c.rank[i] = static_cast<std::uint8_t>(i % 10);
+    }
+    return c;
+}();
+
 void gen_board(int) {
     const int K = oute_state.king;
-    const int kf = K / 10, kr = K % 10;
+    const int kf = coords.file[K], kr = coords.rank[K];
+    const int attacker = oute_state.attacker;
+    const std::uint8_t* const list = cur_piece_list;
+    const std::uint8_t* const board = cur_board;
     sq_list targets;
     for (int slot = 1; slot <= 38; ++slot) {
-        const int from = cur_piece_list[slot];
+        const int from = list[slot];
         if (!is_board_square(from)) continue;
-        const int code = cur_board[from];
-        if (owner_of(code) != oute_state.attacker) continue;
-        const int df = std::abs(from / 10 - kf), dr = std::abs(from % 10 - kr);
+        const int code = board[from];
+        if (owner_of(code) != attacker) continue;
+        const int df = std::abs(coords.file[from] - kf), dr = std::abs(coords.rank[from] - kr);
         const int kind = code & 15;
         const bool promoted = is_promoted(code);
         if (slot <= 18) {
