@@ -58,12 +58,19 @@ int tsume_cannot_mate(int attacker) {
     const int a = side_index(attacker), d = 1 - a;
     int board_pieces = 0;
     int only = 0;
+    // Once two pieces are counted, any further piece of the side from slot 18 on answers 0.
+    // The side's own king (slot 39 or 40) is such a piece, so when it stands on the board the
+    // walk need not go on.
+    const int own_king = cur_piece_list[king_slot(attacker)];
+    const bool king_on_board =
+        is_board_square(own_king) && owner_of(cur_board[own_king]) == attacker;
     for (int slot = 1; slot <= 40; ++slot) {
         const int s = cur_piece_list[slot];
         if (!is_board_square(s) || owner_of(cur_board[s]) != attacker) continue;
         if (board_pieces >= 2 && slot >= 18) return 0;
         ++board_pieces;
         only = cur_board[s];
+        if (board_pieces == 2 && king_on_board && slot < 39) return 0;
     }
     const auto held = [&](int side, int kind) { return hand_count(side, kind) > 0; };
     const int non_pawns = hand_total(a) - hand_count(a, kind_pawn);
