@@ -206,9 +206,11 @@ bool is_promising_check(int side, int from, int to, int g, int tag) {
     return true;
 }
 
-bool is_back_and_forth_check(int from, int to) {
-    const past_move A = move_back(2);
-    const past_move D = move_back(1);
+namespace {
+
+// The test of is_back_and_forth_check with the two previous moves already read: they depend
+// only on the ply, so a generation reads them once for all its checks.
+bool back_and_forth(const past_move& A, const past_move& D, int from, int to) {
     if (!A.valid || !D.valid) return false;
     const bool drop = is_drop(from);
     const int t = target_of(to);
@@ -248,6 +250,12 @@ bool is_back_and_forth_check(int from, int to) {
     if (ak == kind_pawn && dropped == kind_lance)
         return owner_of(cur_board[from]) ? t % 10 == 2 : t % 10 == 8;
     return false;
+}
+
+}  // namespace
+
+bool is_back_and_forth_check(int from, int to) {
+    return back_and_forth(move_back(2), move_back(1), from, to);
 }
 
 bool is_retaken_drop_repeat(int from, int to) {
@@ -363,6 +371,8 @@ int oute_gen_ordered(int side, int mode) {
     if (mode != oute_mate_in_1) bonus_corner_gold(side);
 
     const int d = oute_state.defender_index, a = oute_state.attacker_index;
+    const past_move two_back = move_back(2);
+    const past_move one_back = move_back(1);
     for (int i = 0; i < check_list.count; ++i) {
         const check_entry& e = check_list.entries[i];
         const int from = e.from, to = e.to, tag = e.tag;
@@ -396,7 +406,7 @@ int oute_gen_ordered(int side, int mode) {
             const int beyond = t - step_between(t, K);
             if (is_board_square(beyond) && !cur_board[beyond] && !full().count(beyond, d)) continue;
         }
-        if (is_back_and_forth_check(from, to) || is_retaken_drop_repeat(from, to)) {
+        if (back_and_forth(two_back, one_back, from, to) || is_retaken_drop_repeat(from, to)) {
             p = 0;
             add();
             continue;
