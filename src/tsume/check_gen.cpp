@@ -287,8 +287,14 @@ void gen_board(int) {
         } else {
             piece_targets(from, targets);
         }
+        // A lance, bishop or rook (moving with or without promotion), horse or dragon gives
+        // check from `to` only along a line through the king or from a square next to it: a
+        // target sharing no line with the king adds nothing, as most of a slider's do not.
+        const bool line_checker = kind == kind_lance || kind == kind_bishop || kind == kind_rook ||
+                                  kind == kind_horse || kind == kind_dragon;
         for (int i = 0; i < targets.count; ++i) {
             const int to = targets.square[i];
+            if (line_checker && to != K && line_step_between(to, K) == 0) continue;
             if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(from))) continue;
             if (!add_board_variants(from, to)) {
                 if (slot <= 18) continue;  // the pawn group simply stops adding
