@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "position/attack_maps.h"
@@ -458,9 +459,9 @@ bool pawn_drop_mates(int m) {
 
 bool is_mirror_position(int king) {
     if (king / 10 != 5) return false;
+    // Each file's ten bytes (rank 0 is the wall) against its mirror file's, a block at a time.
     for (int f = 1; f <= 4; ++f)
-        for (int r = 0; r <= 9; ++r)
-            if (cur_board[f * 10 + r] != cur_board[(10 - f) * 10 + r]) return false;
+        if (std::memcmp(cur_board + f * 10, cur_board + (10 - f) * 10, 10) != 0) return false;
     return true;
 }
 
