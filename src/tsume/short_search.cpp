@@ -484,6 +484,11 @@ struct and_state {
     bool want;
     defence_record record;
 
+    // A constructor rather than a braced aggregate: list-initializing the aggregate zeroed
+    // the whole record (1.3 KB) at every defender's node.
+    and_state(int D_, int A_, int d_, int m_, int p_, bool want_)
+        : D(D_), A(A_), d(d_), m(m_), p(p_), K(0), best(p_), longest(-1), want(want_) {}
+
     // A defence that lost: best, longest and the record of defences.
     void lost(int r, int from, int to) {
         if (r > best) best = r;
@@ -502,8 +507,7 @@ int tsume_and_node(int D, int d, int m, int) {
     const int p = cur_ply;
     const int A = opponent_of(D);
     const bool in_verification = tsume_verify_state != 0;
-    and_state st{D, A, d, m, p, 0, p, -1, tsume_want_solution == tsume_mode_kind::solution_wanted,
-                 {}};
+    and_state st(D, A, d, m, p, tsume_want_solution == tsume_mode_kind::solution_wanted);
 
     move2 hash_escape{};
     if (mate_hash_on()) {
