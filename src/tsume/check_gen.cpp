@@ -311,8 +311,8 @@ void gen_discovered() {
     const int K = oute_state.king;
     const int d = oute_state.defender_index;
     sq_list targets;
-    for (int slot = 19; slot <= 38; ++slot) {
-        if (slot >= 23 && slot <= 34) continue;
+    // The lances (slots 19-22), then the bishops and rooks (35-38).
+    for (int slot = 19; slot <= 38; slot = slot == 22 ? 35 : slot + 1) {
         const int sl = cur_piece_list[slot];
         if (!is_board_square(sl)) continue;
         const int scode = cur_board[sl];
