@@ -96,6 +96,24 @@ TEST(CannotMate, LoneRookMatesWhenTheDefenderCannotInterpose) {
     EXPECT_EQ(tsume_cannot_mate(sente), 4);
 }
 
+// The attacker's own king counts as one of its pieces: two pawns alone cannot mate, but two
+// pawns beside the king are three pieces, and three pieces always leave the mate search on.
+TEST(CannotMate, OwnKingCountsAsAPiece) {
+    const struct {
+        const char* sfen;
+        int code;
+    } cases[] = {
+        {"4k4/9/9/9/9/9/2P1P4/9/9 b - 1", 2}, {"4k4/9/9/9/9/9/2P1P4/9/4K4 b - 1", 0},
+        {"4k4/9/9/9/9/9/4P4/9/9 b - 1", 2},   {"4k4/9/9/9/9/9/4P4/9/4K4 b - 1", 0},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", 3},
+    };
+    for (const auto& c : cases) {
+        const ref::Pos p = parse(c.sfen);
+        test::load_ref_position(p);
+        EXPECT_EQ(tsume_cannot_mate(p.stm == ref::S ? sente : gote), c.code) << c.sfen;
+    }
+}
+
 // Every code of the material test is checked against the brute-force prover: whenever it
 // says "no mate", no mate within 7 plies may exist.
 TEST(CannotMate, NeverDeniesAMateThatExists) {
