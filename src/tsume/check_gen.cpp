@@ -265,29 +265,9 @@ void gen_board(int) {
     const std::uint8_t* const list = cur_piece_list;
     const std::uint8_t* const board = cur_board;
     sq_list targets;
-    for (int slot = 1; slot <= 38; ++slot) {
-        const int from = list[slot];
-        if (!is_board_square(from)) continue;
-        const int code = board[from];
-        if (owner_of(code) != attacker) continue;
-        const int df = std::abs(coords.file[from] - kf), dr = std::abs(coords.rank[from] - kr);
-        const int kind = code & 15;
-        const bool promoted = is_promoted(code);
-        if (slot <= 18) {
-            if (df > (promoted ? 2 : 1) || dr > 2) continue;
-            king_near_targets(from, targets);
-        } else if (slot <= 22) {
-            if (promoted ? (df > 2 || dr > 2) : df > 1) continue;
-            if (promoted)
-                king_near_targets(from, targets);
-            else
-                piece_targets(from, targets);
-        } else if (slot <= 34) {
-            if (df > 2 || (dr > 2 && kind != kind_knight)) continue;
-            king_near_targets(from, targets);
-        } else {
-            piece_targets(from, targets);
-        }
+    // The checks of the piece on `from` to the targets listed for it; false when the list is
+    // full, which ends the pass except in the pawn group, where it simply stops adding.
+    const auto add_targets = [&](int from, int kind, bool pawn_group) {
         // A lance, bishop or rook (moving with or without promotion), horse or dragon gives
         // check from `to` only along a line through the king or from a square next to it: a
         // target sharing no line with the king adds nothing, as most of a slider's do not.
@@ -297,11 +277,53 @@ void gen_board(int) {
             const int to = targets.square[i];
             if (line_checker && to != K && line_step_between(to, K) == 0) continue;
             if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(from))) continue;
-            if (!add_board_variants(from, to)) {
-                if (slot <= 18) continue;  // the pawn group simply stops adding
-                return;
-            }
+            if (!add_board_variants(from, to) && !pawn_group) return false;
         }
+        return true;
+    };
+    // The attacker's piece in a slot, or 0; its file and rank distances from the king.
+    int df = 0, dr = 0;
+    const auto own_piece = [&](int slot) {
+        const int from = list[slot];
+        if (!is_board_square(from) || owner_of(board[from]) != attacker) return 0;
+        df = std::abs(coords.file[from] - kf);
+        dr = std::abs(coords.rank[from] - kr);
+        return from;
+    };
+    // The slot groups in slot order: pawns, lances, knights to golds, bishops and rooks.
+    for (int slot = 1; slot <= 18; ++slot) {
+        const int from = own_piece(slot);
+        if (!from) continue;
+        const int code = board[from];
+        if (df > (is_promoted(code) ? 2 : 1) || dr > 2) continue;
+        king_near_targets(from, targets);
+        add_targets(from, code & 15, true);
+    }
+    for (int slot = 19; slot <= 22; ++slot) {
+        const int from = own_piece(slot);
+        if (!from) continue;
+        const int code = board[from];
+        const bool promoted = is_promoted(code);
+        if (promoted ? (df > 2 || dr > 2) : df > 1) continue;
+        if (promoted)
+            king_near_targets(from, targets);
+        else
+            piece_targets(from, targets);
+        if (!add_targets(from, code & 15, false)) return;
+    }
+    for (int slot = 23; slot <= 34; ++slot) {
+        const int from = own_piece(slot);
+        if (!from) continue;
+        const int kind = board[from] & 15;
+        if (df > 2 || (dr > 2 && kind != kind_knight)) continue;
+        king_near_targets(from, targets);
+        if (!add_targets(from, kind, false)) return;
+    }
+    for (int slot = 35; slot <= 38; ++slot) {
+        const int from = list[slot];
+        if (!is_board_square(from) || owner_of(board[from]) != attacker) continue;
+        piece_targets(from, targets);
+        if (!add_targets(from, board[from] & 15, false)) return;
     }
 }
 
