@@ -27,6 +27,15 @@ struct node_cache_t {
     static constexpr int maps_word = 5;
 
     void reset() { word.fill(-1); }
+    // Forgets everything but the two capture lists' words: for a node whose lists are still
+    // those its caller built (see node_search's leaf path).
+    void reset_keeping_captures() {
+        const int own = word[own_captures_word];
+        const int opp = word[opp_captures_word];
+        word.fill(-1);
+        word[own_captures_word] = own;
+        word[opp_captures_word] = opp;
+    }
 
     bool own_captures_built() const { return word[own_captures_word] >= 0; }
     bool opp_captures_built() const { return word[opp_captures_word] >= 0; }

@@ -31,6 +31,7 @@
 namespace quendo {
 
 void (*node_search_after_child_hook)() = nullptr;
+int node_search_keeps_leaf_captures = 1;
 
 namespace {
 
@@ -317,6 +318,20 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
     return std::nullopt;
 }
 
+// Clears the node cache before the node's first static evaluation, keeping the capture lists
+// the leaf decision built for this position: building them again would give the same lists.
+// Between the two only the leaf's plan detections and the mate searches run; the searches take
+// back every move they play, and neither builds a list or sets what a list reads besides the
+// board (the maps, the hands, the depth, the king danger codes, which only the move selection
+// sets). In the endgame stage a list also reads the plan detector's king context, which the
+// leaf's plan detections move on, so there the lists are built again.
+void reset_keeping_leaf_captures(node_cache_t& cache) {
+    if (game_stage >= 3 || !node_search_keeps_leaf_captures)
+        cache.reset();
+    else
+        cache.reset_keeping_captures();
+}
+
 // What the transposition-table probes leave for the rest of the node.
 struct node_tt_probe {
     move_pair hash_move;  // the side's stored move, searched first
@@ -415,7 +430,7 @@ std::optional<int> quiet_leaf(int side, int alpha, int beta, int depth, const no
     }
     if (threatened) return std::nullopt;
     count_hands();
-    cache.reset();
+    reset_keeping_leaf_captures(cache);
     int value = static_value(side, cache, alpha, beta);
     if (tt.have_opp_value && tt.opp_value < value) value = tt.opp_value;
     cur_move = {};
@@ -466,12 +481,21 @@ int selection_type(int side, int alpha, bool checked, const node_tt_probe& tt,
     int type = tseme_active ? node_type_lookahead : node_type_normal;
     if (cur_ply >= 1 && !checked) {
         const int margin = game_stage <= 1 ? 500 : 650;
-        const int reference = tt.have_tt_reference
-                                  ? tt.tt_reference
-                                  : static_value(side, cache, alpha - margin, alpha - margin);
+        int reference = tt.tt_reference;
+        if (!tt.have_tt_reference) {
+            // Only this evaluation may take the leaf's capture lists (a hash move searched
+            // since would have replaced them): the selection builds its own after it has set
+            // the king danger codes, so it starts from an empty cache.
+            if (tt.have_hash_move)
+                cache.reset();
+            else
+                reset_keeping_leaf_captures(cache);
+            reference = static_value(side, cache, alpha - margin, alpha - margin);
+        }
         refresh_cur_pointers();
         if (reference < alpha - margin) type = node_type_hopeless;
     }
+    cache.reset();
     return type;
 }
 
@@ -672,7 +696,6 @@ int node_search(int alpha, int beta) {
     }
 
     // 12. Futility: far below alpha the selection runs its hopeless-node mode.
-    cache.reset();
     count_hands();
     const int type = selection_type(side, alpha, checked, probe, cache);
 

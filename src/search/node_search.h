@@ -59,5 +59,8 @@ int play_and_search(int side, int from, int to, int tag, int cls, int extra, int
                     move_pair& reply);
 // Test hook: called after every child search, before the node tests time_up.
 extern void (*node_search_after_child_hook)();
+// 1 (the default): a node's first static evaluation takes the capture lists its leaf decision
+// built instead of building them again. Tests set 0 to compare with lists built anew.
+extern int node_search_keeps_leaf_captures;
 
 }  // namespace quendo

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/paths.h"
@@ -72,6 +73,25 @@ TEST(SearchCli, DeterministicBaselineAtLevel3) {
     // The same again: nothing carried over, nothing random.
     const CliResult again = run_cli({"engine", "search", "--level", "3", "--deterministic"});
     EXPECT_EQ(again.out, r.out);
+}
+
+// A node's first evaluation takes the capture lists its leaf decision built instead of building
+// them again; searches of records from the opening to the endgame come out the same, node for
+// node, when every evaluation builds them anew.
+TEST(SearchCli, KeptLeafCaptureListsChangeNoSearch) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"game.kif", "5"}, {"handicap.kif", "4"}, {"nyugyoku.kif", "5"}, {"game.csa", "4"}};
+    for (const auto& [file, level] : cases) {
+        const std::vector<std::string> args = {
+            "engine",  "search", "--file",         source_dir() + "/tests/data/record/" + file,
+            "--level", level,    "--deterministic"};
+        const CliResult kept = run_cli(args);
+        std::vector<std::string> rebuilt_args = args;
+        rebuilt_args.push_back("--rebuild-leaf-captures");
+        const CliResult rebuilt = run_cli(rebuilt_args);
+        ASSERT_EQ(kept.status, 0) << file << ": " << kept.err;
+        EXPECT_EQ(kept.out, rebuilt.out) << file << " at level " << level;
+    }
 }
 
 TEST(SearchCli, WindowAndWidth) {

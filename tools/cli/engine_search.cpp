@@ -57,6 +57,8 @@ int run_search(const Args& args) {
             depth_text = args[++i];
         } else if (args[i] == "--deterministic") {
             options.deterministic = true;
+        } else if (args[i] == "--rebuild-leaf-captures") {
+            node_search_keeps_leaf_captures = 0;
         } else {
             rest.push_back(args[i]);
         }
@@ -111,13 +113,15 @@ QUENDO_ENGINE_SUBCOMMAND(
     "search",
     "  engine search [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--stage S]\n"
     "                [--level L] [--depth D] [--window A B] [--deterministic]\n"
+    "                [--rebuild-leaf-captures]\n"
     "      searches the side's root candidates (the node move selection at ply 0) with the\n"
     "      node search below each, at level L (default 3) with D effective plies at full\n"
     "      selection (default: the level's width), in the window (default: full). Prints\n"
     "      'value N', 'line M ...' (77-76, 77-76+, FU*55, pass), 'nodes N',\n"
     "      'root N searched M deepest P', 'exit KIND N' per way a node ended, and\n"
     "      'stores node-hash N tt M'. --deterministic: no evaluation noise, every table\n"
-    "      cleared first",
+    "      cleared first. --rebuild-leaf-captures: a node's evaluation builds the capture\n"
+    "      lists again instead of taking the leaf decision's (the output must not change)",
     run_search);
 
 }  // namespace quendo::cli
