@@ -126,6 +126,93 @@ class MapBuilder {
     std::uint8_t pin_step_[100];
 };
 
+// The walks of the full-map build from each square, by side index and kind: the cells its
+// single steps attack and the first square and step of each slide, steps that leave the board
+// (or knight jumps that wrap round its edge) left out. A cell is named by its number in the
+// flattened table, square * 2 + side index. One piece's walk appends to any cell at most once
+// (its steps and rays never meet the same square twice), so taking its single steps before its
+// slides leaves every list as the kind's step order would.
+struct map_walk {
+    std::uint8_t steps = 0;
+    std::uint8_t slides = 0;
+    std::uint8_t step_cell[8] = {};
+    std::uint8_t slide_first[4] = {};
+    std::int8_t slide_step[4] = {};
+};
+struct map_walk_table {
+    map_walk walk[2][16][100];
+};
+const map_walk_table map_walks = [] {
+    map_walk_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int s = 0; s < 100; ++s) {
+                if (!is_board_square(s)) continue;
+                map_walk& w = table.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int t = step_from(s, step);
+                    if (!is_board_square(t)) continue;
+                    if (piece_slides[kind][i]) {
+                        w.slide_first[w.slides] = static_cast<std::uint8_t>(t);
+                        w.slide_step[w.slides++] = static_cast<std::int8_t>(step);
+                    } else {
+                        w.step_cell[w.steps++] = static_cast<std::uint8_t>(t * 2 + index);
+                    }
+                }
+            }
+    return table;
+}();
+
+inline void push_attack(attack_cell& cell, int a) {
+    const int n = cell.count;
+    if (n < attack_list_capacity) {
+        cell.from[n] = static_cast<std::uint8_t>(a);
+        cell.count = static_cast<std::uint8_t>(n + 1);
+    }
+}
+
+// The full map alone, entry for entry as MapBuilder<Maps::full> writes it: the pieces in slot
+// order, the same x-rays. Nearly every build has no pin and asks for this map only, so it has
+// its own walk over a per-square table, with each piece's side and kind read once.
+void walk_full_map(const std::uint8_t* board, const std::uint8_t* list) {
+    static_assert(sizeof(attack_map.full.cell) == 200 * sizeof(attack_cell));
+    std::memset(static_cast<void*>(&attack_map.full), 0, sizeof attack_map.full);
+    attack_cell* const cells = &attack_map.full.cell[0][0];
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int p = list[slot];
+        if (!is_board_square(p)) continue;
+        const int code = board[p];
+        if (!is_piece(code)) continue;
+        const int index = side_index(owner_of(code));
+        const map_walk& w = map_walks.walk[index][code & 0x0F][p];
+        for (int k = 0; k < w.steps; ++k) push_attack(cells[w.step_cell[k]], p);
+        for (int k = 0; k < w.slides; ++k) {
+            const int e = w.slide_step[k];
+            int t = w.slide_first[k];
+            // As MapBuilder::slide: attacks go under the nearest own piece in front (h).
+            int h = p;
+            for (;;) {
+                push_attack(cells[t * 2 + index], h);
+                const int there = board[t];
+                if (there != empty_code) {
+                    if (owner_of(there) != owner_of(code) || is_king(there)) break;
+                    const int how = line_move_of(there, e);
+                    if (how == line_none) break;
+                    if (how == line_steps) {
+                        const int beyond = t + e;
+                        if (board[beyond] != wall_code) push_attack(cells[beyond * 2 + index], t);
+                        break;
+                    }
+                    h = t;
+                }
+                t += e;
+                if (board[t] == wall_code) break;
+            }
+        }
+    }
+}
+
 // The board squares and piece list the maps were last built from by build_attack_maps. The
 // search asks for the maps of one position many times over (the move selection, the leaf
 // rules and the evaluation of a node, and again after a scratch ply above it was given back),
@@ -149,10 +236,14 @@ bool origin_matches(const std::uint8_t* board, const std::uint8_t* list) {
 // list.
 template <Maps maps>
 void walk_pieces(const std::uint8_t* board, const std::uint8_t* list) {
-    MapBuilder<maps> builder(board);
-    for (int slot = 1; slot <= 40; ++slot) {
-        const int p = list[slot];
-        if (is_board_square(p) && is_piece(board[p])) builder.piece(p);
+    if constexpr (maps == Maps::full) {
+        walk_full_map(board, list);
+    } else {
+        MapBuilder<maps> builder(board);
+        for (int slot = 1; slot <= 40; ++slot) {
+            const int p = list[slot];
+            if (is_board_square(p) && is_piece(board[p])) builder.piece(p);
+        }
     }
 }
 
