@@ -244,6 +244,10 @@ bool is_attacked_on(const std::uint8_t* board, int s, int side) {
 bool code_attacks_on(const std::uint8_t* board, int code, int from, int target) {
     if (!is_board_square(from) || !is_board_square(target) || !is_piece(code) || from == target)
         return false;
+    // Most pieces asked about cannot reach the target from where they stand at all.
+    const int index = is_sente_piece(code) ? 1 : 0;
+    if (!(reach_masks.kinds[index][target - from + reach_mask_span] >> (code & 0x0F) & 1))
+        return false;
     return code_reaches(board, code, from, target);
 }
 
