@@ -172,13 +172,30 @@ inline void push_attack(attack_cell& cell, int a) {
     }
 }
 
-// The full map alone, entry for entry as MapBuilder<Maps::full> writes it: the pieces in slot
-// order, the same x-rays. Nearly every build has no pin and asks for this map only, so it has
-// its own walk over a per-square table, with each piece's side and kind read once.
-void walk_full_map(const std::uint8_t* board, const std::uint8_t* list) {
+// The full map, and with with_free the free map too, entry for entry as MapBuilder writes
+// them: the pieces in slot order, the same x-rays, the same pin tests. Every build of both
+// maps and every build of the full map alone comes here, so it has its own walk over a
+// per-square table, with each piece's side and kind read once.
+template <bool with_free>
+void walk_maps(const std::uint8_t* board, const std::uint8_t* list) {
     static_assert(sizeof(attack_map.full.cell) == 200 * sizeof(attack_cell));
     std::memset(static_cast<void*>(&attack_map.full), 0, sizeof attack_map.full);
     attack_cell* const cells = &attack_map.full.cell[0][0];
+    attack_cell* const free_cells = &attack_map.free.cell[0][0];
+    // The pin step of each square's pinned piece (0 when not pinned), both kings' pins.
+    std::uint8_t pin_step[100];
+    if constexpr (with_free) {
+        std::memset(static_cast<void*>(&attack_map.free), 0, sizeof attack_map.free);
+        std::memset(pin_step, 0, sizeof pin_step);
+        for (const pin_list_t& pins : pin_list)
+            for (int i = 0; i < pins.count; ++i)
+                pin_step[pins.entry[i].square] = static_cast<std::uint8_t>(pins.entry[i].step);
+    }
+    // The free map gets a's attack on t unless a is pinned and t is off its pin line.
+    const auto free_allows = [&pin_step](int a, int t) {
+        const int pin = pin_step[a];
+        return pin == 0 || abs_step(step_between(a, t)) == pin;
+    };
     for (int slot = 1; slot <= 40; ++slot) {
         const int p = list[slot];
         if (!is_board_square(p)) continue;
@@ -186,14 +203,29 @@ void walk_full_map(const std::uint8_t* board, const std::uint8_t* list) {
         if (!is_piece(code)) continue;
         const int index = side_index(owner_of(code));
         const map_walk& w = map_walks.walk[index][code & 0x0F][p];
-        for (int k = 0; k < w.steps; ++k) push_attack(cells[w.step_cell[k]], p);
+        for (int k = 0; k < w.steps; ++k) {
+            const int c = w.step_cell[k];
+            push_attack(cells[c], p);
+            if constexpr (with_free)
+                if (free_allows(p, c / 2)) push_attack(free_cells[c], p);
+        }
         for (int k = 0; k < w.slides; ++k) {
             const int e = w.slide_step[k];
             int t = w.slide_first[k];
-            // As MapBuilder::slide: attacks go under the nearest own piece in front (h).
+            // As MapBuilder::slide: attacks go under the nearest own piece in front (h); once
+            // one is refused to the free map, the rest of the line is too.
             int h = p;
+            bool free_on = true;
             for (;;) {
                 push_attack(cells[t * 2 + index], h);
+                if constexpr (with_free) {
+                    if (free_on) {
+                        if (free_allows(h, t))
+                            push_attack(free_cells[t * 2 + index], h);
+                        else
+                            free_on = false;
+                    }
+                }
                 const int there = board[t];
                 if (there != empty_code) {
                     if (owner_of(there) != owner_of(code) || is_king(there)) break;
@@ -201,7 +233,12 @@ void walk_full_map(const std::uint8_t* board, const std::uint8_t* list) {
                     if (how == line_none) break;
                     if (how == line_steps) {
                         const int beyond = t + e;
-                        if (board[beyond] != wall_code) push_attack(cells[beyond * 2 + index], t);
+                        if (board[beyond] != wall_code) {
+                            push_attack(cells[beyond * 2 + index], t);
+                            if constexpr (with_free)
+                                if (free_on && free_allows(t, beyond))
+                                    push_attack(free_cells[beyond * 2 + index], t);
+                        }
                         break;
                     }
                     h = t;
@@ -237,7 +274,9 @@ bool origin_matches(const std::uint8_t* board, const std::uint8_t* list) {
 template <Maps maps>
 void walk_pieces(const std::uint8_t* board, const std::uint8_t* list) {
     if constexpr (maps == Maps::full) {
-        walk_full_map(board, list);
+        walk_maps<false>(board, list);
+    } else if constexpr (maps == Maps::both) {
+        walk_maps<true>(board, list);
     } else {
         MapBuilder<maps> builder(board);
         for (int slot = 1; slot <= 40; ++slot) {
