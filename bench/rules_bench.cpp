@@ -2,11 +2,13 @@
 // perft nodes per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "movegen/evasions.h"
+#include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
@@ -65,6 +67,26 @@ void BM_BuildAttackMaps(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildAttackMaps);
+
+// Builds on the positions of a random game in turn, as a search builds the maps of each new
+// node: none can keep the maps of the build before, and the branches meet changing boards.
+void BM_BuildAttackMapsAfresh(benchmark::State& state) {
+    std::vector<std::vector<std::uint8_t>> boards, lists;
+    for (int plies = 20; plies < 100; plies += 2) {
+        set_up(plies, false);
+        boards.emplace_back(cur_board, cur_board + board_bytes);
+        lists.emplace_back(cur_piece_list, cur_piece_list + piece_slots);
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::copy(boards[next].begin(), boards[next].end(), cur_board);
+        std::copy(lists[next].begin(), lists[next].end(), cur_piece_list);
+        next = next + 1 == boards.size() ? 0 : next + 1;
+        build_attack_maps();
+        benchmark::DoNotOptimize(attack_map.full.cell[55][1].count);
+    }
+}
+BENCHMARK(BM_BuildAttackMapsAfresh);
 
 void BM_CheckMoveEveryCandidate(benchmark::State& state) {
     set_up(60, false);

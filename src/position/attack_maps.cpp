@@ -126,6 +126,130 @@ class MapBuilder {
     std::uint8_t pin_step_[100];
 };
 
+// The walks of the full-map build from each square, by side index and kind: the cells its
+// single steps attack and the first square and step of each slide, steps that leave the board
+// (or knight jumps that wrap round its edge) left out. A cell is named by its number in the
+// flattened table, square * 2 + side index. One piece's walk appends to any cell at most once
+// (its steps and rays never meet the same square twice), so taking its single steps before its
+// slides leaves every list as the kind's step order would.
+struct map_walk {
+    std::uint8_t steps = 0;
+    std::uint8_t slides = 0;
+    std::uint8_t step_cell[8] = {};
+    std::uint8_t slide_first[4] = {};
+    std::int8_t slide_step[4] = {};
+};
+struct map_walk_table {
+    map_walk walk[2][16][100];
+};
+const map_walk_table map_walks = [] {
+    map_walk_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int s = 0; s < 100; ++s) {
+                if (!is_board_square(s)) continue;
+                map_walk& w = table.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int t = step_from(s, step);
+                    if (!is_board_square(t)) continue;
+                    if (piece_slides[kind][i]) {
+                        w.slide_first[w.slides] = static_cast<std::uint8_t>(t);
+                        w.slide_step[w.slides++] = static_cast<std::int8_t>(step);
+                    } else {
+                        w.step_cell[w.steps++] = static_cast<std::uint8_t>(t * 2 + index);
+                    }
+                }
+            }
+    return table;
+}();
+
+inline void push_attack(attack_cell& cell, int a) {
+    const int n = cell.count;
+    if (n < attack_list_capacity) {
+        cell.from[n] = static_cast<std::uint8_t>(a);
+        cell.count = static_cast<std::uint8_t>(n + 1);
+    }
+}
+
+// The full map, and with with_free the free map too, entry for entry as MapBuilder writes
+// them: the pieces in slot order, the same x-rays, the same pin tests. Every build of both
+// maps and every build of the full map alone comes here, so it has its own walk over a
+// per-square table, with each piece's side and kind read once.
+template <bool with_free>
+void walk_maps(const std::uint8_t* board, const std::uint8_t* list) {
+    static_assert(sizeof(attack_map.full.cell) == 200 * sizeof(attack_cell));
+    std::memset(static_cast<void*>(&attack_map.full), 0, sizeof attack_map.full);
+    attack_cell* const cells = &attack_map.full.cell[0][0];
+    attack_cell* const free_cells = &attack_map.free.cell[0][0];
+    // The pin step of each square's pinned piece (0 when not pinned), both kings' pins.
+    std::uint8_t pin_step[100];
+    if constexpr (with_free) {
+        std::memset(static_cast<void*>(&attack_map.free), 0, sizeof attack_map.free);
+        std::memset(pin_step, 0, sizeof pin_step);
+        for (const pin_list_t& pins : pin_list)
+            for (int i = 0; i < pins.count; ++i)
+                pin_step[pins.entry[i].square] = static_cast<std::uint8_t>(pins.entry[i].step);
+    }
+    // The free map gets a's attack on t unless a is pinned and t is off its pin line.
+    const auto free_allows = [&pin_step](int a, int t) {
+        const int pin = pin_step[a];
+        return pin == 0 || abs_step(step_between(a, t)) == pin;
+    };
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int p = list[slot];
+        if (!is_board_square(p)) continue;
+        const int code = board[p];
+        if (!is_piece(code)) continue;
+        const int index = side_index(owner_of(code));
+        const map_walk& w = map_walks.walk[index][code & 0x0F][p];
+        for (int k = 0; k < w.steps; ++k) {
+            const int c = w.step_cell[k];
+            push_attack(cells[c], p);
+            if constexpr (with_free)
+                if (free_allows(p, c / 2)) push_attack(free_cells[c], p);
+        }
+        for (int k = 0; k < w.slides; ++k) {
+            const int e = w.slide_step[k];
+            int t = w.slide_first[k];
+            // As MapBuilder::slide: attacks go under the nearest own piece in front (h); once
+            // one is refused to the free map, the rest of the line is too.
+            int h = p;
+            bool free_on = true;
+            for (;;) {
+                push_attack(cells[t * 2 + index], h);
+                if constexpr (with_free) {
+                    if (free_on) {
+                        if (free_allows(h, t))
+                            push_attack(free_cells[t * 2 + index], h);
+                        else
+                            free_on = false;
+                    }
+                }
+                const int there = board[t];
+                if (there != empty_code) {
+                    if (owner_of(there) != owner_of(code) || is_king(there)) break;
+                    const int how = line_move_of(there, e);
+                    if (how == line_none) break;
+                    if (how == line_steps) {
+                        const int beyond = t + e;
+                        if (board[beyond] != wall_code) {
+                            push_attack(cells[beyond * 2 + index], t);
+                            if constexpr (with_free)
+                                if (free_on && free_allows(t, beyond))
+                                    push_attack(free_cells[beyond * 2 + index], t);
+                        }
+                        break;
+                    }
+                    h = t;
+                }
+                t += e;
+                if (board[t] == wall_code) break;
+            }
+        }
+    }
+}
+
 // The board squares and piece list the maps were last built from by build_attack_maps. The
 // search asks for the maps of one position many times over (the move selection, the leaf
 // rules and the evaluation of a node, and again after a scratch ply above it was given back),
@@ -149,10 +273,16 @@ bool origin_matches(const std::uint8_t* board, const std::uint8_t* list) {
 // list.
 template <Maps maps>
 void walk_pieces(const std::uint8_t* board, const std::uint8_t* list) {
-    MapBuilder<maps> builder(board);
-    for (int slot = 1; slot <= 40; ++slot) {
-        const int p = list[slot];
-        if (is_board_square(p) && is_piece(board[p])) builder.piece(p);
+    if constexpr (maps == Maps::full) {
+        walk_maps<false>(board, list);
+    } else if constexpr (maps == Maps::both) {
+        walk_maps<true>(board, list);
+    } else {
+        MapBuilder<maps> builder(board);
+        for (int slot = 1; slot <= 40; ++slot) {
+            const int p = list[slot];
+            if (is_board_square(p) && is_piece(board[p])) builder.piece(p);
+        }
     }
 }
 

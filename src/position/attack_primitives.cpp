@@ -98,6 +98,29 @@ const reach_table reaches = [] {
     return table;
 }();
 
+// Which kinds may reach a square d = target - from away at all, for d in -88..88 (index
+// d + 88), by side index: bit k set when d is one of kind k's steps or a whole number of one of
+// its sliding steps. Every answer of code_reaches lies inside these sets, so a scan over many
+// pieces skips the others with one table read before asking it.
+constexpr int reach_mask_span = 88;
+struct reach_mask_table {
+    std::uint16_t kinds[2][2 * reach_mask_span + 1] = {};
+};
+const reach_mask_table reach_masks = [] {
+    reach_mask_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int i = 0; i < piece_step_count[kind]; ++i) {
+                const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                const int reach = piece_slides[kind][i] ? 8 : 1;
+                for (int n = 1; n <= reach; ++n) {
+                    std::uint16_t& bits = table.kinds[index][n * step + reach_mask_span];
+                    bits = static_cast<std::uint16_t>(bits | 1u << kind);
+                }
+            }
+    return table;
+}();
+
 // code_attacks_on past its guards. A step that lands on the target hits it, unless it is a
 // knight jump wrapping round the board's edge (which the step table pairs up all the same);
 // a farther target needs a sliding step along the line and empty squares up to it.
@@ -221,6 +244,10 @@ bool is_attacked_on(const std::uint8_t* board, int s, int side) {
 bool code_attacks_on(const std::uint8_t* board, int code, int from, int target) {
     if (!is_board_square(from) || !is_board_square(target) || !is_piece(code) || from == target)
         return false;
+    // Most pieces asked about cannot reach the target from where they stand at all.
+    const int index = is_sente_piece(code) ? 1 : 0;
+    if (!(reach_masks.kinds[index][target - from + reach_mask_span] >> (code & 0x0F) & 1))
+        return false;
     return code_reaches(board, code, from, target);
 }
 
@@ -230,13 +257,13 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
     if (limit > sq_list_capacity) limit = sq_list_capacity;
     if (limit <= 0 || !is_board_square(t)) return 0;
     side = side ? sente : gote;
+    // The kinds that may reach t from each square; a square and itself reaches nothing.
+    const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
     for (int slot = 1; slot <= 38; ++slot) {
         const int a = list[slot];
-        if (!is_board_square(a) || a == t) continue;
+        if (!is_board_square(a)) continue;
         const int code = board[a];
-        if (!is_side_piece(code, side)) continue;
-        // Cheap filter before any walk: only sliders reach beyond distance 2.
-        if (!is_slider_code(code) && distance_table[a][t] > 2) continue;
+        if (!is_side_piece(code, side) || !(may_reach[-a] >> (code & 0x0F) & 1)) continue;
         if (code_reaches(board, code, a, t)) {
             out.push(a);
             if (out.count >= limit) return out.count;

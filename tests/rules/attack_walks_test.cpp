@@ -140,6 +140,78 @@ std::vector<int> entries_of(const attack_table& map) {
     return out;
 }
 
+// The full map by the plain rule: each piece in slot order, each step in its kind's order; a
+// slide records every square up to the first piece and passes on through an own piece other
+// than a king that moves the same way: a slider carries the line on under its own square, a
+// stepping piece adds the one square beyond itself.
+std::vector<int> plain_full_map(const board_t& board, const std::uint8_t* list) {
+    std::vector<std::vector<int>> cells(200);
+    const auto record = [&](int t, int index, int a) {
+        if (cells[t * 2 + index].size() < attack_list_capacity) cells[t * 2 + index].push_back(a);
+    };
+    const auto moves_along = [](int code, int step) {
+        const int kind = code & 0x0F;
+        for (int i = 0; i < piece_step_count[kind]; ++i)
+            if ((is_sente_piece(code) ? -piece_steps[kind][i] : piece_steps[kind][i]) == step)
+                return piece_slides[kind][i] ? 2 : 1;
+        return 0;
+    };
+    for (int slot = 1; slot <= 40; ++slot) {
+        const int p = list[slot];
+        if (!is_board_square(p) || !is_piece(board[p])) continue;
+        const int code = board[p];
+        const int side = owner_of(code);
+        const int index = side_index(side);
+        const int kind = code & 0x0F;
+        for (int i = 0; i < piece_step_count[kind]; ++i) {
+            const int step = side ? -piece_steps[kind][i] : piece_steps[kind][i];
+            if (!piece_slides[kind][i]) {
+                const int t = step_from(p, step);
+                if (board[t] != wall_code) record(t, index, p);
+                continue;
+            }
+            int h = p;
+            for (int t = p + step; board[t] != wall_code; t += step) {
+                record(t, index, h);
+                const int there = board[t];
+                if (there == empty_code) continue;
+                if (!is_side_piece(there, side) || is_king(there)) break;
+                const int how = moves_along(there, step);
+                if (how == 2) {
+                    h = t;
+                    continue;
+                }
+                if (how == 1 && board[t + step] != wall_code) record(t + step, index, t);
+                break;
+            }
+        }
+    }
+    std::vector<int> out;
+    for (int t = 0; t < 100; ++t)
+        for (int index : {0, 1}) {
+            out.push_back(-1);
+            out.insert(out.end(), cells[t * 2 + index].begin(), cells[t * 2 + index].end());
+        }
+    return out;
+}
+
+TEST_F(AttackWalks, FullMapListsThePlainAttacksInOrder) {
+    int with_pins = 0;
+    for (const auto& p : playout_positions(6, 120, 29)) {
+        load_playout(p);
+        board_t board;
+        std::copy(cur_board, cur_board + board_bytes, board.begin());
+        const auto plain = plain_full_map(board, cur_piece_list);
+        forget_attack_map_origin();
+        build_attack_maps();
+        with_pins += pin_list[0].count + pin_list[1].count > 0;
+        ASSERT_EQ(entries_of(attack_map.full), plain);
+        build_attack_map_raw();
+        ASSERT_EQ(entries_of(attack_map.full), plain);
+    }
+    EXPECT_GT(with_pins, 5);
+}
+
 // build_attack_maps copies the full map into the free one when nothing is pinned; the
 // one-map builds walk each map on its own.
 TEST_F(AttackWalks, BothMapsEqualTheOneMapBuilds) {
