@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "movegen/material_tests.h"
+#include "plans/fork_squares.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -114,81 +115,10 @@ void fork_targets(bool board_move, int from, int to, int piece, bool promoting, 
     move_targets(to, side, out);
 }
 
-// A set of board squares, one bit per index 0..99.
-struct fork_square_set {
-    std::uint64_t low = 0;   // indexes 0..63
-    std::uint64_t high = 0;  // indexes 64..99, from bit 0
-};
-
-constexpr fork_square_set with_square(fork_square_set set, int s) {
-    if (s < 64)
-        set.low |= std::uint64_t{1} << s;
-    else
-        set.high |= std::uint64_t{1} << (s - 64);
-    return set;
-}
-
-constexpr fork_square_set operator|(fork_square_set a, fork_square_set b) {
-    return {a.low | b.low, a.high | b.high};
-}
-
-// Whether the two sets share at least two squares (without a population count, which this
-// build's target has no instruction for).
-bool share_two(fork_square_set a, fork_square_set b) {
-    const std::uint64_t low = a.low & b.low, high = a.high & b.high;
-    return (low & (low - 1)) != 0 || (high & (high - 1)) != 0 || (low != 0 && high != 0);
-}
-
-// The squares a stepping piece can reach from each board square: the eight around it (a
-// superset of every step of a pawn, silver, gold, king or promoted minor piece), and a
-// knight's two jumps for each side index (sente's forward is towards rank 1). Only board
-// squares are set.
-struct fork_reach_table {
-    fork_square_set around[100];
-    fork_square_set knight[2][100];
-    fork_square_set zone[2];
-};
-constexpr fork_reach_table fork_reach = [] {
-    fork_reach_table t;
-    auto on_board = [](int file, int rank) {
-        return file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
-    };
-    for (int file = 1; file <= 9; ++file)
-        for (int rank = 1; rank <= 9; ++rank) {
-            const int s = make_square(file, rank);
-            for (int df = -1; df <= 1; ++df)
-                for (int dr = -1; dr <= 1; ++dr)
-                    if ((df || dr) && on_board(file + df, rank + dr))
-                        t.around[s] = with_square(t.around[s], make_square(file + df, rank + dr));
-            for (int index = 0; index < 2; ++index) {
-                const int dr = index ? -2 : 2;
-                for (int df : {-1, 1})
-                    if (on_board(file + df, rank + dr))
-                        t.knight[index][s] =
-                            with_square(t.knight[index][s], make_square(file + df, rank + dr));
-                if (in_promotion_zone(side_of_index(index), s))
-                    t.zone[index] = with_square(t.zone[index], s);
-            }
-        }
-    return t;
-}();
-
 // The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
 // empty code, as bits by kind.
 constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
                                          1u << kind_rook | 1u << kind_horse | 1u << kind_dragon;
-
-// 1 for a piece of the other side than the side index's, by code.
-struct enemy_code_table {
-    std::uint8_t of[2][256] = {};
-};
-constexpr enemy_code_table enemy_codes = [] {
-    enemy_code_table t;
-    for (int index = 0; index < 2; ++index)
-        for (int code = 0; code < 256; ++code)
-            t.of[index][code] = is_piece(code) && owner_of(code) != side_of_index(index) ? 1 : 0;
-    return t;
-}();
 
 // fork_may_rate_two for the tries of one rule call on one board: the enemy squares are found
 // on the first try that needs them.
@@ -221,10 +151,7 @@ class fork_bound {
   private:
     const fork_square_set& enemies() {
         if (!found_) {
-            const std::uint8_t* enemy = enemy_codes.of[plan_context.side_index];
-            for (int s = 11; s < 64; ++s) enemies_.low |= std::uint64_t{enemy[cur_board[s]]} << s;
-            for (int s = 64; s <= 99; ++s)
-                enemies_.high |= std::uint64_t{enemy[cur_board[s]]} << (s - 64);
+            enemies_ = enemy_squares(plan_context.side_index, enemy_piece);
             found_ = true;
         }
         return enemies_;
