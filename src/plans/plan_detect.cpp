@@ -29,6 +29,18 @@ void run_order(plan_order order, const plan_rule_call& base) {
     const plan_rule_table t = plan_registry(order);
     const unsigned holds = plan_when_mask(base);
     plan_rule_call call = base;
+    // Without a trace or a stand-in (both are set between detections, never by a rule) the
+    // walk is only the condition test and the call: it runs for every row of every order the
+    // search asks for, most of whose rules return at their first test.
+    if (!plan_trace && !plan_rule_stand_in[static_cast<int>(order)]) {
+        for (int i = 0; i < t.count; ++i) {
+            const plan_rule_row& row = t.rows[i];
+            if (!((holds >> static_cast<unsigned>(row.when)) & 1u)) continue;
+            call.row = row.row;
+            row.rule(call);
+        }
+        return;
+    }
     for (int i = 0; i < t.count; ++i) {
         const plan_rule_row& row = t.rows[i];
         call.row = row.row;

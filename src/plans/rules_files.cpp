@@ -319,16 +319,24 @@ void chain_empty_square(file_chain& chain, int s, int ep) {
 }  // namespace
 
 void plan_lance_file_chain(int /*side*/) {
+    refresh_cur_pointers();
     const int side = side_colour();
     const int fwd = plan_context.forward_step, back = plan_context.backward_step;
     for (int file = 1; file <= 9; ++file) {
         const int top = make_square(file, side ? 1 : 9);
-        const int ep = enemy_pawn_in_file(top) ? 0 : enemy_hand(kind_pawn);
+        // The enemy's pawns in hand, 0 when one of its pawns stands in the file. Few files
+        // need it (a lance in hand, or a chain of two), so the file is searched on first use.
+        int ep_found = -1;
+        auto ep = [&] {
+            if (ep_found < 0) ep_found = enemy_pawn_in_file(top) ? 0 : enemy_hand(kind_pawn);
+            return ep_found;
+        };
         file_chain chain;
         for (int i = 0, s = top; i < 9; ++i, s += back) {
             const int code = cur_board[s];
             if (is_side_piece(code, side)) {
-                plan_lance_drop_sandwich(s, code, ep);
+                // The sandwich drop needs a lance in hand before it reads anything else.
+                if (own_hand(kind_lance) > 0) plan_lance_drop_sandwich(s, code, ep());
                 chain.count = 0;
             } else if (is_piece(code)) {
                 const int xk = kind_of(code);
@@ -351,7 +359,7 @@ void plan_lance_file_chain(int /*side*/) {
                     chain.piece[chain.count++] = {s, code};
                 }
             } else if (chain.count >= 2) {
-                chain_empty_square(chain, s, ep);
+                chain_empty_square(chain, s, ep());
             }
         }
     }

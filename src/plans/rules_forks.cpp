@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "movegen/material_tests.h"
+#include "plans/fork_squares.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
 #include "position/attack_maps.h"
@@ -113,6 +114,51 @@ void fork_targets(bool board_move, int from, int to, int piece, bool promoting, 
     }
     move_targets(to, side, out);
 }
+
+// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
+// empty code, as bits by kind.
+constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
+                                         1u << kind_rook | 1u << kind_horse | 1u << kind_dragon;
+
+// fork_may_rate_two for the tries of one rule call on one board: the enemy squares are found
+// on the first try that needs them.
+class fork_bound {
+  public:
+    bool may_rate_two(int from, int to) {
+        if (promotes(to)) return true;
+        const int sq = to;
+        if (!is_board_square(sq)) return true;
+        const int piece = cur_board[from];
+        const int kind = kind_of(piece);
+        if (piece == wall_code || ((line_or_empty_kinds >> kind) & 1u)) return true;
+        const int si = plan_context.side_index;
+        // fork_value rates an enemy piece, and from stage 2 down, for a piece that has not
+        // come from the zone, an empty square where taking promotes: one in the zone, or any
+        // square once the piece stands in it.
+        fork_square_set rated = enemies();
+        const int side = plan_context.side_colour;
+        const bool may_promote = !(piece & promoted_bit) &&
+                                 (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
+        if (may_promote && game_stage <= 2 &&
+            !(is_board_square(from) && in_promotion_zone(side, from))) {
+            if (in_promotion_zone(side, sq)) return true;
+            rated = rated | fork_reach.zone[si];
+        }
+        return share_two(kind == kind_knight ? fork_reach.knight[si][sq] : fork_reach.around[sq],
+                         rated);
+    }
+
+  private:
+    const fork_square_set& enemies() {
+        if (!found_) {
+            enemies_ = enemy_squares(plan_context.side_index, enemy_piece);
+            found_ = true;
+        }
+        return enemies_;
+    }
+    bool found_ = false;
+    fork_square_set enemies_;
+};
 
 // A pawn, lance or knight (promoted or not) or the king.
 bool is_small_or_king(int kind) {
@@ -294,6 +340,12 @@ int fork_value(int from, int to) {
     return second;
 }
 
+bool fork_may_rate_two(int from, int to) {
+    refresh_cur_pointers();
+    fork_bound bound;
+    return bound.may_rate_two(from, to);
+}
+
 void plan_fork_move(int quick) {
     refresh_cur_pointers();
     const int side = plan_context.side_colour;
@@ -301,6 +353,7 @@ void plan_fork_move(int quick) {
     const attack_table& map = attack_map.free;
     const int stage = game_stage;
     const int lance_value = value_of(kind_lance);
+    fork_bound bound;
     for (int s = 11; s <= 99; ++s) {
         if (!is_board_square(s)) continue;
         const int oc = map.count(s, si);
@@ -354,6 +407,7 @@ void plan_fork_move(int quick) {
             if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
             // One try of the move; true when p is done (no retry without promotion).
             auto attempt = [&](int to) {
+                if (!bound.may_rate_two(p, to)) return false;
                 int v = fork_value(p, to);
                 if (v < 1 || (quick && v < lance_value)) return false;
                 v -= threat_value(p, to);
@@ -395,6 +449,7 @@ void plan_fork_drop(int quick) {
     int weak_bishop = 0, weak_rook = 0;
     int minimum = stage <= 1 ? 2 : stage == 2 ? 3 : 4;
     if (quick) minimum = stage <= 1 ? 3 : 8;
+    fork_bound bound;
     for (int s = 11; s <= 99; ++s) {
         if (!is_board_square(s) || cur_board[s] != empty_code) continue;
         const int oc = map.count(s, si), ec = map.count(s, ei);
@@ -434,6 +489,7 @@ void plan_fork_drop(int quick) {
                 if (!accept) continue;
             }
             const int slot = hand_slot(si, m);
+            if (!bound.may_rate_two(slot, s)) continue;
             int v = fork_value(slot, s);
             if (v < minimum) continue;
             // Forks worth no more than the piece's own promotion gain: halved, and from stage

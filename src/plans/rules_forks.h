@@ -13,6 +13,14 @@ namespace quendo {
 // changes. A positive answer writes plan_context.fork_first_sq / fork_second_sq.
 int fork_value(int from, int to);
 
+// A quick bound on fork_value(from, to), which the two rules ask before each try: false
+// only when the try cannot have two targets fork_value would rate, so that fork_value is
+// certainly 0. It looks at tries that do not promote with a piece that only steps (no lance,
+// bishop, rook, horse or dragon): fewer than two enemy pieces, or promotion squares for a piece
+// that may still promote there, among the squares it could reach. True for every other try.
+// Reads cur_board, game_stage and plan_context like fork_value.
+bool fork_may_rate_two(int from, int to);
+
 // The two rules of the detector: every square the side attacks (board moves) or may drop on
 // (knight to rook in hand), each fork worth its minimum added with the two target squares as
 // its extra bytes. quick raises the minimum.

@@ -8,6 +8,7 @@
 
 #include "movegen/attack_moves.h"
 #include "movegen/material_tests.h"
+#include "plans/fork_squares.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/target_generators.h"
@@ -523,6 +524,60 @@ int king_fork_value(int from, int to, int /*type*/) {
     return second;
 }
 
+namespace {
+
+// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
+// empty code, as bits by kind.
+constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
+                                         1u << kind_rook | 1u << kind_horse | 1u << kind_dragon;
+
+// king_fork_may_pay for the tries of one rule call on one board: the enemy squares are found
+// on the first try that needs them.
+class king_fork_bound {
+  public:
+    bool may_pay(int from, int to) {
+        if (promotes(to)) return true;
+        const int sq = to;
+        if (!is_board_square(sq)) return true;
+        const int piece = cur_board[from];
+        const int kind = kind_of(piece);
+        if (piece == wall_code || ((line_or_empty_kinds >> kind) & 1u)) return true;
+        const int si = king_plan_context.side_index;
+        if (!found_) {
+            enemies_ = enemy_squares(si, enemy_piece);
+            serious_ = enemy_squares(si, enemy_major_or_king);
+            found_ = true;
+        }
+        const fork_square_set& reach =
+            kind == kind_knight ? fork_reach.knight[si][sq] : fork_reach.around[sq];
+        // The fork must hit the king or a major piece, and rate two targets: enemy pieces, and
+        // early in the game, for a piece that may still promote, squares where taking
+        // promotes (in the zone, or any once the piece stands there).
+        if (!share_one(reach, serious_)) return false;
+        fork_square_set rated = enemies_;
+        const int stage = game_stage;
+        const bool may_promote = !(piece & promoted_bit) &&
+                                 (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
+        if (may_promote && (stage <= 1 || (stage == 2 && cur_ply <= 4))) {
+            if (in_promotion_zone(king_plan_context.side_colour, sq)) return true;
+            rated = rated | fork_reach.zone[si];
+        }
+        return share_two(reach, rated);
+    }
+
+  private:
+    bool found_ = false;
+    fork_square_set enemies_, serious_;
+};
+
+}  // namespace
+
+bool king_fork_may_pay(int from, int to) {
+    refresh_cur_pointers();
+    king_fork_bound bound;
+    return bound.may_pay(from, to);
+}
+
 void plan_king_fork_drops(int first_only) {
     refresh_cur_pointers();
     const king_view v;
@@ -533,6 +588,7 @@ void plan_king_fork_drops(int first_only) {
     const int threshold = stage <= 1 ? 9 : stage == 2 ? 14 : 17;
     const bool crowded_late = stage >= 2 && cur_ply > 1;
     int weak_bishop = 0, weak_rook = 0;
+    king_fork_bound bound;
     // The squares in the side's own order (gote's from 99 down), so that gote's plans and the
     // first one kept are sente's turned round.
     for (int seen = 11; seen <= 99; ++seen) {
@@ -545,6 +601,7 @@ void plan_king_fork_drops(int first_only) {
         for (int m = kind_knight; m <= kind_rook; ++m) {
             if (v.held(m) == 0 || !can_place_piece(m, s, v.side)) continue;
             const int slot = hand_slot(v.si, m);
+            if (!bound.may_pay(slot, s)) continue;
             int value = king_fork_value(slot, s, 0);
             if (value <= threshold) continue;
             if (m == kind_bishop && value <= promo_gain[kind_bishop]) {

@@ -31,6 +31,12 @@ void plan_king_trap_major();
 // A positive answer writes king_plan_context.fork_best_sq / fork_second_sq. The piece stands on
 // `to` while its targets are listed; nothing else changes. type is 0 (the only form used).
 int king_fork_value(int from, int to, int type);
+// A quick bound on king_fork_value(from, to, 0), which the fork drops ask before each drop:
+// false only when the piece, if it only steps (no lance, bishop, rook, horse or dragon) and
+// does not promote, could reach no enemy king or major piece from `to`, or fewer than two
+// squares king_fork_value would rate; king_fork_value is then certainly 0. True for every
+// other try. Reads what king_fork_value reads.
+bool king_fork_may_pay(int from, int to);
 // Drops from knight to rook on every empty square the enemy leaves alone (or guards with its
 // king alone) that fork worth more than the stage's threshold (reason 3, the best target as
 // the extra square). With first_only it stops after its first plan.

@@ -1,0 +1,108 @@
+// Sets of board squares for the fork ratings' quick bounds: which squares a stepping piece
+// could reach from a square, and where the enemy's pieces stand, each as one bit per index, so
+// that "fewer than two rated targets" is a test of two words.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "position/position_stack.h"
+#include "position/types.h"
+
+namespace quendo {
+
+// A set of board squares, one bit per index 0..99.
+struct fork_square_set {
+    std::uint64_t low = 0;   // indexes 0..63
+    std::uint64_t high = 0;  // indexes 64..99, from bit 0
+};
+
+inline constexpr fork_square_set with_square(fork_square_set set, int s) {
+    if (s < 64)
+        set.low |= std::uint64_t{1} << s;
+    else
+        set.high |= std::uint64_t{1} << (s - 64);
+    return set;
+}
+
+inline constexpr fork_square_set operator|(fork_square_set a, fork_square_set b) {
+    return {a.low | b.low, a.high | b.high};
+}
+
+// Whether the two sets share at least two squares (without a population count, which this
+// build's target has no instruction for).
+inline bool share_two(fork_square_set a, fork_square_set b) {
+    const std::uint64_t low = a.low & b.low, high = a.high & b.high;
+    return (low & (low - 1)) != 0 || (high & (high - 1)) != 0 || (low != 0 && high != 0);
+}
+
+// The squares a stepping piece can reach from each board square: the eight around it (a
+// superset of every step of a pawn, silver, gold, king or promoted minor piece), and a
+// knight's two jumps for each side index (sente's forward is towards rank 1). Only board
+// squares are set.
+struct fork_reach_table {
+    fork_square_set around[100];
+    fork_square_set knight[2][100];
+    fork_square_set zone[2];
+};
+inline constexpr fork_reach_table fork_reach = [] {
+    fork_reach_table t;
+    auto on_board = [](int file, int rank) {
+        return file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+    };
+    for (int file = 1; file <= 9; ++file)
+        for (int rank = 1; rank <= 9; ++rank) {
+            const int s = make_square(file, rank);
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr)
+                    if ((df || dr) && on_board(file + df, rank + dr))
+                        t.around[s] = with_square(t.around[s], make_square(file + df, rank + dr));
+            for (int index = 0; index < 2; ++index) {
+                const int dr = index ? -2 : 2;
+                for (int df : {-1, 1})
+                    if (on_board(file + df, rank + dr))
+                        t.knight[index][s] =
+                            with_square(t.knight[index][s], make_square(file + df, rank + dr));
+                if (in_promotion_zone(side_of_index(index), s))
+                    t.zone[index] = with_square(t.zone[index], s);
+            }
+        }
+    return t;
+}();
+
+inline bool share_one(fork_square_set a, fork_square_set b) {
+    return ((a.low & b.low) | (a.high & b.high)) != 0;
+}
+
+// By side index and code: enemy_piece for a piece of the other side, and enemy_major_or_king
+// as well for its king, bishop, rook, horse or dragon.
+enum : std::uint8_t { enemy_piece = 1, enemy_major_or_king = 2 };
+struct enemy_code_table {
+    std::uint8_t of[2][256] = {};
+};
+inline constexpr enemy_code_table enemy_codes = [] {
+    enemy_code_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code) {
+            if (!is_piece(code) || owner_of(code) == side_of_index(index)) continue;
+            const int kind = kind_of(code);
+            const bool serious = kind == kind_king || kind == kind_bishop || kind == kind_rook ||
+                                 kind == kind_horse || kind == kind_dragon;
+            t.of[index][code] = serious ? enemy_piece | enemy_major_or_king : enemy_piece;
+        }
+    return t;
+}();
+
+// The squares of cur_board holding a piece whose enemy_codes entry for the side index has the
+// bit.
+inline fork_square_set enemy_squares(int side_index, std::uint8_t bit) {
+    const std::uint8_t* of = enemy_codes.of[side_index];
+    fork_square_set set;
+    // The indexes between the ranks are walls, and the reach sets never hold them anyway.
+    for (int s = 11; s < 64; ++s) set.low |= std::uint64_t{(of[cur_board[s]] & bit) != 0} << s;
+    for (int s = 64; s <= 99; ++s)
+        set.high |= std::uint64_t{(of[cur_board[s]] & bit) != 0} << (s - 64);
+    return set;
+}
+
+}  // namespace quendo
