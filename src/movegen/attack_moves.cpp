@@ -124,6 +124,37 @@ const reach_table reaches = [] {
     return t;
 }();
 
+// The move walks of every kind from every board square, by side index: in the kind's step
+// order, the first square of each step that stays on the board and the step a sliding walk
+// goes on with (0 for a single step). A step off the board (or a knight jump wrapping round its
+// edge) would meet a wall at once and add nothing, so it is left out.
+struct square_walk {
+    std::uint8_t count = 0;
+    std::uint8_t first[8] = {};
+    std::int8_t slide[8] = {};
+};
+struct walk_start_table {
+    square_walk walk[2][16][100];
+};
+const walk_start_table walk_starts = [] {
+    walk_start_table t{};
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 1; kind < 16; ++kind)
+            for (int s = 11; s <= 99; ++s) {
+                if (!is_board_square(s)) continue;
+                square_walk& w = t.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int first = step_from(s, step);
+                    if (!is_board_square(first)) continue;
+                    w.first[w.count] = static_cast<std::uint8_t>(first);
+                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
+                    ++w.count;
+                }
+            }
+    return t;
+}();
+
 // The generator's context, set at the start of every call.
 struct attack_context {
     int target;
@@ -269,15 +300,15 @@ bool Generator::piece_moves(int from) {
     const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
                           kind == kind_king || (kind >= 9 && kind <= 13);
     const std::uint8_t* meets = walk_meets.of[c_.si];
+    const square_walk& walk = walk_starts.walk[c_.si][kind][from];
     // The piece's moves in step order, each ray up to the first piece.
-    for (int i = 0; i < piece_step_count[kind]; ++i) {
-        const int step = signed_step(code, i);
-        const bool slides = piece_slides[kind][i] != 0;
-        for (int d = step_from(from, step);; d += step) {
+    for (int i = 0; i < walk.count; ++i) {
+        const int slide = walk.slide[i];
+        for (int d = walk.first[i];; d += slide) {
             const int met = meets[board_[d]];
             if (met == meets_stop) break;
             if (!move_to(from, code, kind, d, one_step, mover_value)) return false;
-            if (met == meets_piece || !slides) break;
+            if (met == meets_piece || slide == 0) break;
         }
     }
     return true;
