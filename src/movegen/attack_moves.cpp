@@ -37,23 +37,27 @@ bool is_orthogonal(int step) {
 // Which pieces are near enough to a target to be asked for their moves, by the file and
 // rank distances: a pawn within one file and two ranks, a lance within one file, a knight
 // within two files, any other piece within two files and two ranks (bishops and rooks are
-// always asked). near[from][target] holds one bit per class.
+// always asked). near[target][from] holds one bit per class, and near_any for every square
+// other than the target, so a call reads one row for all its pieces; every other byte value a
+// piece list can hold (the piece box, hand slots) reads 0.
+constexpr std::uint8_t near_pawn = 1, near_lance = 2, near_knight = 4, near_other = 8,
+                       near_any = 16;
 struct near_classes {
-    std::uint8_t near[100][100] = {};
+    std::uint8_t near[100][256] = {};
 };
-constexpr std::uint8_t near_pawn = 1, near_lance = 2, near_knight = 4, near_other = 8;
 constexpr near_classes near_table = [] {
     near_classes t;
-    for (int a = 0; a < 100; ++a)
-        for (int b = 0; b < 100; ++b) {
+    for (int b = 0; b < 100; ++b)
+        for (int a = 0; a < 100; ++a) {
+            if (!is_board_square(a) || !is_board_square(b) || a == b) continue;
             const int fd = a / 10 > b / 10 ? a / 10 - b / 10 : b / 10 - a / 10;
             const int rd = a % 10 > b % 10 ? a % 10 - b % 10 : b % 10 - a % 10;
-            int bits = 0;
+            int bits = near_any;
             if (fd <= 1 && rd <= 2) bits |= near_pawn;
             if (fd <= 1) bits |= near_lance;
             if (fd <= 2) bits |= near_knight;
             if (fd <= 2 && rd <= 2) bits |= near_other;
-            t.near[a][b] = static_cast<std::uint8_t>(bits);
+            t.near[b][a] = static_cast<std::uint8_t>(bits);
         }
     return t;
 }();
@@ -63,6 +67,93 @@ constexpr int near_bit(int kind) {
            : kind == kind_knight ? near_knight
                                  : near_other;
 }
+// By side index and board byte: the nearness class of a piece of that side, near_any for a
+// bishop or rook slot (which holds only its kind, promoted or not), and 0 for anything that is
+// not the side's piece (empty squares, walls, the other side's pieces).
+struct mover_class_table {
+    std::uint8_t of[2][2][256] = {};  // [major slot][side index][code]
+};
+constexpr mover_class_table mover_classes = [] {
+    mover_class_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code) {
+            if (!is_side_piece(code, side_of_index(index))) continue;
+            t.of[0][index][code] = static_cast<std::uint8_t>(near_bit(kind_of(code)));
+            t.of[1][index][code] = near_any;
+        }
+    return t;
+}();
+
+// What a move walk of a side meets on a board byte, as one table read: an empty square (the
+// walk goes on), an enemy piece (the walk ends on it) or an own piece or wall (it ends before).
+enum : std::uint8_t { meets_empty, meets_piece, meets_stop };
+struct walk_meet_table {
+    std::uint8_t of[2][256] = {};
+};
+constexpr walk_meet_table walk_meets = [] {
+    walk_meet_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            t.of[index][code] = code == empty_code                          ? meets_empty
+                                : code == wall_code                         ? meets_stop
+                                : is_side_piece(code, side_of_index(index)) ? meets_stop
+                                                                            : meets_piece;
+    return t;
+}();
+
+// How each piece code reaches a square target - square away, for differences -12..12 (index
+// difference + 12): bit 0 when one of its steps is the difference, bit 1 when one of its
+// sliding steps is. Steps are distinct within a kind, so at most one step matches either test.
+constexpr std::uint8_t has_step = 1, slides_step = 2;
+constexpr int reach_span = 12;
+struct reach_table {
+    std::uint8_t how[256][2 * reach_span + 1] = {};
+};
+const reach_table reaches = [] {
+    reach_table t;
+    for (int code = 0; code < 256; ++code) {
+        if (!is_piece(code)) continue;
+        const int kind = kind_of(code);
+        for (int i = 0; i < piece_step_count[kind]; ++i) {
+            const int step = is_sente_piece(code) ? -piece_steps[kind][i] : piece_steps[kind][i];
+            std::uint8_t& how = t.how[code][step + reach_span];
+            how = static_cast<std::uint8_t>(how | has_step |
+                                            (piece_slides[kind][i] ? slides_step : 0));
+        }
+    }
+    return t;
+}();
+
+// The move walks of every kind from every board square, by side index: in the kind's step
+// order, the first square of each step that stays on the board and the step a sliding walk
+// goes on with (0 for a single step). A step off the board (or a knight jump wrapping round its
+// edge) would meet a wall at once and add nothing, so it is left out.
+struct square_walk {
+    std::uint8_t count = 0;
+    std::uint8_t first[8] = {};
+    std::int8_t slide[8] = {};
+};
+struct walk_start_table {
+    square_walk walk[2][16][100];
+};
+const walk_start_table walk_starts = [] {
+    walk_start_table t{};
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 1; kind < 16; ++kind)
+            for (int s = 11; s <= 99; ++s) {
+                if (!is_board_square(s)) continue;
+                square_walk& w = t.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int first = step_from(s, step);
+                    if (!is_board_square(first)) continue;
+                    w.first[w.count] = static_cast<std::uint8_t>(first);
+                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
+                    ++w.count;
+                }
+            }
+    return t;
+}();
 
 // The generator's context, set at the start of every call.
 struct attack_context {
@@ -79,7 +170,12 @@ struct attack_context {
 class Generator {
   public:
     explicit Generator(const attack_context& c)
-        : c_(c), board_(cur_board), full_(attack_map.full), free_(attack_map.free) {}
+        : c_(c),
+          board_(cur_board),
+          full_(attack_map.full),
+          free_(attack_map.free),
+          toward_(step_table[c.target]),
+          distance_(distance_table[c.target]) {}
 
     // Each step returns false once the list is full: generation ends there.
     bool board_moves();
@@ -97,13 +193,38 @@ class Generator {
     bool move_to(int from, int code, int kind, int d, bool one_step, int mover_value);
     int drop_score(int kind, int v) const;
     bool line_test(int kind, int a1) const;
+    bool attacks_target(int code, int square) const;
+    // The moves of the side's piece on `from` near the target; false once the list is full.
+    bool piece_moves(int from);
     bool open_line(int slider, int step);
 
     const attack_context& c_;
     std::uint8_t* board_;
     const attack_table& full_;
     const attack_table& free_;
+    // The target's rows of the step and distance tables. Both tables are symmetric in what
+    // these reads ask (the distance, whether two squares share a line or a knight jump) and the
+    // step from a square to the target is the negated step from the target to it, so one row
+    // serves every square the walks meet.
+    const std::int8_t* toward_;
+    const std::uint8_t* distance_;
 };
+
+// Whether the piece code standing on the board square attacks the target, as code_attacks_on
+// answers it for the target of the call (never the square itself).
+bool Generator::attacks_target(int code, int square) const {
+    const int back = toward_[square];
+    if (back == no_step) return false;
+    const std::uint8_t* how = reaches.how[code] + reach_span;
+    const int d = c_.target - square;
+    if (d >= -reach_span && d <= reach_span && (how[d] & has_step))
+        return !is_knight_step(d) || step_from(square, d) == c_.target;
+    const int line = -back;
+    if (line < -reach_span || line > reach_span || !(how[line] & slides_step)) return false;
+    int s = square + line;
+    while (s != c_.target && board_[s] == empty_code) s += line;
+    return s == c_.target;
+}
 
 // What a move onto d is likely to cost: around 50 for an even exchange, less when the mover
 // is lost for a cheaper piece (the attacker lists run in slot order, cheapest kinds first).
@@ -151,40 +272,53 @@ int Generator::move_score(int from, int d, int m) const {
 
 bool Generator::board_moves() {
     const std::uint8_t* list = cur_piece_list;
-    for (int slot = 1; slot <= 40; ++slot) {
-        const int from = list[slot];
-        if (!is_board_square(from) || from == c_.target) continue;
-        const int code = board_[from];
-        if (!is_side_piece(code, c_.side)) continue;
-        const int kind = kind_of(code);
-        if (!(slot >= 35 && slot <= 38) && !(near_table.near[from][c_.target] & near_bit(kind)))
-            continue;
-        // A piece that already attacks the target adds nothing.
-        if (code_attacks_on(board_, code, from, c_.target)) continue;
+    const std::uint8_t* near = near_table.near[c_.target];
+    const std::uint8_t* classes = mover_classes.of[0][c_.si];
+    const std::uint8_t* majors = mover_classes.of[1][c_.si];
+    // One table read each for the square's nearness and the piece's class: the first is 0 off
+    // the board and on the target, the second for anything but the side's piece. A list byte
+    // past the board reads its class from some index below 128, which the 0 of its nearness
+    // makes harmless.
+    const auto asked = [&](int from, const std::uint8_t* cls) {
+        return (near[from] & cls[board_[from & 0x7F]]) != 0;
+    };
+    for (int slot = 1; slot <= 34; ++slot)
+        if (asked(list[slot], classes) && !piece_moves(list[slot])) return false;
+    for (int slot = 35; slot <= 38; ++slot)
+        if (asked(list[slot], majors) && !piece_moves(list[slot])) return false;
+    for (int slot = 39; slot <= 40; ++slot)
+        if (asked(list[slot], classes) && !piece_moves(list[slot])) return false;
+    return true;
+}
 
-        const int mover_value = V(unpromoted_kind(code));
-        const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
-                              kind == kind_king || (kind >= 9 && kind <= 13);
-        // The piece's moves in step order, each ray up to the first piece.
-        for (int i = 0; i < piece_step_count[kind]; ++i) {
-            const int step = signed_step(code, i);
-            const bool slides = piece_slides[kind][i] != 0;
-            for (int d = step_from(from, step);; d += step) {
-                const int there = board_[d];
-                if (there == wall_code || is_side_piece(there, c_.side)) break;
-                if (!move_to(from, code, kind, d, one_step, mover_value)) return false;
-                if (there != empty_code || !slides) break;
-            }
+bool Generator::piece_moves(int from) {
+    const int code = board_[from];
+    // A piece that already attacks the target adds nothing.
+    if (attacks_target(code, from)) return true;
+    const int kind = kind_of(code);
+    const int mover_value = V(unpromoted_kind(code));
+    const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
+                          kind == kind_king || (kind >= 9 && kind <= 13);
+    const std::uint8_t* meets = walk_meets.of[c_.si];
+    const square_walk& walk = walk_starts.walk[c_.si][kind][from];
+    // The piece's moves in step order, each ray up to the first piece.
+    for (int i = 0; i < walk.count; ++i) {
+        const int slide = walk.slide[i];
+        for (int d = walk.first[i];; d += slide) {
+            const int met = meets[board_[d]];
+            if (met == meets_stop) break;
+            if (!move_to(from, code, kind, d, one_step, mover_value)) return false;
+            if (met == meets_piece || slide == 0) break;
         }
     }
     return true;
 }
 
 bool Generator::move_to(int from, int code, int kind, int d, bool one_step, int mover_value) {
-    if (one_step && distance_table[d][c_.target] > 1) return true;
+    if (one_step && distance_[d] > 1) return true;
     if (kind == kind_king && full_.count(d, c_.oi) != 0) return true;
     // No piece reaches the target from a square off all its lines and knight jumps.
-    if (step_between(d, c_.target) == no_step) return true;
+    if (toward_[d] == no_step) return true;
     const int status = promotion_status_nodrop(from, d, code);
     if (status == promo_never) {
         bool on_line = true;
@@ -203,7 +337,7 @@ bool Generator::move_to(int from, int code, int kind, int d, bool one_step, int 
         if (!promoted && status == promo_must) continue;
         const int placed = promoted ? promote_code(code) : code;
         // The walk from d never reads d itself, so the piece need not be put there.
-        if (!code_attacks_on(board_, placed, d, c_.target)) continue;
+        if (!attacks_target(placed, d)) continue;
         if (score == -1000) score = move_score(from, d, mover_value);
         const bool ok =
             promoted ? append(from, d | promote_flag, score < 50 ? score + 1 : score + G(code))

@@ -8,6 +8,8 @@
 
 #include "movegen/attack_moves.h"
 #include "position/attack_maps.h"
+#include "position/board_tables.h"
+#include "position/step_table.h"
 #include "rules_fixture.h"
 
 namespace quendo::test {
@@ -149,6 +151,20 @@ TEST_F(AttackMoves, AppendLimitsAndScores) {
     for (int i = 1; i < attack_move_capacity; ++i) ASSERT_EQ(attack_move_append(11, 12, 50), 0);
     EXPECT_EQ(attack_move_append(11, 12, 50), 1);
     EXPECT_EQ(attack_move_list.count, attack_move_capacity);
+}
+
+// The generator reads every square's distance and line to the target from the target's own
+// rows of the two tables, which is only right while they answer the same both ways round.
+TEST_F(AttackMoves, TargetRowsOfTheStepAndDistanceTablesServeEverySquare) {
+    for (int a = 0; a < 100; ++a)
+        for (int b = 0; b < 100; ++b) {
+            ASSERT_EQ(distance_table[a][b], distance_table[b][a]) << a << " " << b;
+            const int there = step_between(a, b), back = step_between(b, a);
+            if (a == b || there == no_step)
+                ASSERT_EQ(back, there) << a << " " << b;
+            else
+                ASSERT_EQ(back, -there) << a << " " << b;
+        }
 }
 
 }  // namespace
