@@ -1,6 +1,7 @@
 #include "search/capture_list.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -338,6 +339,19 @@ bool repeated_entry(const attack_cell& cell, int i) {
     return (i > 0 && a == cell.from[i - 1]) || (i == 2 && a == cell.from[0]);
 }
 
+// scan_wanted[defender index][empty squares may gain][board byte]: the squares whose map
+// entries can gain: the defender's pieces, and empty squares where the row says so.
+constexpr auto scan_wanted = [] {
+    std::array<std::array<std::array<bool, 256>, 2>, 2> table{};
+    for (int di = 0; di < 2; ++di)
+        for (int may = 0; may < 2; ++may)
+            for (int code = 0; code < 256; ++code)
+                table[di][may][code] = code == empty_code
+                                           ? may == 1
+                                           : is_piece(code) && owner_of(code) == side_of_index(di);
+    return table;
+}();
+
 // The attacker's free-map entries that can gain anything, by square in ascending order and in
 // map order on a square, one per piece: captures of the defender's pieces, and steps onto
 // empty squares where the piece may promote. Returns their count.
@@ -345,17 +359,38 @@ int gaining_entries(scan_entry* out) {
     const std::uint8_t* board = cur_board;
     const attack_table& free = free_map();
     const attack_table& full = full_map();
-    const int ai = ctx.ai, di = ctx.di, defender = ctx.defender;
+    const int ai = ctx.ai, di = ctx.di;
+    // A step onto an empty square outside the promotion zone can promote only from inside it:
+    // with no promotable piece of the attacker there, such squares gain nothing.
+    bool empty_may_gain[10] = {};
+    bool promotable_in_zone = false;
+    for (int rank = 1; rank <= 9; ++rank) {
+        if (!in_promotion_zone(ctx.attacker, make_square(1, rank))) continue;
+        empty_may_gain[rank] = true;
+        for (int file = 1; file <= 9; ++file) {
+            const int code = board[make_square(file, rank)];
+            if (is_side_piece(code, ctx.attacker) &&
+                ((detail::promotable_kinds >> kind_of(code)) & 1u))
+                promotable_in_zone = true;
+        }
+    }
+    if (promotable_in_zone)
+        for (bool& gain : empty_may_gain) gain = true;
+    const bool* wanted_by_rank[10];
+    for (int rank = 1; rank <= 9; ++rank)
+        wanted_by_rank[rank] = scan_wanted[di][empty_may_gain[rank] ? 1 : 0].data();
     int n = 0;
     // Every board square up to 99, file by file: a scan that stopped at 98 would never list a
     // capture on sente's corner square.
     for (int file = 1; file <= 9; ++file)
-        for (int t = make_square(file, 1); t <= make_square(file, 9); ++t) {
+        for (int rank = 1; rank <= 9; ++rank) {
+            const int t = make_square(file, rank);
+            // One branch per square, taken for the few squares that can gain: separate tests of
+            // the board's contents mispredict.
+            const int content = board[t];
             const attack_cell& cell = free.cell[t][ai];
             const int count = cell.count;
-            if (count == 0) continue;
-            const int content = board[t];
-            if (is_piece(content) && owner_of(content) != defender) continue;
+            if (!(wanted_by_rank[rank][content] & (count != 0))) continue;
             const int tk = is_piece(content) ? kind_of(content) : 0;
             if (tk == 0) {
                 // Most map entries are plain steps onto empty squares, which gain nothing

@@ -80,6 +80,11 @@ TEST(CaptureList, Entries) {
         // A pawn promotion with a pawn in hand far from both kings scores 0 in stage 2.
         {"ply 0 keeps a gross gain of 0", "k8/9/7p1/7P1/9/9/9/9/K8 b P 1", 2, 0, "24 23 0 0"},
         {"ply 2 drops a gross gain of 0", "k8/9/7p1/7P1/9/9/9/9/K8 b P 1", 2, 2, ""},
+        // Steps out of the zone onto empty squares promote too: 24-29 are listed.
+        {"a rook in the zone promotes leaving it", "k8/9/7R1/9/9/9/9/9/K8 b - 1", 0, 0,
+         "23 93 16 16, 23 21 14 14, 23 22 8 8, 23 33 8 8, 23 43 8 8, 23 53 8 8, 23 63 8 8, "
+         "23 73 8 8, 23 83 8 8, 23 13 8 8, 23 25 6 6, 23 26 6 6, 23 27 6 6, 23 28 6 6, "
+         "23 29 6 6, 23 24 6 6"},
     };
     for (const list_case& c : cases) {
         SCOPED_TRACE(c.name);
