@@ -1,6 +1,7 @@
 #include "eval/eval_king_zone.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "position/attack_maps.h"
@@ -67,6 +68,18 @@ bool in_camp(int side, int rank) {
 
 constexpr int king_rank_table[9] = {3, 0, -3, -6, -9, -12, -15, -18, -21};
 
+// king_guards[side index][board byte]: a gold, a silver or a promoted piece of that side, the
+// pieces that count as the king's guards.
+constexpr auto king_guards = [] {
+    std::array<std::array<bool, 256>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            table[index][code] =
+                is_piece(code) && owner_of(code) == side_of_index(index) &&
+                (kind_of(code) == kind_gold || kind_of(code) == kind_silver || is_promoted(code));
+    return table;
+}();
+
 }  // namespace
 
 int compress_zone_danger(int danger) {
@@ -121,16 +134,16 @@ int king_guard_count(int c, int k) {
     if (k == 91) k = 81;
     if (k == 19) k = 29;
     if (k == 99) k = 89;
+    // Only a side code owns pieces.
+    if (c != sente && c != gote) return 0;
     const int kf = file_of(k), kr = rank_of(k);
+    // A table read per square instead of tests of the byte, which mispredict.
+    const bool* guard = king_guards[side_index(c)].data();
     int n = 0;
     for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
         for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
-            const int code = at(f, r);
-            if (!is_piece(code) || owner_of(code) != c) continue;
-            const int kind = kind_of(code);
-            if (kind != kind_gold && kind != kind_silver && !is_promoted(code)) continue;
             const bool border = std::abs(f - kf) == 3 || std::abs(r - kr) == 3;
-            n += border ? 1 : 2;
+            n += guard[cur_board[make_square(f, r)]] * (border ? 1 : 2);
         }
     return n;
 }

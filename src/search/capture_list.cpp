@@ -1,7 +1,10 @@
 #include "search/capture_list.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "movegen/material_tests.h"
 #include "movegen/offence.h"
@@ -11,6 +14,7 @@
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
@@ -335,6 +339,19 @@ bool repeated_entry(const attack_cell& cell, int i) {
     return (i > 0 && a == cell.from[i - 1]) || (i == 2 && a == cell.from[0]);
 }
 
+// scan_wanted[defender index][empty squares may gain][board byte]: the squares whose map
+// entries can gain: the defender's pieces, and empty squares where the row says so.
+constexpr auto scan_wanted = [] {
+    std::array<std::array<std::array<bool, 256>, 2>, 2> table{};
+    for (int di = 0; di < 2; ++di)
+        for (int may = 0; may < 2; ++may)
+            for (int code = 0; code < 256; ++code)
+                table[di][may][code] = code == empty_code
+                                           ? may == 1
+                                           : is_piece(code) && owner_of(code) == side_of_index(di);
+    return table;
+}();
+
 // The attacker's free-map entries that can gain anything, by square in ascending order and in
 // map order on a square, one per piece: captures of the defender's pieces, and steps onto
 // empty squares where the piece may promote. Returns their count.
@@ -342,17 +359,38 @@ int gaining_entries(scan_entry* out) {
     const std::uint8_t* board = cur_board;
     const attack_table& free = free_map();
     const attack_table& full = full_map();
-    const int ai = ctx.ai, di = ctx.di, defender = ctx.defender;
+    const int ai = ctx.ai, di = ctx.di;
+    // A step onto an empty square outside the promotion zone can promote only from inside it:
+    // with no promotable piece of the attacker there, such squares gain nothing.
+    bool empty_may_gain[10] = {};
+    bool promotable_in_zone = false;
+    for (int rank = 1; rank <= 9; ++rank) {
+        if (!in_promotion_zone(ctx.attacker, make_square(1, rank))) continue;
+        empty_may_gain[rank] = true;
+        for (int file = 1; file <= 9; ++file) {
+            const int code = board[make_square(file, rank)];
+            if (is_side_piece(code, ctx.attacker) &&
+                ((detail::promotable_kinds >> kind_of(code)) & 1u))
+                promotable_in_zone = true;
+        }
+    }
+    if (promotable_in_zone)
+        for (bool& gain : empty_may_gain) gain = true;
+    const bool* wanted_by_rank[10];
+    for (int rank = 1; rank <= 9; ++rank)
+        wanted_by_rank[rank] = scan_wanted[di][empty_may_gain[rank] ? 1 : 0].data();
     int n = 0;
     // Every board square up to 99, file by file: a scan that stopped at 98 would never list a
     // capture on sente's corner square.
     for (int file = 1; file <= 9; ++file)
-        for (int t = make_square(file, 1); t <= make_square(file, 9); ++t) {
+        for (int rank = 1; rank <= 9; ++rank) {
+            const int t = make_square(file, rank);
+            // One branch per square, taken for the few squares that can gain: separate tests of
+            // the board's contents mispredict.
+            const int content = board[t];
             const attack_cell& cell = free.cell[t][ai];
             const int count = cell.count;
-            if (count == 0) continue;
-            const int content = board[t];
-            if (is_piece(content) && owner_of(content) != defender) continue;
+            if (!(wanted_by_rank[rank][content] & (count != 0))) continue;
             const int tk = is_piece(content) ? kind_of(content) : 0;
             if (tk == 0) {
                 // Most map entries are plain steps onto empty squares, which gain nothing
@@ -459,8 +497,11 @@ int enemy_piece_near(int side, int square) {
     return 0;
 }
 
-int capture_list_build(int side, capture_list_t& list) {
-    capture_context_for(side);
+namespace {
+
+// The list for the side with ctx set; returns the count and, in `written`, how many entries it
+// wrote (the late-game cut below can leave fewer in the count than it wrote).
+int build_list(int side, capture_list_t& list, int& written) {
     const int ai = ctx.ai, di = ctx.di;
     const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
     // The candidates first, then their gains: gross_gain and the tests after it call out of
@@ -576,6 +617,7 @@ int capture_list_build(int side, capture_list_t& list) {
         e.gross = static_cast<std::int16_t>(g);
     }
 
+    written = n;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (list.entry[i].net < list.entry[j].net) std::swap(list.entry[i], list.entry[j]);
@@ -598,6 +640,130 @@ int capture_list_build(int side, capture_list_t& list) {
     }
     list.count = static_cast<std::uint8_t>(n);
     if (n == 0) list.entry[0].net = 0;
+    return n;
+}
+
+// A node asks for the same list more than once: the leaf rules, the evaluation and the move
+// selection each build both sides' lists, and the node hands them a fresh cache between them
+// (the mate searches in between may have built lists of their own). The last build of each
+// attacking side is kept with everything it read, and a build on the same inputs copies what
+// that build wrote instead of weighing every entry again. The inputs are compared byte for
+// byte, the attack maps and pin lists included, so a kept list is used only where a new
+// build could not differ.
+
+// The node state a build reads besides the position.
+struct build_scalars {
+    int side = -1;
+    int ply_class = 0;  // the build tells ply 0, ply 1, plies 2-3 and deeper apart
+    int deep = 0;       // search_depth > 1
+    int stage = 0;
+    int danger = 0;                       // king_danger_code of the attacker
+    int enemy_index = 0, enemy_king = 0;  // the plan context king_zone_attack_level reads
+
+    friend bool operator==(const build_scalars&, const build_scalars&) = default;
+};
+
+build_scalars scalars_now(int side) {
+    build_scalars s;
+    s.side = side;
+    s.ply_class = cur_ply <= 1 ? cur_ply : cur_ply <= 3 ? 2 : 3;
+    s.deep = search_depth > 1 ? 1 : 0;
+    s.stage = game_stage;
+    s.danger = king_danger_code[ctx.ai];
+    s.enemy_index = plan_context.enemy_index;
+    s.enemy_king = plan_context.enemy_king_sq;
+    return s;
+}
+
+// The attack maps and pin lists the kept builds read. Both sides' builds of a node read the
+// same maps, so one copy serves both; each kept build holds the number of the copy it read.
+struct kept_maps_t {
+    std::uint64_t number = 0;  // 0: nothing copied yet
+    pin_list_t pins[2];
+    attack_map_set maps;
+
+    bool current() const {
+        return number != 0 && std::memcmp(pins, pin_list, sizeof pins) == 0 &&
+               std::memcmp(&maps, &attack_map, sizeof maps) == 0;
+    }
+    // The number of a copy equal to the current maps, copying them when the kept copy differs.
+    std::uint64_t copy_of_current() {
+        if (current()) return number;
+        std::memcpy(pins, pin_list, sizeof pins);
+        maps = attack_map;
+        return ++number;
+    }
+};
+kept_maps_t kept_maps;
+
+struct kept_build {
+    bool valid = false;
+    // What the build read.
+    build_scalars scalars;
+    std::uint8_t board[board_bytes];
+    std::uint8_t pieces[piece_slots];
+    std::uint8_t hands[2][16];
+    piece_value_table values;
+    std::uint64_t maps_number = 0;
+    // What it wrote: the list's entries up to `written`, its count, and threat_square when
+    // one of the threat tests set it.
+    int count = 0, written = 0;
+    capture_entry entry[capture_list_capacity];
+    bool threat_square_set = false;
+    int threat_square_after = 0;
+
+    // The cheap scalars first, then the position, then the maps: most misses end early.
+    bool matches(const build_scalars& now) const {
+        return valid && scalars == now && std::memcmp(board, cur_board, board_bytes) == 0 &&
+               std::memcmp(pieces, cur_piece_list, piece_slots) == 0 &&
+               std::memcmp(hands, hand_tally, sizeof hands) == 0 &&
+               std::memcmp(&values, &piece_values, sizeof values) == 0 &&
+               maps_number == kept_maps.number && kept_maps.current();
+    }
+    void keep_inputs(const build_scalars& now) {
+        scalars = now;
+        std::memcpy(board, cur_board, board_bytes);
+        std::memcpy(pieces, cur_piece_list, piece_slots);
+        std::memcpy(hands, hand_tally, sizeof hands);
+        values = piece_values;
+        maps_number = kept_maps.copy_of_current();
+    }
+};
+kept_build kept[2];  // by the attacker's side index
+
+}  // namespace
+
+void forget_capture_lists() {
+    kept[0].valid = kept[1].valid = false;
+}
+
+int capture_list_build(int side, capture_list_t& list) {
+    capture_context_for(side);
+    kept_build& k = kept[ctx.ai];
+    const build_scalars now = scalars_now(side);
+    if (k.matches(now)) {
+        std::copy(k.entry, k.entry + k.written, list.entry);
+        list.count = static_cast<std::uint8_t>(k.count);
+        if (k.count == 0) list.entry[0].net = 0;
+        if (k.threat_square_set) threat_square = k.threat_square_after;
+        return k.count;
+    }
+
+    // threat_square holds the square of the last threat test that found one; a sentinel shows
+    // whether this build's tests set it, so that a kept build can leave it the same way.
+    const int threat_square_before = threat_square;
+    threat_square = INT_MIN;
+    int written = 0;
+    const int n = build_list(side, list, written);
+    k.threat_square_set = threat_square != INT_MIN;
+    k.threat_square_after = threat_square;
+    if (!k.threat_square_set) threat_square = threat_square_before;
+
+    k.keep_inputs(now);
+    k.count = n;
+    k.written = written;
+    std::copy(list.entry, list.entry + written, k.entry);
+    k.valid = true;
     return n;
 }
 

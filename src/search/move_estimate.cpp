@@ -1,6 +1,7 @@
 #include "search/move_estimate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "movegen/material_tests.h"
@@ -97,6 +98,14 @@ constexpr castle_gap_row castle_gap_rows[] = {
     {sente, 38, true, {37, 0}, 26, 27, 28, 2},   {sente, 78, true, {77, 0}, 86, 87, 88, 2},
 };
 
+// The rook squares the rows watch, by square: the estimate asks about every target of every
+// move, and only these four can match a row.
+constexpr std::array<bool, 128> castle_gap_targets = [] {
+    std::array<bool, 128> targets{};
+    for (const castle_gap_row& row : castle_gap_rows) targets[row.target] = true;
+    return targets;
+}();
+
 }  // namespace
 
 int enemy_nonpawn_on(int square) {
@@ -152,6 +161,7 @@ int far_endgame_square(int side, int square) {
 
 int castle_gap_exception(int side, int from, int to, int target) {
     refresh_cur_pointers();
+    if (target < 0 || target >= 128 || !castle_gap_targets[target]) return 0;
     side = side ? sente : gote;
     const int t = target_of(to);
     for (const castle_gap_row& row : castle_gap_rows) {

@@ -55,6 +55,45 @@ TEST(EvalKingZoneHelpers, GuardCountWeighsBorderOnceAndInsideTwice) {
     EXPECT_EQ(king_guard_count(gote, 0), 0);
 }
 
+// The guard count reads a table of board bytes; the plain tests of each byte must agree with
+// it for every box on the corpus boards.
+TEST(EvalKingZoneHelpers, GuardCountTableFollowsThePieceTests) {
+    const auto plain = [](int c, int k) {
+        if (k == 11) k = 21;
+        if (k == 91) k = 81;
+        if (k == 19) k = 29;
+        if (k == 99) k = 89;
+        const int kf = file_of(k), kr = rank_of(k);
+        int n = 0;
+        for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
+            for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
+                const int code = cur_board[make_square(f, r)];
+                if (!is_piece(code) || owner_of(code) != c) continue;
+                const int kind = kind_of(code);
+                if (kind != kind_gold && kind != kind_silver && !is_promoted(code)) continue;
+                n += std::abs(f - kf) == 3 || std::abs(r - kr) == 3 ? 1 : 2;
+            }
+        return n;
+    };
+    int boxes = 0, mismatches = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (!test::set_sfen(sfen)) continue;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        for (int k = 11; k <= 99; ++k) {
+            if (!is_board_square(k)) continue;
+            for (const int c : {sente, gote}) {
+                ++boxes;
+                if (king_guard_count(c, k) != plain(c, k) && ++mismatches <= 5)
+                    ADD_FAILURE() << sfen << " king " << k << " side " << c;
+            }
+        }
+    }
+    EXPECT_GT(boxes, 10000);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(king_guard_count(1, 55), 0);  // not a side code: no piece is its own
+}
+
 TEST(EvalKingZoneHelpers, AttackCountWeighsPiecesByPlaceAndKind) {
     // Gote king on 52: box files 2-8, ranks 1-5 (border: files 2 and 8, rank 5).
     set_node({{52, "k"},
