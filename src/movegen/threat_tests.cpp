@@ -103,13 +103,13 @@ int threat_loss(int a, int b, int p, int piece) {
     const int k = side_index(side);
     const int o = 1 - k;
     const int saved_a = board[a], saved_b = board[b];
+    // Does the piece, moved to b, still attack p? Its own square is empty then.
     board[b] = static_cast<std::uint8_t>(piece);
     board[a] = empty_code;
-    sq_list still;
-    piece_control(b, still);
+    const bool still = code_attacks_on(board, piece, b, p);
     board[a] = static_cast<std::uint8_t>(saved_a);
     board[b] = static_cast<std::uint8_t>(saved_b);
-    if (still.contains(p)) return 0;
+    if (still) return 0;
     const int g = free_map().first(p, o);
     if (g == 0 || g == b) return 0;
     const int gc = board[g];
@@ -132,6 +132,41 @@ int threat_loss(int a, int b, int p, int piece) {
     return loss;
 }
 
+namespace {
+
+// Each square's walk for each side and kind: the first square of every step that stays on the
+// board, in step order, and the step to slide on (0 for a single step). Knight jumps that wrap
+// round the board's edge are left out, as are steps that meet a wall at once, so the walk
+// below visits exactly the squares a step-by-step walk records, in the same order.
+struct direct_walk {
+    std::uint8_t count = 0;
+    std::uint8_t first[8] = {};
+    std::int8_t slide[8] = {};
+};
+struct direct_walk_table {
+    direct_walk walk[2][16][100];
+};
+const direct_walk_table direct_walks = [] {
+    direct_walk_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int s = 0; s < 100; ++s) {
+                if (!is_board_square(s)) continue;
+                direct_walk& w = table.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int t = step_from(s, step);
+                    if (!is_board_square(t)) continue;
+                    w.first[w.count] = static_cast<std::uint8_t>(t);
+                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
+                    ++w.count;
+                }
+            }
+    return table;
+}();
+
+}  // namespace
+
 int threat_gain_direct(int a, int b, int c) {
     refresh_cur_pointers();
     if (!is_board_square(a)) return 0;
@@ -148,18 +183,18 @@ int threat_gain_direct(int a, int b, int c) {
     int best = 0;
     // A square the piece attacks matters when the opponent attacks it too, it is empty or
     // holds one of our pieces other than the king, and its first attacker is not the one
-    // ignored, nor a pawn against more than a pawn.
-    auto contested = [&](int p, int on_p) {
-        if (map.cell[p][o].count == 0 || p == b) return false;
-        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) return false;
-        const int g = map.cell[p][o].from[0];
+    // ignored, nor a pawn against more than a pawn. An empty square can cost something only
+    // when that first attacker promotes there (threat_loss answers 0 otherwise), so the
+    // other tests are spared for it.
+    auto square = [&](int p, int on_p) {
+        const attack_cell& cell = map.cell[p][o];
+        if (cell.count == 0 || p == b) return;
+        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) return;
+        const int g = cell.from[0];
         const int attacker = board[g];
-        if (g == c || attacker == empty_code) return false;
-        return !(kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn);
-    };
-    auto square = [&](int p) {
-        const int g = map.cell[p][o].from[0];
-        const int attacker = board[g];
+        if (g == c || attacker == empty_code) return;
+        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) return;
+        if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) return;
         // Moving to b in between blocks the slider's attack on p.
         if (is_slider_code(attacker) && strictly_between(g, b, p)) return;
         if (!direct_threat_counts(a, b, p, piece, g, side)) return;
@@ -170,22 +205,19 @@ int threat_gain_direct(int a, int b, int c) {
         }
     };
     // The piece's own walk: every square it attacks, rays ending at the first piece, in step
-    // order (the first of equal losses is kept). Only a knight's jumps can wrap round the
-    // board's edge; every other step meets a wall byte first.
-    const int kind = kind_of(piece);
-    const int sign = side ? -1 : 1;
-    const int steps = piece_step_count[kind];
-    for (int i = 0; i < steps; ++i) {
-        const int step = sign * piece_steps[kind][i];
-        int p = kind == kind_knight ? step_from(a, step) : a + step;
-        if (!piece_slides[kind][i]) {
-            if (board[p] != wall_code && contested(p, board[p])) square(p);
+    // order (the first of equal losses is kept).
+    const direct_walk& w = direct_walks.walk[k][kind_of(piece)][a];
+    for (int i = 0; i < w.count; ++i) {
+        int p = w.first[i];
+        const int step = w.slide[i];
+        if (step == 0) {
+            square(p, board[p]);
             continue;
         }
         for (;; p += step) {
             const int on_p = board[p];
             if (on_p == wall_code) break;
-            if (contested(p, on_p)) square(p);
+            square(p, on_p);
             if (on_p != empty_code) break;
         }
     }
