@@ -180,45 +180,64 @@ int threat_gain_direct(int a, int b, int c) {
     const int o = 1 - k;
     const int own_king = make_piece(side, kind_king);
     const attack_table& map = free_map();
+    // The piece's own walk: every square it attacks, rays ending at the first piece, in step
+    // order (the first of equal losses is kept). It only gathers the squares the opponent
+    // attacks too, so that its loop stays small; they are weighed after it, in the same
+    // order. Each square is written and then kept or not by the count, which costs no
+    // branch (whether the opponent attacks a square follows no pattern); a piece attacks at
+    // most 20 squares (a dragon or horse on an open board), hence one entry more.
+    std::uint8_t contested[sq_list_capacity + 1];
+    int n = 0;
+    // A copy: the byte stores into `contested` could otherwise alias the table entry.
+    const direct_walk w = direct_walks.walk[k][kind_of(piece)][a];
+    // Pieces with no sliding step (the knight, silver, gold, king and the promoted minor
+    // pieces) take a loop of single steps.
+    if (!is_slider_code(piece)) {
+        for (int i = 0; i < w.count; ++i) {
+            const int p = w.first[i];
+            contested[n] = static_cast<std::uint8_t>(p);
+            n += map.cell[p][o].count != 0;
+        }
+    } else {
+        for (int i = 0; i < w.count; ++i) {
+            int p = w.first[i];
+            const int step = w.slide[i];
+            if (step == 0) {
+                contested[n] = static_cast<std::uint8_t>(p);
+                n += map.cell[p][o].count != 0;
+                continue;
+            }
+            for (;; p += step) {
+                const int on_p = board[p];
+                if (on_p == wall_code) break;
+                contested[n] = static_cast<std::uint8_t>(p);
+                n += map.cell[p][o].count != 0;
+                if (on_p != empty_code) break;
+            }
+        }
+    }
+    // Such a square matters when it is not b, it is empty or holds one of our pieces other
+    // than the king, and its first attacker is not the one ignored, nor a pawn against more
+    // than a pawn. An empty square can cost something only when that first attacker
+    // promotes there (threat_loss answers 0 otherwise), so the other tests are spared for it.
     int best = 0;
-    // A square the piece attacks matters when the opponent attacks it too, it is empty or
-    // holds one of our pieces other than the king, and its first attacker is not the one
-    // ignored, nor a pawn against more than a pawn. An empty square can cost something only
-    // when that first attacker promotes there (threat_loss answers 0 otherwise), so the
-    // other tests are spared for it.
-    auto square = [&](int p, int on_p) {
-        const attack_cell& cell = map.cell[p][o];
-        if (cell.count == 0 || p == b) return;
-        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) return;
-        const int g = cell.from[0];
+    for (int i = 0; i < n; ++i) {
+        const int p = contested[i];
+        if (p == b) continue;
+        const int on_p = board[p];
+        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) continue;
+        const int g = map.cell[p][o].from[0];
         const int attacker = board[g];
-        if (g == c || attacker == empty_code) return;
-        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) return;
-        if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) return;
+        if (g == c || attacker == empty_code) continue;
+        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
+        if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) continue;
         // Moving to b in between blocks the slider's attack on p.
-        if (is_slider_code(attacker) && strictly_between(g, b, p)) return;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) return;
+        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
+        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
         const int loss = threat_loss(a, b, p, piece);
         if (loss > best) {
             best = loss;
             threat_square = p;
-        }
-    };
-    // The piece's own walk: every square it attacks, rays ending at the first piece, in step
-    // order (the first of equal losses is kept).
-    const direct_walk& w = direct_walks.walk[k][kind_of(piece)][a];
-    for (int i = 0; i < w.count; ++i) {
-        int p = w.first[i];
-        const int step = w.slide[i];
-        if (step == 0) {
-            square(p, board[p]);
-            continue;
-        }
-        for (;; p += step) {
-            const int on_p = board[p];
-            if (on_p == wall_code) break;
-            square(p, on_p);
-            if (on_p != empty_code) break;
         }
     }
     return best;
@@ -289,10 +308,8 @@ int line_value(const line_context& m, int x, int y, int target_code) {
     return vt + (promotion_status_at(x, y) != promo_never ? G(X) : 0);
 }
 
-}  // namespace
-
-int threat_gain_line(int a, int b, int c) {
-    refresh_cur_pointers();
+// threat_gain_line on cur_board as it stands (the caller has refreshed it).
+int line_gain(int a, int b, int c) {
     if (!is_board_square(a)) return 0;
     const int piece = cur_board[a];
     if (!is_piece(piece)) return 0;
@@ -354,10 +371,18 @@ int threat_gain_line(int a, int b, int c) {
     return best;
 }
 
+}  // namespace
+
+int threat_gain_line(int a, int b, int c) {
+    refresh_cur_pointers();
+    return line_gain(a, b, c);
+}
+
 int threat_value_ex(int from, int to, int ignored_attacker) {
     const int direct = threat_gain_direct(from, to, ignored_attacker);
     if (direct > 0) return direct;
-    return threat_gain_line(from, to, ignored_attacker);
+    // threat_gain_direct has refreshed the board pointers.
+    return line_gain(from, to, ignored_attacker);
 }
 
 int threat_value(int from, int to) {
