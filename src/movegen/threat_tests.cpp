@@ -308,14 +308,9 @@ int line_value(const line_context& m, int x, int y, int target_code) {
     return vt + (promotion_status_at(x, y) != promo_never ? G(X) : 0);
 }
 
-// threat_gain_line on cur_board as it stands (the caller has refreshed it).
-int line_gain(int a, int b, int c) {
-    if (!is_board_square(a)) return 0;
-    const int piece = cur_board[a];
-    if (!is_piece(piece)) return 0;
+// The slider lines through the piece on a, which the opponent attacks.
+[[gnu::noinline]] int line_gain_attacked(int a, int b, int c, int piece) {
     const int side = owner_of(piece);
-    // Only a piece the opponent attacks can stand in front of an enemy slider.
-    if (F(a, 1 - side_index(side)) == 0) return 0;
     line_context m{a,
                    target_of(b),
                    piece,
@@ -369,6 +364,17 @@ int line_gain(int a, int b, int c) {
         }
     }
     return best;
+}
+
+// threat_gain_line on cur_board as it stands (the caller has refreshed it). Most pieces
+// asked about are not attacked at all; they leave before the walk's set-up.
+inline int line_gain(int a, int b, int c) {
+    if (!is_board_square(a)) return 0;
+    const int piece = cur_board[a];
+    if (!is_piece(piece)) return 0;
+    // Only a piece the opponent attacks can stand in front of an enemy slider.
+    if (F(a, 1 - side_index(owner_of(piece))) == 0) return 0;
+    return line_gain_attacked(a, b, c, piece);
 }
 
 }  // namespace
