@@ -103,13 +103,13 @@ int threat_loss(int a, int b, int p, int piece) {
     const int k = side_index(side);
     const int o = 1 - k;
     const int saved_a = board[a], saved_b = board[b];
+    // Does the piece, moved to b, still attack p? Its own square is empty then.
     board[b] = static_cast<std::uint8_t>(piece);
     board[a] = empty_code;
-    sq_list still;
-    piece_control(b, still);
+    const bool still = code_attacks_on(board, piece, b, p);
     board[a] = static_cast<std::uint8_t>(saved_a);
     board[b] = static_cast<std::uint8_t>(saved_b);
-    if (still.contains(p)) return 0;
+    if (still) return 0;
     const int g = free_map().first(p, o);
     if (g == 0 || g == b) return 0;
     const int gc = board[g];
@@ -132,6 +132,41 @@ int threat_loss(int a, int b, int p, int piece) {
     return loss;
 }
 
+namespace {
+
+// Each square's walk for each side and kind: the first square of every step that stays on the
+// board, in step order, and the step to slide on (0 for a single step). Knight jumps that wrap
+// round the board's edge are left out, as are steps that meet a wall at once, so the walk
+// below visits exactly the squares a step-by-step walk records, in the same order.
+struct direct_walk {
+    std::uint8_t count = 0;
+    std::uint8_t first[8] = {};
+    std::int8_t slide[8] = {};
+};
+struct direct_walk_table {
+    direct_walk walk[2][16][100];
+};
+const direct_walk_table direct_walks = [] {
+    direct_walk_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int s = 0; s < 100; ++s) {
+                if (!is_board_square(s)) continue;
+                direct_walk& w = table.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int t = step_from(s, step);
+                    if (!is_board_square(t)) continue;
+                    w.first[w.count] = static_cast<std::uint8_t>(t);
+                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
+                    ++w.count;
+                }
+            }
+    return table;
+}();
+
+}  // namespace
+
 int threat_gain_direct(int a, int b, int c) {
     refresh_cur_pointers();
     if (!is_board_square(a)) return 0;
@@ -145,48 +180,64 @@ int threat_gain_direct(int a, int b, int c) {
     const int o = 1 - k;
     const int own_king = make_piece(side, kind_king);
     const attack_table& map = free_map();
+    // The piece's own walk: every square it attacks, rays ending at the first piece, in step
+    // order (the first of equal losses is kept). It only gathers the squares the opponent
+    // attacks too, so that its loop stays small; they are weighed after it, in the same
+    // order. Each square is written and then kept or not by the count, which costs no
+    // branch (whether the opponent attacks a square follows no pattern); a piece attacks at
+    // most 20 squares (a dragon or horse on an open board), hence one entry more.
+    std::uint8_t contested[sq_list_capacity + 1];
+    int n = 0;
+    // A copy: the byte stores into `contested` could otherwise alias the table entry.
+    const direct_walk w = direct_walks.walk[k][kind_of(piece)][a];
+    // Pieces with no sliding step (the knight, silver, gold, king and the promoted minor
+    // pieces) take a loop of single steps.
+    if (!is_slider_code(piece)) {
+        for (int i = 0; i < w.count; ++i) {
+            const int p = w.first[i];
+            contested[n] = static_cast<std::uint8_t>(p);
+            n += map.cell[p][o].count != 0;
+        }
+    } else {
+        for (int i = 0; i < w.count; ++i) {
+            int p = w.first[i];
+            const int step = w.slide[i];
+            if (step == 0) {
+                contested[n] = static_cast<std::uint8_t>(p);
+                n += map.cell[p][o].count != 0;
+                continue;
+            }
+            for (;; p += step) {
+                const int on_p = board[p];
+                if (on_p == wall_code) break;
+                contested[n] = static_cast<std::uint8_t>(p);
+                n += map.cell[p][o].count != 0;
+                if (on_p != empty_code) break;
+            }
+        }
+    }
+    // Such a square matters when it is not b, it is empty or holds one of our pieces other
+    // than the king, and its first attacker is not the one ignored, nor a pawn against more
+    // than a pawn. An empty square can cost something only when that first attacker
+    // promotes there (threat_loss answers 0 otherwise), so the other tests are spared for it.
     int best = 0;
-    // A square the piece attacks matters when the opponent attacks it too, it is empty or
-    // holds one of our pieces other than the king, and its first attacker is not the one
-    // ignored, nor a pawn against more than a pawn.
-    auto contested = [&](int p, int on_p) {
-        if (map.cell[p][o].count == 0 || p == b) return false;
-        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) return false;
+    for (int i = 0; i < n; ++i) {
+        const int p = contested[i];
+        if (p == b) continue;
+        const int on_p = board[p];
+        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) continue;
         const int g = map.cell[p][o].from[0];
         const int attacker = board[g];
-        if (g == c || attacker == empty_code) return false;
-        return !(kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn);
-    };
-    auto square = [&](int p) {
-        const int g = map.cell[p][o].from[0];
-        const int attacker = board[g];
+        if (g == c || attacker == empty_code) continue;
+        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
+        if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) continue;
         // Moving to b in between blocks the slider's attack on p.
-        if (is_slider_code(attacker) && strictly_between(g, b, p)) return;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) return;
+        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
+        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
         const int loss = threat_loss(a, b, p, piece);
         if (loss > best) {
             best = loss;
             threat_square = p;
-        }
-    };
-    // The piece's own walk: every square it attacks, rays ending at the first piece, in step
-    // order (the first of equal losses is kept). Only a knight's jumps can wrap round the
-    // board's edge; every other step meets a wall byte first.
-    const int kind = kind_of(piece);
-    const int sign = side ? -1 : 1;
-    const int steps = piece_step_count[kind];
-    for (int i = 0; i < steps; ++i) {
-        const int step = sign * piece_steps[kind][i];
-        int p = kind == kind_knight ? step_from(a, step) : a + step;
-        if (!piece_slides[kind][i]) {
-            if (board[p] != wall_code && contested(p, board[p])) square(p);
-            continue;
-        }
-        for (;; p += step) {
-            const int on_p = board[p];
-            if (on_p == wall_code) break;
-            if (contested(p, on_p)) square(p);
-            if (on_p != empty_code) break;
         }
     }
     return best;
@@ -257,16 +308,9 @@ int line_value(const line_context& m, int x, int y, int target_code) {
     return vt + (promotion_status_at(x, y) != promo_never ? G(X) : 0);
 }
 
-}  // namespace
-
-int threat_gain_line(int a, int b, int c) {
-    refresh_cur_pointers();
-    if (!is_board_square(a)) return 0;
-    const int piece = cur_board[a];
-    if (!is_piece(piece)) return 0;
+// The slider lines through the piece on a, which the opponent attacks.
+[[gnu::noinline]] int line_gain_attacked(int a, int b, int c, int piece) {
     const int side = owner_of(piece);
-    // Only a piece the opponent attacks can stand in front of an enemy slider.
-    if (F(a, 1 - side_index(side)) == 0) return 0;
     line_context m{a,
                    target_of(b),
                    piece,
@@ -322,10 +366,29 @@ int threat_gain_line(int a, int b, int c) {
     return best;
 }
 
+// threat_gain_line on cur_board as it stands (the caller has refreshed it). Most pieces
+// asked about are not attacked at all; they leave before the walk's set-up.
+inline int line_gain(int a, int b, int c) {
+    if (!is_board_square(a)) return 0;
+    const int piece = cur_board[a];
+    if (!is_piece(piece)) return 0;
+    // Only a piece the opponent attacks can stand in front of an enemy slider.
+    if (F(a, 1 - side_index(owner_of(piece))) == 0) return 0;
+    return line_gain_attacked(a, b, c, piece);
+}
+
+}  // namespace
+
+int threat_gain_line(int a, int b, int c) {
+    refresh_cur_pointers();
+    return line_gain(a, b, c);
+}
+
 int threat_value_ex(int from, int to, int ignored_attacker) {
     const int direct = threat_gain_direct(from, to, ignored_attacker);
     if (direct > 0) return direct;
-    return threat_gain_line(from, to, ignored_attacker);
+    // threat_gain_direct has refreshed the board pointers.
+    return line_gain(from, to, ignored_attacker);
 }
 
 int threat_value(int from, int to) {
