@@ -675,27 +675,6 @@ build_scalars scalars_now(int side) {
     return s;
 }
 
-// The attack maps and pin lists the kept builds read. Both sides' builds of a node read the
-// same maps, so one copy serves both; each kept build holds the number of the copy it read.
-struct kept_maps_t {
-    std::uint64_t number = 0;  // 0: nothing copied yet
-    pin_list_t pins[2];
-    attack_map_set maps;
-
-    bool current() const {
-        return number != 0 && std::memcmp(pins, pin_list, sizeof pins) == 0 &&
-               std::memcmp(&maps, &attack_map, sizeof maps) == 0;
-    }
-    // The number of a copy equal to the current maps, copying them when the kept copy differs.
-    std::uint64_t copy_of_current() {
-        if (current()) return number;
-        std::memcpy(pins, pin_list, sizeof pins);
-        maps = attack_map;
-        return ++number;
-    }
-};
-kept_maps_t kept_maps;
-
 struct kept_build {
     bool valid = false;
     // What the build read.
@@ -704,7 +683,8 @@ struct kept_build {
     std::uint8_t pieces[piece_slots];
     std::uint8_t hands[2][16];
     piece_value_table values;
-    std::uint64_t maps_number = 0;
+    pin_list_t pins[2];
+    attack_map_set maps;
     // What it wrote: the list's entries up to `written`, its count, and threat_square when
     // one of the threat tests set it.
     int count = 0, written = 0;
@@ -718,7 +698,8 @@ struct kept_build {
                std::memcmp(pieces, cur_piece_list, piece_slots) == 0 &&
                std::memcmp(hands, hand_tally, sizeof hands) == 0 &&
                std::memcmp(&values, &piece_values, sizeof values) == 0 &&
-               maps_number == kept_maps.number && kept_maps.current();
+               std::memcmp(pins, pin_list, sizeof pins) == 0 &&
+               std::memcmp(&maps, &attack_map, sizeof maps) == 0;
     }
     void keep_inputs(const build_scalars& now) {
         scalars = now;
@@ -726,7 +707,8 @@ struct kept_build {
         std::memcpy(pieces, cur_piece_list, piece_slots);
         std::memcpy(hands, hand_tally, sizeof hands);
         values = piece_values;
-        maps_number = kept_maps.copy_of_current();
+        std::memcpy(pins, pin_list, sizeof pins);
+        maps = attack_map;
     }
 };
 kept_build kept[2];  // by the attacker's side index
