@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "movegen/material_tests.h"
 #include "movegen/offence.h"
@@ -14,7 +12,6 @@
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
-#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
@@ -497,11 +494,8 @@ int enemy_piece_near(int side, int square) {
     return 0;
 }
 
-namespace {
-
-// The list for the side with ctx set; returns the count and, in `written`, how many entries it
-// wrote (the late-game cut below can leave fewer in the count than it wrote).
-int build_list(int side, capture_list_t& list, int& written) {
+int capture_list_build(int side, capture_list_t& list) {
+    capture_context_for(side);
     const int ai = ctx.ai, di = ctx.di;
     const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
     // The candidates first, then their gains: gross_gain and the tests after it call out of
@@ -617,7 +611,6 @@ int build_list(int side, capture_list_t& list, int& written) {
         e.gross = static_cast<std::int16_t>(g);
     }
 
-    written = n;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (list.entry[i].net < list.entry[j].net) std::swap(list.entry[i], list.entry[j]);
@@ -640,112 +633,6 @@ int build_list(int side, capture_list_t& list, int& written) {
     }
     list.count = static_cast<std::uint8_t>(n);
     if (n == 0) list.entry[0].net = 0;
-    return n;
-}
-
-// A node asks for the same list more than once: the leaf rules, the evaluation and the move
-// selection each build both sides' lists, and the node hands them a fresh cache between them
-// (the mate searches in between may have built lists of their own). The last build of each
-// attacking side is kept with everything it read, and a build on the same inputs copies what
-// that build wrote instead of weighing every entry again. The inputs are compared byte for
-// byte, the attack maps and pin lists included, so a kept list is used only where a new
-// build could not differ.
-
-// The node state a build reads besides the position.
-struct build_scalars {
-    int side = -1;
-    int ply_class = 0;  // the build tells ply 0, ply 1, plies 2-3 and deeper apart
-    int deep = 0;       // search_depth > 1
-    int stage = 0;
-    int danger = 0;                       // king_danger_code of the attacker
-    int enemy_index = 0, enemy_king = 0;  // the plan context king_zone_attack_level reads
-
-    friend bool operator==(const build_scalars&, const build_scalars&) = default;
-};
-
-build_scalars scalars_now(int side) {
-    build_scalars s;
-    s.side = side;
-    s.ply_class = cur_ply <= 1 ? cur_ply : cur_ply <= 3 ? 2 : 3;
-    s.deep = search_depth > 1 ? 1 : 0;
-    s.stage = game_stage;
-    s.danger = king_danger_code[ctx.ai];
-    s.enemy_index = plan_context.enemy_index;
-    s.enemy_king = plan_context.enemy_king_sq;
-    return s;
-}
-
-struct kept_build {
-    bool valid = false;
-    // What the build read.
-    build_scalars scalars;
-    std::uint8_t board[board_bytes];
-    std::uint8_t pieces[piece_slots];
-    std::uint8_t hands[2][16];
-    piece_value_table values;
-    pin_list_t pins[2];
-    attack_map_set maps;
-    // What it wrote: the list's entries up to `written`, its count, and threat_square when
-    // one of the threat tests set it.
-    int count = 0, written = 0;
-    capture_entry entry[capture_list_capacity];
-    bool threat_square_set = false;
-    int threat_square_after = 0;
-
-    // The cheap scalars first, then the position, then the maps: most misses end early.
-    bool matches(const build_scalars& now) const {
-        return valid && scalars == now && std::memcmp(board, cur_board, board_bytes) == 0 &&
-               std::memcmp(pieces, cur_piece_list, piece_slots) == 0 &&
-               std::memcmp(hands, hand_tally, sizeof hands) == 0 &&
-               std::memcmp(&values, &piece_values, sizeof values) == 0 &&
-               std::memcmp(pins, pin_list, sizeof pins) == 0 &&
-               std::memcmp(&maps, &attack_map, sizeof maps) == 0;
-    }
-    void keep_inputs(const build_scalars& now) {
-        scalars = now;
-        std::memcpy(board, cur_board, board_bytes);
-        std::memcpy(pieces, cur_piece_list, piece_slots);
-        std::memcpy(hands, hand_tally, sizeof hands);
-        values = piece_values;
-        std::memcpy(pins, pin_list, sizeof pins);
-        maps = attack_map;
-    }
-};
-kept_build kept[2];  // by the attacker's side index
-
-}  // namespace
-
-void forget_capture_lists() {
-    kept[0].valid = kept[1].valid = false;
-}
-
-int capture_list_build(int side, capture_list_t& list) {
-    capture_context_for(side);
-    kept_build& k = kept[ctx.ai];
-    const build_scalars now = scalars_now(side);
-    if (k.matches(now)) {
-        std::copy(k.entry, k.entry + k.written, list.entry);
-        list.count = static_cast<std::uint8_t>(k.count);
-        if (k.count == 0) list.entry[0].net = 0;
-        if (k.threat_square_set) threat_square = k.threat_square_after;
-        return k.count;
-    }
-
-    // threat_square holds the square of the last threat test that found one; a sentinel shows
-    // whether this build's tests set it, so that a kept build can leave it the same way.
-    const int threat_square_before = threat_square;
-    threat_square = INT_MIN;
-    int written = 0;
-    const int n = build_list(side, list, written);
-    k.threat_square_set = threat_square != INT_MIN;
-    k.threat_square_after = threat_square;
-    if (!k.threat_square_set) threat_square = threat_square_before;
-
-    k.keep_inputs(now);
-    k.count = n;
-    k.written = written;
-    std::copy(list.entry, list.entry + written, k.entry);
-    k.valid = true;
     return n;
 }
 

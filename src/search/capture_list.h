@@ -16,9 +16,6 @@ namespace quendo {
 // Fills the list for the attacking side (0x80 or 0) on cur_ply; returns its count (at most
 // 19, where the scan stops).
 int capture_list_build(int side, capture_list_t& list);
-// Drops the kept builds, so that the next build of each side weighs its entries afresh (a
-// build on inputs equal to the last one's copies that build's list).
-void forget_capture_lists();
 
 // What the side's move from -> to wins; content is the board byte of `to` (0 when empty).
 // Reads the context of the last capture_list_build (or of capture_context_for).

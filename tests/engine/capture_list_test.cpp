@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "analysis_support.h"
-#include "movegen/material_tests.h"
-#include "plans/plan_list.h"
 #include "position/attack_maps.h"
 #include "position/move_rules.h"
 #include "position/piece_values.h"
@@ -173,75 +170,6 @@ TEST(CaptureList, TablePromotionTestFollowsTheRules) {
                     ADD_FAILURE() << "from " << from << " to " << to << " code " << code;
             }
     EXPECT_EQ(mismatches, 0);
-}
-
-// What a build leaves: the entries up to the count, the count and threat_square.
-std::vector<int> build_result(int side) {
-    threat_square = -7;
-    capture_list_build(side, capture_list[0]);
-    const capture_list_t& list = capture_list[0];
-    std::vector<int> out{list.count, threat_square};
-    for (int i = 0; i < list.count; ++i) {
-        const capture_entry& e = list.entry[i];
-        out.insert(out.end(), {e.attacker, e.target, e.net, e.gross});
-    }
-    return out;
-}
-
-// A build on the inputs of the side's last build copies that build's list; whatever else it
-// reads must make it weigh the entries again. Over the corpus, with the node state changed
-// between builds, every build must equal one made with nothing kept.
-TEST(CaptureList, KeptBuildEqualsAFreshOne) {
-    struct node_state_row {
-        int stage, ply, depth, danger;
-        bool enemy_context;  // plan context of the other side
-    };
-    const node_state_row rows[] = {
-        {0, 0, 0, 0, false}, {0, 0, 0, 0, true}, {2, 1, 2, 1, false}, {3, 2, 0, 0, false},
-        {3, 4, 2, 1, true},  {3, 4, 2, 2, true}, {1, 1, 0, 0, false},
-    };
-    int lists = 0, mismatches = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (!test::set_sfen(sfen)) continue;
-        for (const node_state_row& row : rows) {
-            set_node(sfen, row.stage, row.ply, row.depth);
-            // Both sides first, each perhaps reusing its build of the row before, then again
-            // (reusing this row's), then with nothing kept.
-            std::vector<int> first[2], again[2], fresh[2];
-            for (auto* out : {first, again, fresh}) {
-                if (out == fresh) forget_capture_lists();
-                for (const int side : {sente, gote}) {
-                    plan_setup_side(row.enemy_context ? opponent_of(side) : side);
-                    king_danger_code[side_index(side)] = static_cast<std::uint8_t>(row.danger);
-                    out[side_index(side)] = build_result(side);
-                }
-            }
-            for (const int i : {0, 1}) {
-                ++lists;
-                if ((first[i] != fresh[i] || again[i] != fresh[i]) && ++mismatches <= 5)
-                    ADD_FAILURE() << sfen << " stage " << row.stage << " ply " << row.ply
-                                  << " side index " << i;
-            }
-        }
-        cur_ply = 0;
-        refresh_cur_pointers();
-    }
-    EXPECT_GT(lists, 1000);
-    EXPECT_EQ(mismatches, 0);
-}
-
-// The same board with other attack maps: a guard taken out of the free map changes the
-// exchange, and the kept list must not be reused.
-TEST(CaptureList, KeptBuildFollowsTheMaps) {
-    set_node("4k4/4p4/9/9/4R4/9/9/9/4K4 b G 1");
-    forget_capture_lists();
-    const std::vector<int> guarded = build_result(sente);
-    attack_map.free.cell[52][0].count = 0;  // the king no longer guards the pawn
-    const std::vector<int> kept = build_result(sente);
-    forget_capture_lists();
-    EXPECT_EQ(kept, build_result(sente));
-    EXPECT_NE(kept, guarded);
-    build_attack_maps();
 }
 
 }  // namespace
