@@ -124,37 +124,6 @@ const reach_table reaches = [] {
     return t;
 }();
 
-// The move walks of every kind from every board square, by side index: in the kind's step
-// order, the first square of each step that stays on the board and the step a sliding walk
-// goes on with (0 for a single step). A step off the board (or a knight jump wrapping round its
-// edge) would meet a wall at once and add nothing, so it is left out.
-struct square_walk {
-    std::uint8_t count = 0;
-    std::uint8_t first[8] = {};
-    std::int8_t slide[8] = {};
-};
-struct walk_start_table {
-    square_walk walk[2][16][100];
-};
-const walk_start_table walk_starts = [] {
-    walk_start_table t{};
-    for (int index = 0; index < 2; ++index)
-        for (int kind = 1; kind < 16; ++kind)
-            for (int s = 11; s <= 99; ++s) {
-                if (!is_board_square(s)) continue;
-                square_walk& w = t.walk[index][kind][s];
-                for (int i = 0; i < piece_step_count[kind]; ++i) {
-                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
-                    const int first = step_from(s, step);
-                    if (!is_board_square(first)) continue;
-                    w.first[w.count] = static_cast<std::uint8_t>(first);
-                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
-                    ++w.count;
-                }
-            }
-    return t;
-}();
-
 // The generator's context, set at the start of every call.
 struct attack_context {
     int target;

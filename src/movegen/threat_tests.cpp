@@ -132,41 +132,6 @@ int threat_loss(int a, int b, int p, int piece) {
     return loss;
 }
 
-namespace {
-
-// Each square's walk for each side and kind: the first square of every step that stays on the
-// board, in step order, and the step to slide on (0 for a single step). Knight jumps that wrap
-// round the board's edge are left out, as are steps that meet a wall at once, so the walk
-// below visits exactly the squares a step-by-step walk records, in the same order.
-struct direct_walk {
-    std::uint8_t count = 0;
-    std::uint8_t first[8] = {};
-    std::int8_t slide[8] = {};
-};
-struct direct_walk_table {
-    direct_walk walk[2][16][100];
-};
-const direct_walk_table direct_walks = [] {
-    direct_walk_table table;
-    for (int index = 0; index < 2; ++index)
-        for (int kind = 0; kind < 16; ++kind)
-            for (int s = 0; s < 100; ++s) {
-                if (!is_board_square(s)) continue;
-                direct_walk& w = table.walk[index][kind][s];
-                for (int i = 0; i < piece_step_count[kind]; ++i) {
-                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
-                    const int t = step_from(s, step);
-                    if (!is_board_square(t)) continue;
-                    w.first[w.count] = static_cast<std::uint8_t>(t);
-                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
-                    ++w.count;
-                }
-            }
-    return table;
-}();
-
-}  // namespace
-
 int threat_gain_direct(int a, int b, int c) {
     refresh_cur_pointers();
     if (!is_board_square(a)) return 0;
@@ -189,7 +154,7 @@ int threat_gain_direct(int a, int b, int c) {
     std::uint8_t contested[sq_list_capacity + 1];
     int n = 0;
     // A copy: the byte stores into `contested` could otherwise alias the table entry.
-    const direct_walk w = direct_walks.walk[k][kind_of(piece)][a];
+    const square_walk w = walk_starts.walk[k][kind_of(piece)][a];
     // Pieces with no sliding step (the knight, silver, gold, king and the promoted minor
     // pieces) take a loop of single steps.
     if (!is_slider_code(piece)) {

@@ -11,6 +11,26 @@ namespace quendo {
 sq_list attacker_list;
 sq_list target_list;
 
+// Filled at start-up from piece_steps and piece_slides, which are constant-initialized.
+const walk_start_table walk_starts = [] {
+    walk_start_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int s = 0; s < 100; ++s) {
+                if (!is_board_square(s)) continue;
+                square_walk& w = table.walk[index][kind][s];
+                for (int i = 0; i < piece_step_count[kind]; ++i) {
+                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+                    const int t = step_from(s, step);
+                    if (!is_board_square(t)) continue;
+                    w.first[w.count] = static_cast<std::uint8_t>(t);
+                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
+                    ++w.count;
+                }
+            }
+    return table;
+}();
+
 namespace {
 
 // Kind sets of the attack scan, by piece code low nibble: which kinds step onto a square from
@@ -136,40 +156,6 @@ inline bool code_reaches(const std::uint8_t* board, int code, int from, int targ
     while (s != target && board[s] == empty_code) s += line;
     return s == target;
 }
-
-// The walks of every kind from every board square, for each side index: in the order of the
-// kind's steps, the first square of each step that stays on the board (a knight jump that
-// wraps round the edge is left out, as step_from refuses it) and the step a sliding walk goes
-// on with (0 for a single step). A walk reads these instead of turning the steps for the side
-// and testing knight jumps on every call. A step off the board lands on a wall, where every
-// walk ends before recording anything, so leaving it out changes no list.
-struct square_walk {
-    std::uint8_t count = 0;
-    std::uint8_t first[8] = {};
-    std::int8_t slide[8] = {};
-};
-struct walk_start_table {
-    square_walk walk[2][16][100];
-};
-// Filled at start-up from piece_steps and piece_slides, which are constant-initialized.
-const walk_start_table walk_starts = [] {
-    walk_start_table table;
-    for (int index = 0; index < 2; ++index)
-        for (int kind = 0; kind < 16; ++kind)
-            for (int s = 0; s < 100; ++s) {
-                if (!is_board_square(s)) continue;
-                square_walk& w = table.walk[index][kind][s];
-                for (int i = 0; i < piece_step_count[kind]; ++i) {
-                    const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
-                    const int t = step_from(s, step);
-                    if (!is_board_square(t)) continue;
-                    w.first[w.count] = static_cast<std::uint8_t>(t);
-                    w.slide[w.count] = static_cast<std::int8_t>(piece_slides[kind][i] ? step : 0);
-                    ++w.count;
-                }
-            }
-    return table;
-}();
 
 // The walk behind move_targets_on and piece_control_on: each step in turn, a sliding one on
 // over empty squares until the row says stop or a piece is reached. The count is kept in a

@@ -134,4 +134,20 @@ bool code_attacks_on(const std::uint8_t* board, int code, int square, int target
 int piece_control_on(const std::uint8_t* board, int square, sq_list& out);
 bool slider_reaches_on(const std::uint8_t* board, int code, int square, int target);
 
+// The walks of every kind from every board square, for each side index: in the order of the
+// kind's steps, the first square of each step that stays on the board (a knight jump that
+// wraps round the edge is left out, as step_from refuses it) and the step a sliding walk goes
+// on with (0 for a single step). A walk reads these instead of turning the steps for the side
+// and testing knight jumps on every call. A step off the board lands on a wall, where every
+// walk ends before recording anything, so leaving it out changes no list.
+struct square_walk {
+    std::uint8_t count = 0;
+    std::uint8_t first[8] = {};
+    std::int8_t slide[8] = {};
+};
+struct walk_start_table {
+    square_walk walk[2][16][100];  // [side index][kind][square]
+};
+extern const walk_start_table walk_starts;
+
 }  // namespace quendo
