@@ -1,6 +1,8 @@
 #include "tsume/table_alloc.h"
 
+#include <array>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/huge_pages.h"
 
@@ -29,12 +31,51 @@ std::uint32_t clamp_table_entries(std::int64_t requested) {
     return p;
 }
 
+namespace {
+
+// The mappings tsume_table_alloc handed out, so that tsume_table_free gives back the whole
+// mapping. A process holds a handful of such tables (the transposition table, the node hash,
+// the mate results); when every record is taken, a table comes from the heap instead.
+struct mapped_table {
+    void* memory = nullptr;
+    std::size_t mapped = 0;
+};
+std::array<mapped_table, 8> mapped_tables;
+std::mutex mapped_tables_lock;
+
+}  // namespace
+
 void* tsume_table_alloc(std::size_t bytes) {
     if (injected_failure()) return nullptr;
+    // The game search probes these tables at random at every node: on 4 KB pages nearly every
+    // probe also misses the address cache. A table of a huge page or more is mapped on huge
+    // pages, asked for at once since its owner clears it whole before use.
+    if (bytes >= platform::huge_page_bytes) {
+        const std::lock_guard<std::mutex> hold(mapped_tables_lock);
+        for (mapped_table& t : mapped_tables) {
+            if (t.memory) continue;
+            std::size_t mapped = 0;
+            void* memory = platform::map_huge_aligned(bytes, mapped);
+            if (!memory) break;
+            platform::advise_huge_pages(memory, mapped);
+            t = {memory, mapped};
+            return memory;
+        }
+    }
     return std::calloc(bytes ? bytes : 1, 1);
 }
 
 void tsume_table_free(void* block) {
+    if (!block) return;
+    {
+        const std::lock_guard<std::mutex> hold(mapped_tables_lock);
+        for (mapped_table& t : mapped_tables) {
+            if (t.memory != block) continue;
+            platform::unmap_huge_aligned(t.memory, t.mapped);
+            t = {};
+            return;
+        }
+    }
     std::free(block);
 }
 

@@ -1,6 +1,8 @@
 // The mate tables: one table-driven case per store and probe rule.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "load_position.h"
 #include "tsume/kai_hash.h"
 #include "tsume/mate_hash.h"
@@ -75,6 +77,30 @@ TEST(TableAlloc, ClampsEntryCountsToPowersOfTwo) {
     EXPECT_EQ(clamp_table_entries(0x7fffffff), 0x4000000u);
     EXPECT_EQ(clamp_kai_nodes(1), 0x1000u);
     EXPECT_EQ(clamp_kai_nodes(0x80000), 0x80000u);
+}
+
+// Large tables are mapped apart from the heap and small ones come from it; more large tables
+// than the allocator keeps mappings for fall back to the heap. Each must come zeroed, take
+// writes to its last byte, and go back through the one free function.
+TEST(TableAlloc, LargeAndSmallTablesComeZeroedAndGoBack) {
+    constexpr std::size_t large = (std::size_t{2} << 20) + 16;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t bytes = i == 4 ? 64 : large;
+        auto* b = static_cast<unsigned char*>(tsume_table_alloc(bytes));
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b[0], 0) << i;
+        EXPECT_EQ(b[bytes - 1], 0) << i;
+        b[0] = b[bytes - 1] = 0xA5;
+        blocks.push_back(b);
+    }
+    for (unsigned char* b : blocks) tsume_table_free(b);
+    tsume_table_free(nullptr);
+    // The mappings given back are taken again, zeroed.
+    auto* again = static_cast<unsigned char*>(tsume_table_alloc(large));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again[large - 1], 0);
+    tsume_table_free(again);
 }
 
 class MateHashTest : public ::testing::Test {
