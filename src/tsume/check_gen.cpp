@@ -243,24 +243,30 @@ bool add_board_variants(int from, int to) {
     return true;
 }
 
-// File and rank of each index 0..99: the per-piece distance filter below runs for every
-// attacker piece of every check generation, so it reads them instead of dividing by ten.
-struct square_coords {
-    std::uint8_t file[100] = {};
-    std::uint8_t rank[100] = {};
+// For each king square and piece square, the distance filters of the board-move pass that
+// the piece passes: file and rank within 1 and 2 (near_1_2), both within 2 (near_2_2), the
+// file within 1 or within 2 at any rank. Each attacker piece of every check generation is
+// filtered, so one read of the king's row replaces the file and rank arithmetic.
+enum near_bits : std::uint8_t { near_1_2 = 1, near_2_2 = 2, file_1 = 4, file_2 = 8 };
+struct near_box_table {
+    std::uint8_t of[100][100] = {};
 };
-constexpr square_coords coords = [] {
-    square_coords c;
-    for (int i = 0; i < 100; ++i) {
-        c.file[i] = static_cast<std::uint8_t>(i / 10);
-        c.rank[i] = static_cast<std::uint8_t>(i % 10);
-    }
-    return c;
+constexpr near_box_table near_box = [] {
+    near_box_table t;
+    for (int k = 0; k < 100; ++k)
+        for (int s = 0; s < 100; ++s) {
+            const int df = k / 10 > s / 10 ? k / 10 - s / 10 : s / 10 - k / 10;
+            const int dr = k % 10 > s % 10 ? k % 10 - s % 10 : s % 10 - k % 10;
+            t.of[k][s] = static_cast<std::uint8_t>((df <= 1 && dr <= 2 ? near_1_2 : 0) |
+                                                   (df <= 2 && dr <= 2 ? near_2_2 : 0) |
+                                                   (df <= 1 ? file_1 : 0) | (df <= 2 ? file_2 : 0));
+        }
+    return t;
 }();
 
 void gen_board(int) {
     const int K = oute_state.king;
-    const int kf = coords.file[K], kr = coords.rank[K];
+    const std::uint8_t* const near = near_box.of[K];
     const int attacker = oute_state.attacker;
     const std::uint8_t* const list = cur_piece_list;
     const std::uint8_t* const board = cur_board;
@@ -281,13 +287,10 @@ void gen_board(int) {
         }
         return true;
     };
-    // The attacker's piece in a slot, or 0; its file and rank distances from the king.
-    int df = 0, dr = 0;
+    // The attacker's piece in a slot, or 0.
     const auto own_piece = [&](int slot) {
         const int from = list[slot];
         if (!is_board_square(from) || owner_of(board[from]) != attacker) return 0;
-        df = std::abs(coords.file[from] - kf);
-        dr = std::abs(coords.rank[from] - kr);
         return from;
     };
     // The slot groups in slot order: pawns, lances, knights to golds, bishops and rooks.
@@ -295,7 +298,7 @@ void gen_board(int) {
         const int from = own_piece(slot);
         if (!from) continue;
         const int code = board[from];
-        if (df > (is_promoted(code) ? 2 : 1) || dr > 2) continue;
+        if (!(near[from] & (is_promoted(code) ? near_2_2 : near_1_2))) continue;
         king_near_targets(from, targets);
         add_targets(from, code & 15, true);
     }
@@ -304,7 +307,7 @@ void gen_board(int) {
         if (!from) continue;
         const int code = board[from];
         const bool promoted = is_promoted(code);
-        if (promoted ? (df > 2 || dr > 2) : df > 1) continue;
+        if (!(near[from] & (promoted ? near_2_2 : file_1))) continue;
         if (promoted)
             king_near_targets(from, targets);
         else
@@ -315,7 +318,7 @@ void gen_board(int) {
         const int from = own_piece(slot);
         if (!from) continue;
         const int kind = board[from] & 15;
-        if (df > 2 || (dr > 2 && kind != kind_knight)) continue;
+        if (!(near[from] & (kind == kind_knight ? file_2 : near_2_2))) continue;
         king_near_targets(from, targets);
         if (!add_targets(from, kind, false)) return;
     }
