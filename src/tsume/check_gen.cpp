@@ -243,18 +243,20 @@ bool add_board_variants(int from, int to) {
     return true;
 }
 
-// For each king square and piece square, the distance filters of the board-move pass that
-// the piece passes: file and rank within 1 and 2 (near_1_2), both within 2 (near_2_2), the
-// file within 1 or within 2 at any rank. Each attacker piece of every check generation is
-// filtered, so one read of the king's row replaces the file and rank arithmetic.
+// For each king square and each index a piece list may hold (board squares, hand slots, 0),
+// the distance filters of the board-move pass that a piece there passes: file and rank within
+// 1 and 2 (near_1_2), both within 2 (near_2_2), the file within 1 or within 2 at any rank;
+// nothing off the board. Each slot of every check generation is filtered, and most pieces
+// stand far from the king, so the pass reads the king's row before the board.
 enum near_bits : std::uint8_t { near_1_2 = 1, near_2_2 = 2, file_1 = 4, file_2 = 8 };
 struct near_box_table {
-    std::uint8_t of[100][100] = {};
+    std::uint8_t of[100][256] = {};
 };
 constexpr near_box_table near_box = [] {
     near_box_table t;
     for (int k = 0; k < 100; ++k)
         for (int s = 0; s < 100; ++s) {
+            if (!is_board_square(s)) continue;
             const int df = k / 10 > s / 10 ? k / 10 - s / 10 : s / 10 - k / 10;
             const int dr = k % 10 > s % 10 ? k % 10 - s % 10 : s % 10 - k % 10;
             t.of[k][s] = static_cast<std::uint8_t>((df <= 1 && dr <= 2 ? near_1_2 : 0) |
@@ -287,27 +289,25 @@ void gen_board(int) {
         }
         return true;
     };
-    // The attacker's piece in a slot, or 0.
-    const auto own_piece = [&](int slot) {
-        const int from = list[slot];
-        if (!is_board_square(from) || owner_of(board[from]) != attacker) return 0;
-        return from;
-    };
-    // The slot groups in slot order: pawns, lances, knights to golds, bishops and rooks.
+    // The slot groups in slot order: pawns, lances, knights to golds, bishops and rooks. Each
+    // group first asks the loosest of its filters, then the owner, then its exact filter.
     for (int slot = 1; slot <= 18; ++slot) {
-        const int from = own_piece(slot);
-        if (!from) continue;
+        const int from = list[slot];
+        const int box = near[from];
+        if (!(box & near_2_2)) continue;
         const int code = board[from];
-        if (!(near[from] & (is_promoted(code) ? near_2_2 : near_1_2))) continue;
+        if (owner_of(code) != attacker || !(box & (is_promoted(code) ? near_2_2 : near_1_2)))
+            continue;
         king_near_targets(from, targets);
         add_targets(from, code & 15, true);
     }
     for (int slot = 19; slot <= 22; ++slot) {
-        const int from = own_piece(slot);
-        if (!from) continue;
+        const int from = list[slot];
+        const int box = near[from];
+        if (!(box & (near_2_2 | file_1))) continue;
         const int code = board[from];
         const bool promoted = is_promoted(code);
-        if (!(near[from] & (promoted ? near_2_2 : file_1))) continue;
+        if (owner_of(code) != attacker || !(box & (promoted ? near_2_2 : file_1))) continue;
         if (promoted)
             king_near_targets(from, targets);
         else
@@ -315,10 +315,13 @@ void gen_board(int) {
         if (!add_targets(from, code & 15, false)) return;
     }
     for (int slot = 23; slot <= 34; ++slot) {
-        const int from = own_piece(slot);
-        if (!from) continue;
-        const int kind = board[from] & 15;
-        if (!(near[from] & (kind == kind_knight ? file_2 : near_2_2))) continue;
+        const int from = list[slot];
+        const int box = near[from];
+        if (!(box & file_2)) continue;
+        const int code = board[from];
+        const int kind = code & 15;
+        if (owner_of(code) != attacker || !(box & (kind == kind_knight ? file_2 : near_2_2)))
+            continue;
         king_near_targets(from, targets);
         if (!add_targets(from, kind, false)) return;
     }
