@@ -246,9 +246,19 @@ bool add_board_variants(int from, int to) {
 // For each king square and each index a piece list may hold (board squares, hand slots, 0),
 // the distance filters of the board-move pass that a piece there passes: file and rank within
 // 1 and 2 (near_1_2), both within 2 (near_2_2), the file within 1 or within 2 at any rank;
-// nothing off the board. Each slot of every check generation is filtered, and most pieces
-// stand far from the king, so the pass reads the king's row before the board.
-enum near_bits : std::uint8_t { near_1_2 = 1, near_2_2 = 2, file_1 = 4, file_2 = 8 };
+// and for the discovered-check pass, whether the square shares the king's file, a diagonal,
+// or a rank or file with it; nothing off the board. Each slot of every check generation is
+// filtered, and most pieces stand far from the king, so the passes read the king's row
+// before the board.
+enum near_bits : std::uint8_t {
+    near_1_2 = 1,
+    near_2_2 = 2,
+    file_1 = 4,
+    file_2 = 8,
+    same_file = 16,
+    diagonal_line = 32,
+    straight_line = 64
+};
 struct near_box_table {
     std::uint8_t of[100][256] = {};
 };
@@ -259,9 +269,12 @@ constexpr near_box_table near_box = [] {
             if (!is_board_square(s)) continue;
             const int df = k / 10 > s / 10 ? k / 10 - s / 10 : s / 10 - k / 10;
             const int dr = k % 10 > s % 10 ? k % 10 - s % 10 : s % 10 - k % 10;
-            t.of[k][s] = static_cast<std::uint8_t>((df <= 1 && dr <= 2 ? near_1_2 : 0) |
-                                                   (df <= 2 && dr <= 2 ? near_2_2 : 0) |
-                                                   (df <= 1 ? file_1 : 0) | (df <= 2 ? file_2 : 0));
+            const bool apart = s != k;
+            t.of[k][s] = static_cast<std::uint8_t>(
+                (df <= 1 && dr <= 2 ? near_1_2 : 0) | (df <= 2 && dr <= 2 ? near_2_2 : 0) |
+                (df <= 1 ? file_1 : 0) | (df <= 2 ? file_2 : 0) |
+                (apart && df == 0 ? same_file : 0) | (apart && df == dr ? diagonal_line : 0) |
+                (apart && (df == 0 || dr == 0) ? straight_line : 0));
         }
     return t;
 }();
@@ -339,10 +352,13 @@ void gen_discovered() {
     const int K = oute_state.king;
     const int d = oute_state.defender_index;
     sq_list targets;
-    // The lances (slots 19-22), then the bishops and rooks (35-38).
+    const std::uint8_t* const near = near_box.of[K];
+    // The lances (slots 19-22), then the bishops and rooks (35-38); a piece off the lines they
+    // look along is passed over before the board is read.
     for (int slot = 19; slot <= 38; slot = slot == 22 ? 35 : slot + 1) {
         const int sl = cur_piece_list[slot];
-        if (!is_board_square(sl)) continue;
+        const int line = slot <= 22 ? same_file : slot <= 36 ? diagonal_line : straight_line;
+        if (!(near[sl] & line)) continue;
         const int scode = cur_board[sl];
         if (owner_of(scode) != oute_state.attacker) continue;
         const int sk = scode & 15;
