@@ -48,8 +48,6 @@ int fixed_opening_style = -1;
 
 namespace {
 
-const search_line_entry no_move{};
-
 // The owner of whatever stands on a board square or a hand slot of cur_ply, or -1 for empty
 // squares, walls and indexes outside the board and the hand.
 int owner_at(int index) {
@@ -74,17 +72,8 @@ int rule_depth_limit() {
     return rule_depth_table[level] + (game_stage <= 1 ? 1 : 0);
 }
 
-const search_line_entry& move_at(int p) {
-    if (p < 0 && p >= -game_line_depth) return game_line_before_root[-p - 1];
-    return p >= 0 && p < ply_count ? search_line[p] : no_move;
-}
-
 int last_move_to() {
     return target_of(move_into(cur_ply).to);
-}
-
-const search_line_entry& move_into(int p) {
-    return move_at(p - 1);
 }
 
 int game_phase() {
