@@ -266,7 +266,9 @@ int in_check(int side) {
     refresh_cur_pointers();
     const int king = cur_piece_list[king_slot(side)];
     if (!is_board_square(king)) return 0;
-    return list_attackers(king, opponent_of(side), 1) > 0 ? 1 : 0;
+    // Every node asks this once: the board's attack test answers as a list of the first
+    // attacker would, without walking the 38 piece slots.
+    return is_attacked_on(cur_board, king, opponent_of(side)) ? 1 : 0;
 }
 
 void movlist_try_first(int from, int to) {
