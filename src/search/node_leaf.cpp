@@ -73,22 +73,23 @@ bool quiet_pawn_step(const search_line_entry& m) {
     return is_board_step(m) && is_pawn(m) && m.captured == 0;
 }
 
-// Three moves in a row onto the square, the first two by pawns of the given sides: the pawn
-// exchange on a rook's file, finished by the recapture.
-bool exchange_on(int ply, int first_side, int square) {
-    for (int k = 1; k + 2 <= ply; ++k) {
-        const search_line_entry& a = move_into(k);
-        const search_line_entry& b = move_into(k + 1);
-        const search_line_entry& c = move_into(k + 2);
-        if (!is_move(a) || !is_move(b) || !is_move(c)) continue;
-        if (a.piece != make_piece(first_side, kind_pawn)) continue;
-        if (b.piece != make_piece(opponent_of(first_side), kind_pawn)) continue;
-        if (square_of(a) == square && square_of(b) == square && square_of(c) == square) return true;
-    }
-    return false;
+// Three moves in a row onto the square, the first two by pawns of the given sides, the first
+// of them the move into ply k: the pawn exchange on a rook's file, finished by the recapture.
+bool exchange_at(int k, int first_side, int square) {
+    const search_line_entry& a = move_into(k);
+    const search_line_entry& b = move_into(k + 1);
+    const search_line_entry& c = move_into(k + 2);
+    if (a.piece != make_piece(first_side, kind_pawn) || square_of(a) != square) return false;
+    if (!is_move(a) || !is_move(b) || !is_move(c)) return false;
+    if (b.piece != make_piece(opponent_of(first_side), kind_pawn)) return false;
+    return square_of(b) == square && square_of(c) == square;
 }
+// Every node computes its depth through this test, so the line is walked once with the
+// rarely met first move's piece and square tested before anything else.
 bool rook_file_pawn_exchange(int ply) {
-    return exchange_on(ply, gote, 86) || exchange_on(ply, sente, 24);
+    for (int k = 1; k + 2 <= ply; ++k)
+        if (exchange_at(k, gote, 86) || exchange_at(k, sente, 24)) return true;
+    return false;
 }
 
 // The line ends in a pawn trade over two drops: a pawn dropped on A, a pawn takes it from B,
@@ -265,7 +266,9 @@ int in_check(int side) {
     refresh_cur_pointers();
     const int king = cur_piece_list[king_slot(side)];
     if (!is_board_square(king)) return 0;
-    return list_attackers(king, opponent_of(side), 1) > 0 ? 1 : 0;
+    // Every node asks this once: the board's attack test answers as a list of the first
+    // attacker would, without walking the 38 piece slots.
+    return is_attacked_on(cur_board, king, opponent_of(side)) ? 1 : 0;
 }
 
 void movlist_try_first(int from, int to) {

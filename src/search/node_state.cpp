@@ -48,8 +48,6 @@ int fixed_opening_style = -1;
 
 namespace {
 
-const search_line_entry no_move{};
-
 // The owner of whatever stands on a board square or a hand slot of cur_ply, or -1 for empty
 // squares, walls and indexes outside the board and the hand.
 int owner_at(int index) {
@@ -74,41 +72,60 @@ int rule_depth_limit() {
     return rule_depth_table[level] + (game_stage <= 1 ? 1 : 0);
 }
 
-const search_line_entry& move_at(int p) {
-    if (p < 0 && p >= -game_line_depth) return game_line_before_root[-p - 1];
-    return p >= 0 && p < ply_count ? search_line[p] : no_move;
-}
-
 int last_move_to() {
     return target_of(move_into(cur_ply).to);
 }
 
-const search_line_entry& move_into(int p) {
-    return move_at(p - 1);
-}
+namespace {
+
+// What one board byte adds to game_phase's count of advanced and promoted force, read from
+// tables so that the walk over the 38 piece slots takes no branch per piece.
+struct phase_weights_t {
+    // Anywhere on the board: a dragon 2, every other promoted piece 1.
+    std::uint8_t anywhere[256] = {};
+    // Only inside the owner's promotion zone, for an unpromoted piece: a rook 2, a pawn 1 in
+    // the high byte (the camp's pawns, counted apart), any other piece (king included) 1.
+    std::uint16_t in_zone[256] = {};
+    // By owner bit (code >> 7) and square: 0xFFFF inside that side's promotion zone.
+    std::uint16_t zone_mask[2][100] = {};
+};
+
+constexpr phase_weights_t phase_weights = [] {
+    phase_weights_t t;
+    for (int code = 0; code < 256; ++code) {
+        if (!is_piece(code)) continue;
+        const int kind = kind_of(code);
+        if (is_promoted(code))
+            t.anywhere[code] = kind == kind_dragon ? 2 : 1;
+        else if (kind == kind_pawn)
+            t.in_zone[code] = 0x100;
+        else
+            t.in_zone[code] = kind == kind_rook ? 2 : 1;
+    }
+    for (int square = 0; square < 100; ++square) {
+        if (!is_board_square(square)) continue;
+        t.zone_mask[0][square] = in_promotion_zone(gote, square) ? 0xFFFF : 0;
+        t.zone_mask[1][square] = in_promotion_zone(sente, square) ? 0xFFFF : 0;
+    }
+    return t;
+}();
+
+}  // namespace
 
 int game_phase() {
     refresh_cur_pointers();
     count_hands();
     int n = 0;
-    int camp_pawns = 0;
+    int zone_sum = 0;  // low byte: pieces in their zone; high byte: pawns in their zone
     for (int slot = 1; slot <= 38; ++slot) {
         const int square = cur_piece_list[slot];
         if (!is_board_square(square)) continue;
         const int code = cur_board[square];
-        if (!is_piece(code)) continue;
-        const int kind = kind_of(code);
-        if (is_promoted(code)) {
-            // A dragon counts twice, every other promoted piece once.
-            n += kind == kind_dragon ? 2 : 1;
-            continue;
-        }
-        if (!in_promotion_zone(owner_of(code), square)) continue;
-        if (kind == kind_pawn)
-            ++camp_pawns;
-        else
-            n += kind == kind_rook ? 2 : 1;
+        n += phase_weights.anywhere[code];
+        zone_sum += phase_weights.in_zone[code] & phase_weights.zone_mask[code >> 7][square];
     }
+    n += zone_sum & 0xFF;
+    const int camp_pawns = zone_sum >> 8;
     n += camp_pawns / 2;
 
     const int s = side_index(sente), g = side_index(gote);

@@ -85,11 +85,19 @@ extern search_line_entry game_line_before_root[game_line_depth];
 // Fills game_line_before_root from the record's moves up to cur_move_no.
 void fill_game_line_before_root();
 
-// The move that led to ply p (made at ply p - 1); for p <= 0 the game's moves before the root.
-const search_line_entry& move_into(int p);
+// The empty entry move_at answers outside the line and the game's last moves.
+inline constexpr search_line_entry no_line_move{};
 // The move made at ply p (the one leading to p + 1); for p = -1..-4 the game's moves before
-// the root (game_line_before_root); an empty entry elsewhere.
-const search_line_entry& move_at(int p);
+// the root (game_line_before_root); an empty entry elsewhere. Inline: the line predicates of
+// every node read it, often several entries back.
+inline const search_line_entry& move_at(int p) {
+    if (static_cast<unsigned>(p) < static_cast<unsigned>(ply_count)) return search_line[p];
+    return p < 0 && p >= -game_line_depth ? game_line_before_root[-p - 1] : no_line_move;
+}
+// The move that led to ply p (made at ply p - 1); for p <= 0 the game's moves before the root.
+inline const search_line_entry& move_into(int p) {
+    return move_at(p - 1);
+}
 // At the node of ply p: the opponent's last move (into p), the side's previous move (into
 // p - 1) and the move k plies back (k = 1 is the opponent's last move).
 inline const search_line_entry& opponent_last_move(int p) {

@@ -89,13 +89,27 @@ void related_key_xor(int index, int code, int square1, int square2) {
     }
 }
 
+namespace {
+
+// One piece on one board square into or out of the related key.
+inline void xor_square(int index, int code, int square) {
+    const zobrist_words& w = zobrist_table[index][code & 15][square];
+    related_key.stored ^= w.stored;
+    related_key.index ^= w.index;
+}
+
+}  // namespace
+
+// The line's probes replay every move of the line into the key, so this takes the squares
+// straight rather than through related_key_xor's two-square loop.
 void related_key_apply(int from, int to, int piece, int taken) {
     const int t = target_of(to);
     if (t <= 10) return;
     const int mover = side_index(owner_of(piece));
-    if (is_board_square(from)) related_key_xor(mover, piece, from, 0);
-    if (taken) related_key_xor(side_index(owner_of(taken)), taken, t, 0);
-    related_key_xor(mover, promotes(to) ? promote_code(piece) : piece, t, 0);
+    if (is_board_square(from)) xor_square(mover, piece, from);
+    if (!is_board_square(t)) return;
+    if (taken) xor_square(side_index(owner_of(taken)), taken, t);
+    xor_square(mover, promotes(to) ? promote_code(piece) : piece, t);
 }
 
 int related_mate_probe_skip1(int side, move_pair& out) {

@@ -1,6 +1,8 @@
 // The game stage of a position and the piece-value set of each stage.
 #include <gtest/gtest.h>
 
+#include "analysis_support.h"
+#include "position/hand_tally.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
@@ -51,6 +53,52 @@ TEST(GameStage, StagesOfPositions) {
         EXPECT_EQ(game_phase(), c.stage);
         EXPECT_EQ(cur_ply, 0);
     }
+}
+
+// The stage read piece by piece, each rule a test of its own: game_phase reads its board
+// count from weight tables and must give the same stage.
+int plain_game_phase() {
+    int n = 0, camp_pawns = 0;
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square) || !is_piece(cur_board[square])) continue;
+        const int code = cur_board[square];
+        if (is_promoted(code))
+            n += kind_of(code) == kind_dragon ? 2 : 1;
+        else if (in_promotion_zone(owner_of(code), square) && kind_of(code) == kind_pawn)
+            ++camp_pawns;
+        else if (in_promotion_zone(owner_of(code), square))
+            n += kind_of(code) == kind_rook ? 2 : 1;
+    }
+    n += camp_pawns / 2;
+    const int s = 1, g = 0;
+    const int pawns = hand_count(s, kind_pawn) + hand_count(g, kind_pawn);
+    const int s_others = hand_total(s) - hand_count(s, kind_pawn);
+    const int g_others = hand_total(g) - hand_count(g, kind_pawn);
+    const int c = pawns / 3 + s_others + g_others;
+    if (n == 0 && pawns == 2 && s_others == 1 && hand_count(s, kind_bishop) == 1 && g_others >= 1 &&
+        hand_count(g, kind_bishop) >= 1)
+        return 2;
+    if (n + c > 6) return 3;
+    if (n + c > 2 || n >= 2) return 2;
+    if (hand_total(s) == 0 && hand_total(g) == 0) return 0;
+    if (pawns >= 5) return 2;
+    if (s_others == 0 && g_others == 0) return 1;
+    return hand_count(s, kind_rook) + hand_count(g, kind_rook) > 0 ? 2 : 1;
+}
+
+TEST(GameStage, CorpusStagesMatchThePlainCount) {
+    int seen[4] = {};
+    for (const std::string& sfen : test::read_corpus()) {
+        for (const std::string& position : {sfen, test::mirror_sfen(sfen)}) {
+            SCOPED_TRACE(position);
+            ASSERT_TRUE(test::set_sfen(position));
+            const int stage = game_phase();
+            ASSERT_EQ(stage, plain_game_phase());
+            ++seen[stage];
+        }
+    }
+    for (int stage = 0; stage < 4; ++stage) EXPECT_GT(seen[stage], 0) << "stage " << stage;
 }
 
 TEST(GameStage, ValueSetsOfEachStage) {
