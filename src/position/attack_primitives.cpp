@@ -118,11 +118,12 @@ const reach_table reaches = [] {
     return table;
 }();
 
-// Which kinds may reach a square d = target - from away at all, for d in -88..88 (index
-// d + 88), by side index: bit k set when d is one of kind k's steps or a whole number of one of
+// Which kinds may reach a square d = target - from away at all, for d in -99..99 (index
+// d + 99), by side index: bit k set when d is one of kind k's steps or a whole number of one of
 // its sliding steps. Every answer of code_reaches lies inside these sets, so a scan over many
-// pieces skips the others with one table read before asking it.
-constexpr int reach_mask_span = 88;
+// pieces skips the others with one table read before asking it. No reach is longer than 88;
+// the span goes to 99 so that a scan may look up a target against index 0 as well.
+constexpr int reach_mask_span = 99;
 struct reach_mask_table {
     std::uint16_t kinds[2][2 * reach_mask_span + 1] = {};
 };
@@ -138,6 +139,33 @@ const reach_mask_table reach_masks = [] {
                     bits = static_cast<std::uint16_t>(bits | 1u << kind);
                 }
             }
+    return table;
+}();
+
+// For each side index and piece code, the bit of the code's kind when it is a piece of that
+// side, else 0 (empty, wall, the other side's pieces): one read answers both the side test and
+// the kind lookup of the attacker scan.
+struct side_kind_table {
+    std::uint16_t bit[2][256] = {};
+};
+constexpr side_kind_table side_kinds = [] {
+    side_kind_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            if (is_side_piece(code, side_of_index(index)))
+                table.bit[index][code] = static_cast<std::uint16_t>(1u << (code & 0x0F));
+    return table;
+}();
+
+// All ones for a board square, 0 for any other piece-list byte (0 for a piece not yet placed,
+// 111 or more for a piece in hand).
+struct square_mask_table {
+    std::uint16_t mask[256] = {};
+};
+constexpr square_mask_table board_square_masks = [] {
+    square_mask_table table;
+    for (int index = 0; index < 256; ++index)
+        table.mask[index] = is_board_square(index) ? 0xFFFF : 0;
     return table;
 }();
 
@@ -245,11 +273,16 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
     side = side ? sente : gote;
     // The kinds that may reach t from each square; a square and itself reaches nothing.
     const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
+    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    // Most slots hold no piece of the side that could reach t at all. The tests are folded into
+    // one mask (a slot off the board reads index 0 and is masked out) so that the loop has a
+    // single, mostly untaken branch instead of three that go either way.
     for (int slot = 1; slot <= 38; ++slot) {
         const int a = list[slot];
-        if (!is_board_square(a)) continue;
-        const int code = board[a];
-        if (!is_side_piece(code, side) || !(may_reach[-a] >> (code & 0x0F) & 1)) continue;
+        const unsigned on_board = board_square_masks.mask[a];
+        const int square = a & static_cast<int>(on_board);
+        const int code = board[square];
+        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
         if (code_reaches(board, code, a, t)) {
             out.push(a);
             if (out.count >= limit) return out.count;
