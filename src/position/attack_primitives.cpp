@@ -74,8 +74,14 @@ inline bool is_sliding_step(int code, int i) {
 // of every step: an empty square (the walk goes on), a piece the walk reaches and ends on, or
 // an index it ends before. Rows 0 and 1 are the move walks of gote and sente (own pieces and
 // walls end before, enemy pieces are reached); row 2 is the control walk (walls end before,
-// every piece is reached).
-enum : std::uint8_t { meets_empty, meets_piece, meets_stop };
+// every piece is reached). Each entry is a set of flags: whether the walk records the index,
+// and whether it goes on past it.
+enum : std::uint8_t { walk_records = 1, walk_goes_on = 2 };
+enum : std::uint8_t {
+    meets_empty = walk_records | walk_goes_on,
+    meets_piece = walk_records,
+    meets_stop = 0
+};
 inline constexpr int control_row = 2;
 struct walk_table {
     std::uint8_t meets[3][256] = {};
@@ -188,6 +194,12 @@ inline bool code_reaches(const std::uint8_t* board, int code, int from, int targ
 // The walk behind move_targets_on and piece_control_on: each step in turn, a sliding one on
 // over empty squares until the row says stop or a piece is reached. The count is kept in a
 // local so that the square stores do not force it back to memory on every step.
+//
+// Every square met is stored at the next free place and counted only when the walk records
+// it, so each square costs one branch (does the walk end here) instead of three that go
+// either way; a single step is a slide that never goes on past its first square. Squares past
+// the capacity are counted but not stored, and the count is cut to the capacity at the end,
+// which keeps the first squares as a walk that stops storing there would.
 int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uint8_t* meets,
                  sq_list& out) {
     std::uint8_t* squares = out.square;
@@ -195,18 +207,17 @@ int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uin
     for (int k = 0; k < w.count; ++k) {
         int t = w.first[k];
         const int step = w.slide[k];
-        if (step == 0) {
-            if (meets[board[t]] != meets_stop && n < sq_list_capacity)
-                squares[n++] = static_cast<std::uint8_t>(t);
-            continue;
-        }
+        const int goes_on = step != 0 ? walk_goes_on : 0;
         for (;; t += step) {
             const int m = meets[board[t]];
-            if (m == meets_stop) break;
-            if (n < sq_list_capacity) squares[n++] = static_cast<std::uint8_t>(t);
-            if (m == meets_piece) break;
+            if (n < sq_list_capacity) [[likely]]
+                squares[n] = static_cast<std::uint8_t>(t);
+            n += m & walk_records;
+            if ((m & goes_on) == 0) break;
         }
     }
+    if (n > sq_list_capacity) [[unlikely]]
+        n = sq_list_capacity;
     out.count = static_cast<std::uint8_t>(n);
     return n;
 }
