@@ -306,6 +306,30 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
     return out.count;
 }
 
+int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int t, int side,
+                     int& slot) {
+    if (!is_board_square(t)) return 0;
+    side = side ? sente : gote;
+    const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
+    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    // The same folded test as attackers_of_on.
+    while (slot < 38) {
+        const int a = list[++slot];
+        const unsigned on_board = board_square_masks.mask[a];
+        const int square = a & static_cast<int>(on_board);
+        const int code = board[square];
+        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
+        if (code_reaches(board, code, a, t)) return a;
+    }
+    if (slot != 38) return 0;
+    slot = 39;
+    const int king = list[king_slot(side)];
+    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
+        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
+        return king;
+    return 0;
+}
+
 int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {
     out.clear();
     if (!is_board_square(s)) return 0;
