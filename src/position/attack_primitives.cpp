@@ -74,8 +74,14 @@ inline bool is_sliding_step(int code, int i) {
 // of every step: an empty square (the walk goes on), a piece the walk reaches and ends on, or
 // an index it ends before. Rows 0 and 1 are the move walks of gote and sente (own pieces and
 // walls end before, enemy pieces are reached); row 2 is the control walk (walls end before,
-// every piece is reached).
-enum : std::uint8_t { meets_empty, meets_piece, meets_stop };
+// every piece is reached). Each entry is a set of flags: whether the walk records the index,
+// and whether it goes on past it.
+enum : std::uint8_t { walk_records = 1, walk_goes_on = 2 };
+enum : std::uint8_t {
+    meets_empty = walk_records | walk_goes_on,
+    meets_piece = walk_records,
+    meets_stop = 0
+};
 inline constexpr int control_row = 2;
 struct walk_table {
     std::uint8_t meets[3][256] = {};
@@ -118,11 +124,12 @@ const reach_table reaches = [] {
     return table;
 }();
 
-// Which kinds may reach a square d = target - from away at all, for d in -88..88 (index
-// d + 88), by side index: bit k set when d is one of kind k's steps or a whole number of one of
+// Which kinds may reach a square d = target - from away at all, for d in -99..99 (index
+// d + 99), by side index: bit k set when d is one of kind k's steps or a whole number of one of
 // its sliding steps. Every answer of code_reaches lies inside these sets, so a scan over many
-// pieces skips the others with one table read before asking it.
-constexpr int reach_mask_span = 88;
+// pieces skips the others with one table read before asking it. No reach is longer than 88;
+// the span goes to 99 so that a scan may look up a target against index 0 as well.
+constexpr int reach_mask_span = 99;
 struct reach_mask_table {
     std::uint16_t kinds[2][2 * reach_mask_span + 1] = {};
 };
@@ -138,6 +145,33 @@ const reach_mask_table reach_masks = [] {
                     bits = static_cast<std::uint16_t>(bits | 1u << kind);
                 }
             }
+    return table;
+}();
+
+// For each side index and piece code, the bit of the code's kind when it is a piece of that
+// side, else 0 (empty, wall, the other side's pieces): one read answers both the side test and
+// the kind lookup of the attacker scan.
+struct side_kind_table {
+    std::uint16_t bit[2][256] = {};
+};
+constexpr side_kind_table side_kinds = [] {
+    side_kind_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            if (is_side_piece(code, side_of_index(index)))
+                table.bit[index][code] = static_cast<std::uint16_t>(1u << (code & 0x0F));
+    return table;
+}();
+
+// All ones for a board square, 0 for any other piece-list byte (0 for a piece not yet placed,
+// 111 or more for a piece in hand).
+struct square_mask_table {
+    std::uint16_t mask[256] = {};
+};
+constexpr square_mask_table board_square_masks = [] {
+    square_mask_table table;
+    for (int index = 0; index < 256; ++index)
+        table.mask[index] = is_board_square(index) ? 0xFFFF : 0;
     return table;
 }();
 
@@ -160,6 +194,12 @@ inline bool code_reaches(const std::uint8_t* board, int code, int from, int targ
 // The walk behind move_targets_on and piece_control_on: each step in turn, a sliding one on
 // over empty squares until the row says stop or a piece is reached. The count is kept in a
 // local so that the square stores do not force it back to memory on every step.
+//
+// Every square met is stored at the next free place and counted only when the walk records
+// it, so each square costs one branch (does the walk end here) instead of three that go
+// either way; a single step is a slide that never goes on past its first square. Squares past
+// the capacity are counted but not stored, and the count is cut to the capacity at the end,
+// which keeps the first squares as a walk that stops storing there would.
 int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uint8_t* meets,
                  sq_list& out) {
     std::uint8_t* squares = out.square;
@@ -167,18 +207,17 @@ int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uin
     for (int k = 0; k < w.count; ++k) {
         int t = w.first[k];
         const int step = w.slide[k];
-        if (step == 0) {
-            if (meets[board[t]] != meets_stop && n < sq_list_capacity)
-                squares[n++] = static_cast<std::uint8_t>(t);
-            continue;
-        }
+        const int goes_on = step != 0 ? walk_goes_on : 0;
         for (;; t += step) {
             const int m = meets[board[t]];
-            if (m == meets_stop) break;
-            if (n < sq_list_capacity) squares[n++] = static_cast<std::uint8_t>(t);
-            if (m == meets_piece) break;
+            if (n < sq_list_capacity) [[likely]]
+                squares[n] = static_cast<std::uint8_t>(t);
+            n += m & walk_records;
+            if ((m & goes_on) == 0) break;
         }
     }
+    if (n > sq_list_capacity) [[unlikely]]
+        n = sq_list_capacity;
     out.count = static_cast<std::uint8_t>(n);
     return n;
 }
@@ -245,11 +284,16 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
     side = side ? sente : gote;
     // The kinds that may reach t from each square; a square and itself reaches nothing.
     const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
+    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    // Most slots hold no piece of the side that could reach t at all. The tests are folded into
+    // one mask (a slot off the board reads index 0 and is masked out) so that the loop has a
+    // single, mostly untaken branch instead of three that go either way.
     for (int slot = 1; slot <= 38; ++slot) {
         const int a = list[slot];
-        if (!is_board_square(a)) continue;
-        const int code = board[a];
-        if (!is_side_piece(code, side) || !(may_reach[-a] >> (code & 0x0F) & 1)) continue;
+        const unsigned on_board = board_square_masks.mask[a];
+        const int square = a & static_cast<int>(on_board);
+        const int code = board[square];
+        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
         if (code_reaches(board, code, a, t)) {
             out.push(a);
             if (out.count >= limit) return out.count;
@@ -260,6 +304,30 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
         distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
         out.push(king);
     return out.count;
+}
+
+int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int t, int side,
+                     int& slot) {
+    if (!is_board_square(t)) return 0;
+    side = side ? sente : gote;
+    const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
+    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    // The same folded test as attackers_of_on.
+    while (slot < 38) {
+        const int a = list[++slot];
+        const unsigned on_board = board_square_masks.mask[a];
+        const int square = a & static_cast<int>(on_board);
+        const int code = board[square];
+        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
+        if (code_reaches(board, code, a, t)) return a;
+    }
+    if (slot != 38) return 0;
+    slot = 39;
+    const int king = list[king_slot(side)];
+    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
+        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
+        return king;
+    return 0;
 }
 
 int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {

@@ -129,6 +129,11 @@ int piece_can_reach_clear(int code, int from, int to);
 bool is_attacked_on(const std::uint8_t* board, int square, int side);
 int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int square, int side,
                     int limit, sq_list& out);
+// The attackers of attackers_of_on one at a time, in its order, for a caller that can stop at
+// the first that serves it: slot starts at 0 and is moved past each attacker returned; the
+// answer is the attacker's square, or 0 when none is left.
+int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int square, int side,
+                     int& slot);
 int move_targets_on(const std::uint8_t* board, int square, int side, sq_list& out);
 bool code_attacks_on(const std::uint8_t* board, int code, int square, int target);
 int piece_control_on(const std::uint8_t* board, int square, sq_list& out);

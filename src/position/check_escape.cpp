@@ -248,11 +248,16 @@ int king_step_escape(int leave_out) {
 int can_capture_checker(int side) {
     side = side ? sente : gote;
     const int checker = escape_state.checker;
-    sq_list takers;
-    if (attackers_of(checker, side, 10, takers) == 0) return 0;
+    // The takers are the first ten attackers of the checker in slot order, the king last. They
+    // are found one at a time, as the first that may take ends the test; the pin lists are
+    // built once there is a taker at all.
+    constexpr int taker_limit = 10;
+    refresh_cur_pointers();
+    int slot = 0;
+    int a = next_attacker_on(cur_board, cur_piece_list, checker, side, slot);
+    if (a == 0) return 0;
     build_pin_lists();
-    for (int i = 0; i < takers.count; ++i) {
-        const int a = takers.square[i];
+    for (int takers = 1;; ++takers) {
         if (is_king(cur_board[a])) {
             if (list_attackers(checker, opponent_of(side), 1) == 0) {
                 set_cur_move(a, checker);
@@ -263,8 +268,10 @@ int can_capture_checker(int side) {
             set_board_escape(a, checker);
             return 1;
         }
+        if (takers == taker_limit) return 0;
+        a = next_attacker_on(cur_board, cur_piece_list, checker, side, slot);
+        if (a == 0) return 0;
     }
-    return 0;
 }
 
 int can_interpose_move(int side) {

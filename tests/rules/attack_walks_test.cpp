@@ -124,6 +124,12 @@ TEST_F(AttackWalks, AttackersOfOnListsThePlainAttackersInSlotOrder) {
                 sq_list out;
                 attackers_of_on(cur_board, cur_piece_list, t, side, sq_list_capacity, out);
                 ASSERT_EQ(as_vector(out), plain) << "square " << t << " side " << side;
+                std::vector<int> one_at_a_time;
+                int slot = 0;
+                while (const int a = next_attacker_on(cur_board, cur_piece_list, t, side, slot))
+                    one_at_a_time.push_back(a);
+                ASSERT_EQ(one_at_a_time, plain)
+                    << "one at a time, square " << t << " side " << side;
             }
         }
     }
