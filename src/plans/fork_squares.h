@@ -74,6 +74,37 @@ inline bool share_one(fork_square_set a, fork_square_set b) {
     return ((a.low & b.low) | (a.high & b.high)) != 0;
 }
 
+// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
+// empty code, as bits by kind.
+inline constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
+                                                1u << kind_rook | 1u << kind_horse |
+                                                1u << kind_dragon;
+
+// The code of the piece on `from` when the fork bounds can judge its try to `to` by its
+// reachable squares: a stepping piece, not promoting, going to a board square. 0 when the
+// bound must let the try through to the rating (a piece that moves along lines needs the
+// blockers on its lines, which the square sets do not see).
+inline int fork_stepper(int from, int to) {
+    if (promotes(to) || !is_board_square(to)) return 0;
+    const int piece = cur_board[from];
+    if (piece == wall_code || ((line_or_empty_kinds >> kind_of(piece)) & 1u)) return 0;
+    return piece;
+}
+
+// The squares the stepping piece of the side index reaches from `sq`, as the bounds count
+// them.
+inline const fork_square_set& fork_stepper_reach(int piece, int side_index, int sq) {
+    return kind_of(piece) == kind_knight ? fork_reach.knight[side_index][sq]
+                                         : fork_reach.around[sq];
+}
+
+// An unpromoted pawn, knight or silver: taking with it may promote.
+inline bool stepper_may_promote(int piece) {
+    const int kind = kind_of(piece);
+    return !(piece & promoted_bit) &&
+           (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
+}
+
 // By side index and code: enemy_piece for a piece of the other side, and enemy_major_or_king
 // as well for its king, bishop, rook, horse or dragon.
 enum : std::uint8_t { enemy_piece = 1, enemy_major_or_king = 2 };

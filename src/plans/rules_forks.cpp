@@ -115,37 +115,26 @@ void fork_targets(bool board_move, int from, int to, int piece, bool promoting, 
     move_targets(to, side, out);
 }
 
-// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
-// empty code, as bits by kind.
-constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
-                                         1u << kind_rook | 1u << kind_horse | 1u << kind_dragon;
-
 // fork_may_rate_two for the tries of one rule call on one board: the enemy squares are found
 // on the first try that needs them.
 class fork_bound {
   public:
     bool may_rate_two(int from, int to) {
-        if (promotes(to)) return true;
+        const int piece = fork_stepper(from, to);
+        if (piece == 0) return true;
         const int sq = to;
-        if (!is_board_square(sq)) return true;
-        const int piece = cur_board[from];
-        const int kind = kind_of(piece);
-        if (piece == wall_code || ((line_or_empty_kinds >> kind) & 1u)) return true;
         const int si = plan_context.side_index;
         // fork_value rates an enemy piece, and from stage 2 down, for a piece that has not
         // come from the zone, an empty square where taking promotes: one in the zone, or any
         // square once the piece stands in it.
         fork_square_set rated = enemies();
         const int side = plan_context.side_colour;
-        const bool may_promote = !(piece & promoted_bit) &&
-                                 (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
-        if (may_promote && game_stage <= 2 &&
+        if (stepper_may_promote(piece) && game_stage <= 2 &&
             !(is_board_square(from) && in_promotion_zone(side, from))) {
             if (in_promotion_zone(side, sq)) return true;
             rated = rated | fork_reach.zone[si];
         }
-        return share_two(kind == kind_knight ? fork_reach.knight[si][sq] : fork_reach.around[sq],
-                         rated);
+        return share_two(fork_stepper_reach(piece, si, sq), rated);
     }
 
   private:
