@@ -2,6 +2,7 @@
 #include "plans/rules_forks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,11 +29,26 @@ using target::distance;
 using target::file_distance;
 using target::is_major_kind;
 
+// By board index, 0x0F for a board square or hand slot and 0 for the rest; by piece code, its
+// kind, 0 for the empty and wall codes. The fork rules ask for kinds at every attacker and
+// target, so the lookup is two table reads instead of three tests.
+struct kind_lookup_table {
+    std::uint8_t index_mask[board_bytes] = {};
+    std::uint8_t kind[256] = {};
+};
+constexpr kind_lookup_table kind_lookup = [] {
+    kind_lookup_table t;
+    for (int i = 0; i < board_bytes; ++i)
+        t.index_mask[i] = is_board_square(i) || is_hand_slot(i) ? 0x0F : 0;
+    for (int code = 0; code < 256; ++code) t.kind[code] = is_piece(code) ? kind_of(code) : 0;
+    return t;
+}();
+
 // The kind (with promotion) of the piece on a square, 0 for anything else.
-int kind_at(int square) {
-    if (!is_board_square(square) && !is_hand_slot(square)) return 0;
-    const int code = cur_board[square];
-    return is_piece(code) ? kind_of(code) : 0;
+inline int kind_at(int square) {
+    if (static_cast<unsigned>(square) >= static_cast<unsigned>(board_bytes)) [[unlikely]]
+        return 0;
+    return kind_lookup.kind[cur_board[square]] & kind_lookup.index_mask[square];
 }
 
 int value_of(int kind) {
@@ -148,6 +164,15 @@ class fork_bound {
     bool found_ = false;
     fork_square_set enemies_;
 };
+
+// The board squares in index order (file by file), for walks that need no wall test.
+constexpr std::array<std::uint8_t, 81> board_square_order = [] {
+    std::array<std::uint8_t, 81> order{};
+    int n = 0;
+    for (int s = 11; s <= 99; ++s)
+        if (is_board_square(s)) order[n++] = static_cast<std::uint8_t>(s);
+    return order;
+}();
 
 // A pawn, lance or knight (promoted or not) or the king.
 bool is_small_or_king(int kind) {
@@ -343,9 +368,8 @@ void plan_fork_move(int quick) {
     const int stage = game_stage;
     const int lance_value = value_of(kind_lance);
     fork_bound bound;
-    for (int s = 11; s <= 99; ++s) {
-        if (!is_board_square(s)) continue;
-        const int oc = map.count(s, si);
+    for (const int s : board_square_order) {
+        const int oc = map.cell[s][si].count;
         if (oc == 0) continue;
         const int code = cur_board[s];
         if (is_piece(code) && owner_of(code) == side) continue;
@@ -370,9 +394,20 @@ void plan_fork_move(int quick) {
             const int pk = kind_at(p);
             if (pk == 0) continue;
             const int pv = value_of(pk);
+            // p is a board square and s an unmarked target: the status of the piece itself.
+            const int promo = promotion_status_nodrop(p, s, cur_board[p]);
+            if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
+            // Without promotion the move to s is the only try, and a try the bound turns down
+            // adds nothing: asking the bound before the exchange's threat tests spares them.
+            bool bounded = false;
+            auto turned_down = [&] {
+                if (promo != 0) return false;
+                bounded = true;
+                return !bound.may_rate_two(p, s);
+            };
             bool busy = false, may_go = false;
             if (oc == 1 && ec == 2) {
-                if (threat_value(map.attacker(s, ei, 0), s) < pv ||
+                if (turned_down() || threat_value(map.attacker(s, ei, 0), s) < pv ||
                     threat_value(map.attacker(s, ei, 1), s) < pv)
                     continue;
                 busy = may_go = true;
@@ -384,19 +419,16 @@ void plan_fork_move(int quick) {
                     if (q != p && value_of(ek_kind) + value_of(k) >= value_of(kind_at(q)) + pv)
                         busy = may_go = true;
                 }
-                if (!may_go && !enemy_taker_busy(pv, true)) continue;
+                if (!may_go && (turned_down() || !enemy_taker_busy(pv, true))) continue;
             }
             if (!may_go && ec > 0) {
                 if (pk == kind_king) continue;
                 if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
                 if (pv > value_of(ek_kind)) continue;
             }
-            // p is a board square and s an unmarked target: the status of the piece itself.
-            const int promo = promotion_status_nodrop(p, s, cur_board[p]);
-            if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
             // One try of the move; true when p is done (no retry without promotion).
             auto attempt = [&](int to) {
-                if (!bound.may_rate_two(p, to)) return false;
+                if (!(bounded && to == s) && !bound.may_rate_two(p, to)) return false;
                 int v = fork_value(p, to);
                 if (v < 1 || (quick && v < lance_value)) return false;
                 v -= threat_value(p, to);
@@ -452,11 +484,19 @@ void plan_fork_drop(int quick) {
             if (king_danger_code[si] == 1 && (m == kind_gold || m == kind_silver) &&
                 distance(s, ek) > 3 && distance(s, ok) > 3)
                 continue;
+            const int slot = hand_slot(si, m);
+            // A drop the bound turns down adds nothing: it is asked before the threat tests.
+            bool bounded = false;
+            auto turned_down = [&] {
+                bounded = true;
+                return !bound.may_rate_two(slot, s);
+            };
             bool accept = false;
             if (ec == 1) {
                 if (oc > 0 && e0_kind == kind_king) {
                     accept = true;
                 } else {
+                    if (turned_down()) continue;
                     const int t = threat_value(e0, s);
                     if (shallow)
                         accept = stage == 3 ? t > mv / 2 : t + 5 > mv / 2;
@@ -467,8 +507,12 @@ void plan_fork_drop(int quick) {
             if (!accept) {
                 if (oc < ec) {
                     if (oc == 0) continue;
-                    accept = value_of(e0_kind) >= value_of(a0_kind) + mv ||
-                             (ec == oc + 1 && threat_value(e0, s) > mv);
+                    if (value_of(e0_kind) >= value_of(a0_kind) + mv) {
+                        accept = true;
+                    } else if (ec == oc + 1) {
+                        if (!bounded && turned_down()) continue;
+                        accept = threat_value(e0, s) > mv;
+                    }
                 } else {
                     accept = ec == 0 || mv < value_of(e0_kind) ||
                              (a0_kind == kind_pawn && promotion_status_at(a0, s) != 0) ||
@@ -477,8 +521,7 @@ void plan_fork_drop(int quick) {
                 }
                 if (!accept) continue;
             }
-            const int slot = hand_slot(si, m);
-            if (!bound.may_rate_two(slot, s)) continue;
+            if (!bounded && !bound.may_rate_two(slot, s)) continue;
             int v = fork_value(slot, s);
             if (v < minimum) continue;
             // Forks worth no more than the piece's own promotion gain: halved, and from stage
