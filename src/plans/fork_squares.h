@@ -3,7 +3,9 @@
 // that "fewer than two rated targets" is a test of two words.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "position/position_stack.h"
@@ -124,9 +126,41 @@ inline constexpr enemy_code_table enemy_codes = [] {
     return t;
 }();
 
+// The board squares, as a set.
+inline constexpr fork_square_set board_square_set = [] {
+    fork_square_set set;
+    for (int s = 11; s <= 99; ++s)
+        if (is_board_square(s)) set = with_square(set, s);
+    return set;
+}();
+
+// The squares of cur_board holding a piece of the side opposite the side index, eight board
+// bytes at a time: a byte of the other side's pieces is 0x01..0x7F for sente's index (gote's
+// codes) and 0x80..0xFE for gote's (sente's codes, the wall 0xFF left out); the high bit of
+// each byte says so, and one multiplication gathers the eight bits.
+inline fork_square_set enemy_piece_squares(int side_index) {
+    constexpr std::uint64_t high = 0x8080808080808080u, low7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint8_t* board = cur_board;
+    auto bits_at = [&](int base) -> std::uint64_t {
+        std::uint64_t x;
+        std::memcpy(&x, board + base, sizeof x);
+        const auto nonzero = [](std::uint64_t v) { return (((v & low7) + low7) | v) & high; };
+        const std::uint64_t m = side_index ? nonzero(x) & ~x & high : x & nonzero(~x) & high;
+        return ((m >> 7) * 0x0102040810204080u) >> 56;
+    };
+    fork_square_set set;
+    for (int base = 8; base < 64; base += 8) set.low |= bits_at(base) << base;
+    for (int base = 64; base < 104; base += 8) set.high |= bits_at(base) << (base - 64);
+    set.low &= board_square_set.low;
+    set.high &= board_square_set.high;
+    return set;
+}
+
 // The squares of cur_board holding a piece whose enemy_codes entry for the side index has the
 // bit.
 inline fork_square_set enemy_squares(int side_index, std::uint8_t bit) {
+    if constexpr (std::endian::native == std::endian::little)
+        if (bit == enemy_piece) return enemy_piece_squares(side_index);
     const std::uint8_t* of = enemy_codes.of[side_index];
     fork_square_set set;
     // The indexes between the ranks are walls, and the reach sets never hold them anyway.

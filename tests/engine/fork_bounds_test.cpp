@@ -1,11 +1,14 @@
 // The quick bounds the fork rules ask before their ratings (fork_value for the fork move and
 // drop, king_fork_value for the king plans' fork drops), over the corpus: every try a bound
-// turns down must be one its rating answers 0, and it must turn down most of them.
+// turns down must be one its rating answers 0, and it must turn down most of them; and the
+// enemy squares the bounds read match the board.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "analysis_support.h"
+#include "plans/fork_squares.h"
 #include "plans/plan_detect.h"
 #include "plans/plan_list.h"
 #include "plans/rules_forks.h"
@@ -90,6 +93,29 @@ TEST(ForkBoundsCorpus, NeverTurnDownAFork) {
             if (HasFailure()) return;
         }
         EXPECT_GT(turned_down, tries / 4) << tries;
+    }
+}
+
+// The enemy squares the bounds read, found eight board bytes at a time, against the board
+// square by square, for both side indexes over the corpus and its mirror images.
+TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
+    for (const std::string& sfen : test::read_corpus()) {
+        for (const std::string& text : {sfen, test::mirror_sfen(sfen)}) {
+            ASSERT_TRUE(test::set_target_node(text, {}));
+            for (int index : {0, 1}) {
+                fork_square_set expected;
+                for (int s = 11; s <= 99; ++s) {
+                    const int code = cur_board[s];
+                    if (is_board_square(s) && is_piece(code) &&
+                        owner_of(code) != side_of_index(index))
+                        expected = with_square(expected, s);
+                }
+                const fork_square_set found = enemy_squares(index, enemy_piece);
+                EXPECT_EQ(found.low, expected.low) << text << " index " << index;
+                EXPECT_EQ(found.high, expected.high) << text << " index " << index;
+            }
+        }
+        if (HasFailure()) return;
     }
 }
 
