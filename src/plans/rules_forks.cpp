@@ -169,8 +169,9 @@ class fork_bound {
     // A piece that moves along lines and does not promote: fork_value's count of rated
     // targets, walked on the board as fork_targets walks it but without the list, and stopped
     // at two. Anything else (a promoting try, where every target is rated, or a try
-    // fork_value turns down by itself) goes to the rating.
-    static bool slider_may_rate_two(int from, int to) {
+    // fork_value turns down by itself) goes to the rating. Out of line, so that the stepping
+    // pieces' test of two words stays small.
+    [[gnu::noinline]] static bool slider_may_rate_two(int from, int to) {
         if (promotes(to) || !is_board_square(to) || from == to) return true;
         const int piece = cur_board[from];
         const int side = plan_context.side_colour, si = plan_context.side_index;
@@ -242,6 +243,20 @@ constexpr std::array<std::uint8_t, 81> board_square_order = [] {
 bool is_small_or_king(int kind) {
     const int k = kind == kind_king ? kind_king : kind & 7;
     return k == kind_pawn || k == kind_lance || k == kind_knight || k == kind_king;
+}
+
+// Some enemy attacker of s that, taking there, gives up at least `worth` (with
+// `small_excluded`, not counting one that gives up exactly `worth` when that is 2 or less).
+// Out of line: it is asked for few squares, and its loop would weigh on the fork move's walk.
+[[gnu::noinline]] bool enemy_taker_gives_up(int s, int ei, int worth, bool small_excluded) {
+    const attack_table& map = attack_map.free;
+    const int ec = map.count(s, ei);
+    for (int j = 0; j < ec; ++j) {
+        const int tv = threat_value(map.attacker(s, ei, j), s);
+        if (small_excluded && tv == worth && tv <= 2) continue;
+        if (tv >= worth) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -440,14 +455,8 @@ void plan_fork_move(int quick) {
         const int k = kind_at(s);
         const int ec = map.count(s, ei);
         const int ek_kind = kind_at(map.first(s, ei));
-        // Some enemy attacker of s that, taking there, gives up at least `worth`.
         auto enemy_taker_busy = [&](int worth, bool late_small_excluded) {
-            for (int j = 0; j < ec; ++j) {
-                const int tv = threat_value(map.attacker(s, ei, j), s);
-                if (late_small_excluded && stage == 3 && tv == worth && tv <= 2) continue;
-                if (tv >= worth) return true;
-            }
-            return false;
+            return enemy_taker_gives_up(s, ei, worth, late_small_excluded && stage == 3);
         };
         for (int i = 0; i < oc; ++i) {
             const int p = map.attacker(s, si, i);
@@ -490,27 +499,28 @@ void plan_fork_move(int quick) {
                 if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
                 if (pv > value_of(ek_kind)) continue;
             }
-            // One try of the move; true when p is done (no retry without promotion).
-            auto attempt = [&](int to) {
-                if (!(bounded && to == s) && !bound.may_rate_two(p, to)) return false;
+            // The tries: with promotion where it may or must happen, then for a knight or
+            // silver that may promote also without. A try that ends the piece's turn stops
+            // the retry.
+            const int tries = promo == 1 && (pk == kind_knight || pk == kind_silver) ? 2 : 1;
+            for (int j = 0; j < tries; ++j) {
+                const int to = j == 0 && promo ? promote_to(s) : s;
+                if (!(bounded && to == s) && !bound.may_rate_two(p, to)) continue;
                 int v = fork_value(p, to);
-                if (v < 1 || (quick && v < lance_value)) return false;
+                if (v < 1 || (quick && v < lance_value)) continue;
                 v -= threat_value(p, to);
-                if (v < 1 || (quick && v < lance_value)) return false;
+                if (v < 1 || (quick && v < lance_value)) continue;
                 if (!(value_of(k) >= pv || oc > ec || busy) && !enemy_taker_busy(pv, false)) {
-                    if (cur_ply > 1) return true;
+                    if (cur_ply > 1) break;
                     if (oc > 1)
                         v = v + value_of(k) - value_of(kind_at(map.attacker(s, si, 1))) - pv;
                     else
                         v = base_value[k] / 2 + 1;
-                    if (k == 0 && v < 2) return false;
+                    if (k == 0 && v < 2) continue;
                 }
                 plan_add(p, to, std::min(v, 255), plan_reason::fork_move,
                          plan_context.fork_first_sq, plan_context.fork_second_sq);
-                return false;
-            };
-            const bool done = attempt(promo ? promote_to(s) : s);
-            if (!done && promo == 1 && (pk == kind_knight || pk == kind_silver)) attempt(s);
+            }
         }
     }
 }
@@ -535,15 +545,30 @@ void plan_fork_drop(int quick) {
     int minimum = stage <= 1 ? 2 : stage == 2 ? 3 : 4;
     if (quick) minimum = stage <= 1 ? 3 : 8;
     fork_bound bound;
-    for (int s = 11; s <= 99; ++s) {
-        if (!is_board_square(s) || cur_board[s] != empty_code) continue;
+    for (const int s : board_square_order) {
+        if (cur_board[s] != empty_code) continue;
         const int oc = map.count(s, si), ec = map.count(s, ei);
         const int e0 = map.first(s, ei);
         const int e0_kind = ec > 0 ? kind_at(e0) : 0;
         const int a0 = map.first(s, si);
         const int a0_kind = oc > 0 ? kind_at(a0) : 0;
+        // What the enemy's first attacker gives up taking on s, the same for every kind dropped
+        // there (asked once; the board fork_value changes for a try is put back before it
+        // returns).
+        int e0_threat = 0;
+        bool e0_threat_known = false;
+        auto e0_threat_value = [&] {
+            if (!e0_threat_known) {
+                e0_threat = threat_value(e0, s);
+                e0_threat_known = true;
+            }
+            return e0_threat;
+        };
         for (int m = first; m <= last; ++m) {
-            if (hand_count(si, m) == 0 || !can_place_piece(m, s, side)) continue;
+            // Of the kinds dropped here only a knight can be refused an empty board square
+            // (on the last two ranks, where it could not move).
+            if (hand_count(si, m) == 0 || (m == kind_knight && !can_place_piece(m, s, side)))
+                continue;
             const int mv = value_of(m);
             if (king_danger_code[si] == 1 && (m == kind_gold || m == kind_silver) &&
                 distance(s, ek) > 3 && distance(s, ok) > 3)
@@ -563,7 +588,7 @@ void plan_fork_drop(int quick) {
                     accept = true;
                 } else {
                     if (turned_down()) continue;
-                    const int t = threat_value(e0, s);
+                    const int t = e0_threat_value();
                     if (shallow)
                         accept = stage == 3 ? t > mv / 2 : t + 5 > mv / 2;
                     else
@@ -577,7 +602,7 @@ void plan_fork_drop(int quick) {
                         accept = true;
                     } else if (ec == oc + 1) {
                         if (!bounded && turned_down()) continue;
-                        accept = threat_value(e0, s) > mv;
+                        accept = e0_threat_value() > mv;
                     }
                 } else {
                     accept = ec == 0 || mv < value_of(e0_kind) ||
