@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 
@@ -168,6 +169,55 @@ inline fork_square_set enemy_squares(int side_index, std::uint8_t bit) {
     for (int s = 64; s <= 99; ++s)
         set.high |= std::uint64_t{(of[cur_board[s]] & bit) != 0} << (s - 64);
     return set;
+}
+
+// By side index and board index: 1 for a square of the side's promotion zone.
+struct promotion_zone_table {
+    std::uint8_t of[2][100] = {};
+};
+inline constexpr promotion_zone_table promotion_zone_squares = [] {
+    promotion_zone_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int s = 11; s <= 99; ++s)
+            t.of[index][s] = is_board_square(s) && in_promotion_zone(side_of_index(index), s);
+    return t;
+}();
+
+// What the fork ratings count before they rate, for a piece of the side index standing on
+// the board square `to`: its targets as move_targets lists them (empty squares and enemy
+// pieces along its steps and lines, at most sq_list_capacity of them), or with `line` not 0
+// only those along that line both ways. An enemy piece is rated; an empty square when
+// `zone_rated` and it is in the side's zone, or any with `all_rated`. True once two are rated
+// (with `need_serious`, and one of them is an enemy king or major piece): the walk needs no
+// list and stops there.
+inline bool fork_targets_rate_two(int side_index, int piece, int to, int line, bool zone_rated,
+                                  bool all_rated, bool need_serious) {
+    const std::uint8_t* in_zone = promotion_zone_squares.of[side_index];
+    const std::uint8_t* enemy = enemy_codes.of[side_index];
+    int listed = 0, rated = 0;
+    bool serious = !need_serious;
+    // One step (0 for a single square) from t on: true once the count is reached.
+    auto walk = [&](int t, int step) {
+        for (;; t += step) {
+            const int code = cur_board[t];
+            if (code != empty_code) {
+                const int of = enemy[code];
+                if (!(of & enemy_piece)) return false;
+                if (listed++ >= sq_list_capacity) return false;
+                serious = serious || (of & enemy_major_or_king) != 0;
+                return ++rated >= 2 && serious;
+            }
+            if (listed++ < sq_list_capacity && (all_rated || (zone_rated && in_zone[t])) &&
+                ++rated >= 2 && serious)
+                return true;
+            if (step == 0) return false;
+        }
+    };
+    if (line != 0) return walk(to - line, -line) || walk(to + line, line);
+    const square_walk& w = walk_starts.walk[side_index][kind_of(piece)][to];
+    for (int k = 0; k < w.count; ++k)
+        if (walk(w.first[k], w.slide[k])) return true;
+    return false;
 }
 
 }  // namespace quendo

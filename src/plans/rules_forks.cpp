@@ -131,18 +131,6 @@ void fork_targets(bool board_move, int from, int to, int piece, bool promoting, 
     move_targets(to, side, out);
 }
 
-// By side index and board index: 1 for a square of the side's promotion zone.
-struct promotion_zone_table {
-    std::uint8_t of[2][100] = {};
-};
-constexpr promotion_zone_table promotion_zone_squares = [] {
-    promotion_zone_table t;
-    for (int index = 0; index < 2; ++index)
-        for (int s = 11; s <= 99; ++s)
-            t.of[index][s] = is_board_square(s) && in_promotion_zone(side_of_index(index), s);
-    return t;
-}();
-
 // fork_may_rate_two for the tries of one rule call on one board: the enemy squares are found
 // on the first try that needs them.
 class fork_bound {
@@ -178,45 +166,22 @@ class fork_bound {
         if (!is_piece(piece) || owner_of(piece) != side) return true;
         const bool drop = is_hand_slot(from);
         if (!drop && !is_board_square(from)) return true;
-        const int kind = kind_of(piece);
         // An empty target is rated where taking on it would promote: from stage 2 down, for
         // an unpromoted piece that has not come from the zone, a target in the zone, or any
         // target once the piece stands in it.
         const bool zone_rated =
             game_stage <= 2 && !(!drop && in_promotion_zone(side, from)) && !(piece & promoted_bit);
         const bool all_rated = zone_rated && in_promotion_zone(side, to);
-        const std::uint8_t* in_zone = promotion_zone_squares.of[si];
-        const std::uint8_t* enemy = enemy_codes.of[si];
-        int listed = 0, rated = 0;
-        // One step (0 for a single square) from t on: true once two targets are rated. A
-        // target is an empty square or an enemy piece; the list holds the first
-        // sq_list_capacity of them.
-        auto walk = [&](int t, int step) {
-            for (;; t += step) {
-                const int code = cur_board[t];
-                if (code != empty_code) {
-                    if (!(enemy[code] & enemy_piece)) return false;
-                    return listed++ < sq_list_capacity && ++rated == 2;
-                }
-                if (listed++ < sq_list_capacity && (all_rated || (zone_rated && in_zone[t])) &&
-                    ++rated == 2)
-                    return true;
-                if (step == 0) return false;
-            }
-        };
+        const int kind = kind_of(piece);
+        int line = 0;
         if (!drop && cur_board[to] == empty_code && (kind == kind_rook || kind == kind_bishop)) {
             // A quiet rook or bishop is rated on its other line only.
-            int line;
             if (kind == kind_rook)
                 line = file_of(from) == file_of(to) ? 10 : 1;
             else
                 line = std::abs(step_between(from, to)) == 11 ? 9 : 11;
-            return walk(to - line, -line) || walk(to + line, line);
         }
-        const square_walk& w = walk_starts.walk[si][kind][to];
-        for (int k = 0; k < w.count; ++k)
-            if (walk(w.first[k], w.slide[k])) return true;
-        return false;
+        return fork_targets_rate_two(si, piece, to, line, zone_rated, all_rated, false);
     }
 
     const fork_square_set& enemies() {

@@ -532,7 +532,7 @@ class king_fork_bound {
   public:
     bool may_pay(int from, int to) {
         const int piece = fork_stepper(from, to);
-        if (piece == 0) return true;
+        if (piece == 0) return slider_may_pay(from, to);
         const int sq = to;
         const int si = king_plan_context.side_index;
         if (!found_) {
@@ -555,6 +555,25 @@ class king_fork_bound {
     }
 
   private:
+    // A piece that moves along lines and does not promote: king_fork_value's count of rated
+    // targets (two, one of them the king or a major piece), walked on the board without the
+    // list. Anything else goes to the rating. Out of line, so that the stepping pieces' test
+    // stays small.
+    [[gnu::noinline]] static bool slider_may_pay(int from, int to) {
+        if (promotes(to) || !is_board_square(to) || from == to) return true;
+        const int piece = cur_board[from];
+        const int side = king_plan_context.side_colour, si = king_plan_context.side_index;
+        if (!is_piece(piece) || owner_of(piece) != side) return true;
+        if (!is_hand_slot(from) && !is_board_square(from)) return true;
+        // Early in the game an empty target is rated where taking on it would promote: for an
+        // unpromoted piece a target in the zone, or any once the piece stands in it.
+        const int stage = game_stage;
+        const bool zone_rated =
+            (stage <= 1 || (stage == 2 && cur_ply <= 4)) && !(piece & promoted_bit);
+        const bool all_rated = zone_rated && in_promotion_zone(side, to);
+        return fork_targets_rate_two(si, piece, to, 0, zone_rated, all_rated, true);
+    }
+
     bool found_ = false;
     fork_square_set enemies_, serious_;
 };
