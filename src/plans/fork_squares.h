@@ -3,9 +3,12 @@
 // that "fewer than two rated targets" is a test of two words.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
+#include "position/attack_primitives.h"
 #include "position/position_stack.h"
 #include "position/types.h"
 
@@ -74,6 +77,37 @@ inline bool share_one(fork_square_set a, fork_square_set b) {
     return ((a.low & b.low) | (a.high & b.high)) != 0;
 }
 
+// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
+// empty code, as bits by kind.
+inline constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
+                                                1u << kind_rook | 1u << kind_horse |
+                                                1u << kind_dragon;
+
+// The code of the piece on `from` when the fork bounds can judge its try to `to` by its
+// reachable squares: a stepping piece, not promoting, going to a board square. 0 when the
+// bound must let the try through to the rating (a piece that moves along lines needs the
+// blockers on its lines, which the square sets do not see).
+inline int fork_stepper(int from, int to) {
+    if (promotes(to) || !is_board_square(to)) return 0;
+    const int piece = cur_board[from];
+    if (piece == wall_code || ((line_or_empty_kinds >> kind_of(piece)) & 1u)) return 0;
+    return piece;
+}
+
+// The squares the stepping piece of the side index reaches from `sq`, as the bounds count
+// them.
+inline const fork_square_set& fork_stepper_reach(int piece, int side_index, int sq) {
+    return kind_of(piece) == kind_knight ? fork_reach.knight[side_index][sq]
+                                         : fork_reach.around[sq];
+}
+
+// An unpromoted pawn, knight or silver: taking with it may promote.
+inline bool stepper_may_promote(int piece) {
+    const int kind = kind_of(piece);
+    return !(piece & promoted_bit) &&
+           (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
+}
+
 // By side index and code: enemy_piece for a piece of the other side, and enemy_major_or_king
 // as well for its king, bishop, rook, horse or dragon.
 enum : std::uint8_t { enemy_piece = 1, enemy_major_or_king = 2 };
@@ -93,9 +127,41 @@ inline constexpr enemy_code_table enemy_codes = [] {
     return t;
 }();
 
+// The board squares, as a set.
+inline constexpr fork_square_set board_square_set = [] {
+    fork_square_set set;
+    for (int s = 11; s <= 99; ++s)
+        if (is_board_square(s)) set = with_square(set, s);
+    return set;
+}();
+
+// The squares of cur_board holding a piece of the side opposite the side index, eight board
+// bytes at a time: a byte of the other side's pieces is 0x01..0x7F for sente's index (gote's
+// codes) and 0x80..0xFE for gote's (sente's codes, the wall 0xFF left out); the high bit of
+// each byte says so, and one multiplication gathers the eight bits.
+inline fork_square_set enemy_piece_squares(int side_index) {
+    constexpr std::uint64_t high = 0x8080808080808080u, low7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint8_t* board = cur_board;
+    auto bits_at = [&](int base) -> std::uint64_t {
+        std::uint64_t x;
+        std::memcpy(&x, board + base, sizeof x);
+        const auto nonzero = [](std::uint64_t v) { return (((v & low7) + low7) | v) & high; };
+        const std::uint64_t m = side_index ? nonzero(x) & ~x & high : x & nonzero(~x) & high;
+        return ((m >> 7) * 0x0102040810204080u) >> 56;
+    };
+    fork_square_set set;
+    for (int base = 8; base < 64; base += 8) set.low |= bits_at(base) << base;
+    for (int base = 64; base < 104; base += 8) set.high |= bits_at(base) << (base - 64);
+    set.low &= board_square_set.low;
+    set.high &= board_square_set.high;
+    return set;
+}
+
 // The squares of cur_board holding a piece whose enemy_codes entry for the side index has the
 // bit.
 inline fork_square_set enemy_squares(int side_index, std::uint8_t bit) {
+    if constexpr (std::endian::native == std::endian::little)
+        if (bit == enemy_piece) return enemy_piece_squares(side_index);
     const std::uint8_t* of = enemy_codes.of[side_index];
     fork_square_set set;
     // The indexes between the ranks are walls, and the reach sets never hold them anyway.
@@ -103,6 +169,55 @@ inline fork_square_set enemy_squares(int side_index, std::uint8_t bit) {
     for (int s = 64; s <= 99; ++s)
         set.high |= std::uint64_t{(of[cur_board[s]] & bit) != 0} << (s - 64);
     return set;
+}
+
+// By side index and board index: 1 for a square of the side's promotion zone.
+struct promotion_zone_table {
+    std::uint8_t of[2][100] = {};
+};
+inline constexpr promotion_zone_table promotion_zone_squares = [] {
+    promotion_zone_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int s = 11; s <= 99; ++s)
+            t.of[index][s] = is_board_square(s) && in_promotion_zone(side_of_index(index), s);
+    return t;
+}();
+
+// What the fork ratings count before they rate, for a piece of the side index standing on
+// the board square `to`: its targets as move_targets lists them (empty squares and enemy
+// pieces along its steps and lines, at most sq_list_capacity of them), or with `line` not 0
+// only those along that line both ways. An enemy piece is rated; an empty square when
+// `zone_rated` and it is in the side's zone, or any with `all_rated`. True once two are rated
+// (with `need_serious`, and one of them is an enemy king or major piece): the walk needs no
+// list and stops there.
+inline bool fork_targets_rate_two(int side_index, int piece, int to, int line, bool zone_rated,
+                                  bool all_rated, bool need_serious) {
+    const std::uint8_t* in_zone = promotion_zone_squares.of[side_index];
+    const std::uint8_t* enemy = enemy_codes.of[side_index];
+    int listed = 0, rated = 0;
+    bool serious = !need_serious;
+    // One step (0 for a single square) from t on: true once the count is reached.
+    auto walk = [&](int t, int step) {
+        for (;; t += step) {
+            const int code = cur_board[t];
+            if (code != empty_code) {
+                const int of = enemy[code];
+                if (!(of & enemy_piece)) return false;
+                if (listed++ >= sq_list_capacity) return false;
+                serious = serious || (of & enemy_major_or_king) != 0;
+                return ++rated >= 2 && serious;
+            }
+            if (listed++ < sq_list_capacity && (all_rated || (zone_rated && in_zone[t])) &&
+                ++rated >= 2 && serious)
+                return true;
+            if (step == 0) return false;
+        }
+    };
+    if (line != 0) return walk(to - line, -line) || walk(to + line, line);
+    const square_walk& w = walk_starts.walk[side_index][kind_of(piece)][to];
+    for (int k = 0; k < w.count; ++k)
+        if (walk(w.first[k], w.slide[k])) return true;
+    return false;
 }
 
 }  // namespace quendo

@@ -2,6 +2,7 @@
 #include "plans/rules_forks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,11 +29,26 @@ using target::distance;
 using target::file_distance;
 using target::is_major_kind;
 
+// By board index, 0x0F for a board square or hand slot and 0 for the rest; by piece code, its
+// kind, 0 for the empty and wall codes. The fork rules ask for kinds at every attacker and
+// target, so the lookup is two table reads instead of three tests.
+struct kind_lookup_table {
+    std::uint8_t index_mask[board_bytes] = {};
+    std::uint8_t kind[256] = {};
+};
+constexpr kind_lookup_table kind_lookup = [] {
+    kind_lookup_table t;
+    for (int i = 0; i < board_bytes; ++i)
+        t.index_mask[i] = is_board_square(i) || is_hand_slot(i) ? 0x0F : 0;
+    for (int code = 0; code < 256; ++code) t.kind[code] = is_piece(code) ? kind_of(code) : 0;
+    return t;
+}();
+
 // The kind (with promotion) of the piece on a square, 0 for anything else.
-int kind_at(int square) {
-    if (!is_board_square(square) && !is_hand_slot(square)) return 0;
-    const int code = cur_board[square];
-    return is_piece(code) ? kind_of(code) : 0;
+inline int kind_at(int square) {
+    if (static_cast<unsigned>(square) >= static_cast<unsigned>(board_bytes)) [[unlikely]]
+        return 0;
+    return kind_lookup.kind[cur_board[square]] & kind_lookup.index_mask[square];
 }
 
 int value_of(int kind) {
@@ -115,40 +131,59 @@ void fork_targets(bool board_move, int from, int to, int piece, bool promoting, 
     move_targets(to, side, out);
 }
 
-// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
-// empty code, as bits by kind.
-constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
-                                         1u << kind_rook | 1u << kind_horse | 1u << kind_dragon;
-
 // fork_may_rate_two for the tries of one rule call on one board: the enemy squares are found
 // on the first try that needs them.
 class fork_bound {
   public:
     bool may_rate_two(int from, int to) {
-        if (promotes(to)) return true;
+        const int piece = fork_stepper(from, to);
+        if (piece == 0) return slider_may_rate_two(from, to);
         const int sq = to;
-        if (!is_board_square(sq)) return true;
-        const int piece = cur_board[from];
-        const int kind = kind_of(piece);
-        if (piece == wall_code || ((line_or_empty_kinds >> kind) & 1u)) return true;
         const int si = plan_context.side_index;
         // fork_value rates an enemy piece, and from stage 2 down, for a piece that has not
         // come from the zone, an empty square where taking promotes: one in the zone, or any
         // square once the piece stands in it.
         fork_square_set rated = enemies();
         const int side = plan_context.side_colour;
-        const bool may_promote = !(piece & promoted_bit) &&
-                                 (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
-        if (may_promote && game_stage <= 2 &&
+        if (stepper_may_promote(piece) && game_stage <= 2 &&
             !(is_board_square(from) && in_promotion_zone(side, from))) {
             if (in_promotion_zone(side, sq)) return true;
             rated = rated | fork_reach.zone[si];
         }
-        return share_two(kind == kind_knight ? fork_reach.knight[si][sq] : fork_reach.around[sq],
-                         rated);
+        return share_two(fork_stepper_reach(piece, si, sq), rated);
     }
 
   private:
+    // A piece that moves along lines and does not promote: fork_value's count of rated
+    // targets, walked on the board as fork_targets walks it but without the list, and stopped
+    // at two. Anything else (a promoting try, where every target is rated, or a try
+    // fork_value turns down by itself) goes to the rating. Out of line, so that the stepping
+    // pieces' test of two words stays small.
+    [[gnu::noinline]] static bool slider_may_rate_two(int from, int to) {
+        if (promotes(to) || !is_board_square(to) || from == to) return true;
+        const int piece = cur_board[from];
+        const int side = plan_context.side_colour, si = plan_context.side_index;
+        if (!is_piece(piece) || owner_of(piece) != side) return true;
+        const bool drop = is_hand_slot(from);
+        if (!drop && !is_board_square(from)) return true;
+        // An empty target is rated where taking on it would promote: from stage 2 down, for
+        // an unpromoted piece that has not come from the zone, a target in the zone, or any
+        // target once the piece stands in it.
+        const bool zone_rated =
+            game_stage <= 2 && !(!drop && in_promotion_zone(side, from)) && !(piece & promoted_bit);
+        const bool all_rated = zone_rated && in_promotion_zone(side, to);
+        const int kind = kind_of(piece);
+        int line = 0;
+        if (!drop && cur_board[to] == empty_code && (kind == kind_rook || kind == kind_bishop)) {
+            // A quiet rook or bishop is rated on its other line only.
+            if (kind == kind_rook)
+                line = file_of(from) == file_of(to) ? 10 : 1;
+            else
+                line = std::abs(step_between(from, to)) == 11 ? 9 : 11;
+        }
+        return fork_targets_rate_two(si, piece, to, line, zone_rated, all_rated, false);
+    }
+
     const fork_square_set& enemies() {
         if (!found_) {
             enemies_ = enemy_squares(plan_context.side_index, enemy_piece);
@@ -160,10 +195,33 @@ class fork_bound {
     fork_square_set enemies_;
 };
 
+// The board squares in index order (file by file), for walks that need no wall test.
+constexpr std::array<std::uint8_t, 81> board_square_order = [] {
+    std::array<std::uint8_t, 81> order{};
+    int n = 0;
+    for (int s = 11; s <= 99; ++s)
+        if (is_board_square(s)) order[n++] = static_cast<std::uint8_t>(s);
+    return order;
+}();
+
 // A pawn, lance or knight (promoted or not) or the king.
 bool is_small_or_king(int kind) {
     const int k = kind == kind_king ? kind_king : kind & 7;
     return k == kind_pawn || k == kind_lance || k == kind_knight || k == kind_king;
+}
+
+// Some enemy attacker of s that, taking there, gives up at least `worth` (with
+// `small_excluded`, not counting one that gives up exactly `worth` when that is 2 or less).
+// Out of line: it is asked for few squares, and its loop would weigh on the fork move's walk.
+[[gnu::noinline]] bool enemy_taker_gives_up(int s, int ei, int worth, bool small_excluded) {
+    const attack_table& map = attack_map.free;
+    const int ec = map.count(s, ei);
+    for (int j = 0; j < ec; ++j) {
+        const int tv = threat_value(map.attacker(s, ei, j), s);
+        if (small_excluded && tv == worth && tv <= 2) continue;
+        if (tv >= worth) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -354,23 +412,16 @@ void plan_fork_move(int quick) {
     const int stage = game_stage;
     const int lance_value = value_of(kind_lance);
     fork_bound bound;
-    for (int s = 11; s <= 99; ++s) {
-        if (!is_board_square(s)) continue;
-        const int oc = map.count(s, si);
+    for (const int s : board_square_order) {
+        const int oc = map.cell[s][si].count;
         if (oc == 0) continue;
         const int code = cur_board[s];
         if (is_piece(code) && owner_of(code) == side) continue;
         const int k = kind_at(s);
         const int ec = map.count(s, ei);
         const int ek_kind = kind_at(map.first(s, ei));
-        // Some enemy attacker of s that, taking there, gives up at least `worth`.
         auto enemy_taker_busy = [&](int worth, bool late_small_excluded) {
-            for (int j = 0; j < ec; ++j) {
-                const int tv = threat_value(map.attacker(s, ei, j), s);
-                if (late_small_excluded && stage == 3 && tv == worth && tv <= 2) continue;
-                if (tv >= worth) return true;
-            }
-            return false;
+            return enemy_taker_gives_up(s, ei, worth, late_small_excluded && stage == 3);
         };
         for (int i = 0; i < oc; ++i) {
             const int p = map.attacker(s, si, i);
@@ -381,9 +432,20 @@ void plan_fork_move(int quick) {
             const int pk = kind_at(p);
             if (pk == 0) continue;
             const int pv = value_of(pk);
+            // p is a board square and s an unmarked target: the status of the piece itself.
+            const int promo = promotion_status_nodrop(p, s, cur_board[p]);
+            if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
+            // Without promotion the move to s is the only try, and a try the bound turns down
+            // adds nothing: asking the bound before the exchange's threat tests spares them.
+            bool bounded = false;
+            auto turned_down = [&] {
+                if (promo != 0) return false;
+                bounded = true;
+                return !bound.may_rate_two(p, s);
+            };
             bool busy = false, may_go = false;
             if (oc == 1 && ec == 2) {
-                if (threat_value(map.attacker(s, ei, 0), s) < pv ||
+                if (turned_down() || threat_value(map.attacker(s, ei, 0), s) < pv ||
                     threat_value(map.attacker(s, ei, 1), s) < pv)
                     continue;
                 busy = may_go = true;
@@ -395,37 +457,35 @@ void plan_fork_move(int quick) {
                     if (q != p && value_of(ek_kind) + value_of(k) >= value_of(kind_at(q)) + pv)
                         busy = may_go = true;
                 }
-                if (!may_go && !enemy_taker_busy(pv, true)) continue;
+                if (!may_go && (turned_down() || !enemy_taker_busy(pv, true))) continue;
             }
             if (!may_go && ec > 0) {
                 if (pk == kind_king) continue;
                 if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
                 if (pv > value_of(ek_kind)) continue;
             }
-            // p is a board square and s an unmarked target: the status of the piece itself.
-            const int promo = promotion_status_nodrop(p, s, cur_board[p]);
-            if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
-            // One try of the move; true when p is done (no retry without promotion).
-            auto attempt = [&](int to) {
-                if (!bound.may_rate_two(p, to)) return false;
+            // The tries: with promotion where it may or must happen, then for a knight or
+            // silver that may promote also without. A try that ends the piece's turn stops
+            // the retry.
+            const int tries = promo == 1 && (pk == kind_knight || pk == kind_silver) ? 2 : 1;
+            for (int j = 0; j < tries; ++j) {
+                const int to = j == 0 && promo ? promote_to(s) : s;
+                if (!(bounded && to == s) && !bound.may_rate_two(p, to)) continue;
                 int v = fork_value(p, to);
-                if (v < 1 || (quick && v < lance_value)) return false;
+                if (v < 1 || (quick && v < lance_value)) continue;
                 v -= threat_value(p, to);
-                if (v < 1 || (quick && v < lance_value)) return false;
+                if (v < 1 || (quick && v < lance_value)) continue;
                 if (!(value_of(k) >= pv || oc > ec || busy) && !enemy_taker_busy(pv, false)) {
-                    if (cur_ply > 1) return true;
+                    if (cur_ply > 1) break;
                     if (oc > 1)
                         v = v + value_of(k) - value_of(kind_at(map.attacker(s, si, 1))) - pv;
                     else
                         v = base_value[k] / 2 + 1;
-                    if (k == 0 && v < 2) return false;
+                    if (k == 0 && v < 2) continue;
                 }
                 plan_add(p, to, std::min(v, 255), plan_reason::fork_move,
                          plan_context.fork_first_sq, plan_context.fork_second_sq);
-                return false;
-            };
-            const bool done = attempt(promo ? promote_to(s) : s);
-            if (!done && promo == 1 && (pk == kind_knight || pk == kind_silver)) attempt(s);
+            }
         }
     }
 }
@@ -450,25 +510,50 @@ void plan_fork_drop(int quick) {
     int minimum = stage <= 1 ? 2 : stage == 2 ? 3 : 4;
     if (quick) minimum = stage <= 1 ? 3 : 8;
     fork_bound bound;
-    for (int s = 11; s <= 99; ++s) {
-        if (!is_board_square(s) || cur_board[s] != empty_code) continue;
+    for (const int s : board_square_order) {
+        if (cur_board[s] != empty_code) continue;
         const int oc = map.count(s, si), ec = map.count(s, ei);
         const int e0 = map.first(s, ei);
         const int e0_kind = ec > 0 ? kind_at(e0) : 0;
         const int a0 = map.first(s, si);
         const int a0_kind = oc > 0 ? kind_at(a0) : 0;
+        // What the enemy's first attacker gives up taking on s, the same for every kind dropped
+        // there (asked once; the board fork_value changes for a try is put back before it
+        // returns).
+        int e0_threat = 0;
+        bool e0_threat_known = false;
+        auto e0_threat_value = [&] {
+            if (!e0_threat_known) {
+                e0_threat = threat_value(e0, s);
+                e0_threat_known = true;
+            }
+            return e0_threat;
+        };
         for (int m = first; m <= last; ++m) {
-            if (hand_count(si, m) == 0 || !can_place_piece(m, s, side)) continue;
+            // Of the kinds dropped here only a knight can be refused an empty board square
+            // (on the last two ranks, where it could not move).
+            if (hand_count(si, m) == 0 || (m == kind_knight && !can_place_piece(m, s, side)))
+                continue;
             const int mv = value_of(m);
             if (king_danger_code[si] == 1 && (m == kind_gold || m == kind_silver) &&
                 distance(s, ek) > 3 && distance(s, ok) > 3)
                 continue;
+            const int slot = hand_slot(si, m);
+            // A drop the bound turns down adds nothing: for a stepping piece, whose bound is a
+            // test of two words, it is asked before the threat tests.
+            bool bounded = false;
+            auto turned_down = [&] {
+                if (m == kind_bishop || m == kind_rook) return false;
+                bounded = true;
+                return !bound.may_rate_two(slot, s);
+            };
             bool accept = false;
             if (ec == 1) {
                 if (oc > 0 && e0_kind == kind_king) {
                     accept = true;
                 } else {
-                    const int t = threat_value(e0, s);
+                    if (turned_down()) continue;
+                    const int t = e0_threat_value();
                     if (shallow)
                         accept = stage == 3 ? t > mv / 2 : t + 5 > mv / 2;
                     else
@@ -478,8 +563,12 @@ void plan_fork_drop(int quick) {
             if (!accept) {
                 if (oc < ec) {
                     if (oc == 0) continue;
-                    accept = value_of(e0_kind) >= value_of(a0_kind) + mv ||
-                             (ec == oc + 1 && threat_value(e0, s) > mv);
+                    if (value_of(e0_kind) >= value_of(a0_kind) + mv) {
+                        accept = true;
+                    } else if (ec == oc + 1) {
+                        if (!bounded && turned_down()) continue;
+                        accept = e0_threat_value() > mv;
+                    }
                 } else {
                     accept = ec == 0 || mv < value_of(e0_kind) ||
                              (a0_kind == kind_pawn && promotion_status_at(a0, s) != 0) ||
@@ -488,8 +577,7 @@ void plan_fork_drop(int quick) {
                 }
                 if (!accept) continue;
             }
-            const int slot = hand_slot(si, m);
-            if (!bound.may_rate_two(slot, s)) continue;
+            if (!bounded && !bound.may_rate_two(slot, s)) continue;
             int v = fork_value(slot, s);
             if (v < minimum) continue;
             // Forks worth no more than the piece's own promotion gain: halved, and from stage

@@ -526,39 +526,28 @@ int king_fork_value(int from, int to, int /*type*/) {
 
 namespace {
 
-// The piece codes whose kind moves along lines (lance, bishop, rook, horse, dragon), and the
-// empty code, as bits by kind.
-constexpr unsigned line_or_empty_kinds = 1u << 0 | 1u << kind_lance | 1u << kind_bishop |
-                                         1u << kind_rook | 1u << kind_horse | 1u << kind_dragon;
-
 // king_fork_may_pay for the tries of one rule call on one board: the enemy squares are found
 // on the first try that needs them.
 class king_fork_bound {
   public:
     bool may_pay(int from, int to) {
-        if (promotes(to)) return true;
+        const int piece = fork_stepper(from, to);
+        if (piece == 0) return slider_may_pay(from, to);
         const int sq = to;
-        if (!is_board_square(sq)) return true;
-        const int piece = cur_board[from];
-        const int kind = kind_of(piece);
-        if (piece == wall_code || ((line_or_empty_kinds >> kind) & 1u)) return true;
         const int si = king_plan_context.side_index;
         if (!found_) {
             enemies_ = enemy_squares(si, enemy_piece);
             serious_ = enemy_squares(si, enemy_major_or_king);
             found_ = true;
         }
-        const fork_square_set& reach =
-            kind == kind_knight ? fork_reach.knight[si][sq] : fork_reach.around[sq];
+        const fork_square_set& reach = fork_stepper_reach(piece, si, sq);
         // The fork must hit the king or a major piece, and rate two targets: enemy pieces, and
         // early in the game, for a piece that may still promote, squares where taking
         // promotes (in the zone, or any once the piece stands there).
         if (!share_one(reach, serious_)) return false;
         fork_square_set rated = enemies_;
         const int stage = game_stage;
-        const bool may_promote = !(piece & promoted_bit) &&
-                                 (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
-        if (may_promote && (stage <= 1 || (stage == 2 && cur_ply <= 4))) {
+        if (stepper_may_promote(piece) && (stage <= 1 || (stage == 2 && cur_ply <= 4))) {
             if (in_promotion_zone(king_plan_context.side_colour, sq)) return true;
             rated = rated | fork_reach.zone[si];
         }
@@ -566,6 +555,25 @@ class king_fork_bound {
     }
 
   private:
+    // A piece that moves along lines and does not promote: king_fork_value's count of rated
+    // targets (two, one of them the king or a major piece), walked on the board without the
+    // list. Anything else goes to the rating. Out of line, so that the stepping pieces' test
+    // stays small.
+    [[gnu::noinline]] static bool slider_may_pay(int from, int to) {
+        if (promotes(to) || !is_board_square(to) || from == to) return true;
+        const int piece = cur_board[from];
+        const int side = king_plan_context.side_colour, si = king_plan_context.side_index;
+        if (!is_piece(piece) || owner_of(piece) != side) return true;
+        if (!is_hand_slot(from) && !is_board_square(from)) return true;
+        // Early in the game an empty target is rated where taking on it would promote: for an
+        // unpromoted piece a target in the zone, or any once the piece stands in it.
+        const int stage = game_stage;
+        const bool zone_rated =
+            (stage <= 1 || (stage == 2 && cur_ply <= 4)) && !(piece & promoted_bit);
+        const bool all_rated = zone_rated && in_promotion_zone(side, to);
+        return fork_targets_rate_two(si, piece, to, 0, zone_rated, all_rated, true);
+    }
+
     bool found_ = false;
     fork_square_set enemies_, serious_;
 };

@@ -2,7 +2,8 @@
 // target per direction, the promotion gain as the floor, the silver on two tokins, the
 // counter-capture cap), the two rules on worked positions with their quick and depth limits,
 // their rows in the three orders, and over the corpus the no-mutation, validity and mirror
-// properties and the quick bound the rules ask before fork_value.
+// properties (the quick bound the rules ask before fork_value is tested in
+// fork_bounds_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -421,48 +422,6 @@ TEST(RulesForksCorpus, Properties) {
     EXPECT_GT(plans[1], 0);
     RecordProperty("drop_plans", plans[0]);
     RecordProperty("move_plans", plans[1]);
-}
-
-// The bound the rules ask before fork_value: over the corpus, for both sides at a stage with
-// promotion squares rated and one without, every try it turns down (a move of a piece of the
-// side onto a square it attacks, with and without promotion, or a drop from its hand onto an
-// empty square) must be one fork_value answers 0; and it must turn down most of them.
-TEST(RulesForksCorpus, BoundNeverTurnsDownAFork) {
-    int tries = 0, turned_down = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        SCOPED_TRACE(sfen);
-        for (int side : {sente, gote}) {
-            for (int stage : {1, 3}) {
-                set_node(sfen, side, {stage});
-                auto check = [&](int from, int to) {
-                    ++tries;
-                    if (fork_may_rate_two(from, to)) return;
-                    ++turned_down;
-                    EXPECT_EQ(fork_value(from, to), 0)
-                        << from << " to " << to << " stage " << stage;
-                };
-                for (int from = 11; from <= 99; ++from) {
-                    if (!is_board_square(from) || !is_piece(cur_board[from]) ||
-                        owner_of(cur_board[from]) != side)
-                        continue;
-                    sq_list targets;
-                    move_targets(from, side, targets);
-                    for (int i = 0; i < targets.count; ++i) {
-                        check(from, targets.square[i]);
-                        check(from, targets.square[i] | promote_flag);
-                    }
-                }
-                for (int slot = first_hand_slot; slot < hand_slot_limit; ++slot) {
-                    const int code = cur_board[slot];
-                    if (!is_piece(code) || owner_of(code) != side) continue;
-                    for (int to = 11; to <= 99; ++to)
-                        if (is_board_square(to) && cur_board[to] == empty_code) check(slot, to);
-                }
-            }
-        }
-        if (::testing::Test::HasFailure()) break;
-    }
-    EXPECT_GT(turned_down, tries / 4) << tries;
 }
 
 // Random lines of a few plies from the corpus (plies 2 and 3 reach the depth rules): both rules

@@ -1,7 +1,7 @@
 // The king-position groups from the fourth on: each group's rule alone on small boards (the
 // plans as "reason score from to extra_square extra_value", a drop written as the kind's letter
 // and "*", a promotion as "+"), the same board turned half round for gote, the groups whose
-// gote form is not the mirror pinned apart, and over the corpus (with the fork drops' bound).
+// gote form is not the mirror pinned apart, and over the corpus.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -603,52 +603,6 @@ TEST(RulesKingPositionCorpus, NoChangeOwnMovesAndMirror) {
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
-}
-
-// The bound the fork drops ask before king_fork_value: over the corpus, for both sides at the
-// stages and plies where promotion squares are rated and where they are not, every try it
-// turns down (a drop of a piece in hand on an empty square, or a move of a piece of the side
-// onto a square it attacks, with and without promotion) must be one king_fork_value answers
-// 0; and it must turn down most of them.
-TEST(RulesKingPositionCorpus, ForkBoundNeverTurnsDownAFork) {
-    int tries = 0, turned_down = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        SCOPED_TRACE(sfen);
-        for (int side : {sente, gote}) {
-            for (const test::node_setup n : {test::node_setup{1, 0, 0}, test::node_setup{2, 5, 0},
-                                             test::node_setup{3, 0, 0}}) {
-                ASSERT_TRUE(test::set_target_node(sfen, n));
-                best_gain = 0;
-                king_plan_setup(side);
-                auto check = [&](int from, int to) {
-                    ++tries;
-                    if (king_fork_may_pay(from, to)) return;
-                    ++turned_down;
-                    EXPECT_EQ(king_fork_value(from, to, 0), 0)
-                        << from << " to " << to << " stage " << n.stage;
-                };
-                for (int from = 11; from <= 99; ++from) {
-                    if (!is_board_square(from) || !is_piece(cur_board[from]) ||
-                        owner_of(cur_board[from]) != side)
-                        continue;
-                    sq_list targets;
-                    move_targets(from, side, targets);
-                    for (int i = 0; i < targets.count; ++i) {
-                        check(from, targets.square[i]);
-                        check(from, targets.square[i] | promote_flag);
-                    }
-                }
-                for (int slot = first_hand_slot; slot < hand_slot_limit; ++slot) {
-                    const int code = cur_board[slot];
-                    if (!is_piece(code) || owner_of(code) != side) continue;
-                    for (int to = 11; to <= 99; ++to)
-                        if (is_board_square(to) && cur_board[to] == empty_code) check(slot, to);
-                }
-            }
-        }
-        if (HasFailure()) break;
-    }
-    EXPECT_GT(turned_down, tries / 4) << tries;
 }
 
 // Positions without one king or both (mate problems, edited boards): every group and the

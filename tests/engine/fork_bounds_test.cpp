@@ -1,0 +1,123 @@
+// The quick bounds the fork rules ask before their ratings (fork_value for the fork move and
+// drop, king_fork_value for the king plans' fork drops), over the corpus: every try a bound
+// turns down must be one its rating answers 0, and it must turn down most of them; and the
+// enemy squares the bounds read match the board.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis_support.h"
+#include "plans/fork_squares.h"
+#include "plans/plan_detect.h"
+#include "plans/plan_list.h"
+#include "plans/rules_forks.h"
+#include "plans/rules_king_position.h"
+#include "position/attack_primitives.h"
+#include "position/position_stack.h"
+#include "search/engine_flags.h"
+#include "search/node_state.h"
+#include "support/board_text.h"
+#include "target_fixture.h"
+
+namespace quendo {
+namespace {
+
+struct fork_bound_case {
+    const char* name;
+    // Node settings where the ratings count promotion squares and where they do not.
+    std::vector<test::node_setup> nodes;
+    void (*setup)(int side);
+    bool (*bound)(int from, int to);
+    int (*rating)(int from, int to);
+};
+
+const fork_bound_case fork_bound_cases[] = {
+    {"fork move and drop",
+     {{1}, {3}},
+     [](int side) {
+         capture_list[0].count = 0;
+         capture_list[1].count = 0;
+         king_danger_code[0] = king_danger_code[1] = 0;
+         plan_setup_side(side);
+     },
+     fork_may_rate_two,
+     fork_value},
+    {"king fork drops",
+     {{1, 0, 0}, {2, 5, 0}, {3, 0, 0}},
+     [](int side) { king_plan_setup(side); },
+     king_fork_may_pay,
+     [](int from, int to) { return king_fork_value(from, to, 0); }},
+};
+
+// The tries: a move of a piece of the side onto a square it attacks, with and without
+// promotion, and a drop from its hand onto an empty square.
+TEST(ForkBoundsCorpus, NeverTurnDownAFork) {
+    const std::vector<std::string> corpus = test::read_corpus();
+    for (const fork_bound_case& c : fork_bound_cases) {
+        SCOPED_TRACE(c.name);
+        int tries = 0, turned_down = 0;
+        for (const std::string& sfen : corpus) {
+            SCOPED_TRACE(sfen);
+            for (int side : {sente, gote}) {
+                for (const test::node_setup& n : c.nodes) {
+                    ASSERT_TRUE(test::set_target_node(sfen, n));
+                    best_gain = 0;
+                    c.setup(side);
+                    auto check = [&](int from, int to) {
+                        ++tries;
+                        if (c.bound(from, to)) return;
+                        ++turned_down;
+                        EXPECT_EQ(c.rating(from, to), 0)
+                            << from << " to " << to << " stage " << n.stage << " ply " << n.ply;
+                    };
+                    for (int from = 11; from <= 99; ++from) {
+                        if (!is_board_square(from) || !is_piece(cur_board[from]) ||
+                            owner_of(cur_board[from]) != side)
+                            continue;
+                        sq_list targets;
+                        move_targets(from, side, targets);
+                        for (int i = 0; i < targets.count; ++i) {
+                            check(from, targets.square[i]);
+                            check(from, targets.square[i] | promote_flag);
+                        }
+                    }
+                    for (int slot = first_hand_slot; slot < hand_slot_limit; ++slot) {
+                        const int code = cur_board[slot];
+                        if (!is_piece(code) || owner_of(code) != side) continue;
+                        for (int to = 11; to <= 99; ++to)
+                            if (is_board_square(to) && cur_board[to] == empty_code) check(slot, to);
+                    }
+                }
+            }
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(turned_down, tries / 4) << tries;
+    }
+}
+
+// The enemy squares the bounds read, found eight board bytes at a time, against the board
+// square by square, for both side indexes over the corpus and its mirror images.
+TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
+    for (const std::string& sfen : test::read_corpus()) {
+        for (const std::string& text : {sfen, test::mirror_sfen(sfen)}) {
+            ASSERT_TRUE(test::set_target_node(text, {}));
+            for (int index : {0, 1}) {
+                fork_square_set expected;
+                for (int s = 11; s <= 99; ++s) {
+                    const int code = cur_board[s];
+                    if (is_board_square(s) && is_piece(code) &&
+                        owner_of(code) != side_of_index(index))
+                        expected = with_square(expected, s);
+                }
+                const fork_square_set found = enemy_squares(index, enemy_piece);
+                EXPECT_EQ(found.low, expected.low) << text << " index " << index;
+                EXPECT_EQ(found.high, expected.high) << text << " index " << index;
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace quendo
