@@ -327,11 +327,33 @@ bool Generator::board_moves() {
     return true;
 }
 
+// By kind, the target's lines (bit 0 its file, 1 its rank, 2 and 3 its diagonals) that an
+// unpromoted move must end on, for the kinds that attack along lines only; 0 for the others.
+struct line_kind_table {
+    std::uint8_t of[16] = {};
+};
+constexpr line_kind_table line_kinds = [] {
+    line_kind_table t;
+    t.of[kind_pawn] = 1;
+    t.of[kind_lance] = 1;
+    t.of[kind_rook] = 3;
+    t.of[kind_bishop] = 12;
+    return t;
+}();
+
 // Kinds whose every move is a single step (none slides): pawns, knights, silvers, golds,
 // kings and the promoted minor pieces.
 constexpr bool steps_only(int kind) {
-    return kind != kind_lance && kind != kind_bishop && kind != kind_rook && kind != kind_horse &&
-           kind != kind_dragon;
+    constexpr unsigned sliders = 1u << kind_lance | 1u << kind_bishop | 1u << kind_rook |
+                                 1u << kind_horse | 1u << kind_dragon;
+    return (sliders >> kind & 1) == 0;
+}
+// Kinds that move one square at a time and so attack the target only from a neighbouring
+// square: pawns, silvers, golds, kings and the promoted minor pieces (not knights).
+constexpr bool moves_one_square(int kind) {
+    constexpr unsigned kinds = 1u << kind_pawn | 1u << kind_silver | 1u << kind_gold |
+                               1u << kind_king | 0x3E00u;  // kinds 9 to 13
+    return (kinds >> kind & 1) != 0;
 }
 
 bool Generator::piece_moves(int from) {
@@ -340,8 +362,7 @@ bool Generator::piece_moves(int from) {
     if (attacks_target(code, from)) return true;
     const int kind = kind_of(code);
     const int mover_value = V(unpromoted_kind(code));
-    const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
-                          kind == kind_king || (kind >= 9 && kind <= 13);
+    const bool one_step = moves_one_square(kind);
     const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
     if (steps_only(kind)) {
@@ -393,15 +414,15 @@ bool Generator::move_to(int from, int code, int kind, int d, bool one_step, int 
     if (toward_[d] == no_step) return true;
     const int status = promotion_status_nodrop(from, d, code);
     if (status == promo_never) {
-        bool on_line = true;
-        if (kind == kind_pawn || kind == kind_lance)
-            on_line = file_table[d] == c_.file;
-        else if (kind == kind_rook)
-            on_line = file_table[d] == c_.file || rank_table[d] == c_.rank;
-        else if (kind == kind_bishop)
-            on_line = file_table[d] - rank_table[d] == c_.file - c_.rank ||
-                      file_table[d] + rank_table[d] == c_.file + c_.rank;
-        if (!on_line) return true;
+        // Which of the target's lines d lies on (file, rank, the two diagonals), against the
+        // lines an unpromoted pawn, lance, rook or bishop attacks along; other kinds pass.
+        const int file = file_table[d], rank = rank_table[d];
+        const unsigned lines = static_cast<unsigned>(file == c_.file) |
+                               static_cast<unsigned>(rank == c_.rank) << 1 |
+                               static_cast<unsigned>(file - rank == c_.file - c_.rank) << 2 |
+                               static_cast<unsigned>(file + rank == c_.file + c_.rank) << 3;
+        const unsigned needed = line_kinds.of[kind];
+        if (needed != 0 && (lines & needed) == 0) return true;
     }
     int score = -1000;
     for (int promoted = 1; promoted >= 0; --promoted) {
