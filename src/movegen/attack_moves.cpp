@@ -1,5 +1,6 @@
 #include "movegen/attack_moves.h"
 
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -37,36 +38,99 @@ bool is_orthogonal(int step) {
 // Which pieces are near enough to a target to be asked for their moves, by the file and
 // rank distances: a pawn within one file and two ranks, a lance within one file, a knight
 // within two files, any other piece within two files and two ranks (bishops and rooks are
-// always asked). near[target][from] holds one bit per class, and near_any for every square
-// other than the target, so a call reads one row for all its pieces; every other byte value a
-// piece list can hold (the piece box, hand slots) reads 0.
-constexpr std::uint8_t near_pawn = 1, near_lance = 2, near_knight = 4, near_other = 8,
-                       near_any = 16;
+// always asked). Of those, a piece is asked only when some move of its kind, followed by a
+// move of its kind or of its promoted kind, could go from its square to the target on an
+// open board: a piece without such a path has no move from which it would attack the target,
+// so asking it would add nothing. near[side index][target][from] holds one bit per class, and
+// near_any for every square other than the target, so a call reads one row for all its
+// pieces; every other byte value a piece list can hold (the piece box, hand slots) reads 0.
+constexpr std::uint8_t near_pawn = 1, near_lance = 2, near_knight = 4, near_silver = 8,
+                       near_gold = 16, near_king = 32, near_other = 64, near_any = 128;
+constexpr int near_class_count = 6;  // pawn to king, the classes with a path test
+constexpr int near_bit(int kind) {
+    return kind == kind_pawn                                ? near_pawn
+           : kind == kind_lance                             ? near_lance
+           : kind == kind_knight                            ? near_knight
+           : kind == kind_silver                            ? near_silver
+           : kind == kind_gold || (kind >= 9 && kind <= 13) ? near_gold
+           : kind == kind_king                              ? near_king
+                                                            : near_other;
+}
 struct near_classes {
-    std::uint8_t near[100][256] = {};
+    std::uint8_t near[2][100][256] = {};
 };
-constexpr near_classes near_table = [] {
-    near_classes t;
-    for (int b = 0; b < 100; ++b)
-        for (int a = 0; a < 100; ++a) {
-            if (!is_board_square(a) || !is_board_square(b) || a == b) continue;
-            const int fd = a / 10 > b / 10 ? a / 10 - b / 10 : b / 10 - a / 10;
-            const int rd = a % 10 > b % 10 ? a % 10 - b % 10 : b % 10 - a % 10;
-            int bits = near_any;
-            if (fd <= 1 && rd <= 2) bits |= near_pawn;
-            if (fd <= 1) bits |= near_lance;
-            if (fd <= 2) bits |= near_knight;
-            if (fd <= 2 && rd <= 2) bits |= near_other;
-            t.near[b][a] = static_cast<std::uint8_t>(bits);
+
+// The (file, rank) offsets of a kind's moves for a side on an open board: each step, and
+// each multiple of a sliding step up to eight squares.
+struct offset_list {
+    int count = 0;
+    std::int8_t file[64] = {};
+    std::int8_t rank[64] = {};
+};
+offset_list kind_offsets(int kind, int index) {
+    offset_list out;
+    for (int i = 0; i < piece_step_count[kind]; ++i) {
+        const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
+        // A step is file * 10 + rank with the rank part in -2..2.
+        const int file = (step + 105) / 10 - 10;
+        const int rank = step - 10 * file;
+        const int reach = piece_slides[kind][i] ? 8 : 1;
+        for (int k = 1; k <= reach; ++k) {
+            out.file[out.count] = static_cast<std::int8_t>(k * file);
+            out.rank[out.count] = static_cast<std::int8_t>(k * rank);
+            ++out.count;
         }
+    }
+    return out;
+}
+
+const near_classes near_table = [] {
+    // path[index][class][file + 8][rank + 8]: whether a move of the class and then a move of
+    // the class or of its promoted kind add up to the offset from the piece to the target.
+    static bool path[2][near_class_count][17][17] = {};
+    constexpr int class_kinds[near_class_count][6] = {
+        {kind_pawn}, {kind_lance}, {kind_knight}, {kind_silver}, {kind_gold, 9, 10, 11, 12, 13},
+        {kind_king}};
+    for (int index = 0; index < 2; ++index)
+        for (int c = 0; c < near_class_count; ++c)
+            for (int kind : class_kinds[c]) {
+                if (kind == 0) continue;
+                const offset_list moves = kind_offsets(kind, index);
+                for (int placed : {kind, kind <= kind_silver ? kind | promoted_bit : kind}) {
+                    const offset_list attacks = kind_offsets(placed, index);
+                    for (int m = 0; m < moves.count; ++m)
+                        for (int a = 0; a < attacks.count; ++a) {
+                            const int file = moves.file[m] + attacks.file[a];
+                            const int rank = moves.rank[m] + attacks.rank[a];
+                            if (file >= -8 && file <= 8 && rank >= -8 && rank <= 8)
+                                path[index][c][file + 8][rank + 8] = true;
+                        }
+                }
+            }
+    near_classes t;
+    for (int index = 0; index < 2; ++index)
+        for (int b = 0; b < 100; ++b)
+            for (int a = 0; a < 100; ++a) {
+                if (!is_board_square(a) || !is_board_square(b) || a == b) continue;
+                const int fd = a / 10 > b / 10 ? a / 10 - b / 10 : b / 10 - a / 10;
+                const int rd = a % 10 > b % 10 ? a % 10 - b % 10 : b % 10 - a % 10;
+                const bool(&to_target)[near_class_count][17][17] = path[index];
+                const int file = b / 10 - a / 10 + 8, rank = b % 10 - a % 10 + 8;
+                const auto has_path = [&](int c) { return to_target[c][file][rank]; };
+                int bits = near_any;
+                if (fd <= 1 && rd <= 2 && has_path(0)) bits |= near_pawn;
+                if (fd <= 1 && has_path(1)) bits |= near_lance;
+                if (fd <= 2 && has_path(2)) bits |= near_knight;
+                if (fd <= 2 && rd <= 2) {
+                    if (has_path(3)) bits |= near_silver;
+                    if (has_path(4)) bits |= near_gold;
+                    if (has_path(5)) bits |= near_king;
+                    bits |= near_other;
+                }
+                t.near[index][b][a] = static_cast<std::uint8_t>(bits);
+            }
     return t;
 }();
-constexpr int near_bit(int kind) {
-    return kind == kind_pawn     ? near_pawn
-           : kind == kind_lance  ? near_lance
-           : kind == kind_knight ? near_knight
-                                 : near_other;
-}
 // By side index and board byte: the nearness class of a piece of that side, near_any for a
 // bishop or rook slot (which holds only its kind, promoted or not), and 0 for anything that is
 // not the side's piece (empty squares, walls, the other side's pieces).
@@ -241,23 +305,55 @@ int Generator::move_score(int from, int d, int m) const {
 
 bool Generator::board_moves() {
     const std::uint8_t* list = cur_piece_list;
-    const std::uint8_t* near = near_table.near[c_.target];
+    const std::uint8_t* near = near_table.near[c_.si][c_.target];
     const std::uint8_t* classes = mover_classes.of[0][c_.si];
     const std::uint8_t* majors = mover_classes.of[1][c_.si];
     // One table read each for the square's nearness and the piece's class: the first is 0 off
     // the board and on the target, the second for anything but the side's piece. A list byte
     // past the board reads its class from some index below 128, which the 0 of its nearness
     // makes harmless.
-    const auto asked = [&](int from, const std::uint8_t* cls) {
+    const auto asked = [&](int from, const std::uint8_t* cls) -> std::uint64_t {
         return (near[from] & cls[board_[from & 0x7F]]) != 0;
     };
-    for (int slot = 1; slot <= 34; ++slot)
-        if (asked(list[slot], classes) && !piece_moves(list[slot])) return false;
-    for (int slot = 35; slot <= 38; ++slot)
-        if (asked(list[slot], majors) && !piece_moves(list[slot])) return false;
-    for (int slot = 39; slot <= 40; ++slot)
-        if (asked(list[slot], classes) && !piece_moves(list[slot])) return false;
+    // Which slots to ask is gathered first without a branch, one bit a slot, and the asked
+    // slots are then taken in slot order: whether a slot is asked cannot be guessed ahead, and
+    // nothing the walks do changes the board or the piece list.
+    std::uint64_t slots = 0;
+    for (int slot = 1; slot <= 34; ++slot) slots |= asked(list[slot], classes) << slot;
+    for (int slot = 35; slot <= 38; ++slot) slots |= asked(list[slot], majors) << slot;
+    for (int slot = 39; slot <= 40; ++slot) slots |= asked(list[slot], classes) << slot;
+    for (; slots != 0; slots &= slots - 1)
+        if (!piece_moves(list[std::countr_zero(slots)])) return false;
     return true;
+}
+
+// By kind, the target's lines (bit 0 its file, 1 its rank, 2 and 3 its diagonals) that an
+// unpromoted move must end on, for the kinds that attack along lines only; 0 for the others.
+struct line_kind_table {
+    std::uint8_t of[16] = {};
+};
+constexpr line_kind_table line_kinds = [] {
+    line_kind_table t;
+    t.of[kind_pawn] = 1;
+    t.of[kind_lance] = 1;
+    t.of[kind_rook] = 3;
+    t.of[kind_bishop] = 12;
+    return t;
+}();
+
+// Kinds whose every move is a single step (none slides): pawns, knights, silvers, golds,
+// kings and the promoted minor pieces.
+constexpr bool steps_only(int kind) {
+    constexpr unsigned sliders = 1u << kind_lance | 1u << kind_bishop | 1u << kind_rook |
+                                 1u << kind_horse | 1u << kind_dragon;
+    return (sliders >> kind & 1) == 0;
+}
+// Kinds that move one square at a time and so attack the target only from a neighbouring
+// square: pawns, silvers, golds, kings and the promoted minor pieces (not knights).
+constexpr bool moves_one_square(int kind) {
+    constexpr unsigned kinds = 1u << kind_pawn | 1u << kind_silver | 1u << kind_gold |
+                               1u << kind_king | 0x3E00u;  // kinds 9 to 13
+    return (kinds >> kind & 1) != 0;
 }
 
 bool Generator::piece_moves(int from) {
@@ -266,19 +362,47 @@ bool Generator::piece_moves(int from) {
     if (attacks_target(code, from)) return true;
     const int kind = kind_of(code);
     const int mover_value = V(unpromoted_kind(code));
-    const bool one_step = kind == kind_pawn || kind == kind_silver || kind == kind_gold ||
-                          kind == kind_king || (kind >= 9 && kind <= 13);
+    const bool one_step = moves_one_square(kind);
     const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
-    // The piece's moves in step order, each ray up to the first piece.
+    if (steps_only(kind)) {
+        // Most steps of a stepping piece land where it could not attack the target (off its
+        // lines, or too far for a one-step piece) or on an own piece. Those are sifted out for
+        // all eight entries at once without a branch (an entry past the count reads square 0,
+        // a valid index, and its bit is dropped); the steps left are taken in step order.
+        const int reach = one_step ? 1 : 127;
+        unsigned steps = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int d = walk.first[i];
+            const unsigned may = (meets[board_[d]] != meets_stop) & (toward_[d] != no_step) &
+                                 (distance_[d] <= reach);
+            steps |= may << i;
+        }
+        steps &= (1u << walk.count) - 1;
+        for (; steps != 0; steps &= steps - 1)
+            if (!move_to(from, code, kind, walk.first[std::countr_zero(steps)], one_step,
+                         mover_value))
+                return false;
+        return true;
+    }
+    // The piece's moves in step order, each ray up to the first piece. A ray's squares off
+    // the target's lines are marked out as the ray is walked, one bit a square, so that only
+    // the squares left are weighed, nearest first; a single step of a horse or dragon is
+    // weighed the same way as a ray of one square.
     for (int i = 0; i < walk.count; ++i) {
         const int slide = walk.slide[i];
-        for (int d = walk.first[i];; d += slide) {
+        const int first = walk.first[i];
+        unsigned on_lines = 0;
+        int d = first;
+        for (int n = 0;; ++n, d += slide) {
             const int met = meets[board_[d]];
-            if (met == meets_stop) break;
-            if (!move_to(from, code, kind, d, one_step, mover_value)) return false;
-            if (met == meets_piece || slide == 0) break;
+            on_lines |= static_cast<unsigned>((met != meets_stop) & (toward_[d] != no_step)) << n;
+            if (met != meets_empty || slide == 0) break;
         }
+        for (; on_lines != 0; on_lines &= on_lines - 1)
+            if (!move_to(from, code, kind, first + slide * std::countr_zero(on_lines), one_step,
+                         mover_value))
+                return false;
     }
     return true;
 }
@@ -290,15 +414,15 @@ bool Generator::move_to(int from, int code, int kind, int d, bool one_step, int 
     if (toward_[d] == no_step) return true;
     const int status = promotion_status_nodrop(from, d, code);
     if (status == promo_never) {
-        bool on_line = true;
-        if (kind == kind_pawn || kind == kind_lance)
-            on_line = file_table[d] == c_.file;
-        else if (kind == kind_rook)
-            on_line = file_table[d] == c_.file || rank_table[d] == c_.rank;
-        else if (kind == kind_bishop)
-            on_line = file_table[d] - rank_table[d] == c_.file - c_.rank ||
-                      file_table[d] + rank_table[d] == c_.file + c_.rank;
-        if (!on_line) return true;
+        // Which of the target's lines d lies on (file, rank, the two diagonals), against the
+        // lines an unpromoted pawn, lance, rook or bishop attacks along; other kinds pass.
+        const int file = file_table[d], rank = rank_table[d];
+        const unsigned lines = static_cast<unsigned>(file == c_.file) |
+                               static_cast<unsigned>(rank == c_.rank) << 1 |
+                               static_cast<unsigned>(file - rank == c_.file - c_.rank) << 2 |
+                               static_cast<unsigned>(file + rank == c_.file + c_.rank) << 3;
+        const unsigned needed = line_kinds.of[kind];
+        if (needed != 0 && (lines & needed) == 0) return true;
     }
     int score = -1000;
     for (int promoted = 1; promoted >= 0; --promoted) {
