@@ -1,5 +1,7 @@
 #include "eval/eval_material.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "eval/eval_cells.h"
@@ -34,25 +36,37 @@ bool in_enemy_camp(int side, int square) {
     return in_promotion_zone(side, square);
 }
 
-// Rank distance "ahead" of a piece of colour c from the square of the king it attacks:
-// positive when the piece stands behind the king as that king sees it (for a gote piece,
-// on a higher rank than sente's king).
-int ranks_behind_king(int c, int square, int king) {
-    return c ? rank_of(king) - rank_of(square) : rank_of(square) - rank_of(king);
-}
+// force_reach[side index][file offset + 8][rank offset + 8]: what a piece of the side (not a
+// pawn, not a big piece) adds to its attack force, by its offset from the other king: 2 near
+// (within distance 3), 1 far, 0 when it stands too far off. It must stay within 4 files and 4
+// ranks, and not too far behind the king: positive "behind" means the piece stands beyond the
+// king as that king sees it (for a gote piece, on a higher rank than sente's king). One table
+// read per piece instead of several tests that mispredict.
+constexpr auto force_reach = [] {
+    std::array<std::array<std::array<std::uint8_t, 17>, 17>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int file_offset = -8; file_offset <= 8; ++file_offset)
+            for (int rank_offset = -8; rank_offset <= 8; ++rank_offset) {
+                const int df = file_offset < 0 ? -file_offset : file_offset;
+                const int dr = rank_offset < 0 ? -rank_offset : rank_offset;
+                const int behind = index == 1 ? -rank_offset : rank_offset;
+                const bool near_enough = df < 5 && dr < 5 && behind <= 2 &&
+                                         !(behind == 2 && df > 1) && !(behind > 0 && df > 3);
+                const int distance = df > dr ? df : dr;
+                table[index][file_offset + 8][rank_offset + 8] =
+                    near_enough ? (distance < 4 ? 2 : 1) : 0;
+            }
+    return table;
+}();
 
-// Whether a piece of colour c at the square stays close enough to the other king (file and
-// rank both within 4, and not too far behind it) to count in its attack force.
-bool near_enough(int c, int square, int king) {
-    const int df = std::abs(file_of(square) - file_of(king));
-    const int dr = std::abs(rank_of(square) - rank_of(king));
-    if (df >= 5 || dr >= 5) return false;
-    const int behind = ranks_behind_king(c, square, king);
-    if (behind > 2) return false;
-    if (behind == 2 && df > 1) return false;
-    if (behind > 0 && df > 3) return false;
-    return true;
-}
+// force_piece[board byte]: 1 for a piece that can join an attack force (anything but a pawn;
+// empty squares and walls are no piece).
+constexpr auto force_piece = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int code = 0; code < 256; ++code)
+        table[code] = is_piece(code) && kind_of(code) != kind_pawn;
+    return table;
+}();
 
 // An unpromoted rook at home behind its own pawn (one or two squares in front of it) while the
 // other king sits in its own camp: it is not yet part of an attack.
@@ -143,26 +157,33 @@ int entry_square(int c, int k, int ahead, int aside) {
 
 void attack_forces(int force[2]) {
     refresh_cur_pointers();
+    const std::uint8_t* board = cur_board;
     // By the attacking side's index: gote (0) attacks sente's king, sente (1) gote's.
     const int king[2] = {king_square_of(sente), king_square_of(gote)};
     int near[2] = {}, far[2] = {}, big[2] = {};
-    for (int slot = 38; slot >= 1; --slot) {
+    for (int slot = 38; slot >= 35; --slot) {
         const int square = cur_piece_list[slot];
         if (!is_board_square(square)) continue;
-        const int code = cur_board[square];
+        const int code = board[square];
         if (!is_piece(code) || kind_of(code) == kind_pawn) continue;
         const int c = owner_of(code);
         const int i = side_index(c);
         if (king[i] == 0) continue;
-        if (slot >= 35) {
-            if (!rook_held_at_home(c, square, code, king[i])) big[i] += 2;
-            continue;
-        }
-        if (!near_enough(c, square, king[i])) continue;
-        if (board_distance(square, king[i]) < 4)
-            ++near[i];
-        else
-            ++far[i];
+        if (!rook_held_at_home(c, square, code, king[i])) big[i] += 2;
+    }
+    for (int slot = 34; slot >= 1; --slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square)) continue;
+        const int code = board[square];
+        // Pawns fill the low slots: this test goes the same way slot after slot.
+        if (!force_piece[code]) continue;
+        const int i = side_index(owner_of(code));
+        const int k = king[i];
+        if (k == 0) continue;
+        const int reach =
+            force_reach[i][file_of(square) - file_of(k) + 8][rank_of(square) - rank_of(k) + 8];
+        near[i] += reach >> 1;
+        far[i] += reach & 1;
     }
     for (int i : {0, 1}) force[i] = big[i] + near[i] + far[i] / 2;
 }
