@@ -82,10 +82,24 @@ bool rook_held_at_home(int c, int square, int code, int king) {
     return false;
 }
 
+// What the board-piece values read besides the piece and its square, read once per
+// material_balance instead of once per piece: both kings (0 when not on the board) by side
+// index, and the stage tests.
+struct piece_value_context {
+    int king[2] = {};
+    bool late = false;         // game_stage and node_phase both 2 or more
+    bool horse_early = false;  // game_stage and node_phase both below 3
+
+    piece_value_context()
+        : king{king_square_of(gote), king_square_of(sente)},
+          late(game_stage >= 2 && node_phase >= 2),
+          horse_early(game_stage < 3 && node_phase < 3) {}
+};
+
 // A corner king of the side: on one of the four squares of its corner columns and within
 // distance 4 of the square.
-bool near_corner_king(int king_side, int square) {
-    const int k = king_square_of(king_side);
+bool near_corner_king(const piece_value_context& at, int king_side, int square) {
+    const int k = at.king[side_index(king_side)];
     if (k == 0) return false;
     const bool corner = king_side ? (k == 19 || k == 99 || k == 18 || k == 98)
                                   : (k == 11 || k == 91 || k == 12 || k == 92);
@@ -93,46 +107,45 @@ bool near_corner_king(int king_side, int square) {
 }
 
 // The file rule of knights and lances: +1 near the own king's file, -1 far from it.
-int king_file_correction(int side, int square) {
-    const int k = king_square_of(side);
+int king_file_correction(const piece_value_context& at, int side, int square) {
+    const int k = at.king[side_index(side)];
     if (k == 0) return 0;
     const int df = std::abs(file_of(square) - file_of(k));
     return df <= 2 ? 1 : df > 5 ? -1 : 0;
 }
 
 // The value a board piece adds to its owner's material.
-int board_piece_value(int square, int code) {
+int board_piece_value(const piece_value_context& at, int square, int code) {
     const int side = owner_of(code);
     const int kind = kind_of(code);
-    const bool late = game_stage >= 2 && node_phase >= 2;
     int v = base_value[kind];
     switch (kind) {
         case kind_tokin:
             // A promoted pawn far from any enemy piece is no force at all.
             if (zone_attack_level(side, square) == 0) return 0;
             if (side == sente && teai >= teai_two_pieces) v -= 2;
-            if (near_corner_king(opponent_of(side), square)) v += 3;
+            if (near_corner_king(at, opponent_of(side), square)) v += 3;
             break;
         case kind_promoted_lance:
         case kind_promoted_knight:
-            if (near_corner_king(opponent_of(side), square)) v += 2;
+            if (near_corner_king(at, opponent_of(side), square)) v += 2;
             break;
         case kind_knight:
             if (file_of(square) == 1 || file_of(square) == 9) v -= 1;
-            if (late) v += king_file_correction(side, square);
+            if (at.late) v += king_file_correction(at, side, square);
             break;
         case kind_lance:
-            v += king_file_correction(side, square);
+            v += king_file_correction(at, side, square);
             break;
         case kind_rook:
             if (in_enemy_camp(side, square)) v += 3;
-            if (late && in_own_camp(side, square)) v -= 3;
+            if (at.late && in_own_camp(side, square)) v -= 3;
             break;
         case kind_dragon:
             if (!in_enemy_camp(side, square)) v -= 2;
             break;
         case kind_horse:
-            if (game_stage < 3 && node_phase < 3 && in_enemy_camp(side, square)) v += 2;
+            if (at.horse_early && in_enemy_camp(side, square)) v += 2;
             break;
         case kind_bishop:
             if (in_enemy_camp(side, square)) v += 2;
@@ -196,6 +209,7 @@ int attack_force(int c) {
 
 int material_balance(int side) {
     refresh_cur_pointers();
+    const piece_value_context at_node;
     int sum[2] = {};
     int pawns[2] = {};
     for (int slot = 1; slot <= 38; ++slot) {
@@ -205,8 +219,8 @@ int material_balance(int side) {
         if (!is_piece(code)) continue;
         const int owner = side_index(owner_of(code));
         if (slot <= 18) ++pawns[owner];
-        sum[owner] +=
-            is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7] : board_piece_value(at, code);
+        sum[owner] += is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7]
+                                       : board_piece_value(at_node, at, code);
     }
     const int me = side_index(side), other = side_index(opponent_of(side));
     int result = sum[me] - sum[other];
