@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "position/attack_maps.h"
@@ -80,6 +81,66 @@ constexpr auto king_guards = [] {
     return table;
 }();
 
+// attack_class[side index][board byte]: how a piece of that side counts toward the king it
+// attacks: attack_none for the rest (pawns, lances and knights unpromoted, the other side's
+// pieces, empty squares, walls).
+enum attack_class_code : std::uint8_t {
+    attack_none,
+    attack_bishop,  // an unpromoted bishop
+    attack_major,   // a rook, horse or dragon
+    attack_tokin,
+    attack_general,  // a gold, a silver, a king or another promoted piece
+    attack_class_count
+};
+constexpr auto attack_class = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code) {
+            if (!is_piece(code) || owner_of(code) != side_of_index(index)) continue;
+            const int kind = kind_of(code), base = unpromoted_kind(code);
+            if (base == kind_bishop || base == kind_rook)
+                table[index][code] = kind == kind_bishop ? attack_bishop : attack_major;
+            else if (is_promoted(code) || kind > kind_knight)
+                table[index][code] = kind == kind_tokin ? attack_tokin : attack_general;
+        }
+    return table;
+}();
+
+// attack_weight[side index][corner king][file offset + 3][rank offset + 3][class]: what a
+// piece of the class adds at that offset inside the box around the king. Big pieces count 3
+// or 4 inside and 3 on the border (a corner king's: 2 on a border file, 1 on a border rank);
+// the others 1 on a border file, and by the ranks toward the attacker's own camp (sente's camp
+// is the higher ranks) otherwise.
+constexpr auto attack_weight = [] {
+    using by_class = std::array<std::uint8_t, attack_class_count>;
+    std::array<std::array<std::array<std::array<by_class, 7>, 7>, 2>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int at_corner = 0; at_corner < 2; ++at_corner)
+            for (int cls = attack_bishop; cls < attack_class_count; ++cls)
+                for (int df = -3; df <= 3; ++df)
+                    for (int dr = -3; dr <= 3; ++dr) {
+                        const bool border_file = df == 3 || df == -3;
+                        const bool border_rank = dr == 3 || dr == -3;
+                        int w = 0;
+                        if (cls == attack_bishop || cls == attack_major) {
+                            if (border_file || border_rank)
+                                w = !at_corner ? 3 : border_file ? 2 : 1;
+                            else
+                                w = cls == attack_bishop ? 3 : 4;
+                        } else if (border_file) {
+                            w = 1;
+                        } else {
+                            const int toward_camp = index == 1 ? dr : -dr;
+                            if (toward_camp >= 0)
+                                w = toward_camp <= 2 ? (cls == attack_tokin ? 3 : 2) : 1;
+                            else
+                                w = toward_camp >= -2 ? 1 : 0;
+                        }
+                        table[index][at_corner][df + 3][dr + 3][cls] = static_cast<std::uint8_t>(w);
+                    }
+    return table;
+}();
+
 }  // namespace
 
 int compress_zone_danger(int danger) {
@@ -139,55 +200,48 @@ int king_guard_count(int c, int k) {
     const int kf = file_of(k), kr = rank_of(k);
     // A table read per square instead of tests of the byte, which mispredict.
     const bool* guard = king_guards[side_index(c)].data();
+    // The box's squares of one file lie next to each other on the board: each file is summed
+    // in one run, and the inner files count twice but for their border ranks.
+    const std::uint8_t* board = cur_board;
+    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
+    const bool low_border = kr - 3 >= 1, high_border = kr + 3 <= 9;
     int n = 0;
-    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
-        for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
-            const bool border = std::abs(f - kf) == 3 || std::abs(r - kr) == 3;
-            n += guard[cur_board[make_square(f, r)]] * (border ? 1 : 2);
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
+        const std::uint8_t* column = board + make_square(f, 0);
+        int run = 0;
+        for (int r = low; r <= high; ++r) run += guard[column[r]];
+        if (std::abs(f - kf) == 3) {
+            n += run;
+            continue;
         }
+        const int border =
+            (low_border ? guard[column[kr - 3]] : 0) + (high_border ? guard[column[kr + 3]] : 0);
+        n += 2 * run - border;
+    }
     return n;
 }
 
 int king_attack_count(int c, int k) {
     if (!is_board_square(k)) return 0;
+    // Only a side code owns pieces.
+    if (c != sente && c != gote) return 0;
     const bool at_corner = corner(k);
     if (k == 11) k = 22;
     if (k == 91) k = 82;
     if (k == 19) k = 28;
     if (k == 99) k = 88;
     const int kf = file_of(k), kr = rank_of(k);
+    const int ci = side_index(c);
+    // Table reads per square instead of tests of the byte and the offsets, which mispredict.
+    const std::uint8_t* kind_class = attack_class[ci].data();
+    const auto& weight = attack_weight[ci][at_corner ? 1 : 0];
+    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
     int n = 0;
-    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
-        for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
-            const int code = at(f, r);
-            if (!is_piece(code) || owner_of(code) != c) continue;
-            const int kind = kind_of(code);
-            const bool border_file = std::abs(f - kf) == 3;
-            const bool border_rank = std::abs(r - kr) == 3;
-            const int base = unpromoted_kind(code);
-            if (base == kind_bishop || base == kind_rook) {
-                if (border_file || border_rank) {
-                    if (!at_corner)
-                        n += 3;
-                    else
-                        n += border_file ? 2 : 1;
-                } else {
-                    n += kind == kind_bishop ? 3 : 4;
-                }
-                continue;
-            }
-            if (!is_promoted(code) && kind <= kind_knight) continue;
-            if (border_file) {
-                n += 1;
-                continue;
-            }
-            // Rank offset toward the attacker's own camp (sente's camp is the higher ranks).
-            const int toward_camp = c == sente ? r - kr : kr - r;
-            if (toward_camp >= 0)
-                n += toward_camp <= 2 ? (kind == kind_tokin ? 3 : 2) : 1;
-            else
-                n += toward_camp >= -2 ? 1 : 0;
-        }
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
+        const std::uint8_t* column = cur_board + make_square(f, 0);
+        const auto& by_rank = weight[f - kf + 3];
+        for (int r = low; r <= high; ++r) n += by_rank[r - kr + 3][kind_class[column[r]]];
+    }
     return n;
 }
 

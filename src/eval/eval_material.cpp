@@ -1,5 +1,7 @@
 #include "eval/eval_material.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "eval/eval_cells.h"
@@ -34,25 +36,37 @@ bool in_enemy_camp(int side, int square) {
     return in_promotion_zone(side, square);
 }
 
-// Rank distance "ahead" of a piece of colour c from the square of the king it attacks:
-// positive when the piece stands behind the king as that king sees it (for a gote piece,
-// on a higher rank than sente's king).
-int ranks_behind_king(int c, int square, int king) {
-    return c ? rank_of(king) - rank_of(square) : rank_of(square) - rank_of(king);
-}
+// force_reach[side index][file offset + 8][rank offset + 8]: what a piece of the side (not a
+// pawn, not a big piece) adds to its attack force, by its offset from the other king: 2 near
+// (within distance 3), 1 far, 0 when it stands too far off. It must stay within 4 files and 4
+// ranks, and not too far behind the king: positive "behind" means the piece stands beyond the
+// king as that king sees it (for a gote piece, on a higher rank than sente's king). One table
+// read per piece instead of several tests that mispredict.
+constexpr auto force_reach = [] {
+    std::array<std::array<std::array<std::uint8_t, 17>, 17>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int file_offset = -8; file_offset <= 8; ++file_offset)
+            for (int rank_offset = -8; rank_offset <= 8; ++rank_offset) {
+                const int df = file_offset < 0 ? -file_offset : file_offset;
+                const int dr = rank_offset < 0 ? -rank_offset : rank_offset;
+                const int behind = index == 1 ? -rank_offset : rank_offset;
+                const bool near_enough = df < 5 && dr < 5 && behind <= 2 &&
+                                         !(behind == 2 && df > 1) && !(behind > 0 && df > 3);
+                const int distance = df > dr ? df : dr;
+                table[index][file_offset + 8][rank_offset + 8] =
+                    near_enough ? (distance < 4 ? 2 : 1) : 0;
+            }
+    return table;
+}();
 
-// Whether a piece of colour c at the square stays close enough to the other king (file and
-// rank both within 4, and not too far behind it) to count in its attack force.
-bool near_enough(int c, int square, int king) {
-    const int df = std::abs(file_of(square) - file_of(king));
-    const int dr = std::abs(rank_of(square) - rank_of(king));
-    if (df >= 5 || dr >= 5) return false;
-    const int behind = ranks_behind_king(c, square, king);
-    if (behind > 2) return false;
-    if (behind == 2 && df > 1) return false;
-    if (behind > 0 && df > 3) return false;
-    return true;
-}
+// force_piece[board byte]: 1 for a piece that can join an attack force (anything but a pawn;
+// empty squares and walls are no piece).
+constexpr auto force_piece = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int code = 0; code < 256; ++code)
+        table[code] = is_piece(code) && kind_of(code) != kind_pawn;
+    return table;
+}();
 
 // An unpromoted rook at home behind its own pawn (one or two squares in front of it) while the
 // other king sits in its own camp: it is not yet part of an attack.
@@ -68,10 +82,24 @@ bool rook_held_at_home(int c, int square, int code, int king) {
     return false;
 }
 
+// What the board-piece values read besides the piece and its square, read once per
+// material_balance instead of once per piece: both kings (0 when not on the board) by side
+// index, and the stage tests.
+struct piece_value_context {
+    int king[2] = {};
+    bool late = false;         // game_stage and node_phase both 2 or more
+    bool horse_early = false;  // game_stage and node_phase both below 3
+
+    piece_value_context()
+        : king{king_square_of(gote), king_square_of(sente)},
+          late(game_stage >= 2 && node_phase >= 2),
+          horse_early(game_stage < 3 && node_phase < 3) {}
+};
+
 // A corner king of the side: on one of the four squares of its corner columns and within
 // distance 4 of the square.
-bool near_corner_king(int king_side, int square) {
-    const int k = king_square_of(king_side);
+bool near_corner_king(const piece_value_context& at, int king_side, int square) {
+    const int k = at.king[side_index(king_side)];
     if (k == 0) return false;
     const bool corner = king_side ? (k == 19 || k == 99 || k == 18 || k == 98)
                                   : (k == 11 || k == 91 || k == 12 || k == 92);
@@ -79,46 +107,45 @@ bool near_corner_king(int king_side, int square) {
 }
 
 // The file rule of knights and lances: +1 near the own king's file, -1 far from it.
-int king_file_correction(int side, int square) {
-    const int k = king_square_of(side);
+int king_file_correction(const piece_value_context& at, int side, int square) {
+    const int k = at.king[side_index(side)];
     if (k == 0) return 0;
     const int df = std::abs(file_of(square) - file_of(k));
     return df <= 2 ? 1 : df > 5 ? -1 : 0;
 }
 
 // The value a board piece adds to its owner's material.
-int board_piece_value(int square, int code) {
+int board_piece_value(const piece_value_context& at, int square, int code) {
     const int side = owner_of(code);
     const int kind = kind_of(code);
-    const bool late = game_stage >= 2 && node_phase >= 2;
     int v = base_value[kind];
     switch (kind) {
         case kind_tokin:
             // A promoted pawn far from any enemy piece is no force at all.
             if (zone_attack_level(side, square) == 0) return 0;
             if (side == sente && teai >= teai_two_pieces) v -= 2;
-            if (near_corner_king(opponent_of(side), square)) v += 3;
+            if (near_corner_king(at, opponent_of(side), square)) v += 3;
             break;
         case kind_promoted_lance:
         case kind_promoted_knight:
-            if (near_corner_king(opponent_of(side), square)) v += 2;
+            if (near_corner_king(at, opponent_of(side), square)) v += 2;
             break;
         case kind_knight:
             if (file_of(square) == 1 || file_of(square) == 9) v -= 1;
-            if (late) v += king_file_correction(side, square);
+            if (at.late) v += king_file_correction(at, side, square);
             break;
         case kind_lance:
-            v += king_file_correction(side, square);
+            v += king_file_correction(at, side, square);
             break;
         case kind_rook:
             if (in_enemy_camp(side, square)) v += 3;
-            if (late && in_own_camp(side, square)) v -= 3;
+            if (at.late && in_own_camp(side, square)) v -= 3;
             break;
         case kind_dragon:
             if (!in_enemy_camp(side, square)) v -= 2;
             break;
         case kind_horse:
-            if (game_stage < 3 && node_phase < 3 && in_enemy_camp(side, square)) v += 2;
+            if (at.horse_early && in_enemy_camp(side, square)) v += 2;
             break;
         case kind_bishop:
             if (in_enemy_camp(side, square)) v += 2;
@@ -143,26 +170,33 @@ int entry_square(int c, int k, int ahead, int aside) {
 
 void attack_forces(int force[2]) {
     refresh_cur_pointers();
+    const std::uint8_t* board = cur_board;
     // By the attacking side's index: gote (0) attacks sente's king, sente (1) gote's.
     const int king[2] = {king_square_of(sente), king_square_of(gote)};
     int near[2] = {}, far[2] = {}, big[2] = {};
-    for (int slot = 38; slot >= 1; --slot) {
+    for (int slot = 38; slot >= 35; --slot) {
         const int square = cur_piece_list[slot];
         if (!is_board_square(square)) continue;
-        const int code = cur_board[square];
+        const int code = board[square];
         if (!is_piece(code) || kind_of(code) == kind_pawn) continue;
         const int c = owner_of(code);
         const int i = side_index(c);
         if (king[i] == 0) continue;
-        if (slot >= 35) {
-            if (!rook_held_at_home(c, square, code, king[i])) big[i] += 2;
-            continue;
-        }
-        if (!near_enough(c, square, king[i])) continue;
-        if (board_distance(square, king[i]) < 4)
-            ++near[i];
-        else
-            ++far[i];
+        if (!rook_held_at_home(c, square, code, king[i])) big[i] += 2;
+    }
+    for (int slot = 34; slot >= 1; --slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square)) continue;
+        const int code = board[square];
+        // Pawns fill the low slots: this test goes the same way slot after slot.
+        if (!force_piece[code]) continue;
+        const int i = side_index(owner_of(code));
+        const int k = king[i];
+        if (k == 0) continue;
+        const int reach =
+            force_reach[i][file_of(square) - file_of(k) + 8][rank_of(square) - rank_of(k) + 8];
+        near[i] += reach >> 1;
+        far[i] += reach & 1;
     }
     for (int i : {0, 1}) force[i] = big[i] + near[i] + far[i] / 2;
 }
@@ -175,6 +209,7 @@ int attack_force(int c) {
 
 int material_balance(int side) {
     refresh_cur_pointers();
+    const piece_value_context at_node;
     int sum[2] = {};
     int pawns[2] = {};
     for (int slot = 1; slot <= 38; ++slot) {
@@ -184,8 +219,8 @@ int material_balance(int side) {
         if (!is_piece(code)) continue;
         const int owner = side_index(owner_of(code));
         if (slot <= 18) ++pawns[owner];
-        sum[owner] +=
-            is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7] : board_piece_value(at, code);
+        sum[owner] += is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7]
+                                       : board_piece_value(at_node, at, code);
     }
     const int me = side_index(side), other = side_index(opponent_of(side));
     int result = sum[me] - sum[other];

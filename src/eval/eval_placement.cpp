@@ -108,11 +108,16 @@ struct placement_sums {
     int other_attacked = 0;
 };
 
+// Both kings as placement_king measures them, by side index, worked out once per call of
+// piece_placement rather than once per piece.
+using placement_kings = int[2];
+
 // Step 1: a knight, silver or gold (promoted or not) on the board, weighed by its distance to
 // its own king and its direction toward the other one.
-int minor_piece_weight(int side, int square, int code) {
+int minor_piece_weight(int side, int square, int code, const placement_kings& king) {
     const int owner = owner_of(code);
-    const int own_king = placement_king(owner), enemy_king = placement_king(opponent_of(owner));
+    const int own_king = king[side_index(owner)];
+    const int enemy_king = king[side_index(opponent_of(owner))];
     const int to_own = dist(square, own_king);
     const int files = std::abs(file_of(square) - file_of(enemy_king));
     const int ranks = std::abs(rank_of(square) - rank_of(enemy_king));
@@ -132,11 +137,11 @@ int minor_piece_weight(int side, int square, int code) {
 }
 
 // Step 2: a promoted pawn, by its distance to the nearer king.
-int promoted_pawn_value(int square, int code) {
+int promoted_pawn_value(int square, int code, const placement_kings& king) {
     const int owner = owner_of(code);
     const int enemy = opponent_of(owner);
     const int d =
-        std::min(dist(square, placement_king(owner)), dist(square, placement_king(enemy)));
+        std::min(dist(square, king[side_index(owner)]), dist(square, king[side_index(enemy)]));
     int weight = near_weight[d];
     if (weight < 1) {
         const int level = zone_attack_level(owner, square);
@@ -225,7 +230,8 @@ int hand_pawn_value(int count) {
 
 int piece_placement(int side) {
     refresh_cur_pointers();
-    if (!placement_king(sente) || !placement_king(gote)) return 0;
+    const placement_kings king = {placement_king(gote), placement_king(sente)};
+    if (!king[side_index(sente)] || !king[side_index(gote)]) return 0;
     const int me = side_index(side), other = side_index(opponent_of(side));
     placement_sums sum;
 
@@ -238,14 +244,14 @@ int piece_placement(int side) {
         const int owner = side_index(owner_of(code));
         if (slot <= 22) {
             if (is_board_square(at) && kind_of(code) == kind_tokin)
-                sum.near[owner] += promoted_pawn_value(at, code);
+                sum.near[owner] += promoted_pawn_value(at, code, king);
             continue;
         }
         if (is_hand_slot(at)) {
             sum.near[owner] += base_value[unpromoted_kind(code)];
             continue;
         }
-        sum.near[owner] += base_value[kind_of(code)] * minor_piece_weight(side, at, code);
+        sum.near[owner] += base_value[kind_of(code)] * minor_piece_weight(side, at, code, king);
         const bool attacked = free_count(at, opponent_of(owner_of(code))) != 0;
         if (attacked && owner == me) ++sum.own_attacked;
         if (attacked && owner == other) ++sum.other_attacked;
@@ -281,8 +287,7 @@ int piece_placement(int side) {
             const int opponent = side_index(opponent_of(owner_side));
             if (at == exposed && hand_count(opponent, kind_bishop) != 0)
                 sum.tables[owner] -= base_value[kind_rook];
-            if (node_phase <= 1)
-                sum.tables[owner] += (dist(at, placement_king(owner_side)) - 6) * 10;
+            if (node_phase <= 1) sum.tables[owner] += (dist(at, king[owner]) - 6) * 10;
         }
     }
 

@@ -336,16 +336,42 @@ bool repeated_entry(const attack_cell& cell, int i) {
     return (i > 0 && a == cell.from[i - 1]) || (i == 2 && a == cell.from[0]);
 }
 
-// scan_wanted[defender index][empty squares may gain][board byte]: the squares whose map
-// entries can gain: the defender's pieces, and empty squares where the row says so.
-constexpr auto scan_wanted = [] {
-    std::array<std::array<std::array<bool, 256>, 2>, 2> table{};
+// scan_content[defender index][board byte]: scan_piece for the defender's pieces, scan_empty
+// for an empty square, 0 for the attacker's pieces and walls.
+constexpr std::uint8_t scan_piece = 1;
+constexpr std::uint8_t scan_empty = 2;
+constexpr auto scan_content = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
     for (int di = 0; di < 2; ++di)
-        for (int may = 0; may < 2; ++may)
-            for (int code = 0; code < 256; ++code)
-                table[di][may][code] = code == empty_code
-                                           ? may == 1
-                                           : is_piece(code) && owner_of(code) == side_of_index(di);
+        for (int code = 0; code < 256; ++code)
+            table[di][code] = code == empty_code                                      ? scan_empty
+                              : is_piece(code) && owner_of(code) == side_of_index(di) ? scan_piece
+                                                                                      : 0;
+    return table;
+}();
+// scan_allowed[attacker index][every empty square may gain][square]: which content classes
+// can gain on the square: the defender's pieces on every board square, empty squares inside
+// the attacker's promotion zone, or on every board square when the second index is 1. 0 off
+// the board, whatever byte stands there.
+constexpr auto scan_allowed = [] {
+    std::array<std::array<std::array<std::uint8_t, 100>, 2>, 2> table{};
+    for (int ai = 0; ai < 2; ++ai)
+        for (int all = 0; all < 2; ++all)
+            for (int t = 0; t < 100; ++t) {
+                if (!is_board_square(t)) continue;
+                const bool empty_gains = all == 1 || in_promotion_zone(side_of_index(ai), t);
+                table[ai][all][t] = scan_piece | (empty_gains ? scan_empty : 0);
+            }
+    return table;
+}();
+// promotable_piece_of[attacker index][board byte]: 1 for the attacker's pieces with a promoted
+// form.
+constexpr auto promotable_piece_of = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
+    for (int ai = 0; ai < 2; ++ai)
+        for (int code = 0; code < 256; ++code)
+            table[ai][code] = is_side_piece(code, side_of_index(ai)) &&
+                              ((detail::promotable_kinds >> kind_of(code)) & 1u);
     return table;
 }();
 
@@ -358,56 +384,49 @@ int gaining_entries(scan_entry* out) {
     const attack_table& full = full_map();
     const int ai = ctx.ai, di = ctx.di;
     // A step onto an empty square outside the promotion zone can promote only from inside it:
-    // with no promotable piece of the attacker there, such squares gain nothing.
-    bool empty_may_gain[10] = {};
-    bool promotable_in_zone = false;
-    for (int rank = 1; rank <= 9; ++rank) {
-        if (!in_promotion_zone(ctx.attacker, make_square(1, rank))) continue;
-        empty_may_gain[rank] = true;
-        for (int file = 1; file <= 9; ++file) {
-            const int code = board[make_square(file, rank)];
-            if (is_side_piece(code, ctx.attacker) &&
-                ((detail::promotable_kinds >> kind_of(code)) & 1u))
-                promotable_in_zone = true;
-        }
+    // with no promotable piece of the attacker there, such squares gain nothing. The zone's
+    // three ranks are read without a branch per square.
+    const std::uint8_t* promotable = promotable_piece_of[ai].data();
+    const int first_rank = ctx.attacker ? 1 : 7;
+    unsigned promotable_in_zone = 0;
+    for (int file = 1; file <= 9; ++file) {
+        const int s = make_square(file, first_rank);
+        promotable_in_zone |=
+            promotable[board[s]] | promotable[board[s + 1]] | promotable[board[s + 2]];
     }
-    if (promotable_in_zone)
-        for (bool& gain : empty_may_gain) gain = true;
-    const bool* wanted_by_rank[10];
-    for (int rank = 1; rank <= 9; ++rank)
-        wanted_by_rank[rank] = scan_wanted[di][empty_may_gain[rank] ? 1 : 0].data();
+    const std::uint8_t* allowed = scan_allowed[ai][promotable_in_zone ? 1 : 0].data();
+    const std::uint8_t* content_class = scan_content[di].data();
     int n = 0;
-    // Every board square up to 99, file by file: a scan that stopped at 98 would never list a
-    // capture on sente's corner square.
-    for (int file = 1; file <= 9; ++file)
-        for (int rank = 1; rank <= 9; ++rank) {
-            const int t = make_square(file, rank);
-            // One branch per square, taken for the few squares that can gain: separate tests of
-            // the board's contents mispredict.
-            const int content = board[t];
-            const attack_cell& cell = free.cell[t][ai];
-            const int count = cell.count;
-            if (!(wanted_by_rank[rank][content] & (count != 0))) continue;
-            const int tk = is_piece(content) ? kind_of(content) : 0;
-            if (tk == 0) {
-                // Most map entries are plain steps onto empty squares, which gain nothing
-                // unless the piece promotes there (gross_gain answers 0). A king never
-                // promotes, so the king's rule below cannot apply.
-                for (int i = 0; i < count; ++i) {
-                    const int a = cell.from[i];
-                    if (repeated_entry(cell, i) || !may_promote_on_move(a, t, board[a])) continue;
-                    out[n++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(t)};
-                }
-                continue;
-            }
-            // A king never steps onto a square the defender covers, pinned guards included.
-            const bool covered = full.cell[t][di].count > 0;
+    // Every board square up to 99 in ascending order: a scan that stopped at 98 would never
+    // list a capture on sente's corner square. The multiples of 10 in between are no board
+    // squares, and their allowance is 0.
+    for (int t = 11; t <= 99; ++t) {
+        // One branch per square, taken for the few squares that can gain: separate tests of
+        // the board's contents mispredict.
+        const int content = board[t];
+        const attack_cell& cell = free.cell[t][ai];
+        const int count = cell.count;
+        if (((content_class[content] & allowed[t]) == 0) | (count == 0)) continue;
+        const int tk = is_piece(content) ? kind_of(content) : 0;
+        if (tk == 0) {
+            // Most map entries are plain steps onto empty squares, which gain nothing
+            // unless the piece promotes there (gross_gain answers 0). A king never
+            // promotes, so the king's rule below cannot apply.
             for (int i = 0; i < count; ++i) {
                 const int a = cell.from[i];
-                if (repeated_entry(cell, i) || (covered && is_king(board[a]))) continue;
+                if (repeated_entry(cell, i) || !may_promote_on_move(a, t, board[a])) continue;
                 out[n++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(t)};
             }
+            continue;
         }
+        // A king never steps onto a square the defender covers, pinned guards included.
+        const bool covered = full.cell[t][di].count > 0;
+        for (int i = 0; i < count; ++i) {
+            const int a = cell.from[i];
+            if (repeated_entry(cell, i) || (covered && is_king(board[a]))) continue;
+            out[n++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(t)};
+        }
+    }
     return n;
 }
 

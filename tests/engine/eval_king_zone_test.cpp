@@ -120,6 +120,63 @@ TEST(EvalKingZoneHelpers, AttackCountWeighsPiecesByPlaceAndKind) {
     EXPECT_EQ(king_attack_count(gote, 99), 2 + 1);
 }
 
+// The attack count reads tables by piece class and offset; the plain tests of each piece and
+// offset must agree with them for every box on the corpus boards, corner boxes included.
+TEST(EvalKingZoneHelpers, AttackCountTablesFollowThePieceTests) {
+    const auto plain = [](int c, int k) {
+        const bool at_corner = k == 11 || k == 19 || k == 91 || k == 99;
+        if (k == 11) k = 22;
+        if (k == 91) k = 82;
+        if (k == 19) k = 28;
+        if (k == 99) k = 88;
+        const int kf = file_of(k), kr = rank_of(k);
+        int n = 0;
+        for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
+            for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
+                const int code = cur_board[make_square(f, r)];
+                if (!is_piece(code) || owner_of(code) != c) continue;
+                const int kind = kind_of(code), base = unpromoted_kind(code);
+                const bool border_file = std::abs(f - kf) == 3;
+                const bool border_rank = std::abs(r - kr) == 3;
+                if (base == kind_bishop || base == kind_rook) {
+                    if (border_file || border_rank)
+                        n += !at_corner ? 3 : border_file ? 2 : 1;
+                    else
+                        n += kind == kind_bishop ? 3 : 4;
+                    continue;
+                }
+                if (!is_promoted(code) && kind <= kind_knight) continue;
+                if (border_file) {
+                    ++n;
+                    continue;
+                }
+                const int toward_camp = c == sente ? r - kr : kr - r;
+                if (toward_camp >= 0)
+                    n += toward_camp <= 2 ? (kind == kind_tokin ? 3 : 2) : 1;
+                else
+                    n += toward_camp >= -2 ? 1 : 0;
+            }
+        return n;
+    };
+    int boxes = 0, mismatches = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (!test::set_sfen(sfen)) continue;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        for (int k = 11; k <= 99; ++k) {
+            if (!is_board_square(k)) continue;
+            for (const int c : {sente, gote}) {
+                ++boxes;
+                if (king_attack_count(c, k) != plain(c, k) && ++mismatches <= 5)
+                    ADD_FAILURE() << sfen << " king " << k << " side " << c;
+            }
+        }
+    }
+    EXPECT_GT(boxes, 10000);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(king_attack_count(1, 55), 0);  // not a side code: no piece is its own
+}
+
 TEST(EvalKingZoneHelpers, TwoStepEscapesNeedAnOpenFirstRingSquare) {
     set_node({{55, "k"}, {99, "K"}});
     EXPECT_EQ(king_two_step_escapes(gote, 55), 16);

@@ -6,6 +6,8 @@
 // promoted pawn 11, horse 21, dragon 27; in hand pawn 1, lance 7, rook 22, bishop 18.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "analysis_support.h"
@@ -107,6 +109,69 @@ TEST(EvalMaterialAttackForce, CountsPiecesNearTheOtherKing) {
         eval_node(c.sfen, c.c, 0, 0);
         EXPECT_EQ(attack_force(c.c), c.expected);
     }
+}
+
+// The attack force reads a table by the piece's offset from the king. Against the plain tests
+// of the distances: two like pieces of the attacking side, the second mirrored across the
+// king's file (the same distances), on every square around the other king on every square, for
+// both sides, for golds, promoted pawns and pawns (which never count). Two far pieces count 1,
+// two near ones 2.
+TEST(EvalMaterialAttackForce, OffsetTableFollowsThePlainTests) {
+    const auto plain = [](int c, int s, int k, int code) {
+        if (kind_of(code) == kind_pawn) return 0;
+        const int df = std::abs(file_of(s) - file_of(k));
+        const int dr = std::abs(rank_of(s) - rank_of(k));
+        const int behind = c == sente ? rank_of(k) - rank_of(s) : rank_of(s) - rank_of(k);
+        if (df >= 5 || dr >= 5 || behind > 2 || (behind == 2 && df > 1) || (behind > 0 && df > 3))
+            return 0;
+        return std::max(df, dr) < 4 ? 2 : 1;
+    };
+    int cases = 0, mismatches = 0;
+    for (const int c : {sente, gote}) {
+        // The attacker's own king parks in a corner; the pieces start beside another one.
+        const bool s = c == sente;
+        const int parked = s ? 99 : 11;
+        eval_node(sfen_of({{parked, s ? "K" : "k"},
+                           {s ? 11 : 99, s ? "k" : "K"},
+                           {91, s ? "G" : "g"},
+                           {81, s ? "G" : "g"}}),
+                  c, 0, 0);
+        const int other_king = opponent_king_slot(c);
+        int slots[2] = {}, found = 0;
+        for (int slot = 1; slot <= 38 && found < 2; ++slot)
+            if (is_board_square(cur_piece_list[slot])) slots[found++] = slot;
+        ASSERT_EQ(found, 2);
+        const auto put = [](int slot, int square, int code) {
+            cur_board[cur_piece_list[slot]] = empty_code;
+            cur_piece_list[slot] = static_cast<std::uint8_t>(square);
+            cur_board[square] = static_cast<std::uint8_t>(code);
+        };
+        for (const int kind : {kind_gold, kind_tokin, kind_pawn}) {
+            const int code = make_piece(c, kind);
+            for (int k = 11; k <= 99; ++k)
+                for (int p = 11; p <= 99; ++p) {
+                    const int q = make_square(2 * file_of(k) - file_of(p), rank_of(p));
+                    const bool usable = [&] {
+                        for (const int x : {k, p, q})
+                            if (!is_board_square(x) || x == parked) return false;
+                        return k != p && p < q;
+                    }();
+                    if (!usable) continue;
+                    // Empty the squares first so that no move overwrites another piece.
+                    for (const int slot : {other_king, slots[0], slots[1]})
+                        cur_board[cur_piece_list[slot]] = empty_code;
+                    put(other_king, k, make_piece(opponent_of(c), kind_king));
+                    put(slots[0], p, code);
+                    put(slots[1], q, code);
+                    ++cases;
+                    if (attack_force(c) != plain(c, p, k, code) && ++mismatches <= 5)
+                        ADD_FAILURE() << "side " << c << " kind " << kind << " on " << p << " and "
+                                      << q << ", king " << k << ": " << attack_force(c);
+                }
+        }
+    }
+    EXPECT_GT(cases, 5000);
+    EXPECT_EQ(mismatches, 0);
 }
 
 // ---- material_balance --------------------------------------------------------------------
