@@ -134,6 +134,16 @@ int threat_loss(int a, int b, int p, int piece) {
 
 namespace {
 
+// What leaving a costs on the contested square p that passed the cheap tests (g its enemy
+// first attacker), 0 for nothing. Few squares get this far; kept out of line so that the
+// loop over all of them keeps its values in registers.
+[[gnu::noinline]] int contested_square_loss(int a, int b, int p, int piece, int g, int side) {
+    // Moving to b in between blocks the slider's attack on p.
+    if (is_slider_code(cur_board[g]) && strictly_between(g, b, p)) return 0;
+    if (!direct_threat_counts(a, b, p, piece, g, side)) return 0;
+    return threat_loss(a, b, p, piece);
+}
+
 // The walk and the weighing of threat_gain_direct, for a piece above a lance (a pawn or lance
 // leaving its square gives nothing here) and a target on the board. Kept out of line so that
 // the many calls answered by those two tests alone do not pay for its frame.
@@ -195,10 +205,7 @@ namespace {
         if (g == c || attacker == empty_code) continue;
         if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
         if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) continue;
-        // Moving to b in between blocks the slider's attack on p.
-        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
-        const int loss = threat_loss(a, b, p, piece);
+        const int loss = contested_square_loss(a, b, p, piece, g, side);
         if (loss > best) {
             best = loss;
             threat_square = p;
