@@ -132,14 +132,23 @@ int threat_loss(int a, int b, int p, int piece) {
     return loss;
 }
 
-int threat_gain_direct(int a, int b, int c) {
-    refresh_cur_pointers();
-    if (!is_board_square(a)) return 0;
+namespace {
+
+// What leaving a costs on the contested square p that passed the cheap tests (g its enemy
+// first attacker), 0 for nothing. Few squares get this far; kept out of line so that the
+// loop over all of them keeps its values in registers.
+[[gnu::noinline]] int contested_square_loss(int a, int b, int p, int piece, int g, int side) {
+    // Moving to b in between blocks the slider's attack on p.
+    if (is_slider_code(cur_board[g]) && strictly_between(g, b, p)) return 0;
+    if (!direct_threat_counts(a, b, p, piece, g, side)) return 0;
+    return threat_loss(a, b, p, piece);
+}
+
+// The walk and the weighing of threat_gain_direct, for a piece above a lance (a pawn or lance
+// leaving its square gives nothing here) and a target on the board. Kept out of line so that
+// the many calls answered by those two tests alone do not pay for its frame.
+[[gnu::noinline]] int direct_gain_walk(int a, int b, int c, int piece) {
     const std::uint8_t* board = cur_board;
-    const int piece = board[a];
-    if (kind_of(piece) <= kind_lance) return 0;
-    b = target_of(b);
-    if (!is_board_square(b)) return 0;
     const int side = owner_of(piece);
     const int k = side_index(side);
     const int o = 1 - k;
@@ -196,16 +205,30 @@ int threat_gain_direct(int a, int b, int c) {
         if (g == c || attacker == empty_code) continue;
         if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
         if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) continue;
-        // Moving to b in between blocks the slider's attack on p.
-        if (is_slider_code(attacker) && strictly_between(g, b, p)) continue;
-        if (!direct_threat_counts(a, b, p, piece, g, side)) continue;
-        const int loss = threat_loss(a, b, p, piece);
+        const int loss = contested_square_loss(a, b, p, piece, g, side);
         if (loss > best) {
             best = loss;
             threat_square = p;
         }
     }
     return best;
+}
+
+// threat_gain_direct on cur_board as it stands (the caller has refreshed it), a on the board.
+inline int direct_gain(int a, int b, int c) {
+    const int piece = cur_board[a];
+    if (kind_of(piece) <= kind_lance) return 0;
+    b = target_of(b);
+    if (!is_board_square(b)) return 0;
+    return direct_gain_walk(a, b, c, piece);
+}
+
+}  // namespace
+
+int threat_gain_direct(int a, int b, int c) {
+    refresh_cur_pointers();
+    if (!is_board_square(a)) return 0;
+    return direct_gain(a, b, c);
 }
 
 namespace {
@@ -349,16 +372,35 @@ int threat_gain_line(int a, int b, int c) {
     return line_gain(a, b, c);
 }
 
+namespace {
+
+// The direct gain, or else the line gain, for a square on the board (the caller has refreshed
+// the board pointers).
+inline int value_ex(int from, int to, int ignored_attacker) {
+    const int piece = cur_board[from];
+    if (kind_of(piece) > kind_lance) {
+        const int b = target_of(to);
+        // Neither gain is anything for a target off the board.
+        if (!is_board_square(b)) return 0;
+        const int direct = direct_gain_walk(from, b, ignored_attacker, piece);
+        if (direct > 0) return direct;
+    }
+    if (!is_piece(piece) || F(from, 1 - side_index(owner_of(piece))) == 0) return 0;
+    return line_gain_attacked(from, to, ignored_attacker, piece);
+}
+
+}  // namespace
+
 int threat_value_ex(int from, int to, int ignored_attacker) {
-    const int direct = threat_gain_direct(from, to, ignored_attacker);
-    if (direct > 0) return direct;
-    // threat_gain_direct has refreshed the board pointers.
-    return line_gain(from, to, ignored_attacker);
+    refresh_cur_pointers();
+    if (!is_board_square(from)) return 0;
+    return value_ex(from, to, ignored_attacker);
 }
 
 int threat_value(int from, int to) {
     if (!is_board_square(from) || target_of(to) >= 100) return 0;
-    return threat_value_ex(from, to, 0);
+    refresh_cur_pointers();
+    return value_ex(from, to, 0);
 }
 
 }  // namespace quendo

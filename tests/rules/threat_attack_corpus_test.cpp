@@ -95,5 +95,59 @@ TEST_F(ThreatAttackCorpus, WalksGiveTheAnswersOfTheListedSquares) {
     EXPECT_EQ(d.attack_moves.value, 0xca70779f512765aeull) << "gen_attack_moves";
 }
 
+// threat_value and threat_value_ex take their own path into the direct walk, so each is held
+// to what it stands for over the corpus: the direct gain when there is one, else the line gain,
+// with the same square noted. The targets include promoting moves and bytes off the board.
+TEST_F(ThreatAttackCorpus, ValueIsTheDirectGainElseTheLineGain) {
+    int positions = 0, nonzero = 0;
+    const std::vector<std::string> corpus = read_corpus();
+    // Every eighth position, spread over the games from their openings to their ends.
+    for (std::size_t n = 0; n < corpus.size(); n += 8) {
+        const std::string& text = corpus[n];
+        if (!set_sfen(text)) continue;
+        ++positions;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        game_stage = static_cast<std::uint8_t>(game_phase());
+        build_attack_maps();
+        for (int a = 0; a <= 100; ++a) {
+            const int o = is_board_square(a) && is_piece(cur_board[a])
+                              ? 1 - side_index(owner_of(cur_board[a]))
+                              : 0;
+            const int ignored = is_board_square(a) ? attack_map.free.first(a, o) : 0;
+            sq_list targets;
+            if (is_board_square(a) && is_piece(cur_board[a]))
+                move_targets(a, owner_of(cur_board[a]), targets);
+            std::vector<int> bytes{0, 5, 100, 127, 0x80 | 55};
+            for (int i = 0; i < targets.count; ++i) {
+                bytes.push_back(targets.square[i]);
+                bytes.push_back(targets.square[i] | 0x80);
+            }
+            for (int b : bytes) {
+                for (int c : {0, ignored}) {
+                    threat_square = -1;
+                    const int direct = threat_gain_direct(a, b, c);
+                    const int line = direct > 0 ? 0 : threat_gain_line(a, b, c);
+                    const int square = threat_square;
+                    const int expected = direct > 0 ? direct : line;
+                    nonzero += expected != 0;
+                    threat_square = -1;
+                    ASSERT_EQ(threat_value_ex(a, b, c), expected) << text << " " << a << "-" << b;
+                    ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
+                    if (c != 0) continue;
+                    threat_square = -1;
+                    const int value = threat_value(a, b);
+                    ASSERT_EQ(value, target_of(b) >= 100 ? 0 : expected) << text << " " << a;
+                    if (target_of(b) < 100) {
+                        ASSERT_EQ(threat_square, square) << text << " " << a;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(positions, 250);
+    EXPECT_GT(nonzero, 1000);
+}
+
 }  // namespace
 }  // namespace quendo::test
