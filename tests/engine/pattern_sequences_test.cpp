@@ -17,6 +17,15 @@ namespace {
 
 constexpr int P = kind_pawn;
 
+// The pattern table is process-wide, and a sequence left active would make later tests'
+// searches follow it: every test that fires a recogniser or steps a sequence puts the
+// built-in table back when it ends.
+class PatternRecognisers : public ::testing::Test {
+  protected:
+    void TearDown() override { pattern_table_reset(); }
+};
+class PatternSequenceStep : public PatternRecognisers {};
+
 TEST(PatternTable, HoldsTheBuiltInStepsAndResetPutsThemBack) {
     pattern_table_reset();
     const pattern_record& r1 = pattern_table[1];
@@ -161,7 +170,7 @@ std::vector<recogniser_case> recogniser_cases() {
     };
 }
 
-TEST(PatternRecognisers, FireOnTheirShapeForEitherSideAndNotOnANearMiss) {
+TEST_F(PatternRecognisers, FireOnTheirShapeForEitherSideAndNotOnANearMiss) {
     for (const recogniser_case& c : recogniser_cases()) {
         for (const pattern_view_of& v : pattern_views) {
             SCOPED_TRACE(testing::Message() << "recogniser " << c.number << " " << v);
@@ -185,7 +194,7 @@ TEST(PatternRecognisers, FireOnTheirShapeForEitherSideAndNotOnANearMiss) {
     }
 }
 
-TEST(PatternRecognisers, FileOneEdgeAttackNeedsQuietEarlyPosition) {
+TEST_F(PatternRecognisers, FileOneEdgeAttackNeedsQuietEarlyPosition) {
     const std::string hit = recogniser_cases()[2].hit;
     struct gate {
         int stage;
@@ -206,7 +215,7 @@ std::string silver_break_position() {
     return recogniser_cases()[5].hit;
 }
 
-TEST(PatternSequenceStep, FollowingTheLineProposesEachNextStepForTheSideToMove) {
+TEST_F(PatternSequenceStep, FollowingTheLineProposesEachNextStepForTheSideToMove) {
     // 6: board moves and the opponent's pawn drop; 4: the side's lance and pawn drops.
     struct line_case {
         int number;
@@ -243,7 +252,7 @@ TEST(PatternSequenceStep, FollowingTheLineProposesEachNextStepForTheSideToMove) 
     }
 }
 
-TEST(PatternSequenceStep, IllegalNextStepIsLeftOutAndTheRecordStaysActive) {
+TEST_F(PatternSequenceStep, IllegalNextStepIsLeftOutAndTheRecordStaysActive) {
     // The silver on 26 is pinned against the king on 37 by the bishop on 15: it may not
     // retake on 35.
     const std::string pinned = sfen_of({{41, "k"},
@@ -269,7 +278,7 @@ TEST(PatternSequenceStep, IllegalNextStepIsLeftOutAndTheRecordStaysActive) {
     }
 }
 
-TEST(PatternSequenceStep, LineLeavingTheSequenceProposesNothingAndEndsItRightAfterTheStart) {
+TEST_F(PatternSequenceStep, LineLeavingTheSequenceProposesNothingAndEndsItRightAfterTheStart) {
     for (const pattern_view_of& v : pattern_views) {
         SCOPED_TRACE(testing::Message() << v);
         pattern_table_reset();
@@ -294,7 +303,7 @@ TEST(PatternSequenceStep, LineLeavingTheSequenceProposesNothingAndEndsItRightAft
     }
 }
 
-TEST(PatternSequenceStep, SecondVariationIsFollowedWhenTheLineTakesIt) {
+TEST_F(PatternSequenceStep, SecondVariationIsFollowedWhenTheLineTakesIt) {
     // Record 18's first variation expects 33x44 after 36x35, its second 34x35 and then the
     // knight's jump to 45.
     const std::string position =
@@ -319,7 +328,7 @@ TEST(PatternSequenceStep, SecondVariationIsFollowedWhenTheLineTakesIt) {
     }
 }
 
-TEST(PatternSequenceStep, NothingIsProposedTwelvePliesAfterTheStart) {
+TEST_F(PatternSequenceStep, NothingIsProposedTwelvePliesAfterTheStart) {
     // A made-up record of twelve steps: the rook and the gote king shuffle back and forth.
     const std::string position = sfen_of({{41, "k"}, {28, "R"}, {59, "K"}});
     const pattern_step shuffle[4] = {{28, 27}, {41, 42}, {27, 28}, {42, 41}};
@@ -348,7 +357,7 @@ TEST(PatternSequenceStep, NothingIsProposedTwelvePliesAfterTheStart) {
     pattern_table_reset();
 }
 
-TEST(PatternSequenceStep, RecordEndsWhenTheSearchReturnsToItsStartOrTheGameMoves) {
+TEST_F(PatternSequenceStep, RecordEndsWhenTheSearchReturnsToItsStartOrTheGameMoves) {
     struct when {
         int start_ply;
         int run_ply;
@@ -388,7 +397,7 @@ TEST(PatternSequenceStep, RecordEndsWhenTheSearchReturnsToItsStartOrTheGameMoves
     pattern_table_reset();
 }
 
-TEST(PatternSequenceStep, InProgressOnlyForTheSideAboveItsStart) {
+TEST_F(PatternSequenceStep, InProgressOnlyForTheSideAboveItsStart) {
     const std::string position = silver_break_position();
     pattern_table_reset();
     ASSERT_TRUE(set_pattern_node(position));
