@@ -57,6 +57,28 @@ TEST(EvalKingZoneHelpers, GuardCountWeighsBorderOnceAndInsideTwice) {
 
 // The guard count reads a table of board bytes; the plain tests of each byte must agree with
 // it for every box on the corpus boards.
+// Compares a king-box count with its plain reading for every king square and both sides over
+// the corpus positions.
+template <class Plain>
+void expect_box_counts_match(int (*count)(int, int), const Plain& plain) {
+    int boxes = 0, mismatches = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (!test::set_sfen(sfen)) continue;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        for (int k = 11; k <= 99; ++k) {
+            if (!is_board_square(k)) continue;
+            for (const int c : {sente, gote}) {
+                ++boxes;
+                if (count(c, k) != plain(c, k) && ++mismatches <= 5)
+                    ADD_FAILURE() << sfen << " king " << k << " side " << c;
+            }
+        }
+    }
+    EXPECT_GT(boxes, 10000);
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(EvalKingZoneHelpers, GuardCountTableFollowsThePieceTests) {
     const auto plain = [](int c, int k) {
         if (k == 11) k = 21;
@@ -75,22 +97,7 @@ TEST(EvalKingZoneHelpers, GuardCountTableFollowsThePieceTests) {
             }
         return n;
     };
-    int boxes = 0, mismatches = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (!test::set_sfen(sfen)) continue;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        for (int k = 11; k <= 99; ++k) {
-            if (!is_board_square(k)) continue;
-            for (const int c : {sente, gote}) {
-                ++boxes;
-                if (king_guard_count(c, k) != plain(c, k) && ++mismatches <= 5)
-                    ADD_FAILURE() << sfen << " king " << k << " side " << c;
-            }
-        }
-    }
-    EXPECT_GT(boxes, 10000);
-    EXPECT_EQ(mismatches, 0);
+    expect_box_counts_match(king_guard_count, plain);
     EXPECT_EQ(king_guard_count(1, 55), 0);  // not a side code: no piece is its own
 }
 
@@ -158,22 +165,7 @@ TEST(EvalKingZoneHelpers, AttackCountTablesFollowThePieceTests) {
             }
         return n;
     };
-    int boxes = 0, mismatches = 0;
-    for (const std::string& sfen : test::read_corpus()) {
-        if (!test::set_sfen(sfen)) continue;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        for (int k = 11; k <= 99; ++k) {
-            if (!is_board_square(k)) continue;
-            for (const int c : {sente, gote}) {
-                ++boxes;
-                if (king_attack_count(c, k) != plain(c, k) && ++mismatches <= 5)
-                    ADD_FAILURE() << sfen << " king " << k << " side " << c;
-            }
-        }
-    }
-    EXPECT_GT(boxes, 10000);
-    EXPECT_EQ(mismatches, 0);
+    expect_box_counts_match(king_attack_count, plain);
     EXPECT_EQ(king_attack_count(1, 55), 0);  // not a side code: no piece is its own
 }
 
