@@ -27,9 +27,9 @@ extern int eval_attack_force[2];
 
 // The material weight of a node phase.
 int eval_weight_of_phase(int phase);
-// Sets the cells above for the side (side code) on cur_ply: node_phase from game_phase and
-// game_stage, then eval_weight, the evaluated side, the kings and the indexes (the attack
-// force and the best net gains are written by their terms).
+// Sets the cells above for the side (side code) on cur_ply: node_phase from game_phase (which
+// recounts the hand tallies) and game_stage, then eval_weight, the evaluated side, the kings
+// and the indexes (the attack force and the best net gains are written by their terms).
 void set_eval_cells(int side);
 
 }  // namespace quendo

@@ -133,10 +133,11 @@ int evaluate(int side, int nostore, node_cache_t& cache, int alpha, int beta) {
     };
 
     ++eval_count;
+    // The cells' game_phase has recounted the hand tallies of cur_ply, and building the maps
+    // leaves the hands alone, so the terms below read current tallies without a second count.
     set_eval_cells(side);
     const int phase = node_phase;
     if (!cache.maps_built()) build_attack_maps();
-    count_hands();
 
     const int w = eval_weight;
     const int h = zone_factor(phase);

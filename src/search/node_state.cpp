@@ -78,16 +78,18 @@ int last_move_to() {
 
 namespace {
 
-// What one board byte adds to game_phase's count of advanced and promoted force, read from
-// tables so that the walk over the 38 piece slots takes no branch per piece.
+// What one piece-list entry adds to game_phase's count of advanced and promoted force, read
+// from tables so that the walk over the 38 piece slots takes no branch per piece.
 struct phase_weights_t {
-    // Anywhere on the board: a dragon 2, every other promoted piece 1.
-    std::uint8_t anywhere[256] = {};
-    // Only inside the owner's promotion zone, for an unpromoted piece: a rook 2, a pawn 1 in
-    // the high byte (the camp's pawns, counted apart), any other piece (king included) 1.
-    std::uint16_t in_zone[256] = {};
-    // By owner bit (code >> 7) and square: 0xFFFF inside that side's promotion zone.
-    std::uint16_t zone_mask[2][100] = {};
+    // By board byte, three counts packed in one word. Bits 0-7, anywhere on the board: a
+    // dragon 2, every other promoted piece 1. Bits 8-15, only inside the owner's promotion zone
+    // for an unpromoted piece other than a pawn: a rook 2, any other piece (king included) 1.
+    // Bits 16-23, likewise for a pawn: 1 (the camp's pawns, counted apart).
+    std::uint32_t weight[256] = {};
+    // By owner and piece-list entry, at (code & 0x80) * 2 + entry: all three counts inside
+    // that side's promotion zone, the first alone on the rest of the board, none for a hand
+    // slot, the piece box or any other index, so that a piece in hand never counts.
+    std::uint32_t mask[512] = {};
 };
 
 constexpr phase_weights_t phase_weights = [] {
@@ -96,16 +98,16 @@ constexpr phase_weights_t phase_weights = [] {
         if (!is_piece(code)) continue;
         const int kind = kind_of(code);
         if (is_promoted(code))
-            t.anywhere[code] = kind == kind_dragon ? 2 : 1;
+            t.weight[code] = kind == kind_dragon ? 2 : 1;
         else if (kind == kind_pawn)
-            t.in_zone[code] = 0x100;
+            t.weight[code] = 1u << 16;
         else
-            t.in_zone[code] = kind == kind_rook ? 2 : 1;
+            t.weight[code] = (kind == kind_rook ? 2u : 1u) << 8;
     }
     for (int square = 0; square < 100; ++square) {
         if (!is_board_square(square)) continue;
-        t.zone_mask[0][square] = in_promotion_zone(gote, square) ? 0xFFFF : 0;
-        t.zone_mask[1][square] = in_promotion_zone(sente, square) ? 0xFFFF : 0;
+        t.mask[square] = in_promotion_zone(gote, square) ? 0xFFFFFFu : 0xFFu;
+        t.mask[256 + square] = in_promotion_zone(sente, square) ? 0xFFFFFFu : 0xFFu;
     }
     return t;
 }();
@@ -115,18 +117,16 @@ constexpr phase_weights_t phase_weights = [] {
 int game_phase() {
     refresh_cur_pointers();
     count_hands();
-    int n = 0;
-    int zone_sum = 0;  // low byte: pieces in their zone; high byte: pawns in their zone
+    std::uint32_t sum = 0;
     for (int slot = 1; slot <= 38; ++slot) {
-        const int square = cur_piece_list[slot];
-        if (!is_board_square(square)) continue;
-        const int code = cur_board[square];
-        n += phase_weights.anywhere[code];
-        zone_sum += phase_weights.in_zone[code] & phase_weights.zone_mask[code >> 7][square];
+        const unsigned index = cur_piece_list[slot];
+        // The board byte is read for every entry (a conditional move keeps a stray entry
+        // inside the ply's board); the mask drops whatever does not stand on the board.
+        const unsigned code = cur_board[index < board_bytes ? index : 0];
+        sum += phase_weights.weight[code] & phase_weights.mask[(code & 0x80u) * 2u + index];
     }
-    n += zone_sum & 0xFF;
-    const int camp_pawns = zone_sum >> 8;
-    n += camp_pawns / 2;
+    const int camp_pawns = static_cast<int>(sum >> 16);
+    const int n = static_cast<int>((sum & 0xFF) + ((sum >> 8) & 0xFF)) + camp_pawns / 2;
 
     const int s = side_index(sente), g = side_index(gote);
     const int hand_pawns = hand_count(s, kind_pawn) + hand_count(g, kind_pawn);
