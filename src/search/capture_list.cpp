@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "movegen/material_tests.h"
 #include "movegen/offence.h"
@@ -321,13 +326,6 @@ class exchange {
     bool promotes_ = false;
 };
 
-// A map entry that may gain something: the attacker's piece on `from` and the square `to`.
-struct scan_entry {
-    std::uint8_t from, to;
-};
-// Every square can list at most attack_list_capacity attackers of a side.
-constexpr int max_scan_entries = 81 * attack_list_capacity;
-
 // The entry i of the attack cell repeats a piece already listed: the map lists a piece's square
 // once more for the slider standing behind it, right after it, or third when another piece was
 // listed between the two.
@@ -336,34 +334,78 @@ bool repeated_entry(const attack_cell& cell, int i) {
     return (i > 0 && a == cell.from[i - 1]) || (i == 2 && a == cell.from[0]);
 }
 
-// scan_content[defender index][board byte]: scan_piece for the defender's pieces, scan_empty
-// for an empty square, 0 for the attacker's pieces and walls.
-constexpr std::uint8_t scan_piece = 1;
-constexpr std::uint8_t scan_empty = 2;
-constexpr auto scan_content = [] {
-    std::array<std::array<std::uint8_t, 256>, 2> table{};
-    for (int di = 0; di < 2; ++di)
-        for (int code = 0; code < 256; ++code)
-            table[di][code] = code == empty_code                                      ? scan_empty
-                              : is_piece(code) && owner_of(code) == side_of_index(di) ? scan_piece
-                                                                                      : 0;
-    return table;
-}();
-// scan_allowed[attacker index][every empty square may gain][square]: which content classes
-// can gain on the square: the defender's pieces on every board square, empty squares inside
-// the attacker's promotion zone, or on every board square when the second index is 1. 0 off
-// the board, whatever byte stands there.
-constexpr auto scan_allowed = [] {
-    std::array<std::array<std::array<std::uint8_t, 100>, 2>, 2> table{};
-    for (int ai = 0; ai < 2; ++ai)
-        for (int all = 0; all < 2; ++all)
-            for (int t = 0; t < 100; ++t) {
-                if (!is_board_square(t)) continue;
-                const bool empty_gains = all == 1 || in_promotion_zone(side_of_index(ai), t);
-                table[ai][all][t] = scan_piece | (empty_gains ? scan_empty : 0);
-            }
-    return table;
-}();
+// The scan's square sets: bit i stands for board index 11 + i, i from 0 to 95 (indexes 11 to
+// 106, past the last square 99 into the wall that follows it), in two words: bits 0-63 in the
+// first, bits 64-95 as the low 32 bits of the second. Walking the set bits from the lowest
+// visits the squares in ascending order.
+struct square_set {
+    std::uint64_t low = 0, high = 0;
+};
+constexpr int first_scan_index = 11;
+constexpr int scan_index_count = 96;
+
+constexpr square_set square_set_where(bool (*keep)(int)) {
+    square_set set;
+    for (int i = 0; i < scan_index_count; ++i) {
+        if (!keep(first_scan_index + i)) continue;
+        if (i < 64)
+            set.low |= std::uint64_t{1} << i;
+        else
+            set.high |= std::uint64_t{1} << (i - 64);
+    }
+    return set;
+}
+// The board and each side's promotion zone. A step onto an empty square can gain inside the
+// attacker's zone, or on every square when a promotable piece of the attacker stands in the
+// zone (it promotes by leaving it).
+constexpr square_set board_set = square_set_where([](int t) { return is_board_square(t); });
+constexpr square_set sente_zone_set =
+    square_set_where([](int t) { return is_board_square(t) && in_promotion_zone(sente, t); });
+constexpr square_set gote_zone_set =
+    square_set_where([](int t) { return is_board_square(t) && in_promotion_zone(gote, t); });
+
+// What the scan needs to know of the board indexes 11..106: which hold a piece of the
+// defender and which are empty. Walls and the attacker's pieces are in neither set.
+struct scan_squares {
+    square_set defender, empty;
+};
+
+scan_squares classify_scan_squares(const std::uint8_t* board, int ai) {
+    scan_squares out;
+#if defined(__SSE2__)
+    // Sixteen board bytes at a time, read as signed bytes: gote's pieces are 1..127, sente's
+    // are -128..-2, a wall is -1, an empty square 0.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i minus_one = _mm_set1_epi8(-1);
+    const __m128i attacker_sente = ai ? minus_one : zero;
+    std::uint64_t d[6], e[6];
+    for (int k = 0; k < 6; ++k) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + first_scan_index + 16 * k));
+        const __m128i gote_piece = _mm_cmpgt_epi8(v, zero);
+        const __m128i sente_piece = _mm_cmplt_epi8(v, minus_one);
+        const __m128i defender = _mm_or_si128(_mm_andnot_si128(attacker_sente, sente_piece),
+                                              _mm_and_si128(attacker_sente, gote_piece));
+        d[k] = static_cast<std::uint16_t>(_mm_movemask_epi8(defender));
+        e[k] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    }
+    out.defender = {d[0] | d[1] << 16 | d[2] << 32 | d[3] << 48, d[4] | d[5] << 16};
+    out.empty = {e[0] | e[1] << 16 | e[2] << 32 | e[3] << 48, e[4] | e[5] << 16};
+#else
+    const int attacker = side_of_index(ai);
+    for (int i = 0; i < scan_index_count; ++i) {
+        const int code = board[first_scan_index + i];
+        const std::uint64_t defender = is_piece(code) && owner_of(code) != attacker ? 1 : 0;
+        const std::uint64_t empty = code == empty_code ? 1 : 0;
+        const bool low = i < 64;
+        const int bit = low ? i : i - 64;
+        (low ? out.defender.low : out.defender.high) |= defender << bit;
+        (low ? out.empty.low : out.empty.high) |= empty << bit;
+    }
+#endif
+    return out;
+}
+
 // promotable_piece_of[attacker index][board byte]: 1 for the attacker's pieces with a promoted
 // form.
 constexpr auto promotable_piece_of = [] {
@@ -375,10 +417,8 @@ constexpr auto promotable_piece_of = [] {
     return table;
 }();
 
-// The attacker's free-map entries that can gain anything, by square in ascending order and in
-// map order on a square, one per piece: captures of the defender's pieces, and steps onto
-// empty squares where the piece may promote. Returns their count.
-int gaining_entries(scan_entry* out) {
+// The entries of capture_candidates for the side of the build context.
+int gaining_entries(capture_candidate* out) {
     const std::uint8_t* board = cur_board;
     const attack_table& free = free_map();
     const attack_table& full = full_map();
@@ -394,24 +434,37 @@ int gaining_entries(scan_entry* out) {
         promotable_in_zone |=
             promotable[board[s]] | promotable[board[s + 1]] | promotable[board[s + 2]];
     }
-    const std::uint8_t* allowed = scan_allowed[ai][promotable_in_zone ? 1 : 0].data();
-    const std::uint8_t* content_class = scan_content[di].data();
+    const square_set& empty_gains = promotable_in_zone ? board_set
+                                    : ctx.attacker     ? sente_zone_set
+                                                       : gote_zone_set;
+    const scan_squares squares = classify_scan_squares(board, ai);
+    // Only the squares that can gain are visited, from the lowest: the defender's pieces on
+    // every square (up to 99: a scan that stopped at 98 would never list a capture on sente's
+    // corner square) and the empty squares where a step may promote.
+    const std::uint64_t words[2] = {
+        (squares.defender.low & board_set.low) | (squares.empty.low & empty_gains.low),
+        (squares.defender.high & board_set.high) | (squares.empty.high & empty_gains.high)};
+    // The squares the attacker reaches, gathered without a branch per square: most candidate
+    // squares are not attacked, and a test of each count mispredicts.
+    std::uint8_t reached[scan_index_count];
+    int m = 0;
+    for (int w = 0; w < 2; ++w) {
+        for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+            const int t = first_scan_index + 64 * w + std::countr_zero(bits);
+            reached[m] = static_cast<std::uint8_t>(t);
+            m += free.cell[t][ai].count != 0 ? 1 : 0;
+        }
+    }
     int n = 0;
-    // Every board square up to 99 in ascending order: a scan that stopped at 98 would never
-    // list a capture on sente's corner square. The multiples of 10 in between are no board
-    // squares, and their allowance is 0.
-    for (int t = 11; t <= 99; ++t) {
-        // One branch per square, taken for the few squares that can gain: separate tests of
-        // the board's contents mispredict.
-        const int content = board[t];
+    for (int j = 0; j < m; ++j) {
+        const int t = reached[j];
         const attack_cell& cell = free.cell[t][ai];
         const int count = cell.count;
-        if (((content_class[content] & allowed[t]) == 0) | (count == 0)) continue;
-        const int tk = is_piece(content) ? kind_of(content) : 0;
-        if (tk == 0) {
-            // Most map entries are plain steps onto empty squares, which gain nothing
-            // unless the piece promotes there (gross_gain answers 0). A king never
-            // promotes, so the king's rule below cannot apply.
+        const int content = board[t];
+        if (kind_of(content) == 0) {
+            // Most map entries are plain steps onto empty squares, which gain nothing unless
+            // the piece promotes there (gross_gain answers 0). A king never promotes, so the
+            // king's rule below cannot apply.
             for (int i = 0; i < count; ++i) {
                 const int a = cell.from[i];
                 if (repeated_entry(cell, i) || !may_promote_on_move(a, t, board[a])) continue;
@@ -513,13 +566,18 @@ int enemy_piece_near(int side, int square) {
     return 0;
 }
 
+int capture_candidates(int side, capture_candidate* out) {
+    capture_context_for(side);
+    return gaining_entries(out);
+}
+
 int capture_list_build(int side, capture_list_t& list) {
     capture_context_for(side);
     const int ai = ctx.ai, di = ctx.di;
     const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
     // The candidates first, then their gains: gross_gain and the tests after it call out of
     // this file, so a scan that called them as it went could not keep its state in registers.
-    scan_entry found[max_scan_entries];
+    capture_candidate found[max_capture_candidates];
     const int found_count = gaining_entries(found);
 
     int n = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "position/attack_maps.h"
 #include "search/node_state.h"
 
 namespace quendo {
@@ -16,6 +17,20 @@ namespace quendo {
 // Fills the list for the attacking side (0x80 or 0) on cur_ply; returns its count (at most
 // 19, where the scan stops).
 int capture_list_build(int side, capture_list_t& list);
+
+// The moves the list weighs, before their gains: the attacker's free-map entries that can gain
+// anything, by square in ascending order and in map order on a square, one per piece (a slider
+// listed again behind a piece counts once). They are the captures of the defender's pieces (by
+// the king only where the defender does not cover the square) and the steps onto empty squares
+// where the piece may promote.
+struct capture_candidate {
+    std::uint8_t from, to;
+};
+// Every square can list at most attack_list_capacity attackers of a side.
+inline constexpr int max_capture_candidates = 81 * attack_list_capacity;
+// Fills out (room for max_capture_candidates) for the attacking side on cur_ply and sets the
+// build context for it; returns the count.
+int capture_candidates(int side, capture_candidate* out);
 
 // What the side's move from -> to wins; content is the board byte of `to` (0 when empty).
 // Reads the context of the last capture_list_build (or of capture_context_for).

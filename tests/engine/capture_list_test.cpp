@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis_support.h"
 #include "position/attack_maps.h"
@@ -112,6 +114,54 @@ TEST(CaptureList, StopsAtNineteenEntriesSortedByNet) {
     EXPECT_EQ(capture_list_build(sente, list), 19);
     EXPECT_EQ(list.count, 19);
     expect_sorted(list);
+}
+
+// The scan's moves found square by square with the rules written out: every board square, every
+// free-map entry of the attacker that is not a slider listed again behind a piece; a capture of
+// a defender's piece (not by the king onto a covered square) or a step onto an empty square
+// where the piece may promote.
+std::vector<std::pair<int, int>> plain_candidates(int side) {
+    const int ai = side_index(side), di = side_index(opponent_of(side));
+    std::vector<std::pair<int, int>> out;
+    for (int t = 11; t <= 99; ++t) {
+        if (!is_board_square(t)) continue;
+        const int content = cur_board[t];
+        const attack_cell& cell = attack_map.free.cell[t][ai];
+        for (int i = 0; i < cell.count; ++i) {
+            const int a = cell.from[i];
+            if ((i > 0 && a == cell.from[i - 1]) || (i == 2 && a == cell.from[0])) continue;
+            if (content == empty_code) {
+                if (may_promote_on_move(a, t, cur_board[a])) out.emplace_back(a, t);
+            } else if (is_piece(content) && owner_of(content) != side) {
+                if (!is_king(cur_board[a]) || attack_map.full.cell[t][di].count == 0)
+                    out.emplace_back(a, t);
+            }
+        }
+    }
+    return out;
+}
+
+// The scan visits only the squares that can gain (read a word of squares at a time); it must
+// list the same moves in the same order as the square-by-square rules.
+TEST(CaptureList, CandidatesFollowThePlainScanOverTheCorpus) {
+    static capture_candidate found[max_capture_candidates];
+    int positions = 0, listed = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        for (const std::string& position : {sfen, test::mirror_sfen(sfen)}) {
+            SCOPED_TRACE(position);
+            set_node(position);
+            for (const int side : {sente, gote}) {
+                const int n = capture_candidates(side, found);
+                std::vector<std::pair<int, int>> scanned;
+                for (int i = 0; i < n; ++i) scanned.emplace_back(found[i].from, found[i].to);
+                ASSERT_EQ(scanned, plain_candidates(side)) << "side " << side;
+                listed += n;
+            }
+            ++positions;
+        }
+    }
+    EXPECT_GT(positions, 100);
+    EXPECT_GT(listed, positions);
 }
 
 struct gain_case {
