@@ -336,28 +336,50 @@ void build_attack_map_free() {
     build<Maps::free>();
 }
 
+namespace {
+
+// By the king's side index and a piece code, what the code is to the pin scan: bit i set when
+// it is an enemy piece that pins along king_scan_steps[i] (rook and dragon on the straight
+// lines, bishop and horse on the diagonals, a lance only from straight ahead of the king), and
+// own_piece when it is a piece of the king's side. One table read answers the side and kind
+// tests of each square the scan stops on.
+inline constexpr int own_piece = 1 << 8;
+struct pin_role_table {
+    std::uint16_t role[2][256] = {};
+};
+constexpr pin_role_table pin_roles = [] {
+    pin_role_table t;
+    for (int index = 0; index < 2; ++index) {
+        const int side = side_of_index(index);
+        for (int code = 0; code < 256; ++code) {
+            if (is_side_piece(code, side)) t.role[index][code] = own_piece;
+            if (!is_enemy_piece(code, side)) continue;
+            const int kind = code & 0x0F;
+            for (int i = 0; i < 8; ++i) {
+                const bool pins = i % 2 == 0 ? kind == kind_rook || kind == kind_dragon ||
+                                                   (kind == kind_lance && i == (side ? 2 : 6))
+                                             : kind == kind_bishop || kind == kind_horse;
+                if (pins) t.role[index][code] |= static_cast<std::uint16_t>(1 << i);
+            }
+        }
+    }
+    return t;
+}();
+
+}  // namespace
+
 void scan_pins_on(const std::uint8_t* board, int side, int king, pin_list_t& out) {
     out.count = 0;
     if (!is_board_square(king)) return;
-    side = side ? sente : gote;
+    const std::uint16_t* role = pin_roles.role[side ? 1 : 0];
     for (int i = 0; i < 8; ++i) {
         const int step = king_scan_steps[i];
         int s = king + step;
         while (board[s] == empty_code) s += step;
-        if (!is_side_piece(board[s], side)) continue;
+        if (!(role[board[s]] & own_piece)) continue;
         int f = s + step;
         while (board[f] == empty_code) f += step;
-        const int code = board[f];
-        if (!is_enemy_piece(code, side)) continue;
-        const int kind = code & 0x0F;
-        bool pins;
-        if (i % 2 == 0)
-            pins = kind == kind_rook || kind == kind_dragon ||
-                   // A lance pins only from straight ahead of the king.
-                   (kind == kind_lance && i == (side ? 2 : 6));
-        else
-            pins = kind == kind_bishop || kind == kind_horse;
-        if (!pins || out.count >= 7) continue;
+        if (!(role[board[f]] >> i & 1) || out.count >= 7) continue;
         out.entry[out.count++] = pin_entry{s, abs_step(step), f};
     }
 }

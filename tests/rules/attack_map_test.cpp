@@ -200,6 +200,48 @@ TEST_F(AttackMaps, RepeatedBuildsGiveTheMapsOfTheCurrentPosition) {
     }
 }
 
+// Which enemy piece pins along a line from the king: rook and dragon on files and ranks,
+// bishop and horse on diagonals, and a lance only from straight ahead of the king, since it
+// moves forward only (rank - 1 is ahead of sente's king, rank + 1 of gote's).
+bool pins_along(int kind, int step, bool sente_king) {
+    const bool straight = step == 1 || step == -1 || step == 10 || step == -10;
+    if (kind == kind_rook || kind == kind_dragon) return straight;
+    if (kind == kind_bishop || kind == kind_horse) return !straight;
+    if (kind == kind_lance) return step == (sente_king ? -1 : 1);
+    return false;
+}
+
+// Every piece code two squares behind an own gold next to the king, on all eight lines, for
+// both kings: the scan pins the gold exactly when the far piece is an enemy that pins along
+// that line (an own piece, an enemy king or a non-slider never does).
+TEST_F(AttackMaps, PinScanKnowsEachPinnerByLineAndSide) {
+    for (const bool sente_king : {true, false}) {
+        const int side = sente_king ? sente : gote;
+        for (const int step : {-10, -11, -1, 9, 10, 11, 1, -9}) {
+            for (int code = 1; code < 255; ++code) {
+                const int kind = code & 0x0F;
+                if ((code & 0x70) != 0 || kind == 0 || kind == 13) continue;
+                std::uint8_t board[board_bytes] = {};
+                for (int i = 0; i < 111; ++i)
+                    if (!is_board_square(i)) board[i] = wall_code;
+                board[55] = static_cast<std::uint8_t>(side | kind_king);
+                board[55 + step] = static_cast<std::uint8_t>(side | kind_gold);
+                board[55 + 3 * step] = static_cast<std::uint8_t>(code);
+                pin_list_t pins;
+                scan_pins_on(board, side, 55, pins);
+                const bool want = owner_of(code) != side && pins_along(kind, step, sente_king);
+                ASSERT_EQ(pins.count, want ? 1 : 0) << "king of " << (sente_king ? "sente" : "gote")
+                                                    << ", step " << step << ", code " << code;
+                if (want) {
+                    EXPECT_EQ(pins.entry[0].square, 55 + step);
+                    EXPECT_EQ(pins.entry[0].step, step < 0 ? -step : step);
+                    EXPECT_EQ(pins.entry[0].pinner, 55 + 3 * step);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AttackMaps, MissingKingHasNoPinsAndNoAttacks) {
     ASSERT_TRUE(set_position({{59, "K"}, {58, "g"}, {57, "R"}, {13, "p"}}, "", gote));
     build_attack_maps();
