@@ -1,5 +1,6 @@
 #include "position/attack_primitives.h"
 
+#include <bit>
 #include <initializer_list>
 
 #include "position/board_tables.h"
@@ -328,6 +329,96 @@ int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int t,
         distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
         return king;
     return 0;
+}
+
+namespace {
+
+// For each side index and offset d = target - square in -12..12 (index d + 12), the kinds with
+// a step of d: a piece of such a kind on the square one step away attacks the target.
+struct step_kind_table {
+    std::uint16_t kinds[2][2 * reach_span + 1] = {};
+};
+const step_kind_table step_kinds = [] {
+    step_kind_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int d = -reach_span; d <= reach_span; ++d)
+            for (int kind = 0; kind < 16; ++kind)
+                if (reaches.how[index][kind][d + reach_span] & has_step)
+                    table.kinds[index][d + reach_span] =
+                        static_cast<std::uint16_t>(table.kinds[index][d + reach_span] | 1u << kind);
+    return table;
+}();
+
+// attacker_slots_on by the walk of attackers_of_on over every slot.
+std::uint64_t attacker_slots_by_list(const std::uint8_t* board, const std::uint8_t* list, int t,
+                                     int side) {
+    const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
+    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    std::uint64_t set = 0;
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int a = list[slot];
+        const unsigned on_board = board_square_masks.mask[a];
+        const int square = a & static_cast<int>(on_board);
+        const int code = board[square];
+        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
+        if (code_reaches(board, code, a, t)) set |= std::uint64_t{1} << slot;
+    }
+    const int king = list[king_slot(side)];
+    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
+        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
+        set |= std::uint64_t{1} << king_slot(side);
+    return set;
+}
+
+}  // namespace
+
+std::uint64_t attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list,
+                                const std::uint8_t* slots, int t, int side) {
+    if (!is_board_square(t)) return 0;
+    side = side ? sente : gote;
+    const int index = side_index(side);
+    const std::uint16_t* own_kind = side_kinds.bit[index];
+    const std::uint16_t* stepping = step_kinds.kinds[index] + reach_span;
+    // The squares a stepping attacker may stand on: the eight round the target, then the two
+    // a knight of the side jumps from, which are where the other side's knight would jump to
+    // from the target (the walk table leaves out those off the board or round its edge).
+    constexpr int round[8] = {-10, -11, -1, 9, 10, 11, 1, -9};
+    int near[10];
+    for (int i = 0; i < 8; ++i) near[i] = t + round[i];
+    const square_walk& jumps = walk_starts.walk[1 - index][kind_knight][t];
+    const int n = 8 + jumps.count;
+    for (int k = 0; k < jumps.count; ++k) near[8 + k] = jumps.first[k];
+    // Which of them hold a piece of the side that steps onto the target, as one mask: whether
+    // a neighbour attacks is anyone's guess, so it is computed rather than branched on.
+    unsigned hits = 0;
+    for (int i = 0; i < n; ++i)
+        hits |= static_cast<unsigned>((own_kind[board[near[i]]] & stepping[t - near[i]]) != 0) << i;
+    const int own_king_slot = king_slot(side);
+    std::uint64_t set = 0;
+    for (; hits != 0; hits &= hits - 1) {
+        const int s = near[std::countr_zero(hits)];
+        const int slot = slots[s];
+        const bool named = slot < piece_slots && list[slot] == s &&
+                           ((slot >= 1 && slot <= 38) || slot == own_king_slot);
+        if (!named) [[unlikely]]
+            return attacker_slots_by_list(board, list, t, side);
+        set |= std::uint64_t{1} << slot;
+    }
+    // From afar only the lances (slots 19-22), bishops and rooks (35-38) attack.
+    const std::uint16_t* may_reach = reach_masks.kinds[index] + reach_mask_span + t;
+    const auto slide_onto = [&](int first, int last) {
+        for (int slot = first; slot <= last; ++slot) {
+            const int a = list[slot];
+            const unsigned on_board = board_square_masks.mask[a];
+            const int square = a & static_cast<int>(on_board);
+            const int code = board[square];
+            if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
+            if (code_reaches(board, code, a, t)) set |= std::uint64_t{1} << slot;
+        }
+    };
+    slide_onto(19, 22);
+    slide_onto(35, 38);
+    return set;
 }
 
 int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {

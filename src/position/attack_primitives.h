@@ -134,6 +134,15 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int squ
 // answer is the attacker's square, or 0 when none is left.
 int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int square, int side,
                      int& slot);
+// The same attackers as a set of their piece-list slots (bit k for slot k, the king's slot
+// among them): walking the set upwards visits them in attackers_of_on's order, the king last.
+// The pieces that step onto the square are read off the board round it and named through the
+// slot board; only the slots of the kinds that slide (lances 19-22, bishops and rooks 35-38)
+// are looked up in the list. When a piece found on the board is not listed under the slot the
+// slot board names, the whole list is walked instead, so a wrong slot byte never changes the
+// answer.
+std::uint64_t attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list,
+                                const std::uint8_t* slots, int square, int side);
 int move_targets_on(const std::uint8_t* board, int square, int side, sq_list& out);
 bool code_attacks_on(const std::uint8_t* board, int code, int square, int target);
 int piece_control_on(const std::uint8_t* board, int square, sq_list& out);

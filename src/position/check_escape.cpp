@@ -1,5 +1,8 @@
 #include "position/check_escape.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -248,16 +251,16 @@ int king_step_escape(int leave_out) {
 int can_capture_checker(int side) {
     side = side ? sente : gote;
     const int checker = escape_state.checker;
-    // The takers are the first ten attackers of the checker in slot order, the king last. They
-    // are found one at a time, as the first that may take ends the test; the pin lists are
-    // built once there is a taker at all.
+    // The takers are the first ten attackers of the checker in slot order, the king last; the
+    // first that may take ends the test. The pin lists are built once there is a taker at all.
     constexpr int taker_limit = 10;
     refresh_cur_pointers();
-    int slot = 0;
-    int a = next_attacker_on(cur_board, cur_piece_list, checker, side, slot);
-    if (a == 0) return 0;
+    std::uint64_t takers =
+        attacker_slots_on(cur_board, cur_piece_list, cur_slot_board, checker, side);
+    if (takers == 0) return 0;
     build_pin_lists();
-    for (int takers = 1;; ++takers) {
+    for (int n = 1;; ++n) {
+        const int a = cur_piece_list[std::countr_zero(takers)];
         if (is_king(cur_board[a])) {
             if (list_attackers(checker, opponent_of(side), 1) == 0) {
                 set_cur_move(a, checker);
@@ -268,9 +271,8 @@ int can_capture_checker(int side) {
             set_board_escape(a, checker);
             return 1;
         }
-        if (takers == taker_limit) return 0;
-        a = next_attacker_on(cur_board, cur_piece_list, checker, side, slot);
-        if (a == 0) return 0;
+        takers &= takers - 1;
+        if (n == taker_limit || takers == 0) return 0;
     }
 }
 

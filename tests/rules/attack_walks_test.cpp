@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "position/attack_map_origin.h"
@@ -38,6 +40,13 @@ std::vector<int> plain_walk(const board_t& board, int s, int side, bool control)
         }
     }
     if (out.size() > static_cast<std::size_t>(sq_list_capacity)) out.resize(sq_list_capacity);
+    return out;
+}
+
+// The squares of the slots in a set, lowest slot first.
+std::vector<int> squares_of_slots(std::uint64_t slots) {
+    std::vector<int> out;
+    for (; slots != 0; slots &= slots - 1) out.push_back(cur_piece_list[std::countr_zero(slots)]);
     return out;
 }
 
@@ -130,6 +139,39 @@ TEST_F(AttackWalks, AttackersOfOnListsThePlainAttackersInSlotOrder) {
                     one_at_a_time.push_back(a);
                 ASSERT_EQ(one_at_a_time, plain)
                     << "one at a time, square " << t << " side " << side;
+                ASSERT_EQ(squares_of_slots(attacker_slots_on(cur_board, cur_piece_list,
+                                                             cur_slot_board, t, side)),
+                          plain)
+                    << "as slots, square " << t << " side " << side;
+            }
+        }
+    }
+}
+
+// A slot board that misnames a piece next to the square (a stale byte, a piece standing
+// unlisted) must not change the set: the attackers are then found through the list.
+TEST_F(AttackWalks, AttackerSlotsDoNotTrustAWrongSlotBoard) {
+    for (const auto& p : playout_positions(2, 80, 9)) {
+        load_playout(p);
+        for (int t = 11; t <= 99; ++t) {
+            if (!is_board_square(t)) continue;
+            for (int side : {gote, sente}) {
+                sq_list plain;
+                attackers_of_on(cur_board, cur_piece_list, t, side, sq_list_capacity, plain);
+                for (int i = 0; i < plain.count; ++i) {
+                    const int a = plain.square[i];
+                    if (distance_table[a][t] != 1) continue;
+                    const std::uint8_t kept = cur_slot_board[a];
+                    for (int wrong : {0, kept == 1 ? 2 : 1, 39, 40}) {
+                        if (wrong == kept) continue;
+                        cur_slot_board[a] = static_cast<std::uint8_t>(wrong);
+                        const auto found = squares_of_slots(
+                            attacker_slots_on(cur_board, cur_piece_list, cur_slot_board, t, side));
+                        cur_slot_board[a] = kept;
+                        ASSERT_EQ(found, as_vector(plain)) << "square " << t << " side " << side
+                                                           << ", " << a << " named " << wrong;
+                    }
+                }
             }
         }
     }
