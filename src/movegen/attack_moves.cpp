@@ -386,22 +386,27 @@ bool Generator::piece_moves(int from) {
         return true;
     }
     // The piece's moves in step order, each ray up to the first piece. A ray's squares off
-    // the target's lines are marked out as the ray is walked, one bit a square, so that only
-    // the squares left are weighed, nearest first; a single step of a horse or dragon is
-    // weighed the same way as a ray of one square.
+    // the target's lines are marked out as the ray is walked, one bit a square (ray i owns
+    // bits 8i to 8i + 7: no ray has more than eight squares), and the squares left on all the
+    // rays are then weighed in one pass, ray by ray and nearest first: a pass per ray would
+    // take a branch that cannot be guessed on whether the ray has any square left. A single
+    // step of a horse or dragon is marked the same way as a ray of one square.
+    std::uint64_t on_lines = 0;
     for (int i = 0; i < walk.count; ++i) {
         const int slide = walk.slide[i];
-        const int first = walk.first[i];
-        unsigned on_lines = 0;
-        int d = first;
-        for (int n = 0;; ++n, d += slide) {
+        int d = walk.first[i];
+        for (int bit = 8 * i;; ++bit, d += slide) {
             const int met = meets[board_[d]];
-            on_lines |= static_cast<unsigned>((met != meets_stop) & (toward_[d] != no_step)) << n;
+            on_lines |= static_cast<std::uint64_t>((met != meets_stop) & (toward_[d] != no_step))
+                        << bit;
             if (met != meets_empty || slide == 0) break;
         }
-        for (; on_lines != 0; on_lines &= on_lines - 1)
-            if (!move_to(from, code, kind, first + slide * std::countr_zero(on_lines), mover_value))
-                return false;
+    }
+    for (; on_lines != 0; on_lines &= on_lines - 1) {
+        const int bit = std::countr_zero(on_lines);
+        const int i = bit >> 3;
+        if (!move_to(from, code, kind, walk.first[i] + walk.slide[i] * (bit & 7), mover_value))
+            return false;
     }
     return true;
 }
