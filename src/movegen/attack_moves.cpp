@@ -222,8 +222,10 @@ class Generator {
 
     int move_score(int from, int d, int mover_value) const;
     // One move of the piece on `from` to d: appends it (promoted first) when the piece
-    // there attacks the target; false once the list is full.
-    bool move_to(int from, int code, int kind, int d, bool one_step, int mover_value);
+    // there attacks the target; false once the list is full. The walks that call it have
+    // already left out every d off the target's lines and knight jumps, and for a piece that
+    // moves one square at a time every d not next to the target.
+    bool move_to(int from, int code, int kind, int d, int mover_value);
     int drop_score(int kind, int v) const;
     bool line_test(int kind, int a1) const;
     bool attacks_target(int code, int square) const;
@@ -362,7 +364,6 @@ bool Generator::piece_moves(int from) {
     if (attacks_target(code, from)) return true;
     const int kind = kind_of(code);
     const int mover_value = V(unpromoted_kind(code));
-    const bool one_step = moves_one_square(kind);
     const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
     if (steps_only(kind)) {
@@ -370,7 +371,7 @@ bool Generator::piece_moves(int from) {
         // lines, or too far for a one-step piece) or on an own piece. Those are sifted out for
         // all eight entries at once without a branch (an entry past the count reads square 0,
         // a valid index, and its bit is dropped); the steps left are taken in step order.
-        const int reach = one_step ? 1 : 127;
+        const int reach = moves_one_square(kind) ? 1 : 127;
         unsigned steps = 0;
         for (int i = 0; i < 8; ++i) {
             const int d = walk.first[i];
@@ -380,38 +381,38 @@ bool Generator::piece_moves(int from) {
         }
         steps &= (1u << walk.count) - 1;
         for (; steps != 0; steps &= steps - 1)
-            if (!move_to(from, code, kind, walk.first[std::countr_zero(steps)], one_step,
-                         mover_value))
+            if (!move_to(from, code, kind, walk.first[std::countr_zero(steps)], mover_value))
                 return false;
         return true;
     }
     // The piece's moves in step order, each ray up to the first piece. A ray's squares off
-    // the target's lines are marked out as the ray is walked, one bit a square, so that only
-    // the squares left are weighed, nearest first; a single step of a horse or dragon is
-    // weighed the same way as a ray of one square.
+    // the target's lines are marked out as the ray is walked, one bit a square (ray i owns
+    // bits 8i to 8i + 7: no ray has more than eight squares), and the squares left on all the
+    // rays are then weighed in one pass, ray by ray and nearest first: a pass per ray would
+    // take a branch that cannot be guessed on whether the ray has any square left. A single
+    // step of a horse or dragon is marked the same way as a ray of one square.
+    std::uint64_t on_lines = 0;
     for (int i = 0; i < walk.count; ++i) {
         const int slide = walk.slide[i];
-        const int first = walk.first[i];
-        unsigned on_lines = 0;
-        int d = first;
-        for (int n = 0;; ++n, d += slide) {
+        int d = walk.first[i];
+        for (int bit = 8 * i;; ++bit, d += slide) {
             const int met = meets[board_[d]];
-            on_lines |= static_cast<unsigned>((met != meets_stop) & (toward_[d] != no_step)) << n;
+            on_lines |= static_cast<std::uint64_t>((met != meets_stop) & (toward_[d] != no_step))
+                        << bit;
             if (met != meets_empty || slide == 0) break;
         }
-        for (; on_lines != 0; on_lines &= on_lines - 1)
-            if (!move_to(from, code, kind, first + slide * std::countr_zero(on_lines), one_step,
-                         mover_value))
-                return false;
+    }
+    for (; on_lines != 0; on_lines &= on_lines - 1) {
+        const int bit = std::countr_zero(on_lines);
+        const int i = bit >> 3;
+        if (!move_to(from, code, kind, walk.first[i] + walk.slide[i] * (bit & 7), mover_value))
+            return false;
     }
     return true;
 }
 
-bool Generator::move_to(int from, int code, int kind, int d, bool one_step, int mover_value) {
-    if (one_step && distance_[d] > 1) return true;
+bool Generator::move_to(int from, int code, int kind, int d, int mover_value) {
     if (kind == kind_king && full_.count(d, c_.oi) != 0) return true;
-    // No piece reaches the target from a square off all its lines and knight jumps.
-    if (toward_[d] == no_step) return true;
     const int status = promotion_status_nodrop(from, d, code);
     if (status == promo_never) {
         // Which of the target's lines d lies on (file, rank, the two diagonals), against the
