@@ -204,6 +204,19 @@ constexpr std::array<std::uint8_t, 81> board_square_order = [] {
     return order;
 }();
 
+// By side (0 gote, 1 sente) and piece code: 1 unless the code is a piece of that side.
+struct not_own_code_table {
+    std::uint8_t of[2][256] = {};
+};
+constexpr not_own_code_table not_own_code = [] {
+    not_own_code_table t;
+    for (int code = 0; code < 256; ++code) {
+        t.of[0][code] = !(is_piece(code) && owner_of(code) == gote);
+        t.of[1][code] = !(is_piece(code) && owner_of(code) == sente);
+    }
+    return t;
+}();
+
 // A pawn, lance or knight (promoted or not) or the king.
 bool is_small_or_king(int kind) {
     const int k = kind == kind_king ? kind_king : kind & 7;
@@ -412,11 +425,22 @@ void plan_fork_move(int quick) {
     const int stage = game_stage;
     const int lance_value = value_of(kind_lance);
     fork_bound bound;
-    for (const int s : board_square_order) {
+    // The squares the side attacks that do not hold its own piece, gathered first without a
+    // branch per square: which squares pass follows no pattern a predictor could learn, and
+    // nothing the walk below does changes the board or the maps for good.
+    std::uint8_t targets[81];
+    int n = 0;
+    const std::uint8_t* not_own = not_own_code.of[side != 0];
+    for (int file = 10; file <= 90; file += 10) {
+#pragma GCC unroll 9
+        for (int s = file + 1; s <= file + 9; ++s) {
+            targets[n] = static_cast<std::uint8_t>(s);
+            n += (map.cell[s][si].count != 0) & not_own[cur_board[s]];
+        }
+    }
+    for (int t = 0; t < n; ++t) {
+        const int s = targets[t];
         const int oc = map.cell[s][si].count;
-        if (oc == 0) continue;
-        const int code = cur_board[s];
-        if (is_piece(code) && owner_of(code) == side) continue;
         const int k = kind_at(s);
         const int ec = map.count(s, ei);
         const int ek_kind = kind_at(map.first(s, ei));
