@@ -2,7 +2,6 @@
 #include "plans/rules_forks.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -194,15 +193,6 @@ class fork_bound {
     bool found_ = false;
     fork_square_set enemies_;
 };
-
-// The board squares in index order (file by file), for walks that need no wall test.
-constexpr std::array<std::uint8_t, 81> board_square_order = [] {
-    std::array<std::uint8_t, 81> order{};
-    int n = 0;
-    for (int s = 11; s <= 99; ++s)
-        if (is_board_square(s)) order[n++] = static_cast<std::uint8_t>(s);
-    return order;
-}();
 
 // By side (0 gote, 1 sente) and piece code: 1 unless the code is a piece of that side.
 struct not_own_code_table {
@@ -534,8 +524,19 @@ void plan_fork_drop(int quick) {
     int minimum = stage <= 1 ? 2 : stage == 2 ? 3 : 4;
     if (quick) minimum = stage <= 1 ? 3 : 8;
     fork_bound bound;
-    for (const int s : board_square_order) {
-        if (cur_board[s] != empty_code) continue;
+    // The empty squares, gathered first without a branch per square (fork_value puts back the
+    // board it changes for a try before it returns).
+    std::uint8_t empties[81];
+    int n = 0;
+    for (int file = 10; file <= 90; file += 10) {
+#pragma GCC unroll 9
+        for (int s = file + 1; s <= file + 9; ++s) {
+            empties[n] = static_cast<std::uint8_t>(s);
+            n += cur_board[s] == empty_code;
+        }
+    }
+    for (int e = 0; e < n; ++e) {
+        const int s = empties[e];
         const int oc = map.count(s, si), ec = map.count(s, ei);
         const int e0 = map.first(s, ei);
         const int e0_kind = ec > 0 ? kind_at(e0) : 0;
