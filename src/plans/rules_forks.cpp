@@ -509,13 +509,12 @@ void plan_fork_drop(int quick) {
     const int side = plan_context.side_colour;
     const int si = plan_context.side_index, ei = plan_context.enemy_index;
     if (hand_total(si) == 0) return;
-    int first = 0, last = 0;
-    for (int m = kind_knight; m <= kind_rook; ++m) {
-        if (hand_count(si, m) == 0) continue;
-        if (!first) first = m;
-        last = m;
-    }
-    if (!first) return;
+    // The kinds in hand, knight to rook: the hands do not change while the squares are tried.
+    int held[kind_rook - kind_knight + 1];
+    int held_count = 0;
+    for (int m = kind_knight; m <= kind_rook; ++m)
+        if (hand_count(si, m) > 0) held[held_count++] = m;
+    if (held_count == 0) return;
     const attack_table& map = attack_map.free;
     const int stage = game_stage;
     const int ek = enemy_king(), ok = own_king();
@@ -554,11 +553,11 @@ void plan_fork_drop(int quick) {
             }
             return e0_threat;
         };
-        for (int m = first; m <= last; ++m) {
+        for (int h = 0; h < held_count; ++h) {
+            const int m = held[h];
             // Of the kinds dropped here only a knight can be refused an empty board square
             // (on the last two ranks, where it could not move).
-            if (hand_count(si, m) == 0 || (m == kind_knight && !can_place_piece(m, s, side)))
-                continue;
+            if (m == kind_knight && !can_place_piece(m, s, side)) continue;
             const int mv = value_of(m);
             if (king_danger_code[si] == 1 && (m == kind_gold || m == kind_silver) &&
                 distance(s, ek) > 3 && distance(s, ok) > 3)
