@@ -322,7 +322,20 @@ void plan_lance_file_chain(int /*side*/) {
     refresh_cur_pointers();
     const int side = side_colour();
     const int fwd = plan_context.forward_step, back = plan_context.backward_step;
+    // Without a lance in hand the walk plans only where an own lance on the board is the first
+    // attacker of an enemy piece, which is in the lance's file: the files without an own lance
+    // have nothing to find (lances keep slots 19-22).
+    unsigned files = 0x3FE;
+    if (own_hand(kind_lance) == 0) {
+        files = 0;
+        const int lance = make_piece(side, kind_lance);
+        for (int slot = slot_range[kind_lance].first; slot <= slot_range[kind_lance].last; ++slot) {
+            const int sq = cur_piece_list[slot];
+            if (is_board_square(sq) && cur_board[sq] == lance) files |= 1u << file_of(sq);
+        }
+    }
     for (int file = 1; file <= 9; ++file) {
+        if (!((files >> file) & 1u)) continue;
         const int top = make_square(file, side ? 1 : 9);
         // The enemy's pawns in hand, 0 when one of its pawns stands in the file. Few files
         // need it (a lance in hand, or a chain of two), so the file is searched on first use.

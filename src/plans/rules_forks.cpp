@@ -2,7 +2,6 @@
 #include "plans/rules_forks.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -195,13 +194,17 @@ class fork_bound {
     fork_square_set enemies_;
 };
 
-// The board squares in index order (file by file), for walks that need no wall test.
-constexpr std::array<std::uint8_t, 81> board_square_order = [] {
-    std::array<std::uint8_t, 81> order{};
-    int n = 0;
-    for (int s = 11; s <= 99; ++s)
-        if (is_board_square(s)) order[n++] = static_cast<std::uint8_t>(s);
-    return order;
+// By side (0 gote, 1 sente) and piece code: 1 unless the code is a piece of that side.
+struct not_own_code_table {
+    std::uint8_t of[2][256] = {};
+};
+constexpr not_own_code_table not_own_code = [] {
+    not_own_code_table t;
+    for (int code = 0; code < 256; ++code) {
+        t.of[0][code] = !(is_piece(code) && owner_of(code) == gote);
+        t.of[1][code] = !(is_piece(code) && owner_of(code) == sente);
+    }
+    return t;
 }();
 
 // A pawn, lance or knight (promoted or not) or the king.
@@ -412,11 +415,22 @@ void plan_fork_move(int quick) {
     const int stage = game_stage;
     const int lance_value = value_of(kind_lance);
     fork_bound bound;
-    for (const int s : board_square_order) {
+    // The squares the side attacks that do not hold its own piece, gathered first without a
+    // branch per square: which squares pass follows no pattern a predictor could learn, and
+    // nothing the walk below does changes the board or the maps for good.
+    std::uint8_t targets[81];
+    int n = 0;
+    const std::uint8_t* not_own = not_own_code.of[side != 0];
+    for (int file = 10; file <= 90; file += 10) {
+#pragma GCC unroll 9
+        for (int s = file + 1; s <= file + 9; ++s) {
+            targets[n] = static_cast<std::uint8_t>(s);
+            n += (map.cell[s][si].count != 0) & not_own[cur_board[s]];
+        }
+    }
+    for (int t = 0; t < n; ++t) {
+        const int s = targets[t];
         const int oc = map.cell[s][si].count;
-        if (oc == 0) continue;
-        const int code = cur_board[s];
-        if (is_piece(code) && owner_of(code) == side) continue;
         const int k = kind_at(s);
         const int ec = map.count(s, ei);
         const int ek_kind = kind_at(map.first(s, ei));
@@ -495,13 +509,12 @@ void plan_fork_drop(int quick) {
     const int side = plan_context.side_colour;
     const int si = plan_context.side_index, ei = plan_context.enemy_index;
     if (hand_total(si) == 0) return;
-    int first = 0, last = 0;
-    for (int m = kind_knight; m <= kind_rook; ++m) {
-        if (hand_count(si, m) == 0) continue;
-        if (!first) first = m;
-        last = m;
-    }
-    if (!first) return;
+    // The kinds in hand, knight to rook: the hands do not change while the squares are tried.
+    int held[kind_rook - kind_knight + 1];
+    int held_count = 0;
+    for (int m = kind_knight; m <= kind_rook; ++m)
+        if (hand_count(si, m) > 0) held[held_count++] = m;
+    if (held_count == 0) return;
     const attack_table& map = attack_map.free;
     const int stage = game_stage;
     const int ek = enemy_king(), ok = own_king();
@@ -510,8 +523,19 @@ void plan_fork_drop(int quick) {
     int minimum = stage <= 1 ? 2 : stage == 2 ? 3 : 4;
     if (quick) minimum = stage <= 1 ? 3 : 8;
     fork_bound bound;
-    for (const int s : board_square_order) {
-        if (cur_board[s] != empty_code) continue;
+    // The empty squares, gathered first without a branch per square (fork_value puts back the
+    // board it changes for a try before it returns).
+    std::uint8_t empties[81];
+    int n = 0;
+    for (int file = 10; file <= 90; file += 10) {
+#pragma GCC unroll 9
+        for (int s = file + 1; s <= file + 9; ++s) {
+            empties[n] = static_cast<std::uint8_t>(s);
+            n += cur_board[s] == empty_code;
+        }
+    }
+    for (int e = 0; e < n; ++e) {
+        const int s = empties[e];
         const int oc = map.count(s, si), ec = map.count(s, ei);
         const int e0 = map.first(s, ei);
         const int e0_kind = ec > 0 ? kind_at(e0) : 0;
@@ -529,11 +553,11 @@ void plan_fork_drop(int quick) {
             }
             return e0_threat;
         };
-        for (int m = first; m <= last; ++m) {
+        for (int h = 0; h < held_count; ++h) {
+            const int m = held[h];
             // Of the kinds dropped here only a knight can be refused an empty board square
             // (on the last two ranks, where it could not move).
-            if (hand_count(si, m) == 0 || (m == kind_knight && !can_place_piece(m, s, side)))
-                continue;
+            if (m == kind_knight && !can_place_piece(m, s, side)) continue;
             const int mv = value_of(m);
             if (king_danger_code[si] == 1 && (m == kind_gold || m == kind_silver) &&
                 distance(s, ek) > 3 && distance(s, ok) > 3)

@@ -598,10 +598,21 @@ void plan_king_fork_drops(int first_only) {
     int weak_bishop = 0, weak_rook = 0;
     king_fork_bound bound;
     // The squares in the side's own order (gote's from 99 down), so that gote's plans and the
-    // first one kept are sente's turned round.
-    for (int seen = 11; seen <= 99; ++seen) {
-        const int s = v.at(seen);
-        if (!v.empty_at(s)) continue;
+    // first one kept are sente's turned round. The empty ones the enemy attacks at most once
+    // are gathered first, without a branch per square (king_fork_value puts back the board it
+    // changes for a try before it returns).
+    std::uint8_t squares[81];
+    int n = 0;
+    for (int file = 10; file <= 90; file += 10) {
+#pragma GCC unroll 9
+        for (int seen = file + 1; seen <= file + 9; ++seen) {
+            const int s = v.at(seen);
+            squares[n] = static_cast<std::uint8_t>(s);
+            n += (cur_board[s] == empty_code) & (v.map().cell[s][v.ei].count <= 1);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const int s = squares[i];
         const int ec = v.enemy_count(s);
         const bool king_only =
             ec == 1 && target::kind_at(v.enemy_first(s)) == kind_king && v.own_count(s) > 0;

@@ -137,6 +137,20 @@ TEST(RulesFilesLanceChain, ChainsAlongAFile) {
             {"lance takes the piece behind a chain",
              sfen_of({{91, "k"}, {52, "s"}, {53, "g"}, {54, "n"}, {57, "L"}, {58, "R"}, {19, "K"}}),
              "4 32 57 54 53 52"},
+            // The same on file 2 beside a chain on file 5 that no lance takes: only the
+            // lance's file plans.
+            {"lance takes the piece behind a chain on its own file",
+             sfen_of({{91, "k"},
+                      {22, "s"},
+                      {23, "g"},
+                      {24, "n"},
+                      {27, "L"},
+                      {28, "R"},
+                      {52, "s"},
+                      {53, "g"},
+                      {54, "n"},
+                      {59, "K"}}),
+             "4 32 27 24 23 22"},
             {"a single piece is no chain",
              sfen_of({{91, "k"}, {53, "g"}, {54, "n"}, {57, "L"}, {58, "R"}, {19, "K"}}), ""},
             // Empty squares do not end the chain; the drop goes where the square behind it is
