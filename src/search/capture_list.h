@@ -16,6 +16,9 @@ namespace quendo {
 // Fills the list for the attacking side (0x80 or 0) on cur_ply; returns its count (at most
 // 19, where the scan stops).
 int capture_list_build(int side, capture_list_t& list);
+// The same list always scanned afresh: capture_list_build answers a build whose inputs it has
+// seen from the list it kept then (tests compare the two).
+int capture_list_build_fresh(int side, capture_list_t& list);
 
 // What the side's move from -> to wins; content is the board byte of `to` (0 when empty).
 // Reads the context of the last capture_list_build (or of capture_context_for).
