@@ -264,6 +264,14 @@ struct map_origin {
 };
 map_origin origin;
 
+// The stamp of the maps as they stand, and the last stamp given.
+std::uint64_t map_stamp = 0;
+std::uint64_t stamps_given = 0;
+
+void take_new_stamp() {
+    map_stamp = ++stamps_given;
+}
+
 bool origin_matches(const std::uint8_t* board, const std::uint8_t* list) {
     return origin.valid && std::memcmp(origin.board, board, sizeof origin.board) == 0 &&
            std::memcmp(origin.list, list, sizeof origin.list) == 0;
@@ -300,6 +308,7 @@ void build() {
         }
     }
     build_pin_lists();
+    take_new_stamp();
     if constexpr (maps == Maps::both) {
         std::memcpy(origin.board, board, sizeof origin.board);
         std::memcpy(origin.list, list, sizeof origin.list);
@@ -328,6 +337,16 @@ void build_attack_maps() {
 }
 void forget_attack_map_origin() {
     origin.valid = false;
+}
+std::uint64_t attack_map_stamp() {
+    return map_stamp;
+}
+void set_attack_map_stamp(std::uint64_t stamp) {
+    map_stamp = stamp;
+}
+void attack_maps_written() {
+    origin.valid = false;
+    take_new_stamp();
 }
 void build_attack_map_raw() {
     build<Maps::full>();

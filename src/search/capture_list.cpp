@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,11 +13,13 @@
 #include "movegen/material_tests.h"
 #include "movegen/offence.h"
 #include "plans/plan_list.h"
+#include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
+#include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "search/engine_flags.h"
@@ -487,6 +490,73 @@ int nonpawn_in_hand(int index) {
     return hand_total(index) - hand_count(index, kind_pawn);
 }
 
+// A node builds both lists for its leaf test and again for its move selection, and its
+// evaluation may build them in between, mostly on an unchanged position. The last few builds
+// are kept with everything they read; a build whose inputs are those of a kept one copies that
+// list instead of scanning again. Inputs: the attack maps (by their stamp), the board (hand
+// slots included), the hand tallies, the king slots of the piece list, the pin lists as they
+// stand (entries past a count included, which can only cost a hit), the value set, the stage,
+// the attacker's king danger code, the plan context's enemy (the king-zone level reads it),
+// and search_depth and cur_ply as far as the rules tell them apart. The output: the entries
+// the scan wrote, the count, and threat_square when a threat test set it.
+struct build_scalars {
+    std::uint64_t map_stamp;
+    std::uint8_t ai, stage, ply_class, deep, danger_one, context_enemy_index, context_enemy_king;
+    std::uint8_t kings[2];
+
+    bool operator==(const build_scalars&) const = default;
+};
+struct kept_build {
+    bool valid = false;
+    build_scalars scalars{};
+    std::uint8_t board[board_bytes] = {};
+    std::uint8_t hands[2][16] = {};
+    piece_value_table values{};
+    pin_list_t pins[2];
+    // The output.
+    std::uint8_t written = 0;
+    std::uint8_t count = 0;
+    bool sets_threat_square = false;
+    int threat_square_after = 0;
+    capture_entry entry[capture_list_capacity];
+};
+constexpr int kept_build_slots = 8;
+kept_build kept_builds[kept_build_slots];
+int next_kept_slot = 0;
+
+// cur_ply is read as 0, 1, above 1 and above 3; search_depth only as above 1 or not.
+build_scalars current_scalars(int ai) {
+    return {attack_map_stamp(),
+            static_cast<std::uint8_t>(ai),
+            game_stage,
+            static_cast<std::uint8_t>(cur_ply <= 1   ? cur_ply
+                                      : cur_ply <= 3 ? 2
+                                                     : 3),
+            static_cast<std::uint8_t>(search_depth > 1),
+            static_cast<std::uint8_t>(king_danger_code[ai] == 1),
+            plan_context.enemy_index,
+            plan_context.enemy_king_sq,
+            {cur_piece_list[sente_king_slot], cur_piece_list[gote_king_slot]}};
+}
+
+bool same_inputs(const kept_build& k, const build_scalars& s) {
+    return k.valid && k.scalars == s && std::memcmp(k.board, cur_board, board_bytes) == 0 &&
+           std::memcmp(k.hands, hand_tally, sizeof k.hands) == 0 &&
+           std::memcmp(&k.values, &piece_values, sizeof k.values) == 0 &&
+           std::memcmp(k.pins, pin_list, sizeof k.pins) == 0;
+}
+
+kept_build& keep_inputs(const build_scalars& s) {
+    kept_build& k = kept_builds[next_kept_slot];
+    next_kept_slot = (next_kept_slot + 1) % kept_build_slots;
+    k.scalars = s;
+    std::memcpy(k.board, cur_board, board_bytes);
+    std::memcpy(k.hands, hand_tally, sizeof k.hands);
+    std::memcpy(&k.values, &piece_values, sizeof k.values);
+    std::memcpy(k.pins, pin_list, sizeof k.pins);
+    return k;
+}
+
 }  // namespace
 
 void capture_context_for(int side) {
@@ -571,7 +641,10 @@ int capture_candidates(int side, capture_candidate* out) {
     return gaining_entries(out);
 }
 
-int capture_list_build(int side, capture_list_t& list) {
+namespace {
+
+// The scan of capture_list_build; `written` receives how many entries it wrote.
+int scan_capture_list(int side, capture_list_t& list, int& written) {
     capture_context_for(side);
     const int ai = ctx.ai, di = ctx.di;
     const bool pawn_in_hand = hand_count(ai, kind_pawn) > 0;
@@ -688,6 +761,7 @@ int capture_list_build(int side, capture_list_t& list) {
         e.gross = static_cast<std::int16_t>(g);
     }
 
+    written = n;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (list.entry[i].net < list.entry[j].net) std::swap(list.entry[i], list.entry[j]);
@@ -710,6 +784,43 @@ int capture_list_build(int side, capture_list_t& list) {
     }
     list.count = static_cast<std::uint8_t>(n);
     if (n == 0) list.entry[0].net = 0;
+    return n;
+}
+
+}  // namespace
+
+int capture_list_build_fresh(int side, capture_list_t& list) {
+    int written = 0;
+    return scan_capture_list(side, list, written);
+}
+
+int capture_list_build(int side, capture_list_t& list) {
+    refresh_cur_pointers();
+    const build_scalars inputs = current_scalars(side_index(side ? sente : gote));
+    for (const kept_build& k : kept_builds) {
+        if (!same_inputs(k, inputs)) continue;
+        capture_context_for(side);
+        std::copy(k.entry, k.entry + k.written, list.entry);
+        if (k.sets_threat_square) threat_square = k.threat_square_after;
+        list.count = k.count;
+        if (k.count == 0) list.entry[0].net = 0;
+        return k.count;
+    }
+    kept_build& k = keep_inputs(inputs);
+    k.valid = false;  // until the scan below has finished
+    // A threat test sets threat_square only when it finds something; a square no test
+    // writes tells whether one did.
+    const int saved_threat_square = threat_square;
+    threat_square = -1;
+    int written = 0;
+    const int n = scan_capture_list(side, list, written);
+    k.sets_threat_square = threat_square != -1;
+    k.threat_square_after = threat_square;
+    if (!k.sets_threat_square) threat_square = saved_threat_square;
+    k.written = static_cast<std::uint8_t>(written);
+    k.count = static_cast<std::uint8_t>(n);
+    std::copy(list.entry, list.entry + written, k.entry);
+    k.valid = true;
     return n;
 }
 

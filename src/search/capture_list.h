@@ -17,6 +17,9 @@ namespace quendo {
 // Fills the list for the attacking side (0x80 or 0) on cur_ply; returns its count (at most
 // 19, where the scan stops).
 int capture_list_build(int side, capture_list_t& list);
+// The same list always scanned afresh: capture_list_build answers a build whose inputs it has
+// seen from the list it kept then (tests compare the two).
+int capture_list_build_fresh(int side, capture_list_t& list);
 
 // The moves the list weighs, before their gains: the attacker's free-map entries that can gain
 // anything, by square in ascending order and in map order on a square, one per piece (a slider

@@ -25,6 +25,7 @@ class node_ply_scope {
   private:
     search_state_guard state_;
     attack_map_set maps_;
+    std::uint64_t map_stamp_;
     pin_list_t pins_[2];
     std::uint8_t tally_[2][16];
     zobrist_words key_;

@@ -2,17 +2,24 @@
 // of gross_gain on crafted positions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis_support.h"
+#include "movegen/material_tests.h"
+#include "plans/plan_list.h"
+#include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/capture_list.h"
 #include "search/engine_flags.h"
+#include "search/node_ply_scope.h"
 #include "search/node_state.h"
 #include "search/promotion_zones.h"
 #include "support/board_text.h"
@@ -220,6 +227,106 @@ TEST(CaptureList, TablePromotionTestFollowsTheRules) {
                     ADD_FAILURE() << "from " << from << " to " << to << " code " << code;
             }
     EXPECT_EQ(mismatches, 0);
+}
+
+bool same_list(const capture_list_t& a, const capture_list_t& b) {
+    if (a.count != b.count || (a.count == 0 && a.entry[0].net != b.entry[0].net)) return false;
+    return std::memcmp(a.entry, b.entry, a.count * sizeof a.entry[0]) == 0;
+}
+
+// A build on inputs seen before copies the list kept then. After a first build, each change
+// below alters one thing the scan reads; the next build must give what a fresh scan gives,
+// threat_square included, whether or not the change alters the list.
+TEST(CaptureList, KeptBuildsAnswerAsAFreshScan) {
+    struct change {
+        const char* name;
+        void (*apply)(int side);
+        bool alters = true;  // it alters the list of some positions
+        int altered = 0;     // positions where it did
+    };
+    // A square holding one of the defender's pieces, 0 when there is none.
+    static const auto defender_piece = [](int side) {
+        for (int s = 11; s <= 99; ++s)
+            if (is_board_square(s) && is_side_piece(cur_board[s], opponent_of(side)) &&
+                !is_king(cur_board[s]))
+                return s;
+        return 0;
+    };
+    change changes[] = {
+        {"nothing", [](int) {}, false},
+        // The maps stay as they are and go stale; the scan reads them as they stand.
+        {"a piece removed, maps not rebuilt",
+         [](int side) {
+             if (const int s = defender_piece(side)) cur_board[s] = empty_code;
+         }},
+        {"a piece removed, maps rebuilt",
+         [](int side) {
+             if (const int s = defender_piece(side)) cur_board[s] = empty_code;
+             build_attack_maps();
+         }},
+        // Inside the scope the list is built from maps of another board, and the scope puts
+        // back the maps it found: a kept list must not take them for the maps of the board.
+        {"maps of another position put back by a node scope",
+         [](int side) {
+             const int s = defender_piece(side);
+             const int code = cur_board[s];
+             node_ply_scope scope;
+             if (s) cur_board[s] = empty_code;
+             build_attack_maps();
+             if (s) cur_board[s] = static_cast<std::uint8_t>(code);
+             capture_list_t other;
+             capture_list_build(side, other);
+         },
+         false},
+        {"an edit of the maps",
+         [](int side) {
+             for (int s = 11; s <= 99; ++s) attack_map.free.cell[s][side_index(side)].count = 0;
+             attack_maps_written();
+         }},
+        {"empty hands", [](int) { std::memset(hand_tally, 0, sizeof hand_tally); }},
+        {"the other value set", [](int) { select_piece_values(1); }},
+        {"the last stage", [](int) { game_stage = 3; }},
+        {"ply 4",
+         [](int) {
+             copy_ply(cur_ply, 4);
+             cur_ply = 4;
+             refresh_cur_pointers();
+         }},
+        {"king danger code 1", [](int side) { king_danger_code[side_index(side)] = 1; }},
+        {"the plan context of the other side", [](int side) { plan_setup_side(side); }},
+    };
+    const std::vector<std::string> corpus = test::read_corpus();
+    ASSERT_GT(corpus.size(), 400u);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < corpus.size(); i += 4) {
+        for (const int side : {sente, gote}) {
+            for (change& c : changes) {
+                set_node(corpus[i], 2, 1);
+                plan_setup_side(opponent_of(side));
+                capture_list_t first;
+                capture_list_build(side, first);
+                c.apply(side);
+                threat_square = 7;
+                capture_list_t kept, fresh;
+                capture_list_build(side, kept);
+                const int kept_square = threat_square;
+                threat_square = 7;
+                capture_list_build_fresh(side, fresh);
+                c.altered += !same_list(first, fresh);
+                if ((!same_list(kept, fresh) || kept_square != threat_square) && ++mismatches <= 5)
+                    ADD_FAILURE() << c.name << ": " << corpus[i] << " side " << side << "\n  kept  "
+                                  << list_text(kept) << "\n  fresh " << list_text(fresh);
+                cur_ply = 0;
+                refresh_cur_pointers();
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // A kept list that ignored one of these inputs would show.
+    for (const change& c : changes)
+        if (c.alters) {
+            EXPECT_GT(c.altered, 0) << c.name;
+        }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "analysis_support.h"
 #include "generator_soak.h"
 #include "movegen/offence.h"
+#include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -561,6 +562,7 @@ TEST(CheckTests, SliderMetByPawn) {
     // An empty attacker list holds stale entries from earlier builds; they are never read.
     set_node({{22, "k"}}, "B", {}, {.depth = 3});
     attack_map.free.cell[55][0].from[0] = 54;
+    attack_maps_written();
     cur_board[54] = gote | kind_pawn;
     EXPECT_EQ(slider_check_met_by_pawn(sente, hand_slot(1, kind_bishop), 55), 0);
     cur_board[54] = empty_code;
