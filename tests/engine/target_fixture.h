@@ -16,6 +16,7 @@
 #include "position/movlist.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
+#include "search/capture_list.h"
 #include "search/engine_flags.h"
 #include "search/node_state.h"
 #include "search/run_time.h"
@@ -56,6 +57,9 @@ inline bool set_target_node(const std::string& sfen, node_setup n = {}) {
     search_depth = n.depth;
     search_width = n.width;
     threat_max = 0;
+    // The hanging pieces are the last node's until the selection lists them again; a think
+    // starts with none, and so does every node set up here.
+    hanging_targets = {};
     cur_movlist().count = 0;
     count_hands();
     build_attack_maps();
