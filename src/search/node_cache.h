@@ -10,14 +10,20 @@
 //   3 opponent plans    the best score of the opponent plan cache once detected (>= 0)
 //   4 king plans        the number of king-position plans cached (>= 0)
 //   5 maps built        the attack maps of the node's ply are current (>= 1)
+//
+// Beside the words, one byte says which quick plan detections the node's leaf decision kept a
+// record of (search/leaf_plan_record.h); reset() leaves it, since a record carries its own
+// inputs and is replayed only when they are unchanged.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace quendo {
 
 struct node_cache_t {
     std::array<int, 6> word{-1, -1, -1, -1, -1, -1};
+    std::uint8_t leaf_plans = 0;
 
     static constexpr int own_captures_word = 0;
     static constexpr int opp_captures_word = 1;
@@ -55,6 +61,10 @@ struct node_cache_t {
 
     bool maps_built() const { return word[maps_word] >= 1; }
     void set_maps_built() { word[maps_word] = 1; }
+
+    // Bit k: the leaf recorded the detection of kind k (leaf_plan_kind) on this node.
+    bool leaf_plan_recorded(std::uint8_t bit) const { return (leaf_plans & bit) != 0; }
+    void set_leaf_plan_recorded(std::uint8_t bit) { leaf_plans |= bit; }
 };
 
 }  // namespace quendo

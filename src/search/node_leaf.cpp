@@ -13,6 +13,7 @@
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "search/capture_list.h"
+#include "search/leaf_plan_record.h"
 #include "search/node_captures.h"
 #include "search/node_search.h"
 #include "search/node_select.h"
@@ -332,7 +333,7 @@ int leaf_decision(node_cache_t& cache, leaf_probe_result& out) {
 
     // 8-9.
     if (captures_decide(side, cache, t)) return leaf_expand;
-    plan_detect_king(0, side);
+    leaf_plan_run_king(side, cache);
     king_plan_cache = plan_list;
     cache.set_king_plan_count(king_plan_cache.count);
     if (king_plan_cache.count >= 1) return leaf_expand;
@@ -344,14 +345,15 @@ int leaf_decision(node_cache_t& cache, leaf_probe_result& out) {
     if (level >= 5 && d <= 5 && king_danger_level(opp) > 1) return leaf_expand;
 
     // 12-13. The quick plan detector, own plans then the opponent's; the caches let the move
-    // selection reuse them when the node expands.
+    // selection reuse them when the node expands, and the records (as for the king plans) let
+    // it replay them once its own node values turn out the same.
     if (d > rule_depth_limit()) return leaf_quiet;
-    plan_detect(side, 1, 0);
+    leaf_plan_run(leaf_plan_kind::own, side, cache);
     plan_cache[0] = plan_list;
     cache.set_own_plans_best(best_plan_score(plan_cache[0]));
     if (cache.own_plans_best() >= t) return leaf_expand;
     if (d > rule_depth_limit() - 1) return leaf_quiet;
-    plan_detect(opp, 1, 1);
+    leaf_plan_run(leaf_plan_kind::opp, side, cache);
     plan_cache[1] = plan_list;
     cache.set_opp_plans_best(best_plan_score(plan_cache[1]));
     return cache.opp_plans_best() >= t ? leaf_expand : leaf_quiet;

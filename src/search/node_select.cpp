@@ -15,6 +15,7 @@
 #include "position/hand_tally.h"
 #include "search/capture_list.h"
 #include "search/history_prune.h"
+#include "search/leaf_plan_record.h"
 
 namespace quendo {
 
@@ -414,7 +415,7 @@ int plan_move_from(int side, int from) {
 
 void add_king_plans(int side, node_cache_t& cache) {
     if (cache.king_plan_count() < 0) {
-        plan_detect_king(0, side);
+        replay_or_run_king(side, cache);
         king_plan_cache = plan_list;
         cache.set_king_plan_count(king_plan_cache.count);
     }
@@ -456,7 +457,7 @@ void add_own_plans(int side, node_cache_t& cache) {
         return;
     }
     if (depth > rule_depth_limit()) return;
-    if (cache.own_plans_best() < 0) plan_detect(side, 1, 0);
+    if (cache.own_plans_best() < 0) replay_or_run(leaf_plan_kind::own, side, cache);
     const plan_list_t plans = cache.own_plans_best() >= 0 ? plan_cache[0] : plan_list;
     refresh_cur_pointers();
     const int enemy_king = cur_piece_list[opponent_king_slot(side)];
@@ -499,7 +500,7 @@ void answer_opponent_plans(int side, node_cache_t& cache) {
     if (cache.opp_plans_best() >= 0) {
         plan_list = plan_cache[1];
     } else {
-        plan_detect(opp, 1, 1);
+        replay_or_run(leaf_plan_kind::opp, side, cache);
         // Only the count is refreshed: the cached entries stay those of the last full detection.
         plan_cache[1].count = plan_list.count;
     }

@@ -94,6 +94,37 @@ TEST(SearchCli, KeptLeafCaptureListsChangeNoSearch) {
     }
 }
 
+// The selection replays the leaf decision's quick plan detections when the node values they
+// read are unchanged. With --verify-leaf-plans every replay is checked against a fresh
+// detection from the same state (the plan list compared whole, its stale tail included, since
+// the plan caches copy it), and the search must print what it prints without the check.
+TEST(SearchCli, ReplayedLeafPlansMatchFreshDetections) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"game.kif", "5"}, {"handicap.kif", "5"}, {"nyugyoku.kif", "5"}, {"game.csa", "5"}};
+    long long replayed = 0;
+    for (const auto& [file, level] : cases) {
+        const std::vector<std::string> args = {
+            "engine",  "search", "--file",         source_dir() + "/tests/data/record/" + file,
+            "--level", level,    "--deterministic"};
+        const CliResult plain = run_cli(args);
+        std::vector<std::string> verify_args = args;
+        verify_args.push_back("--verify-leaf-plans");
+        const CliResult verified = run_cli(verify_args);
+        ASSERT_EQ(plain.status, 0) << file << ": " << plain.err;
+        ASSERT_EQ(verified.status, 0) << file << ": " << verified.err;
+        const std::vector<std::string> lines = lines_of(verified.out);
+        ASSERT_FALSE(lines.empty());
+        const std::string& last = lines.back();
+        ASSERT_EQ(last.rfind("leaf-plans replayed ", 0), 0u) << last;
+        EXPECT_NE(last.find(" mismatches 0"), std::string::npos) << file << ": " << last;
+        replayed += std::stoll(last.substr(std::string("leaf-plans replayed ").size()));
+        EXPECT_EQ(verified.out.substr(0, verified.out.size() - last.size() - 1), plain.out)
+            << file << " at level " << level;
+    }
+    // The records reach nodes whose leaf detections are replayed, or the check proves nothing.
+    EXPECT_GT(replayed, 0);
+}
+
 TEST(SearchCli, WindowAndWidth) {
     // A window around nothing the root can reach: the value stays at or below its alpha.
     const CliResult low = run_cli(

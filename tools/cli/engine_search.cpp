@@ -12,6 +12,7 @@
 #include "position/position_stack.h"
 #include "position/types.h"
 #include "search/engine_flags.h"
+#include "search/leaf_plan_record.h"
 #include "search/node_leaf.h"
 #include "search/node_search.h"
 #include "search/node_search_run.h"
@@ -59,6 +60,8 @@ int run_search(const Args& args) {
             options.deterministic = true;
         } else if (args[i] == "--rebuild-leaf-captures") {
             node_search_keeps_leaf_captures = 0;
+        } else if (args[i] == "--verify-leaf-plans") {
+            leaf_plan_verify = true;
         } else {
             rest.push_back(args[i]);
         }
@@ -104,6 +107,11 @@ int run_search(const Args& args) {
     std::printf("stores node-hash %llu tt %llu\n",
                 static_cast<unsigned long long>(node_search_stats.node_hash_stores),
                 static_cast<unsigned long long>(node_search_stats.tt_stores));
+    if (leaf_plan_verify)
+        std::printf("leaf-plans replayed %llu rerun %llu mismatches %llu\n",
+                    static_cast<unsigned long long>(leaf_plan_stats.replayed),
+                    static_cast<unsigned long long>(leaf_plan_stats.rerun),
+                    static_cast<unsigned long long>(leaf_plan_mismatches));
     return 0;
 }
 
@@ -113,7 +121,7 @@ QUENDO_ENGINE_SUBCOMMAND(
     "search",
     "  engine search [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--stage S]\n"
     "                [--level L] [--depth D] [--window A B] [--deterministic]\n"
-    "                [--rebuild-leaf-captures]\n"
+    "                [--rebuild-leaf-captures] [--verify-leaf-plans]\n"
     "      searches the side's root candidates (the node move selection at ply 0) with the\n"
     "      node search below each, at level L (default 3) with D effective plies at full\n"
     "      selection (default: the level's width), in the window (default: full). Prints\n"
@@ -121,7 +129,10 @@ QUENDO_ENGINE_SUBCOMMAND(
     "      'root N searched M deepest P', 'exit KIND N' per way a node ended, and\n"
     "      'stores node-hash N tt M'. --deterministic: no evaluation noise, every table\n"
     "      cleared first. --rebuild-leaf-captures: a node's evaluation builds the capture\n"
-    "      lists again instead of taking the leaf decision's (the output must not change)",
+    "      lists again instead of taking the leaf decision's (the output must not change).\n"
+    "      --verify-leaf-plans: each plan detection the selection replays from its leaf\n"
+    "      decision's record is also run afresh, and a last line says\n"
+    "      'leaf-plans replayed N rerun M mismatches K' (K must be 0)",
     run_search);
 
 }  // namespace quendo::cli
