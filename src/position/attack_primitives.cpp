@@ -223,6 +223,26 @@ int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uin
     return n;
 }
 
+// The piece in `slot` of the list when it is one of the side's and reaches t, else 0. The tests
+// are folded into one mask (a slot off the board reads index 0 and is masked out) so that the
+// slot walks have a single, mostly untaken branch instead of three that go either way.
+inline int slot_reaching(const std::uint8_t* board, const std::uint8_t* list, int slot, int t,
+                         const std::uint16_t* may_reach, const std::uint16_t* own_kind) {
+    const int a = list[slot];
+    const unsigned on_board = board_square_masks.mask[a];
+    const int square = a & static_cast<int>(on_board);
+    const int code = board[square];
+    if ((may_reach[-square] & own_kind[code] & on_board) == 0) return 0;
+    return code_reaches(board, code, a, t) ? a : 0;
+}
+
+// The side's king (side given as sente or gote), when it stands next to t and reaches it.
+inline bool king_reaches(const std::uint8_t* board, const std::uint8_t* list, int t, int side) {
+    const int king = list[king_slot(side)];
+    return is_board_square(king) && king != t && is_side_piece(board[king], side) &&
+           distance_table[king][t] == 1 && code_reaches(board, board[king], king, t);
+}
+
 }  // namespace
 
 // The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
@@ -286,24 +306,14 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
     // The kinds that may reach t from each square; a square and itself reaches nothing.
     const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
     const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
-    // Most slots hold no piece of the side that could reach t at all. The tests are folded into
-    // one mask (a slot off the board reads index 0 and is masked out) so that the loop has a
-    // single, mostly untaken branch instead of three that go either way.
+    // Most slots hold no piece of the side that could reach t at all.
     for (int slot = 1; slot <= 38; ++slot) {
-        const int a = list[slot];
-        const unsigned on_board = board_square_masks.mask[a];
-        const int square = a & static_cast<int>(on_board);
-        const int code = board[square];
-        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
-        if (code_reaches(board, code, a, t)) {
+        if (const int a = slot_reaching(board, list, slot, t, may_reach, own_kind)) {
             out.push(a);
             if (out.count >= limit) return out.count;
         }
     }
-    const int king = list[king_slot(side)];
-    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
-        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
-        out.push(king);
+    if (king_reaches(board, list, t, side)) out.push(list[king_slot(side)]);
     return out.count;
 }
 
@@ -313,22 +323,11 @@ int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int t,
     side = side ? sente : gote;
     const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
     const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
-    // The same folded test as attackers_of_on.
-    while (slot < 38) {
-        const int a = list[++slot];
-        const unsigned on_board = board_square_masks.mask[a];
-        const int square = a & static_cast<int>(on_board);
-        const int code = board[square];
-        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
-        if (code_reaches(board, code, a, t)) return a;
-    }
+    while (slot < 38)
+        if (const int a = slot_reaching(board, list, ++slot, t, may_reach, own_kind)) return a;
     if (slot != 38) return 0;
     slot = 39;
-    const int king = list[king_slot(side)];
-    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
-        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
-        return king;
-    return 0;
+    return king_reaches(board, list, t, side) ? list[king_slot(side)] : 0;
 }
 
 namespace {
@@ -355,18 +354,10 @@ std::uint64_t attacker_slots_by_list(const std::uint8_t* board, const std::uint8
     const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
     const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
     std::uint64_t set = 0;
-    for (int slot = 1; slot <= 38; ++slot) {
-        const int a = list[slot];
-        const unsigned on_board = board_square_masks.mask[a];
-        const int square = a & static_cast<int>(on_board);
-        const int code = board[square];
-        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
-        if (code_reaches(board, code, a, t)) set |= std::uint64_t{1} << slot;
-    }
-    const int king = list[king_slot(side)];
-    if (is_board_square(king) && king != t && is_side_piece(board[king], side) &&
-        distance_table[king][t] == 1 && code_reaches(board, board[king], king, t))
-        set |= std::uint64_t{1} << king_slot(side);
+    for (int slot = 1; slot <= 38; ++slot)
+        if (slot_reaching(board, list, slot, t, may_reach, own_kind))
+            set |= std::uint64_t{1} << slot;
+    if (king_reaches(board, list, t, side)) set |= std::uint64_t{1} << king_slot(side);
     return set;
 }
 
