@@ -55,8 +55,6 @@ TEST(EvalKingZoneHelpers, GuardCountWeighsBorderOnceAndInsideTwice) {
     EXPECT_EQ(king_guard_count(gote, 0), 0);
 }
 
-// The guard count reads a table of board bytes; the plain tests of each byte must agree with
-// it for every box on the corpus boards.
 // Compares a king-box count with its plain reading for every king square and both sides over
 // the corpus positions.
 template <class Plain>
@@ -79,23 +77,33 @@ void expect_box_counts_match(int (*count)(int, int), const Plain& plain) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Sums weigh(code, file offset, rank offset) over side c's pieces in the box of three squares
+// each way round k, clipped to the board.
+template <class Weigh>
+int box_sum(int c, int k, const Weigh& weigh) {
+    const int kf = file_of(k), kr = rank_of(k);
+    int n = 0;
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
+        for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
+            const int code = cur_board[make_square(f, r)];
+            if (is_piece(code) && owner_of(code) == c) n += weigh(code, f - kf, r - kr);
+        }
+    return n;
+}
+
+// The guard count reads a table of board bytes; the plain tests of each byte must agree with
+// it for every box on the corpus boards.
 TEST(EvalKingZoneHelpers, GuardCountTableFollowsThePieceTests) {
     const auto plain = [](int c, int k) {
         if (k == 11) k = 21;
         if (k == 91) k = 81;
         if (k == 19) k = 29;
         if (k == 99) k = 89;
-        const int kf = file_of(k), kr = rank_of(k);
-        int n = 0;
-        for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
-            for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
-                const int code = cur_board[make_square(f, r)];
-                if (!is_piece(code) || owner_of(code) != c) continue;
-                const int kind = kind_of(code);
-                if (kind != kind_gold && kind != kind_silver && !is_promoted(code)) continue;
-                n += std::abs(f - kf) == 3 || std::abs(r - kr) == 3 ? 1 : 2;
-            }
-        return n;
+        return box_sum(c, k, [](int code, int df, int dr) {
+            const int kind = kind_of(code);
+            if (kind != kind_gold && kind != kind_silver && !is_promoted(code)) return 0;
+            return std::abs(df) == 3 || std::abs(dr) == 3 ? 1 : 2;
+        });
     };
     expect_box_counts_match(king_guard_count, plain);
     EXPECT_EQ(king_guard_count(1, 55), 0);  // not a side code: no piece is its own
@@ -136,34 +144,20 @@ TEST(EvalKingZoneHelpers, AttackCountTablesFollowThePieceTests) {
         if (k == 91) k = 82;
         if (k == 19) k = 28;
         if (k == 99) k = 88;
-        const int kf = file_of(k), kr = rank_of(k);
-        int n = 0;
-        for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f)
-            for (int r = std::max(1, kr - 3); r <= std::min(9, kr + 3); ++r) {
-                const int code = cur_board[make_square(f, r)];
-                if (!is_piece(code) || owner_of(code) != c) continue;
-                const int kind = kind_of(code), base = unpromoted_kind(code);
-                const bool border_file = std::abs(f - kf) == 3;
-                const bool border_rank = std::abs(r - kr) == 3;
-                if (base == kind_bishop || base == kind_rook) {
-                    if (border_file || border_rank)
-                        n += !at_corner ? 3 : border_file ? 2 : 1;
-                    else
-                        n += kind == kind_bishop ? 3 : 4;
-                    continue;
-                }
-                if (!is_promoted(code) && kind <= kind_knight) continue;
-                if (border_file) {
-                    ++n;
-                    continue;
-                }
-                const int toward_camp = c == sente ? r - kr : kr - r;
-                if (toward_camp >= 0)
-                    n += toward_camp <= 2 ? (kind == kind_tokin ? 3 : 2) : 1;
-                else
-                    n += toward_camp >= -2 ? 1 : 0;
+        return box_sum(c, k, [c, at_corner](int code, int df, int dr) {
+            const int kind = kind_of(code), base = unpromoted_kind(code);
+            const bool border_file = std::abs(df) == 3;
+            const bool border_rank = std::abs(dr) == 3;
+            if (base == kind_bishop || base == kind_rook) {
+                if (border_file || border_rank) return !at_corner ? 3 : border_file ? 2 : 1;
+                return kind == kind_bishop ? 3 : 4;
             }
-        return n;
+            if (!is_promoted(code) && kind <= kind_knight) return 0;
+            if (border_file) return 1;
+            const int toward_camp = c == sente ? dr : -dr;
+            if (toward_camp >= 0) return toward_camp <= 2 ? (kind == kind_tokin ? 3 : 2) : 1;
+            return toward_camp >= -2 ? 1 : 0;
+        });
     };
     expect_box_counts_match(king_attack_count, plain);
     EXPECT_EQ(king_attack_count(1, 55), 0);  // not a side code: no piece is its own
