@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "movegen/material_tests.h"
@@ -305,6 +306,18 @@ int Generator::move_score(int from, int d, int m) const {
     return captured + 50 - m;
 }
 
+// One bit for each byte of the word that is not 0, byte i giving bit i: the top bit of each
+// byte is set when any of its bits is, and a multiply gathers the eight top bits into the
+// word's top byte (the partial products land on distinct bits, so nothing carries into it).
+constexpr std::uint64_t nonzero_bytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t tops = (((x & low7) + low7) | x) & ~low7;
+    return (tops >> 7) * 0x0102040810204080ull >> 56;
+}
+static_assert(nonzero_bytes(0) == 0 && nonzero_bytes(0x8000000000000001ull) == 0x81 &&
+              nonzero_bytes(0x0102040810204080ull) == 0xFF &&
+              nonzero_bytes(0x0000FF0000400000ull) == 0x24);
+
 bool Generator::board_moves() {
     const std::uint8_t* list = cur_piece_list;
     const std::uint8_t* near = near_table.near[c_.si][c_.target];
@@ -314,16 +327,23 @@ bool Generator::board_moves() {
     // the board and on the target, the second for anything but the side's piece. A list byte
     // past the board reads its class from some index below 128, which the 0 of its nearness
     // makes harmless.
-    const auto asked = [&](int from, const std::uint8_t* cls) -> std::uint64_t {
-        return (near[from] & cls[board_[from & 0x7F]]) != 0;
+    const auto asked_bits = [&](int from, const std::uint8_t* cls) -> std::uint8_t {
+        return near[from] & cls[board_[from & 0x7F]];
     };
-    // Which slots to ask is gathered first without a branch, one bit a slot, and the asked
+    // Which slots to ask is gathered first without a branch, one byte a slot, and the asked
     // slots are then taken in slot order: whether a slot is asked cannot be guessed ahead, and
-    // nothing the walks do changes the board or the piece list.
+    // nothing the walks do changes the board or the piece list. The bytes become one bit a
+    // slot eight at a time, which costs less than a test, shift and merge for each slot.
+    std::uint8_t asked[48] = {};
+    for (int slot = 1; slot <= 34; ++slot) asked[slot] = asked_bits(list[slot], classes);
+    for (int slot = 35; slot <= 38; ++slot) asked[slot] = asked_bits(list[slot], majors);
+    for (int slot = 39; slot <= 40; ++slot) asked[slot] = asked_bits(list[slot], classes);
     std::uint64_t slots = 0;
-    for (int slot = 1; slot <= 34; ++slot) slots |= asked(list[slot], classes) << slot;
-    for (int slot = 35; slot <= 38; ++slot) slots |= asked(list[slot], majors) << slot;
-    for (int slot = 39; slot <= 40; ++slot) slots |= asked(list[slot], classes) << slot;
+    for (int i = 0; i < 48; i += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, asked + i, sizeof bytes);
+        slots |= nonzero_bytes(bytes) << i;
+    }
     for (; slots != 0; slots &= slots - 1)
         if (!piece_moves(list[std::countr_zero(slots)])) return false;
     return true;
