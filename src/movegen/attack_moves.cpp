@@ -189,6 +189,63 @@ const reach_table reaches = [] {
     return t;
 }();
 
+// Where a square lies from a target, as one byte: the step from the target to the square when
+// it is a unit step of a line or a knight jump, modulo 64 (the twelve steps fall on distinct
+// entries), plus 64 when the square is not next to the target; 36 for every other square (off
+// the lines and jumps, the target itself, walls and anything off the board).
+// aim_cells.of[target][square], rows of 128.
+constexpr int off_lines = 36;
+constexpr int far_cell = 64;
+struct aim_cell_table {
+    std::uint8_t of[100][128] = {};
+};
+const aim_cell_table aim_cells = [] {
+    aim_cell_table t;
+    for (int a = 0; a < 100; ++a)
+        for (int b = 0; b < 128; ++b) {
+            std::uint8_t& cell = t.of[a][b];
+            cell = off_lines;
+            if (!is_board_square(a) || b >= 100 || !is_board_square(b) || a == b) continue;
+            const int fd = b / 10 - a / 10, rd = b % 10 - a % 10;
+            const int afd = fd < 0 ? -fd : fd, ard = rd < 0 ? -rd : rd;
+            const bool jump = afd == 1 && ard == 2;
+            if (!jump && fd != 0 && rd != 0 && afd != ard) continue;
+            const int step = jump ? b - a : 10 * ((fd > 0) - (fd < 0)) + ((rd > 0) - (rd < 0));
+            cell = static_cast<std::uint8_t>((step & 63) | (afd > 1 || ard > 1 ? far_cell : 0));
+        }
+    return t;
+}();
+// By side, kind and a square's aim cell: whether the side's piece of that kind or its promoted
+// kind, standing on the square, could attack the target on an open board (by one of its steps
+// from a neighbouring square or by a knight jump, or along one of its sliding steps from
+// further). It only sifts out squares from which a move adds nothing; the move's own tests
+// still decide.
+struct piece_aim_table {
+    std::uint8_t of[2][16][128] = {};
+};
+const piece_aim_table piece_aims = [] {
+    piece_aim_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 1; kind < 16; ++kind) {
+            const int code = make_piece(side_of_index(index), kind);
+            if (!is_piece(code)) continue;
+            // The line from the square to the target is the negated step towards it.
+            const auto how = [&](int step) {
+                int bits = reaches.how[code][-step + reach_span];
+                if (can_promote_kind(kind))
+                    bits |= reaches.how[promote_code(code)][-step + reach_span];
+                return bits;
+            };
+            for (const int step : {1, -1, 9, -9, 10, -10, 11, -11}) {
+                t.of[index][kind][step & 63] = (how(step) & (has_step | slides_step)) != 0;
+                t.of[index][kind][(step & 63) | far_cell] = (how(step) & slides_step) != 0;
+            }
+            for (const int jump : {8, -8, 12, -12})
+                t.of[index][kind][(jump & 63) | far_cell] = (how(jump) & has_step) != 0;
+        }
+    return t;
+}();
+
 // The generator's context, set at the start of every call.
 struct attack_context {
     int target;
@@ -208,8 +265,7 @@ class Generator {
           board_(cur_board),
           full_(attack_map.full),
           free_(attack_map.free),
-          toward_(step_table[c.target]),
-          distance_(distance_table[c.target]) {}
+          toward_(step_table[c.target]) {}
 
     // Each step returns false once the list is full: generation ends there.
     bool board_moves();
@@ -224,8 +280,8 @@ class Generator {
     int move_score(int from, int d, int mover_value) const;
     // One move of the piece on `from` to d: appends it (promoted first) when the piece
     // there attacks the target; false once the list is full. The walks that call it have
-    // already left out every d off the target's lines and knight jumps, and for a piece that
-    // moves one square at a time every d not next to the target.
+    // already left out every d from which neither the piece nor its promoted kind could
+    // attack the target on an open board.
     bool move_to(int from, int code, int kind, int d, int mover_value);
     int drop_score(int kind, int v) const;
     bool line_test(int kind, int a1) const;
@@ -238,12 +294,9 @@ class Generator {
     std::uint8_t* board_;
     const attack_table& full_;
     const attack_table& free_;
-    // The target's rows of the step and distance tables. Both tables are symmetric in what
-    // these reads ask (the distance, whether two squares share a line or a knight jump) and the
-    // step from a square to the target is the negated step from the target to it, so one row
-    // serves every square the walks meet.
+    // The target's row of the step table. The step from a square to the target is the negated
+    // step from the target to it, so one row serves every square asked about.
     const std::int8_t* toward_;
-    const std::uint8_t* distance_;
 };
 
 // Whether the piece code standing on the board square attacks the target, as code_attacks_on
@@ -370,13 +423,6 @@ constexpr bool steps_only(int kind) {
                                  1u << kind_horse | 1u << kind_dragon;
     return (sliders >> kind & 1) == 0;
 }
-// Kinds that move one square at a time and so attack the target only from a neighbouring
-// square: pawns, silvers, golds, kings and the promoted minor pieces (not knights).
-constexpr bool moves_one_square(int kind) {
-    constexpr unsigned kinds = 1u << kind_pawn | 1u << kind_silver | 1u << kind_gold |
-                               1u << kind_king | 0x3E00u;  // kinds 9 to 13
-    return (kinds >> kind & 1) != 0;
-}
 
 bool Generator::piece_moves(int from) {
     const int code = board_[from];
@@ -385,19 +431,18 @@ bool Generator::piece_moves(int from) {
     const int kind = kind_of(code);
     const int mover_value = V(unpromoted_kind(code));
     const std::uint8_t* meets = walk_meets.of[c_.si];
+    const std::uint8_t* aims = piece_aims.of[c_.si][kind];
+    const std::uint8_t* cells = aim_cells.of[c_.target];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
     if (steps_only(kind)) {
-        // Most steps of a stepping piece land where it could not attack the target (off its
-        // lines, or too far for a one-step piece) or on an own piece. Those are sifted out for
-        // all eight entries at once without a branch (an entry past the count reads square 0,
-        // a valid index, and its bit is dropped); the steps left are taken in step order.
-        const int reach = moves_one_square(kind) ? 1 : 127;
+        // Most steps of a stepping piece land where it could not attack the target or on an
+        // own piece. Those are sifted out for all eight entries at once without a branch (an
+        // entry past the count reads square 0, a valid index, and its bit is dropped); the
+        // steps left are taken in step order.
         unsigned steps = 0;
         for (int i = 0; i < 8; ++i) {
             const int d = walk.first[i];
-            const unsigned may = (meets[board_[d]] != meets_stop) & (toward_[d] != no_step) &
-                                 (distance_[d] <= reach);
-            steps |= may << i;
+            steps |= static_cast<unsigned>((meets[board_[d]] != meets_stop) & aims[cells[d]]) << i;
         }
         steps &= (1u << walk.count) - 1;
         for (; steps != 0; steps &= steps - 1)
@@ -405,20 +450,19 @@ bool Generator::piece_moves(int from) {
                 return false;
         return true;
     }
-    // The piece's moves in step order, each ray up to the first piece. A ray's squares off
-    // the target's lines are marked out as the ray is walked, one bit a square (ray i owns
-    // bits 8i to 8i + 7: no ray has more than eight squares), and the squares left on all the
-    // rays are then weighed in one pass, ray by ray and nearest first: a pass per ray would
-    // take a branch that cannot be guessed on whether the ray has any square left. A single
-    // step of a horse or dragon is marked the same way as a ray of one square.
+    // The piece's moves in step order, each ray up to the first piece. A ray's squares from
+    // which the piece could not attack the target are marked out as the ray is walked, one bit a
+    // square (ray i owns bits 8i to 8i + 7: no ray has more than eight squares), and the squares
+    // left on all the rays are then weighed in one pass, ray by ray and nearest first: a pass per
+    // ray would take a branch that cannot be guessed on whether the ray has any square left. A
+    // single step of a horse or dragon is marked the same way as a ray of one square.
     std::uint64_t on_lines = 0;
     for (int i = 0; i < walk.count; ++i) {
         const int slide = walk.slide[i];
         int d = walk.first[i];
         for (int bit = 8 * i;; ++bit, d += slide) {
             const int met = meets[board_[d]];
-            on_lines |= static_cast<std::uint64_t>((met != meets_stop) & (toward_[d] != no_step))
-                        << bit;
+            on_lines |= static_cast<std::uint64_t>((met != meets_stop) & aims[cells[d]]) << bit;
             if (met != meets_empty || slide == 0) break;
         }
     }

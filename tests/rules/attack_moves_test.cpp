@@ -153,8 +153,9 @@ TEST_F(AttackMoves, AppendLimitsAndScores) {
     EXPECT_EQ(attack_move_list.count, attack_move_capacity);
 }
 
-// The generator reads every square's distance and line to the target from the target's own
-// rows of the two tables, which is only right while they answer the same both ways round.
+// The generator reads every square's line to the target from the target's own row of the step
+// table, which is only right while it answers the same both ways round; the distance table is
+// held to the same.
 TEST_F(AttackMoves, TargetRowsOfTheStepAndDistanceTablesServeEverySquare) {
     for (int a = 0; a < 100; ++a)
         for (int b = 0; b < 100; ++b) {
