@@ -215,11 +215,12 @@ const aim_cell_table aim_cells = [] {
         }
     return t;
 }();
-// By side, kind and a square's aim cell: whether the side's piece of that kind or its promoted
-// kind, standing on the square, could attack the target on an open board (by one of its steps
-// from a neighbouring square or by a knight jump, or along one of its sliding steps from
-// further). It only sifts out squares from which a move adds nothing; the move's own tests
-// still decide.
+// By side, kind and a square's aim cell: bit 0 when the side's piece of that kind or its
+// promoted kind, standing on the square, could attack the target on an open board (by one of
+// its steps from a neighbouring square or by a knight jump, or along one of its sliding steps
+// from further), bit 1 when the piece itself could. It only sifts out squares from which a
+// move adds nothing, or a piece that cannot already attack the target; the exact tests still
+// decide. The value is 0, 1 or 3, so a walk's 0-or-1 test anded with it gives 0 or 1.
 struct piece_aim_table {
     std::uint8_t of[2][16][128] = {};
 };
@@ -230,18 +231,20 @@ const piece_aim_table piece_aims = [] {
             const int code = make_piece(side_of_index(index), kind);
             if (!is_piece(code)) continue;
             // The line from the square to the target is the negated step towards it.
-            const auto how = [&](int step) {
-                int bits = reaches.how[code][-step + reach_span];
-                if (can_promote_kind(kind))
-                    bits |= reaches.how[promote_code(code)][-step + reach_span];
-                return bits;
+            const auto how = [&](int step, int bits) {
+                const int own = reaches.how[code][-step + reach_span] & bits;
+                const int promoted = can_promote_kind(kind)
+                                         ? reaches.how[promote_code(code)][-step + reach_span]
+                                         : 0;
+                return static_cast<std::uint8_t>(((own | (promoted & bits)) != 0) | (own != 0)
+                                                                                        << 1);
             };
             for (const int step : {1, -1, 9, -9, 10, -10, 11, -11}) {
-                t.of[index][kind][step & 63] = (how(step) & (has_step | slides_step)) != 0;
-                t.of[index][kind][(step & 63) | far_cell] = (how(step) & slides_step) != 0;
+                t.of[index][kind][step & 63] = how(step, has_step | slides_step);
+                t.of[index][kind][(step & 63) | far_cell] = how(step, slides_step);
             }
             for (const int jump : {8, -8, 12, -12})
-                t.of[index][kind][(jump & 63) | far_cell] = (how(jump) & has_step) != 0;
+                t.of[index][kind][(jump & 63) | far_cell] = how(jump, has_step);
         }
     return t;
 }();
@@ -426,13 +429,14 @@ constexpr bool steps_only(int kind) {
 
 bool Generator::piece_moves(int from) {
     const int code = board_[from];
-    // A piece that already attacks the target adds nothing.
-    if (attacks_target(code, from)) return true;
     const int kind = kind_of(code);
-    const int mover_value = V(unpromoted_kind(code));
-    const std::uint8_t* meets = walk_meets.of[c_.si];
     const std::uint8_t* aims = piece_aims.of[c_.si][kind];
     const std::uint8_t* cells = aim_cells.of[c_.target];
+    // A piece that already attacks the target adds nothing. Most pieces asked stand where
+    // they could not, which one table read tells.
+    if ((aims[cells[from]] & 2) != 0 && attacks_target(code, from)) return true;
+    const int mover_value = V(unpromoted_kind(code));
+    const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
     if (steps_only(kind)) {
         // Most steps of a stepping piece land where it could not attack the target or on an
