@@ -218,9 +218,9 @@ const aim_cell_table aim_cells = [] {
 // By side, kind and a square's aim cell: bit 0 when the side's piece of that kind or its
 // promoted kind, standing on the square, could attack the target on an open board (by one of
 // its steps from a neighbouring square or by a knight jump, or along one of its sliding steps
-// from further), bit 1 when the piece itself could. It only sifts out squares from which a
-// move adds nothing, or a piece that cannot already attack the target; the exact tests still
-// decide. The value is 0, 1 or 3, so a walk's 0-or-1 test anded with it gives 0 or 1.
+// from further), bit 1 when the piece itself could, bit 2 when its promoted kind could. It
+// only sifts out squares from which a move adds nothing, or a piece that cannot already attack
+// the target; the exact tests still decide. A walk's 0-or-1 test anded with it reads bit 0.
 struct piece_aim_table {
     std::uint8_t of[2][16][128] = {};
 };
@@ -236,8 +236,8 @@ const piece_aim_table piece_aims = [] {
                 const int promoted = can_promote_kind(kind)
                                          ? reaches.how[promote_code(code)][-step + reach_span]
                                          : 0;
-                return static_cast<std::uint8_t>(((own | (promoted & bits)) != 0) | (own != 0)
-                                                                                        << 1);
+                return static_cast<std::uint8_t>(((own | (promoted & bits)) != 0) |
+                                                 (own != 0) << 1 | ((promoted & bits) != 0) << 2);
             };
             for (const int step : {1, -1, 9, -9, 10, -10, 11, -11}) {
                 t.of[index][kind][step & 63] = how(step, has_step | slides_step);
@@ -284,8 +284,8 @@ class Generator {
     // One move of the piece on `from` to d: appends it (promoted first) when the piece
     // there attacks the target; false once the list is full. The walks that call it have
     // already left out every d from which neither the piece nor its promoted kind could
-    // attack the target on an open board.
-    bool move_to(int from, int code, int kind, int d, int mover_value);
+    // attack the target on an open board; aim is d's entry of the piece's aim table.
+    bool move_to(int from, int code, int kind, int d, int mover_value, int aim);
     int drop_score(int kind, int v) const;
     bool line_test(int kind, int a1) const;
     bool attacks_target(int code, int square) const;
@@ -405,20 +405,6 @@ bool Generator::board_moves() {
     return true;
 }
 
-// By kind, the target's lines (bit 0 its file, 1 its rank, 2 and 3 its diagonals) that an
-// unpromoted move must end on, for the kinds that attack along lines only; 0 for the others.
-struct line_kind_table {
-    std::uint8_t of[16] = {};
-};
-constexpr line_kind_table line_kinds = [] {
-    line_kind_table t;
-    t.of[kind_pawn] = 1;
-    t.of[kind_lance] = 1;
-    t.of[kind_rook] = 3;
-    t.of[kind_bishop] = 12;
-    return t;
-}();
-
 // Kinds whose every move is a single step (none slides): pawns, knights, silvers, golds,
 // kings and the promoted minor pieces.
 constexpr bool steps_only(int kind) {
@@ -449,9 +435,10 @@ bool Generator::piece_moves(int from) {
             steps |= static_cast<unsigned>((meets[board_[d]] != meets_stop) & aims[cells[d]]) << i;
         }
         steps &= (1u << walk.count) - 1;
-        for (; steps != 0; steps &= steps - 1)
-            if (!move_to(from, code, kind, walk.first[std::countr_zero(steps)], mover_value))
-                return false;
+        for (; steps != 0; steps &= steps - 1) {
+            const int d = walk.first[std::countr_zero(steps)];
+            if (!move_to(from, code, kind, d, mover_value, aims[cells[d]])) return false;
+        }
         return true;
     }
     // The piece's moves in step order, each ray up to the first piece. A ray's squares from
@@ -473,30 +460,22 @@ bool Generator::piece_moves(int from) {
     for (; on_lines != 0; on_lines &= on_lines - 1) {
         const int bit = std::countr_zero(on_lines);
         const int i = bit >> 3;
-        if (!move_to(from, code, kind, walk.first[i] + walk.slide[i] * (bit & 7), mover_value))
-            return false;
+        const int d = walk.first[i] + walk.slide[i] * (bit & 7);
+        if (!move_to(from, code, kind, d, mover_value, aims[cells[d]])) return false;
     }
     return true;
 }
 
-bool Generator::move_to(int from, int code, int kind, int d, int mover_value) {
+bool Generator::move_to(int from, int code, int kind, int d, int mover_value, int aim) {
     if (kind == kind_king && full_.count(d, c_.oi) != 0) return true;
     const int status = promotion_status_nodrop(from, d, code);
-    if (status == promo_never) {
-        // Which of the target's lines d lies on (file, rank, the two diagonals), against the
-        // lines an unpromoted pawn, lance, rook or bishop attacks along; other kinds pass.
-        const int file = file_table[d], rank = rank_table[d];
-        const unsigned lines = static_cast<unsigned>(file == c_.file) |
-                               static_cast<unsigned>(rank == c_.rank) << 1 |
-                               static_cast<unsigned>(file - rank == c_.file - c_.rank) << 2 |
-                               static_cast<unsigned>(file + rank == c_.file + c_.rank) << 3;
-        const unsigned needed = line_kinds.of[kind];
-        if (needed != 0 && (lines & needed) == 0) return true;
-    }
     int score = -1000;
     for (int promoted = 1; promoted >= 0; --promoted) {
         if (promoted && status == promo_never) continue;
         if (!promoted && status == promo_must) continue;
+        // The aim says whether the piece placed could reach the target from d on an open
+        // board; only then is the way to it walked.
+        if ((aim & (promoted ? 4 : 2)) == 0) continue;
         const int placed = promoted ? promote_code(code) : code;
         // The walk from d never reads d itself, so the piece need not be put there.
         if (!attacks_target(placed, d)) continue;
