@@ -189,13 +189,14 @@ const reach_table reaches = [] {
     return t;
 }();
 
-// Where a square lies from a target, as one byte: the step from the target to the square when
-// it is a unit step of a line or a knight jump, modulo 64 (the twelve steps fall on distinct
-// entries), plus 64 when the square is not next to the target; 36 for every other square (off
-// the lines and jumps, the target itself, walls and anything off the board).
-// aim_cells.of[target][square], rows of 128.
-constexpr int off_lines = 36;
-constexpr int far_cell = 64;
+// Where a square lies from a target, as one small number: for a unit step of a line from the
+// target to the square, the step's place in aim_steps (8 more when the square is not next to
+// the target); for a knight jump, 16 plus its place in aim_jumps; off_lines for every other
+// square (the target itself, walls and anything off the board). aim_cells.of[target][square],
+// rows of 128; the cells index rows of 32 bytes, so a kind's row is one cache line.
+constexpr int aim_steps[8] = {1, -1, 9, -9, 10, -10, 11, -11};
+constexpr int aim_jumps[4] = {8, -8, 12, -12};
+constexpr int far_cell = 8, jump_cell = 16, off_lines = 20, aim_cell_count = 32;
 struct aim_cell_table {
     std::uint8_t of[100][128] = {};
 };
@@ -208,10 +209,16 @@ const aim_cell_table aim_cells = [] {
             if (!is_board_square(a) || b >= 100 || !is_board_square(b) || a == b) continue;
             const int fd = b / 10 - a / 10, rd = b % 10 - a % 10;
             const int afd = fd < 0 ? -fd : fd, ard = rd < 0 ? -rd : rd;
-            const bool jump = afd == 1 && ard == 2;
-            if (!jump && fd != 0 && rd != 0 && afd != ard) continue;
-            const int step = jump ? b - a : 10 * ((fd > 0) - (fd < 0)) + ((rd > 0) - (rd < 0));
-            cell = static_cast<std::uint8_t>((step & 63) | (afd > 1 || ard > 1 ? far_cell : 0));
+            if (afd == 1 && ard == 2) {
+                for (int j = 0; j < 4; ++j)
+                    if (aim_jumps[j] == b - a) cell = static_cast<std::uint8_t>(jump_cell + j);
+                continue;
+            }
+            if (fd != 0 && rd != 0 && afd != ard) continue;
+            const int step = 10 * ((fd > 0) - (fd < 0)) + ((rd > 0) - (rd < 0));
+            for (int i = 0; i < 8; ++i)
+                if (aim_steps[i] == step)
+                    cell = static_cast<std::uint8_t>(i + (afd > 1 || ard > 1 ? far_cell : 0));
         }
     return t;
 }();
@@ -221,8 +228,8 @@ const aim_cell_table aim_cells = [] {
 // from further), bit 1 when the piece itself could, bit 2 when its promoted kind could. It
 // only sifts out squares from which a move adds nothing, or a piece that cannot already attack
 // the target; the exact tests still decide. A walk's 0-or-1 test anded with it reads bit 0.
-struct piece_aim_table {
-    std::uint8_t of[2][16][128] = {};
+struct alignas(64) piece_aim_table {
+    std::uint8_t of[2][16][aim_cell_count] = {};
 };
 const piece_aim_table piece_aims = [] {
     piece_aim_table t;
@@ -239,12 +246,12 @@ const piece_aim_table piece_aims = [] {
                 return static_cast<std::uint8_t>(((own | (promoted & bits)) != 0) |
                                                  (own != 0) << 1 | ((promoted & bits) != 0) << 2);
             };
-            for (const int step : {1, -1, 9, -9, 10, -10, 11, -11}) {
-                t.of[index][kind][step & 63] = how(step, has_step | slides_step);
-                t.of[index][kind][(step & 63) | far_cell] = how(step, slides_step);
+            for (int i = 0; i < 8; ++i) {
+                t.of[index][kind][i] = how(aim_steps[i], has_step | slides_step);
+                t.of[index][kind][i + far_cell] = how(aim_steps[i], slides_step);
             }
-            for (const int jump : {8, -8, 12, -12})
-                t.of[index][kind][(jump & 63) | far_cell] = how(jump, has_step);
+            for (int j = 0; j < 4; ++j)
+                t.of[index][kind][jump_cell + j] = how(aim_jumps[j], has_step);
         }
     return t;
 }();
