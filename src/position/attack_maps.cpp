@@ -417,7 +417,7 @@ const line_bit_table line_bits = [] {
 }();
 
 // The piece list slots of the pieces that can pin: lances (slots 19-22), bishops (35-36) and
-// rooks (37-38), promoted or not; the other kinds never move along a line and keep to their
+// rooks (37-38), promoted or not; the other kinds never slide, and every kind keeps to its
 // own slots.
 inline constexpr int pinner_slots[8] = {19, 20, 21, 22, 35, 36, 37, 38};
 
