@@ -403,16 +403,20 @@ void scan_pin_lines(const std::uint8_t* board, const std::uint16_t* role, int ki
     }
 }
 
-// By the unit step from the king towards a square (step_table's byte), the bit of that line
-// in king_scan_steps; 0 for a knight's jump or no shared line.
+// By the offset of a square from the king (-99..99, index offset + 99), the bits of the lines
+// of king_scan_steps that pass through it when the board's edges are ignored: one to eight
+// steps along a line. A piece on a line from the king always has its line's bit here; an
+// offset that wraps round an edge may have a bit too, which only adds a line to walk. The
+// table is 199 bytes, where the step table's row would be 128 scattered over 12.8 KB.
 struct line_bit_table {
-    std::uint8_t bit[256] = {};
+    std::uint8_t bits[199] = {};
 };
 // Filled at start-up from king_scan_steps, which is constant-initialized.
 const line_bit_table line_bits = [] {
     line_bit_table t;
     for (int i = 0; i < 8; ++i)
-        t.bit[static_cast<std::uint8_t>(king_scan_steps[i])] = static_cast<std::uint8_t>(1 << i);
+        for (int k = 1; k <= 8; ++k)
+            t.bits[k * king_scan_steps[i] + 99] |= static_cast<std::uint8_t>(1 << i);
     return t;
 }();
 
@@ -448,12 +452,12 @@ void scan_pins_listed(const std::uint8_t* board, const std::uint8_t* list, int s
     out.count = 0;
     if (!is_board_square(king)) return;
     const std::uint16_t* role = pin_roles.role[side ? 1 : 0];
-    const std::int8_t* line_to = step_table[king];
+    const std::uint8_t* line_to = line_bits.bits + 99 - king;
     unsigned lines = 0;
     for (const int slot : pinner_slots) {
         const int a = list[slot];
         const int square = a & square_masks.mask[a];
-        lines |= role[board[square]] & line_bits.bit[static_cast<std::uint8_t>(line_to[square])];
+        lines |= role[board[square]] & line_to[square];
     }
     scan_pin_lines(board, role, king, lines, out);
 }
