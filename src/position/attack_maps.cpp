@@ -1,5 +1,6 @@
 #include "position/attack_maps.h"
 
+#include <bit>
 #include <cstring>
 
 #include "position/attack_map_origin.h"
@@ -385,13 +386,12 @@ constexpr pin_role_table pin_roles = [] {
     return t;
 }();
 
-}  // namespace
-
-void scan_pins_on(const std::uint8_t* board, int side, int king, pin_list_t& out) {
-    out.count = 0;
-    if (!is_board_square(king)) return;
-    const std::uint16_t* role = pin_roles.role[side ? 1 : 0];
-    for (int i = 0; i < 8; ++i) {
+// The pin scan along the lines of king_scan_steps whose bits are set in `lines`, in that
+// order.
+void scan_pin_lines(const std::uint8_t* board, const std::uint16_t* role, int king, unsigned lines,
+                    pin_list_t& out) {
+    for (; lines != 0; lines &= lines - 1) {
+        const int i = std::countr_zero(lines);
         const int step = king_scan_steps[i];
         int s = king + step;
         while (board[s] == empty_code) s += step;
@@ -403,9 +403,68 @@ void scan_pins_on(const std::uint8_t* board, int side, int king, pin_list_t& out
     }
 }
 
+// By the offset of a square from the king (-99..99, index offset + 99), the bits of the lines
+// of king_scan_steps that pass through it when the board's edges are ignored: one to eight
+// steps along a line. A piece on a line from the king always has its line's bit here; an
+// offset that wraps round an edge may have a bit too, which only adds a line to walk. The
+// table is 199 bytes, where the step table's row would be 128 scattered over 12.8 KB.
+struct line_bit_table {
+    std::uint8_t bits[199] = {};
+};
+// Filled at start-up from king_scan_steps, which is constant-initialized.
+const line_bit_table line_bits = [] {
+    line_bit_table t;
+    for (int i = 0; i < 8; ++i)
+        for (int k = 1; k <= 8; ++k)
+            t.bits[k * king_scan_steps[i] + 99] |= static_cast<std::uint8_t>(1 << i);
+    return t;
+}();
+
+// The piece list slots of the pieces that can pin: lances (slots 19-22), bishops (35-36) and
+// rooks (37-38), promoted or not; the other kinds never slide, and every kind keeps to its
+// own slots.
+inline constexpr int pinner_slots[8] = {19, 20, 21, 22, 35, 36, 37, 38};
+
+// All ones for a board square, 0 for any other piece-list byte.
+struct square_mask_table {
+    std::uint8_t mask[256] = {};
+};
+constexpr square_mask_table square_masks = [] {
+    square_mask_table t;
+    for (int index = 0; index < 256; ++index) t.mask[index] = is_board_square(index) ? 0xFF : 0;
+    return t;
+}();
+
+}  // namespace
+
+void scan_pins_on(const std::uint8_t* board, int side, int king, pin_list_t& out) {
+    out.count = 0;
+    if (!is_board_square(king)) return;
+    scan_pin_lines(board, pin_roles.role[side ? 1 : 0], king, 0xFF, out);
+}
+
+// A line can hold a pin only where an enemy piece that pins along it stands on it, and such a
+// piece is a lance, bishop or rook in its slot. Most lines from a king have none, so the
+// slots are read first (without a branch each) and only the lines they name are walked: the
+// same pins in the same order as the scan of all eight lines.
+void scan_pins_listed(const std::uint8_t* board, const std::uint8_t* list, int side, int king,
+                      pin_list_t& out) {
+    out.count = 0;
+    if (!is_board_square(king)) return;
+    const std::uint16_t* role = pin_roles.role[side ? 1 : 0];
+    const std::uint8_t* line_to = line_bits.bits + 99 - king;
+    unsigned lines = 0;
+    for (const int slot : pinner_slots) {
+        const int a = list[slot];
+        const int square = a & square_masks.mask[a];
+        lines |= role[board[square]] & line_to[square];
+    }
+    scan_pin_lines(board, role, king, lines, out);
+}
+
 void scan_pins(int side, int king_square) {
     refresh_cur_pointers();
-    scan_pins_on(cur_board, side, king_square, pin_list[side_index(side)]);
+    scan_pins_listed(cur_board, cur_piece_list, side, king_square, pin_list[side_index(side)]);
 }
 
 void build_pin_list(int flag) {

@@ -79,6 +79,11 @@ void build_pin_list(int flag);
 void scan_pins(int side, int king_square);
 // The same scan on any board into the given list (the root snapshot keeps its own pair).
 void scan_pins_on(const std::uint8_t* board, int side, int king_square, pin_list_t& out);
+// The same pins from a board and its piece list (each lance, bishop and rook in its kind's
+// slots, as the list of a game position has them), found by walking only the lines on which
+// such a piece stands.
+void scan_pins_listed(const std::uint8_t* board, const std::uint8_t* list, int side,
+                      int king_square, pin_list_t& out);
 
 // True when the list holds a pin of the piece on the square and the move to `to` (0x80
 // ignored) leaves the pin line.

@@ -246,32 +246,31 @@ inline bool king_reaches(const std::uint8_t* board, const std::uint8_t* list, in
 }  // namespace
 
 // The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
-// gote offset times m. Adjacent squares are tested before any slide, and each slide only
-// when its first square is empty.
+// gote offset times m. Adjacent squares and knight jumps are tested before any slide, and
+// each slide only when its first square is empty.
 bool is_attacked_on(const std::uint8_t* board, int s, int side) {
     if (!is_board_square(s)) return false;
     side = side ? sente : gote;
     const int m = side ? -1 : 1;
-    if (holds(board, s - m, side, steps_forward)) return true;
-    if (holds(board, s - 11 * m, side, steps_forward_diagonal) ||
-        holds(board, s + 9 * m, side, steps_forward_diagonal))
-        return true;
-    if (holds(board, s - 10 * m, side, steps_side_or_back) ||
-        holds(board, s + 10 * m, side, steps_side_or_back) ||
-        holds(board, s + m, side, steps_side_or_back))
-        return true;
-    if (holds(board, s - 9 * m, side, steps_back_diagonal) ||
-        holds(board, s + 11 * m, side, steps_back_diagonal))
-        return true;
+    // The eight neighbours and the two knight squares, each a table read of "the kind's bit
+    // when the side's piece stands there" masked by the kinds that step onto s from there,
+    // folded into one test: which neighbour attacks, if any, is anyone's guess, so the reads
+    // are not branched on one by one.
+    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    unsigned near = own_kind[board[s - m]] & steps_forward;
+    near |= (own_kind[board[s - 11 * m]] | own_kind[board[s + 9 * m]]) & steps_forward_diagonal;
+    near |= (own_kind[board[s - 10 * m]] | own_kind[board[s + 10 * m]] | own_kind[board[s + m]]) &
+            steps_side_or_back;
+    near |= (own_kind[board[s - 9 * m]] | own_kind[board[s + 11 * m]]) & steps_back_diagonal;
     // A knight lands two ranks ahead of where it stands, so it never attacks the first two
-    // ranks in front of it; testing the rank first also keeps both source squares on the
-    // board's index range.
+    // ranks in front of it; for those the jump squares are replaced by index 0 (a wall),
+    // which also keeps both reads on the board's index range.
     const int rank = rank_of(s);
-    if (side ? rank <= 7 : rank >= 3) {
-        const std::uint16_t knight = kinds({3});
-        if (holds(board, s - 12 * m, side, knight) || holds(board, s + 8 * m, side, knight))
-            return true;
-    }
+    const bool jumps = side ? rank <= 7 : rank >= 3;
+    const int jump_from_a = jumps ? s - 12 * m : 0;
+    const int jump_from_b = jumps ? s + 8 * m : 0;
+    near |= (own_kind[board[jump_from_a]] | own_kind[board[jump_from_b]]) & kinds({3});
+    if (near != 0) return true;
     if (board[s - m] == empty_code && slide_hits(board, s - 2 * m, -m, side, slides_file_forward))
         return true;
     if (board[s + m] == empty_code && slide_hits(board, s + 2 * m, m, side, slides_orthogonal))

@@ -242,6 +242,30 @@ TEST_F(AttackMaps, PinScanKnowsEachPinnerByLineAndSide) {
     }
 }
 
+// The scan that walks only the lines named by the lances, bishops and rooks of the piece list
+// finds the pins of the scan of all eight lines, in the same order, for both kings.
+TEST_F(AttackMaps, ListedPinScanAgreesWithTheScanOfAllLines) {
+    const auto positions = playout_positions(12, 160, 41);
+    int pins_seen = 0;
+    for (const auto& p : positions) {
+        load_playout(p);
+        for (int side : {sente, gote}) {
+            const int king = cur_piece_list[king_slot(side)];
+            pin_list_t all, listed;
+            scan_pins_on(cur_board, side, king, all);
+            scan_pins_listed(cur_board, cur_piece_list, side, king, listed);
+            ASSERT_EQ(listed.count, all.count) << "king on " << king;
+            for (int i = 0; i < all.count; ++i) {
+                EXPECT_EQ(listed.entry[i].square, all.entry[i].square) << "king on " << king;
+                EXPECT_EQ(listed.entry[i].step, all.entry[i].step) << "king on " << king;
+                EXPECT_EQ(listed.entry[i].pinner, all.entry[i].pinner) << "king on " << king;
+            }
+            pins_seen += all.count;
+        }
+    }
+    EXPECT_GT(pins_seen, 20);
+}
+
 TEST_F(AttackMaps, MissingKingHasNoPinsAndNoAttacks) {
     ASSERT_TRUE(set_position({{59, "K"}, {58, "g"}, {57, "R"}, {13, "p"}}, "", gote));
     build_attack_maps();
