@@ -1,6 +1,7 @@
 // Threat values: what a piece gives the opponent by leaving its square, either because it
 // stops defending something (direct) or because it uncovers an enemy slider's line (line).
 #include <cstdlib>
+#include <cstring>
 
 #include "movegen/material_tests.h"
 #include "position/attack_maps.h"
@@ -401,6 +402,32 @@ int threat_value(int from, int to) {
     if (!is_board_square(from) || target_of(to) >= 100) return 0;
     refresh_cur_pointers();
     return value_ex(from, to, 0);
+}
+
+kept_threat_gains::kept_threat_gains(int from) : from_(from) {
+    std::memset(known_, 0, sizeof known_);
+}
+
+int kept_threat_gains::ask(int test, int to) {
+    if (static_cast<unsigned>(to) >= 256u)
+        return test == 0 ? threat_gain_direct(from_, to, 0) : threat_gain_line(from_, to, 0);
+    kept& k = answer_[test][to];
+    if (known_[test][to]) {
+        if (k.value > 0) threat_square = k.square;
+        return k.value;
+    }
+    k.value = test == 0 ? threat_gain_direct(from_, to, 0) : threat_gain_line(from_, to, 0);
+    k.square = threat_square;
+    known_[test][to] = 1;
+    return k.value;
+}
+
+int kept_threat_gains::direct(int to) {
+    return ask(0, to);
+}
+
+int kept_threat_gains::line(int to) {
+    return ask(1, to);
 }
 
 }  // namespace quendo
