@@ -8,6 +8,10 @@
 // attacker), which must be current, and the values of the engine's piece-value set.
 #pragma once
 
+#include <cstdint>
+
+#include "position/attack_primitives.h"
+
 namespace quendo {
 
 // The square of the best threat found by the last threat test.
@@ -49,6 +53,46 @@ int threat_value_ex(int from, int to, int ignored_attacker);
 int threat_gain_direct(int from, int to, int ignored_attacker);
 // What the piece on `from` uncovers along an enemy slider's line when it goes to `to`.
 int threat_gain_line(int from, int to, int ignored_attacker);
+// One walk of the piece on `from` for a test of its escapes: the squares it may move to, as
+// piece_targets lists them, and what its direct threat gain reads of its walk, so that the gain
+// of each of those moves takes no second walk. Valid only while the board, the maps, the stage
+// and the value set stay as they were when it was walked.
+struct piece_escapes {
+    sq_list targets;
+    // threat_gain_direct(from, to, 0).
+    int direct_gain(int to) const;
+
+    int from = 0;
+    int piece = 0;
+    std::uint8_t contested_count = 0;
+    std::uint8_t contested[sq_list_capacity + 1] = {};
+};
+void walk_piece_escapes(int from, piece_escapes& out);
+
+// threat_gain_direct and threat_gain_line of the piece on one square with no attacker ignored,
+// each worked out the first time a target is asked and replayed after that, threat_square
+// included (a test sets it only when it answers more than 0). A rule that rates many moves
+// against one piece by that piece's escapes asks the same targets for every move. Valid only
+// while the board, the piece list, the maps, the stage and the value set stay as they were
+// when it was made.
+class kept_threat_gains {
+  public:
+    explicit kept_threat_gains(int from);
+    int direct(int to);
+    int line(int to);
+
+  private:
+    struct kept {
+        int value;
+        int square;
+    };
+    int ask(int test, int to);
+
+    int from_;
+    std::uint8_t known_[2][256];
+    kept answer_[2][256];
+};
+
 // The loss at `square` once `piece` has gone from `from` to `to` (0 when it still defends
 // `square`).
 int threat_loss(int from, int to, int square, int piece);

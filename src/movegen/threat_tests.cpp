@@ -1,6 +1,7 @@
 // Threat values: what a piece gives the opponent by leaving its square, either because it
 // stops defending something (direct) or because it uncovers an enemy slider's line (line).
 #include <cstdlib>
+#include <cstring>
 
 #include "movegen/material_tests.h"
 #include "position/attack_maps.h"
@@ -144,15 +145,46 @@ namespace {
     return threat_loss(a, b, p, piece);
 }
 
+// The weighing of threat_gain_direct: the squares of the piece's walk that the opponent
+// attacks, in walk order, against the target b (on the board) and the ignored attacker c.
+[[gnu::always_inline]] inline int weigh_contested(const std::uint8_t* contested, int n, int a,
+                                                  int b, int c, int piece) {
+    // Such a square matters when it is not b, it is empty or holds one of our pieces other
+    // than the king, and its first attacker is not the one ignored, nor a pawn against more
+    // than a pawn. An empty square can cost something only when that first attacker
+    // promotes there (threat_loss answers 0 otherwise), so the other tests are spared for it.
+    const std::uint8_t* board = cur_board;
+    const int side = owner_of(piece);
+    const int o = 1 - side_index(side);
+    const int own_king = make_piece(side, kind_king);
+    const attack_table& map = free_map();
+    int best = 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = contested[i];
+        if (p == b) continue;
+        const int on_p = board[p];
+        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) continue;
+        const int g = map.cell[p][o].from[0];
+        const int attacker = board[g];
+        if (g == c || attacker == empty_code) continue;
+        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
+        if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) continue;
+        const int loss = contested_square_loss(a, b, p, piece, g, side);
+        if (loss > best) {
+            best = loss;
+            threat_square = p;
+        }
+    }
+    return best;
+}
+
 // The walk and the weighing of threat_gain_direct, for a piece above a lance (a pawn or lance
 // leaving its square gives nothing here) and a target on the board. Kept out of line so that
 // the many calls answered by those two tests alone do not pay for its frame.
 [[gnu::noinline]] int direct_gain_walk(int a, int b, int c, int piece) {
     const std::uint8_t* board = cur_board;
-    const int side = owner_of(piece);
-    const int k = side_index(side);
+    const int k = side_index(owner_of(piece));
     const int o = 1 - k;
-    const int own_king = make_piece(side, kind_king);
     const attack_table& map = free_map();
     // The piece's own walk: every square it attacks, rays ending at the first piece, in step
     // order (the first of equal losses is kept). It only gathers the squares the opponent
@@ -190,29 +222,22 @@ namespace {
             }
         }
     }
-    // Such a square matters when it is not b, it is empty or holds one of our pieces other
-    // than the king, and its first attacker is not the one ignored, nor a pawn against more
-    // than a pawn. An empty square can cost something only when that first attacker
-    // promotes there (threat_loss answers 0 otherwise), so the other tests are spared for it.
-    int best = 0;
-    for (int i = 0; i < n; ++i) {
-        const int p = contested[i];
-        if (p == b) continue;
-        const int on_p = board[p];
-        if (on_p != empty_code && (owner_of(on_p) != side || on_p == own_king)) continue;
-        const int g = map.cell[p][o].from[0];
-        const int attacker = board[g];
-        if (g == c || attacker == empty_code) continue;
-        if (kind_of(attacker) == kind_pawn && kind_of(on_p) > kind_pawn) continue;
-        if (on_p == empty_code && promotion_status_nodrop(g, p, attacker) == promo_never) continue;
-        const int loss = contested_square_loss(a, b, p, piece, g, side);
-        if (loss > best) {
-            best = loss;
-            threat_square = p;
-        }
-    }
-    return best;
+    return weigh_contested(contested, n, a, b, c, piece);
 }
+
+// By side index and the code on a board square: 1 when a piece of the side may move there
+// (an empty square or an enemy piece), as the move-target walks read it.
+struct move_target_table {
+    std::uint8_t of[2][256] = {};
+};
+constexpr move_target_table move_target_codes = [] {
+    move_target_table table;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            table.of[index][code] =
+                code != wall_code && !is_side_piece(code, side_of_index(index)) ? 1 : 0;
+    return table;
+}();
 
 // threat_gain_direct on cur_board as it stands (the caller has refreshed it), a on the board.
 inline int direct_gain(int a, int b, int c) {
@@ -229,6 +254,66 @@ int threat_gain_direct(int a, int b, int c) {
     refresh_cur_pointers();
     if (!is_board_square(a)) return 0;
     return direct_gain(a, b, c);
+}
+
+void walk_piece_escapes(int from, piece_escapes& out) {
+    refresh_cur_pointers();
+    out.targets.clear();
+    out.from = from;
+    out.piece = empty_code;
+    out.contested_count = 0;
+    if (!is_board_square(from) || !is_piece(cur_board[from])) return;
+    const std::uint8_t* board = cur_board;
+    const int piece = board[from];
+    const int side = owner_of(piece);
+    const int k = side_index(side);
+    const int o = 1 - k;
+    const attack_table& map = free_map();
+    out.piece = piece;
+    // The walk of piece_targets and of direct_gain_walk at once, both in step order: every
+    // square up to the first piece of each ray is attacked, and a move target unless it holds
+    // one of the side's own pieces. Both lists are written and then kept or not by a count,
+    // without a branch, into local arrays (byte stores through `out` could alias the board);
+    // the first square of each step is on the board.
+    std::uint8_t contested[sq_list_capacity + 1];
+    std::uint8_t targets[sq_list_capacity + 1];
+    const std::uint8_t* may_enter = move_target_codes.of[k];
+    const square_walk w = walk_starts.walk[k][kind_of(piece)][from];
+    int n = 0, t = 0;
+    if (!is_slider_code(piece)) {
+        for (int i = 0; i < w.count; ++i) {
+            const int p = w.first[i];
+            contested[n] = static_cast<std::uint8_t>(p);
+            n += map.cell[p][o].count != 0;
+            targets[t] = static_cast<std::uint8_t>(p);
+            t += may_enter[board[p]];
+        }
+    } else {
+        for (int i = 0; i < w.count; ++i) {
+            int p = w.first[i];
+            const int step = w.slide[i];
+            for (;; p += step) {
+                const int on_p = board[p];
+                contested[n] = static_cast<std::uint8_t>(p);
+                n += map.cell[p][o].count != 0;
+                targets[t] = static_cast<std::uint8_t>(p);
+                t += may_enter[on_p];
+                if (step == 0 || on_p != empty_code || board[p + step] == wall_code) break;
+            }
+        }
+    }
+    std::memcpy(out.contested, contested, sizeof contested);
+    std::memcpy(out.targets.square, targets, sq_list_capacity);
+    out.contested_count = static_cast<std::uint8_t>(n);
+    out.targets.count = static_cast<std::uint8_t>(t);
+}
+
+int piece_escapes::direct_gain(int to) const {
+    refresh_cur_pointers();
+    if (kind_of(piece) <= kind_lance) return 0;
+    const int b = target_of(to);
+    if (!is_board_square(b)) return 0;
+    return weigh_contested(contested, contested_count, from, b, 0, piece);
 }
 
 namespace {
@@ -401,6 +486,32 @@ int threat_value(int from, int to) {
     if (!is_board_square(from) || target_of(to) >= 100) return 0;
     refresh_cur_pointers();
     return value_ex(from, to, 0);
+}
+
+kept_threat_gains::kept_threat_gains(int from) : from_(from) {
+    std::memset(known_, 0, sizeof known_);
+}
+
+int kept_threat_gains::ask(int test, int to) {
+    if (static_cast<unsigned>(to) >= 256u)
+        return test == 0 ? threat_gain_direct(from_, to, 0) : threat_gain_line(from_, to, 0);
+    kept& k = answer_[test][to];
+    if (known_[test][to]) {
+        if (k.value > 0) threat_square = k.square;
+        return k.value;
+    }
+    k.value = test == 0 ? threat_gain_direct(from_, to, 0) : threat_gain_line(from_, to, 0);
+    k.square = threat_square;
+    known_[test][to] = 1;
+    return k.value;
+}
+
+int kept_threat_gains::direct(int to) {
+    return ask(0, to);
+}
+
+int kept_threat_gains::line(int to) {
+    return ask(1, to);
 }
 
 }  // namespace quendo

@@ -283,7 +283,7 @@ struct trap_result {
 // Judges the move (from, to) against the enemy piece on d: plays it on the board to list the
 // piece's move targets and which of them the side then attacks, puts it back, and rates each
 // target by the maps of the position before the move.
-trap_result judge_trap(const king_view& v, int from, int to, int d) {
+trap_result judge_trap(const king_view& v, int from, int to, int d, kept_threat_gains& gains) {
     const auto failed = [] {
         trap_result f;
         f.fails = true;
@@ -312,7 +312,7 @@ trap_result judge_trap(const king_view& v, int from, int to, int d) {
             const int first = target::kind_at(v.own_first(n));
             const bool contested = v.enemy_count(n) > 1;
             if (target::is_major_kind(first) && contested) {
-                const int gain = threat_gain_direct(d, n, 0);
+                const int gain = gains.direct(n);
                 if (gain < 1) return failed();
                 if (gain < r.minimum) r.minimum = gain;
             } else if (first == kind_king && contested) {
@@ -321,11 +321,11 @@ trap_result judge_trap(const king_view& v, int from, int to, int d) {
             continue;
         }
         r.escapes = true;
-        int gain = threat_gain_direct(d, n, 0);
+        int gain = gains.direct(n);
         if (gain >= 1) {
             r.threat_sq = threat_square;
         } else {
-            gain = threat_gain_line(d, n, 0);
+            gain = gains.line(n);
             if (pawn_drop && target::kind_at(d) == kind_bishop) return failed();
         }
         if (!before && gain < on_n) return failed();
@@ -363,6 +363,9 @@ void trap_one_major(const king_view& v, int d) {
     sort_attack_moves();
     attack_moves_copy moves;
     moves.take();
+    // Every move is judged by the escapes of d on the position as it stands, which nothing in
+    // this loop changes: each escape's threat gains are worked out once.
+    kept_threat_gains gains(d);
     int added = 0;
     for (int i = 0; i < moves.count && added < 5; ++i) {
         const attack_move_entry& e = moves.entry[i];
@@ -378,7 +381,7 @@ void trap_one_major(const king_view& v, int d) {
         if (is_drop_of(from, kind_lance) && v.held_by_enemy(kind_pawn) > 0 &&
             !has_pawn_in_file(t, v.enemy) && lance_line_contested(v, t, d))
             continue;
-        const trap_result r = judge_trap(v, from, to, d);
+        const trap_result r = judge_trap(v, from, to, d, gains);
         if (r.fails) continue;
         if (!r.escapes) {
             plan_add(from, to, capture_value[dk], plan_reason::attack_major_piece, d, 0);

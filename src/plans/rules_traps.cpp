@@ -130,14 +130,17 @@ struct escape_facts {
 // threat of 5) is not worth attacking.
 escape_facts escape_test(int pos) {
     escape_facts f;
-    sq_list moves;
-    piece_targets(pos, moves);
+    // Nothing below changes the board or the maps: one walk serves for the targets and for
+    // the direct gain of each.
+    piece_escapes walk;
+    walk_piece_escapes(pos, walk);
+    const sq_list& moves = walk.targets;
     const int ek = plan_context.enemy_king_sq;
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         if (!is_safe_move(pos, m)) continue;
         f.escape = 1;
-        const int g = threat_gain_direct(pos, m, 0);
+        const int g = walk.direct_gain(m);
         const int g_sq = g > 0 ? threat_square : 0;
         bool line_test = false;
         if (game_stage >= 2 && cur_ply > 1 && g <= 6 && best_gain >= 6) {

@@ -149,5 +149,94 @@ TEST_F(ThreatAttackCorpus, ValueIsTheDirectGainElseTheLineGain) {
     EXPECT_GT(nonzero, 1000);
 }
 
+// The one walk of a piece's escapes lists the targets piece_targets lists, in its order, and
+// gives each target (and promoting or off-board bytes) the direct gain and square of a fresh
+// test. Empty squares and indexes off the board give no targets and no gain.
+TEST_F(ThreatAttackCorpus, EscapeWalkAnswersAsPieceTargetsAndTheDirectTest) {
+    int positions = 0, nonzero = 0;
+    const std::vector<std::string> corpus = read_corpus();
+    for (std::size_t n = 0; n < corpus.size(); n += 8) {
+        const std::string& text = corpus[n];
+        if (!set_sfen(text)) continue;
+        ++positions;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        game_stage = static_cast<std::uint8_t>(game_phase());
+        build_attack_maps();
+        for (int a = 0; a <= 100; ++a) {
+            piece_escapes walk;
+            walk_piece_escapes(a, walk);
+            sq_list targets;
+            piece_targets(a, targets);
+            ASSERT_EQ(walk.targets.count, targets.count) << text << " " << a;
+            for (int i = 0; i < targets.count; ++i)
+                ASSERT_EQ(walk.targets.square[i], targets.square[i]) << text << " " << a;
+            std::vector<int> bytes{0, 5, 100, 127, 0x80 | 55};
+            for (int i = 0; i < targets.count; ++i) {
+                bytes.push_back(targets.square[i]);
+                bytes.push_back(targets.square[i] | 0x80);
+            }
+            for (int b : bytes) {
+                threat_square = -1;
+                const int fresh = threat_gain_direct(a, b, 0);
+                const int square = threat_square;
+                threat_square = -1;
+                ASSERT_EQ(walk.direct_gain(b), fresh) << text << " " << a << "-" << b;
+                ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
+                nonzero += fresh > 0;
+            }
+        }
+    }
+    EXPECT_GE(positions, 250);
+    EXPECT_GT(nonzero, 500);
+}
+
+// The kept gains of one piece answer each target as a fresh test does, value and square,
+// whether asked for the first time or again later in another order, and leave threat_square
+// alone where the fresh test would (answers of 0).
+TEST_F(ThreatAttackCorpus, KeptGainsAnswerAsFreshTests) {
+    int positions = 0, replayed_squares = 0;
+    const std::vector<std::string> corpus = read_corpus();
+    for (std::size_t n = 0; n < corpus.size(); n += 8) {
+        const std::string& text = corpus[n];
+        if (!set_sfen(text)) continue;
+        ++positions;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        game_stage = static_cast<std::uint8_t>(game_phase());
+        build_attack_maps();
+        for (int a = 11; a <= 99; ++a) {
+            if (!is_board_square(a) || !is_piece(cur_board[a])) continue;
+            sq_list targets;
+            move_targets(a, owner_of(cur_board[a]), targets);
+            std::vector<int> bytes{0, 100, 300, 0x80 | 55};
+            for (int i = 0; i < targets.count; ++i) {
+                bytes.push_back(targets.square[i]);
+                bytes.push_back(targets.square[i] | 0x80);
+            }
+            kept_threat_gains kept(a);
+            // Forwards and then backwards: the second pass is all replays.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const int b = bytes[pass == 0 ? i : bytes.size() - 1 - i];
+                    for (int test : {0, 1}) {
+                        threat_square = -1;
+                        const int fresh =
+                            test == 0 ? threat_gain_direct(a, b, 0) : threat_gain_line(a, b, 0);
+                        const int square = threat_square;
+                        threat_square = -1;
+                        ASSERT_EQ(test == 0 ? kept.direct(b) : kept.line(b), fresh)
+                            << text << " " << a << "-" << b << " test " << test;
+                        ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
+                        replayed_squares += pass == 1 && fresh > 0;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(positions, 250);
+    EXPECT_GT(replayed_squares, 500);
+}
+
 }  // namespace
 }  // namespace quendo::test
