@@ -33,12 +33,7 @@ void run_order(plan_order order, const plan_rule_call& base) {
     // walk is only the condition test and the call: it runs for every row of every order the
     // search asks for, most of whose rules return at their first test.
     if (!plan_trace && !plan_rule_stand_in[static_cast<int>(order)]) {
-        for (int i = 0; i < t.count; ++i) {
-            const plan_rule_row& row = t.rows[i];
-            if (!((holds >> static_cast<unsigned>(row.when)) & 1u)) continue;
-            call.row = row.row;
-            row.rule(call);
-        }
+        plan_run_rows(order, base, holds);
         return;
     }
     for (int i = 0; i < t.count; ++i) {
