@@ -97,6 +97,13 @@ int plan_detect_king(int first_only, int side) {
     if (search_depth > king_plan_depth_table[level]) return 0;
     king_plan_setup(side);
     const plan_rule_call call{side, 0, 0, 0, first_only};
+    // Without a trace or a stand-in the groups are called by name.
+    if (!plan_trace && !plan_rule_stand_in[static_cast<int>(plan_order::king)]) {
+        if (plan_run_king_groups(1, 3, call)) return plan_list.count;
+        if (rule_depth_limit() >= search_depth) return plan_list.count;
+        plan_run_king_groups(4, 11, call);
+        return plan_list.count;
+    }
     for (int g = 1; g <= 3; ++g)
         if (run_king_group(g, call, first_only)) return plan_list.count;
     if (rule_depth_limit() >= search_depth) return plan_list.count;
