@@ -183,35 +183,59 @@ inline constexpr promotion_zone_table promotion_zone_squares = [] {
     return t;
 }();
 
+// By side index and board index: how an empty square counts towards the fork ratings' two
+// rated targets when only the side's zone is rated, when every square is, and when none is.
+struct rated_empty_table {
+    std::uint8_t zone[2][100] = {};
+    std::uint8_t every[100] = {};
+    std::uint8_t none[100] = {};
+};
+inline constexpr rated_empty_table rated_empty = [] {
+    rated_empty_table t;
+    for (int s = 0; s < 100; ++s) {
+        t.every[s] = 1;
+        for (int index = 0; index < 2; ++index)
+            t.zone[index][s] = promotion_zone_squares.of[index][s];
+    }
+    return t;
+}();
+
+// A dragon or a horse lists at most 20 targets (16 along its four lines, 4 single steps), so
+// no slider's list ever reaches the capacity and the count of its rated targets does not
+// depend on the order its lines are walked in.
+static_assert(sq_list_capacity >= 20);
+
 // What the fork ratings count before they rate, for a piece of the side index standing on
 // the board square `to`: its targets as move_targets lists them (empty squares and enemy
-// pieces along its steps and lines, at most sq_list_capacity of them), or with `line` not 0
-// only those along that line both ways. An enemy piece is rated; an empty square when
-// `zone_rated` and it is in the side's zone, or any with `all_rated`. True once two are rated
-// (with `need_serious`, and one of them is an enemy king or major piece): the walk needs no
-// list and stops there.
+// pieces along its steps and lines), or with `line` not 0 only those along that line both
+// ways. An enemy piece is rated; an empty square when `zone_rated` and it is in the side's
+// zone, or any with `all_rated`. True when two are rated (with `need_serious`, and one of
+// them is an enemy king or major piece): the walk needs no list. Each line is walked to its
+// first piece by one loop whose only test is the empty square; what the squares add is read
+// from tables, and the count is looked at once per line.
 inline bool fork_targets_rate_two(int side_index, int piece, int to, int line, bool zone_rated,
                                   bool all_rated, bool need_serious) {
-    const std::uint8_t* in_zone = promotion_zone_squares.of[side_index];
+    const std::uint8_t* rated_if_empty = all_rated    ? rated_empty.every
+                                         : zone_rated ? rated_empty.zone[side_index]
+                                                      : rated_empty.none;
     const std::uint8_t* enemy = enemy_codes.of[side_index];
-    int listed = 0, rated = 0;
-    bool serious = !need_serious;
-    // One step (0 for a single square) from t on: true once the count is reached.
+    const std::uint8_t* board = cur_board;
+    int rated = 0;
+    unsigned serious = need_serious ? 0u : 1u;
+    // One step (0 for a single square) from t on, up to and with the first piece: an enemy
+    // piece there is rated (empty and wall codes read 0 in the enemy table).
     auto walk = [&](int t, int step) {
-        for (;; t += step) {
-            const int code = cur_board[t];
-            if (code != empty_code) {
-                const int of = enemy[code];
-                if (!(of & enemy_piece)) return false;
-                if (listed++ >= sq_list_capacity) return false;
-                serious = serious || (of & enemy_major_or_king) != 0;
-                return ++rated >= 2 && serious;
-            }
-            if (listed++ < sq_list_capacity && (all_rated || (zone_rated && in_zone[t])) &&
-                ++rated >= 2 && serious)
-                return true;
-            if (step == 0) return false;
+        int code = board[t];
+        while (code == empty_code) {
+            rated += rated_if_empty[t];
+            if (step == 0) break;
+            t += step;
+            code = board[t];
         }
+        const unsigned of = enemy[code];
+        rated += static_cast<int>(of & enemy_piece);
+        serious |= static_cast<unsigned>((of & enemy_major_or_king) != 0);
+        return rated >= 2 && serious != 0;
     };
     if (line != 0) return walk(to - line, -line) || walk(to + line, line);
     const square_walk& w = walk_starts.walk[side_index][kind_of(piece)][to];

@@ -4,6 +4,10 @@
 // serves every wing and both sides.
 #include "plans/king_patterns.h"
 
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
 #include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
@@ -591,6 +595,22 @@ constexpr pattern_fn patterns[king_pattern_count] = {
     row_1,  row_2,  row_3,  row_4,  row_5,  row_6,  row_7,  row_8,  row_9,  row_10, row_11, row_12,
     row_13, row_14, row_15, row_16, row_17, row_18, row_19, row_20, row_21, row_22, row_23};
 
+// The number of the first row whose shape is there, 0 for none: the rows in order, each
+// called by name rather than through the table (a call through a pointer is a jump the
+// processor must guess, for every row of every detection).
+template <std::size_t... i>
+int first_pattern_row(std::index_sequence<i...>) {
+    int found = 0;
+    const auto try_row = [&](int row, auto pattern) {
+        view.wing = false;
+        if (!decltype(pattern)::value()) return false;
+        found = row;
+        return true;
+    };
+    (try_row(static_cast<int>(i) + 1, std::integral_constant<pattern_fn, patterns[i]>{}) || ...);
+    return found;
+}
+
 }  // namespace
 
 int detect_king_attack_pattern(int side) {
@@ -606,11 +626,7 @@ int detect_king_attack_pattern(int side) {
     view.turned = side == gote;
     view.wing = false;
     view.king = view.turned ? 110 - king : king;
-    for (int row = 0; row < king_pattern_count; ++row) {
-        view.wing = false;
-        if (patterns[row]()) return row + 1;
-    }
-    return 0;
+    return first_pattern_row(std::make_index_sequence<king_pattern_count>{});
 }
 
 }  // namespace quendo

@@ -33,12 +33,7 @@ void run_order(plan_order order, const plan_rule_call& base) {
     // walk is only the condition test and the call: it runs for every row of every order the
     // search asks for, most of whose rules return at their first test.
     if (!plan_trace && !plan_rule_stand_in[static_cast<int>(order)]) {
-        for (int i = 0; i < t.count; ++i) {
-            const plan_rule_row& row = t.rows[i];
-            if (!((holds >> static_cast<unsigned>(row.when)) & 1u)) continue;
-            call.row = row.row;
-            row.rule(call);
-        }
+        plan_run_rows(order, base, holds);
         return;
     }
     for (int i = 0; i < t.count; ++i) {
@@ -102,6 +97,13 @@ int plan_detect_king(int first_only, int side) {
     if (search_depth > king_plan_depth_table[level]) return 0;
     king_plan_setup(side);
     const plan_rule_call call{side, 0, 0, 0, first_only};
+    // Without a trace or a stand-in the groups are called by name.
+    if (!plan_trace && !plan_rule_stand_in[static_cast<int>(plan_order::king)]) {
+        if (plan_run_king_groups(1, 3, call)) return plan_list.count;
+        if (rule_depth_limit() >= search_depth) return plan_list.count;
+        plan_run_king_groups(4, 11, call);
+        return plan_list.count;
+    }
     for (int g = 1; g <= 3; ++g)
         if (run_king_group(g, call, first_only)) return plan_list.count;
     if (rule_depth_limit() >= search_depth) return plan_list.count;

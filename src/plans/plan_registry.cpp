@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "plans/plan_detect.h"
+#include "plans/plan_list.h"
 #include "plans/plan_when_mask.h"
 #include "plans/rules_backrank.h"
 #include "plans/rules_castle_shapes.h"
@@ -76,7 +79,59 @@ static_assert(rows_complete(plan_order_short));
 static_assert(rows_complete(plan_order_mid));
 static_assert(rows_complete(plan_order_king));
 
+// The rows of a table whose condition holds, in order, each called by name rather than
+// through its pointer: the rules are known when this is compiled, and a call through a table
+// of pointers is a jump the processor must guess at every row of every detection.
+template <const plan_rule_row* rows, std::size_t... i>
+void run_rows_by_name(plan_rule_call call, unsigned holds, std::index_sequence<i...>) {
+    const auto run = [&](const plan_rule_row& row, auto rule) {
+        if (row.when == plan_when::always || ((holds >> static_cast<unsigned>(row.when)) & 1u)) {
+            call.row = row.row;
+            decltype(rule)::value(call);
+        }
+    };
+    (run(rows[i], std::integral_constant<plan_rule_fn, rows[i].rule>{}), ...);
+}
+
+template <const plan_rule_row* rows, std::size_t n>
+void run_table_by_name(const plan_rule_row (&)[n], const plan_rule_call& call, unsigned holds) {
+    run_rows_by_name<rows>(call, holds, std::make_index_sequence<n>{});
+}
+
+// The king groups numbered first..last, in order, each called by name; true as soon as one
+// leaves a plan under call.first_only.
+template <std::size_t... i>
+bool run_king_groups_by_name(int first, int last, plan_rule_call call, std::index_sequence<i...>) {
+    const auto run = [&](const plan_rule_row& row, auto rule) {
+        if (row.row < first || row.row > last) return false;
+        call.row = row.row;
+        decltype(rule)::value(call);
+        return call.first_only && plan_list.count > 0;
+    };
+    return (
+        run(plan_order_king[i], std::integral_constant<plan_rule_fn, plan_order_king[i].rule>{}) ||
+        ...);
+}
+
 }  // namespace
+
+bool plan_run_king_groups(int first, int last, const plan_rule_call& call) {
+    return run_king_groups_by_name(first, last, call,
+                                   std::make_index_sequence<std::size(plan_order_king)>{});
+}
+
+void plan_run_rows(plan_order order, const plan_rule_call& call, unsigned holds) {
+    switch (order) {
+        case plan_order::full:
+            return run_table_by_name<plan_order_full>(plan_order_full, call, holds);
+        case plan_order::short_order:
+            return run_table_by_name<plan_order_short>(plan_order_short, call, holds);
+        case plan_order::mid:
+            return run_table_by_name<plan_order_mid>(plan_order_mid, call, holds);
+        case plan_order::king:
+            return run_table_by_name<plan_order_king>(plan_order_king, call, holds);
+    }
+}
 
 plan_rule_table plan_registry(plan_order order) {
     switch (order) {

@@ -53,6 +53,12 @@ struct plan_rule_table {
 
 // The table of an order (rows 1..count at rows[0..count-1]).
 plan_rule_table plan_registry(plan_order order);
+// Runs the rows of an order whose condition has its bit set in `holds` (plan_when_mask), in
+// order, with call.row set to each row's number.
+void plan_run_rows(plan_order order, const plan_rule_call& call, unsigned holds);
+// Runs the king-position groups first..last in order (call.row set to each group's number);
+// true as soon as a group leaves a plan in plan_list under call.first_only.
+bool plan_run_king_groups(int first, int last, const plan_rule_call& call);
 // Whether the row runs for this call on the current node state.
 bool plan_row_runs(plan_when when, const plan_rule_call& call);
 // The condition as written in the rule-order data file ("" for always).

@@ -1,6 +1,8 @@
 // Plans against a piece's defender, and attacks on pinned pieces, bishops and rooks.
 #include "plans/rules_defenders.h"
 
+#include <cstdint>
+
 #include "movegen/attack_moves.h"
 #include "movegen/material_tests.h"
 #include "plans/king_danger.h"
@@ -133,12 +135,41 @@ bool enemy_behind_defender(int from, int d) {
     return is_board_square(behind) && in_free_list(d, plan_context.enemy_index, behind);
 }
 
+// By piece-list entry (a board square or a hand slot): 1 for a board square. By side index and
+// code: 1 for a piece of the other side.
+struct exchange_lookup_table {
+    std::uint8_t board_square[256] = {};
+    std::uint8_t enemy_code[2][256] = {};
+};
+constexpr exchange_lookup_table exchange_lookup = [] {
+    exchange_lookup_table t;
+    for (int i = 0; i < 256; ++i) t.board_square[i] = is_board_square(i);
+    for (int code = 0; code < 256; ++code) {
+        t.enemy_code[0][code] = is_enemy_piece(code, gote);
+        t.enemy_code[1][code] = is_enemy_piece(code, sente);
+    }
+    return t;
+}();
+
 void exchange_on_targets() {
     const int si = plan_context.side_index, ei = plan_context.enemy_index;
     const int ek = plan_context.enemy_king_sq;
+    // The enemy pieces on the board the side attacks, in slot order, gathered first without a
+    // branch per slot: which slots pass follows no pattern a predictor could learn, and the
+    // plans added below change neither the board nor the maps.
+    std::uint8_t targets[38];
+    int n = 0;
+    const std::uint8_t* enemy_code = exchange_lookup.enemy_code[si];
     for (int slot = 1; slot <= 38; ++slot) {
         const int p = cur_piece_list[slot];
-        if (!enemy_piece_on(p) || own_count(p) == 0) continue;
+        const int on_board = exchange_lookup.board_square[p];
+        // A square to read for a hand slot too; its answer is masked off.
+        const int q = on_board ? p : 11;
+        targets[n] = static_cast<std::uint8_t>(p);
+        n += on_board & enemy_code[cur_board[q]] & (free_map().cell[q][si].count != 0);
+    }
+    for (int t = 0; t < n; ++t) {
+        const int p = targets[t];
         const int a = free_map().first(p, si);
         if (kind_at(a) == kind_pawn) continue;
         int d;

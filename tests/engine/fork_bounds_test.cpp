@@ -4,6 +4,7 @@
 // enemy squares the bounds read match the board.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,72 @@ TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
         }
         if (HasFailure()) return;
     }
+}
+
+// The bounds' count of a slider's rated targets, walked line by line without a list, against
+// the same count over the list move_targets (or the one-line ray the rating uses for a quiet
+// rook or bishop) gives for the piece put on each empty square, for every rated-square
+// setting, over every fourth corpus position.
+TEST(ForkBoundsCorpus, SliderCountMatchesTheTargetList) {
+    const std::vector<std::string> corpus = test::read_corpus();
+    int compared = 0, rate_two = 0;
+    for (std::size_t c = 0; c < corpus.size(); c += 4) {
+        ASSERT_TRUE(test::set_target_node(corpus[c], {}));
+        for (int index : {0, 1}) {
+            const int side = side_of_index(index);
+            for (int to = 11; to <= 99; ++to) {
+                if (!is_board_square(to) || cur_board[to] != empty_code) continue;
+                for (int kind : {kind_lance, kind_bishop, kind_rook, kind_horse, kind_dragon}) {
+                    const int code = make_piece(side, kind);
+                    // The walk of the whole piece, then each one-line walk of a quiet slide.
+                    std::vector<int> lines = {0};
+                    if (kind == kind_rook) lines = {0, 1, 10};
+                    if (kind == kind_bishop) lines = {0, 9, 11};
+                    for (int line : lines) {
+                        sq_list targets;
+                        cur_board[to] = static_cast<std::uint8_t>(code);
+                        if (line == 0) move_targets(to, side, targets);
+                        if (line == 1) ray_vertical(to, side, targets);
+                        if (line == 10) ray_horizontal(to, side, targets);
+                        if (line == 9) ray_diagonal_9(to, side, targets);
+                        if (line == 11) ray_diagonal_11(to, side, targets);
+                        cur_board[to] = empty_code;
+                        for (int flags = 0; flags < 6; ++flags) {
+                            const bool zone_rated = flags % 3 != 0, all_rated = flags % 3 == 2;
+                            const bool need_serious = flags >= 3;
+                            int rated = 0;
+                            bool serious = false;
+                            for (int i = 0; i < targets.count; ++i) {
+                                const int t = targets.square[i];
+                                const int on = cur_board[t];
+                                if (is_piece(on)) {
+                                    ++rated;
+                                    const int k = kind_of(on);
+                                    serious = serious || k == kind_king || k == kind_bishop ||
+                                              k == kind_rook || k == kind_horse || k == kind_dragon;
+                                } else if (all_rated ||
+                                           (zone_rated && in_promotion_zone(side, t))) {
+                                    ++rated;
+                                }
+                            }
+                            const bool expected = rated >= 2 && (serious || !need_serious);
+                            ++compared;
+                            rate_two += expected;
+                            EXPECT_EQ(fork_targets_rate_two(index, code, to, line, zone_rated,
+                                                            all_rated, need_serious),
+                                      expected)
+                                << corpus[c] << " index " << index << " kind " << kind << " on "
+                                << to << " line " << line << " flags " << flags;
+                        }
+                    }
+                }
+            }
+            if (HasFailure()) return;
+        }
+    }
+    // Both answers come up often.
+    EXPECT_GT(rate_two, compared / 10) << compared;
+    EXPECT_LT(rate_two, compared * 9 / 10) << compared;
 }
 
 }  // namespace
