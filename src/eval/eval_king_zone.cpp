@@ -141,7 +141,59 @@ constexpr auto attack_weight = [] {
     return table;
 }();
 
+// The owner's guards and the attacker's pieces never share a square, so one class per board
+// byte tells both: box_class[owner's side index][board byte] is the attack class of an
+// attacker's piece, box_guard for a guard of the owner, attack_none for the rest.
+constexpr std::uint8_t box_guard = attack_class_count;
+constexpr auto box_class = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            table[index][code] =
+                king_guards[index][code] ? box_guard : attack_class[1 - index][code];
+    return table;
+}();
+
+// box_weight[owner's side index][file offset + 3][rank offset + 3][class]: for a king off the
+// corners, whose guard box and attack box are the same box, the attack weight of the class in
+// the low byte and a guard's count (1 on the border, 2 inside) above it, so one sum over the
+// box gathers both counts.
+constexpr int box_guard_shift = 8;
+constexpr auto box_weight = [] {
+    using by_class = std::array<std::uint16_t, attack_class_count + 1>;
+    std::array<std::array<std::array<by_class, 7>, 7>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int df = -3; df <= 3; ++df)
+            for (int dr = -3; dr <= 3; ++dr) {
+                by_class& weights = table[index][df + 3][dr + 3];
+                for (int cls = attack_bishop; cls < attack_class_count; ++cls)
+                    weights[cls] = attack_weight[1 - index][0][df + 3][dr + 3][cls];
+                const bool border = df == 3 || df == -3 || dr == 3 || dr == -3;
+                weights[box_guard] =
+                    static_cast<std::uint16_t>((border ? 1 : 2) << box_guard_shift);
+            }
+    return table;
+}();
+// 49 squares of at most 4 attack points each stay below the guard counts' byte.
+static_assert(49 * 4 < (1 << box_guard_shift));
+
 }  // namespace
+
+king_box_count king_box_counts(int c, int k) {
+    const bool plain_box = is_board_square(k) && !corner(k) && (c == sente || c == gote);
+    if (!plain_box) return {king_guard_count(c, k), king_attack_count(opponent_of(c), k)};
+    const int kf = file_of(k), kr = rank_of(k);
+    const std::uint8_t* kind_class = box_class[side_index(c)].data();
+    const auto& weight = box_weight[side_index(c)];
+    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
+    int n = 0;
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
+        const std::uint8_t* column = cur_board + make_square(f, 0);
+        const auto& by_rank = weight[f - kf + 3];
+        for (int r = low; r <= high; ++r) n += by_rank[r - kr + 3][kind_class[column[r]]];
+    }
+    return {n >> box_guard_shift, n & ((1 << box_guard_shift) - 1)};
+}
 
 int compress_zone_danger(int danger) {
     return danger < -10 ? (danger + 10) / 2 - 10 : danger;
@@ -343,7 +395,8 @@ struct zone_danger_walk : king_zone_facts {
     int attack_count = 0;     // king_attack_count of the attacker
     bool pawns_only = false;  // the attacker holds nothing but pawns
     int escapes = 100;        // "not computed"
-    int guards = 0;           // king_guard_count of the owner
+    int guards = 0;           // king_guard_count of the owner, from weigh_defenders on
+    int box_guards = 0;       // the same count, taken with the attack count
     int kk = 0;               // the danger
 
     // An empty square the enemy attacks first with a pawn: the push threatens the king's camp.
@@ -421,7 +474,11 @@ struct zone_danger_walk : king_zone_facts {
 
     // Attack weight on the zone, heavier late in the game when every attack counts.
     void add_attack_pressure() {
-        attack_count = king_attack_count(enemy, k);
+        // The guards are counted here with the attackers, in one walk of the king's box; the
+        // board does not change before weigh_defenders reads them.
+        const king_box_count box = king_box_counts(e, k);
+        attack_count = box.attacks;
+        box_guards = box.guards;
         if (late)
             w *= 2;
         else if (phase == 1)
@@ -500,7 +557,7 @@ struct zone_danger_walk : king_zone_facts {
 
     // Golds, silvers and promoted pieces near the king hold off the attacker's hand and pieces.
     void weigh_defenders() {
-        guards = king_guard_count(e, k);
+        guards = box_guards;
         if (!late) {
             if (v >= 2) {
                 const int bonus = v >= 4 ? 80 : v == 3 ? 40 : 0;

@@ -163,6 +163,19 @@ TEST(EvalKingZoneHelpers, AttackCountTablesFollowThePieceTests) {
     EXPECT_EQ(king_attack_count(1, 55), 0);  // not a side code: no piece is its own
 }
 
+// The danger takes both box counts of a king in one walk; for every king square (corners,
+// edges and the middle) and both owners it must read what the two counts read apart.
+TEST(EvalKingZoneHelpers, BoxCountsAgreeWithTheGuardAndAttackCounts) {
+    const auto both = [](int c, int k) {
+        const king_box_count box = king_box_counts(c, k);
+        return box.guards * 1000 + box.attacks;
+    };
+    const auto apart = [](int c, int k) {
+        return king_guard_count(c, k) * 1000 + king_attack_count(opponent_of(c), k);
+    };
+    expect_box_counts_match(both, apart);
+}
+
 TEST(EvalKingZoneHelpers, TwoStepEscapesNeedAnOpenFirstRingSquare) {
     set_node({{55, "k"}, {99, "K"}});
     EXPECT_EQ(king_two_step_escapes(gote, 55), 16);
