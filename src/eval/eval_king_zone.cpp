@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "position/attack_maps.h"
+#include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
@@ -297,19 +298,23 @@ int king_attack_count(int c, int k) {
     return n;
 }
 
+bool unpromoted_piece_on_ranks(int side, int kind, int lo, int hi) {
+    // Every board piece stands in a slot of its kind's range (setup drops any surplus), so the
+    // kind's slots are read instead of every square of the ranks.
+    const int code = make_piece(side, kind);
+    for (int slot = slot_range[kind].first; slot <= slot_range[kind].last; ++slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square) || cur_board[square] != code) continue;
+        const int r = rank_of(square);
+        if (r >= lo && r <= hi) return true;
+    }
+    return false;
+}
+
 int castle_shape_bonus(int phase) {
     if (game_stage > 1 || phase < 2) return 0;
     const int si = side_index(sente), gi = side_index(gote);
-    auto unpromoted_on_ranks = [](int side, int kind, int lo, int hi) {
-        for (int f = 1; f <= 9; ++f)
-            for (int r = lo; r <= hi; ++r) {
-                const int code = at(f, r);
-                if (is_piece(code) && code != wall_code && owner_of(code) == side &&
-                    kind_of(code) == kind)
-                    return true;
-            }
-        return false;
-    };
+    const auto unpromoted_on_ranks = unpromoted_piece_on_ranks;
     const bool rs = hand_count(si, kind_rook) > 0 || unpromoted_on_ranks(sente, kind_rook, 1, 3);
     const bool rg = hand_count(gi, kind_rook) > 0 || unpromoted_on_ranks(gote, kind_rook, 7, 9);
     const bool rr = rs && rg;

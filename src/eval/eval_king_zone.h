@@ -52,6 +52,8 @@ king_box_count king_box_counts(int c, int k);
 int enemy_rook_in_camp_file(int slot, int c);
 // Hand value of every piece in the hand of the side index (1 sente, 0 gote).
 int hand_material_value(int index);
+// True when an unpromoted piece of the kind (1..7) and side code stands on a rank from lo to hi.
+bool unpromoted_piece_on_ranks(int side, int kind, int lo, int hi);
 // Bonus for the fixed castle pairs of the opening families when rooks or bishops are active;
 // positive favours sente. 0 outside game stages 0-1 or below phase 2.
 int castle_shape_bonus(int phase);
