@@ -423,15 +423,21 @@ struct zone_danger_walk : king_zone_facts {
     // The king's square and its first ring: attacks, defences and free squares, tallied once
     // for every later step, and the pawn pushes that break into the camp.
     void tally_zone_ring() {
-        for (int f = kf - 1; f <= kf + 1; ++f)
-            for (int r = kr - 1; r <= kr + 1; ++r) {
-                if (!on_board(f, r)) continue;
-                const int a = free_count(enemy, f, r);
-                const int d = free_count(e, f, r);
+        // The ring clipped to the board, walked in the same order: files up, ranks up.
+        const int f_low = std::max(1, kf - 1), f_high = std::min(9, kf + 1);
+        const int r_low = std::max(1, kr - 1), r_high = std::min(9, kr + 1);
+        const int own_index = side_index(e);
+        for (int f = f_low; f <= f_high; ++f)
+            for (int r = r_low; r <= r_high; ++r) {
+                const int square = make_square(f, r);
+                const int a = attack_map.free.count(square, ei);
+                const int d = attack_map.free.count(square, own_index);
                 const int dd = phase == 0 ? std::min(d, 3) : d;
-                const bool is_empty = at(f, r) == empty_code;
-                if (a > 0 && d < 2) sum += a;
-                if ((!is_empty && d < a) || (is_empty && a >= d)) ++k_cnt;
+                const bool is_empty = cur_board[square] == empty_code;
+                // Counts are never negative, so an unattacked square adds nothing to sum, and
+                // "a >= d" on an empty square is "d < a" or a tie; both are added, not tested.
+                sum += d < 2 ? a : 0;
+                k_cnt += (d < a) | (is_empty & (d == a));
                 w += std::min(d + 1, a);
                 total += a;
                 def += dd;
@@ -459,17 +465,18 @@ struct zone_danger_walk : king_zone_facts {
 
     // A king on its back rank is reached from two ranks ahead, so those squares count too.
     void tally_two_ranks_ahead() {
-        if (on_back_rank) {
-            const int r = kr + 2 * ahead;
-            for (int f = kf - 1; f <= kf + 1; ++f) {
-                if (!on_board(f, r)) continue;
-                const int a = free_count(enemy, f, r);
-                const int d = free_count(e, f, r);
+        const int r = kr + 2 * ahead;
+        if (on_back_rank && r >= 1 && r <= 9) {
+            const int own_index = side_index(e);
+            for (int f = std::max(1, kf - 1); f <= std::min(9, kf + 1); ++f) {
+                const int square = make_square(f, r);
+                const int a = attack_map.free.count(square, ei);
+                const int d = attack_map.free.count(square, own_index);
                 const int dd = phase == 0 ? std::min(d, 3) : d;
                 w += std::min(d + 1, a);
                 def += dd;
                 ++cnt;
-                if (at(f, r) != empty_code || a == 0) continue;
+                if (cur_board[square] != empty_code || a == 0) continue;
                 if (a >= dd) n += 2;
                 int supported = 0;
                 if (pawn_first_attacker(f, r, supported)) n += pawn_ahead_points(supported, dd, a);
