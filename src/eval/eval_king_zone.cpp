@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "position/attack_maps.h"
+#include "position/board_tables.h"
 #include "position/hand_tally.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
@@ -141,7 +142,59 @@ constexpr auto attack_weight = [] {
     return table;
 }();
 
+// The owner's guards and the attacker's pieces never share a square, so one class per board
+// byte tells both: box_class[owner's side index][board byte] is the attack class of an
+// attacker's piece, box_guard for a guard of the owner, attack_none for the rest.
+constexpr std::uint8_t box_guard = attack_class_count;
+constexpr auto box_class = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            table[index][code] =
+                king_guards[index][code] ? box_guard : attack_class[1 - index][code];
+    return table;
+}();
+
+// box_weight[owner's side index][file offset + 3][rank offset + 3][class]: for a king off the
+// corners, whose guard box and attack box are the same box, the attack weight of the class in
+// the low byte and a guard's count (1 on the border, 2 inside) above it, so one sum over the
+// box gathers both counts.
+constexpr int box_guard_shift = 8;
+constexpr auto box_weight = [] {
+    using by_class = std::array<std::uint16_t, attack_class_count + 1>;
+    std::array<std::array<std::array<by_class, 7>, 7>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int df = -3; df <= 3; ++df)
+            for (int dr = -3; dr <= 3; ++dr) {
+                by_class& weights = table[index][df + 3][dr + 3];
+                for (int cls = attack_bishop; cls < attack_class_count; ++cls)
+                    weights[cls] = attack_weight[1 - index][0][df + 3][dr + 3][cls];
+                const bool border = df == 3 || df == -3 || dr == 3 || dr == -3;
+                weights[box_guard] =
+                    static_cast<std::uint16_t>((border ? 1 : 2) << box_guard_shift);
+            }
+    return table;
+}();
+// 49 squares of at most 4 attack points each stay below the guard counts' byte.
+static_assert(49 * 4 < (1 << box_guard_shift));
+
 }  // namespace
+
+king_box_count king_box_counts(int c, int k) {
+    const bool plain_box = is_board_square(k) && !corner(k) && (c == sente || c == gote);
+    if (!plain_box) return {king_guard_count(c, k), king_attack_count(opponent_of(c), k)};
+    const int kf = file_of(k), kr = rank_of(k);
+    const std::uint8_t* kind_class = box_class[side_index(c)].data();
+    const auto& weight = box_weight[side_index(c)];
+    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
+    int n = 0;
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
+        const std::uint8_t* column = cur_board + make_square(f, 0);
+        const auto& by_rank = weight[f - kf + 3];
+        for (int r = low; r <= high; ++r) n += by_rank[r - kr + 3][kind_class[column[r]]];
+    }
+    return {n >> box_guard_shift, n & ((1 << box_guard_shift) - 1)};
+}
 
 int compress_zone_danger(int danger) {
     return danger < -10 ? (danger + 10) / 2 - 10 : danger;
@@ -245,19 +298,23 @@ int king_attack_count(int c, int k) {
     return n;
 }
 
+bool unpromoted_piece_on_ranks(int side, int kind, int lo, int hi) {
+    // Every board piece stands in a slot of its kind's range (setup drops any surplus), so the
+    // kind's slots are read instead of every square of the ranks.
+    const int code = make_piece(side, kind);
+    for (int slot = slot_range[kind].first; slot <= slot_range[kind].last; ++slot) {
+        const int square = cur_piece_list[slot];
+        if (!is_board_square(square) || cur_board[square] != code) continue;
+        const int r = rank_of(square);
+        if (r >= lo && r <= hi) return true;
+    }
+    return false;
+}
+
 int castle_shape_bonus(int phase) {
     if (game_stage > 1 || phase < 2) return 0;
     const int si = side_index(sente), gi = side_index(gote);
-    auto unpromoted_on_ranks = [](int side, int kind, int lo, int hi) {
-        for (int f = 1; f <= 9; ++f)
-            for (int r = lo; r <= hi; ++r) {
-                const int code = at(f, r);
-                if (is_piece(code) && code != wall_code && owner_of(code) == side &&
-                    kind_of(code) == kind)
-                    return true;
-            }
-        return false;
-    };
+    const auto unpromoted_on_ranks = unpromoted_piece_on_ranks;
     const bool rs = hand_count(si, kind_rook) > 0 || unpromoted_on_ranks(sente, kind_rook, 1, 3);
     const bool rg = hand_count(gi, kind_rook) > 0 || unpromoted_on_ranks(gote, kind_rook, 7, 9);
     const bool rr = rs && rg;
@@ -343,7 +400,8 @@ struct zone_danger_walk : king_zone_facts {
     int attack_count = 0;     // king_attack_count of the attacker
     bool pawns_only = false;  // the attacker holds nothing but pawns
     int escapes = 100;        // "not computed"
-    int guards = 0;           // king_guard_count of the owner
+    int guards = 0;           // king_guard_count of the owner, from weigh_defenders on
+    int box_guards = 0;       // the same count, taken with the attack count
     int kk = 0;               // the danger
 
     // An empty square the enemy attacks first with a pawn: the push threatens the king's camp.
@@ -365,15 +423,21 @@ struct zone_danger_walk : king_zone_facts {
     // The king's square and its first ring: attacks, defences and free squares, tallied once
     // for every later step, and the pawn pushes that break into the camp.
     void tally_zone_ring() {
-        for (int f = kf - 1; f <= kf + 1; ++f)
-            for (int r = kr - 1; r <= kr + 1; ++r) {
-                if (!on_board(f, r)) continue;
-                const int a = free_count(enemy, f, r);
-                const int d = free_count(e, f, r);
+        // The ring clipped to the board, walked in the same order: files up, ranks up.
+        const int f_low = std::max(1, kf - 1), f_high = std::min(9, kf + 1);
+        const int r_low = std::max(1, kr - 1), r_high = std::min(9, kr + 1);
+        const int own_index = side_index(e);
+        for (int f = f_low; f <= f_high; ++f)
+            for (int r = r_low; r <= r_high; ++r) {
+                const int square = make_square(f, r);
+                const int a = attack_map.free.count(square, ei);
+                const int d = attack_map.free.count(square, own_index);
                 const int dd = phase == 0 ? std::min(d, 3) : d;
-                const bool is_empty = at(f, r) == empty_code;
-                if (a > 0 && d < 2) sum += a;
-                if ((!is_empty && d < a) || (is_empty && a >= d)) ++k_cnt;
+                const bool is_empty = cur_board[square] == empty_code;
+                // Counts are never negative, so an unattacked square adds nothing to sum, and
+                // "a >= d" on an empty square is "d < a" or a tie; both are added, not tested.
+                sum += d < 2 ? a : 0;
+                k_cnt += (d < a) | (is_empty & (d == a));
                 w += std::min(d + 1, a);
                 total += a;
                 def += dd;
@@ -401,17 +465,18 @@ struct zone_danger_walk : king_zone_facts {
 
     // A king on its back rank is reached from two ranks ahead, so those squares count too.
     void tally_two_ranks_ahead() {
-        if (on_back_rank) {
-            const int r = kr + 2 * ahead;
-            for (int f = kf - 1; f <= kf + 1; ++f) {
-                if (!on_board(f, r)) continue;
-                const int a = free_count(enemy, f, r);
-                const int d = free_count(e, f, r);
+        const int r = kr + 2 * ahead;
+        if (on_back_rank && r >= 1 && r <= 9) {
+            const int own_index = side_index(e);
+            for (int f = std::max(1, kf - 1); f <= std::min(9, kf + 1); ++f) {
+                const int square = make_square(f, r);
+                const int a = attack_map.free.count(square, ei);
+                const int d = attack_map.free.count(square, own_index);
                 const int dd = phase == 0 ? std::min(d, 3) : d;
                 w += std::min(d + 1, a);
                 def += dd;
                 ++cnt;
-                if (at(f, r) != empty_code || a == 0) continue;
+                if (cur_board[square] != empty_code || a == 0) continue;
                 if (a >= dd) n += 2;
                 int supported = 0;
                 if (pawn_first_attacker(f, r, supported)) n += pawn_ahead_points(supported, dd, a);
@@ -421,7 +486,11 @@ struct zone_danger_walk : king_zone_facts {
 
     // Attack weight on the zone, heavier late in the game when every attack counts.
     void add_attack_pressure() {
-        attack_count = king_attack_count(enemy, k);
+        // The guards are counted here with the attackers, in one walk of the king's box; the
+        // board does not change before weigh_defenders reads them.
+        const king_box_count box = king_box_counts(e, k);
+        attack_count = box.attacks;
+        box_guards = box.guards;
         if (late)
             w *= 2;
         else if (phase == 1)
@@ -500,7 +569,7 @@ struct zone_danger_walk : king_zone_facts {
 
     // Golds, silvers and promoted pieces near the king hold off the attacker's hand and pieces.
     void weigh_defenders() {
-        guards = king_guard_count(e, k);
+        guards = box_guards;
         if (!late) {
             if (v >= 2) {
                 const int bonus = v >= 4 ? 80 : v == 3 ? 40 : 0;

@@ -40,11 +40,20 @@ int king_guard_count(int c, int k);
 // Weight of the pieces of colour c above a knight in the 7 x 7 box around the king (a corner
 // king taken one square diagonally in).
 int king_attack_count(int c, int k);
+// king_guard_count(c, k) and king_attack_count of c's opponent on k, the king of colour c:
+// one walk of the box where both boxes are the same (a king off the corners).
+struct king_box_count {
+    int guards = 0;
+    int attacks = 0;
+};
+king_box_count king_box_counts(int c, int k);
 // The file of the rook or dragon in piece-list slot 37 or 38 when it belongs to the side other
 // than c and stands in c's camp; else 0.
 int enemy_rook_in_camp_file(int slot, int c);
 // Hand value of every piece in the hand of the side index (1 sente, 0 gote).
 int hand_material_value(int index);
+// True when an unpromoted piece of the kind (1..7) and side code stands on a rank from lo to hi.
+bool unpromoted_piece_on_ranks(int side, int kind, int lo, int hi);
 // Bonus for the fixed castle pairs of the opening families when rooks or bishops are active;
 // positive favours sente. 0 outside game stages 0-1 or below phase 2.
 int castle_shape_bonus(int phase);

@@ -156,6 +156,22 @@ int board_piece_value(const piece_value_context& at, int square, int code) {
     return v;
 }
 
+// valued_by_rule[kind]: the kinds whose board value board_piece_value corrects; the others
+// (pawns, silvers, golds, promoted silvers) count their base value wherever they stand.
+constexpr auto valued_by_rule = [] {
+    std::array<bool, 16> table{};
+    for (int kind : {kind_lance, kind_knight, kind_bishop, kind_rook, kind_tokin,
+                     kind_promoted_lance, kind_promoted_knight, kind_horse, kind_dragon})
+        table[kind] = true;
+    return table;
+}();
+
+// board_piece_value with the plain kinds read straight from the value table.
+int board_value_of(const piece_value_context& at, int square, int code) {
+    const int kind = kind_of(code);
+    return valued_by_rule[kind] ? board_piece_value(at, square, code) : base_value[kind];
+}
+
 // Rank r as a sente king sees it, for a king of colour c (gote kings are mirrored).
 int entry_rank(int c, int k) {
     return c ? rank_of(k) : 10 - rank_of(k);
@@ -207,30 +223,27 @@ int attack_force(int c) {
     return force[side_index(c)];
 }
 
-int material_balance(int side) {
-    refresh_cur_pointers();
-    const piece_value_context at_node;
+namespace {
+
+// The sums of material_balance and attack_forces, gathered in one walk.
+struct material_walk {
     int sum[2] = {};
     int pawns[2] = {};
-    for (int slot = 1; slot <= 38; ++slot) {
-        const int at = cur_piece_list[slot];
-        if (!is_board_square(at) && !is_hand_slot(at)) continue;
-        const int code = cur_board[at];
-        if (!is_piece(code)) continue;
-        const int owner = side_index(owner_of(code));
-        if (slot <= 18) ++pawns[owner];
-        sum[owner] += is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7]
-                                       : board_piece_value(at_node, at, code);
-    }
+    int near[2] = {}, far[2] = {}, big[2] = {};
+};
+
+// The material corrections after the walk: pawn counts, lances in hand and the bishops
+// exchanged early.
+int material_result(int side, const material_walk& walk) {
     const int me = side_index(side), other = side_index(opponent_of(side));
-    int result = sum[me] - sum[other];
+    int result = walk.sum[me] - walk.sum[other];
 
     const bool own_hand_pawn = hand_count(me, kind_pawn) != 0;
     const bool other_hand_pawn = hand_count(other, kind_pawn) != 0;
     if (node_phase <= 2) {
-        if (!own_hand_pawn && pawns[me] < 9)
+        if (!own_hand_pawn && walk.pawns[me] < 9)
             result -= 2;
-        else if (!other_hand_pawn && pawns[me] > 9)
+        else if (!other_hand_pawn && walk.pawns[me] > 9)
             result += 2;
     }
     if (node_phase >= 2) {
@@ -245,6 +258,93 @@ int material_balance(int side) {
         if (family == 2) result += side ? 1 : -1;
     }
     return result;
+}
+
+}  // namespace
+
+int material_balance(int side) {
+    refresh_cur_pointers();
+    const piece_value_context at_node;
+    material_walk walk;
+    for (int slot = 1; slot <= 38; ++slot) {
+        const int at = cur_piece_list[slot];
+        if (!is_board_square(at) && !is_hand_slot(at)) continue;
+        const int code = cur_board[at];
+        if (!is_piece(code)) continue;
+        const int owner = side_index(owner_of(code));
+        if (slot <= 18) ++walk.pawns[owner];
+        walk.sum[owner] += is_hand_slot(at) ? hand_value[unpromoted_kind(code) & 7]
+                                            : board_piece_value(at_node, at, code);
+    }
+    return material_result(side, walk);
+}
+
+int material_balance_and_forces(int side, int force[2]) {
+    refresh_cur_pointers();
+    const piece_value_context at_node;
+    const std::uint8_t* board = cur_board;
+    // By the attacking side's index, as attack_forces reads them.
+    const int king[2] = {king_square_of(sente), king_square_of(gote)};
+    material_walk walk;
+    // The slot ranges hold the pawns (1-18), the other small pieces (19-34) and the bishops
+    // and rooks (35-38); each range is walked apart so the tests of the slot number go.
+    for (int slot = 1; slot <= 18; ++slot) {
+        const int at = cur_piece_list[slot];
+        const bool on_board = is_board_square(at);
+        if (!on_board && !is_hand_slot(at)) continue;
+        const int code = board[at];
+        if (!is_piece(code)) continue;
+        const int owner = side_index(owner_of(code));
+        ++walk.pawns[owner];
+        if (!on_board) {
+            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
+            continue;
+        }
+        walk.sum[owner] += board_value_of(at_node, at, code);
+        // Only a promoted pawn joins an attack force.
+        if (!force_piece[code] || king[owner] == 0) continue;
+        const int k = king[owner];
+        const int reach =
+            force_reach[owner][file_of(at) - file_of(k) + 8][rank_of(at) - rank_of(k) + 8];
+        walk.near[owner] += reach >> 1;
+        walk.far[owner] += reach & 1;
+    }
+    for (int slot = 19; slot <= 34; ++slot) {
+        const int at = cur_piece_list[slot];
+        const bool on_board = is_board_square(at);
+        if (!on_board && !is_hand_slot(at)) continue;
+        const int code = board[at];
+        if (!is_piece(code)) continue;
+        const int owner = side_index(owner_of(code));
+        if (!on_board) {
+            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
+            continue;
+        }
+        walk.sum[owner] += board_value_of(at_node, at, code);
+        if (!force_piece[code] || king[owner] == 0) continue;
+        const int k = king[owner];
+        const int reach =
+            force_reach[owner][file_of(at) - file_of(k) + 8][rank_of(at) - rank_of(k) + 8];
+        walk.near[owner] += reach >> 1;
+        walk.far[owner] += reach & 1;
+    }
+    for (int slot = 35; slot <= 38; ++slot) {
+        const int at = cur_piece_list[slot];
+        const bool on_board = is_board_square(at);
+        if (!on_board && !is_hand_slot(at)) continue;
+        const int code = board[at];
+        if (!is_piece(code)) continue;
+        const int owner = side_index(owner_of(code));
+        if (!on_board) {
+            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
+            continue;
+        }
+        walk.sum[owner] += board_value_of(at_node, at, code);
+        if (kind_of(code) == kind_pawn || king[owner] == 0) continue;
+        if (!rook_held_at_home(owner_of(code), at, code, king[owner])) walk.big[owner] += 2;
+    }
+    for (int i : {0, 1}) force[i] = walk.big[i] + walk.near[i] + walk.far[i] / 2;
+    return material_result(side, walk);
 }
 
 int hand_piece_total() {

@@ -18,6 +18,8 @@ void attack_forces(int force[2]);
 // The side's material minus the other side's, in value units (the caller weights it), with the
 // corrections for placement, pawn counts and the opening class.
 int material_balance(int side);
+// material_balance(side), with attack_forces written into force, in one walk of the pieces.
+int material_balance_and_forces(int side, int force[2]);
 
 // The pieces in both hands together.
 int hand_piece_total();

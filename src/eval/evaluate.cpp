@@ -145,18 +145,20 @@ int evaluate(int side, int nostore, node_cache_t& cache, int alpha, int beta) {
     out.weight = w;
     out.zone_factor = h;
 
-    attack_forces(eval_attack_force);
-    // The king-zone term reads the hand attack counts in every phase, so they are counted
-    // here; big_piece_ownership recounts the same values where it runs.
-    count_hand_attacks();
-
+    // The tactical term reads neither the attack forces nor the hand attack counts and changes
+    // no piece, so both are worked out after it, the forces in the material term's walk. The
+    // king-zone term reads the hand attack counts in every phase, so they are counted here;
+    // big_piece_ownership recounts the same values where it runs.
     const int r = tactical_balance(nostore, side, w, cache);
     out.tactical = r;
     if (r <= -score_inf) {
+        attack_forces(eval_attack_force);
+        count_hand_attacks();
         out.king_lost = true;
         return finish(-score_inf, true);
     }
-    const int m = material_balance(side) * w;
+    const int m = material_balance_and_forces(side, eval_attack_force) * w;
+    count_hand_attacks();
     out.material = m;
     const int s = r + m;
     if (phase <= 1 && (s > beta + 300 || s < alpha - 300)) {

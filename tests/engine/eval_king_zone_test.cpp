@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis_support.h"
@@ -161,6 +162,44 @@ TEST(EvalKingZoneHelpers, AttackCountTablesFollowThePieceTests) {
     };
     expect_box_counts_match(king_attack_count, plain);
     EXPECT_EQ(king_attack_count(1, 55), 0);  // not a side code: no piece is its own
+}
+
+// The danger takes both box counts of a king in one walk; for every king square (corners,
+// edges and the middle) and both owners it must read what the two counts read apart.
+TEST(EvalKingZoneHelpers, BoxCountsAgreeWithTheGuardAndAttackCounts) {
+    const auto both = [](int c, int k) {
+        const king_box_count box = king_box_counts(c, k);
+        return box.guards * 1000 + box.attacks;
+    };
+    const auto apart = [](int c, int k) {
+        return king_guard_count(c, k) * 1000 + king_attack_count(opponent_of(c), k);
+    };
+    expect_box_counts_match(both, apart);
+}
+
+// The castle shapes look for unpromoted bishops and rooks on the ranks of a camp through the
+// piece list; every square of the ranks must tell the same on the corpus boards.
+TEST(EvalKingZoneHelpers, PiecesOnRanksFoundThroughTheirSlots) {
+    int compared = 0, mismatches = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (!test::set_sfen(sfen)) continue;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        for (const int side : {sente, gote})
+            for (int kind = kind_pawn; kind <= kind_rook; ++kind)
+                for (const auto& [lo, hi] : {std::pair{1, 3}, std::pair{7, 9}, std::pair{1, 9}}) {
+                    bool plain = false;
+                    for (int f = 1; f <= 9; ++f)
+                        for (int r = lo; r <= hi; ++r)
+                            plain |= cur_board[make_square(f, r)] == make_piece(side, kind);
+                    ++compared;
+                    if (unpromoted_piece_on_ranks(side, kind, lo, hi) != plain && ++mismatches <= 5)
+                        ADD_FAILURE() << sfen << " side " << side << " kind " << kind << " ranks "
+                                      << lo << "-" << hi;
+                }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(EvalKingZoneHelpers, TwoStepEscapesNeedAnOpenFirstRingSquare) {

@@ -557,6 +557,42 @@ term_values collect(bool mirrored) {
     return v;
 }
 
+// The evaluation takes the material and both attack forces in one walk of the pieces; it must
+// read what material_balance and attack_forces read apart, in every stage and node phase.
+TEST(EvalMaterialCorpus, OneWalkGivesTheMaterialAndTheForces) {
+    set_globals({});
+    const auto corpus = test::read_corpus();
+    ASSERT_FALSE(corpus.empty());
+    int compared = 0;
+    for (const std::string& sfen : corpus) {
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        cur_ply = 0;
+        refresh_cur_pointers();
+        select_piece_values(0);
+        build_attack_maps();
+        for (int stage = 0; stage <= 3; ++stage) {
+            game_stage = static_cast<std::uint8_t>(stage);
+            for (const int side : {sente, gote}) {
+                set_eval_cells(side);
+                for (int phase = 0; phase <= 3; ++phase) {
+                    node_phase = phase;
+                    int apart[2], together[2];
+                    attack_forces(apart);
+                    const int material = material_balance(side);
+                    EXPECT_EQ(material_balance_and_forces(side, together), material);
+                    EXPECT_EQ(together[0], apart[0]);
+                    EXPECT_EQ(together[1], apart[1]);
+                    ++compared;
+                }
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(compared, 1000);
+    set_globals({});
+}
+
 TEST(EvalMaterialCorpus, MirrorImageGivesTheSameTermsAndNothingChanges) {
     set_globals({});
     castle_plan_index[0] = castle_plan_index[1] = -1;
