@@ -7,9 +7,12 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "load_position.h"
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/step_table.h"
 #include "search/engine_flags.h"
 #include "tsume/check_gen.h"
 
@@ -152,6 +155,36 @@ TEST(CheckGenerator, FullModeEqualsBruteForceOnGeneratedPositions) {
     EXPECT_EQ(compared, 2000);
     EXPECT_GT(checks, 4000) << "the positions should offer plenty of checks";
     normal_play = 1;
+}
+
+// The sliders' walk cut to the king's lines must list what piece_targets lists, in its order,
+// less the squares that share no line with the king: for every piece on generated positions
+// and every king square.
+TEST(CheckGenerator, KingLineTargetsArePieceTargetsOnTheKingsLines) {
+    std::mt19937 rng(20261217);
+    int compared = 0;
+    for (int n = 0; n < 300; ++n) {
+        test::load_ref_position(random_position(rng));
+        for (int from = 11; from <= 99; ++from) {
+            if (!is_board_square(from) || !is_piece(cur_board[from])) continue;
+            sq_list all;
+            piece_targets(from, all);
+            for (int king = 11; king <= 99; ++king) {
+                if (!is_board_square(king)) continue;
+                std::vector<int> expected;
+                for (int i = 0; i < all.count; ++i) {
+                    const int to = all.square[i];
+                    if (to == king || line_step_between(to, king) != 0) expected.push_back(to);
+                }
+                sq_list got;
+                ASSERT_EQ(king_line_targets(from, king, got), got.count);
+                ASSERT_EQ(std::vector<int>(got.square, got.square + got.count), expected)
+                    << "piece " << int{cur_board[from]} << " on " << from << ", king on " << king;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100000);
 }
 
 }  // namespace
