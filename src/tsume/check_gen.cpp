@@ -301,6 +301,44 @@ constexpr walk_meets_table walk_meets = [] {
     return t;
 }();
 
+// By the king's square and a square, the sliders that could check the king from there: a rook
+// or dragon from the king's rank or file, a bishop or horse from its diagonals, a lance from
+// its file, and each of them (promoted or promoting, or by the dragon's and horse's steps)
+// from a square next to the king; none from the king's own square. Rows are read for any
+// index a walk meets, walls included.
+enum : std::uint8_t { rook_lines = 1, bishop_lines = 2, lance_lines = 4 };
+struct check_square_table {
+    std::uint8_t of[100][128] = {};
+};
+constexpr check_square_table check_squares = [] {
+    check_square_table t;
+    for (int k = 0; k < 100; ++k)
+        for (int s = 0; s < 100; ++s) {
+            if (!is_board_square(s) || !is_board_square(k) || s == k) continue;
+            const int df = k / 10 > s / 10 ? k / 10 - s / 10 : s / 10 - k / 10;
+            const int dr = k % 10 > s % 10 ? k % 10 - s % 10 : s % 10 - k % 10;
+            const bool next_to = df <= 1 && dr <= 1;
+            t.of[k][s] = static_cast<std::uint8_t>(
+                (next_to || df == 0 || dr == 0 ? rook_lines : 0) |
+                (next_to || df == dr ? bishop_lines : 0) | (next_to || df == 0 ? lance_lines : 0));
+        }
+    return t;
+}();
+// The row of check_squares a kind reads; a kind that is none of the five reads all three.
+struct check_line_kind_table {
+    std::uint8_t of[16] = {};
+};
+constexpr check_line_kind_table check_line_kinds = [] {
+    check_line_kind_table t;
+    for (int kind = 0; kind < 16; ++kind)
+        t.of[kind] = kind == kind_lance                          ? lance_lines
+                     : kind == kind_bishop || kind == kind_horse ? bishop_lines
+                     : kind == kind_rook || kind == kind_dragon
+                         ? rook_lines
+                         : rook_lines | bishop_lines | lance_lines;
+    return t;
+}();
+
 void gen_board(int) {
     const int K = oute_state.king;
     const std::uint8_t* const near = near_box.of[K];
@@ -346,7 +384,7 @@ void gen_board(int) {
         if (promoted)
             king_near_targets(from, targets);
         else if ((code & 15) == kind_lance)
-            king_line_targets(from, K, targets);
+            checking_targets(from, K, targets);
         else
             piece_targets(from, targets);
         if (!add_targets(from, code & 15, false)) return;
@@ -367,7 +405,7 @@ void gen_board(int) {
         if (!is_board_square(from) || owner_of(board[from]) != attacker) continue;
         const int kind = board[from] & 15;
         if (kind == kind_bishop || kind == kind_rook || kind == kind_horse || kind == kind_dragon)
-            king_line_targets(from, K, targets);
+            checking_targets(from, K, targets);
         else
             piece_targets(from, targets);
         if (!add_targets(from, kind, false)) return;
@@ -435,7 +473,7 @@ void gen_discovered() {
 
 }  // namespace
 
-int king_line_targets(int from, int king, sq_list& out) {
+int checking_targets(int from, int king, sq_list& out) {
     refresh_cur_pointers();
     out.clear();
     const std::uint8_t* const board = cur_board;
@@ -444,9 +482,10 @@ int king_line_targets(int from, int king, sq_list& out) {
     const int index = owner_of(code) ? 1 : 0;
     const square_walk& w = walk_starts.walk[index][code & 15][from];
     const std::uint8_t* const meets = walk_meets.of[index];
-    const std::uint8_t* const near = near_box.of[king];
+    const std::uint8_t* const lines = check_squares.of[king];
+    const int kind_lines = check_line_kinds.of[code & 15];
     // Like the move walk, each square is stored at the next free place and counted only when
-    // it is listed and on a king line, so a square costs one branch (does the walk end here).
+    // it is listed and may check, so a square costs one branch (does the walk end here).
     std::uint8_t* squares = out.square;
     int n = 0;
     for (int k = 0; k < w.count; ++k) {
@@ -457,8 +496,7 @@ int king_line_targets(int from, int king, sq_list& out) {
             const int m = meets[board[t]];
             if (n < sq_list_capacity) [[likely]]
                 squares[n] = static_cast<std::uint8_t>(t);
-            static_assert(king_line == 1 << 7);
-            n += m & near[t] >> 7;
+            n += m & static_cast<int>((lines[t] & kind_lines) != 0);
             if ((m & passes) == 0) break;
         }
     }
