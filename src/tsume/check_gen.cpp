@@ -420,11 +420,18 @@ void gen_discovered() {
     sq_list targets;
     const std::uint8_t* const near = near_box.of[K];
     // The lances (slots 19-22), then the bishops and rooks (35-38); a piece off the lines they
-    // look along is passed over before the board is read.
-    for (int slot = 19; slot <= 38; slot = slot == 22 ? 35 : slot + 1) {
+    // look along is passed over before the board is read. Each slot comes with its line, read
+    // rather than told apart by the slot's range on every pass.
+    struct discoverer {
+        std::uint8_t slot, line;
+    };
+    static constexpr discoverer discoverers[8] = {
+        {19, same_file},     {20, same_file},     {21, same_file},     {22, same_file},
+        {35, diagonal_line}, {36, diagonal_line}, {37, straight_line}, {38, straight_line}};
+    for (const discoverer& dc : discoverers) {
+        const int slot = dc.slot;
         const int sl = cur_piece_list[slot];
-        const int line = slot <= 22 ? same_file : slot <= 36 ? diagonal_line : straight_line;
-        if (!(near[sl] & line)) continue;
+        if (!(near[sl] & dc.line)) continue;
         const int scode = cur_board[sl];
         if (owner_of(scode) != oute_state.attacker) continue;
         const int sk = scode & 15;
