@@ -49,9 +49,11 @@ void set_cur_move(int from, int to) {
 }
 
 // A board move left as the escape: a pawn, lance or knight that lands where it could never
-// move again must promote, so the move carries the mark; anything else stays unmarked.
+// move again must promote, so the move carries the mark; anything else stays unmarked. The
+// mover stands on the board and the square it goes to is unmarked, so the inline form without
+// the drop and mark tests answers.
 void set_board_escape(int from, int to) {
-    const int forced = promotion_status(from, to, cur_board[from]) == promo_must;
+    const int forced = promotion_status_nodrop(from, to, cur_board[from]) == promo_must;
     set_cur_move(from, forced ? to | promote_flag : to);
 }
 

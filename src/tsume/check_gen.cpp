@@ -247,7 +247,9 @@ bool add_board_variants(int from, int to) {
 // the distance filters of the board-move pass that a piece there passes: file and rank within
 // 1 and 2 (near_1_2), both within 2 (near_2_2), the file within 1 or within 2 at any rank;
 // and for the discovered-check pass, whether the square shares the king's file, a diagonal,
-// or a rank or file with it; nothing off the board. Each slot of every check generation is
+// or a rank or file with it; and whether a target there may give check along a line (the
+// king's own square, or one sharing a rank, file or diagonal with it); nothing off the board.
+// Each slot of every check generation is
 // filtered, and most pieces stand far from the king, so the passes read the king's row
 // before the board.
 enum near_bits : std::uint8_t {
@@ -257,7 +259,8 @@ enum near_bits : std::uint8_t {
     file_2 = 8,
     same_file = 16,
     diagonal_line = 32,
-    straight_line = 64
+    straight_line = 64,
+    king_line = 128
 };
 struct near_box_table {
     std::uint8_t of[100][256] = {};
@@ -274,8 +277,65 @@ constexpr near_box_table near_box = [] {
                 (df <= 1 && dr <= 2 ? near_1_2 : 0) | (df <= 2 && dr <= 2 ? near_2_2 : 0) |
                 (df <= 1 ? file_1 : 0) | (df <= 2 ? file_2 : 0) |
                 (apart && df == 0 ? same_file : 0) | (apart && df == dr ? diagonal_line : 0) |
-                (apart && (df == 0 || dr == 0) ? straight_line : 0));
+                (apart && (df == 0 || dr == 0) ? straight_line : 0) |
+                (!apart || df == 0 || dr == 0 || df == dr ? king_line : 0));
         }
+    return t;
+}();
+
+// What a move walk meets on a square, by the side index of the walking piece: an empty square
+// is listed and passed, a piece of the other side is listed and ends the walk, a wall or an
+// own piece ends it unlisted (piece_targets' rules).
+enum : std::uint8_t { meets_listed = 1, meets_passed = 2 };
+struct walk_meets_table {
+    std::uint8_t of[2][256] = {};
+};
+constexpr walk_meets_table walk_meets = [] {
+    walk_meets_table t;
+    for (int index = 0; index < 2; ++index)
+        for (int code = 0; code < 256; ++code)
+            t.of[index][code] = code == empty_code ? meets_listed | meets_passed
+                                : code == wall_code || is_side_piece(code, side_of_index(index))
+                                    ? 0
+                                    : meets_listed;
+    return t;
+}();
+
+// By the king's square and a square, the sliders that could check the king from there: a rook
+// or dragon from the king's rank or file, a bishop or horse from its diagonals, a lance from
+// its file, and each of them (promoted or promoting, or by the dragon's and horse's steps)
+// from a square next to the king; none from the king's own square. Rows are read for any
+// index a walk meets, walls included.
+enum : std::uint8_t { rook_lines = 1, bishop_lines = 2, lance_lines = 4 };
+struct check_square_table {
+    std::uint8_t of[100][128] = {};
+};
+constexpr check_square_table check_squares = [] {
+    check_square_table t;
+    for (int k = 0; k < 100; ++k)
+        for (int s = 0; s < 100; ++s) {
+            if (!is_board_square(s) || !is_board_square(k) || s == k) continue;
+            const int df = k / 10 > s / 10 ? k / 10 - s / 10 : s / 10 - k / 10;
+            const int dr = k % 10 > s % 10 ? k % 10 - s % 10 : s % 10 - k % 10;
+            const bool next_to = df <= 1 && dr <= 1;
+            t.of[k][s] = static_cast<std::uint8_t>(
+                (next_to || df == 0 || dr == 0 ? rook_lines : 0) |
+                (next_to || df == dr ? bishop_lines : 0) | (next_to || df == 0 ? lance_lines : 0));
+        }
+    return t;
+}();
+// The row of check_squares a kind reads; a kind that is none of the five reads all three.
+struct check_line_kind_table {
+    std::uint8_t of[16] = {};
+};
+constexpr check_line_kind_table check_line_kinds = [] {
+    check_line_kind_table t;
+    for (int kind = 0; kind < 16; ++kind)
+        t.of[kind] = kind == kind_lance                          ? lance_lines
+                     : kind == kind_bishop || kind == kind_horse ? bishop_lines
+                     : kind == kind_rook || kind == kind_dragon
+                         ? rook_lines
+                         : rook_lines | bishop_lines | lance_lines;
     return t;
 }();
 
@@ -296,7 +356,7 @@ void gen_board(int) {
                                   kind == kind_horse || kind == kind_dragon;
         for (int i = 0; i < targets.count; ++i) {
             const int to = targets.square[i];
-            if (line_checker && to != K && line_step_between(to, K) == 0) continue;
+            if (line_checker && !(near[to] & king_line)) continue;
             if (mirror_cut(to) || (to / 10 == 5 && mirror_cut(from))) continue;
             if (!add_board_variants(from, to) && !pawn_group) return false;
         }
@@ -323,6 +383,8 @@ void gen_board(int) {
         if (owner_of(code) != attacker || !(box & (promoted ? near_2_2 : file_1))) continue;
         if (promoted)
             king_near_targets(from, targets);
+        else if ((code & 15) == kind_lance)
+            checking_targets(from, K, targets);
         else
             piece_targets(from, targets);
         if (!add_targets(from, code & 15, false)) return;
@@ -341,8 +403,12 @@ void gen_board(int) {
     for (int slot = 35; slot <= 38; ++slot) {
         const int from = list[slot];
         if (!is_board_square(from) || owner_of(board[from]) != attacker) continue;
-        piece_targets(from, targets);
-        if (!add_targets(from, board[from] & 15, false)) return;
+        const int kind = board[from] & 15;
+        if (kind == kind_bishop || kind == kind_rook || kind == kind_horse || kind == kind_dragon)
+            checking_targets(from, K, targets);
+        else
+            piece_targets(from, targets);
+        if (!add_targets(from, kind, false)) return;
     }
 }
 
@@ -354,11 +420,18 @@ void gen_discovered() {
     sq_list targets;
     const std::uint8_t* const near = near_box.of[K];
     // The lances (slots 19-22), then the bishops and rooks (35-38); a piece off the lines they
-    // look along is passed over before the board is read.
-    for (int slot = 19; slot <= 38; slot = slot == 22 ? 35 : slot + 1) {
+    // look along is passed over before the board is read. Each slot comes with its line, read
+    // rather than told apart by the slot's range on every pass.
+    struct discoverer {
+        std::uint8_t slot, line;
+    };
+    static constexpr discoverer discoverers[8] = {
+        {19, same_file},     {20, same_file},     {21, same_file},     {22, same_file},
+        {35, diagonal_line}, {36, diagonal_line}, {37, straight_line}, {38, straight_line}};
+    for (const discoverer& dc : discoverers) {
+        const int slot = dc.slot;
         const int sl = cur_piece_list[slot];
-        const int line = slot <= 22 ? same_file : slot <= 36 ? diagonal_line : straight_line;
-        if (!(near[sl] & line)) continue;
+        if (!(near[sl] & dc.line)) continue;
         const int scode = cur_board[sl];
         if (owner_of(scode) != oute_state.attacker) continue;
         const int sk = scode & 15;
@@ -406,6 +479,39 @@ void gen_discovered() {
 }
 
 }  // namespace
+
+int checking_targets(int from, int king, sq_list& out) {
+    refresh_cur_pointers();
+    out.clear();
+    const std::uint8_t* const board = cur_board;
+    const int code = is_board_square(from) ? board[from] : empty_code;
+    if (!is_piece(code) || !is_board_square(king)) return 0;
+    const int index = owner_of(code) ? 1 : 0;
+    const square_walk& w = walk_starts.walk[index][code & 15][from];
+    const std::uint8_t* const meets = walk_meets.of[index];
+    const std::uint8_t* const lines = check_squares.of[king];
+    const int kind_lines = check_line_kinds.of[code & 15];
+    // Like the move walk, each square is stored at the next free place and counted only when
+    // it is listed and may check, so a square costs one branch (does the walk end here).
+    std::uint8_t* squares = out.square;
+    int n = 0;
+    for (int k = 0; k < w.count; ++k) {
+        int t = w.first[k];
+        const int step = w.slide[k];
+        const int passes = step != 0 ? meets_passed : 0;
+        for (;; t += step) {
+            const int m = meets[board[t]];
+            if (n < sq_list_capacity) [[likely]]
+                squares[n] = static_cast<std::uint8_t>(t);
+            n += m & static_cast<int>((lines[t] & kind_lines) != 0);
+            if ((m & passes) == 0) break;
+        }
+    }
+    if (n > sq_list_capacity) [[unlikely]]
+        n = sq_list_capacity;
+    out.count = static_cast<std::uint8_t>(n);
+    return n;
+}
 
 int check_list_add(int from, int to, int priority) {
     if (check_list.count >= check_list_capacity) return 1;

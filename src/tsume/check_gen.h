@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "position/attack_primitives.h"
+
 namespace quendo {
 
 struct check_entry {
@@ -38,6 +40,12 @@ extern oute_state_t oute_state;
 // Lists the checks against the king on `king` by `attacker` (side code); mode 4 is the full
 // mode (nothing pruned), 0 the ordinary one. Returns the count.
 int oute_gen_raw(int king, int attacker, int mode);
+// The squares piece_targets lists for the lance, bishop, rook, horse or dragon on `from`, in
+// its order, keeping only those it could check the king on `king` from, moving there with or
+// without promotion: the king's rank or file for a rook or dragon, its diagonals for a bishop
+// or horse, its file for a lance, and for each the squares next to the king. Returns the
+// count.
+int checking_targets(int from, int king, sq_list& out);
 int check_list_add(int from, int to, int priority);
 int check_list_merge(int from, int to, int priority, int slider);
 int check_move_value(int from, int to, int value);

@@ -3,13 +3,18 @@
 // discovered or double check as it really is.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "load_position.h"
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
+#include "position/board_tables.h"
+#include "position/step_table.h"
 #include "search/engine_flags.h"
 #include "tsume/check_gen.h"
 
@@ -152,6 +157,46 @@ TEST(CheckGenerator, FullModeEqualsBruteForceOnGeneratedPositions) {
     EXPECT_EQ(compared, 2000);
     EXPECT_GT(checks, 4000) << "the positions should offer plenty of checks";
     normal_play = 1;
+}
+
+// The sliders' walk cut to the squares they could check from must list what piece_targets
+// lists, in its order, less the squares off the king's lines that suit the kind and not next
+// to the king: for every lance, bishop, rook, horse and dragon of generated positions and
+// every king square.
+TEST(CheckGenerator, CheckingTargetsArePieceTargetsThatMayCheck) {
+    std::mt19937 rng(20261217);
+    int compared = 0;
+    for (int n = 0; n < 400; ++n) {
+        test::load_ref_position(random_position(rng));
+        for (int from = 11; from <= 99; ++from) {
+            if (!is_board_square(from) || !is_piece(cur_board[from])) continue;
+            const int kind = cur_board[from] & 15;
+            const bool straight = kind == kind_rook || kind == kind_dragon;
+            const bool diagonal = kind == kind_bishop || kind == kind_horse;
+            if (!straight && !diagonal && kind != kind_lance) continue;
+            sq_list all;
+            piece_targets(from, all);
+            for (int king = 11; king <= 99; ++king) {
+                if (!is_board_square(king)) continue;
+                std::vector<int> expected;
+                for (int i = 0; i < all.count; ++i) {
+                    const int to = all.square[i];
+                    const int line = std::abs(line_step_between(to, king));
+                    const bool may_check = distance_table[to][king] == 1 ||
+                                           (straight   ? line == 1 || line == 10
+                                            : diagonal ? line == 9 || line == 11
+                                                       : to != king && to / 10 == king / 10);
+                    if (may_check) expected.push_back(to);
+                }
+                sq_list got;
+                ASSERT_EQ(checking_targets(from, king, got), got.count);
+                ASSERT_EQ(std::vector<int>(got.square, got.square + got.count), expected)
+                    << "piece " << int{cur_board[from]} << " on " << from << ", king on " << king;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50000);
 }
 
 }  // namespace
