@@ -657,6 +657,12 @@ int search_one_move(int alpha, int beta, int* value, node_refutations& refutatio
 int node_search(int alpha, int beta) {
     const int side = node_side;
     const int p = cur_ply;
+    // The three tables the node probes first are far larger than the caches: start the loads
+    // of the node's slots together, so their misses overlap each other and the work before
+    // the probes instead of following one another.
+    mate_result_prefetch(table_key{zobrist_key.stored, zobrist_key.index}, side == sente);
+    node_hash_prefetch(zobrist_key, opponent_of(side));
+    tt_prefetch(zobrist_key);
     refresh_cur_pointers();
     if (p > node_search_stats.max_ply) node_search_stats.max_ply = p;
 
