@@ -62,7 +62,7 @@ const node_hash_entry* node_hash_probe_at(const zobrist_words& key, int side,
 // overlaps the work before the probe. Reads and changes nothing.
 inline void node_hash_prefetch(const zobrist_words& key, int side) {
     if (!node_hash) return;
-    __builtin_prefetch(&node_hash[table_home_slot(key.index, side, node_hash_entries - 1)]);
+    prefetch_line(&node_hash[table_home_slot(key.index, side, node_hash_entries - 1)]);
 }
 
 }  // namespace quendo

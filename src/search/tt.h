@@ -68,8 +68,8 @@ const tt_entry* tt_probe_key_at(const zobrist_words& key, int side);
 // Reads and changes nothing.
 inline void tt_prefetch(const zobrist_words& key) {
     if (!tt) return;
-    __builtin_prefetch(&tt[table_home_slot(key.index, sente, tt_entry_count - 1)]);
-    __builtin_prefetch(&tt[table_home_slot(key.index, gote, tt_entry_count - 1)]);
+    prefetch_line(&tt[table_home_slot(key.index, sente, tt_entry_count - 1)]);
+    prefetch_line(&tt[table_home_slot(key.index, gote, tt_entry_count - 1)]);
 }
 
 }  // namespace quendo

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "search/table_slot.h"
 #include "tsume/table_key.h"
 
 namespace quendo {
@@ -41,7 +42,7 @@ inline std::uint32_t mate_result_slot_of(const table_key& key, bool attacker_sen
 // overlaps the work before the probe. Reads and changes nothing.
 inline void mate_result_prefetch(const table_key& key, bool attacker_sente) {
     if (!mate_result) return;
-    __builtin_prefetch(&mate_result[mate_result_slot_of(key, attacker_sente)]);
+    prefetch_line(&mate_result[mate_result_slot_of(key, attacker_sente)]);
 }
 void mate_result_store_at(const table_key& key, bool attacker_sente, hand_word hand, int length,
                           int from, int to, int ply);
