@@ -9,10 +9,6 @@ namespace quendo {
 
 movlist_t movlist[ply_count];
 
-movlist_t& cur_movlist() {
-    return movlist[cur_ply];
-}
-
 namespace {
 
 int clamp_priority(int v) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "position/position_stack.h"
 #include "position/types.h"
 
 namespace quendo {
@@ -34,8 +35,10 @@ struct movlist_t {
 };
 // One list per ply; callers empty a ply's list (count = 0) before filling it.
 extern movlist_t movlist[ply_count];
-// The list of cur_ply.
-movlist_t& cur_movlist();
+// The list of cur_ply. Inline: the generators and the search read it in their inner loops.
+inline movlist_t& cur_movlist() {
+    return movlist[cur_ply];
+}
 
 // Every adder first refuses (result 0, nothing changed) a target off the board, a board move
 // whose from holds no piece and a drop whose hand slot holds none.

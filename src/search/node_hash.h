@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "position/zobrist.h"
+#include "search/table_slot.h"
 
 namespace quendo {
 
@@ -56,5 +57,12 @@ void node_hash_store_at(const zobrist_words& key, int side, const packed_hand& h
                         int from, int to, int kind);
 const node_hash_entry* node_hash_probe_at(const zobrist_words& key, int side,
                                           const packed_hand& hand);
+
+// Asks the processor to start loading the home slot of the key for the side, so the miss
+// overlaps the work before the probe. Reads and changes nothing.
+inline void node_hash_prefetch(const zobrist_words& key, int side) {
+    if (!node_hash) return;
+    prefetch_line(&node_hash[table_home_slot(key.index, side, node_hash_entries - 1)]);
+}
 
 }  // namespace quendo

@@ -230,6 +230,17 @@ int time_up_exit() {
     return exit_with(node_exit_time_up, -score_inf);
 }
 
+// The three tables a node probes first (the mate-result table for the side, the node hash for
+// the opponent, the transposition table for both) are far larger than the caches: asking for
+// the node's slots before the move that leads to it is made lets their misses overlap each
+// other and the making of the move instead of following one another at the node's start.
+// A prefetch reads and changes nothing.
+void prefetch_node_slots(const zobrist_words& key, int side) {
+    mate_result_prefetch(table_key{key.stored, key.index}, side == sente);
+    node_hash_prefetch(key, opponent_of(side));
+    tt_prefetch(key);
+}
+
 // ---- The node's steps, in the order node_search takes them ------------------------------------
 
 // Steps 1-6: the mate-result table, repetitions with identical hands, the learning table, the
@@ -605,6 +616,12 @@ int play_and_search(int side, int from, int to, int tag, int cls, int extra, int
         tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
     if (tag_is_pattern_first(tag)) pattern_activate(tag_pattern_number(tag) & 0x1F, side);
+    // The child's key is the parent's with the move's terms xor-ed in, as making the move will
+    // do: known now, its slots can load while the move is made.
+    const zobrist_words parent_key = zobrist_key;
+    hash_move(from, to, piece, captured);
+    prefetch_node_slots(zobrist_key, opponent_of(side));
+    zobrist_key = parent_key;
     if (push_move(from, to, piece, captured) == stack_full) {
         reply = {};
         return alpha;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "position/zobrist.h"
+#include "search/table_slot.h"
 
 namespace quendo {
 
@@ -61,5 +62,14 @@ void tt_store_at(const zobrist_words& key, int side, const packed_hand& hand, in
                  int to, int bound, int extra);
 const tt_entry* tt_probe_at(const zobrist_words& key, int side, const packed_hand& hand);
 const tt_entry* tt_probe_key_at(const zobrist_words& key, int side);
+
+// Asks the processor to start loading the home slots of the key for both sides (the node reads
+// the side's and then the opponent's entry), so the miss overlaps the work before the probe.
+// Reads and changes nothing.
+inline void tt_prefetch(const zobrist_words& key) {
+    if (!tt) return;
+    prefetch_line(&tt[table_home_slot(key.index, sente, tt_entry_count - 1)]);
+    prefetch_line(&tt[table_home_slot(key.index, gote, tt_entry_count - 1)]);
+}
 
 }  // namespace quendo

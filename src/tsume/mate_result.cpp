@@ -72,10 +72,6 @@ int mate_result_free_percent() {
                                   mate_result_entries);
 }
 
-std::uint32_t mate_result_slot_of(const table_key& key, bool attacker_sente) {
-    return ((key.index & ~1u) | (attacker_sente ? 0u : 1u)) & (mate_result_entries - 1);
-}
-
 void mate_result_store_at(const table_key& key, bool attacker_sente, hand_word hand, int length,
                           int from, int to, int ply) {
     if (!table_ready() || length <= 0) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "search/table_slot.h"
 #include "tsume/table_key.h"
 
 namespace quendo {
@@ -34,7 +35,15 @@ void mate_result_clear();
 int mate_result_used();
 int mate_result_free_percent();
 
-std::uint32_t mate_result_slot_of(const table_key& key, bool attacker_sente);
+inline std::uint32_t mate_result_slot_of(const table_key& key, bool attacker_sente) {
+    return ((key.index & ~1u) | (attacker_sente ? 0u : 1u)) & (mate_result_entries - 1);
+}
+// Asks the processor to start loading the home slot of the key for the attacker, so the miss
+// overlaps the work before the probe. Reads and changes nothing.
+inline void mate_result_prefetch(const table_key& key, bool attacker_sente) {
+    if (!mate_result) return;
+    prefetch_line(&mate_result[mate_result_slot_of(key, attacker_sente)]);
+}
 void mate_result_store_at(const table_key& key, bool attacker_sente, hand_word hand, int length,
                           int from, int to, int ply);
 const mate_result_entry* mate_result_probe_at(const table_key& key, bool attacker_sente,
