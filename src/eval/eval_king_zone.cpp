@@ -178,6 +178,20 @@ constexpr auto box_weight = [] {
 // 49 squares of at most 4 attack points each stay below the guard counts' byte.
 static_assert(49 * 4 < (1 << box_guard_shift));
 
+// The sum over the 7x7 box round the square (kf, kr), clipped to the board: each square's
+// byte read as its class, the class weighed by the square's offset from the box's centre.
+template <class Weights>
+int weighted_box_sum(int kf, int kr, const std::uint8_t* kind_class, const Weights& weight) {
+    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
+    int n = 0;
+    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
+        const std::uint8_t* column = cur_board + make_square(f, 0);
+        const auto& by_rank = weight[f - kf + 3];
+        for (int r = low; r <= high; ++r) n += by_rank[r - kr + 3][kind_class[column[r]]];
+    }
+    return n;
+}
+
 }  // namespace
 
 king_box_count king_box_counts(int c, int k) {
@@ -186,13 +200,7 @@ king_box_count king_box_counts(int c, int k) {
     const int kf = file_of(k), kr = rank_of(k);
     const std::uint8_t* kind_class = box_class[side_index(c)].data();
     const auto& weight = box_weight[side_index(c)];
-    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
-    int n = 0;
-    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
-        const std::uint8_t* column = cur_board + make_square(f, 0);
-        const auto& by_rank = weight[f - kf + 3];
-        for (int r = low; r <= high; ++r) n += by_rank[r - kr + 3][kind_class[column[r]]];
-    }
+    const int n = weighted_box_sum(kf, kr, kind_class, weight);
     return {n >> box_guard_shift, n & ((1 << box_guard_shift) - 1)};
 }
 
@@ -288,14 +296,7 @@ int king_attack_count(int c, int k) {
     // Table reads per square instead of tests of the byte and the offsets, which mispredict.
     const std::uint8_t* kind_class = attack_class[ci].data();
     const auto& weight = attack_weight[ci][at_corner ? 1 : 0];
-    const int low = std::max(1, kr - 3), high = std::min(9, kr + 3);
-    int n = 0;
-    for (int f = std::max(1, kf - 3); f <= std::min(9, kf + 3); ++f) {
-        const std::uint8_t* column = cur_board + make_square(f, 0);
-        const auto& by_rank = weight[f - kf + 3];
-        for (int r = low; r <= high; ++r) n += by_rank[r - kr + 3][kind_class[column[r]]];
-    }
-    return n;
+    return weighted_box_sum(kf, kr, kind_class, weight);
 }
 
 bool unpromoted_piece_on_ranks(int side, int kind, int lo, int hi) {

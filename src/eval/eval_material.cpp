@@ -260,6 +260,43 @@ int material_result(int side, const material_walk& walk) {
     return result;
 }
 
+enum class slot_range { pawns, small, big };
+
+// One range of the piece list for material_balance_and_forces: each piece's value into the
+// sums, the pawns counted, and the piece's share of its side's attack force (the reach of a
+// small piece towards the enemy king, a bishop or rook away from home).
+template <slot_range range>
+void walk_material_slots(int first, int last, const piece_value_context& at_node, const int king[2],
+                         material_walk& walk) {
+    const std::uint8_t* board = cur_board;
+    for (int slot = first; slot <= last; ++slot) {
+        const int at = cur_piece_list[slot];
+        const bool on_board = is_board_square(at);
+        if (!on_board && !is_hand_slot(at)) continue;
+        const int code = board[at];
+        if (!is_piece(code)) continue;
+        const int owner = side_index(owner_of(code));
+        if constexpr (range == slot_range::pawns) ++walk.pawns[owner];
+        if (!on_board) {
+            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
+            continue;
+        }
+        walk.sum[owner] += board_value_of(at_node, at, code);
+        const int k = king[owner];
+        if constexpr (range == slot_range::big) {
+            if (kind_of(code) == kind_pawn || k == 0) continue;
+            if (!rook_held_at_home(owner_of(code), at, code, k)) walk.big[owner] += 2;
+        } else {
+            // Of the pawns only a promoted one joins an attack force.
+            if (!force_piece[code] || k == 0) continue;
+            const int reach =
+                force_reach[owner][file_of(at) - file_of(k) + 8][rank_of(at) - rank_of(k) + 8];
+            walk.near[owner] += reach >> 1;
+            walk.far[owner] += reach & 1;
+        }
+    }
+}
+
 }  // namespace
 
 int material_balance(int side) {
@@ -282,67 +319,14 @@ int material_balance(int side) {
 int material_balance_and_forces(int side, int force[2]) {
     refresh_cur_pointers();
     const piece_value_context at_node;
-    const std::uint8_t* board = cur_board;
     // By the attacking side's index, as attack_forces reads them.
     const int king[2] = {king_square_of(sente), king_square_of(gote)};
     material_walk walk;
     // The slot ranges hold the pawns (1-18), the other small pieces (19-34) and the bishops
     // and rooks (35-38); each range is walked apart so the tests of the slot number go.
-    for (int slot = 1; slot <= 18; ++slot) {
-        const int at = cur_piece_list[slot];
-        const bool on_board = is_board_square(at);
-        if (!on_board && !is_hand_slot(at)) continue;
-        const int code = board[at];
-        if (!is_piece(code)) continue;
-        const int owner = side_index(owner_of(code));
-        ++walk.pawns[owner];
-        if (!on_board) {
-            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
-            continue;
-        }
-        walk.sum[owner] += board_value_of(at_node, at, code);
-        // Only a promoted pawn joins an attack force.
-        if (!force_piece[code] || king[owner] == 0) continue;
-        const int k = king[owner];
-        const int reach =
-            force_reach[owner][file_of(at) - file_of(k) + 8][rank_of(at) - rank_of(k) + 8];
-        walk.near[owner] += reach >> 1;
-        walk.far[owner] += reach & 1;
-    }
-    for (int slot = 19; slot <= 34; ++slot) {
-        const int at = cur_piece_list[slot];
-        const bool on_board = is_board_square(at);
-        if (!on_board && !is_hand_slot(at)) continue;
-        const int code = board[at];
-        if (!is_piece(code)) continue;
-        const int owner = side_index(owner_of(code));
-        if (!on_board) {
-            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
-            continue;
-        }
-        walk.sum[owner] += board_value_of(at_node, at, code);
-        if (!force_piece[code] || king[owner] == 0) continue;
-        const int k = king[owner];
-        const int reach =
-            force_reach[owner][file_of(at) - file_of(k) + 8][rank_of(at) - rank_of(k) + 8];
-        walk.near[owner] += reach >> 1;
-        walk.far[owner] += reach & 1;
-    }
-    for (int slot = 35; slot <= 38; ++slot) {
-        const int at = cur_piece_list[slot];
-        const bool on_board = is_board_square(at);
-        if (!on_board && !is_hand_slot(at)) continue;
-        const int code = board[at];
-        if (!is_piece(code)) continue;
-        const int owner = side_index(owner_of(code));
-        if (!on_board) {
-            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
-            continue;
-        }
-        walk.sum[owner] += board_value_of(at_node, at, code);
-        if (kind_of(code) == kind_pawn || king[owner] == 0) continue;
-        if (!rook_held_at_home(owner_of(code), at, code, king[owner])) walk.big[owner] += 2;
-    }
+    walk_material_slots<slot_range::pawns>(1, 18, at_node, king, walk);
+    walk_material_slots<slot_range::small>(19, 34, at_node, king, walk);
+    walk_material_slots<slot_range::big>(35, 38, at_node, king, walk);
     for (int i : {0, 1}) force[i] = walk.big[i] + walk.near[i] + walk.far[i] / 2;
     return material_result(side, walk);
 }
