@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,18 +40,42 @@ struct corpus_digests {
     int positions = 0;
 };
 
+// The position of the record line set up as the tests read it: ply 0, its stage, its maps.
+bool set_up(const std::string& text) {
+    if (!set_sfen(text)) return false;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    game_stage = static_cast<std::uint8_t>(game_phase());
+    build_attack_maps();
+    return true;
+}
+
+// Every eighth position, spread over the games from their openings to their ends.
+std::vector<std::string> every_eighth(const std::vector<std::string>& corpus) {
+    std::vector<std::string> out;
+    for (std::size_t n = 0; n < corpus.size(); n += 8) out.push_back(corpus[n]);
+    return out;
+}
+
+// The bytes a threat test is asked about: the given ones (off the board, promoting), then
+// each target plain and promoting.
+std::vector<int> target_bytes(const sq_list& targets, std::initializer_list<int> extra) {
+    std::vector<int> bytes(extra);
+    for (int i = 0; i < targets.count; ++i) {
+        bytes.push_back(targets.square[i]);
+        bytes.push_back(targets.square[i] | 0x80);
+    }
+    return bytes;
+}
+
 // For each piece of either side and each of its move targets: both threat values, with no
 // attacker ignored and with the piece's first enemy attacker ignored, and the square each
 // one names. For each board square and either side: the attack moves of modes 0 and 5.
 corpus_digests fold_corpus() {
     corpus_digests out;
     for (const std::string& text : read_corpus()) {
-        if (!set_sfen(text)) continue;
+        if (!set_up(text)) continue;
         ++out.positions;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        game_stage = static_cast<std::uint8_t>(game_phase());
-        build_attack_maps();
         for (int side : {sente, gote}) {
             const int o = 1 - side_index(side);
             for (int a = 11; a <= 99; ++a) {
@@ -100,16 +125,9 @@ TEST_F(ThreatAttackCorpus, WalksGiveTheAnswersOfTheListedSquares) {
 // with the same square noted. The targets include promoting moves and bytes off the board.
 TEST_F(ThreatAttackCorpus, ValueIsTheDirectGainElseTheLineGain) {
     int positions = 0, nonzero = 0;
-    const std::vector<std::string> corpus = read_corpus();
-    // Every eighth position, spread over the games from their openings to their ends.
-    for (std::size_t n = 0; n < corpus.size(); n += 8) {
-        const std::string& text = corpus[n];
-        if (!set_sfen(text)) continue;
+    for (const std::string& text : every_eighth(read_corpus())) {
+        if (!set_up(text)) continue;
         ++positions;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        game_stage = static_cast<std::uint8_t>(game_phase());
-        build_attack_maps();
         for (int a = 0; a <= 100; ++a) {
             const int o = is_board_square(a) && is_piece(cur_board[a])
                               ? 1 - side_index(owner_of(cur_board[a]))
@@ -118,11 +136,7 @@ TEST_F(ThreatAttackCorpus, ValueIsTheDirectGainElseTheLineGain) {
             sq_list targets;
             if (is_board_square(a) && is_piece(cur_board[a]))
                 move_targets(a, owner_of(cur_board[a]), targets);
-            std::vector<int> bytes{0, 5, 100, 127, 0x80 | 55};
-            for (int i = 0; i < targets.count; ++i) {
-                bytes.push_back(targets.square[i]);
-                bytes.push_back(targets.square[i] | 0x80);
-            }
+            const std::vector<int> bytes = target_bytes(targets, {0, 5, 100, 127, 0x80 | 55});
             for (int b : bytes) {
                 for (int c : {0, ignored}) {
                     threat_square = -1;
@@ -154,15 +168,9 @@ TEST_F(ThreatAttackCorpus, ValueIsTheDirectGainElseTheLineGain) {
 // test. Empty squares and indexes off the board give no targets and no gain.
 TEST_F(ThreatAttackCorpus, EscapeWalkAnswersAsPieceTargetsAndTheDirectTest) {
     int positions = 0, nonzero = 0;
-    const std::vector<std::string> corpus = read_corpus();
-    for (std::size_t n = 0; n < corpus.size(); n += 8) {
-        const std::string& text = corpus[n];
-        if (!set_sfen(text)) continue;
+    for (const std::string& text : every_eighth(read_corpus())) {
+        if (!set_up(text)) continue;
         ++positions;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        game_stage = static_cast<std::uint8_t>(game_phase());
-        build_attack_maps();
         for (int a = 0; a <= 100; ++a) {
             piece_escapes walk;
             walk_piece_escapes(a, walk);
@@ -171,11 +179,7 @@ TEST_F(ThreatAttackCorpus, EscapeWalkAnswersAsPieceTargetsAndTheDirectTest) {
             ASSERT_EQ(walk.targets.count, targets.count) << text << " " << a;
             for (int i = 0; i < targets.count; ++i)
                 ASSERT_EQ(walk.targets.square[i], targets.square[i]) << text << " " << a;
-            std::vector<int> bytes{0, 5, 100, 127, 0x80 | 55};
-            for (int i = 0; i < targets.count; ++i) {
-                bytes.push_back(targets.square[i]);
-                bytes.push_back(targets.square[i] | 0x80);
-            }
+            const std::vector<int> bytes = target_bytes(targets, {0, 5, 100, 127, 0x80 | 55});
             for (int b : bytes) {
                 threat_square = -1;
                 const int fresh = threat_gain_direct(a, b, 0);
@@ -196,24 +200,14 @@ TEST_F(ThreatAttackCorpus, EscapeWalkAnswersAsPieceTargetsAndTheDirectTest) {
 // alone where the fresh test would (answers of 0).
 TEST_F(ThreatAttackCorpus, KeptGainsAnswerAsFreshTests) {
     int positions = 0, replayed_squares = 0;
-    const std::vector<std::string> corpus = read_corpus();
-    for (std::size_t n = 0; n < corpus.size(); n += 8) {
-        const std::string& text = corpus[n];
-        if (!set_sfen(text)) continue;
+    for (const std::string& text : every_eighth(read_corpus())) {
+        if (!set_up(text)) continue;
         ++positions;
-        cur_ply = 0;
-        refresh_cur_pointers();
-        game_stage = static_cast<std::uint8_t>(game_phase());
-        build_attack_maps();
         for (int a = 11; a <= 99; ++a) {
             if (!is_board_square(a) || !is_piece(cur_board[a])) continue;
             sq_list targets;
             move_targets(a, owner_of(cur_board[a]), targets);
-            std::vector<int> bytes{0, 100, 300, 0x80 | 55};
-            for (int i = 0; i < targets.count; ++i) {
-                bytes.push_back(targets.square[i]);
-                bytes.push_back(targets.square[i] | 0x80);
-            }
+            const std::vector<int> bytes = target_bytes(targets, {0, 100, 300, 0x80 | 55});
             kept_threat_gains kept(a);
             // Forwards and then backwards: the second pass is all replays.
             for (int pass = 0; pass < 2; ++pass) {
