@@ -11,6 +11,7 @@
 #include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/walk_meets.h"
 #include "search/engine_flags.h"
 
 namespace quendo {
@@ -225,20 +226,6 @@ namespace {
     return weigh_contested(contested, n, a, b, c, piece);
 }
 
-// By side index and the code on a board square: 1 when a piece of the side may move there
-// (an empty square or an enemy piece), as the move-target walks read it.
-struct move_target_table {
-    std::uint8_t of[2][256] = {};
-};
-constexpr move_target_table move_target_codes = [] {
-    move_target_table table;
-    for (int index = 0; index < 2; ++index)
-        for (int code = 0; code < 256; ++code)
-            table.of[index][code] =
-                code != wall_code && !is_side_piece(code, side_of_index(index)) ? 1 : 0;
-    return table;
-}();
-
 // threat_gain_direct on cur_board as it stands (the caller has refreshed it), a on the board.
 inline int direct_gain(int a, int b, int c) {
     const int piece = cur_board[a];
@@ -277,7 +264,7 @@ void walk_piece_escapes(int from, piece_escapes& out) {
     // the first square of each step is on the board.
     std::uint8_t contested[sq_list_capacity + 1];
     std::uint8_t targets[sq_list_capacity + 1];
-    const std::uint8_t* may_enter = move_target_codes.of[k];
+    const std::uint8_t* meets = walk_meets.of[k];
     const square_walk w = walk_starts.walk[k][kind_of(piece)][from];
     int n = 0, t = 0;
     if (!is_slider_code(piece)) {
@@ -286,7 +273,7 @@ void walk_piece_escapes(int from, piece_escapes& out) {
             contested[n] = static_cast<std::uint8_t>(p);
             n += map.cell[p][o].count != 0;
             targets[t] = static_cast<std::uint8_t>(p);
-            t += may_enter[board[p]];
+            t += meets[board[p]] & walk_records;
         }
     } else {
         for (int i = 0; i < w.count; ++i) {
@@ -297,7 +284,7 @@ void walk_piece_escapes(int from, piece_escapes& out) {
                 contested[n] = static_cast<std::uint8_t>(p);
                 n += map.cell[p][o].count != 0;
                 targets[t] = static_cast<std::uint8_t>(p);
-                t += may_enter[on_p];
+                t += meets[on_p] & walk_records;
                 if (step == 0 || on_p != empty_code || board[p + step] == wall_code) break;
             }
         }

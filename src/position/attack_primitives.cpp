@@ -6,6 +6,7 @@
 #include "position/board_tables.h"
 #include "position/position_stack.h"
 #include "position/step_table.h"
+#include "position/walk_meets.h"
 
 namespace quendo {
 
@@ -70,39 +71,6 @@ inline bool slide_hits(const std::uint8_t* board, int from, int step, int side, 
 inline bool is_sliding_step(int code, int i) {
     return piece_slides[code & 0x0F][i] != 0;
 }
-
-// What a walk meets on an index, as one table read instead of the side, wall and empty tests
-// of every step: an empty square (the walk goes on), a piece the walk reaches and ends on, or
-// an index it ends before. Rows 0 and 1 are the move walks of gote and sente (own pieces and
-// walls end before, enemy pieces are reached); row 2 is the control walk (walls end before,
-// every piece is reached). Each entry is a set of flags: whether the walk records the index,
-// and whether it goes on past it.
-enum : std::uint8_t { walk_records = 1, walk_goes_on = 2 };
-enum : std::uint8_t {
-    meets_empty = walk_records | walk_goes_on,
-    meets_piece = walk_records,
-    meets_stop = 0
-};
-inline constexpr int control_row = 2;
-struct walk_table {
-    std::uint8_t meets[3][256] = {};
-};
-constexpr walk_table walks = [] {
-    walk_table table;
-    for (int code = 0; code < 256; ++code) {
-        for (int index = 0; index < 2; ++index) {
-            const int side = side_of_index(index);
-            table.meets[index][code] = code == empty_code          ? meets_empty
-                                       : code == wall_code         ? meets_stop
-                                       : is_side_piece(code, side) ? meets_stop
-                                                                   : meets_piece;
-        }
-        table.meets[control_row][code] = code == empty_code  ? meets_empty
-                                         : code == wall_code ? meets_stop
-                                                             : meets_piece;
-    }
-    return table;
-}();
 
 // How each kind reaches the square d = target - square away, for d in -12..12 (index d + 12),
 // by side index: bit 0 when one of its steps is d, bit 1 when one of its sliding steps is d.
@@ -417,7 +385,7 @@ int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {
     const int code = board[s];
     if (!is_piece(code)) return 0;
     const int index = side ? 1 : 0;
-    return walk_targets(board, walk_starts.walk[index][code & 0x0F][s], walks.meets[index], out);
+    return walk_targets(board, walk_starts.walk[index][code & 0x0F][s], walk_meets.of[index], out);
 }
 
 int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
@@ -426,7 +394,7 @@ int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
     const int code = board[s];
     if (!is_piece(code)) return 0;
     const square_walk& w = walk_starts.walk[is_sente_piece(code) ? 1 : 0][code & 0x0F][s];
-    return walk_targets(board, w, walks.meets[control_row], out);
+    return walk_targets(board, w, walk_meets.of[walk_control_row], out);
 }
 
 int is_attacked(int square, int side) {

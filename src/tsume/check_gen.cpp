@@ -14,6 +14,7 @@
 #include "position/position_stack.h"
 #include "position/step_table.h"
 #include "position/types.h"
+#include "position/walk_meets.h"
 #include "search/engine_flags.h"
 #include "tsume/tsume_state.h"
 
@@ -283,24 +284,6 @@ constexpr near_box_table near_box = [] {
     return t;
 }();
 
-// What a move walk meets on a square, by the side index of the walking piece: an empty square
-// is listed and passed, a piece of the other side is listed and ends the walk, a wall or an
-// own piece ends it unlisted (piece_targets' rules).
-enum : std::uint8_t { meets_listed = 1, meets_passed = 2 };
-struct walk_meets_table {
-    std::uint8_t of[2][256] = {};
-};
-constexpr walk_meets_table walk_meets = [] {
-    walk_meets_table t;
-    for (int index = 0; index < 2; ++index)
-        for (int code = 0; code < 256; ++code)
-            t.of[index][code] = code == empty_code ? meets_listed | meets_passed
-                                : code == wall_code || is_side_piece(code, side_of_index(index))
-                                    ? 0
-                                    : meets_listed;
-    return t;
-}();
-
 // By the king's square and a square, the sliders that could check the king from there: a rook
 // or dragon from the king's rank or file, a bishop or horse from its diagonals, a lance from
 // its file, and each of them (promoted or promoting, or by the dragon's and horse's steps)
@@ -498,7 +481,7 @@ int checking_targets(int from, int king, sq_list& out) {
     for (int k = 0; k < w.count; ++k) {
         int t = w.first[k];
         const int step = w.slide[k];
-        const int passes = step != 0 ? meets_passed : 0;
+        const int passes = step != 0 ? walk_goes_on : 0;
         for (;; t += step) {
             const int m = meets[board[t]];
             if (n < sq_list_capacity) [[likely]]
