@@ -235,6 +235,9 @@ void tsume_run_with_large_stack(void (*fn)(void*), void* arg) {
             break;
     }
     thread->join();
+    // A request handed on in the last wait, after the worker had read its flag and ended,
+    // has no reader left; dropping it keeps it from standing in the flag after the solve.
+    if (forwards) solve_abort = 0;
     tsume_set_deferred_notices(false);
     tsume_flush_notices();
     if (call.error) std::rethrow_exception(call.error);

@@ -194,6 +194,9 @@ TEST_F(RunTime, TheSolverWorkerNeverClearsThePonderStop) {
         nullptr);
     EXPECT_EQ(ponder_abort, 1);
     EXPECT_EQ(solve_abort, 0);
+    // A request handed on to a worker that never reads it again is not left in the flag.
+    tsume_run_with_large_stack([](void*) {}, nullptr);
+    EXPECT_EQ(solve_abort, 0);
 }
 
 TEST_F(RunTime, StopwatchAndStampsReadThePlatformClock) {
