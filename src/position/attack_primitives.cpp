@@ -191,6 +191,34 @@ int walk_targets(const std::uint8_t* board, const square_walk& w, const std::uin
     return n;
 }
 
+// walk_targets for a kind without a sliding step: each step looks at one square, so there is no
+// ray to follow and no test of whether the walk goes on. At most eight squares, well inside the
+// list's capacity.
+int step_targets(const std::uint8_t* board, const square_walk& w, const std::uint8_t* meets,
+                 sq_list& out) {
+    static_assert(sq_list_capacity >= 8);
+    std::uint8_t* squares = out.square;
+    int n = 0;
+    for (int k = 0; k < w.count; ++k) {
+        const int t = w.first[k];
+        squares[n] = static_cast<std::uint8_t>(t);
+        n += meets[board[t]] & walk_records;
+    }
+    out.count = static_cast<std::uint8_t>(n);
+    return n;
+}
+
+// The kinds with a sliding step (lance, bishop, rook, horse, dragon), by piece code low nibble.
+inline constexpr unsigned sliding_kinds = 1u << 2 | 1u << 6 | 1u << 7 | 1u << 14 | 1u << 15;
+
+// The targets of the piece code on its square by the walk it takes: the kinds that never slide
+// take the shorter one, which visits the same squares in the same order.
+int code_targets(const std::uint8_t* board, int code, const square_walk& w,
+                 const std::uint8_t* meets, sq_list& out) {
+    return sliding_kinds >> (code & 0x0F) & 1 ? walk_targets(board, w, meets, out)
+                                              : step_targets(board, w, meets, out);
+}
+
 // The piece in `slot` of the list when it is one of the side's and reaches t, else 0. The tests
 // are folded into one mask (a slot off the board reads index 0 and is masked out) so that the
 // slot walks have a single, mostly untaken branch instead of three that go either way.
@@ -385,7 +413,8 @@ int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {
     const int code = board[s];
     if (!is_piece(code)) return 0;
     const int index = side ? 1 : 0;
-    return walk_targets(board, walk_starts.walk[index][code & 0x0F][s], walk_meets.of[index], out);
+    return code_targets(board, code, walk_starts.walk[index][code & 0x0F][s], walk_meets.of[index],
+                        out);
 }
 
 int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
@@ -394,7 +423,7 @@ int piece_control_on(const std::uint8_t* board, int s, sq_list& out) {
     const int code = board[s];
     if (!is_piece(code)) return 0;
     const square_walk& w = walk_starts.walk[is_sente_piece(code) ? 1 : 0][code & 0x0F][s];
-    return walk_targets(board, w, walk_meets.of[walk_control_row], out);
+    return code_targets(board, code, w, walk_meets.of[walk_control_row], out);
 }
 
 int is_attacked(int square, int side) {
