@@ -490,7 +490,11 @@ class estimate {
             if (is_piece(cur_board[e.target]) && to_ != next) return false;
         }
 
-        if (saved_ == empty_code && castle_gap_exception(side_, from_, to_, t)) return false;
+        // Only the rook squares of the castle-gap rows can match one, so the other targets
+        // skip the call (the pointers it refreshes are already current here).
+        if (saved_ == empty_code && static_cast<unsigned>(t) < castle_gap_targets.size() &&
+            castle_gap_targets[t] && castle_gap_exception(side_, from_, to_, t))
+            return false;
         return true;
     }
 
