@@ -1,6 +1,8 @@
 // piece_placement: where the minor pieces stand relative to both kings, the square tables of
 // knights, silvers and golds, misplaced bishops and rooks, and the advanced pawns.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "eval/eval_cells.h"
@@ -47,19 +49,22 @@ constexpr int gold_squares[9][9] = {
     {-1, 0, 0, 1, 0, 1, 0, 0, -1},
 };
 
+// minor_square_weight[kind][row][column]: the three tables above by the kind's code, 0 for
+// every other kind, so that a piece's weight is one table read rather than a test of its kind.
+constexpr auto minor_square_weight = [] {
+    std::array<std::array<std::array<std::int8_t, 9>, 9>, 16> table{};
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 9; ++column) {
+            table[kind_knight][row][column] = static_cast<std::int8_t>(knight_squares[row][column]);
+            table[kind_silver][row][column] = static_cast<std::int8_t>(silver_squares[row][column]);
+            table[kind_gold][row][column] = static_cast<std::int8_t>(gold_squares[row][column]);
+        }
+    return table;
+}();
+
 int square_weight(int kind, int side, int square) {
     const int s = side ? square : mirror_square(square);
-    const int row = rank_of(s) - 1, column = 9 - file_of(s);
-    switch (kind) {
-        case kind_knight:
-            return knight_squares[row][column];
-        case kind_silver:
-            return silver_squares[row][column];
-        case kind_gold:
-            return gold_squares[row][column];
-        default:
-            return 0;
-    }
+    return minor_square_weight[kind][rank_of(s) - 1][9 - file_of(s)];
 }
 
 // A king in a corner is measured from the square diagonally out of it.
@@ -226,19 +231,20 @@ int hand_pawn_value(int count) {
     return v;
 }
 
-// Step 4 for one board piece: the square tables of knights, silvers and golds, bishops on the
-// edge, rooks on their own third rank or exposed to a bishop drop, and, early on, rooks far
-// from their own king.
-void add_table_term(int at, int code, const placement_kings& king, placement_sums& sum) {
+bool is_bishop_or_rook_kind(int kind) {
+    return kind == kind_bishop || kind == kind_horse || kind == kind_rook || kind == kind_dragon;
+}
+
+// Step 4 for a bishop or rook on the board: bishops on the edge, rooks on their own third rank
+// or exposed to a bishop drop, and, early on, rooks far from their own king.
+void add_big_piece_term(int at, int code, const placement_kings& king, placement_sums& sum) {
     const int owner_side = owner_of(code);
     const int owner = side_index(owner_side);
     const int kind = kind_of(code);
-    if (kind == kind_knight || kind == kind_silver || kind == kind_gold) {
-        sum.tables[owner] += base_value[kind] * square_weight(kind, owner_side, at);
-    } else if (kind == kind_bishop || kind == kind_horse) {
+    if (kind == kind_bishop || kind == kind_horse) {
         const int f = file_of(at), r = rank_of(at);
         if (f == 1 || f == 9 || r == 1 || r == 9) sum.tables[owner] -= base_value[kind_bishop];
-    } else if (kind == kind_rook || kind == kind_dragon) {
+    } else {
         const int third = owner_side ? 7 : 3;
         if (rank_of(at) == third) sum.tables[owner] -= base_value[kind_rook];
         const int exposed = owner_side ? 38 : 72;
@@ -247,6 +253,18 @@ void add_table_term(int at, int code, const placement_kings& king, placement_sum
             sum.tables[owner] -= base_value[kind_rook];
         if (node_phase <= 1) sum.tables[owner] += (dist(at, king[owner]) - 6) * 10;
     }
+}
+
+// Step 4 for one board piece: the square tables of knights, silvers and golds (nothing for the
+// other small kinds), and the bishops' and rooks' rules.
+void add_table_term(int at, int code, const placement_kings& king, placement_sums& sum) {
+    const int kind = kind_of(code);
+    if (is_bishop_or_rook_kind(kind)) {
+        add_big_piece_term(at, code, king, sum);
+        return;
+    }
+    sum.tables[side_index(owner_of(code))] +=
+        base_value[kind] * square_weight(kind, owner_of(code), at);
 }
 
 }  // namespace
