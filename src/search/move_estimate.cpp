@@ -301,9 +301,9 @@ class estimate {
         // Threat base and promotion flag, with the moved piece on `to`.
         int b2 = b_;
         bool p = false;
-        cur_board[to_] = placed_;
-        const int status = promotion_status_side(to_, t, side_);
-        cur_board[to_] = saved_;
+        // The moved piece's status from `to` onward, its code given rather than written onto
+        // the board and read back.
+        const int status = promotion_status(to_, t, (placed_ & 0x0F) | side_);
         const int moved_kind = kind_of(placed_);
         if (status == promo_never) {
             if (c == empty_code) return false;
