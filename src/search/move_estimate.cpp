@@ -302,8 +302,10 @@ class estimate {
         int b2 = b_;
         bool p = false;
         // The moved piece's status from `to` onward, its code given rather than written onto
-        // the board and read back.
-        const int status = promotion_status(to_, t, (placed_ & 0x0F) | side_);
+        // the board and read back; promotion_status's own tests, inline for every target.
+        const int mover = (placed_ & 0x0F) | side_;
+        const int status =
+            is_drop_from(to_) || promotes(t) ? promo_never : promotion_status_nodrop(to_, t, mover);
         const int moved_kind = kind_of(placed_);
         if (status == promo_never) {
             if (c == empty_code) return false;
