@@ -207,7 +207,11 @@ class estimate {
     }
 
     int run() {
-        if (edge_pawn_push_idle(side_, from_, promote_ ? to_ | promote_flag : to_)) return 0;
+        // The edge-pawn rule answers 0 below a king-danger weight of 7, nearly always; that
+        // test is made here before the call.
+        if (king_danger_state.own_weight >= 7 &&
+            edge_pawn_push_idle(side_, from_, promote_ ? to_ | promote_flag : to_))
+            return 0;
         base_value_of_move();
         released_pin();
         dk_ = std::min(dist(to_, ke_), dist(to_, ko_));
