@@ -37,14 +37,14 @@ int free_count(int side, int file, int rank) {
     if (!on_board(file, rank)) return 0;
     return attack_map.free.count(make_square(file, rank), side_index(side));
 }
+// A board byte is a side bit and a kind, so one comparison tells the owner and the kind; empty
+// squares and walls match no piece.
 bool holds(int file, int rank, int side, int kind) {
-    const int code = at(file, rank);
-    return is_piece(code) && code != wall_code && owner_of(code) == side && kind_of(code) == kind;
+    return at(file, rank) == make_piece(side, kind);
 }
 bool gold_or_silver(int square, int side) {
     const int code = cur_board[square];
-    if (!is_piece(code) || owner_of(code) != side) return false;
-    return kind_of(code) == kind_gold || kind_of(code) == kind_silver;
+    return code == make_piece(side, kind_gold) || code == make_piece(side, kind_silver);
 }
 bool occupied(int square) {
     return cur_board[square] != empty_code;

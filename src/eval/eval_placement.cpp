@@ -1,6 +1,8 @@
 // piece_placement: where the minor pieces stand relative to both kings, the square tables of
 // knights, silvers and golds, misplaced bishops and rooks, and the advanced pawns.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "eval/eval_cells.h"
@@ -47,19 +49,22 @@ constexpr int gold_squares[9][9] = {
     {-1, 0, 0, 1, 0, 1, 0, 0, -1},
 };
 
+// minor_square_weight[kind][row][column]: the three tables above by the kind's code, 0 for
+// every other kind, so that a piece's weight is one table read rather than a test of its kind.
+constexpr auto minor_square_weight = [] {
+    std::array<std::array<std::array<std::int8_t, 9>, 9>, 16> table{};
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 9; ++column) {
+            table[kind_knight][row][column] = static_cast<std::int8_t>(knight_squares[row][column]);
+            table[kind_silver][row][column] = static_cast<std::int8_t>(silver_squares[row][column]);
+            table[kind_gold][row][column] = static_cast<std::int8_t>(gold_squares[row][column]);
+        }
+    return table;
+}();
+
 int square_weight(int kind, int side, int square) {
     const int s = side ? square : mirror_square(square);
-    const int row = rank_of(s) - 1, column = 9 - file_of(s);
-    switch (kind) {
-        case kind_knight:
-            return knight_squares[row][column];
-        case kind_silver:
-            return silver_squares[row][column];
-        case kind_gold:
-            return gold_squares[row][column];
-        default:
-            return 0;
-    }
+    return minor_square_weight[kind][rank_of(s) - 1][9 - file_of(s)];
 }
 
 // A king in a corner is measured from the square diagonally out of it.
@@ -226,6 +231,42 @@ int hand_pawn_value(int count) {
     return v;
 }
 
+bool is_bishop_or_rook_kind(int kind) {
+    return kind == kind_bishop || kind == kind_horse || kind == kind_rook || kind == kind_dragon;
+}
+
+// Step 4 for a bishop or rook on the board: bishops on the edge, rooks on their own third rank
+// or exposed to a bishop drop, and, early on, rooks far from their own king.
+void add_big_piece_term(int at, int code, const placement_kings& king, placement_sums& sum) {
+    const int owner_side = owner_of(code);
+    const int owner = side_index(owner_side);
+    const int kind = kind_of(code);
+    if (kind == kind_bishop || kind == kind_horse) {
+        const int f = file_of(at), r = rank_of(at);
+        if (f == 1 || f == 9 || r == 1 || r == 9) sum.tables[owner] -= base_value[kind_bishop];
+    } else {
+        const int third = owner_side ? 7 : 3;
+        if (rank_of(at) == third) sum.tables[owner] -= base_value[kind_rook];
+        const int exposed = owner_side ? 38 : 72;
+        const int opponent = side_index(opponent_of(owner_side));
+        if (at == exposed && hand_count(opponent, kind_bishop) != 0)
+            sum.tables[owner] -= base_value[kind_rook];
+        if (node_phase <= 1) sum.tables[owner] += (dist(at, king[owner]) - 6) * 10;
+    }
+}
+
+// Step 4 for one board piece: the square tables of knights, silvers and golds (nothing for the
+// other small kinds), and the bishops' and rooks' rules.
+void add_table_term(int at, int code, const placement_kings& king, placement_sums& sum) {
+    const int kind = kind_of(code);
+    if (is_bishop_or_rook_kind(kind)) {
+        add_big_piece_term(at, code, king, sum);
+        return;
+    }
+    sum.tables[side_index(owner_of(code))] +=
+        base_value[kind] * square_weight(kind, owner_of(code), at);
+}
+
 }  // namespace
 
 int piece_placement(int side) {
@@ -233,71 +274,55 @@ int piece_placement(int side) {
     const placement_kings king = {placement_king(gote), placement_king(sente)};
     if (!king[side_index(sente)] || !king[side_index(gote)]) return 0;
     const int me = side_index(side), other = side_index(opponent_of(side));
+    // Before the end game the square tables and the pawns count too. Every step only adds to
+    // its own sums, so one walk of the piece list serves them all.
+    const bool full = node_phase < 3;
     placement_sums sum;
 
-    // Steps 1 and 2: minor pieces and promoted pawns by the kings.
-    for (int slot = 1; slot <= 34; ++slot) {
+    // Pawn and lance slots: promoted pawns by the kings (step 2), advanced pawns (step 5).
+    for (int slot = 1; slot <= 22; ++slot) {
+        const int at = cur_piece_list[slot];
+        if (!is_board_square(at)) continue;
+        const int code = cur_board[at];
+        if (!is_piece(code)) continue;
+        const int kind = kind_of(code);
+        if (kind == kind_tokin)
+            sum.near[side_index(owner_of(code))] += promoted_pawn_value(at, code, king);
+        else if (full && kind == kind_pawn && slot <= 18)
+            sum.pawns[side_index(owner_of(code))] += pawn_value(at, owner_of(code));
+    }
+    // Knight, silver and gold slots: by the kings (step 1) and by the square tables (step 4).
+    for (int slot = 23; slot <= 34; ++slot) {
         const int at = cur_piece_list[slot];
         if (!is_board_square(at) && !is_hand_slot(at)) continue;
         const int code = cur_board[at];
         if (!is_piece(code)) continue;
         const int owner = side_index(owner_of(code));
-        if (slot <= 22) {
-            if (is_board_square(at) && kind_of(code) == kind_tokin)
-                sum.near[owner] += promoted_pawn_value(at, code, king);
-            continue;
-        }
         if (is_hand_slot(at)) {
-            sum.near[owner] += base_value[unpromoted_kind(code)];
+            const int value = base_value[unpromoted_kind(code)];
+            sum.near[owner] += value;
+            if (full) sum.tables[owner] += value * 2;
             continue;
         }
         sum.near[owner] += base_value[kind_of(code)] * minor_piece_weight(side, at, code, king);
         const bool attacked = free_count(at, opponent_of(owner_of(code))) != 0;
         if (attacked && owner == me) ++sum.own_attacked;
         if (attacked && owner == other) ++sum.other_attacked;
+        if (full) add_table_term(at, code, king, sum);
     }
     int p = sum.near[me] - sum.near[other];
     if (node_phase >= 2) {
         p = p * eval_weight / 4;
-        if (node_phase >= 3) return p - sum.own_attacked + sum.other_attacked;
+        if (!full) return p - sum.own_attacked + sum.other_attacked;
     }
 
-    // Step 4: square tables, bishops on the edge, rooks on their own third rank.
-    for (int slot = 23; slot <= 38; ++slot) {
-        const int at = cur_piece_list[slot];
-        if (!is_board_square(at) && !is_hand_slot(at)) continue;
-        const int code = cur_board[at];
-        if (!is_piece(code)) continue;
-        const int owner_side = owner_of(code);
-        const int owner = side_index(owner_side);
-        const int kind = kind_of(code);
-        if (is_hand_slot(at)) {
-            if (slot <= 34) sum.tables[owner] += base_value[unpromoted_kind(code)] * 2;
-            continue;
-        }
-        if (kind == kind_knight || kind == kind_silver || kind == kind_gold) {
-            sum.tables[owner] += base_value[kind] * square_weight(kind, owner_side, at);
-        } else if (kind == kind_bishop || kind == kind_horse) {
-            const int f = file_of(at), r = rank_of(at);
-            if (f == 1 || f == 9 || r == 1 || r == 9) sum.tables[owner] -= base_value[kind_bishop];
-        } else if (kind == kind_rook || kind == kind_dragon) {
-            const int third = owner_side ? 7 : 3;
-            if (rank_of(at) == third) sum.tables[owner] -= base_value[kind_rook];
-            const int exposed = owner_side ? 38 : 72;
-            const int opponent = side_index(opponent_of(owner_side));
-            if (at == exposed && hand_count(opponent, kind_bishop) != 0)
-                sum.tables[owner] -= base_value[kind_rook];
-            if (node_phase <= 1) sum.tables[owner] += (dist(at, king[owner]) - 6) * 10;
-        }
-    }
-
-    // Step 5: advanced pawns on the board and pawns in hand.
-    for (int slot = 1; slot <= 18; ++slot) {
+    // Bishop and rook slots: bishops on the edge, rooks on their own third rank (step 4).
+    for (int slot = 35; slot <= 38; ++slot) {
         const int at = cur_piece_list[slot];
         if (!is_board_square(at)) continue;
         const int code = cur_board[at];
-        if (!is_piece(code) || kind_of(code) != kind_pawn) continue;
-        sum.pawns[side_index(owner_of(code))] += pawn_value(at, owner_of(code));
+        if (!is_piece(code)) continue;
+        add_table_term(at, code, king, sum);
     }
     for (int index : {0, 1}) sum.pawns[index] += hand_pawn_value(hand_count(index, kind_pawn));
 

@@ -197,16 +197,29 @@ int choose_castle_plan(int side) {
 
 namespace {
 
+// What every entry of one distance reads besides its own piece: whether the plan is a Yagura
+// plan and the files of both kings (0 for a king not on the board), worked out once a call.
+struct entry_context {
+    bool yagura;
+    int sente_king_file, gote_king_file;
+
+    explicit entry_context(int plan) : yagura(is_yagura_plan(plan) != 0) {
+        const int sente_king = cur_piece_list[sente_king_slot],
+                  gote_king = cur_piece_list[gote_king_slot];
+        sente_king_file = is_board_square(sente_king) ? file_of_square(sente_king) : 0;
+        gote_king_file = is_board_square(gote_king) ? file_of_square(gote_king) : 0;
+    }
+};
+
 // The term of an entry whose piece stands on the board as the side's: steps 2 to 5 of the
 // distance (king, other pieces, the Yagura bishop case, the plan corrections).
-int entry_term(const board_view& v, int plan, int slot, int s, int T) {
+int entry_term(const board_view& v, const entry_context& context, int plan, int slot, int s,
+               int T) {
     const int L = distance_table[s][T];
     const int kind = unpromoted_kind(cur_board[s]);
-    const bool yagura = is_yagura_plan(plan) != 0;
-    const int sente_king = cur_piece_list[sente_king_slot],
-              gote_king = cur_piece_list[gote_king_slot];
-    const int sente_king_file = is_board_square(sente_king) ? file_of_square(sente_king) : 0;
-    const int gote_king_file = is_board_square(gote_king) ? file_of_square(gote_king) : 0;
+    const bool yagura = context.yagura;
+    const int sente_king_file = context.sente_king_file;
+    const int gote_king_file = context.gote_king_file;
     int t;
     if (slot == 39 || slot == 40) {
         if (plan == 10 || plan == 11)
@@ -323,6 +336,7 @@ int castle_plan_distance(int side) {
     const active_castle_plan_t& p = active_castle_plan[side_index(v.side)];
     if (p.plan < 0) return 0;
     const int plan = p.plan;
+    const entry_context context(plan);
     int n = 0;
     for (int j = 0; j < p.count; ++j) {
         const int slot = p.slot[j], T = p.target[j];
@@ -335,7 +349,7 @@ int castle_plan_distance(int side) {
             n += six_for_87 && T == v.pick(87, 23) ? 6 : p.flag[j] ? -2 : 4;
             continue;
         }
-        n += entry_term(v, plan, slot, s, T);
+        n += entry_term(v, context, plan, slot, s, T);
     }
     n = std::min(n, 100);
     if (plan == 1 || plan == 14) {

@@ -207,7 +207,11 @@ class estimate {
     }
 
     int run() {
-        if (edge_pawn_push_idle(side_, from_, promote_ ? to_ | promote_flag : to_)) return 0;
+        // The edge-pawn rule answers 0 below a king-danger weight of 7, nearly always; that
+        // test is made here before the call.
+        if (king_danger_state.own_weight >= 7 &&
+            edge_pawn_push_idle(side_, from_, promote_ ? to_ | promote_flag : to_))
+            return 0;
         base_value_of_move();
         released_pin();
         dk_ = std::min(dist(to_, ke_), dist(to_, ko_));
@@ -301,9 +305,11 @@ class estimate {
         // Threat base and promotion flag, with the moved piece on `to`.
         int b2 = b_;
         bool p = false;
-        cur_board[to_] = placed_;
-        const int status = promotion_status_side(to_, t, side_);
-        cur_board[to_] = saved_;
+        // The moved piece's status from `to` onward, its code given rather than written onto
+        // the board and read back; promotion_status's own tests, inline for every target.
+        const int mover = (placed_ & 0x0F) | side_;
+        const int status =
+            is_drop_from(to_) || promotes(t) ? promo_never : promotion_status_nodrop(to_, t, mover);
         const int moved_kind = kind_of(placed_);
         if (status == promo_never) {
             if (c == empty_code) return false;
@@ -490,7 +496,11 @@ class estimate {
             if (is_piece(cur_board[e.target]) && to_ != next) return false;
         }
 
-        if (saved_ == empty_code && castle_gap_exception(side_, from_, to_, t)) return false;
+        // Only the rook squares of the castle-gap rows can match one, so the other targets
+        // skip the call (the pointers it refreshes are already current here).
+        if (saved_ == empty_code && static_cast<unsigned>(t) < castle_gap_targets.size() &&
+            castle_gap_targets[t] && castle_gap_exception(side_, from_, to_, t))
+            return false;
         return true;
     }
 

@@ -418,6 +418,8 @@ TEST(EvalMaterialPlacement, WeightsTablesAndPawns) {
         {"pawn attacked by a rook before the king", kings({{57, "p"}, {77, "R"}}), gote, 0,
          70 + 100 + 30 + 17 + 40},
         {"pawn halved by a pawn ahead", kings({{56, "p"}, {57, "P"}}), gote, 0, 90 / 2},
+        // In the end game only the kings' distances count: no pawns, no square tables.
+        {"pawn on the king's file, phase 3", kings({{56, "p"}}), gote, 3, 0},
         {"no king", sfen_of({{59, "K"}, {55, "S"}}), sente, 0, 0},
     };
     castle_plan_index[0] = castle_plan_index[1] = -1;
