@@ -592,9 +592,12 @@ bool king_fork_may_pay(int from, int to) {
 void plan_king_fork_drops(int first_only) {
     refresh_cur_pointers();
     const king_view v;
-    bool holds = false;
-    for (int m = kind_knight; m <= kind_rook; ++m) holds = holds || v.held(m) > 0;
-    if (!holds) return;
+    // The kinds in hand, knight to rook: the hands do not change while the squares are tried.
+    int held[kind_rook - kind_knight + 1];
+    int held_count = 0;
+    for (int m = kind_knight; m <= kind_rook; ++m)
+        if (v.held(m) > 0) held[held_count++] = m;
+    if (held_count == 0) return;
     const int stage = game_stage;
     const int threshold = stage <= 1 ? 9 : stage == 2 ? 14 : 17;
     const bool crowded_late = stage >= 2 && cur_ply > 1;
@@ -620,8 +623,11 @@ void plan_king_fork_drops(int first_only) {
         const bool king_only =
             ec == 1 && target::kind_at(v.enemy_first(s)) == kind_king && v.own_count(s) > 0;
         if (ec != 0 && !king_only) continue;
-        for (int m = kind_knight; m <= kind_rook; ++m) {
-            if (v.held(m) == 0 || !can_place_piece(m, s, v.side)) continue;
+        for (int h = 0; h < held_count; ++h) {
+            const int m = held[h];
+            // Of the kinds dropped here only a knight can be refused an empty board square (on
+            // the last two ranks, where it could not move).
+            if (m == kind_knight && !can_place_piece(m, s, v.side)) continue;
             const int slot = hand_slot(v.si, m);
             if (!bound.may_pay(slot, s)) continue;
             int value = king_fork_value(slot, s, 0);
