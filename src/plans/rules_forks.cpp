@@ -259,17 +259,9 @@ int fork_value(int from, int to) {
 
     int best = 0, second = 0, first_sq = 0, second_sq = 0;
     const bool from_in_zone = !drop && in_promotion_zone(side, from);
-    // Only an enemy piece, or a square where taking would promote, is ever rated; a fork needs
-    // two of them, and with fewer the second best stays 0. Most tries have fewer, so they are
-    // counted first and the rating is skipped for them.
-    int rated = 0;
-    for (int i = 0; i < targets.count && rated < 2; ++i) {
-        const int t = targets.square[i];
-        if (cur_board[t] != empty_code || move_gain != 0 ||
-            (stage <= 2 && !from_in_zone && promotion_status_nodrop(sq, t, piece) > 0))
-            ++rated;
-    }
-    if (rated < 2) return 0;
+    // Only an enemy piece, or a square where taking would promote, is ever rated; with fewer
+    // than two the second best stays 0 and the answer is 0. The callers ask the fork bound
+    // first, which lets through almost only tries with two, so they are not counted again.
     for (int i = 0; i < targets.count; ++i) {
         const int t = targets.square[i];
         if (best_gain >= 25 && in_capture_list(t)) continue;
