@@ -200,6 +200,37 @@ inline constexpr rated_empty_table rated_empty = [] {
     return t;
 }();
 
+// By line and board index: the other board squares of the line through the square, both
+// ways. The lines are indexed 0 (step 1, the file), 1 (step 9), 2 (step 10, the rank) and 3
+// (step 11).
+struct fork_line_table {
+    fork_square_set along[4][100];
+};
+inline constexpr fork_line_table fork_lines = [] {
+    fork_line_table t;
+    constexpr int steps[4] = {1, 9, 10, 11};
+    for (int s = 11; s <= 99; ++s) {
+        if (!is_board_square(s)) continue;
+        for (int line = 0; line < 4; ++line)
+            for (int way : {-1, 1})
+                for (int u = s + way * steps[line]; is_board_square(u); u += way * steps[line])
+                    t.along[line][s] = with_square(t.along[line][s], u);
+    }
+    return t;
+}();
+
+// A superset of the squares a piece that moves along lines (lance, bishop, rook, horse or
+// dragon) standing on the board square `to` lists as targets: its lines whole, both ways, and
+// for a horse or dragon the squares around it.
+inline fork_square_set slider_reach_superset(int kind, int to) {
+    // The diagonal kinds take lines 1 and 3, the others 0 and 2 (a lance needs only its file,
+    // but its rank does no harm to a superset).
+    const int diagonal = kind == kind_bishop || kind == kind_horse;
+    fork_square_set set = fork_lines.along[diagonal][to] | fork_lines.along[diagonal + 2][to];
+    if (kind == kind_horse || kind == kind_dragon) set = set | fork_reach.around[to];
+    return set;
+}
+
 // A dragon or a horse lists at most 20 targets (16 along its four lines, 4 single steps), so
 // no slider's list ever reaches the capacity and the count of its rated targets does not
 // depend on the order its lines are walked in.

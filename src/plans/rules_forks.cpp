@@ -78,10 +78,11 @@ bool in_capture_list(int square) {
     return false;
 }
 
+// square is a board square.
 bool is_among_attackers(int square, int index, int piece_square) {
-    const attack_table& map = attack_map.free;
-    for (int i = 0; i < map.count(square, index); ++i)
-        if (map.attacker(square, index, i) == piece_square) return true;
+    const attack_cell& cell = attack_map.free.cell[square][index];
+    for (int i = 0; i < cell.count; ++i)
+        if (cell.from[i] == piece_square) return true;
     return false;
 }
 
@@ -258,23 +259,19 @@ int fork_value(int from, int to) {
 
     int best = 0, second = 0, first_sq = 0, second_sq = 0;
     const bool from_in_zone = !drop && in_promotion_zone(side, from);
-    // Only an enemy piece, or a square where taking would promote, is ever rated; a fork needs
-    // two of them, and with fewer the second best stays 0. Most tries have fewer, so they are
-    // counted first and the rating is skipped for them.
-    int rated = 0;
-    for (int i = 0; i < targets.count && rated < 2; ++i) {
-        const int t = targets.square[i];
-        if (cur_board[t] != empty_code || move_gain != 0 ||
-            (stage <= 2 && !from_in_zone && promotion_status_nodrop(sq, t, piece) > 0))
-            ++rated;
-    }
-    if (rated < 2) return 0;
+    // Only an enemy piece, or a square where taking would promote, is ever rated; with fewer
+    // than two the second best stays 0 and the answer is 0. The callers ask the fork bound
+    // first, which lets through almost only tries with two, so they are not counted again.
     for (int i = 0; i < targets.count; ++i) {
         const int t = targets.square[i];
         if (best_gain >= 25 && in_capture_list(t)) continue;
         const int k = kind_at(t);
-        const int oc = map.count(t, si), ec = map.count(t, ei);
-        if (stage == 3 && k >= kind_bishop && oc > 0 && is_small_or_king(kind_at(map.first(t, si))))
+        // t is a board square: its lists are read directly, each first entry only below its
+        // count.
+        const attack_cell& own_cell = map.cell[t][si];
+        const attack_cell& enemy_cell = map.cell[t][ei];
+        const int oc = own_cell.count, ec = enemy_cell.count;
+        if (stage == 3 && k >= kind_bishop && oc > 0 && is_small_or_king(kind_at(own_cell.from[0])))
             continue;
         if ((stage == 2 || stage == 3) && (k == kind_lance || k == kind_knight) &&
             file_distance(t, ek) > 4) {
@@ -296,7 +293,7 @@ int fork_value(int from, int to) {
         if (k == 0 && x == 0) continue;
 
         int value = 0;
-        const int a = map.first(t, si);
+        const int a = oc > 0 ? own_cell.from[0] : 0;
         const int ka = kind_at(a);
         if (k <= kind_pawn && oc == ec && oc > 0 &&
             (ka == kind_pawn || ka == kind_lance || ka == kind_knight) &&
@@ -314,7 +311,7 @@ int fork_value(int from, int to) {
             int d = 0;
             if (value_of(k) < v_piece && ec > oc) {
                 if (ec != oc + 1) continue;
-                d = map.first(t, ei);
+                d = enemy_cell.from[0];
                 if (threat_value(d, t) >= v_piece) {
                     busy = true;
                 } else {
@@ -338,7 +335,7 @@ int fork_value(int from, int to) {
                 else if (!busy)
                     value -= v_piece;
             } else if (ec > 0) {
-                const int e = value_of(kind_at(map.first(t, ei)));
+                const int e = value_of(kind_at(enemy_cell.from[0]));
                 if (e < v_piece) value = value - v_piece + e;
             }
         }
@@ -430,18 +427,21 @@ void plan_fork_move(int quick) {
     }
     for (int t = 0; t < n; ++t) {
         const int s = targets[t];
-        const int oc = map.cell[s][si].count;
+        // s is a board square, and every index below read is below its list's count: the
+        // lists are read directly, without the accessors' range tests.
+        const attack_cell& own_cell = map.cell[s][si];
+        const attack_cell& enemy_cell = map.cell[s][ei];
+        const int oc = own_cell.count;
         const int k = kind_at(s);
-        const int ec = map.count(s, ei);
-        const int ek_kind = kind_at(map.first(s, ei));
+        const int ec = enemy_cell.count;
+        const int ek_kind = ec != 0 ? kind_at(enemy_cell.from[0]) : 0;
         auto enemy_taker_busy = [&](int worth, bool late_small_excluded) {
             return enemy_taker_gives_up(s, ei, worth, late_small_excluded && stage == 3);
         };
         for (int i = 0; i < oc; ++i) {
-            const int p = map.attacker(s, si, i);
+            const int p = own_cell.from[i];
             // An x-ray repeats the front piece's square.
-            if ((i >= 1 && map.attacker(s, si, i - 1) == p) ||
-                (i >= 2 && map.attacker(s, si, i - 2) == p))
+            if ((i >= 1 && own_cell.from[i - 1] == p) || (i >= 2 && own_cell.from[i - 2] == p))
                 continue;
             const int pk = kind_at(p);
             if (pk == 0) continue;
@@ -459,15 +459,15 @@ void plan_fork_move(int quick) {
             };
             bool busy = false, may_go = false;
             if (oc == 1 && ec == 2) {
-                if (turned_down() || threat_value(map.attacker(s, ei, 0), s) < pv ||
-                    threat_value(map.attacker(s, ei, 1), s) < pv)
+                if (turned_down() || threat_value(enemy_cell.from[0], s) < pv ||
+                    threat_value(enemy_cell.from[1], s) < pv)
                     continue;
                 busy = may_go = true;
             } else if (oc < ec) {
                 continue;
             } else if (oc == ec) {
                 if (oc > 1) {
-                    const int q = map.attacker(s, si, i != 0 ? 0 : 1);
+                    const int q = own_cell.from[i != 0 ? 0 : 1];
                     if (q != p && value_of(ek_kind) + value_of(k) >= value_of(kind_at(q)) + pv)
                         busy = may_go = true;
                 }
@@ -492,7 +492,7 @@ void plan_fork_move(int quick) {
                 if (!(value_of(k) >= pv || oc > ec || busy) && !enemy_taker_busy(pv, false)) {
                     if (cur_ply > 1) break;
                     if (oc > 1)
-                        v = v + value_of(k) - value_of(kind_at(map.attacker(s, si, 1))) - pv;
+                        v = v + value_of(k) - value_of(kind_at(own_cell.from[1])) - pv;
                     else
                         v = base_value[k] / 2 + 1;
                     if (k == 0 && v < 2) continue;
@@ -536,10 +536,14 @@ void plan_fork_drop(int quick) {
     }
     for (int e = 0; e < n; ++e) {
         const int s = empties[e];
-        const int oc = map.count(s, si), ec = map.count(s, ei);
-        const int e0 = map.first(s, ei);
+        // s is a board square: its lists are read directly, each first entry only below its
+        // count.
+        const attack_cell& own_cell = map.cell[s][si];
+        const attack_cell& enemy_cell = map.cell[s][ei];
+        const int oc = own_cell.count, ec = enemy_cell.count;
+        const int e0 = ec > 0 ? enemy_cell.from[0] : 0;
         const int e0_kind = ec > 0 ? kind_at(e0) : 0;
-        const int a0 = map.first(s, si);
+        const int a0 = oc > 0 ? own_cell.from[0] : 0;
         const int a0_kind = oc > 0 ? kind_at(a0) : 0;
         // What the enemy's first attacker gives up taking on s, the same for every kind dropped
         // there (asked once; the board fork_value changes for a try is put back before it

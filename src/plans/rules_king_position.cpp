@@ -538,11 +538,7 @@ class king_fork_bound {
         if (piece == 0) return slider_may_pay(from, to);
         const int sq = to;
         const int si = king_plan_context.side_index;
-        if (!found_) {
-            enemies_ = enemy_squares(si, enemy_piece);
-            serious_ = enemy_squares(si, enemy_major_or_king);
-            found_ = true;
-        }
+        find_enemies();
         const fork_square_set& reach = fork_stepper_reach(piece, si, sq);
         // The fork must hit the king or a major piece, and rate two targets: enemy pieces, and
         // early in the game, for a piece that may still promote, squares where taking
@@ -562,7 +558,7 @@ class king_fork_bound {
     // targets (two, one of them the king or a major piece), walked on the board without the
     // list. Anything else goes to the rating. Out of line, so that the stepping pieces' test
     // stays small.
-    [[gnu::noinline]] static bool slider_may_pay(int from, int to) {
+    [[gnu::noinline]] bool slider_may_pay(int from, int to) {
         if (promotes(to) || !is_board_square(to) || from == to) return true;
         const int piece = cur_board[from];
         const int side = king_plan_context.side_colour, si = king_plan_context.side_index;
@@ -574,7 +570,19 @@ class king_fork_bound {
         const bool zone_rated =
             (stage <= 1 || (stage == 2 && cur_ply <= 4)) && !(piece & promoted_bit);
         const bool all_rated = zone_rated && in_promotion_zone(side, to);
+        // The enemy king and major pieces are few: most squares have none on the piece's lines,
+        // and then no walk can find one.
+        find_enemies();
+        if (!share_one(slider_reach_superset(kind_of(piece), to), serious_)) return false;
         return fork_targets_rate_two(si, piece, to, 0, zone_rated, all_rated, true);
+    }
+
+    void find_enemies() {
+        if (found_) return;
+        const int si = king_plan_context.side_index;
+        enemies_ = enemy_squares(si, enemy_piece);
+        serious_ = enemy_squares(si, enemy_major_or_king);
+        found_ = true;
     }
 
     bool found_ = false;
@@ -592,9 +600,12 @@ bool king_fork_may_pay(int from, int to) {
 void plan_king_fork_drops(int first_only) {
     refresh_cur_pointers();
     const king_view v;
-    bool holds = false;
-    for (int m = kind_knight; m <= kind_rook; ++m) holds = holds || v.held(m) > 0;
-    if (!holds) return;
+    // The kinds in hand, knight to rook: the hands do not change while the squares are tried.
+    int held[kind_rook - kind_knight + 1];
+    int held_count = 0;
+    for (int m = kind_knight; m <= kind_rook; ++m)
+        if (v.held(m) > 0) held[held_count++] = m;
+    if (held_count == 0) return;
     const int stage = game_stage;
     const int threshold = stage <= 1 ? 9 : stage == 2 ? 14 : 17;
     const bool crowded_late = stage >= 2 && cur_ply > 1;
@@ -620,8 +631,11 @@ void plan_king_fork_drops(int first_only) {
         const bool king_only =
             ec == 1 && target::kind_at(v.enemy_first(s)) == kind_king && v.own_count(s) > 0;
         if (ec != 0 && !king_only) continue;
-        for (int m = kind_knight; m <= kind_rook; ++m) {
-            if (v.held(m) == 0 || !can_place_piece(m, s, v.side)) continue;
+        for (int h = 0; h < held_count; ++h) {
+            const int m = held[h];
+            // Of the kinds dropped here only a knight can be refused an empty board square (on
+            // the last two ranks, where it could not move).
+            if (m == kind_knight && !can_place_piece(m, s, v.side)) continue;
             const int slot = hand_slot(v.si, m);
             if (!bound.may_pay(slot, s)) continue;
             int value = king_fork_value(slot, s, 0);

@@ -222,12 +222,14 @@ void slider_line_plans(int s, int d) {
 
     // The line beyond the blocker. An unpromoted bishop or rook outside the zone also keeps the
     // farthest free zone square the enemy does not cover: uncovered, it promotes there.
+    // From outside the zone such a piece may promote exactly on the zone's squares, so the
+    // walk asks the zone itself rather than the piece's promotion status at each square.
     const bool watch_zone = (sk == kind_bishop || sk == kind_rook) && !in_promotion_zone(side, s);
     bool promo = false;
     int promo_sq = 0;
     int t = b + d;
     for (; is_empty(t); t += d) {
-        if (watch_zone && promotion_status_at(s, t) != promo_never && opp(t) == 0) {
+        if (watch_zone && in_promotion_zone(side, t) && opp(t) == 0) {
             promo = true;
             promo_sq = t;
         }

@@ -123,7 +123,8 @@ TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
 // The bounds' count of a slider's rated targets, walked line by line without a list, against
 // the same count over the list move_targets (or the one-line ray the rating uses for a quiet
 // rook or bishop) gives for the piece put on each empty square, for every rated-square
-// setting, over every fourth corpus position.
+// setting, over every fourth corpus position; and the square sets of the piece's lines hold
+// every target that count finds.
 TEST(ForkBoundsCorpus, SliderCountMatchesTheTargetList) {
     const std::vector<std::string> corpus = test::read_corpus();
     int compared = 0, rate_two = 0;
@@ -174,6 +175,14 @@ TEST(ForkBoundsCorpus, SliderCountMatchesTheTargetList) {
                                       expected)
                                 << corpus[c] << " index " << index << " kind " << kind << " on "
                                 << to << " line " << line << " flags " << flags;
+                            // The king plans' quick test of the lines for an enemy king or
+                            // major piece never turns down a count that reaches two.
+                            if (line == 0 && need_serious && expected) {
+                                EXPECT_TRUE(share_one(slider_reach_superset(kind, to),
+                                                      enemy_squares(index, enemy_major_or_king)))
+                                    << corpus[c] << " index " << index << " kind " << kind << " on "
+                                    << to;
+                            }
                         }
                     }
                 }
