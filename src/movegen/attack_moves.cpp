@@ -189,39 +189,64 @@ const reach_table reaches = [] {
     return t;
 }();
 
+// The file and rank differences of a square `offset` index steps from a square on rank `rank`,
+// when that square is on the board: its rank difference is the one in 1 - rank .. 9 - rank with
+// the offset's last digit, so the target's rank and the offset name the pair of differences.
+// False when no board square lies that far away.
+constexpr int offset_bias = 99;  // a row index is the offset plus this; offsets go -99 .. 99
+constexpr int offset_row = 256;
+constexpr bool split_offset(int rank, int offset, int& files, int& ranks) {
+    for (int r = 1 - rank; r <= 9 - rank; ++r)
+        if ((offset - r) % 10 == 0) {
+            files = (offset - r) / 10;
+            ranks = r;
+            return files >= -8 && files <= 8 && offset != 0;
+        }
+    return false;
+}
+
 // Where a square lies from a target, as one small number: for a unit step of a line from the
 // target to the square, the step's place in aim_steps (8 more when the square is not next to
 // the target); for a knight jump, 16 plus its place in aim_jumps; off_lines for every other
-// square (the target itself, walls and anything off the board). aim_cells.of[target][square],
-// rows of 128; the cells index rows of 32 bytes, so a kind's row is one cache line.
+// square (the target itself, and every offset at which no board square lies).
+// aim_cells.of[target's rank][square - target + offset_bias]: the cells of a target depend only
+// on where the squares lie from it, and 2.5 KB stay in the first-level cache where the 12.8 KB
+// of rows by target square missed it about once a call. A wall square past the first or last
+// file may read a cell: the walks never weigh a wall, so its cell is never used. The cells
+// index rows of 32 bytes, so a kind's row is one cache line.
 constexpr int aim_steps[8] = {1, -1, 9, -9, 10, -10, 11, -11};
 constexpr int aim_jumps[4] = {8, -8, 12, -12};
 constexpr int far_cell = 8, jump_cell = 16, off_lines = 20, aim_cell_count = 32;
-struct aim_cell_table {
-    std::uint8_t of[100][128] = {};
+struct alignas(64) aim_cell_table {
+    std::uint8_t of[10][offset_row] = {};
 };
 const aim_cell_table aim_cells = [] {
     aim_cell_table t;
-    for (int a = 0; a < 100; ++a)
-        for (int b = 0; b < 128; ++b) {
-            std::uint8_t& cell = t.of[a][b];
+    for (int rank = 1; rank <= 9; ++rank)
+        for (int i = 0; i < offset_row; ++i) {
+            std::uint8_t& cell = t.of[rank][i];
             cell = off_lines;
-            if (!is_board_square(a) || b >= 100 || !is_board_square(b) || a == b) continue;
-            const int fd = b / 10 - a / 10, rd = b % 10 - a % 10;
+            int fd = 0, rd = 0;
+            if (!split_offset(rank, i - offset_bias, fd, rd)) continue;
             const int afd = fd < 0 ? -fd : fd, ard = rd < 0 ? -rd : rd;
             if (afd == 1 && ard == 2) {
                 for (int j = 0; j < 4; ++j)
-                    if (aim_jumps[j] == b - a) cell = static_cast<std::uint8_t>(jump_cell + j);
+                    if (aim_jumps[j] == 10 * fd + rd)
+                        cell = static_cast<std::uint8_t>(jump_cell + j);
                 continue;
             }
             if (fd != 0 && rd != 0 && afd != ard) continue;
             const int step = 10 * ((fd > 0) - (fd < 0)) + ((rd > 0) - (rd < 0));
-            for (int i = 0; i < 8; ++i)
-                if (aim_steps[i] == step)
-                    cell = static_cast<std::uint8_t>(i + (afd > 1 || ard > 1 ? far_cell : 0));
+            for (int s = 0; s < 8; ++s)
+                if (aim_steps[s] == step)
+                    cell = static_cast<std::uint8_t>(s + (afd > 1 || ard > 1 ? far_cell : 0));
         }
     return t;
 }();
+// The row of aim_cells of a target on the rank, indexed by square.
+const std::uint8_t* aim_cells_of(int target, int rank) {
+    return aim_cells.of[rank] + offset_bias - target;
+}
 // By side, kind and a square's aim cell: bit 0 when the side's piece of that kind or its
 // promoted kind, standing on the square, could attack the target on an open board (by one of
 // its steps from a neighbouring square or by a knight jump, or along one of its sliding steps
@@ -424,7 +449,7 @@ bool Generator::piece_moves(int from) {
     const int code = board_[from];
     const int kind = kind_of(code);
     const std::uint8_t* aims = piece_aims.of[c_.si][kind];
-    const std::uint8_t* cells = aim_cells.of[c_.target];
+    const std::uint8_t* cells = aim_cells_of(c_.target, c_.rank);
     // A piece that already attacks the target adds nothing. Most pieces asked stand where
     // they could not, which one table read tells.
     if ((aims[cells[from]] & 2) != 0 && attacks_target(code, from)) return true;
