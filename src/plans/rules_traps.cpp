@@ -145,7 +145,8 @@ escape_facts escape_test(int pos) {
         // The piece is on the board and each target is a board square (the walk's squares).
         if (!is_safe_board_move(pos, m)) continue;
         f.escape = 1;
-        const int g = walk.direct_gain(m);
+        // With no square of its walk that the opponent also attacks, leaving gives nothing.
+        const int g = walk.contested_count != 0 ? walk.direct_gain(m) : 0;
         const int g_sq = g > 0 ? threat_square : 0;
         bool line_test = false;
         if (game_stage >= 2 && cur_ply > 1 && g <= 6 && best_gain >= 6) {
