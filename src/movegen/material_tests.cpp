@@ -85,6 +85,10 @@ int is_safe_move(int from, int to) {
     refresh_cur_pointers();
     to = target_of(to);
     if (!is_board_square(from) || !is_board_square(to)) return 0;
+    return is_safe_board_move(from, to);
+}
+
+int is_safe_board_move(int from, int to) {
     const int piece = cur_board[from];
     const int captured = cur_board[to];
     const int k = side_index(owner_of(piece));

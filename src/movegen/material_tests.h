@@ -24,6 +24,9 @@ int exchange_gain(int from, int to);
 int is_safe_drop(int hand_slot, int target);
 // For a drop is_safe_drop; otherwise 1 when the board move does not lose material.
 int is_safe_move(int from, int to);
+// is_safe_move for a board move without promotion, both squares on the board, from a caller
+// that has refreshed the board pointers (a walk of the piece's own targets).
+int is_safe_board_move(int from, int to);
 // 1 when the side (non-zero = sente) may drop a pawn on the square: the square empty, a pawn
 // in hand, the pawn may stand there without a second pawn in the file, and no pawn-drop mate.
 int can_drop_pawn(int side_flag, int square);

@@ -291,13 +291,17 @@ trap_result judge_trap(const king_view& v, int from, int to, int d, kept_threat_
     };
     trap_result r;
     sq_list targets;
-    bool attacked_after[sq_list_capacity] = {};
     {
         board_trial trial(from, to);
         move_targets(d, v.enemy, targets);
-        for (int i = 0; i < targets.count; ++i)
-            attacked_after[i] = is_attacked(targets.square[i], v.side) != 0;
     }
+    // Whether the side attacks an escape square once the move is made: asked only of the
+    // escapes the loop reaches (it stops at the first that fails), each on the board with the
+    // move made again, since the gains below read the board as it stands.
+    const auto attacked_after = [&](int square) {
+        board_trial trial(from, to);
+        return is_attacked(square, v.side) != 0;
+    };
     const bool lance = kind_of(cur_board[from]) == kind_lance && !promotes(to);
     const bool pawn_drop = is_drop_of(from, kind_pawn);
     const int piece_value = capture_value[target::kind_at(d)];
@@ -307,7 +311,7 @@ trap_result judge_trap(const king_view& v, int from, int to, int d, kept_threat_
         if (lance && line_step_between(target_of(to), n) == v.fwd) continue;
         const bool before = v.own_count(n) > 0;
         const int on_n = capture_value[target::kind_at(n)];
-        if (attacked_after[i]) {
+        if (attacked_after(n)) {
             if (!before && on_n > piece_value) return failed();
             const int first = target::kind_at(v.own_first(n));
             const bool contested = v.enemy_count(n) > 1;

@@ -136,11 +136,17 @@ escape_facts escape_test(int pos) {
     walk_piece_escapes(pos, walk);
     const sq_list& moves = walk.targets;
     const int ek = plan_context.enemy_king_sq;
+    // A piece that none of ours attacks stands in front of none of our sliders: its line
+    // gain is 0 for every escape, and most pieces looked at are such.
+    const bool may_uncover =
+        moves.count > 0 && free_map().count(pos, 1 - side_index(owner_of(walk.piece))) != 0;
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
-        if (!is_safe_move(pos, m)) continue;
+        // The piece is on the board and each target is a board square (the walk's squares).
+        if (!is_safe_board_move(pos, m)) continue;
         f.escape = 1;
-        const int g = walk.direct_gain(m);
+        // With no square of its walk that the opponent also attacks, leaving gives nothing.
+        const int g = walk.contested_count != 0 ? walk.direct_gain(m) : 0;
         const int g_sq = g > 0 ? threat_square : 0;
         bool line_test = false;
         if (game_stage >= 2 && cur_ply > 1 && g <= 6 && best_gain >= 6) {
@@ -161,7 +167,7 @@ escape_facts escape_test(int pos) {
             if (g >= (cur_ply > 1 ? 5 : 4)) continue;
         }
         f.line = 1;
-        const int l = threat_gain_line(pos, m, 0);
+        const int l = may_uncover ? threat_gain_line(pos, m, 0) : 0;
         if (l < 5) {
             f.skip = true;
             return f;
@@ -415,7 +421,8 @@ void trap_one_piece(int slot, int answer_mode) {
         const int x = p.esc.escape == 1 && p.esc.line == 0 ? p.esc.threat_sq : 0;
         plan_add(from, to, score, plan_reason::trap_piece, pos, x);
         ++added;
-        if (is_drop_from(from) && kind_of(code_at(from)) == kind_pawn)
+        // A drop's code is its hand slot's (no board square is a drop's source).
+        if (is_drop_from(from) && is_hand_slot(from) && kind_of(cur_board[from]) == kind_pawn)
             last_pawn_drop = target_of(to);
     }
 }
