@@ -21,8 +21,11 @@ namespace quendo {
 
 // ---- The line's moves ---------------------------------------------------------------------------
 
-// Move k of the search line (k from 1).
-const search_line_entry& related_line_move(int k);
+// Move k of the search line (k from 1). Inline: the members read the line's moves one field
+// at a time.
+inline const search_line_entry& related_line_move(int k) {
+    return move_into(k);
+}
 
 // Bit k stands for move k in a set of moves left out.
 constexpr unsigned line_moves(int first, int last) {
