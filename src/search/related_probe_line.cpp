@@ -24,39 +24,8 @@ int mover_of(const search_line_entry& m) {
 
 }  // namespace
 
-bool line_is_check(int k) {
-    const int tag = related_line_move(k).tag;
-    return !tag_is_pattern_first(tag) && (tag & ~tag_weak) == tag_check;
-}
-
-bool line_is_capture(int k) {
-    return related_line_move(k).captured != 0;
-}
-
-bool line_is_drop(int k) {
-    return is_drop_from(related_line_move(k).from);
-}
-
-int line_kind(int k) {
-    return kind_of(related_line_move(k).piece);
-}
-
-bool line_same_target(int a, int b) {
-    return target_of(related_line_move(a).to) == target_of(related_line_move(b).to);
-}
-
 bool line_starts_at_target(int b, int a) {
     return related_line_move(b).from == target_of(related_line_move(a).to);
-}
-
-bool line_is_pawn_push(int k) {
-    return line_kind(k) == kind_pawn && !line_is_drop(k) && !line_is_capture(k);
-}
-
-bool line_quiet_or_takes_pawn(int k) {
-    const search_line_entry& m = related_line_move(k);
-    if (!m.captured) return true;
-    return kind_of(m.piece) != kind_pawn && kind_of(m.captured) == kind_pawn;
 }
 
 int line_square_in_front(int k) {
