@@ -1,5 +1,6 @@
 #include "search/related_probe_line.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "position/attack_primitives.h"
@@ -94,8 +95,10 @@ zobrist_words line_key_through(int last) {
         c.prefix[0] = search_root_key;
         c.valid = 0;
     }
+    // Move k of the node's line is search_line[k - 1] (k from 1 to cur_ply, all on the stack).
+    const int kept = std::min(last, c.valid);
     int k = 1;
-    while (k <= last && k <= c.valid && c.moves[k] == key_bytes(related_line_move(k))) ++k;
+    while (k <= kept && c.moves[k] == key_bytes(search_line[k - 1])) ++k;
     if (k <= last) {
         for (; k <= last; ++k) {
             const search_line_entry& m = related_line_move(k);
