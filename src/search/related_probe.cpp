@@ -91,25 +91,33 @@ void related_key_xor(int index, int code, int square1, int square2) {
 
 namespace {
 
-// One piece on one board square into or out of the related key.
-inline void xor_square(int index, int code, int square) {
+// One piece on one board square into or out of a key.
+inline void xor_square(zobrist_words& key, int index, int code, int square) {
     const zobrist_words& w = zobrist_table[index][code & 15][square];
-    related_key.stored ^= w.stored;
-    related_key.index ^= w.index;
+    key.stored ^= w.stored;
+    key.index ^= w.index;
 }
 
 }  // namespace
 
 // The line's probes replay every move of the line into the key, so this takes the squares
 // straight rather than through related_key_xor's two-square loop.
-void related_key_apply(int from, int to, int piece, int taken) {
+zobrist_words related_move_terms(int from, int to, int piece, int taken) {
+    zobrist_words terms{};
     const int t = target_of(to);
-    if (t <= 10) return;
+    if (t <= 10) return terms;
     const int mover = side_index(owner_of(piece));
-    if (is_board_square(from)) xor_square(mover, piece, from);
-    if (!is_board_square(t)) return;
-    if (taken) xor_square(side_index(owner_of(taken)), taken, t);
-    xor_square(mover, promotes(to) ? promote_code(piece) : piece, t);
+    if (is_board_square(from)) xor_square(terms, mover, piece, from);
+    if (!is_board_square(t)) return terms;
+    if (taken) xor_square(terms, side_index(owner_of(taken)), taken, t);
+    xor_square(terms, mover, promotes(to) ? promote_code(piece) : piece, t);
+    return terms;
+}
+
+void related_key_apply(int from, int to, int piece, int taken) {
+    const zobrist_words terms = related_move_terms(from, to, piece, taken);
+    related_key.stored ^= terms.stored;
+    related_key.index ^= terms.index;
 }
 
 int related_mate_probe_skip1(int side, move_pair& out) {

@@ -25,6 +25,8 @@ void related_probe_set_root();
 // a taken piece leaves the target with its own side, the piece (promoted when to carries
 // 0x80) arrives. A to of 10 or below changes nothing.
 void related_key_apply(int from, int to, int piece, int taken);
+// The terms related_key_apply xors in for the move, as one pair of words.
+zobrist_words related_move_terms(int from, int to, int piece, int taken);
 // XORs the entries of code (side index 1 sente, 0 gote) at the two squares that lie on the
 // board.
 void related_key_xor(int side_index, int code, int square1, int square2);

@@ -1,5 +1,8 @@
 #include "search/related_probe_line.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "position/attack_primitives.h"
 #include "position/move_rules.h"
 #include "position/types.h"
@@ -22,43 +25,8 @@ int mover_of(const search_line_entry& m) {
 
 }  // namespace
 
-const search_line_entry& related_line_move(int k) {
-    return move_into(k);
-}
-
-bool line_is_check(int k) {
-    const int tag = related_line_move(k).tag;
-    return !tag_is_pattern_first(tag) && (tag & ~tag_weak) == tag_check;
-}
-
-bool line_is_capture(int k) {
-    return related_line_move(k).captured != 0;
-}
-
-bool line_is_drop(int k) {
-    return is_drop_from(related_line_move(k).from);
-}
-
-int line_kind(int k) {
-    return kind_of(related_line_move(k).piece);
-}
-
-bool line_same_target(int a, int b) {
-    return target_of(related_line_move(a).to) == target_of(related_line_move(b).to);
-}
-
 bool line_starts_at_target(int b, int a) {
     return related_line_move(b).from == target_of(related_line_move(a).to);
-}
-
-bool line_is_pawn_push(int k) {
-    return line_kind(k) == kind_pawn && !line_is_drop(k) && !line_is_capture(k);
-}
-
-bool line_quiet_or_takes_pawn(int k) {
-    const search_line_entry& m = related_line_move(k);
-    if (!m.captured) return true;
-    return kind_of(m.piece) != kind_pawn && kind_of(m.captured) == kind_pawn;
 }
 
 int line_square_in_front(int k) {
@@ -86,14 +54,85 @@ int line_first_piece_in_front(int k) {
     return 0;
 }
 
-void build_line_related_key(const related_line_shape& shape) {
-    related_key = search_root_key;
-    for (int k = 1; k <= cur_ply; ++k) {
-        if (k < 32 && (shape.left_out >> k & 1u)) continue;
-        const search_line_entry& m = related_line_move(k);
-        const int from = k == shape.moved_move ? related_line_move(shape.origin_move).from : m.from;
-        related_key_apply(from, m.to, m.piece, m.captured);
+namespace {
+
+// The related key of the whole line at each ply, kept between the probes: a node's probes
+// (the leaf's and the selection's) each ask for the key of the same line with a few moves
+// left out, and a child's line repeats its parent's moves. prefix[k] is search_root_key with
+// moves 1..k applied and terms[k] the terms of move k alone, kept for k up to `valid` while
+// the moves' key bytes (from, to, piece, taken) still match the copies in `moves`; a key only
+// ever reads those bytes, so a line that still matches gives the same key as a fresh replay.
+struct line_key_prefixes {
+    std::uint64_t root_stamp = 0;
+    zobrist_words root{};
+    int valid = -1;
+    std::uint32_t moves[ply_count + 1];
+    zobrist_words terms[ply_count + 1];
+    zobrist_words prefix[ply_count + 1];
+};
+line_key_prefixes line_keys;
+
+std::uint32_t key_bytes(const search_line_entry& m) {
+    return std::uint32_t{m.from} | std::uint32_t{m.to} << 8 | std::uint32_t{m.piece} << 16 |
+           std::uint32_t{m.captured} << 24;
+}
+
+zobrist_words terms_of(const search_line_entry& m, int from) {
+    return related_move_terms(from, m.to, m.piece, m.captured);
+}
+
+void xor_into(zobrist_words& key, const zobrist_words& terms) {
+    key.stored ^= terms.stored;
+    key.index ^= terms.index;
+}
+
+// search_root_key with moves 1..last of the line applied.
+zobrist_words line_key_through(int last) {
+    line_key_prefixes& c = line_keys;
+    if (c.valid < 0 || c.root_stamp != search_root_stamp || !(c.root == search_root_key)) {
+        c.root_stamp = search_root_stamp;
+        c.root = search_root_key;
+        c.prefix[0] = search_root_key;
+        c.valid = 0;
     }
+    // Move k of the node's line is search_line[k - 1] (k from 1 to cur_ply, all on the stack).
+    const int kept = std::min(last, c.valid);
+    int k = 1;
+    while (k <= kept && c.moves[k] == key_bytes(search_line[k - 1])) ++k;
+    if (k <= last) {
+        for (; k <= last; ++k) {
+            const search_line_entry& m = related_line_move(k);
+            c.moves[k] = key_bytes(m);
+            c.terms[k] = terms_of(m, m.from);
+            c.prefix[k] = c.prefix[k - 1];
+            xor_into(c.prefix[k], c.terms[k]);
+        }
+        // The keys past `last` were built on the prefixes just replaced.
+        c.valid = last;
+    }
+    return c.prefix[last];
+}
+
+}  // namespace
+
+// The key of the whole line with the terms of the left-out moves taken out again, and the
+// moved move's terms exchanged for those from its other origin: xor-ing is order-free, so this
+// is the key a replay that skips those moves would build.
+void build_line_related_key(const related_line_shape& shape) {
+    const int last = cur_ply;
+    zobrist_words key = line_key_through(last);
+    unsigned left_out = shape.left_out & ~1u;
+    if (last < 31) left_out &= (2u << last) - 1;
+    // Moves 1..last now match the kept copies, so their kept terms hold.
+    for (unsigned bits = left_out; bits; bits &= bits - 1)
+        xor_into(key, line_keys.terms[std::countr_zero(bits)]);
+    const int moved = shape.moved_move;
+    if (moved >= 1 && moved <= last && !(moved < 32 && (left_out >> moved & 1u))) {
+        xor_into(key, line_keys.terms[moved]);
+        xor_into(key,
+                 terms_of(related_line_move(moved), related_line_move(shape.origin_move).from));
+    }
+    related_key = key;
 }
 
 void related_hand::undo(int kind) {

@@ -21,8 +21,11 @@ namespace quendo {
 
 // ---- The line's moves ---------------------------------------------------------------------------
 
-// Move k of the search line (k from 1).
-const search_line_entry& related_line_move(int k);
+// Move k of the search line (k from 1). Inline: the members read the line's moves one field
+// at a time.
+inline const search_line_entry& related_line_move(int k) {
+    return move_into(k);
+}
 
 // Bit k stands for move k in a set of moves left out.
 constexpr unsigned line_moves(int first, int last) {
@@ -31,23 +34,41 @@ constexpr unsigned line_moves(int first, int last) {
     return bits;
 }
 
+// The one-field tests of a move below are inline for the same reason.
 // A check: the move's tag is tag_check, with or without the weak bit (a sacrificing check
 // still checks).
-bool line_is_check(int k);
+inline bool line_is_check(int k) {
+    const int tag = related_line_move(k).tag;
+    return !tag_is_pattern_first(tag) && (tag & ~tag_weak) == tag_check;
+}
 // The move took a piece.
-bool line_is_capture(int k);
+inline bool line_is_capture(int k) {
+    return related_line_move(k).captured != 0;
+}
 // The move was a drop from the hand.
-bool line_is_drop(int k);
+inline bool line_is_drop(int k) {
+    return is_drop_from(related_line_move(k).from);
+}
 // The moving piece's kind with promotion (kind_of of the code before the move).
-int line_kind(int k);
+inline int line_kind(int k) {
+    return kind_of(related_line_move(k).piece);
+}
 // Moves a and b went to the same square.
-bool line_same_target(int a, int b);
+inline bool line_same_target(int a, int b) {
+    return target_of(related_line_move(a).to) == target_of(related_line_move(b).to);
+}
 // Move b started from the square move a went to.
 bool line_starts_at_target(int b, int a);
 // A board move of an unpromoted pawn that took nothing.
-bool line_is_pawn_push(int k);
+inline bool line_is_pawn_push(int k) {
+    return line_kind(k) == kind_pawn && !line_is_drop(k) && !line_is_capture(k);
+}
 // A move that took nothing, or a piece other than an unpromoted pawn taking an unpromoted pawn.
-bool line_quiet_or_takes_pawn(int k);
+inline bool line_quiet_or_takes_pawn(int k) {
+    const search_line_entry& m = related_line_move(k);
+    if (!m.captured) return true;
+    return kind_of(m.piece) != kind_pawn && kind_of(m.captured) == kind_pawn;
+}
 // The square directly in front of move k's destination as its mover sees it (0 off the board).
 int line_square_in_front(int k);
 // One of the two squares an unpromoted knight standing on move k's destination attacks.

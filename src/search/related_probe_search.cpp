@@ -186,13 +186,14 @@ int related_probe_pairs_first(int side, move_pair& out) {
     const bool pair67 = !pair45 && cur_ply >= 7 && pair_first_later(6);
     if (!pair23 && !pair45 && !pair67) return 0;
 
+    // Only the transposition table is asked, which keeps no hand to compare: the related
+    // position's hand is not needed. The table answer reads the board of cur_ply.
+    refresh_cur_pointers();
     unsigned left_out = 0;
-    related_hand hand = related_hand_recount(side);
     int retry_move = 0;
     for (auto [left, first] : {std::pair{pair23, 2}, std::pair{pair45, 4}, std::pair{pair67, 6}}) {
         if (!left) continue;
         left_out |= line_moves(first, first + 1);
-        hand.undo(hand_kind_of(related_line_move(first).piece));
         if (!retry_move) retry_move = first + 1;
     }
     build_line_related_key({left_out});

@@ -6,6 +6,7 @@
 namespace quendo {
 
 zobrist_words search_root_key;
+std::uint64_t search_root_stamp = 0;
 
 int table_from_byte(int from) {
     if (!is_drop_from(from)) return from;
@@ -20,6 +21,7 @@ void set_search_root_key() {
     refresh_cur_pointers();
     compute_hash();
     search_root_key = zobrist_key;
+    ++search_root_stamp;
     zobrist_key = key;
     cur_ply = ply;
     refresh_cur_pointers();

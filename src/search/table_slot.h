@@ -57,5 +57,8 @@ int table_from_byte(int from);
 extern zobrist_words search_root_key;
 // Sets search_root_key from the board of ply 0, leaving cur_ply and zobrist_key as they were.
 void set_search_root_key();
+// Counts the calls of set_search_root_key: a key kept from before the last call may have been
+// built from other key tables, even where the root key came out the same.
+extern std::uint64_t search_root_stamp;
 
 }  // namespace quendo

@@ -592,5 +592,96 @@ TEST(RelatedProbeLine, KeyAppliesAMoveFromAnotherOrigin) {
     refresh_cur_pointers();
 }
 
+// The key a plain replay of the line builds: the root key and every kept move, the moved move
+// from its other origin.
+zobrist_words replayed_line_key(const related_line_shape& shape) {
+    related_key = search_root_key;
+    for (int k = 1; k <= cur_ply; ++k) {
+        if (k < 32 && (shape.left_out >> k & 1u)) continue;
+        const search_line_entry& m = related_line_move(k);
+        const int from = k == shape.moved_move ? related_line_move(shape.origin_move).from : m.from;
+        related_key_apply(from, m.to, m.piece, m.captured);
+    }
+    return related_key;
+}
+
+TEST(RelatedProbeLine, KeptLineKeysMatchAReplay) {
+    // Random walks from corpus positions, down the line and back up to other moves, now and
+    // then a move under the node rewritten in place: every left-out set of the last six moves,
+    // the moved-move shapes and stray bits (move 0, moves past the node) give the key a plain
+    // replay gives.
+    init_zobrist();
+    const std::vector<std::string> corpus = test::read_corpus();
+    ASSERT_FALSE(corpus.empty());
+    std::mt19937 rng(20261217);
+    struct played {
+        move_pair m;
+        int piece;
+        int captured;
+    };
+    int asked = 0;
+    for (std::size_t i = 0; i < corpus.size(); i += 25) {
+        SCOPED_TRACE(corpus[i]);
+        ASSERT_TRUE(test::set_sfen(corpus[i]));
+        clear_line();
+        set_search_root_key();
+        std::vector<played> stack;
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            std::vector<move_pair> legal;
+            if (stack.size() < 9)
+                for_each_candidate(side_at(cur_ply), [&](int from, int to, int code) {
+                    if (code == move_legal)
+                        legal.push_back(
+                            {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
+                    return false;
+                });
+            if (!legal.empty() && (stack.empty() || rng() % 3 != 0)) {
+                const move_pair m = legal[rng() % legal.size()];
+                refresh_cur_pointers();
+                const played p{m, cur_board[m.from], cur_board[target_of(m.to)]};
+                search_line[cur_ply] = {m.from, m.to, static_cast<std::uint8_t>(p.piece),
+                                        static_cast<std::uint8_t>(p.captured)};
+                ASSERT_EQ(push_move(m.from, m.to, p.piece, p.captured), 0);
+                stack.push_back(p);
+            } else if (!stack.empty()) {
+                const played p = stack.back();
+                stack.pop_back();
+                pop_move(p.m.from, p.m.to, p.piece, p.captured);
+            }
+            refresh_cur_pointers();
+            if (cur_ply >= 2 && rng() % 6 == 0)
+                search_line[rng() % (cur_ply - 1)].to = static_cast<std::uint8_t>(11 + rng() % 89);
+
+            const int ply = cur_ply;
+            const int n = std::min(ply, 6);
+            std::vector<related_line_shape> shapes = {{~0u}, {1u}};
+            for (unsigned left = 0; left < (1u << n); ++left)
+                shapes.push_back({left << (ply - n + 1)});
+            for (int moved = 1; moved <= ply; ++moved)
+                shapes.push_back(
+                    {line_moves(1, moved - 1), moved, 1 + static_cast<int>(rng() % ply)});
+            for (const related_line_shape& shape : shapes) {
+                const zobrist_words expected = replayed_line_key(shape);
+                related_key = {};
+                build_line_related_key(shape);
+                ASSERT_EQ(related_key, expected)
+                    << "left out " << shape.left_out << ", move " << shape.moved_move
+                    << " from move " << shape.origin_move << "'s origin, ply " << ply;
+                ++asked;
+            }
+        }
+        while (!stack.empty()) {
+            pop_move(stack.back().m.from, stack.back().m.to, stack.back().piece,
+                     stack.back().captured);
+            stack.pop_back();
+        }
+    }
+    EXPECT_GT(asked, 1000);
+    clear_line();
+    cur_ply = 0;
+    refresh_cur_pointers();
+}
+
 }  // namespace
 }  // namespace quendo
