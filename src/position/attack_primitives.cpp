@@ -358,9 +358,10 @@ std::uint64_t attacker_slots_by_list(const std::uint8_t* board, const std::uint8
 
 }  // namespace
 
-std::uint64_t attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list,
-                                const std::uint8_t* slots, int t, int side) {
-    if (!is_board_square(t)) return 0;
+stepping_attacker_slots stepping_attacker_slots_on(const std::uint8_t* board,
+                                                   const std::uint8_t* list,
+                                                   const std::uint8_t* slots, int t, int side) {
+    if (!is_board_square(t)) return {0, true};
     side = side ? sente : gote;
     const int index = side_index(side);
     const std::uint16_t* own_kind = side_kinds.bit[index];
@@ -387,24 +388,37 @@ std::uint64_t attacker_slots_on(const std::uint8_t* board, const std::uint8_t* l
         const bool named = slot < piece_slots && list[slot] == s &&
                            ((slot >= 1 && slot <= 38) || slot == own_king_slot);
         if (!named) [[unlikely]]
-            return attacker_slots_by_list(board, list, t, side);
+            return {attacker_slots_by_list(board, list, t, side), true};
         set |= std::uint64_t{1} << slot;
     }
-    // From afar only the lances (slots 19-22), bishops and rooks (35-38) attack.
+    return {set, false};
+}
+
+std::uint64_t sliding_attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list, int t,
+                                        int side, int first, int last) {
+    if (!is_board_square(t)) return 0;
+    const int index = side ? 1 : 0;
+    const std::uint16_t* own_kind = side_kinds.bit[index];
     const std::uint16_t* may_reach = reach_masks.kinds[index] + reach_mask_span + t;
-    const auto slide_onto = [&](int first, int last) {
-        for (int slot = first; slot <= last; ++slot) {
-            const int a = list[slot];
-            const unsigned on_board = board_square_masks.mask[a];
-            const int square = a & static_cast<int>(on_board);
-            const int code = board[square];
-            if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
-            if (code_reaches(board, code, a, t)) set |= std::uint64_t{1} << slot;
-        }
-    };
-    slide_onto(19, 22);
-    slide_onto(35, 38);
+    std::uint64_t set = 0;
+    for (int slot = first; slot <= last; ++slot) {
+        const int a = list[slot];
+        const unsigned on_board = board_square_masks.mask[a];
+        const int square = a & static_cast<int>(on_board);
+        const int code = board[square];
+        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
+        if (code_reaches(board, code, a, t)) set |= std::uint64_t{1} << slot;
+    }
     return set;
+}
+
+std::uint64_t attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list,
+                                const std::uint8_t* slots, int t, int side) {
+    const stepping_attacker_slots near = stepping_attacker_slots_on(board, list, slots, t, side);
+    if (near.whole) return near.set;
+    // From afar only the lances (slots 19-22), bishops and rooks (35-38) attack.
+    return near.set | sliding_attacker_slots_on(board, list, t, side, 19, 22) |
+           sliding_attacker_slots_on(board, list, t, side, 35, 38);
 }
 
 int move_targets_on(const std::uint8_t* board, int s, int side, sq_list& out) {

@@ -143,6 +143,21 @@ int next_attacker_on(const std::uint8_t* board, const std::uint8_t* list, int sq
 // answer.
 std::uint64_t attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list,
                                 const std::uint8_t* slots, int square, int side);
+// attacker_slots_on in two parts, for a caller that may stop before it needs the far
+// attackers. The first gives the attackers found round the square (next to it or a knight's
+// jump away) and sets `whole` when its set is already attacker_slots_on's: the slot board
+// misnamed one of them and every slot was walked instead, or the square is off the board. The
+// second gives the lances, bishops and rooks among slots [first, last] that reach the square.
+// Without `whole`, the first set with the second's for 19-22 and 35-38 is attacker_slots_on.
+struct stepping_attacker_slots {
+    std::uint64_t set;
+    bool whole;
+};
+stepping_attacker_slots stepping_attacker_slots_on(const std::uint8_t* board,
+                                                   const std::uint8_t* list,
+                                                   const std::uint8_t* slots, int square, int side);
+std::uint64_t sliding_attacker_slots_on(const std::uint8_t* board, const std::uint8_t* list,
+                                        int square, int side, int first, int last);
 int move_targets_on(const std::uint8_t* board, int square, int side, sq_list& out);
 bool code_attacks_on(const std::uint8_t* board, int code, int square, int target);
 int piece_control_on(const std::uint8_t* board, int square, sq_list& out);

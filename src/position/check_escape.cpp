@@ -256,14 +256,39 @@ int can_capture_checker(int side) {
     // The takers are the first ten attackers of the checker in slot order, the king last; the
     // first that may take ends the test. The pin lists are built once there is a taker at all.
     constexpr int taker_limit = 10;
+    constexpr std::uint64_t below_lances = (std::uint64_t{1} << 19) - 1;
+    constexpr std::uint64_t below_majors = (std::uint64_t{1} << 35) - 1;
     refresh_cur_pointers();
-    std::uint64_t takers =
-        attacker_slots_on(cur_board, cur_piece_list, cur_slot_board, checker, side);
+    const std::uint8_t* board = cur_board;
+    const std::uint8_t* list = cur_piece_list;
+    // The takers next to the checker or a knight's jump away come first; the lances (slots
+    // 19-22) and the bishops and rooks (35-38) that reach it from afar are added only when the
+    // walk comes to their slots, and a pawn, silver or gold that may take usually ends it
+    // before the bishops and rooks. The walk visits the same slots in the same order as over
+    // the whole set.
+    const stepping_attacker_slots near =
+        stepping_attacker_slots_on(board, list, cur_slot_board, checker, side);
+    std::uint64_t takers = near.set;
+    bool lances_added = near.whole, majors_added = near.whole;
+    if (takers == 0 && !near.whole) {
+        takers = sliding_attacker_slots_on(board, list, checker, side, 19, 22) |
+                 sliding_attacker_slots_on(board, list, checker, side, 35, 38);
+        lances_added = majors_added = true;
+    }
     if (takers == 0) return 0;
     build_pin_lists();
     for (int n = 1;; ++n) {
-        const int a = cur_piece_list[std::countr_zero(takers)];
-        if (is_king(cur_board[a])) {
+        if (!lances_added && (takers & below_lances) == 0) {
+            takers |= sliding_attacker_slots_on(board, list, checker, side, 19, 22);
+            lances_added = true;
+        }
+        if (!majors_added && (takers & below_majors) == 0) {
+            takers |= sliding_attacker_slots_on(board, list, checker, side, 35, 38);
+            majors_added = true;
+        }
+        if (takers == 0) return 0;
+        const int a = list[std::countr_zero(takers)];
+        if (is_king(board[a])) {
             if (list_attackers(checker, opponent_of(side), 1) == 0) {
                 set_cur_move(a, checker);
                 return 1;
@@ -274,7 +299,7 @@ int can_capture_checker(int side) {
             return 1;
         }
         takers &= takers - 1;
-        if (n == taker_limit || takers == 0) return 0;
+        if (n == taker_limit) return 0;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tsume/check_gen.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -322,6 +323,43 @@ constexpr check_line_kind_table check_line_kinds = [] {
     return t;
 }();
 
+// The near_box bits a piece of the pawn group (slots 1-18) and of the knight-to-gold group
+// (23-34) must have to give check, by the attacker (0 gote, 1 sente) and the code on the
+// piece's square: a pawn within a file and two ranks, a promoted one within two of each; a
+// knight within two files, the others within two of each; nothing for a code the attacker's
+// side test refuses. The side test is the owner bit as the passes read it, so an empty square
+// counts as gote's. One read of this and one of the king's row decide a slot.
+struct group_need_table {
+    std::uint8_t pawns[2][256] = {};
+    std::uint8_t minors[2][256] = {};
+};
+constexpr group_need_table group_needs = [] {
+    group_need_table t;
+    for (int attacker = 0; attacker < 2; ++attacker)
+        for (int code = 0; code < 256; ++code) {
+            if (owner_of(code) != (attacker ? sente : gote)) continue;
+            t.pawns[attacker][code] = is_promoted(code) ? near_2_2 : near_1_2;
+            t.minors[attacker][code] = (code & 15) == kind_knight ? file_2 : near_2_2;
+        }
+    return t;
+}();
+
+// The slots of [first, last] whose piece passes its group's filter, as bits by slot number,
+// gathered without a branch per slot: most slots fail, and which ones do changes from call to
+// call. A list byte that is not a board square (a hand slot, 0) has no bits in the king's box
+// row, so whatever its board byte reads, it fails; the index is masked to stay on the board.
+template <int first, int last>
+std::uint64_t group_candidates(const std::uint8_t* list, const std::uint8_t* board,
+                               const std::uint8_t* near, const std::uint8_t* need) {
+    std::uint64_t found = 0;
+#pragma GCC unroll 18
+    for (int slot = first; slot <= last; ++slot) {
+        const int a = list[slot];
+        found |= static_cast<std::uint64_t>((near[a] & need[board[a & 0x7F]]) != 0) << slot;
+    }
+    return found;
+}
+
 void gen_board(int) {
     const int K = oute_state.king;
     const std::uint8_t* const near = near_box.of[K];
@@ -345,17 +383,16 @@ void gen_board(int) {
         }
         return true;
     };
-    // The slot groups in slot order: pawns, lances, knights to golds, bishops and rooks. Each
-    // group first asks the loosest of its filters, then the owner, then its exact filter.
-    for (int slot = 1; slot <= 18; ++slot) {
-        const int from = list[slot];
-        const int box = near[from];
-        if (!(box & near_2_2)) continue;
-        const int code = board[from];
-        if (owner_of(code) != attacker || !(box & (is_promoted(code) ? near_2_2 : near_1_2)))
-            continue;
+    // The slot groups in slot order: pawns, lances, knights to golds, bishops and rooks. The
+    // pawns and the knights to golds are sifted into a set of slots first; the lances ask the
+    // loosest of their filters, then the owner, then the exact one.
+    const int attacker_row = attacker ? 1 : 0;
+    for (std::uint64_t pawns =
+             group_candidates<1, 18>(list, board, near, group_needs.pawns[attacker_row]);
+         pawns != 0; pawns &= pawns - 1) {
+        const int from = list[std::countr_zero(pawns)];
         king_near_targets(from, targets);
-        add_targets(from, code & 15, true);
+        add_targets(from, board[from] & 15, true);
     }
     for (int slot = 19; slot <= 22; ++slot) {
         const int from = list[slot];
@@ -372,16 +409,12 @@ void gen_board(int) {
             piece_targets(from, targets);
         if (!add_targets(from, code & 15, false)) return;
     }
-    for (int slot = 23; slot <= 34; ++slot) {
-        const int from = list[slot];
-        const int box = near[from];
-        if (!(box & file_2)) continue;
-        const int code = board[from];
-        const int kind = code & 15;
-        if (owner_of(code) != attacker || !(box & (kind == kind_knight ? file_2 : near_2_2)))
-            continue;
+    for (std::uint64_t minors =
+             group_candidates<23, 34>(list, board, near, group_needs.minors[attacker_row]);
+         minors != 0; minors &= minors - 1) {
+        const int from = list[std::countr_zero(minors)];
         king_near_targets(from, targets);
-        if (!add_targets(from, kind, false)) return;
+        if (!add_targets(from, board[from] & 15, false)) return;
     }
     for (int slot = 35; slot <= 38; ++slot) {
         const int from = list[slot];

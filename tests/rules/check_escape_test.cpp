@@ -3,7 +3,11 @@
 // tests' simulated captures.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "position/attack_maps.h"
+#include "position/attack_primitives.h"
 #include "position/check_escape.h"
 #include "position/tsume_line.h"
 #include "reference_shogi.h"
@@ -147,6 +151,48 @@ TEST_F(CheckEscape, KingHasEscape) {
     ASSERT_TRUE(
         set_position({{11, "k"}, {22, "p"}, {19, "R"}, {23, "N"}, {32, "G"}, {59, "K"}}, "", gote));
     EXPECT_EQ(king_has_escape(11, gote), 0);
+}
+
+// The checker's taker is found without asking for the far attackers (lances, bishops, rooks)
+// until the walk reaches their slots; it must be the taker of the walk over the whole set:
+// the first of the first ten attackers in slot order that is not pinned, or the king when
+// nothing defends the checker. Every piece of the other side stands in for the checker.
+TEST_F(CheckEscape, CheckerTakerIsTheWholeSetsFirstFreeAttacker) {
+    int taken = 0, refused = 0;
+    for (const auto& pos : playout_positions(60, 120, 77)) {
+        load_playout(pos);
+        for (int side : {gote, sente}) {
+            const int other = opponent_of(side);
+            for (int t = 11; t <= 99; ++t) {
+                if (!is_board_square(t) || !is_side_piece(cur_board[t], other)) continue;
+                escape_state.checker = t;
+                cur_move = {};
+                const int got = can_capture_checker(side);
+                const int got_from = cur_move.from, got_to = target_of(cur_move.to);
+
+                int want = 0, want_from = 0;
+                std::uint64_t takers =
+                    attacker_slots_on(cur_board, cur_piece_list, cur_slot_board, t, side);
+                if (takers != 0) build_pin_lists();
+                for (int n = 0; n < 10 && takers != 0 && !want; ++n, takers &= takers - 1) {
+                    const int a = cur_piece_list[std::countr_zero(takers)];
+                    const bool free = is_king(cur_board[a]) ? list_attackers(t, other, 1) == 0
+                                                            : !pin_list[side_index(side)].find(a);
+                    if (free) want = 1, want_from = a;
+                }
+                ASSERT_EQ(got, want) << "checker on " << t << " side " << side;
+                if (want) {
+                    ASSERT_EQ(got_from, want_from) << "checker on " << t << " side " << side;
+                    ASSERT_EQ(got_to, t);
+                    ++taken;
+                } else {
+                    ++refused;
+                }
+            }
+        }
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(refused, 1000);
 }
 
 }  // namespace
