@@ -299,20 +299,24 @@ class estimate {
         const int c = cur_board[t];
         const int k = is_piece(c) ? kind_of(c) : 0;
         if (k == kind_king) move_value_gives_check = 1;
+
+        // The moved piece's status from `to` onward, its code given rather than written onto
+        // the board and read back; promotion_status's own tests, inline for every target.
+        const int mover = (placed_ & 0x0F) | side_;
+        const int status =
+            is_drop_from(to_) || promotes(t) ? promo_never : promotion_status_nodrop(to_, t, mover);
+        // An empty square the piece cannot promote on is no threat, whatever the filters say;
+        // most targets are such squares, so they skip the filters' list scans.
+        if (status == promo_never && c == empty_code) return false;
         bool halve = false, far = false, threatened = false;
         if (!filters(t, c, k, halve, far, threatened)) return false;
 
         // Threat base and promotion flag, with the moved piece on `to`.
         int b2 = b_;
         bool p = false;
-        // The moved piece's status from `to` onward, its code given rather than written onto
-        // the board and read back; promotion_status's own tests, inline for every target.
-        const int mover = (placed_ & 0x0F) | side_;
-        const int status =
-            is_drop_from(to_) || promotes(t) ? promo_never : promotion_status_nodrop(to_, t, mover);
         const int moved_kind = kind_of(placed_);
         if (status == promo_never) {
-            if (c == empty_code) return false;
+            // A piece on t (empty squares were left above): no promotion on the way.
         } else if ((moved_kind == kind_lance || moved_kind == kind_knight) &&
                    (rank_of(t) == 1 || rank_of(t) == 9) && file_dist(t, ke_) > 3) {
         } else {
