@@ -389,7 +389,10 @@ void walk_material_slots(int first, int last, const piece_value_context& at_node
         const int k = king[owner];
         if constexpr (range == slot_range::big) {
             if (kind_of(code) == kind_pawn || k == 0) continue;
-            if (!rook_held_at_home(owner_of(code), at, code, k)) walk.big[owner] += 2;
+            // Only an unpromoted rook can be held at home: the bishops, horses and dragons
+            // of these slots skip the call.
+            if (kind_of(code) != kind_rook || !rook_held_at_home(owner_of(code), at, code, k))
+                walk.big[owner] += 2;
         } else {
             // Of the pawns only a promoted one joins an attack force.
             if (!force_piece[code] || k == 0) continue;
