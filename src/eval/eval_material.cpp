@@ -361,7 +361,7 @@ int material_result(int side, const material_walk& walk) {
     return result;
 }
 
-enum class slot_range { pawns, small, big };
+enum class slot_range { pawns, small, bishops, rooks };
 
 // One range of the piece list for material_balance_and_forces: each piece's value into the
 // sums, the pawns counted, and the piece's share of its side's attack force (the reach of a
@@ -387,10 +387,12 @@ void walk_material_slots(int first, int last, const piece_value_context& at_node
         else
             walk.sum[owner] += board_value_by_table(at_node, rows, at, code);
         const int k = king[owner];
-        if constexpr (range == slot_range::big) {
-            if (kind_of(code) == kind_pawn || k == 0) continue;
-            // Only an unpromoted rook can be held at home: the bishops, horses and dragons
-            // of these slots skip the call.
+        if constexpr (range == slot_range::bishops) {
+            // A bishop or horse away from home is never held back.
+            if (k != 0) walk.big[owner] += 2;
+        } else if constexpr (range == slot_range::rooks) {
+            if (k == 0) continue;
+            // Only an unpromoted rook can be held at home: a dragon skips the call.
             if (kind_of(code) != kind_rook || !rook_held_at_home(owner_of(code), at, code, k))
                 walk.big[owner] += 2;
         } else {
@@ -430,11 +432,13 @@ int material_balance_and_forces(int side, int force[2]) {
     const int king[2] = {king_square_of(sente), king_square_of(gote)};
     const rule_rows rows(at_node);
     material_walk walk;
-    // The slot ranges hold the pawns (1-18), the other small pieces (19-34) and the bishops
-    // and rooks (35-38); each range is walked apart so the tests of the slot number go.
+    // The slot ranges hold the pawns (1-18), the other small pieces (19-34), the bishops
+    // (35-36) and the rooks (37-38), each kind in its own slots whether promoted or in hand;
+    // each range is walked apart so the tests of the slot number and the kind go.
     walk_material_slots<slot_range::pawns>(1, 18, at_node, rows, king, walk);
     walk_material_slots<slot_range::small>(19, 34, at_node, rows, king, walk);
-    walk_material_slots<slot_range::big>(35, 38, at_node, rows, king, walk);
+    walk_material_slots<slot_range::bishops>(35, 36, at_node, rows, king, walk);
+    walk_material_slots<slot_range::rooks>(37, 38, at_node, rows, king, walk);
     for (int i : {0, 1}) force[i] = walk.big[i] + walk.near[i] + walk.far[i] / 2;
     return material_result(side, walk);
 }
