@@ -59,6 +59,27 @@ constexpr auto force_reach = [] {
     return table;
 }();
 
+// square_offset_index[square]: file * 17 + rank, so that the difference of two squares' indexes
+// names their file and rank offsets (each -8..8) without a division.
+constexpr auto square_offset_index = [] {
+    std::array<std::uint8_t, 100> table{};
+    for (int square = 0; square < 100; ++square)
+        table[square] = static_cast<std::uint8_t>(file_of(square) * 17 + rank_of(square));
+    return table;
+}();
+
+// force_reach_by_offset[side index][index difference + 144]: force_reach read by the
+// difference of square_offset_index.
+constexpr auto force_reach_by_offset = [] {
+    std::array<std::array<std::uint8_t, 289>, 2> table{};
+    for (int index = 0; index < 2; ++index)
+        for (int file_offset = -8; file_offset <= 8; ++file_offset)
+            for (int rank_offset = -8; rank_offset <= 8; ++rank_offset)
+                table[index][file_offset * 17 + rank_offset + 144] =
+                    force_reach[index][file_offset + 8][rank_offset + 8];
+    return table;
+}();
+
 // force_piece[board byte]: 1 for a piece that can join an attack force (anything but a pawn;
 // empty squares and walls are no piece).
 constexpr auto force_piece = [] {
@@ -114,8 +135,9 @@ int king_file_correction(const piece_value_context& at, int side, int square) {
     return df <= 2 ? 1 : df > 5 ? -1 : 0;
 }
 
-// The value a board piece adds to its owner's material.
-int board_piece_value(const piece_value_context& at, int square, int code) {
+// The value a board piece adds to its owner's material. Kept out of line: the walk calls it
+// only for the promoted pawns, lances and knights.
+[[gnu::noinline]] int board_piece_value(const piece_value_context& at, int square, int code) {
     const int side = owner_of(code);
     const int kind = kind_of(code);
     int v = base_value[kind];
@@ -170,6 +192,85 @@ constexpr auto valued_by_rule = [] {
 int board_value_of(const piece_value_context& at, int square, int code) {
     const int kind = kind_of(code);
     return valued_by_rule[kind] ? board_piece_value(at, square, code) : base_value[kind];
+}
+
+// The board-value rules that read only the piece, its square, its own king's file and the
+// stage flags, as corrections to the base value in tables, so the walk's lances, knights,
+// bishops and rooks take two table reads instead of the switch and its tests.
+
+// rank_rule[late + 2 * horse_early][owner index][kind][rank]: the camp rules of bishops,
+// rooks, horses and dragons.
+constexpr auto rank_rule = [] {
+    std::array<std::array<std::array<std::array<std::int8_t, 10>, 16>, 2>, 4> table{};
+    for (int flags = 0; flags < 4; ++flags)
+        for (int index = 0; index < 2; ++index)
+            for (int rank = 1; rank <= 9; ++rank) {
+                const bool late = (flags & 1) != 0, horse_early = (flags & 2) != 0;
+                const bool enemy_camp = index == 1 ? rank <= 3 : rank >= 7;
+                const bool own_camp = index == 1 ? rank >= 7 : rank <= 3;
+                auto& row = table[flags][index];
+                row[kind_rook][rank] =
+                    static_cast<std::int8_t>((enemy_camp ? 3 : 0) - (late && own_camp ? 3 : 0));
+                row[kind_dragon][rank] = static_cast<std::int8_t>(enemy_camp ? 0 : -2);
+                row[kind_horse][rank] = static_cast<std::int8_t>(horse_early && enemy_camp ? 2 : 0);
+                row[kind_bishop][rank] = static_cast<std::int8_t>(enemy_camp ? 2 : 0);
+            }
+    return table;
+}();
+
+// file_rule_class[kind]: the row of file_rule a kind reads (0: no file rule).
+constexpr auto file_rule_class = [] {
+    std::array<std::uint8_t, 16> table{};
+    table[kind_lance] = 1;
+    table[kind_knight] = 2;
+    return table;
+}();
+
+// file_rule[late][class][own king's file, 0 with no king][file]: a knight on an edge file
+// loses one; lances, and knights late in the game, take the own king's file correction.
+constexpr auto file_rule = [] {
+    std::array<std::array<std::array<std::array<std::int8_t, 10>, 10>, 3>, 2> table{};
+    for (int late = 0; late < 2; ++late)
+        for (int king_file = 0; king_file <= 9; ++king_file)
+            for (int file = 1; file <= 9; ++file) {
+                const int df = file > king_file ? file - king_file : king_file - file;
+                const int correction = king_file == 0 ? 0 : df <= 2 ? 1 : df > 5 ? -1 : 0;
+                table[late][1][king_file][file] = static_cast<std::int8_t>(correction);
+                table[late][2][king_file][file] = static_cast<std::int8_t>(
+                    (file == 1 || file == 9 ? -1 : 0) + (late ? correction : 0));
+            }
+    return table;
+}();
+
+// valued_by_call[kind]: the kinds whose rules read more than the tables hold (the promoted
+// pawns, lances and knights: the attack zone, the handicap, a corner king).
+constexpr auto valued_by_call = [] {
+    std::array<bool, 16> table{};
+    for (int kind : {kind_tokin, kind_promoted_lance, kind_promoted_knight}) table[kind] = true;
+    return table;
+}();
+
+// The rows of the rule tables one node reads.
+struct rule_rows {
+    const std::array<std::array<std::array<std::int8_t, 10>, 16>, 2>& rank;
+    const std::array<std::array<std::array<std::int8_t, 10>, 10>, 3>& file;
+    int king_file[2];
+
+    explicit rule_rows(const piece_value_context& at)
+        : rank(rank_rule[(at.late ? 1 : 0) + (at.horse_early ? 2 : 0)]),
+          file(file_rule[at.late ? 1 : 0]),
+          king_file{file_of(at.king[0]), file_of(at.king[1])} {}
+};
+
+// board_piece_value for the pieces of slots 19-38, through the rule tables.
+[[gnu::always_inline]] inline int board_value_by_table(const piece_value_context& at,
+                                                       const rule_rows& rows, int square,
+                                                       int code) {
+    const int kind = kind_of(code);
+    if (valued_by_call[kind]) return board_piece_value(at, square, code);
+    const int owner = side_index(owner_of(code));
+    return base_value[kind] + rows.rank[owner][kind][rank_of(square)] +
+           rows.file[file_rule_class[kind]][rows.king_file[owner]][file_of(square)];
 }
 
 // Rank r as a sente king sees it, for a king of colour c (gote kings are mirrored).
@@ -260,14 +361,14 @@ int material_result(int side, const material_walk& walk) {
     return result;
 }
 
-enum class slot_range { pawns, small, big };
+enum class slot_range { pawns, small, bishops, rooks };
 
 // One range of the piece list for material_balance_and_forces: each piece's value into the
 // sums, the pawns counted, and the piece's share of its side's attack force (the reach of a
 // small piece towards the enemy king, a bishop or rook away from home).
 template <slot_range range>
-void walk_material_slots(int first, int last, const piece_value_context& at_node, const int king[2],
-                         material_walk& walk) {
+void walk_material_slots(int first, int last, const piece_value_context& at_node,
+                         const rule_rows& rows, const int king[2], material_walk& walk) {
     const std::uint8_t* board = cur_board;
     for (int slot = first; slot <= last; ++slot) {
         const int at = cur_piece_list[slot];
@@ -281,16 +382,24 @@ void walk_material_slots(int first, int last, const piece_value_context& at_node
             walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
             continue;
         }
-        walk.sum[owner] += board_value_of(at_node, at, code);
+        if constexpr (range == slot_range::pawns)
+            walk.sum[owner] += board_value_of(at_node, at, code);
+        else
+            walk.sum[owner] += board_value_by_table(at_node, rows, at, code);
         const int k = king[owner];
-        if constexpr (range == slot_range::big) {
-            if (kind_of(code) == kind_pawn || k == 0) continue;
-            if (!rook_held_at_home(owner_of(code), at, code, k)) walk.big[owner] += 2;
+        if constexpr (range == slot_range::bishops) {
+            // A bishop or horse away from home is never held back.
+            if (k != 0) walk.big[owner] += 2;
+        } else if constexpr (range == slot_range::rooks) {
+            if (k == 0) continue;
+            // Only an unpromoted rook can be held at home: a dragon skips the call.
+            if (kind_of(code) != kind_rook || !rook_held_at_home(owner_of(code), at, code, k))
+                walk.big[owner] += 2;
         } else {
             // Of the pawns only a promoted one joins an attack force.
             if (!force_piece[code] || k == 0) continue;
-            const int reach =
-                force_reach[owner][file_of(at) - file_of(k) + 8][rank_of(at) - rank_of(k) + 8];
+            const int reach = force_reach_by_offset[owner][square_offset_index[at] -
+                                                           square_offset_index[k] + 144];
             walk.near[owner] += reach >> 1;
             walk.far[owner] += reach & 1;
         }
@@ -321,12 +430,15 @@ int material_balance_and_forces(int side, int force[2]) {
     const piece_value_context at_node;
     // By the attacking side's index, as attack_forces reads them.
     const int king[2] = {king_square_of(sente), king_square_of(gote)};
+    const rule_rows rows(at_node);
     material_walk walk;
-    // The slot ranges hold the pawns (1-18), the other small pieces (19-34) and the bishops
-    // and rooks (35-38); each range is walked apart so the tests of the slot number go.
-    walk_material_slots<slot_range::pawns>(1, 18, at_node, king, walk);
-    walk_material_slots<slot_range::small>(19, 34, at_node, king, walk);
-    walk_material_slots<slot_range::big>(35, 38, at_node, king, walk);
+    // The slot ranges hold the pawns (1-18), the other small pieces (19-34), the bishops
+    // (35-36) and the rooks (37-38), each kind in its own slots whether promoted or in hand;
+    // each range is walked apart so the tests of the slot number and the kind go.
+    walk_material_slots<slot_range::pawns>(1, 18, at_node, rows, king, walk);
+    walk_material_slots<slot_range::small>(19, 34, at_node, rows, king, walk);
+    walk_material_slots<slot_range::bishops>(35, 36, at_node, rows, king, walk);
+    walk_material_slots<slot_range::rooks>(37, 38, at_node, rows, king, walk);
     for (int i : {0, 1}) force[i] = walk.big[i] + walk.near[i] + walk.far[i] / 2;
     return material_result(side, walk);
 }
