@@ -331,9 +331,8 @@ void guard_defender_line_drops() {
     }
 }
 
-int gen_king_guard(int side) {
+bool set_guard_context(int side) {
     refresh_cur_pointers();
-    if (guard_trace_on) guard_trace.clear();
     const int index = side_index(side);
     guard_context.guard_side = static_cast<std::uint8_t>(side);
     guard_context.guard_index = static_cast<std::uint8_t>(index);
@@ -344,7 +343,12 @@ int gen_king_guard(int side) {
         is_board_square(k) && is_king(cur_board[k]) && is_side_piece(cur_board[k], side);
     guard_context.guard_king_sq = static_cast<std::uint8_t>(king_on_board ? k : 0);
     guard_context.guard_free_neighbours = king_on_board ? count_free_king_neighbours(side, k) : 0;
-    if (!king_on_board) return cur_movlist().count;
+    return king_on_board;
+}
+
+int gen_king_guard(int side) {
+    if (guard_trace_on) guard_trace.clear();
+    if (!set_guard_context(side)) return cur_movlist().count;
 
     run("guard_pawn_vs_front_attackers", guard_pawn_vs_front_attackers);
     run("guard_king_step_out", guard_king_step_out);
