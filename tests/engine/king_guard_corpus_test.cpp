@@ -122,6 +122,43 @@ TEST(KingGuardCorpus, MirroredPositionsGiveMirroredCandidatesAndNothingChanges) 
     EXPECT_GT(compared, 0);
 }
 
+// The free neighbours counted square by square with the tests spelled out: on the board, not
+// attacked by the other side in the full map, and empty, the other side's or the side's king.
+int plain_free_neighbours(int side, int square) {
+    int n = 0;
+    for (int step : king_scan_steps) {
+        const int q = square + step;
+        if (!is_board_square(q) || attack_map.full.count(q, side_index(side) ^ 1) != 0) continue;
+        const int code = cur_board[q];
+        if (code == empty_code || is_side_piece(code, opponent_of(side)) ||
+            (is_king(code) && is_side_piece(code, side)))
+            ++n;
+    }
+    return n;
+}
+
+// Every square of every corpus position (the edges and corners among them, whose neighbours
+// run off the board), for both sides: the count agrees with the plain one.
+TEST(KingGuardCorpus, FreeNeighboursMatchThePlainCount) {
+    int free_squares = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        cur_ply = 0;
+        refresh_cur_pointers();
+        build_attack_maps();
+        for (int side : {sente, gote})
+            for (int square = 0; square < 100; ++square) {
+                const int n = count_free_king_neighbours(side, square);
+                const int expected =
+                    is_board_square(square) ? plain_free_neighbours(side, square) : 0;
+                ASSERT_EQ(n, expected) << side << " " << square;
+                free_squares += n;
+            }
+    }
+    EXPECT_GT(free_squares, 0);
+}
+
 // The king-side moves as they were once made: the whole guard run on a copy of the list to
 // fill its context, then the rules near the king on the list itself.
 void king_side_moves_after_a_guard_run(int side) {
