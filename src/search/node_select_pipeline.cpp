@@ -38,8 +38,14 @@ int count_now() {
 }
 
 // Notes a step for the trace: its name and the change of the count since `before`.
-void note(const char* step, int before) {
-    if (select_trace_on) select_trace.push_back({step, count_now() - before});
+[[gnu::noinline, gnu::cold]] void note_step(const char* step, int before) {
+    select_trace.push_back({step, count_now() - before});
+}
+
+// Inline: a step's note is one test of the trace flag, off in every search.
+[[gnu::always_inline]] inline void note(const char* step, int before) {
+    if (select_trace_on) [[unlikely]]
+        note_step(step, before);
 }
 
 int level_index() {
