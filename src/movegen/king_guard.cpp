@@ -1,5 +1,7 @@
 #include "movegen/king_guard.h"
 
+#include <array>
+
 #include "movegen/board_patterns.h"
 #include "movegen/guard_measures.h"
 #include "movegen/king_guard_support.h"
@@ -34,20 +36,34 @@ void run(const char* name, void (*rule)()) {
     rule();
 }
 
+// free_neighbour_code[side index][board byte]: the byte leaves a king's neighbour free for the
+// side when the square is empty, holds a piece of the other side or holds the side's own king.
+constexpr auto free_neighbour_code = [] {
+    std::array<std::array<bool, 256>, 2> table{};
+    for (int index = 0; index < 2; ++index) {
+        const int side = index ? sente : gote;
+        for (int code = 0; code < 256; ++code)
+            table[index][code] = code == empty_code || is_side_piece(code, opponent_of(side)) ||
+                                 (is_king(code) && is_side_piece(code, side));
+    }
+    return table;
+}();
+
 }  // namespace
 
 int count_free_king_neighbours(int side, int square) {
     refresh_cur_pointers();
     if (!is_board_square(square)) return 0;
     const int enemy = side_index(side) ^ 1;
+    const bool* free_code = free_neighbour_code[side_index(side)].data();
     int n = 0;
+    // Summed without a branch per neighbour, whose tests follow no pattern; a neighbour past
+    // the last row reads square 0, which is off the board.
     for (int step : king_scan_steps) {
         const int q = square + step;
-        if (!is_board_square(q) || attack_map.full.count(q, enemy) != 0) continue;
-        const int code = cur_board[q];
-        if (code == empty_code || is_side_piece(code, opponent_of(side)) ||
-            (is_king(code) && is_side_piece(code, side)))
-            ++n;
+        const int r = static_cast<unsigned>(q) < 100u ? q : 0;
+        n += is_board_square(r) & (attack_map.full.cell[r][enemy].count == 0) &
+             free_code[cur_board[r]];
     }
     return n;
 }
@@ -331,9 +347,8 @@ void guard_defender_line_drops() {
     }
 }
 
-int gen_king_guard(int side) {
+bool set_guard_context(int side) {
     refresh_cur_pointers();
-    if (guard_trace_on) guard_trace.clear();
     const int index = side_index(side);
     guard_context.guard_side = static_cast<std::uint8_t>(side);
     guard_context.guard_index = static_cast<std::uint8_t>(index);
@@ -344,7 +359,12 @@ int gen_king_guard(int side) {
         is_board_square(k) && is_king(cur_board[k]) && is_side_piece(cur_board[k], side);
     guard_context.guard_king_sq = static_cast<std::uint8_t>(king_on_board ? k : 0);
     guard_context.guard_free_neighbours = king_on_board ? count_free_king_neighbours(side, k) : 0;
-    if (!king_on_board) return cur_movlist().count;
+    return king_on_board;
+}
+
+int gen_king_guard(int side) {
+    if (guard_trace_on) guard_trace.clear();
+    if (!set_guard_context(side)) return cur_movlist().count;
 
     run("guard_pawn_vs_front_attackers", guard_pawn_vs_front_attackers);
     run("guard_king_step_out", guard_king_step_out);

@@ -27,6 +27,9 @@ extern const std::uint8_t guard_depth_table[8];
 
 // Moves that guard the own king, by depth and gain; returns cur_ply's candidate count.
 int gen_king_guard(int side);
+// Fills guard_context for the side as gen_king_guard does, without running a rule; false
+// when the side's king is not on the board (guard_king_sq is then 0).
+bool set_guard_context(int side);
 
 // The neighbours of the square (walls left out) the other side does not attack in the full
 // map that are empty, hold a piece of the other side or hold the side's own king.

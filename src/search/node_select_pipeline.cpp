@@ -38,8 +38,14 @@ int count_now() {
 }
 
 // Notes a step for the trace: its name and the change of the count since `before`.
-void note(const char* step, int before) {
-    if (select_trace_on) select_trace.push_back({step, count_now() - before});
+[[gnu::noinline, gnu::cold]] void note_step(const char* step, int before) {
+    select_trace.push_back({step, count_now() - before});
+}
+
+// Inline: a step's note is one test of the trace flag, off in every search.
+[[gnu::always_inline]] inline void note(const char* step, int before) {
+    if (select_trace_on) [[unlikely]]
+        note_step(step, before);
 }
 
 int level_index() {
@@ -120,16 +126,10 @@ bool king_plan_then_checks() {
 }
 
 // The moves of pieces on the king's side: the king guard's rules near the king, without the
-// guard's other rules (the guard itself runs later in the pipeline). The guard hub is run on a
-// copy of the list only to fill its context.
+// guard's other rules (the guard itself runs later in the pipeline). The rules read only the
+// guard's context, which is filled here without running the guard.
 void gen_king_side_moves_near(int side) {
-    const movlist_t saved = cur_movlist();
-    const bool trace = guard_trace_on;
-    guard_trace_on = false;
-    gen_king_guard(side);
-    guard_trace_on = trace;
-    cur_movlist() = saved;
-    if (!guard_context.guard_king_sq) return;
+    if (!set_guard_context(side)) return;
     guard_pawn_vs_front_attackers();
     guard_king_step_out();
     guard_pinned_pieces();

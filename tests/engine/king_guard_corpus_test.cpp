@@ -27,6 +27,7 @@
 #include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
+#include "search/engine_services.h"
 #include "search/node_state.h"
 #include "slot_numbering.h"
 #include "support/board_text.h"
@@ -119,6 +120,117 @@ TEST(KingGuardCorpus, MirroredPositionsGiveMirroredCandidatesAndNothingChanges) 
     }
     EXPECT_GT(candidates, 0);
     EXPECT_GT(compared, 0);
+}
+
+// The free neighbours counted square by square with the tests spelled out: on the board, not
+// attacked by the other side in the full map, and empty, the other side's or the side's king.
+int plain_free_neighbours(int side, int square) {
+    int n = 0;
+    for (int step : king_scan_steps) {
+        const int q = square + step;
+        if (!is_board_square(q) || attack_map.full.count(q, side_index(side) ^ 1) != 0) continue;
+        const int code = cur_board[q];
+        if (code == empty_code || is_side_piece(code, opponent_of(side)) ||
+            (is_king(code) && is_side_piece(code, side)))
+            ++n;
+    }
+    return n;
+}
+
+// Every square of every corpus position (the edges and corners among them, whose neighbours
+// run off the board), for both sides: the count agrees with the plain one.
+TEST(KingGuardCorpus, FreeNeighboursMatchThePlainCount) {
+    int free_squares = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        cur_ply = 0;
+        refresh_cur_pointers();
+        build_attack_maps();
+        for (int side : {sente, gote})
+            for (int square = 0; square < 100; ++square) {
+                const int n = count_free_king_neighbours(side, square);
+                const int expected =
+                    is_board_square(square) ? plain_free_neighbours(side, square) : 0;
+                ASSERT_EQ(n, expected) << side << " " << square;
+                free_squares += n;
+            }
+    }
+    EXPECT_GT(free_squares, 0);
+}
+
+// The king-side moves as they were once made: the whole guard run on a copy of the list to
+// fill its context, then the rules near the king on the list itself.
+void king_side_moves_after_a_guard_run(int side) {
+    const movlist_t saved = cur_movlist();
+    gen_king_guard(side);
+    cur_movlist() = saved;
+    if (!guard_context.guard_king_sq) return;
+    guard_pawn_vs_front_attackers();
+    guard_king_step_out();
+    guard_pinned_pieces();
+    guard_pile_on_forked_target();
+    guard_castle_corner_steps();
+    guard_make_king_room();
+    guard_pawn_behind_pawn_attack();
+    guard_knight_and_front();
+    guard_block_attack_lines();
+    guard_defender_line_drops();
+}
+
+bool same_context(const guard_context_t& a, const guard_context_t& b) {
+    return a.guard_side == b.guard_side && a.guard_index == b.guard_index &&
+           a.guard_enemy_side == b.guard_enemy_side && a.guard_enemy_index == b.guard_enemy_index &&
+           a.guard_king_sq == b.guard_king_sq && a.guard_free_neighbours == b.guard_free_neighbours;
+}
+
+// The king-side moves fill the guard's context without running the guard: the context and
+// the list (entries, order and priorities, on top of moves already listed) must be those of a
+// run that fills the context through the guard first, for both sides at every depth gate.
+TEST(KingGuardCorpus, KingSideMovesNeedNoGuardRunForTheirContext) {
+    int moves = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        cur_ply = 0;
+        refresh_cur_pointers();
+        reset_castle_plans();
+        game_stage = static_cast<std::uint8_t>(game_phase());
+        select_piece_values(0);
+        best_gain = 0;
+        build_attack_maps();
+        for (int side : {sente, gote}) {
+            for (int depth = 0; depth <= 4; ++depth) {
+                search_depth = depth;
+                // A list that already holds moves, among them king steps the rules may raise.
+                cur_movlist().count = 0;
+                const int k = cur_piece_list[king_slot(side)];
+                for (int step : king_scan_steps) movlist_add(k, k + step, 1);
+                const movlist_t seeded = cur_movlist();
+
+                guard_context = {};
+                king_side_moves_after_a_guard_run(side);
+                const movlist_t expected = cur_movlist();
+                const guard_context_t expected_context = guard_context;
+
+                cur_movlist() = seeded;
+                guard_context = {};
+                gen_king_side_moves(side);
+                const movlist_t& got = cur_movlist();
+                EXPECT_TRUE(same_context(expected_context, guard_context)) << side << " " << depth;
+                ASSERT_EQ(expected.count, got.count) << side << " " << depth;
+                for (int i = 0; i < got.count; ++i) {
+                    const movlist_entry& a = expected.entry[i];
+                    const movlist_entry& b = got.entry[i];
+                    EXPECT_TRUE(a.from == b.from && a.to == b.to && a.priority == b.priority)
+                        << side << " " << depth << " entry " << i;
+                }
+                moves += got.count - seeded.count;
+            }
+        }
+    }
+    cur_movlist().count = 0;
+    EXPECT_GT(moves, 0);
 }
 
 }  // namespace
