@@ -72,6 +72,24 @@ struct piece_escapes {
 };
 void walk_piece_escapes(int from, piece_escapes& out);
 
+// threat_value of the piece on one square for any number of targets, its walk done the first
+// time a target needs it and its squares weighed again for each target after that: a rule that
+// rates every move of one piece asks the same walk once per move. Valid only while the board,
+// the piece list, the maps, the stage and the value set stay as they were at the first question
+// (a brief edit put back before the next question is harmless).
+class kept_threat_walk {
+  public:
+    explicit kept_threat_walk(int from) : from_(from) {}
+    // threat_value(from, to).
+    int value(int to);
+
+  private:
+    int from_;
+    bool walked_ = false;
+    std::uint8_t contested_count_ = 0;
+    std::uint8_t contested_[sq_list_capacity + 1];
+};
+
 // threat_gain_direct and threat_gain_line of the piece on one square with no attacker ignored,
 // each worked out the first time a target is asked and replayed after that, threat_square
 // included (a test sets it only when it answers more than 0). A rule that rates many moves

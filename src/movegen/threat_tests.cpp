@@ -179,10 +179,10 @@ namespace {
     return best;
 }
 
-// The walk and the weighing of threat_gain_direct, for a piece above a lance (a pawn or lance
-// leaving its square gives nothing here) and a target on the board. Kept out of line so that
-// the many calls answered by those two tests alone do not pay for its frame.
-[[gnu::noinline]] int direct_gain_walk(int a, int b, int c, int piece) {
+// The walk of threat_gain_direct, for a piece above a lance on a: the squares it attacks that
+// the opponent attacks too, in walk order, into `contested` (room for sq_list_capacity + 1);
+// answers their count.
+[[gnu::always_inline]] inline int gather_contested(int a, int piece, std::uint8_t* contested) {
     const std::uint8_t* board = cur_board;
     const int k = side_index(owner_of(piece));
     const int o = 1 - k;
@@ -193,7 +193,6 @@ namespace {
     // order. Each square is written and then kept or not by the count, which costs no
     // branch (whether the opponent attacks a square follows no pattern); a piece attacks at
     // most 20 squares (a dragon or horse on an open board), hence one entry more.
-    std::uint8_t contested[sq_list_capacity + 1];
     int n = 0;
     // A copy: the byte stores into `contested` could otherwise alias the table entry.
     const square_walk w = walk_starts.walk[k][kind_of(piece)][a];
@@ -223,6 +222,15 @@ namespace {
             }
         }
     }
+    return n;
+}
+
+// The walk and the weighing of threat_gain_direct, for a piece above a lance (a pawn or lance
+// leaving its square gives nothing here) and a target on the board. Kept out of line so that
+// the many calls answered by those two tests alone do not pay for its frame.
+[[gnu::noinline]] int direct_gain_walk(int a, int b, int c, int piece) {
+    std::uint8_t contested[sq_list_capacity + 1];
+    const int n = gather_contested(a, piece, contested);
     return weigh_contested(contested, n, a, b, c, piece);
 }
 
@@ -499,6 +507,27 @@ int kept_threat_gains::direct(int to) {
 
 int kept_threat_gains::line(int to) {
     return ask(1, to);
+}
+
+int kept_threat_walk::value(int to) {
+    if (!is_board_square(from_) || target_of(to) >= 100) return 0;
+    refresh_cur_pointers();
+    const int piece = cur_board[from_];
+    if (kind_of(piece) > kind_lance) {
+        const int b = target_of(to);
+        if (!is_board_square(b)) return 0;
+        if (!walked_) {
+            // Walked into a local array: byte stores through `this` could alias the board.
+            std::uint8_t contested[sq_list_capacity + 1];
+            contested_count_ = static_cast<std::uint8_t>(gather_contested(from_, piece, contested));
+            std::memcpy(contested_, contested, sizeof contested);
+            walked_ = true;
+        }
+        const int direct = weigh_contested(contested_, contested_count_, from_, b, 0, piece);
+        if (direct > 0) return direct;
+    }
+    if (!is_piece(piece) || F(from_, 1 - side_index(owner_of(piece))) == 0) return 0;
+    return line_gain_attacked(from_, to, 0, piece);
 }
 
 }  // namespace quendo

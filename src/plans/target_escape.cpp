@@ -148,6 +148,10 @@ int gen_target_escape(int a, int t, int s, int side, int index) {
     const int first_own_of_t = attacker(t, side, 0);
     escape_row rows[sq_list_capacity];
     int row_count = 0;
+    // What moving the target to each row's square gives the opponent: nothing in the loop
+    // changes the board or the maps (move_gives_check puts back its square), so the target's
+    // walk is done once for all the rows.
+    kept_threat_walk t_threat(t);
     int full = 0;
     bool far_tokin = false;
 
@@ -180,8 +184,10 @@ int gen_target_escape(int a, int t, int s, int side, int index) {
         // 2 the check and threat stage, 3 storing.
         enum { occupied_rules, adjust, check_stage, store } next = occupied_rules;
 
+        // The first enemy attacker's threat value, asked at most once a row.
+        int tq = -1;
         if (x == empty_code && opp >= own) {
-            const int tq = threat_value(q, r);
+            tq = threat_value(q, r);
             if (opp > 0 && opp == own && ((2 * tq >= vt && tq > 0) || opp < full_count(r, side))) {
                 w = d;
                 next = check_stage;
@@ -222,7 +228,7 @@ int gen_target_escape(int a, int t, int s, int side, int index) {
         }
 
         if (next == occupied_rules && opp > 0) {
-            if (opp == 1 && threat_value(q, r) > vt) {
+            if (opp == 1 && (tq >= 0 ? tq : threat_value(q, r)) > vt) {
                 w = d;
                 next = check_stage;
             } else if (kt != kind_pawn && x == empty_code && q_kind == kind_pawn) {
@@ -314,7 +320,7 @@ int gen_target_escape(int a, int t, int s, int side, int index) {
             if (move_gives_check(t, may_promote ? r | promote_flag : r)) {
                 if (fork && x != empty_code) w += vx;
             } else {
-                int tv = threat_value(t, r);
+                int tv = t_threat.value(r);
                 if (tv <= 0) {
                     if (w >= 4 * d) ++full;
                 } else {

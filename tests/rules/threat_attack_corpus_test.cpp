@@ -232,5 +232,38 @@ TEST_F(ThreatAttackCorpus, KeptGainsAnswerAsFreshTests) {
     EXPECT_GT(replayed_squares, 500);
 }
 
+// A kept walk of one piece answers each target as threat_value does, value and square, the
+// first time (the walk done at the first target on the board, after bytes that need none) and
+// again later in another order; empty squares and indexes off the board answer 0.
+TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
+    int positions = 0, nonzero = 0;
+    for (const std::string& text : every_eighth(read_corpus())) {
+        if (!set_up(text)) continue;
+        ++positions;
+        for (int a = 0; a <= 100; ++a) {
+            sq_list targets;
+            if (is_board_square(a) && is_piece(cur_board[a]))
+                move_targets(a, owner_of(cur_board[a]), targets);
+            const std::vector<int> bytes = target_bytes(targets, {0, 5, 100, 127, 0x80 | 55});
+            kept_threat_walk kept(a);
+            // Forwards and then backwards: the second pass reads only the kept walk.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const int b = bytes[pass == 0 ? i : bytes.size() - 1 - i];
+                    threat_square = -1;
+                    const int fresh = threat_value(a, b);
+                    const int square = threat_square;
+                    threat_square = -1;
+                    ASSERT_EQ(kept.value(b), fresh) << text << " " << a << "-" << b;
+                    ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
+                    nonzero += pass == 1 && fresh > 0;
+                }
+            }
+        }
+    }
+    EXPECT_GE(positions, 250);
+    EXPECT_GT(nonzero, 500);
+}
+
 }  // namespace
 }  // namespace quendo::test
