@@ -362,6 +362,19 @@ bool set_guard_context(int side) {
     return king_on_board;
 }
 
+void guard_rules_near_king() {
+    guard_pawn_vs_front_attackers();
+    guard_king_step_out();
+    guard_pinned_pieces();
+    guard_pile_on_forked_target();
+    guard_castle_corner_steps();
+    guard_make_king_room();
+    guard_pawn_behind_pawn_attack();
+    guard_knight_and_front();
+    guard_block_attack_lines();
+    guard_defender_line_drops();
+}
+
 int gen_king_guard(int side) {
     if (guard_trace_on) guard_trace.clear();
     if (!set_guard_context(side)) return cur_movlist().count;

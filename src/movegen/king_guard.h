@@ -56,6 +56,9 @@ void guard_pawn_behind_pawn_attack();
 void guard_knight_and_front();
 void guard_block_attack_lines();
 void guard_defender_line_drops();
+// The ten rules above in that order, with no depth gate: the king-side moves run them on a
+// context set by set_guard_context.
+void guard_rules_near_king();
 // Lines (king_guard_near.cpp):
 void guard_rook_file_entry();
 void guard_cover_attacked_neighbours();

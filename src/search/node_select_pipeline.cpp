@@ -130,16 +130,7 @@ bool king_plan_then_checks() {
 // guard's context, which is filled here without running the guard.
 void gen_king_side_moves_near(int side) {
     if (!set_guard_context(side)) return;
-    guard_pawn_vs_front_attackers();
-    guard_king_step_out();
-    guard_pinned_pieces();
-    guard_pile_on_forked_target();
-    guard_castle_corner_steps();
-    guard_make_king_room();
-    guard_pawn_behind_pawn_attack();
-    guard_knight_and_front();
-    guard_block_attack_lines();
-    guard_defender_line_drops();
+    guard_rules_near_king();
 }
 
 template <void (*Gen)(int)>

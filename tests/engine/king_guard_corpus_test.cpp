@@ -166,16 +166,7 @@ void king_side_moves_after_a_guard_run(int side) {
     gen_king_guard(side);
     cur_movlist() = saved;
     if (!guard_context.guard_king_sq) return;
-    guard_pawn_vs_front_attackers();
-    guard_king_step_out();
-    guard_pinned_pieces();
-    guard_pile_on_forked_target();
-    guard_castle_corner_steps();
-    guard_make_king_room();
-    guard_pawn_behind_pawn_attack();
-    guard_knight_and_front();
-    guard_block_attack_lines();
-    guard_defender_line_drops();
+    guard_rules_near_king();
 }
 
 bool same_context(const guard_context_t& a, const guard_context_t& b) {
