@@ -270,14 +270,8 @@ int can_capture_checker(int side) {
         stepping_attacker_slots_on(board, list, cur_slot_board, checker, side);
     std::uint64_t takers = near.set;
     bool lances_added = near.whole, majors_added = near.whole;
-    if (takers == 0 && !near.whole) {
-        takers = sliding_attacker_slots_on(board, list, checker, side, 19, 22) |
-                 sliding_attacker_slots_on(board, list, checker, side, 35, 38);
-        lances_added = majors_added = true;
-    }
-    if (takers == 0) return 0;
-    build_pin_lists();
-    for (int n = 1;; ++n) {
+    // Adds a group of far attackers once no taker before its slots is left.
+    const auto add_far_takers = [&] {
         if (!lances_added && (takers & below_lances) == 0) {
             takers |= sliding_attacker_slots_on(board, list, checker, side, 19, 22);
             lances_added = true;
@@ -286,7 +280,11 @@ int can_capture_checker(int side) {
             takers |= sliding_attacker_slots_on(board, list, checker, side, 35, 38);
             majors_added = true;
         }
-        if (takers == 0) return 0;
+    };
+    add_far_takers();
+    if (takers == 0) return 0;
+    build_pin_lists();
+    for (int n = 1;; ++n) {
         const int a = list[std::countr_zero(takers)];
         if (is_king(board[a])) {
             if (list_attackers(checker, opponent_of(side), 1) == 0) {
@@ -300,6 +298,8 @@ int can_capture_checker(int side) {
         }
         takers &= takers - 1;
         if (n == taker_limit) return 0;
+        add_far_takers();
+        if (takers == 0) return 0;
     }
 }
 
