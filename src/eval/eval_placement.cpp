@@ -231,10 +231,6 @@ int hand_pawn_value(int count) {
     return v;
 }
 
-bool is_bishop_or_rook_kind(int kind) {
-    return kind == kind_bishop || kind == kind_horse || kind == kind_rook || kind == kind_dragon;
-}
-
 // Step 4 for a bishop or rook on the board: bishops on the edge, rooks on their own third rank
 // or exposed to a bishop drop, and, early on, rooks far from their own king.
 void add_big_piece_term(int at, int code, const placement_kings& king, placement_sums& sum) {
@@ -253,18 +249,6 @@ void add_big_piece_term(int at, int code, const placement_kings& king, placement
             sum.tables[owner] -= base_value[kind_rook];
         if (node_phase <= 1) sum.tables[owner] += (dist(at, king[owner]) - 6) * 10;
     }
-}
-
-// Step 4 for one board piece: the square tables of knights, silvers and golds (nothing for the
-// other small kinds), and the bishops' and rooks' rules.
-void add_table_term(int at, int code, const placement_kings& king, placement_sums& sum) {
-    const int kind = kind_of(code);
-    if (is_bishop_or_rook_kind(kind)) {
-        add_big_piece_term(at, code, king, sum);
-        return;
-    }
-    sum.tables[side_index(owner_of(code))] +=
-        base_value[kind] * square_weight(kind, owner_of(code), at);
 }
 
 }  // namespace
@@ -308,7 +292,10 @@ int piece_placement(int side) {
         const bool attacked = free_count(at, opponent_of(owner_of(code))) != 0;
         if (attacked && owner == me) ++sum.own_attacked;
         if (attacked && owner == other) ++sum.other_attacked;
-        if (full) add_table_term(at, code, king, sum);
+        // The square tables (step 4); a promoted knight or silver weighs nothing there.
+        if (full)
+            sum.tables[owner] +=
+                base_value[kind_of(code)] * square_weight(kind_of(code), owner_of(code), at);
     }
     int p = sum.near[me] - sum.near[other];
     if (node_phase >= 2) {
@@ -322,7 +309,7 @@ int piece_placement(int side) {
         if (!is_board_square(at)) continue;
         const int code = cur_board[at];
         if (!is_piece(code)) continue;
-        add_table_term(at, code, king, sum);
+        add_big_piece_term(at, code, king, sum);
     }
     for (int index : {0, 1}) sum.pawns[index] += hand_pawn_value(hand_count(index, kind_pawn));
 
