@@ -455,18 +455,27 @@ int threat_gain_line(int a, int b, int c) {
 namespace {
 
 // The direct gain, or else the line gain, for a square on the board (the caller has refreshed
-// the board pointers).
-inline int value_ex(int from, int to, int ignored_attacker) {
+// the board pointers); `direct_walk(b, piece)` gives the direct gain of the piece for a target
+// b on the board.
+template <typename DirectWalk>
+[[gnu::always_inline]] inline int direct_or_line_gain(int from, int to, int ignored_attacker,
+                                                      DirectWalk direct_walk) {
     const int piece = cur_board[from];
     if (kind_of(piece) > kind_lance) {
         const int b = target_of(to);
         // Neither gain is anything for a target off the board.
         if (!is_board_square(b)) return 0;
-        const int direct = direct_gain_walk(from, b, ignored_attacker, piece);
+        const int direct = direct_walk(b, piece);
         if (direct > 0) return direct;
     }
     if (!is_piece(piece) || F(from, 1 - side_index(owner_of(piece))) == 0) return 0;
     return line_gain_attacked(from, to, ignored_attacker, piece);
+}
+
+inline int value_ex(int from, int to, int ignored_attacker) {
+    return direct_or_line_gain(from, to, ignored_attacker, [&](int b, int piece) {
+        return direct_gain_walk(from, b, ignored_attacker, piece);
+    });
 }
 
 }  // namespace
@@ -512,10 +521,7 @@ int kept_threat_gains::line(int to) {
 int kept_threat_walk::value(int to) {
     if (!is_board_square(from_) || target_of(to) >= 100) return 0;
     refresh_cur_pointers();
-    const int piece = cur_board[from_];
-    if (kind_of(piece) > kind_lance) {
-        const int b = target_of(to);
-        if (!is_board_square(b)) return 0;
+    return direct_or_line_gain(from_, to, 0, [&](int b, int piece) {
         if (!walked_) {
             // Walked into a local array: byte stores through `this` could alias the board.
             std::uint8_t contested[sq_list_capacity + 1];
@@ -523,11 +529,8 @@ int kept_threat_walk::value(int to) {
             std::memcpy(contested_, contested, sizeof contested);
             walked_ = true;
         }
-        const int direct = weigh_contested(contested_, contested_count_, from_, b, 0, piece);
-        if (direct > 0) return direct;
-    }
-    if (!is_piece(piece) || F(from_, 1 - side_index(owner_of(piece))) == 0) return 0;
-    return line_gain_attacked(from_, to, 0, piece);
+        return weigh_contested(contested_, contested_count_, from_, b, 0, piece);
+    });
 }
 
 }  // namespace quendo
