@@ -69,7 +69,9 @@ struct edge_pawn_row {
     int own_file_lo, own_file_hi;
     int clear[4];
 };
-// An edge pawn pushed on the side away from the fight while the attack is on elsewhere.
+// An edge pawn pushed on the side away from the fight while the attack is on elsewhere, from
+// this weight of danger to the own king up.
+constexpr int edge_pawn_min_weight = 7;
 constexpr edge_pawn_row edge_pawn_rows[] = {
     {sente, 14, 7, 9, 4, 9, {13, 12, 23, 22}}, {sente, 15, 7, 9, 4, 9, {14, 13, 0, 0}},
     {sente, 16, 7, 9, 4, 9, {15, 14, 0, 0}},   {sente, 94, 1, 3, 1, 6, {93, 92, 83, 82}},
@@ -125,7 +127,7 @@ int sente_nonpawn_on(int square) {
 int edge_pawn_push_idle(int side, int from, int to) {
     refresh_cur_pointers();
     side = side ? sente : gote;
-    if (king_danger_state.own_weight < 7 || promotes(to)) return 0;
+    if (king_danger_state.own_weight < edge_pawn_min_weight || promotes(to)) return 0;
     const int t = target_of(to);
     if (!is_board_square(t) || cur_board[t] != empty_code) return 0;
     if ((!is_board_square(from) && !is_hand_slot(from)) || kind_of(cur_board[from]) != kind_pawn)
@@ -207,9 +209,9 @@ class estimate {
     }
 
     int run() {
-        // The edge-pawn rule answers 0 below a king-danger weight of 7, nearly always; that
-        // test is made here before the call.
-        if (king_danger_state.own_weight >= 7 &&
+        // The edge-pawn rule answers 0 below its weight of danger, nearly always; that test is
+        // made here before the call.
+        if (king_danger_state.own_weight >= edge_pawn_min_weight &&
             edge_pawn_push_idle(side_, from_, promote_ ? to_ | promote_flag : to_))
             return 0;
         base_value_of_move();
