@@ -255,6 +255,9 @@ const std::uint8_t* aim_cells_of(int target, int rank) {
 // from further), bit 1 when the piece itself could, bit 2 when its promoted kind could. It
 // only sifts out squares from which a move adds nothing, or a piece that cannot already attack
 // the target; the exact tests still decide. A walk's 0-or-1 test anded with it reads bit 0.
+// Bit 3 (set only with bit 0) marks a square next to the target or a knight jump from it: a
+// step or jump needs no walk, so there bits 1 and 2 are the exact answers.
+constexpr std::uint8_t aim_own = 2, aim_promoted = 4, aim_exact = 8;
 struct alignas(64) piece_aim_table {
     std::uint8_t of[2][16][aim_cell_count] = {};
 };
@@ -273,12 +276,15 @@ const piece_aim_table piece_aims = [] {
                 return static_cast<std::uint8_t>(((own | (promoted & bits)) != 0) |
                                                  (own != 0) << 1 | ((promoted & bits) != 0) << 2);
             };
+            const auto exact = [](std::uint8_t aim) {
+                return static_cast<std::uint8_t>(aim != 0 ? aim | aim_exact : 0);
+            };
             for (int i = 0; i < 8; ++i) {
-                t.of[index][kind][i] = how(aim_steps[i], has_step | slides_step);
+                t.of[index][kind][i] = exact(how(aim_steps[i], has_step | slides_step));
                 t.of[index][kind][i + far_cell] = how(aim_steps[i], slides_step);
             }
             for (int j = 0; j < 4; ++j)
-                t.of[index][kind][jump_cell + j] = how(aim_jumps[j], has_step);
+                t.of[index][kind][jump_cell + j] = exact(how(aim_jumps[j], has_step));
         }
     return t;
 }();
@@ -516,7 +522,9 @@ bool Generator::piece_moves(int from) {
     const std::uint8_t* cells = aim_cells_of(c_.target, c_.rank);
     // A piece that already attacks the target adds nothing. Most pieces asked stand where
     // they could not, which one table read tells.
-    if ((aims[cells[from]] & 2) != 0 && attacks_target(code, from)) return true;
+    const int aim_here = aims[cells[from]];
+    if ((aim_here & aim_own) != 0 && ((aim_here & aim_exact) != 0 || attacks_target(code, from)))
+        return true;
     const int mover_value = V(unpromoted_kind(code));
     const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
@@ -580,10 +588,10 @@ bool Generator::move_to(int from, int code, int kind, int d, int mover_value, in
         if (!promoted && status == promo_must) continue;
         // The aim says whether the piece placed could reach the target from d on an open
         // board; only then is the way to it walked.
-        if ((aim & (promoted ? 4 : 2)) == 0) continue;
+        if ((aim & (promoted ? aim_promoted : aim_own)) == 0) continue;
         const int placed = promoted ? promote_code(code) : code;
         // The walk from d never reads d itself, so the piece need not be put there.
-        if (!attacks_target(placed, d)) continue;
+        if ((aim & aim_exact) == 0 && !attacks_target(placed, d)) continue;
         if (score == -1000) score = move_score(from, d, mover_value);
         const bool ok =
             promoted ? append(from, d | promote_flag, score < 50 ? score + 1 : score + G(code))
