@@ -669,8 +669,15 @@ int Generator::drop_score(int kind, int v) const {
 
 bool Generator::drops() {
     if (hand_total(c_.si) == 0) return true;
-    for (int kind = kind_pawn; kind <= kind_rook; ++kind) {
-        if (hand_count(c_.si, kind) == 0) continue;
+    // The kinds in hand, one bit each at bit 2 * kind of the tally's 16 bytes (the counts),
+    // taken from pawn to rook as before without a test of each kind's count.
+    std::uint64_t low, high;
+    std::memcpy(&low, hand_tally[c_.si], sizeof low);
+    std::memcpy(&high, hand_tally[c_.si] + 8, sizeof high);
+    constexpr unsigned count_bytes = 0x5554;  // bytes 2, 4, .., 14
+    for (unsigned in_hand = (nonzero_bytes(low) | nonzero_bytes(high) << 8) & count_bytes;
+         in_hand != 0; in_hand &= in_hand - 1) {
+        const int kind = std::countr_zero(in_hand) >> 1;
         const int slot = hand_slot(c_.si, kind);
         if (kind == kind_knight && (c_.side ? c_.rank > 7 : c_.rank < 3)) continue;
         for (int i = 0; i < piece_step_count[kind]; ++i) {
