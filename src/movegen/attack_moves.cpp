@@ -483,10 +483,12 @@ bool Generator::board_moves() {
     const std::uint8_t* majors = mover_classes.of[1][c_.si];
     // One table read each for the square's nearness and the piece's class: the first is 0 off
     // the board and on the target, the second for anything but the side's piece. A list byte
-    // past the board reads its class from some index below 128, which the 0 of its nearness
-    // makes harmless.
+    // past the board (a hand slot, or 0 for the piece box) reads the class of that index's
+    // byte, which the 0 of its nearness makes harmless; every such index lies inside the
+    // ply's board row, as the 38 hand slots end below its last byte.
+    static_assert(first_hand_slot + 38 <= board_bytes);
     const auto asked_bits = [&](int from, const std::uint8_t* cls) -> std::uint8_t {
-        return near[from] & cls[board_[from & 0x7F]];
+        return near[from] & cls[board_[from]];
     };
     // Which slots to ask is gathered first without a branch, one byte a slot, and the asked
     // slots are then taken in slot order: whether a slot is asked cannot be guessed ahead, and
