@@ -289,17 +289,20 @@ const piece_aim_table piece_aims = [] {
     return t;
 }();
 
-// Which squares of a sliding piece's rays it could aim at the target from, by side, kind and
-// where the piece stands from the target: byte j of a row for the kind's step j (in the order
-// of its steps, as the walks take them), bit k for the square k + 1 steps away (only bit 0 for
-// a single step of a horse or dragon), set when the square's entry of piece_aims has bit 0. A
-// ray is walked only up to its last such square and not at all without one: most rays of a
-// bishop or rook far from the target cross none of the target's lines. Squares past the board
-// may have bits too; the walk ends at the wall before them.
+// Which squares of a sliding piece's rays it could aim at the target from, by kind and where
+// the piece stands from the target, for gote: byte j of a row for the kind's step j (in the
+// order of its steps, as the walks take them), bit k for the square k + 1 steps away (only bit 0
+// for a single step of a horse or dragon), set when the square's entry of piece_aims has bit 0.
+// A sente piece is a gote piece turned half a turn, steps and aims alike, so its row is the
+// one of the opposite place: one table serves both sides. A ray is walked only up to its last
+// such square and not at all without one: most rays of a bishop or rook far from the target
+// cross none of the target's lines. Squares past the board may have bits too; the walk ends
+// at the wall before them.
 constexpr int slider_row_of_kind[16] = {-1, -1, 0, -1, -1, -1, 1, 2, -1, -1, -1, -1, -1, -1, 3, 4};
-constexpr int ray_span = 17;  // piece files and ranks from the target, -8..8
+constexpr int ray_span = 17;                  // piece files and ranks from the target, -8..8
+constexpr int ray_centre = 8 * ray_span + 8;  // the row index of the target's own place
 struct alignas(64) ray_aim_table {
-    std::uint64_t of[2][5][ray_span * ray_span] = {};
+    std::uint64_t of[5][ray_span * ray_span] = {};
     std::int8_t step[2][16][8] = {};  // [side index][kind][j]: the step, negated for sente
 };
 const ray_aim_table ray_aims = [] {
@@ -311,34 +314,36 @@ const ray_aim_table ray_aims = [] {
         for (int rd = -8; rd <= 8; ++rd)
             cell[fd + 8][rd + 8] = fd == 0 && rd == 0 ? off_lines : aim_cell_at(fd, rd);
     for (int index = 0; index < 2; ++index)
-        for (int kind = 0; kind < 16; ++kind) {
+        for (int kind = 0; kind < 16; ++kind)
             for (int j = 0; j < piece_step_count[kind]; ++j)
                 t.step[index][kind][j] =
                     static_cast<std::int8_t>(index ? -piece_steps[kind][j] : piece_steps[kind][j]);
-            const int row = slider_row_of_kind[kind];
-            if (row < 0) continue;
-            const std::uint8_t* aims = piece_aims.of[index][kind];
-            std::uint64_t* rows = t.of[index][row];
-            const auto aimed = [&](int fd, int rd) -> std::uint64_t {
-                if (fd < -8 || fd > 8 || rd < -8 || rd > 8) return 0;
-                return aims[cell[fd + 8][rd + 8]] & 1;
-            };
-            for (int j = 0; j < piece_step_count[kind]; ++j) {
-                const int step = t.step[index][kind][j];
-                const int sf = (step + 105) / 10 - 10, sr = step - 10 * sf;
-                const bool slides = piece_slides[kind][j] != 0;
-                // Taken so that the cell one step further is always filled first.
-                for (int a = 0; a < ray_span; ++a)
-                    for (int b = 0; b < ray_span; ++b) {
-                        const int pf = sf > 0 ? 8 - a : a - 8, pr = sr > 0 ? 8 - b : b - 8;
-                        std::uint64_t bits = aimed(pf + sf, pr + sr);
-                        const int nf = pf + sf, nr = pr + sr;
-                        if (slides && nf >= -8 && nf <= 8 && nr >= -8 && nr <= 8)
-                            bits |= (rows[(nf + 8) * ray_span + nr + 8] >> 8 * j << 1) & 0xFE;
-                        rows[(pf + 8) * ray_span + pr + 8] |= bits << 8 * j;
-                    }
-            }
+    constexpr int gote_index = 0;
+    for (int kind = 0; kind < 16; ++kind) {
+        const int row = slider_row_of_kind[kind];
+        if (row < 0) continue;
+        const std::uint8_t* aims = piece_aims.of[gote_index][kind];
+        std::uint64_t* rows = t.of[row];
+        const auto aimed = [&](int fd, int rd) -> std::uint64_t {
+            if (fd < -8 || fd > 8 || rd < -8 || rd > 8) return 0;
+            return aims[cell[fd + 8][rd + 8]] & 1;
+        };
+        for (int j = 0; j < piece_step_count[kind]; ++j) {
+            const int step = t.step[gote_index][kind][j];
+            const int sf = (step + 105) / 10 - 10, sr = step - 10 * sf;
+            const bool slides = piece_slides[kind][j] != 0;
+            // Taken so that the cell one step further is always filled first.
+            for (int a = 0; a < ray_span; ++a)
+                for (int b = 0; b < ray_span; ++b) {
+                    const int pf = sf > 0 ? 8 - a : a - 8, pr = sr > 0 ? 8 - b : b - 8;
+                    std::uint64_t bits = aimed(pf + sf, pr + sr);
+                    const int nf = pf + sf, nr = pr + sr;
+                    if (slides && nf >= -8 && nf <= 8 && nr >= -8 && nr <= 8)
+                        bits |= (rows[(nf + 8) * ray_span + nr + 8] >> 8 * j << 1) & 0xFE;
+                    rows[(pf + 8) * ray_span + pr + 8] |= bits << 8 * j;
+                }
         }
+    }
     return t;
 }();
 // By a board square: its file times ray_span plus its rank, so that two squares' difference
@@ -556,9 +561,9 @@ bool Generator::piece_moves(int from) {
     // Only the rays with a square the piece could aim from are walked, each only as far as its
     // last such square (its byte of the piece's ray row): a square beyond it adds nothing. The
     // bits keep the step order, so the weighing below takes the rays in the walks' order.
+    const int apart = ray_places.of[from] - ray_places.of[c_.target];
     std::uint64_t rays =
-        ray_aims.of[c_.si][slider_row_of_kind[kind]]
-                   [ray_places.of[from] - ray_places.of[c_.target] + 8 * ray_span + 8];
+        ray_aims.of[slider_row_of_kind[kind]][ray_centre + (c_.si ? -apart : apart)];
     const std::int8_t* steps = ray_aims.step[c_.si][kind];
     std::uint64_t on_lines = 0;
     while (rays != 0) {
