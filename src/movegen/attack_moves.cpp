@@ -220,26 +220,28 @@ constexpr int far_cell = 8, jump_cell = 16, off_lines = 20, aim_cell_count = 32;
 struct alignas(64) aim_cell_table {
     std::uint8_t of[10][offset_row] = {};
 };
+// The aim cell of a square fd files and rd ranks from the target (both in -8..8, not both 0).
+constexpr std::uint8_t aim_cell_at(int fd, int rd) {
+    const int afd = fd < 0 ? -fd : fd, ard = rd < 0 ? -rd : rd;
+    if (afd == 1 && ard == 2) {
+        for (int j = 0; j < 4; ++j)
+            if (aim_jumps[j] == 10 * fd + rd) return static_cast<std::uint8_t>(jump_cell + j);
+        return off_lines;
+    }
+    if (fd != 0 && rd != 0 && afd != ard) return off_lines;
+    const int step = 10 * ((fd > 0) - (fd < 0)) + ((rd > 0) - (rd < 0));
+    for (int s = 0; s < 8; ++s)
+        if (aim_steps[s] == step)
+            return static_cast<std::uint8_t>(s + (afd > 1 || ard > 1 ? far_cell : 0));
+    return off_lines;
+}
 const aim_cell_table aim_cells = [] {
     aim_cell_table t;
     for (int rank = 1; rank <= 9; ++rank)
         for (int i = 0; i < offset_row; ++i) {
-            std::uint8_t& cell = t.of[rank][i];
-            cell = off_lines;
             int fd = 0, rd = 0;
-            if (!split_offset(rank, i - offset_bias, fd, rd)) continue;
-            const int afd = fd < 0 ? -fd : fd, ard = rd < 0 ? -rd : rd;
-            if (afd == 1 && ard == 2) {
-                for (int j = 0; j < 4; ++j)
-                    if (aim_jumps[j] == 10 * fd + rd)
-                        cell = static_cast<std::uint8_t>(jump_cell + j);
-                continue;
-            }
-            if (fd != 0 && rd != 0 && afd != ard) continue;
-            const int step = 10 * ((fd > 0) - (fd < 0)) + ((rd > 0) - (rd < 0));
-            for (int s = 0; s < 8; ++s)
-                if (aim_steps[s] == step)
-                    cell = static_cast<std::uint8_t>(s + (afd > 1 || ard > 1 ? far_cell : 0));
+            t.of[rank][i] =
+                split_offset(rank, i - offset_bias, fd, rd) ? aim_cell_at(fd, rd) : off_lines;
         }
     return t;
 }();
@@ -253,6 +255,9 @@ const std::uint8_t* aim_cells_of(int target, int rank) {
 // from further), bit 1 when the piece itself could, bit 2 when its promoted kind could. It
 // only sifts out squares from which a move adds nothing, or a piece that cannot already attack
 // the target; the exact tests still decide. A walk's 0-or-1 test anded with it reads bit 0.
+// Bit 3 (set only with bit 0) marks a square next to the target or a knight jump from it: a
+// step or jump needs no walk, so there bits 1 and 2 are the exact answers.
+constexpr std::uint8_t aim_own = 2, aim_promoted = 4, aim_exact = 8;
 struct alignas(64) piece_aim_table {
     std::uint8_t of[2][16][aim_cell_count] = {};
 };
@@ -271,15 +276,85 @@ const piece_aim_table piece_aims = [] {
                 return static_cast<std::uint8_t>(((own | (promoted & bits)) != 0) |
                                                  (own != 0) << 1 | ((promoted & bits) != 0) << 2);
             };
+            const auto exact = [](std::uint8_t aim) {
+                return static_cast<std::uint8_t>(aim != 0 ? aim | aim_exact : 0);
+            };
             for (int i = 0; i < 8; ++i) {
-                t.of[index][kind][i] = how(aim_steps[i], has_step | slides_step);
+                t.of[index][kind][i] = exact(how(aim_steps[i], has_step | slides_step));
                 t.of[index][kind][i + far_cell] = how(aim_steps[i], slides_step);
             }
             for (int j = 0; j < 4; ++j)
-                t.of[index][kind][jump_cell + j] = how(aim_jumps[j], has_step);
+                t.of[index][kind][jump_cell + j] = exact(how(aim_jumps[j], has_step));
         }
     return t;
 }();
+
+// Which squares of a sliding piece's rays it could aim at the target from, by kind and where
+// the piece stands from the target, for gote: byte j of a row for the kind's step j (in the
+// order of its steps, as the walks take them), bit k for the square k + 1 steps away (only bit 0
+// for a single step of a horse or dragon), set when the square's entry of piece_aims has bit 0.
+// A sente piece is a gote piece turned half a turn, steps and aims alike, so its row is the
+// one of the opposite place: one table serves both sides. A ray is walked only up to its last
+// such square and not at all without one: most rays of a bishop or rook far from the target
+// cross none of the target's lines. Squares past the board may have bits too; the walk ends
+// at the wall before them.
+constexpr int slider_row_of_kind[16] = {-1, -1, 0, -1, -1, -1, 1, 2, -1, -1, -1, -1, -1, -1, 3, 4};
+constexpr int ray_span = 17;                  // piece files and ranks from the target, -8..8
+constexpr int ray_centre = 8 * ray_span + 8;  // the row index of the target's own place
+struct alignas(64) ray_aim_table {
+    std::uint64_t of[5][ray_span * ray_span] = {};
+    std::int8_t step[2][16][8] = {};  // [side index][kind][j]: the step, negated for sente
+};
+const ray_aim_table ray_aims = [] {
+    ray_aim_table t;
+    // The cell of every (file, rank) difference, and the rows filled from the far end of each
+    // step: the squares a step away from one cell are those of the next cell, one further.
+    static std::uint8_t cell[ray_span][ray_span];
+    for (int fd = -8; fd <= 8; ++fd)
+        for (int rd = -8; rd <= 8; ++rd)
+            cell[fd + 8][rd + 8] = fd == 0 && rd == 0 ? off_lines : aim_cell_at(fd, rd);
+    for (int index = 0; index < 2; ++index)
+        for (int kind = 0; kind < 16; ++kind)
+            for (int j = 0; j < piece_step_count[kind]; ++j)
+                t.step[index][kind][j] =
+                    static_cast<std::int8_t>(index ? -piece_steps[kind][j] : piece_steps[kind][j]);
+    constexpr int gote_index = 0;
+    for (int kind = 0; kind < 16; ++kind) {
+        const int row = slider_row_of_kind[kind];
+        if (row < 0) continue;
+        const std::uint8_t* aims = piece_aims.of[gote_index][kind];
+        std::uint64_t* rows = t.of[row];
+        const auto aimed = [&](int fd, int rd) -> std::uint64_t {
+            if (fd < -8 || fd > 8 || rd < -8 || rd > 8) return 0;
+            return aims[cell[fd + 8][rd + 8]] & 1;
+        };
+        for (int j = 0; j < piece_step_count[kind]; ++j) {
+            const int step = t.step[gote_index][kind][j];
+            const int sf = (step + 105) / 10 - 10, sr = step - 10 * sf;
+            const bool slides = piece_slides[kind][j] != 0;
+            // Taken so that the cell one step further is always filled first.
+            for (int a = 0; a < ray_span; ++a)
+                for (int b = 0; b < ray_span; ++b) {
+                    const int pf = sf > 0 ? 8 - a : a - 8, pr = sr > 0 ? 8 - b : b - 8;
+                    std::uint64_t bits = aimed(pf + sf, pr + sr);
+                    const int nf = pf + sf, nr = pr + sr;
+                    if (slides && nf >= -8 && nf <= 8 && nr >= -8 && nr <= 8)
+                        bits |= (rows[(nf + 8) * ray_span + nr + 8] >> 8 * j << 1) & 0xFE;
+                    rows[(pf + 8) * ray_span + pr + 8] |= bits << 8 * j;
+                }
+        }
+    }
+    return t;
+}();
+// By a board square: its file times ray_span plus its rank, so that two squares' difference
+// names a cell of a ray_aims row.
+constexpr struct ray_place_table {
+    std::int16_t of[100] = {};
+    constexpr ray_place_table() {
+        for (int sq = 0; sq < 100; ++sq)
+            of[sq] = static_cast<std::int16_t>(sq / 10 * ray_span + sq % 10);
+    }
+} ray_places;
 
 // The generator's context, set at the start of every call.
 struct attack_context {
@@ -413,10 +488,12 @@ bool Generator::board_moves() {
     const std::uint8_t* majors = mover_classes.of[1][c_.si];
     // One table read each for the square's nearness and the piece's class: the first is 0 off
     // the board and on the target, the second for anything but the side's piece. A list byte
-    // past the board reads its class from some index below 128, which the 0 of its nearness
-    // makes harmless.
+    // past the board (a hand slot, or 0 for the piece box) reads the class of that index's
+    // byte, which the 0 of its nearness makes harmless; every such index lies inside the
+    // ply's board row, as the 38 hand slots end below its last byte.
+    static_assert(first_hand_slot + 38 <= board_bytes);
     const auto asked_bits = [&](int from, const std::uint8_t* cls) -> std::uint8_t {
-        return near[from] & cls[board_[from & 0x7F]];
+        return near[from] & cls[board_[from]];
     };
     // Which slots to ask is gathered first without a branch, one byte a slot, and the asked
     // slots are then taken in slot order: whether a slot is asked cannot be guessed ahead, and
@@ -452,7 +529,9 @@ bool Generator::piece_moves(int from) {
     const std::uint8_t* cells = aim_cells_of(c_.target, c_.rank);
     // A piece that already attacks the target adds nothing. Most pieces asked stand where
     // they could not, which one table read tells.
-    if ((aims[cells[from]] & 2) != 0 && attacks_target(code, from)) return true;
+    const int aim_here = aims[cells[from]];
+    if ((aim_here & aim_own) != 0 && ((aim_here & aim_exact) != 0 || attacks_target(code, from)))
+        return true;
     const int mover_value = V(unpromoted_kind(code));
     const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
@@ -479,20 +558,29 @@ bool Generator::piece_moves(int from) {
     // left on all the rays are then weighed in one pass, ray by ray and nearest first: a pass per
     // ray would take a branch that cannot be guessed on whether the ray has any square left. A
     // single step of a horse or dragon is marked the same way as a ray of one square.
+    // Only the rays with a square the piece could aim from are walked, each only as far as its
+    // last such square (its byte of the piece's ray row): a square beyond it adds nothing. The
+    // bits keep the step order, so the weighing below takes the rays in the walks' order.
+    const int apart = ray_places.of[from] - ray_places.of[c_.target];
+    std::uint64_t rays =
+        ray_aims.of[slider_row_of_kind[kind]][ray_centre + (c_.si ? -apart : apart)];
+    const std::int8_t* steps = ray_aims.step[c_.si][kind];
     std::uint64_t on_lines = 0;
-    for (int i = 0; i < walk.count; ++i) {
-        const int slide = walk.slide[i];
-        int d = walk.first[i];
-        for (int bit = 8 * i;; ++bit, d += slide) {
+    while (rays != 0) {
+        const int first_bit = std::countr_zero(rays) & ~7;
+        unsigned aimed = static_cast<unsigned>(rays >> first_bit) & 0xFF;
+        rays &= ~(std::uint64_t{0xFF} << first_bit);
+        const int step = steps[first_bit >> 3];
+        int d = from + step;
+        for (int bit = first_bit; aimed != 0; ++bit, d += step, aimed >>= 1) {
             const int met = meets[board_[d]];
-            on_lines |= static_cast<std::uint64_t>((met != meets_stop) & aims[cells[d]]) << bit;
-            if (met != meets_empty || slide == 0) break;
+            on_lines |= static_cast<std::uint64_t>((met != meets_stop) & aimed) << bit;
+            if (met != meets_empty) break;
         }
     }
     for (; on_lines != 0; on_lines &= on_lines - 1) {
         const int bit = std::countr_zero(on_lines);
-        const int i = bit >> 3;
-        const int d = walk.first[i] + walk.slide[i] * (bit & 7);
+        const int d = from + steps[bit >> 3] * ((bit & 7) + 1);
         if (!move_to(from, code, kind, d, mover_value, aims[cells[d]])) return false;
     }
     return true;
@@ -507,10 +595,10 @@ bool Generator::move_to(int from, int code, int kind, int d, int mover_value, in
         if (!promoted && status == promo_must) continue;
         // The aim says whether the piece placed could reach the target from d on an open
         // board; only then is the way to it walked.
-        if ((aim & (promoted ? 4 : 2)) == 0) continue;
+        if ((aim & (promoted ? aim_promoted : aim_own)) == 0) continue;
         const int placed = promoted ? promote_code(code) : code;
         // The walk from d never reads d itself, so the piece need not be put there.
-        if (!attacks_target(placed, d)) continue;
+        if ((aim & aim_exact) == 0 && !attacks_target(placed, d)) continue;
         if (score == -1000) score = move_score(from, d, mover_value);
         const bool ok =
             promoted ? append(from, d | promote_flag, score < 50 ? score + 1 : score + G(code))
@@ -588,8 +676,15 @@ int Generator::drop_score(int kind, int v) const {
 
 bool Generator::drops() {
     if (hand_total(c_.si) == 0) return true;
-    for (int kind = kind_pawn; kind <= kind_rook; ++kind) {
-        if (hand_count(c_.si, kind) == 0) continue;
+    // The kinds in hand, one bit each at bit 2 * kind of the tally's 16 bytes (the counts),
+    // taken from pawn to rook as before without a test of each kind's count.
+    std::uint64_t low, high;
+    std::memcpy(&low, hand_tally[c_.si], sizeof low);
+    std::memcpy(&high, hand_tally[c_.si] + 8, sizeof high);
+    constexpr unsigned count_bytes = 0x5554;  // bytes 2, 4, .., 14
+    for (unsigned in_hand = (nonzero_bytes(low) | nonzero_bytes(high) << 8) & count_bytes;
+         in_hand != 0; in_hand &= in_hand - 1) {
+        const int kind = std::countr_zero(in_hand) >> 1;
         const int slot = hand_slot(c_.si, kind);
         if (kind == kind_knight && (c_.side ? c_.rank > 7 : c_.rank < 3)) continue;
         for (int i = 0; i < piece_step_count[kind]; ++i) {
