@@ -127,35 +127,42 @@ class MapBuilder {
     std::uint8_t pin_step_[100];
 };
 
-// The walks of the full-map build from each square, by side index and kind: the cells its
-// single steps attack and the first square and step of each slide, steps that leave the board
-// (or knight jumps that wrap round its edge) left out. A cell is named by its number in the
-// flattened table, square * 2 + side index. One piece's walk appends to any cell at most once
-// (its steps and rays never meet the same square twice), so taking its single steps before its
-// slides leaves every list as the kind's step order would.
-struct map_walk {
+// The walks of the full-map build from each square, by side and kind: the cells its
+// single steps attack and the step of each slide, steps that leave the board (or knight jumps
+// that wrap round its edge) left out. A cell is named by its number in the flattened table,
+// square * 2 + side index. One piece's walk appends to any cell at most once (its steps and
+// rays never meet the same square twice), so taking its single steps before its slides leaves
+// every list as the kind's step order would. A slide starts one step from the piece (no slide
+// is a knight jump, so that square is the one step_from gives); without a stored first square
+// an entry fits in 16 bytes, and aligned to them it never spans two cache lines.
+struct alignas(16) map_walk {
     std::uint8_t steps = 0;
     std::uint8_t slides = 0;
-    std::uint8_t step_cell[8] = {};
-    std::uint8_t slide_first[4] = {};
     std::int8_t slide_step[4] = {};
+    std::uint8_t step_cell[8] = {};
 };
+static_assert(sizeof(map_walk) == 16);
+// By square, then by the piece code's side bit and kind as one row number (side index * 16 +
+// kind), so that an entry's place is two shifts of the square and the code.
 struct map_walk_table {
-    map_walk walk[2][16][100];
+    map_walk walk[100][32];
 };
+constexpr int map_walk_row(int code) {
+    return (code & sente_bit) >> 3 | (code & 0x0F);
+}
+static_assert(map_walk_row(sente_bit | 0x0F) == 31 && map_walk_row(0x0F) == 15);
 const map_walk_table map_walks = [] {
     map_walk_table table;
     for (int index = 0; index < 2; ++index)
         for (int kind = 0; kind < 16; ++kind)
             for (int s = 0; s < 100; ++s) {
                 if (!is_board_square(s)) continue;
-                map_walk& w = table.walk[index][kind][s];
+                map_walk& w = table.walk[s][index * 16 + kind];
                 for (int i = 0; i < piece_step_count[kind]; ++i) {
                     const int step = index ? -piece_steps[kind][i] : piece_steps[kind][i];
                     const int t = step_from(s, step);
                     if (!is_board_square(t)) continue;
                     if (piece_slides[kind][i]) {
-                        w.slide_first[w.slides] = static_cast<std::uint8_t>(t);
                         w.slide_step[w.slides++] = static_cast<std::int8_t>(step);
                     } else {
                         w.step_cell[w.steps++] = static_cast<std::uint8_t>(t * 2 + index);
@@ -203,7 +210,7 @@ void walk_maps(const std::uint8_t* board, const std::uint8_t* list) {
         const int code = board[p];
         if (!is_piece(code)) continue;
         const int index = side_index(owner_of(code));
-        const map_walk& w = map_walks.walk[index][code & 0x0F][p];
+        const map_walk& w = map_walks.walk[p][map_walk_row(code)];
         for (int k = 0; k < w.steps; ++k) {
             const int c = w.step_cell[k];
             push_attack(cells[c], p);
@@ -212,7 +219,7 @@ void walk_maps(const std::uint8_t* board, const std::uint8_t* list) {
         }
         for (int k = 0; k < w.slides; ++k) {
             const int e = w.slide_step[k];
-            int t = w.slide_first[k];
+            int t = p + e;
             // As MapBuilder::slide: attacks go under the nearest own piece in front (h); once
             // one is refused to the free map, the rest of the line is too.
             int h = p;
