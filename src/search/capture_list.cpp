@@ -358,14 +358,19 @@ constexpr square_set square_set_where(bool (*keep)(int)) {
     }
     return set;
 }
-// The board and each side's promotion zone. A step onto an empty square can gain inside the
-// attacker's zone, or on every square when a promotable piece of the attacker stands in the
-// zone (it promotes by leaving it).
+// The board and each side's promotion zone, alone and with the rank next to it. A step onto
+// an empty square can gain inside the attacker's zone, or outside it when a promotable piece
+// of the attacker leaves the zone (it promotes by leaving it): a silver steps back one rank,
+// a bishop or rook may reach any square, and pawns, lances and knights never leave it.
 constexpr square_set board_set = square_set_where([](int t) { return is_board_square(t); });
 constexpr square_set sente_zone_set =
     square_set_where([](int t) { return is_board_square(t) && in_promotion_zone(sente, t); });
 constexpr square_set gote_zone_set =
     square_set_where([](int t) { return is_board_square(t) && in_promotion_zone(gote, t); });
+constexpr square_set sente_zone_and_next_set =
+    square_set_where([](int t) { return is_board_square(t) && rank_of(t) <= 4; });
+constexpr square_set gote_zone_and_next_set =
+    square_set_where([](int t) { return is_board_square(t) && rank_of(t) >= 6; });
 
 // What the scan needs to know of the board indexes 11..106: which hold a piece of the
 // defender and which are empty. Walls and the attacker's pieces are in neither set.
@@ -409,14 +414,21 @@ scan_squares classify_scan_squares(const std::uint8_t* board, int ai) {
     return out;
 }
 
-// promotable_piece_of[attacker index][board byte]: 1 for the attacker's pieces with a promoted
-// form.
-constexpr auto promotable_piece_of = [] {
+// Which of the attacker's pieces may leave its promotion zone with a promotion, by attacker
+// index and board byte: leaves_one_rank for a silver (one rank back), leaves_anywhere for a
+// bishop or rook; 0 for everything else (pawns, lances and knights move only deeper into
+// the zone, golds, kings and promoted pieces never promote).
+enum : std::uint8_t { leaves_one_rank = 1, leaves_anywhere = 2 };
+constexpr auto zone_leaver_of = [] {
     std::array<std::array<std::uint8_t, 256>, 2> table{};
     for (int ai = 0; ai < 2; ++ai)
-        for (int code = 0; code < 256; ++code)
-            table[ai][code] = is_side_piece(code, side_of_index(ai)) &&
-                              ((detail::promotable_kinds >> kind_of(code)) & 1u);
+        for (int code = 0; code < 256; ++code) {
+            if (!is_side_piece(code, side_of_index(ai))) continue;
+            const int kind = kind_of(code);
+            table[ai][code] = kind == kind_silver                        ? leaves_one_rank
+                              : kind == kind_bishop || kind == kind_rook ? leaves_anywhere
+                                                                         : 0;
+        }
     return table;
 }();
 
@@ -426,20 +438,23 @@ int gaining_entries(capture_candidate* out) {
     const attack_table& free = free_map();
     const attack_table& full = full_map();
     const int ai = ctx.ai, di = ctx.di;
-    // A step onto an empty square outside the promotion zone can promote only from inside it:
-    // with no promotable piece of the attacker there, such squares gain nothing. The zone's
-    // three ranks are read without a branch per square.
-    const std::uint8_t* promotable = promotable_piece_of[ai].data();
+    // A step onto an empty square outside the promotion zone can promote only from inside it,
+    // by a piece that leaves the zone: with none of the attacker's there, such squares gain
+    // nothing, and with only silvers, none beyond the rank next to the zone. The zone's three
+    // ranks are read without a branch per square.
+    const std::uint8_t* leaver = zone_leaver_of[ai].data();
     const int first_rank = ctx.attacker ? 1 : 7;
-    unsigned promotable_in_zone = 0;
+    unsigned leavers_in_zone = 0;
     for (int file = 1; file <= 9; ++file) {
         const int s = make_square(file, first_rank);
-        promotable_in_zone |=
-            promotable[board[s]] | promotable[board[s + 1]] | promotable[board[s + 2]];
+        leavers_in_zone |= leaver[board[s]] | leaver[board[s + 1]] | leaver[board[s + 2]];
     }
-    const square_set& empty_gains = promotable_in_zone ? board_set
-                                    : ctx.attacker     ? sente_zone_set
-                                                       : gote_zone_set;
+    const square_set& empty_gains =
+        (leavers_in_zone & leaves_anywhere) ? board_set
+        : (leavers_in_zone & leaves_one_rank)
+            ? (ctx.attacker ? sente_zone_and_next_set : gote_zone_and_next_set)
+        : ctx.attacker ? sente_zone_set
+                       : gote_zone_set;
     const scan_squares squares = classify_scan_squares(board, ai);
     // Only the squares that can gain are visited, from the lowest: the defender's pieces on
     // every square (up to 99: a scan that stopped at 98 would never list a capture on sente's

@@ -171,6 +171,31 @@ TEST(CaptureList, CandidatesFollowThePlainScanOverTheCorpus) {
     EXPECT_GT(listed, positions);
 }
 
+// A step out of the promotion zone promotes: a silver stepping back to the next rank, a bishop
+// or rook sliding anywhere. Pawns, lances and knights only go deeper.
+TEST(CaptureList, CandidatesOfPiecesLeavingTheZone) {
+    static capture_candidate found[max_capture_candidates];
+    const char* positions[] = {
+        "4k4/9/4S4/9/9/9/9/9/4K4 b - 1",      // a silver's steps back to rank 4
+        "4k4/9/2S1B4/9/9/9/9/9/4K4 b - 1",    // a bishop's diagonals past the silver's rank
+        "4k4/9/P1N1R4/9/9/9/9/9/4K4 b - 1",   // a rook's file; the pawn and knight stay
+        "4k4/L8/4+S4/9/9/9/9/9/4K4 b - 1",    // a promoted silver and a lance: the zone only
+        "3gk4/9/3Ss4/4p4/9/9/9/9/4K4 b - 1",  // a silver among pieces of both sides
+    };
+    for (const char* sfen : positions) {
+        for (const std::string& position : {std::string(sfen), test::mirror_sfen(sfen)}) {
+            SCOPED_TRACE(position);
+            set_node(position);
+            for (const int side : {sente, gote}) {
+                const int n = capture_candidates(side, found);
+                std::vector<std::pair<int, int>> scanned;
+                for (int i = 0; i < n; ++i) scanned.emplace_back(found[i].from, found[i].to);
+                EXPECT_EQ(scanned, plain_candidates(side)) << "side " << side;
+            }
+        }
+    }
+}
+
 struct gain_case {
     const char* name;
     const char* position;
