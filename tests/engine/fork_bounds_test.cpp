@@ -123,7 +123,8 @@ TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
 // The fork move's two-word bounds for a stepping piece's move that cannot promote (a gold, the
 // king or a promoted minor piece; an unpromoted knight or silver with neither square in the
 // zone) against the whole bound, for every such move of both sides over the corpus at stages 1
-// and 3 (the zone's squares count at the first only).
+// and 3 (the zone's squares count at the first only); and the zone test the fork move asks for
+// an unpromoted pawn, lance, knight or silver against its promotion status.
 TEST(ForkBoundsCorpus, StepBoundsMatchTheBound) {
     int compared = 0, rate_two = 0;
     for (const std::string& sfen : test::read_corpus()) {
@@ -141,12 +142,21 @@ TEST(ForkBoundsCorpus, StepBoundsMatchTheBound) {
                     const bool gold = kind == kind_gold || kind == kind_king ||
                                       (kind >= kind_tokin && kind <= kind_promoted_silver);
                     const bool minor = kind == kind_knight || kind == kind_silver;
-                    if (!gold && !minor) continue;
+                    const bool pawn_or_lance = kind == kind_pawn || kind == kind_lance;
+                    if (!gold && !minor && !pawn_or_lance) continue;
                     sq_list targets;
                     move_targets(from, side, targets);
                     for (int i = 0; i < targets.count; ++i) {
                         const int to = targets.square[i];
-                        if (promotion_status_nodrop(from, to, code) != promo_never) continue;
+                        const bool never = promotion_status_nodrop(from, to, code) == promo_never;
+                        // An unpromoted minor piece cannot promote exactly when neither square
+                        // is in the zone, as the fork move reads it.
+                        if (!gold) {
+                            const std::uint8_t* zone = promotion_zone_squares.of[index];
+                            EXPECT_EQ(never, !(zone[from] | zone[to]))
+                                << sfen << " from " << from << " to " << to;
+                        }
+                        if (!never || pawn_or_lance) continue;
                         const bool expected = fork_may_rate_two(from, to);
                         const bool found =
                             gold ? gold_step_rates_two(to, enemies)
