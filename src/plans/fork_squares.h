@@ -108,6 +108,23 @@ inline bool stepper_may_promote(int piece) {
            (kind == kind_pawn || kind == kind_knight || kind == kind_silver);
 }
 
+// The fork bound of a move that cannot promote by a stepping piece of the side index to the
+// board square `to`, from the enemy pieces: for a gold, the king or a promoted pawn, lance,
+// knight or silver, two of them among the squares around `to`; for an unpromoted knight or
+// silver moving with neither square in the zone, two among its reachable squares, with the
+// zone's squares counted from stage 2 down (`stage`), where the rating counts a square on
+// which taking would promote.
+inline bool gold_step_rates_two(int to, const fork_square_set& enemies) {
+    return share_two(fork_reach.around[to], enemies);
+}
+inline bool minor_step_rates_two(int kind, int side_index, int to, const fork_square_set& enemies,
+                                 int stage) {
+    fork_square_set rated = enemies;
+    if (stage <= 2) rated = rated | fork_reach.zone[side_index];
+    return share_two(
+        kind == kind_knight ? fork_reach.knight[side_index][to] : fork_reach.around[to], rated);
+}
+
 // By side index and code: enemy_piece for a piece of the other side, and enemy_major_or_king
 // as well for its king, bishop, rook, horse or dragon.
 enum : std::uint8_t { enemy_piece = 1, enemy_major_or_king = 2 };

@@ -135,6 +135,14 @@ void fork_targets(bool board_move, int from, int to, int piece, bool promoting, 
 // on the first try that needs them.
 class fork_bound {
   public:
+    // may_rate_two for the move of a gold, the king or a promoted minor piece to the board
+    // square s, and for the move of an unpromoted knight or silver that cannot promote: the
+    // test of two words alone.
+    bool gold_step_may_rate_two(int s) { return gold_step_rates_two(s, enemies()); }
+    bool minor_step_may_rate_two(int kind, int s) {
+        return minor_step_rates_two(kind, plan_context.side_index, s, enemies(), game_stage);
+    }
+
     bool may_rate_two(int from, int to) {
         const int piece = fork_stepper(from, to);
         if (piece == 0) return slider_may_rate_two(from, to);
@@ -207,6 +215,16 @@ constexpr not_own_code_table not_own_code = [] {
     }
     return t;
 }();
+
+// By kind (with promotion): the gold, the king and the promoted pawn, lance, knight and
+// silver, which step like a gold or the king and never promote.
+constexpr unsigned gold_stepper_kinds = 1u << kind_gold | 1u << kind_king | 1u << kind_tokin |
+                                        1u << kind_promoted_lance | 1u << kind_promoted_knight |
+                                        1u << kind_promoted_silver;
+// An unpromoted knight or silver, and an unpromoted pawn or lance, which promote only on a move
+// touching the zone.
+constexpr unsigned minor_stepper_kinds = 1u << kind_knight | 1u << kind_silver;
+constexpr unsigned pawn_lance_kinds = 1u << kind_pawn | 1u << kind_lance;
 
 // A pawn, lance or knight (promoted or not) or the king.
 bool is_small_or_king(int kind) {
@@ -412,6 +430,7 @@ void plan_fork_move(int quick) {
     const int stage = game_stage;
     const int lance_value = value_of(kind_lance);
     fork_bound bound;
+    const std::uint8_t* zone_squares = promotion_zone_squares.of[si];
     // The squares the side attacks that do not hold its own piece, gathered first without a
     // branch per square: which squares pass follows no pattern a predictor could learn, and
     // nothing the walk below does changes the board or the maps for good.
@@ -435,6 +454,7 @@ void plan_fork_move(int quick) {
         const int k = kind_at(s);
         const int ec = enemy_cell.count;
         const int ek_kind = ec != 0 ? kind_at(enemy_cell.from[0]) : 0;
+        const int s_in_zone = zone_squares[s];
         auto enemy_taker_busy = [&](int worth, bool late_small_excluded) {
             return enemy_taker_gives_up(s, ei, worth, late_small_excluded && stage == 3);
         };
@@ -445,10 +465,23 @@ void plan_fork_move(int quick) {
                 continue;
             const int pk = kind_at(p);
             if (pk == 0) continue;
+            // A gold, the king or a promoted minor piece never promotes: its one try is the move
+            // to s, and nothing below adds a plan for a try the bound turns down. Asked first,
+            // the bound's two-word test spares the promotion status and the exchange's tests on
+            // the many squares with fewer than two enemy pieces around.
+            if (((gold_stepper_kinds >> pk) & 1u) && !bound.gold_step_may_rate_two(s)) continue;
+            // An unpromoted pawn, lance, knight or silver promotes only on a move touching the
+            // zone. Without promotion a pawn or lance has no try, and a knight or silver the
+            // move to s alone, passed by as above when the bound turns it down: both are asked
+            // before the promotion status.
+            const bool stays_out = !(s_in_zone | zone_squares[p]);
+            if (stays_out && ((pawn_lance_kinds >> pk) & 1u)) continue;
+            if (stays_out && ((minor_stepper_kinds >> pk) & 1u) &&
+                !bound.minor_step_may_rate_two(pk, s))
+                continue;
             const int pv = value_of(pk);
             // p is a board square and s an unmarked target: the status of the piece itself.
             const int promo = promotion_status_nodrop(p, s, cur_board[p]);
-            if (promo == 0 && (pk == kind_pawn || pk == kind_lance)) continue;
             // Without promotion the move to s is the only try, and a try the bound turns down
             // adds nothing: asking the bound before the exchange's threat tests spares them.
             bool bounded = false;

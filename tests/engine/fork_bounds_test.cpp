@@ -120,6 +120,62 @@ TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
     }
 }
 
+// The fork move's two-word bounds for a stepping piece's move that cannot promote (a gold, the
+// king or a promoted minor piece; an unpromoted knight or silver with neither square in the
+// zone) against the whole bound, for every such move of both sides over the corpus at stages 1
+// and 3 (the zone's squares count at the first only); and the zone test the fork move asks for
+// an unpromoted pawn, lance, knight or silver against its promotion status.
+TEST(ForkBoundsCorpus, StepBoundsMatchTheBound) {
+    int compared = 0, rate_two = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        for (int stage : {1, 3}) {
+            ASSERT_TRUE(test::set_target_node(sfen, {stage}));
+            for (int side : {sente, gote}) {
+                fork_bound_cases[0].setup(side);
+                const int index = side_index(side);
+                const fork_square_set enemies = enemy_squares(index, enemy_piece);
+                for (int from = 11; from <= 99; ++from) {
+                    const int code = cur_board[from];
+                    if (!is_board_square(from) || !is_piece(code) || owner_of(code) != side)
+                        continue;
+                    const int kind = kind_of(code);
+                    const bool gold = kind == kind_gold || kind == kind_king ||
+                                      (kind >= kind_tokin && kind <= kind_promoted_silver);
+                    const bool minor = kind == kind_knight || kind == kind_silver;
+                    const bool pawn_or_lance = kind == kind_pawn || kind == kind_lance;
+                    if (!gold && !minor && !pawn_or_lance) continue;
+                    sq_list targets;
+                    move_targets(from, side, targets);
+                    for (int i = 0; i < targets.count; ++i) {
+                        const int to = targets.square[i];
+                        const bool never = promotion_status_nodrop(from, to, code) == promo_never;
+                        // An unpromoted minor piece cannot promote exactly when neither square
+                        // is in the zone, as the fork move reads it.
+                        if (!gold) {
+                            const std::uint8_t* zone = promotion_zone_squares.of[index];
+                            EXPECT_EQ(never, !(zone[from] | zone[to]))
+                                << sfen << " from " << from << " to " << to;
+                        }
+                        if (!never || pawn_or_lance) continue;
+                        const bool expected = fork_may_rate_two(from, to);
+                        const bool found =
+                            gold ? gold_step_rates_two(to, enemies)
+                                 : minor_step_rates_two(kind, index, to, enemies, game_stage);
+                        ++compared;
+                        rate_two += expected;
+                        EXPECT_EQ(found, expected)
+                            << sfen << " stage " << stage << " from " << from << " to " << to;
+                    }
+                }
+            }
+            if (HasFailure()) return;
+        }
+    }
+    // Both answers come up.
+    EXPECT_GT(rate_two, 0) << compared;
+    EXPECT_LT(rate_two, compared / 2) << compared;
+}
+
 // The bounds' count of a slider's rated targets, walked line by line without a list, against
 // the same count over the list move_targets (or the one-line ray the rating uses for a quiet
 // rook or bishop) gives for the piece put on each empty square, for every rated-square
