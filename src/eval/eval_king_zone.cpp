@@ -21,21 +21,52 @@ int root_bishops_in_hand = 0;
 
 namespace {
 
+// zone_square[file + 2][rank + 2]: the board square of (file, rank), 0 off the board, for the
+// files and ranks -2..12 that the zone's steps reach (at most three files or ranks from a
+// king). The readers below look the square up and read index 0 in its place off the board
+// (index 0 is inside the ply's board and the map's cells), keeping the answer only on the
+// board, so they read without a test of the coordinates.
+constexpr int zone_reach = 2;
+constexpr auto zone_square = [] {
+    std::array<std::array<std::uint8_t, 9 + 2 * zone_reach + 2>, 9 + 2 * zone_reach + 2> table{};
+    for (int file = 1; file <= 9; ++file)
+        for (int rank = 1; rank <= 9; ++rank)
+            table[file + zone_reach][rank + zone_reach] =
+                static_cast<std::uint8_t>(make_square(file, rank));
+    return table;
+}();
+// Every file and rank the table covers maps to its square on the board and to 0 off it.
+static_assert([] {
+    for (int file = -zone_reach; file <= 9 + zone_reach; ++file)
+        for (int rank = -zone_reach; rank <= 9 + zone_reach; ++rank) {
+            const bool on = file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+            if (zone_square[file + zone_reach][rank + zone_reach] !=
+                (on ? make_square(file, rank) : 0))
+                return false;
+        }
+    return true;
+}());
+int square_of(int file, int rank) {
+    return zone_square[file + zone_reach][rank + zone_reach];
+}
 // Board byte of (file, rank); walls for anything off the board.
 int at(int file, int rank) {
-    if (file < 1 || file > 9 || rank < 1 || rank > 9) return wall_code;
-    return cur_board[make_square(file, rank)];
+    const int square = square_of(file, rank);
+    const int code = cur_board[square];
+    return square != 0 ? code : wall_code;
 }
 bool on_board(int file, int rank) {
-    return file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+    return square_of(file, rank) != 0;
 }
 bool empty_at(int file, int rank) {
-    return on_board(file, rank) && cur_board[make_square(file, rank)] == empty_code;
+    const int square = square_of(file, rank);
+    return (square != 0) & (cur_board[square] == empty_code);
 }
 // Free attack count of the side code on (file, rank); 0 off the board.
 int free_count(int side, int file, int rank) {
-    if (!on_board(file, rank)) return 0;
-    return attack_map.free.count(make_square(file, rank), side_index(side));
+    const int square = square_of(file, rank);
+    const int count = attack_map.free.cell[square][side_index(side)].count;
+    return square != 0 ? count : 0;
 }
 // A board byte is a side bit and a kind, so one comparison tells the owner and the kind; empty
 // squares and walls match no piece.
@@ -66,6 +97,15 @@ bool only_pawns_in_hand(int index) {
 }
 bool in_camp(int side, int rank) {
     return side == sente ? rank >= 7 : rank <= 3;
+}
+
+// enemy_rook_in_camp_file, inline for the king zone's steps.
+int rook_in_camp_file(int slot, int c) {
+    const int square = cur_piece_list[slot];
+    if (!is_board_square(square)) return 0;
+    const int code = cur_board[square];
+    if (!is_piece(code) || owner_of(code) == c) return 0;
+    return in_camp(c, rank_of(square)) ? file_of(square) : 0;
 }
 
 constexpr int king_rank_table[9] = {3, 0, -3, -6, -9, -12, -15, -18, -21};
@@ -216,11 +256,7 @@ int hand_material_value(int index) {
 }
 
 int enemy_rook_in_camp_file(int slot, int c) {
-    const int square = cur_piece_list[slot];
-    if (!is_board_square(square)) return 0;
-    const int code = cur_board[square];
-    if (!is_piece(code) || owner_of(code) == c) return 0;
-    return in_camp(c, rank_of(square)) ? file_of(square) : 0;
+    return rook_in_camp_file(slot, c);
 }
 
 int king_two_step_escapes(int c, int k) {
@@ -783,7 +819,7 @@ struct zone_danger_walk : king_zone_facts {
             bool rook_low = kf == 7 || kf == 8;
             bool rook_high = kf == 2 || kf == 3;
             for (int rook_slot : {37, 38}) {
-                const int file = enemy_rook_in_camp_file(rook_slot, e);
+                const int file = rook_in_camp_file(rook_slot, e);
                 if (file != 0 && file < kf) rook_low = true;
                 if (file != 0 && file > kf) rook_high = true;
             }
