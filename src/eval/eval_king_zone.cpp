@@ -21,21 +21,52 @@ int root_bishops_in_hand = 0;
 
 namespace {
 
+// zone_square[file + 2][rank + 2]: the board square of (file, rank), 0 off the board, for the
+// files and ranks -2..12 that the zone's steps reach (at most three files or ranks from a
+// king). The readers below look the square up and read index 0 in its place off the board
+// (index 0 is inside the ply's board and the map's cells), keeping the answer only on the
+// board, so they read without a test of the coordinates.
+constexpr int zone_reach = 2;
+constexpr auto zone_square = [] {
+    std::array<std::array<std::uint8_t, 9 + 2 * zone_reach + 2>, 9 + 2 * zone_reach + 2> table{};
+    for (int file = 1; file <= 9; ++file)
+        for (int rank = 1; rank <= 9; ++rank)
+            table[file + zone_reach][rank + zone_reach] =
+                static_cast<std::uint8_t>(make_square(file, rank));
+    return table;
+}();
+// Every file and rank the table covers maps to its square on the board and to 0 off it.
+static_assert([] {
+    for (int file = -zone_reach; file <= 9 + zone_reach; ++file)
+        for (int rank = -zone_reach; rank <= 9 + zone_reach; ++rank) {
+            const bool on = file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+            if (zone_square[file + zone_reach][rank + zone_reach] !=
+                (on ? make_square(file, rank) : 0))
+                return false;
+        }
+    return true;
+}());
+int square_of(int file, int rank) {
+    return zone_square[file + zone_reach][rank + zone_reach];
+}
 // Board byte of (file, rank); walls for anything off the board.
 int at(int file, int rank) {
-    if (file < 1 || file > 9 || rank < 1 || rank > 9) return wall_code;
-    return cur_board[make_square(file, rank)];
+    const int square = square_of(file, rank);
+    const int code = cur_board[square];
+    return square != 0 ? code : wall_code;
 }
 bool on_board(int file, int rank) {
-    return file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+    return square_of(file, rank) != 0;
 }
 bool empty_at(int file, int rank) {
-    return on_board(file, rank) && cur_board[make_square(file, rank)] == empty_code;
+    const int square = square_of(file, rank);
+    return (square != 0) & (cur_board[square] == empty_code);
 }
 // Free attack count of the side code on (file, rank); 0 off the board.
 int free_count(int side, int file, int rank) {
-    if (!on_board(file, rank)) return 0;
-    return attack_map.free.count(make_square(file, rank), side_index(side));
+    const int square = square_of(file, rank);
+    const int count = attack_map.free.cell[square][side_index(side)].count;
+    return square != 0 ? count : 0;
 }
 // A board byte is a side bit and a kind, so one comparison tells the owner and the kind; empty
 // squares and walls match no piece.
@@ -67,6 +98,45 @@ bool only_pawns_in_hand(int index) {
 bool in_camp(int side, int rank) {
     return side == sente ? rank >= 7 : rank <= 3;
 }
+
+// enemy_rook_in_camp_file, inline for the king zone's steps.
+int rook_in_camp_file(int slot, int c) {
+    const int square = cur_piece_list[slot];
+    if (!is_board_square(square)) return 0;
+    const int code = cur_board[square];
+    const bool enemy_piece = is_piece(code) & (owner_of(code) != c);
+    return enemy_piece & in_camp(c, rank_of(square)) ? file_of(square) : 0;
+}
+
+// The bit of the square (df, dr) from the king, each -2..2, in king_two_step_escapes's mask.
+constexpr int escape_bit(int df, int dr) {
+    return (df + 2) * 5 + (dr + 2);
+}
+// The king-step distance of the offset (df, dr).
+constexpr int chebyshev(int df, int dr) {
+    return std::max(df < 0 ? -df : df, dr < 0 ? -dr : dr);
+}
+// The sixteen squares two steps from the king, each with the mask of the first-ring squares
+// (one step from the king) next to it.
+struct escape_step {
+    int bit;
+    std::uint32_t first_ring_neighbours;
+};
+constexpr auto second_ring_steps = [] {
+    std::array<escape_step, 16> steps{};
+    int i = 0;
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            if (chebyshev(df, dr) != 2) continue;
+            std::uint32_t near = 0;
+            for (int mf = df - 1; mf <= df + 1; ++mf)
+                for (int mr = dr - 1; mr <= dr + 1; ++mr)
+                    if (mf >= -2 && mf <= 2 && mr >= -2 && mr <= 2 && chebyshev(mf, mr) == 1)
+                        near |= std::uint32_t{1} << escape_bit(mf, mr);
+            steps[i++] = {escape_bit(df, dr), near};
+        }
+    return steps;
+}();
 
 constexpr int king_rank_table[9] = {3, 0, -3, -6, -9, -12, -15, -18, -21};
 
@@ -210,43 +280,37 @@ int compress_zone_danger(int danger) {
 
 int hand_material_value(int index) {
     int sum = 0;
+#pragma GCC unroll 7
     for (int kind = kind_pawn; kind <= kind_rook; ++kind)
         sum += hand_value[kind] * hand_count(index, kind);
     return sum;
 }
 
 int enemy_rook_in_camp_file(int slot, int c) {
-    const int square = cur_piece_list[slot];
-    if (!is_board_square(square)) return 0;
-    const int code = cur_board[square];
-    if (!is_piece(code) || owner_of(code) == c) return 0;
-    return in_camp(c, rank_of(square)) ? file_of(square) : 0;
+    return rook_in_camp_file(slot, c);
 }
 
 int king_two_step_escapes(int c, int k) {
     if (!is_board_square(k)) return 0;
-    const int enemy = opponent_of(c);
+    const int enemy_index = side_index(opponent_of(c));
     const int kf = file_of(k), kr = rank_of(k);
-    // Free of the enemy's attack and not blocked by an own piece.
-    auto open = [&](int f, int r) {
-        if (!on_board(f, r)) return false;
-        const int code = at(f, r);
-        if (code != empty_code && owner_of(code) == c) return false;
-        return free_count(enemy, f, r) == 0;
-    };
-    int n = 0;
-    for (int f = kf - 2; f <= kf + 2; ++f)
-        for (int r = kr - 2; r <= kr + 2; ++r) {
-            if (std::max(std::abs(f - kf), std::abs(r - kr)) != 2 || !open(f, r)) continue;
-            bool reached = false;
-            for (int df = -1; df <= 1 && !reached; ++df)
-                for (int dr = -1; dr <= 1 && !reached; ++dr) {
-                    const int mf = f + df, mr = r + dr;
-                    if (std::max(std::abs(mf - kf), std::abs(mr - kr)) == 1 && open(mf, mr))
-                        reached = true;
-                }
-            if (reached) ++n;
+    // The 5x5 square round the king, each square one bit (escape_bit): set when it is on the
+    // board, free of the enemy's attack and not blocked by an own piece, gathered without a
+    // branch per square. Off the board the square reads index 0 in its place and is masked.
+    const attack_cell(*cells)[2] = attack_map.free.cell;
+    std::uint32_t open = 0;
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            const int square = square_of(kf + df, kr + dr);
+            const int code = cur_board[square];
+            const bool own = (code != empty_code) & (owner_of(code) == c);
+            const bool free = (square != 0) & !own & (cells[square][enemy_index].count == 0);
+            open |= static_cast<std::uint32_t>(free) << escape_bit(df, dr);
         }
+    // A second-ring square counts when it is open and touches an open first-ring square.
+    int n = 0;
+    for (const escape_step& step : second_ring_steps)
+        n += static_cast<int>((open >> step.bit & 1) & ((open & step.first_ring_neighbours) != 0));
     return n;
 }
 
@@ -408,9 +472,9 @@ struct zone_danger_walk : king_zone_facts {
     // An empty square the enemy attacks first with a pawn: the push threatens the king's camp.
     bool pawn_first_attacker(int f, int r, int& supported) const {
         const int first = attack_map.free.first(make_square(f, r), ei);
-        if (!is_board_square(first)) return false;
-        const int code = cur_board[first];
-        if (!is_piece(code) || owner_of(code) != enemy || kind_of(code) != kind_pawn) return false;
+        // One comparison of the byte tells the owner and the kind.
+        if (!is_board_square(first) || cur_board[first] != make_piece(enemy, kind_pawn))
+            return false;
         supported = attack_map.free.count(first, ei) > 0;
         return true;
     }
@@ -443,23 +507,23 @@ struct zone_danger_walk : king_zone_facts {
                 total += a;
                 def += dd;
                 ++cnt;
-                if (!is_empty) continue;
-                if (a > 0) {
-                    const int toward = (r - kr) * ahead;  // > 0 ahead of the king
-                    if (a >= dd) {
-                        n += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
-                        if (v != 0 && !own_king) am += 15;
-                    }
-                    int supported = 0;
-                    if (in_camp(e, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
-                        n += 2;
-                        if (!late) n += 2;
-                        if (dd < 2 && v != 0) n += 2;
-                        if (toward > 0) n += pawn_ahead_points(supported, dd, a);
-                    }
-                } else {
-                    ++j;
-                    if (!at_corner) ++def;
+                // An empty square free of attacks is room for the king, added without a test:
+                // only the empty squares under attack go on to the tests below.
+                const bool room = is_empty & (a == 0);
+                j += room;
+                def += room & !at_corner;
+                if (!(is_empty & (a > 0))) continue;
+                const int toward = (r - kr) * ahead;  // > 0 ahead of the king
+                if (a >= dd) {
+                    n += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
+                    if (v != 0 && !own_king) am += 15;
+                }
+                int supported = 0;
+                if (in_camp(e, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
+                    n += 2;
+                    if (!late) n += 2;
+                    if (dd < 2 && v != 0) n += 2;
+                    if (toward > 0) n += pawn_ahead_points(supported, dd, a);
                 }
             }
     }
@@ -690,12 +754,14 @@ struct zone_danger_walk : king_zone_facts {
     void weigh_back_rank_front() {
         if (on_back_rank) {
             const int r = kr + 2 * ahead;
+            // Off the board, or attacked by the owner, a square adds nothing; the points are
+            // picked without a branch on the square.
+            const int own_pawn = make_piece(e, kind_pawn);
             for (int f : {kf, kf - 1, kf + 1}) {
-                if (!on_board(f, r) || free_count(e, f, r) != 0) continue;
-                if (at(f, r) == empty_code)
-                    kk += 5;
-                else if (holds(f, r, e, kind_pawn))
-                    kk += 3;
+                const int code = at(f, r);
+                const bool unguarded = on_board(f, r) & (free_count(e, f, r) == 0);
+                const int points = code == empty_code ? 5 : code == own_pawn ? 3 : 0;
+                kk += unguarded ? points : 0;
             }
         }
     }
@@ -782,32 +848,22 @@ struct zone_danger_walk : king_zone_facts {
         if (kf != 1 && kf != 9) {
             bool rook_low = kf == 7 || kf == 8;
             bool rook_high = kf == 2 || kf == 3;
+            // The rook files and the columns' squares are gathered without a branch each; the
+            // points are read by the two rook flags.
             for (int rook_slot : {37, 38}) {
-                const int file = enemy_rook_in_camp_file(rook_slot, e);
-                if (file != 0 && file < kf) rook_low = true;
-                if (file != 0 && file > kf) rook_high = true;
+                const int file = rook_in_camp_file(rook_slot, e);
+                rook_low |= (file != 0) & (file < kf);
+                rook_high |= (file != 0) & (file > kf);
             }
             auto column_closed = [&](int f) {
-                for (int r = kr - 1; r <= kr + 1; ++r)
-                    if (at(f, r) == empty_code) return false;
-                return true;
+                return (at(f, kr - 1) != empty_code) & (at(f, kr) != empty_code) &
+                       (at(f, kr + 1) != empty_code);
             };
-            int z = 0;
-            if (column_closed(kf - 1)) {
-                if (rook_low && rook_high)
-                    z = 7;
-                else if (rook_low)
-                    z = -3;
-                else if (rook_high)
-                    z = 12;
-                else
-                    z = 2;
-            }
-            if (column_closed(kf + 1)) {
-                z += rook_low ? 12 : 2;
-                if (rook_high) z -= 5;
-            }
-            kk += z;
+            // [rook_low][rook_high]
+            static constexpr int left_points[2][2] = {{2, 12}, {-3, 7}};
+            const int right_points = (rook_low ? 12 : 2) - (rook_high ? 5 : 0);
+            kk += (column_closed(kf - 1) ? left_points[rook_low][rook_high] : 0) +
+                  (column_closed(kf + 1) ? right_points : 0);
         }
     }
 

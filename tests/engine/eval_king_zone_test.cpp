@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "analysis_support.h"
 #include "eval/eval_king_zone.h"
+#include "position/attack_maps.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
@@ -211,6 +213,55 @@ TEST(EvalKingZoneHelpers, TwoStepEscapesNeedAnOpenFirstRingSquare) {
     // blocks that square.
     set_node({{55, "k"}, {57, "G"}, {33, "s"}, {99, "K"}});
     EXPECT_EQ(king_two_step_escapes(gote, 55), 10);
+}
+
+// The escape count gathers its squares as bits; square by square, with the same rules, it
+// must agree for every king square and both owners on the corpus boards (the edges and
+// corners clip the 5x5 square).
+TEST(EvalKingZoneHelpers, TwoStepEscapesAgreeWithASquareBySquareCount) {
+    const auto plain = [](int c, int k) {
+        const int kf = file_of(k), kr = rank_of(k);
+        const auto open = [&](int f, int r) {
+            if (f < 1 || f > 9 || r < 1 || r > 9) return false;
+            const int code = cur_board[make_square(f, r)];
+            if (code != empty_code && owner_of(code) == c) return false;
+            return attack_map.free.count(make_square(f, r), side_index(opponent_of(c))) == 0;
+        };
+        const auto ring = [&](int f, int r) {
+            return std::max(std::abs(f - kf), std::abs(r - kr));
+        };
+        int n = 0;
+        for (int f = kf - 2; f <= kf + 2; ++f)
+            for (int r = kr - 2; r <= kr + 2; ++r) {
+                if (ring(f, r) != 2 || !open(f, r)) continue;
+                bool reached = false;
+                for (int mf = f - 1; mf <= f + 1; ++mf)
+                    for (int mr = r - 1; mr <= r + 1; ++mr)
+                        reached = reached || (ring(mf, mr) == 1 && open(mf, mr));
+                n += reached ? 1 : 0;
+            }
+        return n;
+    };
+    int compared = 0, mismatches = 0, nonzero = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        if (!test::set_sfen(sfen)) continue;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        build_attack_maps();
+        for (int k = 11; k <= 99; ++k) {
+            if (!is_board_square(k)) continue;
+            for (const int c : {sente, gote}) {
+                ++compared;
+                const int n = king_two_step_escapes(c, k);
+                nonzero += n != 0 ? 1 : 0;
+                if (n != plain(c, k) && ++mismatches <= 5)
+                    ADD_FAILURE() << sfen << " king " << k << " side " << c;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(nonzero, compared / 4);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(EvalKingZoneHelpers, HandValueAndRooksInTheCamp) {
