@@ -221,21 +221,49 @@ void movlist_filter_sort() {
     movlist_sort();
 }
 
+namespace {
+
 // For each slot from the first, every later slot with a higher priority (or an equal one when
 // the ties are reversed) is exchanged with it. The search depends on the resulting order of
-// equal priorities, so this is not a stable sort and must not become one.
-void movlist_sort() {
-    movlist_t& list = cur_movlist();
-    const bool ties = sort_ties_reversed != 0;
-    for (int i = 0; i + 1 < list.count; ++i)
-        for (int j = i + 1; j < list.count; ++j) {
-            const int a = list.entry[i].priority, b = list.entry[j].priority;
-            if (b > a || (ties && b == a)) {
-                const movlist_entry t = list.entry[i];
-                list.entry[i] = list.entry[j];
-                list.entry[j] = t;
+// equal priorities, so this is not a stable sort and must not become one. The entry that slot i
+// holds during its pass is kept in a local and written back once after the pass: the same
+// exchanges, without reloading the slot on every comparison.
+//
+// With ties kept, when slots 0..ordered-1 are already in order (no priority above the one
+// before it), a pass over slot i < ordered cannot exchange anything with slots i+1..ordered-1:
+// they are not above slot i's entry, an exchange only raises it, and the pass reaches them
+// before any slot from `ordered` on. So each pass starts at slot `ordered` when that is later.
+template <bool ties_reversed>
+void exchange_sort(movlist_entry* e, int n, int ordered) {
+    for (int i = 0; i + 1 < n; ++i) {
+        movlist_entry top = e[i];
+        for (int j = i + 1 > ordered ? i + 1 : ordered; j < n; ++j) {
+            const int p = e[j].priority;
+            if (p > top.priority || (ties_reversed && p == top.priority)) {
+                const movlist_entry t = e[j];
+                e[j] = top;
+                top = t;
             }
         }
+        e[i] = top;
+    }
+}
+
+}  // namespace
+
+void movlist_sort() {
+    movlist_t& list = cur_movlist();
+    const int n = list.count;
+    if (sort_ties_reversed != 0) {
+        exchange_sort<true>(list.entry, n, 0);
+        return;
+    }
+    // With ties kept, a list whose priorities never rise is left as it is by every pass; most
+    // lists the search sorts are in that order, or are up to a few entries added at the end.
+    int ordered = 1;
+    while (ordered < n && list.entry[ordered].priority <= list.entry[ordered - 1].priority)
+        ++ordered;
+    if (ordered < n) exchange_sort<false>(list.entry, n, ordered);
 }
 
 }  // namespace quendo

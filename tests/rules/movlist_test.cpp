@@ -2,7 +2,9 @@
 // adders, the legality filter, the final filter and the exact order of the exchange sort.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "position/attack_maps.h"
 #include "position/movlist.h"
@@ -216,6 +218,53 @@ TEST_F(Movlist, SortsByTheExchangePattern) {
     list().entry[3] = movlist_entry{44, 45, 10, 'D', 0, 0};
     movlist_filter_sort();
     EXPECT_EQ(order(), "DBC");
+}
+
+// The sort keeps the slot under exchange in a local and leaves lists already in order alone;
+// it must give exactly the order of the plain exchange loop, whatever the lengths, the runs of
+// equal priorities and the tie order.
+TEST_F(Movlist, SortMatchesThePlainExchangeLoop) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    for (int ties = 0; ties < 2; ++ties) {
+        for (int round = 0; round < 400; ++round) {
+            const int n = round < 300 ? round % 25 : movlist_capacity - round % 3;
+            const int spread = 1 + next() % 12;   // few values: long runs of ties
+            const bool ordered = round % 4 == 0;  // already in order, or nearly so
+            movlist_t plain{};
+            plain.count = static_cast<std::uint8_t>(n);
+            for (int i = 0; i < n; ++i) {
+                const int p = ordered ? 200 - (i * spread) / 7 - (next() % 9 == 0 ? 1 : 0)
+                                      : next() % spread * 20;
+                plain.entry[i] = movlist_entry{static_cast<std::uint8_t>(i),
+                                               static_cast<std::uint8_t>(i + 1),
+                                               static_cast<std::uint8_t>(p < 0 ? 0 : p),
+                                               static_cast<std::uint8_t>(next()),
+                                               static_cast<std::uint8_t>(next()),
+                                               static_cast<std::uint8_t>(next())};
+            }
+            list() = plain;
+            for (int i = 0; i + 1 < n; ++i)
+                for (int j = i + 1; j < n; ++j) {
+                    const int a = plain.entry[i].priority, b = plain.entry[j].priority;
+                    if (b > a || (ties && b == a)) std::swap(plain.entry[i], plain.entry[j]);
+                }
+            sort_ties_reversed = static_cast<std::uint8_t>(ties);
+            movlist_sort();
+            sort_ties_reversed = 0;
+            ASSERT_EQ(list().count, n);
+            for (int i = 0; i < n; ++i) {
+                const movlist_entry& a = list().entry[i];
+                const movlist_entry& b = plain.entry[i];
+                ASSERT_TRUE(a.from == b.from && a.to == b.to && a.priority == b.priority &&
+                            a.tag == b.tag && a.extra == b.extra && a.extra2 == b.extra2)
+                    << "ties " << ties << " round " << round << " slot " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
