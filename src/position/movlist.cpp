@@ -1,5 +1,8 @@
 #include "position/movlist.h"
 
+#include <bit>
+#include <cstring>
+
 #include "position/attack_maps.h"
 #include "position/list_modes.h"
 #include "position/move_rules.h"
@@ -34,9 +37,18 @@ bool adder_refuses(int from, int to) {
     return !is_piece(cur_board[from]);
 }
 
+// The entry with this from and to, or none. The two bytes are compared as one 16-bit word, one
+// branch an entry instead of two (the scan often meets the same from with another to). The
+// adders call it only after adder_refuses, so from is below 256 and cannot spill into the to
+// byte; a to above 255 matches no entry, as the byte-wise test never matched it either.
 movlist_entry* find_entry(movlist_t& list, int from, int to) {
-    for (int i = 0; i < list.count; ++i)
-        if (list.entry[i].from == from && list.entry[i].to == to) return &list.entry[i];
+    static_assert(std::endian::native == std::endian::little);
+    const unsigned key = static_cast<unsigned>(from) | static_cast<unsigned>(to) << 8;
+    for (int i = 0; i < list.count; ++i) {
+        std::uint16_t pair;
+        std::memcpy(&pair, &list.entry[i].from, sizeof pair);
+        if (pair == key) return &list.entry[i];
+    }
     return nullptr;
 }
 
