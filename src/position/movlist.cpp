@@ -191,19 +191,21 @@ namespace {
 
 // Whether the filter removes the entry: a pawn-drop mate, or a move that declines an optional
 // promotion where that only gives up power. Knights, silvers and promoted pieces are kept (a
-// knight or silver may be better unpromoted); a lance only short of the last two ranks.
+// knight or silver may be better unpromoted); a lance only short of the last two ranks. Drops
+// and promoting moves have no promotion to decline, so only a board move that does not promote
+// asks the inline promotion test (what promotion_status answers for such a move).
 bool filtered_out(const movlist_entry& e, int side) {
     if (e.from >= board_bytes) return false;
     const int piece = cur_board[e.from];
     const int kind = kind_of(piece);
     if (kind == kind_knight || kind == kind_silver || (piece & promoted_bit)) return false;
-    if (kind == kind_lance && !promotes(e.to)) {
+    if (is_drop_from(e.from)) return kind == kind_pawn && is_pawn_drop_mate(e.from, e.to);
+    if (promotes(e.to)) return false;
+    if (kind == kind_lance) {
         const int rank = rank_of(target_of(e.to));
         if (side ? rank >= 3 : rank <= 7) return false;
-        return promotion_status(e.from, e.to, piece) == promo_may;
     }
-    if (is_drop_from(e.from) && kind == kind_pawn && is_pawn_drop_mate(e.from, e.to)) return true;
-    return promotion_status(e.from, e.to, piece) == promo_may;
+    return promotion_status_nodrop(e.from, e.to, piece) == promo_may;
 }
 
 }  // namespace

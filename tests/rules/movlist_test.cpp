@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "position/attack_maps.h"
+#include "position/move_rules.h"
 #include "position/movlist.h"
 #include "rules_fixture.h"
 
@@ -165,6 +166,52 @@ TEST_F(Movlist, FilterRemovesPawnDropMate) {
     movlist_filter_sort();
     ASSERT_EQ(list().count, 1);
     EXPECT_EQ(list().entry[0].to, 13);
+}
+
+// The filter asks the inline promotion test only for board moves that do not promote; its
+// verdict must be the plain rule's for every piece of either side on every rank of a file, every
+// target with and without promotion, and both sides read from the list's first entry (which
+// decides the lance's ranks).
+TEST_F(Movlist, FilterVerdictMatchesThePlainRule) {
+    auto plain_removes = [](int from, int to, int side) {
+        const int piece = cur_board[from];
+        const int kind = kind_of(piece);
+        if (kind == kind_knight || kind == kind_silver || (piece & promoted_bit)) return false;
+        if (kind == kind_lance && !promotes(to)) {
+            const int rank = rank_of(target_of(to));
+            if (side ? rank >= 3 : rank <= 7) return false;
+        }
+        return promotion_status(from, to, piece) == promo_may;
+    };
+    // Moves the filter always keeps, to stand first: sente's silver, gote's king.
+    const movlist_entry firsts[2] = {{44, 45, 50, 0, 0, 0}, {91, 92, 50, 0, 0, 0}};
+    for (int code = 0; code < 256; ++code) {
+        if (!is_piece(code)) continue;
+        for (int from = 61; from <= 69; ++from) {
+            refresh_cur_pointers();
+            cur_board[from] = static_cast<std::uint8_t>(code);
+            for (const movlist_entry& first : firsts) {
+                const int side = owner_of(cur_board[first.from]);
+                for (int target = 11; target <= 99; ++target) {
+                    if (!is_board_square(target)) continue;
+                    for (const int to : {target, target | promote_flag}) {
+                        list().count = 2;
+                        list().entry[0] = first;
+                        list().entry[1] = movlist_entry{static_cast<std::uint8_t>(from),
+                                                        static_cast<std::uint8_t>(to),
+                                                        10,
+                                                        0,
+                                                        0,
+                                                        0};
+                        movlist_filter_sort();
+                        ASSERT_EQ(list().count, plain_removes(from, to, side) ? 1 : 2)
+                            << "code " << code << " from " << from << " to " << to;
+                    }
+                }
+            }
+            cur_board[from] = empty_code;
+        }
+    }
 }
 
 TEST_F(Movlist, TaggedAddersWriteTheirBytes) {
