@@ -308,10 +308,8 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         int value = 0;
         if (p >= 2 && is_repeat_opponent_not_richer(side))
             value = score_inf;
-        else if (is_repeat_side_not_richer(side))
-            value = -score_inf;
-        else if (is_repeat_side_not_poorer(side))
-            value = score_inf;
+        else if (const int own = repeat_side_hands(side))
+            value = own == 1 ? -score_inf : score_inf;
         if (value) {
             cur_move = {};
             return exit_with(node_exit_repetition_hands, value);
