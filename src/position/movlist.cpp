@@ -30,8 +30,9 @@ bool is_pawn_bishop_or_rook(int code) {
 // What every adder refuses before anything else: a target off the board, a board move whose
 // from holds no piece, a drop from a hand slot that holds none (or from no hand slot at all).
 // The piece found is the mover's by definition, so a stale candidate (its piece gone) and a
-// made-up byte never reach a list. cur_board must be current.
-bool adder_refuses(int from, int to) {
+// made-up byte never reach a list. cur_board must be current. Inline: every adder runs it
+// first, about 80 K times a search at game.kif level 5.
+[[gnu::always_inline]] inline bool adder_refuses(int from, int to) {
     if (!is_board_square(target_of(to))) return true;
     if (!is_board_square(from) && !is_hand_slot(from)) return true;
     return !is_piece(cur_board[from]);
@@ -98,10 +99,19 @@ int add_replacing(int from, int to, int v, const replace_bytes& bytes) {
 
 }  // namespace
 
-int move_exposes_king(int from, int to, int piece) {
+namespace {
+
+// move_exposes_king, inline for the adders.
+[[gnu::always_inline]] inline bool exposes_king(int from, int to, int piece) {
     const int index = side_index(owner_of(piece));
-    if (is_king(piece)) return attack_map.full.count(to, 1 - index) != 0 ? 1 : 0;
-    return pinned_off_line(pin_list[index], from, to) ? 1 : 0;
+    if (is_king(piece)) return attack_map.full.count(to, 1 - index) != 0;
+    return pinned_off_line(pin_list[index], from, to);
+}
+
+}  // namespace
+
+int move_exposes_king(int from, int to, int piece) {
+    return exposes_king(from, to, piece) ? 1 : 0;
 }
 
 int movlist_add(int from, int to, int v) {
@@ -110,7 +120,7 @@ int movlist_add(int from, int to, int v) {
     movlist_t& list = cur_movlist();
     const bool board_move = !is_drop_from(from);
     const int piece = board_move ? cur_board[from] : empty_code;
-    if (board_move && move_exposes_king(from, to, piece)) return 0;
+    if (board_move && exposes_king(from, to, piece)) return 0;
     if (v < 0) v = 0;
     // The mate solvers search a pawn, bishop or rook that declines to promote only last.
     if (!normal_play && board_move && !promotes(to) && v > 0 && is_pawn_bishop_or_rook(piece) &&
