@@ -147,6 +147,12 @@ static_assert(side_not_richer_test.path_back == side_not_poorer_test.path_back &
               side_not_richer_test.opponent_parity == side_not_poorer_test.opponent_parity &&
               side_not_richer_test.compare_opponent == side_not_poorer_test.compare_opponent);
 
+// The walk of the test with equal hands covers the side tests' records: the same path plies and
+// a window at least as wide on the same move numbers.
+static_assert(same_hands_test.path_back == side_not_richer_test.path_back &&
+              same_hands_test.window >= side_not_richer_test.window &&
+              same_hands_test.opponent_parity == side_not_richer_test.opponent_parity);
+
 // The first path ply the test looks at whose record has the stored word, or -1.
 int first_path_match(const repeat_test& test, std::uint32_t stored) {
     for (int ply = cur_ply - test.path_back; ply >= 0; ply -= 2)
@@ -181,6 +187,22 @@ int is_repeat_side_not_richer(int side) {
 }
 int is_repeat_side_not_poorer(int side) {
     return run_repeat_test(side_not_poorer_test, side);
+}
+
+int repeat_same_hands_seen(int side, bool& key_seen) {
+    const std::uint32_t stored = zobrist_key.stored;
+    const int ply = first_path_match(same_hands_test, stored);
+    if (ply >= 0) {
+        key_seen = true;
+        const verdict v = same_hands_test.judge(pack_hand(side), ply_hash_table[ply].hand, true);
+        if (v == verdict::repeat) return 1;
+        if (v == verdict::no_repeat) return 0;
+    }
+    const ply_hash_record* record = first_window_match(same_hands_test, stored);
+    key_seen = ply >= 0 || record;
+    return record && same_hands_test.judge(pack_hand(side), record->hand, false) == verdict::repeat
+               ? 1
+               : 0;
 }
 
 int repeat_side_hands(int side) {
