@@ -1,5 +1,8 @@
 #include "position/movlist.h"
 
+#include <bit>
+#include <cstring>
+
 #include "position/attack_maps.h"
 #include "position/list_modes.h"
 #include "position/move_rules.h"
@@ -27,16 +30,26 @@ bool is_pawn_bishop_or_rook(int code) {
 // What every adder refuses before anything else: a target off the board, a board move whose
 // from holds no piece, a drop from a hand slot that holds none (or from no hand slot at all).
 // The piece found is the mover's by definition, so a stale candidate (its piece gone) and a
-// made-up byte never reach a list. cur_board must be current.
-bool adder_refuses(int from, int to) {
+// made-up byte never reach a list. cur_board must be current. Inline: every adder runs it
+// first, about 80 K times a search at game.kif level 5.
+[[gnu::always_inline]] inline bool adder_refuses(int from, int to) {
     if (!is_board_square(target_of(to))) return true;
     if (!is_board_square(from) && !is_hand_slot(from)) return true;
     return !is_piece(cur_board[from]);
 }
 
+// The entry with this from and to, or none. The two bytes are compared as one 16-bit word, one
+// branch an entry instead of two (the scan often meets the same from with another to). The
+// adders call it only after adder_refuses, so from is below 256 and cannot spill into the to
+// byte; a to above 255 matches no entry, as the byte-wise test never matched it either.
 movlist_entry* find_entry(movlist_t& list, int from, int to) {
-    for (int i = 0; i < list.count; ++i)
-        if (list.entry[i].from == from && list.entry[i].to == to) return &list.entry[i];
+    static_assert(std::endian::native == std::endian::little);
+    const unsigned key = static_cast<unsigned>(from) | static_cast<unsigned>(to) << 8;
+    for (int i = 0; i < list.count; ++i) {
+        std::uint16_t pair;
+        std::memcpy(&pair, &list.entry[i].from, sizeof pair);
+        if (pair == key) return &list.entry[i];
+    }
     return nullptr;
 }
 
@@ -86,10 +99,19 @@ int add_replacing(int from, int to, int v, const replace_bytes& bytes) {
 
 }  // namespace
 
-int move_exposes_king(int from, int to, int piece) {
+namespace {
+
+// move_exposes_king, inline for the adders.
+[[gnu::always_inline]] inline bool exposes_king(int from, int to, int piece) {
     const int index = side_index(owner_of(piece));
-    if (is_king(piece)) return attack_map.full.count(to, 1 - index) != 0 ? 1 : 0;
-    return pinned_off_line(pin_list[index], from, to) ? 1 : 0;
+    if (is_king(piece)) return attack_map.full.count(to, 1 - index) != 0;
+    return pinned_off_line(pin_list[index], from, to);
+}
+
+}  // namespace
+
+int move_exposes_king(int from, int to, int piece) {
+    return exposes_king(from, to, piece) ? 1 : 0;
 }
 
 int movlist_add(int from, int to, int v) {
@@ -98,7 +120,7 @@ int movlist_add(int from, int to, int v) {
     movlist_t& list = cur_movlist();
     const bool board_move = !is_drop_from(from);
     const int piece = board_move ? cur_board[from] : empty_code;
-    if (board_move && move_exposes_king(from, to, piece)) return 0;
+    if (board_move && exposes_king(from, to, piece)) return 0;
     if (v < 0) v = 0;
     // The mate solvers search a pawn, bishop or rook that declines to promote only last.
     if (!normal_play && board_move && !promotes(to) && v > 0 && is_pawn_bishop_or_rook(piece) &&
@@ -179,19 +201,21 @@ namespace {
 
 // Whether the filter removes the entry: a pawn-drop mate, or a move that declines an optional
 // promotion where that only gives up power. Knights, silvers and promoted pieces are kept (a
-// knight or silver may be better unpromoted); a lance only short of the last two ranks.
+// knight or silver may be better unpromoted); a lance only short of the last two ranks. Drops
+// and promoting moves have no promotion to decline, so only a board move that does not promote
+// asks the inline promotion test (what promotion_status answers for such a move).
 bool filtered_out(const movlist_entry& e, int side) {
     if (e.from >= board_bytes) return false;
     const int piece = cur_board[e.from];
     const int kind = kind_of(piece);
     if (kind == kind_knight || kind == kind_silver || (piece & promoted_bit)) return false;
-    if (kind == kind_lance && !promotes(e.to)) {
+    if (is_drop_from(e.from)) return kind == kind_pawn && is_pawn_drop_mate(e.from, e.to);
+    if (promotes(e.to)) return false;
+    if (kind == kind_lance) {
         const int rank = rank_of(target_of(e.to));
         if (side ? rank >= 3 : rank <= 7) return false;
-        return promotion_status(e.from, e.to, piece) == promo_may;
     }
-    if (is_drop_from(e.from) && kind == kind_pawn && is_pawn_drop_mate(e.from, e.to)) return true;
-    return promotion_status(e.from, e.to, piece) == promo_may;
+    return promotion_status_nodrop(e.from, e.to, piece) == promo_may;
 }
 
 }  // namespace
@@ -221,21 +245,49 @@ void movlist_filter_sort() {
     movlist_sort();
 }
 
+namespace {
+
 // For each slot from the first, every later slot with a higher priority (or an equal one when
 // the ties are reversed) is exchanged with it. The search depends on the resulting order of
-// equal priorities, so this is not a stable sort and must not become one.
-void movlist_sort() {
-    movlist_t& list = cur_movlist();
-    const bool ties = sort_ties_reversed != 0;
-    for (int i = 0; i + 1 < list.count; ++i)
-        for (int j = i + 1; j < list.count; ++j) {
-            const int a = list.entry[i].priority, b = list.entry[j].priority;
-            if (b > a || (ties && b == a)) {
-                const movlist_entry t = list.entry[i];
-                list.entry[i] = list.entry[j];
-                list.entry[j] = t;
+// equal priorities, so this is not a stable sort and must not become one. The entry that slot i
+// holds during its pass is kept in a local and written back once after the pass: the same
+// exchanges, without reloading the slot on every comparison.
+//
+// With ties kept, when slots 0..ordered-1 are already in order (no priority above the one
+// before it), a pass over slot i < ordered cannot exchange anything with slots i+1..ordered-1:
+// they are not above slot i's entry, an exchange only raises it, and the pass reaches them
+// before any slot from `ordered` on. So each pass starts at slot `ordered` when that is later.
+template <bool ties_reversed>
+void exchange_sort(movlist_entry* e, int n, int ordered) {
+    for (int i = 0; i + 1 < n; ++i) {
+        movlist_entry top = e[i];
+        for (int j = i + 1 > ordered ? i + 1 : ordered; j < n; ++j) {
+            const int p = e[j].priority;
+            if (p > top.priority || (ties_reversed && p == top.priority)) {
+                const movlist_entry t = e[j];
+                e[j] = top;
+                top = t;
             }
         }
+        e[i] = top;
+    }
+}
+
+}  // namespace
+
+void movlist_sort() {
+    movlist_t& list = cur_movlist();
+    const int n = list.count;
+    if (sort_ties_reversed != 0) {
+        exchange_sort<true>(list.entry, n, 0);
+        return;
+    }
+    // With ties kept, a list whose priorities never rise is left as it is by every pass; most
+    // lists the search sorts are in that order, or are up to a few entries added at the end.
+    int ordered = 1;
+    while (ordered < n && list.entry[ordered].priority <= list.entry[ordered - 1].priority)
+        ++ordered;
+    if (ordered < n) exchange_sort<false>(list.entry, n, ordered);
 }
 
 }  // namespace quendo

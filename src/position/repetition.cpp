@@ -135,10 +135,44 @@ verdict judge_side_not_poorer(const packed_hand& now, const packed_hand& then, b
     return on_path ? verdict::go_on : verdict::no_repeat;
 }
 
-const repeat_test same_hands_test{2, 10, false, false, judge_same};
-const repeat_test opponent_not_richer_test{5, 6, true, true, judge_opponent_not_richer};
-const repeat_test side_not_richer_test{2, 6, false, false, judge_side_not_richer};
-const repeat_test side_not_poorer_test{2, 6, false, false, judge_side_not_poorer};
+constexpr repeat_test same_hands_test{2, 10, false, false, judge_same};
+constexpr repeat_test opponent_not_richer_test{5, 6, true, true, judge_opponent_not_richer};
+constexpr repeat_test side_not_richer_test{2, 6, false, false, judge_side_not_richer};
+constexpr repeat_test side_not_poorer_test{2, 6, false, false, judge_side_not_poorer};
+
+// The two tests of the side's own hand look at the same path plies and game records with the
+// same hand, so one walk finds the record each of them would judge first.
+static_assert(side_not_richer_test.path_back == side_not_poorer_test.path_back &&
+              side_not_richer_test.window == side_not_poorer_test.window &&
+              side_not_richer_test.opponent_parity == side_not_poorer_test.opponent_parity &&
+              side_not_richer_test.compare_opponent == side_not_poorer_test.compare_opponent);
+
+// The walk of the test with equal hands covers the side tests' records: the same path plies and
+// a window at least as wide on the same move numbers.
+static_assert(same_hands_test.path_back == side_not_richer_test.path_back &&
+              same_hands_test.window >= side_not_richer_test.window &&
+              same_hands_test.opponent_parity == side_not_richer_test.opponent_parity);
+
+// The first path ply the test looks at whose record has the stored word, or -1.
+int first_path_match(const repeat_test& test, std::uint32_t stored) {
+    for (int ply = cur_ply - test.path_back; ply >= 0; ply -= 2)
+        if (ply_hash_table[ply].stored == stored) return ply;
+    return -1;
+}
+
+// The first game record of the test's window with the stored word, or none.
+const ply_hash_record* first_window_match(const repeat_test& test, std::uint32_t stored) {
+    const int k = cur_ply;
+    const int c = cur_move_no;
+    const int parity = (c + k + (test.opponent_parity ? 1 : 0)) & 1;
+    int n = c - test.window < 0 ? 0 : c - test.window;
+    if ((n & 1) != parity) ++n;
+    for (; n <= c; n += 2) {
+        const ply_hash_record* record = game_record(n);
+        if (record && record->stored == stored) return record;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -153,6 +187,44 @@ int is_repeat_side_not_richer(int side) {
 }
 int is_repeat_side_not_poorer(int side) {
     return run_repeat_test(side_not_poorer_test, side);
+}
+
+int repeat_same_hands_seen(int side, bool& key_seen) {
+    const std::uint32_t stored = zobrist_key.stored;
+    const int ply = first_path_match(same_hands_test, stored);
+    if (ply >= 0) {
+        key_seen = true;
+        const verdict v = same_hands_test.judge(pack_hand(side), ply_hash_table[ply].hand, true);
+        if (v == verdict::repeat) return 1;
+        if (v == verdict::no_repeat) return 0;
+    }
+    const ply_hash_record* record = first_window_match(same_hands_test, stored);
+    key_seen = ply >= 0 || record;
+    return record && same_hands_test.judge(pack_hand(side), record->hand, false) == verdict::repeat
+               ? 1
+               : 0;
+}
+
+int repeat_side_hands(int side) {
+    const std::uint32_t stored = zobrist_key.stored;
+    const int ply = first_path_match(side_not_richer_test, stored);
+    bool window_walked = false;
+    const ply_hash_record* record = nullptr;
+    // What run_repeat_test answers for the test, from the walks' first matches.
+    auto answer = [&](const repeat_test& test) {
+        if (ply >= 0) {
+            const verdict v = test.judge(pack_hand(side), ply_hash_table[ply].hand, true);
+            if (v == verdict::repeat) return true;
+            if (v == verdict::no_repeat) return false;
+        }
+        if (!window_walked) {
+            record = first_window_match(test, stored);
+            window_walked = true;
+        }
+        return record && test.judge(pack_hand(side), record->hand, false) == verdict::repeat;
+    };
+    if (answer(side_not_richer_test)) return 1;
+    return answer(side_not_poorer_test) ? 2 : 0;
 }
 
 void count_hand_kinds(int ply, int counts[16]) {

@@ -35,6 +35,14 @@ int is_repeat_same_hands(int side);
 int is_repeat_opponent_not_richer(int side);
 int is_repeat_side_not_richer(int side);
 int is_repeat_side_not_poorer(int side);
+// is_repeat_same_hands; key_seen tells whether its walk met a record with the present key. When
+// it met none, repeat_side_hands answers 0 for as long as the key, cur_ply, cur_move_no and the
+// records stay as they are (its walk covers the same path plies and a narrower window).
+int repeat_same_hands_seen(int side, bool& key_seen);
+// is_repeat_side_not_richer, and when it answers 0 is_repeat_side_not_poorer, from one walk over
+// the path and the game window (the two look at the same records): 1 when the first answers 1,
+// 2 when the second does, else 0.
+int repeat_side_hands(int side);
 
 // Hand counts of a ply: gote's count of kind k in counts[k], sente's in counts[8 + k] (k 1..7).
 void count_hand_kinds(int ply, int counts[16]);

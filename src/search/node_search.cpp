@@ -257,9 +257,12 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         return exit_with(node_exit_mate_table, score_inf);
     }
 
-    // 2. Repetitions with identical hands, skipped right after two passes.
+    // 2. Repetitions with identical hands, skipped right after two passes. When the walk met no
+    // record with the present key, the side's hand tests of step 5 cannot answer 1: the steps
+    // between are probes that change neither the key nor the records.
+    bool key_seen = true;
     if (!after_two_passes) {
-        if (is_repeat_same_hands(side)) {
+        if (repeat_same_hands_seen(side, key_seen)) {
             cur_move = {};
             if (p >= 3 && is_check_tag(move_into(p).tag) && is_check_tag(move_into(p - 2).tag))
                 return exit_with(node_exit_repetition, score_inf);
@@ -308,10 +311,9 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         int value = 0;
         if (p >= 2 && is_repeat_opponent_not_richer(side))
             value = score_inf;
-        else if (is_repeat_side_not_richer(side))
-            value = -score_inf;
-        else if (is_repeat_side_not_poorer(side))
-            value = score_inf;
+        else if (key_seen) {
+            if (const int own = repeat_side_hands(side)) value = own == 1 ? -score_inf : score_inf;
+        }
         if (value) {
             cur_move = {};
             return exit_with(node_exit_repetition_hands, value);

@@ -185,6 +185,55 @@ TEST_F(RepeatTest, OnlyTheOldestWindowRecordIsCompared) {
     EXPECT_EQ(is_repeat_same_hands(sente), 1);
 }
 
+// The side's two hand tests answered from one walk must agree with the two tests asked one
+// after the other, on path and window records of random keys and hands; and where the walk of
+// the equal-hands test met no record with the key, they must answer 0.
+TEST_F(RepeatTest, SideHandsFromOneWalkMatchTheTwoTests) {
+    std::uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    auto hand = [&next] {
+        return hand_spec{
+            .rook = next(3) == 0 ? 1 : 0, .silver = next(2), .lance = next(3), .pawn = next(4)};
+    };
+    int answers[3] = {};
+    int unseen[2] = {};
+    for (int round = 0; round < 3000; ++round) {
+        const int k = next(12);
+        const int c = 2 + next(20);
+        for (auto& r : ply_hash_table) r = {other, {}};
+        move_hash_table.assign(40, ply_hash_record{other, {}});
+        at(k, c, hand(), hand());
+        for (int ply = 0; ply < k; ++ply)
+            if (next(3) == 0) path(ply, hand());
+        for (int n = 0; n <= c; ++n)
+            if (next(3) == 0) game(n, hand());
+        for (const int side : {sente, gote}) {
+            const int expected = is_repeat_side_not_richer(side)   ? 1
+                                 : is_repeat_side_not_poorer(side) ? 2
+                                                                   : 0;
+            ASSERT_EQ(repeat_side_hands(side), expected) << "round " << round << " side " << side;
+            ++answers[expected];
+            // The equal-hands walk answers as its test does, and when it met no record with the
+            // key the side's tests answer 0.
+            bool key_seen = false;
+            ASSERT_EQ(repeat_same_hands_seen(side, key_seen), is_repeat_same_hands(side));
+            if (!key_seen) {
+                ASSERT_EQ(expected, 0) << "round " << round << " side " << side;
+            }
+            ++unseen[key_seen ? 0 : 1];
+        }
+    }
+    // Every answer occurs, so each way through the walk was taken.
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
+    EXPECT_GT(answers[2], 0);
+    EXPECT_GT(unseen[0], 0);
+    EXPECT_GT(unseen[1], 0);
+}
+
 TEST_F(PositionTest, ComparePlies) {
     copy_ply(0, 1);
     copy_ply(0, 2);

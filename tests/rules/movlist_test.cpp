@@ -2,9 +2,12 @@
 // adders, the legality filter, the final filter and the exact order of the exchange sort.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "position/attack_maps.h"
+#include "position/move_rules.h"
 #include "position/movlist.h"
 #include "rules_fixture.h"
 
@@ -165,6 +168,52 @@ TEST_F(Movlist, FilterRemovesPawnDropMate) {
     EXPECT_EQ(list().entry[0].to, 13);
 }
 
+// The filter asks the inline promotion test only for board moves that do not promote; its
+// verdict must be the plain rule's for every piece of either side on every rank of a file, every
+// target with and without promotion, and both sides read from the list's first entry (which
+// decides the lance's ranks).
+TEST_F(Movlist, FilterVerdictMatchesThePlainRule) {
+    auto plain_removes = [](int from, int to, int side) {
+        const int piece = cur_board[from];
+        const int kind = kind_of(piece);
+        if (kind == kind_knight || kind == kind_silver || (piece & promoted_bit)) return false;
+        if (kind == kind_lance && !promotes(to)) {
+            const int rank = rank_of(target_of(to));
+            if (side ? rank >= 3 : rank <= 7) return false;
+        }
+        return promotion_status(from, to, piece) == promo_may;
+    };
+    // Moves the filter always keeps, to stand first: sente's silver, gote's king.
+    const movlist_entry firsts[2] = {{44, 45, 50, 0, 0, 0}, {91, 92, 50, 0, 0, 0}};
+    for (int code = 0; code < 256; ++code) {
+        if (!is_piece(code)) continue;
+        for (int from = 61; from <= 69; ++from) {
+            refresh_cur_pointers();
+            cur_board[from] = static_cast<std::uint8_t>(code);
+            for (const movlist_entry& first : firsts) {
+                const int side = owner_of(cur_board[first.from]);
+                for (int target = 11; target <= 99; ++target) {
+                    if (!is_board_square(target)) continue;
+                    for (const int to : {target, target | promote_flag}) {
+                        list().count = 2;
+                        list().entry[0] = first;
+                        list().entry[1] = movlist_entry{static_cast<std::uint8_t>(from),
+                                                        static_cast<std::uint8_t>(to),
+                                                        10,
+                                                        0,
+                                                        0,
+                                                        0};
+                        movlist_filter_sort();
+                        ASSERT_EQ(list().count, plain_removes(from, to, side) ? 1 : 2)
+                            << "code " << code << " from " << from << " to " << to;
+                    }
+                }
+            }
+            cur_board[from] = empty_code;
+        }
+    }
+}
+
 TEST_F(Movlist, TaggedAddersWriteTheirBytes) {
     movlist_add_tagged(44, 33, 10, 7);
     movlist_add_tagged2(44, 35, 10, 8, 99);
@@ -216,6 +265,53 @@ TEST_F(Movlist, SortsByTheExchangePattern) {
     list().entry[3] = movlist_entry{44, 45, 10, 'D', 0, 0};
     movlist_filter_sort();
     EXPECT_EQ(order(), "DBC");
+}
+
+// The sort keeps the slot under exchange in a local and leaves lists already in order alone;
+// it must give exactly the order of the plain exchange loop, whatever the lengths, the runs of
+// equal priorities and the tie order.
+TEST_F(Movlist, SortMatchesThePlainExchangeLoop) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    for (int ties = 0; ties < 2; ++ties) {
+        for (int round = 0; round < 400; ++round) {
+            const int n = round < 300 ? round % 25 : movlist_capacity - round % 3;
+            const int spread = 1 + next() % 12;   // few values: long runs of ties
+            const bool ordered = round % 4 == 0;  // already in order, or nearly so
+            movlist_t plain{};
+            plain.count = static_cast<std::uint8_t>(n);
+            for (int i = 0; i < n; ++i) {
+                const int p = ordered ? 200 - (i * spread) / 7 - (next() % 9 == 0 ? 1 : 0)
+                                      : next() % spread * 20;
+                plain.entry[i] = movlist_entry{static_cast<std::uint8_t>(i),
+                                               static_cast<std::uint8_t>(i + 1),
+                                               static_cast<std::uint8_t>(p < 0 ? 0 : p),
+                                               static_cast<std::uint8_t>(next()),
+                                               static_cast<std::uint8_t>(next()),
+                                               static_cast<std::uint8_t>(next())};
+            }
+            list() = plain;
+            for (int i = 0; i + 1 < n; ++i)
+                for (int j = i + 1; j < n; ++j) {
+                    const int a = plain.entry[i].priority, b = plain.entry[j].priority;
+                    if (b > a || (ties && b == a)) std::swap(plain.entry[i], plain.entry[j]);
+                }
+            sort_ties_reversed = static_cast<std::uint8_t>(ties);
+            movlist_sort();
+            sort_ties_reversed = 0;
+            ASSERT_EQ(list().count, n);
+            for (int i = 0; i < n; ++i) {
+                const movlist_entry& a = list().entry[i];
+                const movlist_entry& b = plain.entry[i];
+                ASSERT_TRUE(a.from == b.from && a.to == b.to && a.priority == b.priority &&
+                            a.tag == b.tag && a.extra == b.extra && a.extra2 == b.extra2)
+                    << "ties " << ties << " round " << round << " slot " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
