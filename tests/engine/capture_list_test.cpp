@@ -148,21 +148,27 @@ std::vector<std::pair<int, int>> plain_candidates(int side) {
     return out;
 }
 
+// The moves capture_candidates lists for the side, as (from, to) pairs in its order.
+std::vector<std::pair<int, int>> scanned_candidates(int side) {
+    static capture_candidate found[max_capture_candidates];
+    const int n = capture_candidates(side, found);
+    std::vector<std::pair<int, int>> scanned;
+    for (int i = 0; i < n; ++i) scanned.emplace_back(found[i].from, found[i].to);
+    return scanned;
+}
+
 // The scan visits only the squares that can gain (read a word of squares at a time); it must
 // list the same moves in the same order as the square-by-square rules.
 TEST(CaptureList, CandidatesFollowThePlainScanOverTheCorpus) {
-    static capture_candidate found[max_capture_candidates];
     int positions = 0, listed = 0;
     for (const std::string& sfen : test::read_corpus()) {
         for (const std::string& position : {sfen, test::mirror_sfen(sfen)}) {
             SCOPED_TRACE(position);
             set_node(position);
             for (const int side : {sente, gote}) {
-                const int n = capture_candidates(side, found);
-                std::vector<std::pair<int, int>> scanned;
-                for (int i = 0; i < n; ++i) scanned.emplace_back(found[i].from, found[i].to);
+                const auto scanned = scanned_candidates(side);
                 ASSERT_EQ(scanned, plain_candidates(side)) << "side " << side;
-                listed += n;
+                listed += static_cast<int>(scanned.size());
             }
             ++positions;
         }
@@ -174,7 +180,6 @@ TEST(CaptureList, CandidatesFollowThePlainScanOverTheCorpus) {
 // A step out of the promotion zone promotes: a silver stepping back to the next rank, a bishop
 // or rook sliding anywhere. Pawns, lances and knights only go deeper.
 TEST(CaptureList, CandidatesOfPiecesLeavingTheZone) {
-    static capture_candidate found[max_capture_candidates];
     const char* positions[] = {
         "4k4/9/4S4/9/9/9/9/9/4K4 b - 1",      // a silver's steps back to rank 4
         "4k4/9/2S1B4/9/9/9/9/9/4K4 b - 1",    // a bishop's diagonals past the silver's rank
@@ -186,12 +191,8 @@ TEST(CaptureList, CandidatesOfPiecesLeavingTheZone) {
         for (const std::string& position : {std::string(sfen), test::mirror_sfen(sfen)}) {
             SCOPED_TRACE(position);
             set_node(position);
-            for (const int side : {sente, gote}) {
-                const int n = capture_candidates(side, found);
-                std::vector<std::pair<int, int>> scanned;
-                for (int i = 0; i < n; ++i) scanned.emplace_back(found[i].from, found[i].to);
-                EXPECT_EQ(scanned, plain_candidates(side)) << "side " << side;
-            }
+            for (const int side : {sente, gote})
+                EXPECT_EQ(scanned_candidates(side), plain_candidates(side)) << "side " << side;
         }
     }
 }
