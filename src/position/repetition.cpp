@@ -63,29 +63,55 @@ struct repeat_test {
     verdict (*judge)(const packed_hand& now, const packed_hand& then, bool on_path);
 };
 
-int run_repeat_test(const repeat_test& test, int side) {
+// The first path ply the test looks at whose record has the stored word, or -1.
+int first_path_match(const repeat_test& test, std::uint32_t stored) {
+    for (int ply = cur_ply - test.path_back; ply >= 0; ply -= 2)
+        if (ply_hash_table[ply].stored == stored) return ply;
+    return -1;
+}
+
+// The first game record of the test's window with the stored word, or none.
+const ply_hash_record* first_window_match(const repeat_test& test, std::uint32_t stored) {
     const int k = cur_ply;
     const int c = cur_move_no;
-    const std::uint32_t stored = zobrist_key.stored;
-    const int compared = test.compare_opponent ? opponent_of(side) : side;
-
-    for (int ply = k - test.path_back; ply >= 0; ply -= 2) {
-        if (ply_hash_table[ply].stored != stored) continue;
-        const verdict v = test.judge(pack_hand(compared), ply_hash_table[ply].hand, true);
-        if (v == verdict::repeat) return 1;
-        if (v == verdict::no_repeat) return 0;
-        break;  // the path record sends the test on to the game window
-    }
-
     const int parity = (c + k + (test.opponent_parity ? 1 : 0)) & 1;
     int n = c - test.window < 0 ? 0 : c - test.window;
     if ((n & 1) != parity) ++n;
     for (; n <= c; n += 2) {
         const ply_hash_record* record = game_record(n);
-        if (!record || record->stored != stored) continue;
-        return test.judge(pack_hand(compared), record->hand, false) == verdict::repeat ? 1 : 0;
+        if (record && record->stored == stored) return record;
     }
-    return 0;
+    return nullptr;
+}
+
+// The test's answer for the side's hand from the first path ply with the key (ply, -1 for
+// none) and, when the path record sends the test on, the first window record with the key, which
+// `window()` finds (asked at most once).
+template <typename Window>
+bool judge_first_matches(const repeat_test& test, int side, int ply, Window window) {
+    const int compared = test.compare_opponent ? opponent_of(side) : side;
+    if (ply >= 0) {
+        const verdict v = test.judge(pack_hand(compared), ply_hash_table[ply].hand, true);
+        if (v == verdict::repeat) return true;
+        if (v == verdict::no_repeat) return false;
+    }
+    const ply_hash_record* record = window();
+    return record && test.judge(pack_hand(compared), record->hand, false) == verdict::repeat;
+}
+
+// The test's answer, 1 or 0; key_seen, when given, tells whether its walks met a record with
+// the present key.
+int run_repeat_test(const repeat_test& test, int side, bool* key_seen = nullptr) {
+    const std::uint32_t stored = zobrist_key.stored;
+    const int ply = first_path_match(test, stored);
+    bool seen = ply >= 0;
+    const bool repeat = judge_first_matches(test, side, ply, [&] {
+        const ply_hash_record* record = first_window_match(test, stored);
+        seen = seen || record != nullptr;
+        return record;
+    });
+    if (key_seen) *key_seen = seen;
+    return repeat ? 1 : 0;
 }
 
 bool no_more_of_any(const packed_hand& now, const packed_hand& then, int except_kind) {
@@ -153,27 +179,6 @@ static_assert(same_hands_test.path_back == side_not_richer_test.path_back &&
               same_hands_test.window >= side_not_richer_test.window &&
               same_hands_test.opponent_parity == side_not_richer_test.opponent_parity);
 
-// The first path ply the test looks at whose record has the stored word, or -1.
-int first_path_match(const repeat_test& test, std::uint32_t stored) {
-    for (int ply = cur_ply - test.path_back; ply >= 0; ply -= 2)
-        if (ply_hash_table[ply].stored == stored) return ply;
-    return -1;
-}
-
-// The first game record of the test's window with the stored word, or none.
-const ply_hash_record* first_window_match(const repeat_test& test, std::uint32_t stored) {
-    const int k = cur_ply;
-    const int c = cur_move_no;
-    const int parity = (c + k + (test.opponent_parity ? 1 : 0)) & 1;
-    int n = c - test.window < 0 ? 0 : c - test.window;
-    if ((n & 1) != parity) ++n;
-    for (; n <= c; n += 2) {
-        const ply_hash_record* record = game_record(n);
-        if (record && record->stored == stored) return record;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int is_repeat_same_hands(int side) {
@@ -190,19 +195,7 @@ int is_repeat_side_not_poorer(int side) {
 }
 
 int repeat_same_hands_seen(int side, bool& key_seen) {
-    const std::uint32_t stored = zobrist_key.stored;
-    const int ply = first_path_match(same_hands_test, stored);
-    if (ply >= 0) {
-        key_seen = true;
-        const verdict v = same_hands_test.judge(pack_hand(side), ply_hash_table[ply].hand, true);
-        if (v == verdict::repeat) return 1;
-        if (v == verdict::no_repeat) return 0;
-    }
-    const ply_hash_record* record = first_window_match(same_hands_test, stored);
-    key_seen = ply >= 0 || record;
-    return record && same_hands_test.judge(pack_hand(side), record->hand, false) == verdict::repeat
-               ? 1
-               : 0;
+    return run_repeat_test(same_hands_test, side, &key_seen);
 }
 
 int repeat_side_hands(int side) {
@@ -212,16 +205,13 @@ int repeat_side_hands(int side) {
     const ply_hash_record* record = nullptr;
     // What run_repeat_test answers for the test, from the walks' first matches.
     auto answer = [&](const repeat_test& test) {
-        if (ply >= 0) {
-            const verdict v = test.judge(pack_hand(side), ply_hash_table[ply].hand, true);
-            if (v == verdict::repeat) return true;
-            if (v == verdict::no_repeat) return false;
-        }
-        if (!window_walked) {
-            record = first_window_match(test, stored);
-            window_walked = true;
-        }
-        return record && test.judge(pack_hand(side), record->hand, false) == verdict::repeat;
+        return judge_first_matches(test, side, ply, [&] {
+            if (!window_walked) {
+                record = first_window_match(test, stored);
+                window_walked = true;
+            }
+            return record;
+        });
     };
     if (answer(side_not_richer_test)) return 1;
     return answer(side_not_poorer_test) ? 2 : 0;
