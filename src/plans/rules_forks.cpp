@@ -246,6 +246,107 @@ bool is_small_or_king(int kind) {
     return false;
 }
 
+// Whether the drop of the side's bishop or rook (kind m, in hand slot `slot`) on the empty
+// board square sq may rate at least `minimum`. fork_value answers at most the value of its
+// second best target, a different one than the best, so two targets must each be worth
+// `minimum`. The targets are those fork_value lists (each line to its first piece, an enemy
+// piece listed), and each is bounded from above by fork_value's own value terms with every
+// skip of the rating taken as not taken. Only a target its enemy defends once more than the
+// side attacks it needs the threat test: fork_value keeps its full value when the defender is
+// busy, and at most the trade of the defender for the piece otherwise; that test is asked,
+// with the piece on sq as fork_value puts it there, only when the other targets leave it to
+// decide. Out of line: it is asked only for drops that pass the slider bound.
+[[gnu::noinline]] bool drop_may_rate(int m, int slot, int sq, int minimum) {
+    const int si = plan_context.side_index, ei = plan_context.enemy_index;
+    const attack_table& map = attack_map.free;
+    const int stage = game_stage;
+    const int ek = enemy_king();
+    const int v_piece = value_of(m);
+    const std::uint8_t* zone = promotion_zone_squares.of[si];
+    // What capturing with promotion adds on a target: from stage 2 down, on every target once
+    // the piece stands in the zone, and on the zone's targets otherwise.
+    int promo_x = 0;
+    if (stage <= 2) {
+        promo_x = promo_gain[m];
+        if (m == kind_rook && !zone[sq]) promo_x += 2;
+        if (distance(sq, ek) <= 2) promo_x += 5;
+    }
+    const bool zone_promotes = stage <= 2, all_promote = stage <= 2 && zone[sq] != 0;
+    int reached = 0;
+    // The targets the threat test decides, with their defenders.
+    int open_count = 0;
+    std::uint8_t open_target[20], open_defender[20];
+    // t is a board square, empty or holding an enemy piece.
+    auto weigh = [&](int t) {
+        const int k = kind_at(t);
+        const int x = all_promote || (zone_promotes && zone[t]) ? promo_x : 0;
+        if (k == 0 && x == 0) return;
+        const attack_cell& own_cell = map.cell[t][si];
+        const attack_cell& enemy_cell = map.cell[t][ei];
+        const int oc = own_cell.count, ec = enemy_cell.count;
+        const int near_king = distance(t, ek) <= 2 ? 5 : 0;
+        // An own pawn, lance or knight that may promote on t in an even exchange.
+        if (k <= kind_pawn && oc == ec && oc > 0) {
+            const int ka = kind_at(own_cell.from[0]);
+            if ((ka == kind_pawn || ka == kind_lance || ka == kind_knight) &&
+                promo_gain[ka] + value_of(k) + near_king >= minimum) {
+                ++reached;
+                return;
+            }
+        }
+        if (k <= kind_pawn && stage >= 2 && x == 0) return;
+        const int vk = value_of(k);
+        const bool outnumbered = ec > oc;
+        if (vk < v_piece && outnumbered && ec != oc + 1) return;
+        if (k == m && ec > 0) return;
+        int value = x + vk;
+        if (k >= kind_lance && k <= kind_gold) value += near_king;
+        if (is_major_kind(k)) value += 5;
+        if (outnumbered) {
+            if (vk < v_piece) {
+                // Busy, the full value; else at most the trade of the defender for the piece.
+                const int d = enemy_cell.from[0];
+                if (value + value_of(kind_at(d)) - v_piece >= minimum) {
+                    ++reached;
+                } else if (value >= minimum) {
+                    open_target[open_count] = static_cast<std::uint8_t>(t);
+                    open_defender[open_count] = static_cast<std::uint8_t>(d);
+                    ++open_count;
+                }
+                return;
+            }
+            value -= v_piece;
+        } else if (ec > 0) {
+            const int e = value_of(kind_at(enemy_cell.from[0]));
+            if (e < v_piece) value += e - v_piece;
+        }
+        reached += value >= minimum;
+    };
+    const std::uint8_t* board = cur_board;
+    const std::uint8_t* enemy = enemy_codes.of[si];
+    // An empty target is weighed only where taking on it would promote.
+    const std::uint8_t* promotes_if_empty = all_promote     ? rated_empty.every
+                                            : zone_promotes ? rated_empty.zone[si]
+                                                            : rated_empty.none;
+    const square_walk& w = walk_starts.walk[si][m][sq];
+    for (int line = 0; line < w.count; ++line) {
+        const int step = w.slide[line];
+        int t = w.first[line];
+        while (board[t] == empty_code) {
+            if (promotes_if_empty[t]) weigh(t);
+            if (step == 0) break;
+            t += step;
+        }
+        if (enemy[board[t]] & enemy_piece) weigh(t);
+        if (reached >= 2) return true;
+    }
+    if (reached + open_count < 2) return false;
+    piece_on_square placed(sq, cur_board[slot]);
+    for (int i = 0; i < open_count && reached < 2; ++i)
+        reached += threat_value(open_defender[i], open_target[i]) >= v_piece;
+    return reached >= 2;
+}
+
 }  // namespace
 
 int fork_value(int from, int to) {
@@ -420,6 +521,11 @@ bool fork_may_rate_two(int from, int to) {
     refresh_cur_pointers();
     fork_bound bound;
     return bound.may_rate_two(from, to);
+}
+
+bool fork_drop_may_reach(int slot, int to, int minimum) {
+    refresh_cur_pointers();
+    return drop_may_rate(kind_of(cur_board[slot]), slot, to, minimum);
 }
 
 void plan_fork_move(int quick) {
@@ -638,7 +744,9 @@ void plan_fork_drop(int quick) {
                 }
                 if (!accept) continue;
             }
+            // A bishop or rook drop with two rated targets: the bound of their values.
             if (!bounded && !bound.may_rate_two(slot, s)) continue;
+            if (m >= kind_bishop && !drop_may_rate(m, slot, s, minimum)) continue;
             int v = fork_value(slot, s);
             if (v < minimum) continue;
             // Forks worth no more than the piece's own promotion gain: halved, and from stage

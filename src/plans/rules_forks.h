@@ -21,6 +21,13 @@ int fork_value(int from, int to);
 // Reads cur_board, game_stage and plan_context like fork_value.
 bool fork_may_rate_two(int from, int to);
 
+// A bound the fork drop asks of a bishop or rook drop that fork_may_rate_two lets through:
+// false only when fork_value(slot, to) is certainly below `minimum` (at least 1), because
+// fewer than two of its targets can be worth that much. `slot` is the side's hand slot of a
+// bishop or rook, `to` an empty board square. Its threat tests may write threat_square; the
+// board is put back.
+bool fork_drop_may_reach(int slot, int to, int minimum);
+
 // The two rules of the detector: every square the side attacks (board moves) or may drop on
 // (knight to rook in hand), each fork worth its minimum added with the two target squares as
 // its extra bytes. quick raises the minimum.

@@ -97,6 +97,44 @@ TEST(ForkBoundsCorpus, NeverTurnDownAFork) {
     }
 }
 
+// The fork drop's bound of a bishop or rook drop's value, for every such drop the slider bound
+// lets through, of both sides at stages 1 to 3 over the corpus positions with one in hand, and
+// for the minimums the rule asks: a drop it turns down rates below the minimum, and it turns
+// down many.
+TEST(ForkBoundsCorpus, DropValueBoundNeverTurnsDownAFork) {
+    int asked = 0, turned_down = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        for (int stage : {1, 2, 3}) {
+            ASSERT_TRUE(test::set_target_node(sfen, {stage}));
+            for (int side : {sente, gote}) {
+                best_gain = 0;
+                fork_bound_cases[0].setup(side);
+                for (int slot = first_hand_slot; slot < hand_slot_limit; ++slot) {
+                    const int code = cur_board[slot];
+                    if (!is_piece(code) || owner_of(code) != side ||
+                        (kind_of(code) != kind_bishop && kind_of(code) != kind_rook))
+                        continue;
+                    for (int to = 11; to <= 99; ++to) {
+                        if (!is_board_square(to) || cur_board[to] != empty_code ||
+                            !fork_may_rate_two(slot, to))
+                            continue;
+                        const int value = fork_value(slot, to);
+                        for (int minimum : {2, 3, 4, 8}) {
+                            ++asked;
+                            if (fork_drop_may_reach(slot, to, minimum)) continue;
+                            ++turned_down;
+                            EXPECT_LT(value, minimum)
+                                << sfen << " stage " << stage << " slot " << slot << " to " << to;
+                        }
+                    }
+                }
+            }
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(turned_down, asked / 4) << asked;
+}
+
 // The enemy squares the bounds read, found eight board bytes at a time, against the board
 // square by square, for both side indexes over the corpus and its mirror images.
 TEST(ForkBoundsCorpus, EnemySquaresMatchTheBoard) {
