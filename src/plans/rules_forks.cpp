@@ -610,13 +610,16 @@ void plan_fork_move(int quick) {
                     if (q != p && value_of(ek_kind) + value_of(k) >= value_of(kind_at(q)) + pv)
                         busy = may_go = true;
                 }
-                if (!may_go && (turned_down() || !enemy_taker_busy(pv, true))) continue;
             }
+            // A piece the enemy may take back on s goes only where that costs the enemy as
+            // much: the king never, nor anything but a pawn to an empty square a pawn guards.
             if (!may_go && ec > 0) {
                 if (pk == kind_king) continue;
                 if (k == 0 && ek_kind == kind_pawn && pk != kind_pawn) continue;
                 if (pv > value_of(ek_kind)) continue;
             }
+            // Asked after those tests of two values, which pass most tries by.
+            if (oc == ec && !may_go && (turned_down() || !enemy_taker_busy(pv, true))) continue;
             // The tries: with promotion where it may or must happen, then for a knight or
             // silver that may promote also without. A try that ends the piece's turn stops
             // the retry.
