@@ -277,7 +277,7 @@ bool is_small_or_king(int kind) {
     int open_count = 0;
     std::uint8_t open_target[20], open_defender[20];
     // t is a board square, empty or holding an enemy piece.
-    auto weigh = [&](int t) {
+    auto weigh = [&](int t) __attribute__((always_inline)) {
         const int k = kind_at(t);
         const int x = all_promote || (zone_promotes && zone[t]) ? promo_x : 0;
         if (k == 0 && x == 0) return;
