@@ -255,7 +255,7 @@ bool is_small_or_king(int kind) {
 // side attacks it needs the threat test: fork_value keeps its full value when the defender is
 // busy, and at most the trade of the defender for the piece otherwise; that test is asked,
 // with the piece on sq as fork_value puts it there, only when the other targets leave it to
-// decide. Out of line: it is asked only for drops that pass the slider bound.
+// decide. Out of line, so that the drop loop stays small.
 [[gnu::noinline]] bool drop_may_rate(int m, int slot, int sq, int minimum) {
     const int si = plan_context.side_index, ei = plan_context.enemy_index;
     const attack_table& map = attack_map.free;
@@ -747,9 +747,11 @@ void plan_fork_drop(int quick) {
                 }
                 if (!accept) continue;
             }
-            // A bishop or rook drop with two rated targets: the bound of their values.
-            if (!bounded && !bound.may_rate_two(slot, s)) continue;
-            if (m >= kind_bishop && !drop_may_rate(m, slot, s, minimum)) continue;
+            // A bishop or rook drop asks the bound of its targets' values alone: it walks the
+            // lines the slider bound would walk and needs two of the targets that bound counts.
+            if (m >= kind_bishop ? !drop_may_rate(m, slot, s, minimum)
+                                 : !bounded && !bound.may_rate_two(slot, s))
+                continue;
             int v = fork_value(slot, s);
             if (v < minimum) continue;
             // Forks worth no more than the piece's own promotion gain: halved, and from stage

@@ -21,8 +21,8 @@ int fork_value(int from, int to);
 // Reads cur_board, game_stage and plan_context like fork_value.
 bool fork_may_rate_two(int from, int to);
 
-// A bound the fork drop asks of a bishop or rook drop that fork_may_rate_two lets through:
-// false only when fork_value(slot, to) is certainly below `minimum` (at least 1), because
+// A bound the fork drop asks of a bishop or rook drop in place of fork_may_rate_two: false
+// only when fork_value(slot, to) is certainly below `minimum` (at least 1), because
 // fewer than two of its targets can be worth that much. `slot` is the side's hand slot of a
 // bishop or rook, `to` an empty board square. Its threat tests may write threat_square; the
 // board is put back.

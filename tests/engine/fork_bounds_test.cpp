@@ -97,10 +97,10 @@ TEST(ForkBoundsCorpus, NeverTurnDownAFork) {
     }
 }
 
-// The fork drop's bound of a bishop or rook drop's value, for every such drop the slider bound
-// lets through, of both sides at stages 1 to 3 over the corpus positions with one in hand, and
-// for the minimums the rule asks: a drop it turns down rates below the minimum, and it turns
-// down many.
+// The fork drop's bound of a bishop or rook drop's value, for every such drop of both sides at
+// stages 1 to 3 over the corpus positions with one in hand, and for the minimums the rule
+// asks: a drop it turns down rates below the minimum, it turns down many, and it turns down
+// every drop the slider bound does.
 TEST(ForkBoundsCorpus, DropValueBoundNeverTurnsDownAFork) {
     int asked = 0, turned_down = 0;
     for (const std::string& sfen : test::read_corpus()) {
@@ -115,13 +115,16 @@ TEST(ForkBoundsCorpus, DropValueBoundNeverTurnsDownAFork) {
                         (kind_of(code) != kind_bishop && kind_of(code) != kind_rook))
                         continue;
                     for (int to = 11; to <= 99; ++to) {
-                        if (!is_board_square(to) || cur_board[to] != empty_code ||
-                            !fork_may_rate_two(slot, to))
-                            continue;
+                        if (!is_board_square(to) || cur_board[to] != empty_code) continue;
+                        const bool rate_two = fork_may_rate_two(slot, to);
                         const int value = fork_value(slot, to);
                         for (int minimum : {2, 3, 4, 8}) {
                             ++asked;
-                            if (fork_drop_may_reach(slot, to, minimum)) continue;
+                            if (fork_drop_may_reach(slot, to, minimum)) {
+                                EXPECT_TRUE(rate_two) << sfen << " stage " << stage << " slot "
+                                                      << slot << " to " << to;
+                                continue;
+                            }
                             ++turned_down;
                             EXPECT_LT(value, minimum)
                                 << sfen << " stage " << stage << " slot " << slot << " to " << to;
