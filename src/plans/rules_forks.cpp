@@ -328,16 +328,28 @@ bool is_small_or_king(int kind) {
     const std::uint8_t* promotes_if_empty = all_promote     ? rated_empty.every
                                             : zone_promotes ? rated_empty.zone[si]
                                                             : rated_empty.none;
+    // The targets to weigh, gathered first: the walk's only branch is its loop's exit, which
+    // keeps the weighing's branches out of it.
+    std::uint8_t weighed[24];
+    int n = 0;
     const square_walk& w = walk_starts.walk[si][m][sq];
     for (int line = 0; line < w.count; ++line) {
         const int step = w.slide[line];
         int t = w.first[line];
-        while (board[t] == empty_code) {
-            if (promotes_if_empty[t]) weigh(t);
+        int code = board[t];
+        while (code == empty_code) {
+            weighed[n] = static_cast<std::uint8_t>(t);
+            n += promotes_if_empty[t];
             if (step == 0) break;
             t += step;
+            code = board[t];
         }
-        if (enemy[board[t]] & enemy_piece) weigh(t);
+        weighed[n] = static_cast<std::uint8_t>(t);
+        n += enemy[code] & enemy_piece;
+    }
+    if (n < 2) return false;
+    for (int i = 0; i < n; ++i) {
+        weigh(weighed[i]);
         if (reached >= 2) return true;
     }
     if (reached + open_count < 2) return false;
