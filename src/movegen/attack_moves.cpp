@@ -498,7 +498,12 @@ bool Generator::board_moves() {
     // nothing the walks do changes the board or the piece list. The bytes become one bit a
     // slot eight at a time, which costs less than a test, shift and merge for each slot.
     std::uint8_t asked[48] = {};
+    // The first loop runs as two passes of seventeen slots: its count, compare and jump were
+    // three of a slot's eight instructions. Written out in full it missed the instruction
+    // cache more often than it saved.
+#pragma GCC unroll 17
     for (int slot = 1; slot <= 34; ++slot) asked[slot] = asked_bits(list[slot], classes);
+#pragma GCC unroll 4
     for (int slot = 35; slot <= 38; ++slot) asked[slot] = asked_bits(list[slot], majors);
     for (int slot = 39; slot <= 40; ++slot) asked[slot] = asked_bits(list[slot], classes);
     std::uint64_t slots = 0;
