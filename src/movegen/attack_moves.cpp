@@ -391,11 +391,13 @@ class Generator {
     // One move of the piece on `from` to d: appends it (promoted first) when the piece
     // there attacks the target; false once the list is full. The walks that call it have
     // already left out every d from which neither the piece nor its promoted kind could
-    // attack the target on an open board; aim is d's entry of the piece's aim table.
+    // attack the target on an open board, and every d further than a step from the target
+    // whose line to it is blocked; aim is d's entry of the piece's aim table, whose bits for
+    // the piece and its promoted kind are then the exact answers.
     bool move_to(int from, int code, int kind, int d, int mover_value, int aim);
     int drop_score(int kind, int v) const;
     bool line_test(int kind, int a1) const;
-    bool attacks_target(int code, int square) const;
+    bool line_open(int square) const;
     // The moves of the side's piece on `from` near the target; false once the list is full.
     bool piece_moves(int from);
     bool open_line(int slider, int step);
@@ -409,20 +411,16 @@ class Generator {
     const std::int8_t* toward_;
 };
 
-// Whether the piece code standing on the board square attacks the target, as code_attacks_on
-// answers it for the target of the call (never the square itself).
-bool Generator::attacks_target(int code, int square) const {
-    const int back = toward_[square];
-    if (back == no_step) return false;
-    const std::uint8_t* how = reaches.how[code] + reach_span;
-    const int d = c_.target - square;
-    if (d >= -reach_span && d <= reach_span && (how[d] & has_step))
-        return !is_knight_step(d) || step_from(square, d) == c_.target;
-    const int line = -back;
-    if (line < -reach_span || line > reach_span || !(how[line] & slides_step)) return false;
-    int s = square + line;
-    while (s != c_.target && board_[s] == empty_code) s += line;
-    return s == c_.target;
+// Whether every square between the target and a board square on one of its lines, two or more
+// steps away, is empty. From there a piece can reach the target only by sliding along that line
+// (no step of any kind spans two squares of a line), so for a piece whose aim entry says it
+// slides that way this is the exact attack test. The walk starts at the target, whose
+// neighbours are the squares most often taken: a blocked line mostly ends at the first read.
+bool Generator::line_open(int square) const {
+    const int step = toward_[square];
+    int s = c_.target + step;
+    while (s != square && board_[s] == empty_code) s += step;
+    return s == square;
 }
 
 // What a move onto d is likely to cost: around 50 for an even exchange, less when the mover
@@ -500,7 +498,12 @@ bool Generator::board_moves() {
     // nothing the walks do changes the board or the piece list. The bytes become one bit a
     // slot eight at a time, which costs less than a test, shift and merge for each slot.
     std::uint8_t asked[48] = {};
+    // The first loop runs as two passes of seventeen slots: its count, compare and jump were
+    // three of a slot's eight instructions. Written out in full it missed the instruction
+    // cache more often than it saved.
+#pragma GCC unroll 17
     for (int slot = 1; slot <= 34; ++slot) asked[slot] = asked_bits(list[slot], classes);
+#pragma GCC unroll 4
     for (int slot = 35; slot <= 38; ++slot) asked[slot] = asked_bits(list[slot], majors);
     for (int slot = 39; slot <= 40; ++slot) asked[slot] = asked_bits(list[slot], classes);
     std::uint64_t slots = 0;
@@ -530,8 +533,7 @@ bool Generator::piece_moves(int from) {
     // A piece that already attacks the target adds nothing. Most pieces asked stand where
     // they could not, which one table read tells.
     const int aim_here = aims[cells[from]];
-    if ((aim_here & aim_own) != 0 && ((aim_here & aim_exact) != 0 || attacks_target(code, from)))
-        return true;
+    if ((aim_here & aim_own) != 0 && ((aim_here & aim_exact) != 0 || line_open(from))) return true;
     const int mover_value = V(unpromoted_kind(code));
     const std::uint8_t* meets = walk_meets.of[c_.si];
     const square_walk& walk = walk_starts.walk[c_.si][kind][from];
@@ -578,10 +580,14 @@ bool Generator::piece_moves(int from) {
             if (met != meets_empty) break;
         }
     }
+    // A square further than a step from the target is weighed only when its line to the
+    // target is open; the one walk answers for the piece and its promoted kind alike.
     for (; on_lines != 0; on_lines &= on_lines - 1) {
         const int bit = std::countr_zero(on_lines);
         const int d = from + steps[bit >> 3] * ((bit & 7) + 1);
-        if (!move_to(from, code, kind, d, mover_value, aims[cells[d]])) return false;
+        const int aim = aims[cells[d]];
+        if ((aim & aim_exact) == 0 && !line_open(d)) continue;
+        if (!move_to(from, code, kind, d, mover_value, aim)) return false;
     }
     return true;
 }
@@ -593,12 +599,8 @@ bool Generator::move_to(int from, int code, int kind, int d, int mover_value, in
     for (int promoted = 1; promoted >= 0; --promoted) {
         if (promoted && status == promo_never) continue;
         if (!promoted && status == promo_must) continue;
-        // The aim says whether the piece placed could reach the target from d on an open
-        // board; only then is the way to it walked.
+        // The aim says whether the piece placed attacks the target from d.
         if ((aim & (promoted ? aim_promoted : aim_own)) == 0) continue;
-        const int placed = promoted ? promote_code(code) : code;
-        // The walk from d never reads d itself, so the piece need not be put there.
-        if ((aim & aim_exact) == 0 && !attacks_target(placed, d)) continue;
         if (score == -1000) score = move_score(from, d, mover_value);
         const bool ok =
             promoted ? append(from, d | promote_flag, score < 50 ? score + 1 : score + G(code))
