@@ -22,6 +22,19 @@ int abs_step(int step) {
 
 enum class Maps { both, full, free };
 
+// A piece-list byte as the board index to read for it: the square itself when it is one of the
+// 81, else index 0 (a piece in hand or not placed), a wall on every board. A walk over the
+// list then needs one test, whether the index holds a piece, instead of two.
+struct list_square_table {
+    std::uint8_t square[256] = {};
+};
+constexpr list_square_table list_squares = [] {
+    list_square_table t;
+    for (int index = 0; index < 256; ++index)
+        t.square[index] = static_cast<std::uint8_t>(is_board_square(index) ? index : 0);
+    return t;
+}();
+
 // How each kind moves along a line step given from gote's side (-11..11, index step + 11):
 // not at all, one step, or sliding, by the first of its steps that matches. The slide walk
 // asks this of every own piece it meets, so it is a table rather than a search of the steps.
@@ -205,8 +218,7 @@ void walk_maps(const std::uint8_t* board, const std::uint8_t* list) {
         return pin == 0 || abs_step(step_between(a, t)) == pin;
     };
     for (int slot = 1; slot <= 40; ++slot) {
-        const int p = list[slot];
-        if (!is_board_square(p)) continue;
+        const int p = list_squares.square[list[slot]];
         const int code = board[p];
         if (!is_piece(code)) continue;
         const int index = side_index(owner_of(code));
@@ -432,16 +444,6 @@ const line_bit_table line_bits = [] {
 // own slots.
 inline constexpr int pinner_slots[8] = {19, 20, 21, 22, 35, 36, 37, 38};
 
-// All ones for a board square, 0 for any other piece-list byte.
-struct square_mask_table {
-    std::uint8_t mask[256] = {};
-};
-constexpr square_mask_table square_masks = [] {
-    square_mask_table t;
-    for (int index = 0; index < 256; ++index) t.mask[index] = is_board_square(index) ? 0xFF : 0;
-    return t;
-}();
-
 }  // namespace
 
 void scan_pins_on(const std::uint8_t* board, int side, int king, pin_list_t& out) {
@@ -462,8 +464,7 @@ void scan_pins_listed(const std::uint8_t* board, const std::uint8_t* list, int s
     const std::uint8_t* line_to = line_bits.bits + 99 - king;
     unsigned lines = 0;
     for (const int slot : pinner_slots) {
-        const int a = list[slot];
-        const int square = a & square_masks.mask[a];
+        const int square = list_squares.square[list[slot]];
         lines |= role[board[square]] & line_to[square];
     }
     scan_pin_lines(board, role, king, lines, out);

@@ -132,15 +132,17 @@ constexpr side_kind_table side_kinds = [] {
     return table;
 }();
 
-// All ones for a board square, 0 for any other piece-list byte (0 for a piece not yet placed,
-// 111 or more for a piece in hand).
-struct square_mask_table {
-    std::uint16_t mask[256] = {};
+// A piece-list byte as the board index to read for it: the square itself when it is one of the
+// 81, else index 0 (0 for a piece not yet placed, 111 or more for a piece in hand). Index 0 is
+// a wall on every board, never a piece of either side, so a slot off the board fails the kind
+// test by itself.
+struct list_square_table {
+    std::uint8_t square[256] = {};
 };
-constexpr square_mask_table board_square_masks = [] {
-    square_mask_table table;
+constexpr list_square_table list_squares = [] {
+    list_square_table table;
     for (int index = 0; index < 256; ++index)
-        table.mask[index] = is_board_square(index) ? 0xFFFF : 0;
+        table.square[index] = static_cast<std::uint8_t>(is_board_square(index) ? index : 0);
     return table;
 }();
 
@@ -220,16 +222,15 @@ int code_targets(const std::uint8_t* board, int code, const square_walk& w,
 }
 
 // The piece in `slot` of the list when it is one of the side's and reaches t, else 0. The tests
-// are folded into one mask (a slot off the board reads index 0 and is masked out) so that the
-// slot walks have a single, mostly untaken branch instead of three that go either way.
+// are folded into one mask (a slot off the board reads index 0, a wall, which no kind set
+// holds) so that the slot walks have a single, mostly untaken branch instead of three that go
+// either way.
 inline int slot_reaching(const std::uint8_t* board, const std::uint8_t* list, int slot, int t,
                          const std::uint16_t* may_reach, const std::uint16_t* own_kind) {
-    const int a = list[slot];
-    const unsigned on_board = board_square_masks.mask[a];
-    const int square = a & static_cast<int>(on_board);
+    const int square = list_squares.square[list[slot]];
     const int code = board[square];
-    if ((may_reach[-square] & own_kind[code] & on_board) == 0) return 0;
-    return code_reaches(board, code, a, t) ? a : 0;
+    if ((may_reach[-square] & own_kind[code]) == 0) return 0;
+    return code_reaches(board, code, square, t) ? square : 0;
 }
 
 // The side's king (side given as sente or gote), when it stands next to t and reaches it.
@@ -402,12 +403,10 @@ std::uint64_t sliding_attacker_slots_on(const std::uint8_t* board, const std::ui
     const std::uint16_t* may_reach = reach_masks.kinds[index] + reach_mask_span + t;
     std::uint64_t set = 0;
     for (int slot = first; slot <= last; ++slot) {
-        const int a = list[slot];
-        const unsigned on_board = board_square_masks.mask[a];
-        const int square = a & static_cast<int>(on_board);
+        const int square = list_squares.square[list[slot]];
         const int code = board[square];
-        if ((may_reach[-square] & own_kind[code] & on_board) == 0) continue;
-        if (code_reaches(board, code, a, t)) set |= std::uint64_t{1} << slot;
+        if ((may_reach[-square] & own_kind[code]) == 0) continue;
+        if (code_reaches(board, code, square, t)) set |= std::uint64_t{1} << slot;
     }
     return set;
 }
