@@ -229,8 +229,13 @@ class exchange {
                 if (skewer_to_king(from_, to_)) return v_;
             }
         }
-        if (D == 2 && A == 1 && doubled_defence() && threat_value(d_, to_) > v_) return general();
-        return weigh_defenders();
+        // The first defender's threat value is asked here, by the loop over the defenders and
+        // again with the capturing piece ignored; nothing in between changes the board or the
+        // maps, so one walk of it serves them all.
+        kept_threat_walk first_defender(d_);
+        if (D == 2 && A == 1 && doubled_defence() && first_defender.value(to_) > v_)
+            return general();
+        return weigh_defenders(first_defender);
     }
 
   private:
@@ -272,13 +277,14 @@ class exchange {
         return e == d_ || (e && slider_line_through(e, d_, to_));
     }
 
-    int weigh_defenders() {
+    // `first_defender` is the kept walk of d_, the defenders' first (the loop's first too).
+    int weigh_defenders(kept_threat_walk& first_defender) {
         const int A = a_, D = d_count_;
         const bool king_guard_only = ctx.own_king && free_map().count(ctx.own_king, ctx.ai) == 1 &&
                                      free_map().first(ctx.own_king, ctx.ai) == from_;
         for (int i = 0; i < D; ++i) {
             const int e = free_map().attacker(to_, ctx.di, i);
-            const int r = threat_value(e, to_);
+            const int r = i == 0 ? first_defender.value(to_) : threat_value(e, to_);
             const bool lone = A == 1 && (is_piece(content_) ? v_ + r < x_ : r < x_);
             if (!lone && !(r < v_) && !king_guard_only) continue;
             if (A > 1) {
@@ -290,7 +296,8 @@ class exchange {
                 }
             }
             if (A != D) return v_ - x_;
-            int v = std::min(v_, threat_value_ex(d_, to_, from_) - defender_promotion() - x_ + v_);
+            int v =
+                std::min(v_, first_defender.value_ex(to_, from_) - defender_promotion() - x_ + v_);
             if (kind_of(cur_board[from_]) == kind_rook && kind_of(content_) == kind_horse)
                 v = std::max(v, in_promotion_zone(ctx.defender, from_) ? 3 : 1);
             return v;
