@@ -439,6 +439,19 @@ constexpr auto zone_leaver_of = [] {
     return table;
 }();
 
+// By attacker index and piece-list index (a square, a hand slot or 0): 0xFF for the squares
+// of the attacker's promotion zone, 0 for every other index.
+constexpr auto zone_index_mask_of = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
+    for (int ai = 0; ai < 2; ++ai)
+        for (int index = 0; index < 256; ++index)
+            table[ai][index] =
+                is_board_square(index) && in_promotion_zone(side_of_index(ai), index) ? 0xFF : 0;
+    return table;
+}();
+// The piece-list slots of the silvers, bishops and rooks (the pieces zone_leaver_of names).
+constexpr std::array<std::uint8_t, 8> leaver_slots = {27, 28, 29, 30, 35, 36, 37, 38};
+
 // The entries of capture_candidates for the side of the build context.
 int gaining_entries(capture_candidate* out) {
     const std::uint8_t* board = cur_board;
@@ -447,14 +460,19 @@ int gaining_entries(capture_candidate* out) {
     const int ai = ctx.ai, di = ctx.di;
     // A step onto an empty square outside the promotion zone can promote only from inside it,
     // by a piece that leaves the zone: with none of the attacker's there, such squares gain
-    // nothing, and with only silvers, none beyond the rank next to the zone. The zone's three
-    // ranks are read without a branch per square.
+    // nothing, and with only silvers, none beyond the rank next to the zone. Silvers, bishops
+    // and rooks stand only in their kinds' slots of the piece list, so those eight slots are
+    // read, without a branch, instead of the zone's 27 squares; a slot whose piece is in hand
+    // or in the box names an index outside the zone. The list agrees with the board, so the
+    // answer is still the board's (the kept builds compare the board, not these slots).
     const std::uint8_t* leaver = zone_leaver_of[ai].data();
-    const int first_rank = ctx.attacker ? 1 : 7;
+    const std::uint8_t* zone = zone_index_mask_of[ai].data();
+    const std::uint8_t* list = cur_piece_list;
     unsigned leavers_in_zone = 0;
-    for (int file = 1; file <= 9; ++file) {
-        const int s = make_square(file, first_rank);
-        leavers_in_zone |= leaver[board[s]] | leaver[board[s + 1]] | leaver[board[s + 2]];
+#pragma GCC unroll 8
+    for (const int slot : leaver_slots) {
+        const int s = list[slot];
+        leavers_in_zone |= leaver[board[s]] & zone[s];
     }
     const square_set& empty_gains =
         (leavers_in_zone & leaves_anywhere) ? board_set
