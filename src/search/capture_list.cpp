@@ -779,7 +779,11 @@ int scan_capture_list(int side, capture_list_t& list, int& written) {
         // up by leaving its square.
         if (tk && g > 1) g -= 1;
         int c;
-        if (ctx.enemy_king && move_attacks_square(a, t, ctx.enemy_king)) {
+        // move_attacks_square(a, t, enemy king) without its range tests: a and t are board
+        // squares, t carries no promotion flag (the piece is placed promoted where it may
+        // promote) and the enemy king's square holds no piece of the attacker.
+        if (ctx.enemy_king &&
+            code_attacks_on(cur_board, promo ? promote_code(code) : code, t, ctx.enemy_king)) {
             c = 0;
             if (free_map().count(t, di) == 0) g += kind == kind_rook && promo ? 6 : 3;
         } else {
