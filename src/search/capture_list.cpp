@@ -207,13 +207,12 @@ int promotion_part(int from, int to) {
 // The exchange on `to` after the attacker's piece on `from` takes what stands there.
 class exchange {
   public:
-    exchange(int from, int to, int content, int v, int p)
-        : from_(from), to_(to), content_(content), v_(v), p_(p) {
-        const int code = cur_board[from];
+    // `code` is the piece on `from`, `promotes` whether it may promote moving to `to`.
+    exchange(int from, int to, int content, int v, int p, int code, bool promotes)
+        : from_(from), to_(to), content_(content), v_(v), p_(p), promotes_(promotes) {
         a_ = free_map().count(to, ctx.ai);
         d_count_ = free_map().count(to, ctx.di);
         d_ = free_map().first(to, ctx.di);
-        promotes_ = may_promote_on_move(from, to, code);
         x_ = cv(promotes_ ? promote_code(code) : code);
     }
 
@@ -618,15 +617,13 @@ void capture_context_for(int side) {
     ctx.enemy_adjusted = adjusted;
 }
 
-int gross_gain(int from, int to, int content, int side) {
-    (void)side;
-    refresh_cur_pointers();
-    to = target_of(to);
-    if (!is_board_square(from) || !is_board_square(to)) return 0;
-    const int code = cur_board[from];
+namespace {
+
+// gross_gain for board squares `from` and `to` (no promotion flag) on the refreshed board,
+// with the piece on `from` and whether it may promote there already known to the caller.
+int gross_gain_known(int from, int to, int content, int code, bool promoting) {
     const int kind = kind_of(code);
     int v = target_value(from, to, content);
-    const bool promoting = may_promote_on_move(from, to, code);
     int p = 0;
     if (promoting)
         p = promotion_part(from, to);
@@ -644,7 +641,18 @@ int gross_gain(int from, int to, int content, int side) {
         p += minor && beyond ? 5 : 10;
     }
     v += p;
-    return exchange(from, to, content, v, p).result();
+    return exchange(from, to, content, v, p, code, promoting).result();
+}
+
+}  // namespace
+
+int gross_gain(int from, int to, int content, int side) {
+    (void)side;
+    refresh_cur_pointers();
+    to = target_of(to);
+    if (!is_board_square(from) || !is_board_square(to)) return 0;
+    const int code = cur_board[from];
+    return gross_gain_known(from, to, content, code, may_promote_on_move(from, to, code));
 }
 
 int move_attacks_square(int from, int to, int target) {
@@ -701,7 +709,8 @@ int scan_capture_list(int side, capture_list_t& list, int& written) {
         const int code = cur_board[a];
         const int kind = kind_of(code);
         const bool promo = may_promote_on_move(a, t, code);
-        int g = gross_gain(a, t, content, side);
+        // gross_gain without its range tests: a and t are board squares of the refreshed board.
+        int g = gross_gain_known(a, t, content, code, promo);
         if (g < 1) continue;
 
         int zone_bonus = 0;
