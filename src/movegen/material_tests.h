@@ -72,9 +72,10 @@ struct piece_escapes {
 };
 void walk_piece_escapes(int from, piece_escapes& out);
 
-// threat_value of the piece on one square for any number of targets, its walk done the first
-// time a target needs it and its squares weighed again for each target after that: a rule that
-// rates every move of one piece asks the same walk once per move. Valid only while the board,
+// threat_value (or threat_value_ex) of the piece on one square for any number of targets and
+// ignored attackers, its walk done the first time a target needs it and its squares weighed
+// again for each question after that: a rule that rates every move of one piece asks the same
+// walk once per move. Valid only while the board,
 // the piece list, the maps, the stage and the value set stay as they were at the first question
 // (a brief edit put back before the next question is harmless).
 class kept_threat_walk {
@@ -82,8 +83,13 @@ class kept_threat_walk {
     explicit kept_threat_walk(int from) : from_(from) {}
     // threat_value(from, to).
     int value(int to);
+    // threat_value_ex(from, to, ignored_attacker).
+    int value_ex(int to, int ignored_attacker);
 
   private:
+    // The direct gain, else the line gain, with from_ on the board.
+    int gain(int to, int ignored_attacker);
+
     int from_;
     bool walked_ = false;
     std::uint8_t contested_count_ = 0;

@@ -518,10 +518,8 @@ int kept_threat_gains::line(int to) {
     return ask(1, to);
 }
 
-int kept_threat_walk::value(int to) {
-    if (!is_board_square(from_) || target_of(to) >= 100) return 0;
-    refresh_cur_pointers();
-    return direct_or_line_gain(from_, to, 0, [&](int b, int piece) {
+int kept_threat_walk::gain(int to, int ignored_attacker) {
+    return direct_or_line_gain(from_, to, ignored_attacker, [&](int b, int piece) {
         if (!walked_) {
             // Walked into a local array: byte stores through `this` could alias the board.
             std::uint8_t contested[sq_list_capacity + 1];
@@ -529,8 +527,20 @@ int kept_threat_walk::value(int to) {
             std::memcpy(contested_, contested, sizeof contested);
             walked_ = true;
         }
-        return weigh_contested(contested_, contested_count_, from_, b, 0, piece);
+        return weigh_contested(contested_, contested_count_, from_, b, ignored_attacker, piece);
     });
+}
+
+int kept_threat_walk::value(int to) {
+    if (!is_board_square(from_) || target_of(to) >= 100) return 0;
+    refresh_cur_pointers();
+    return gain(to, 0);
+}
+
+int kept_threat_walk::value_ex(int to, int ignored_attacker) {
+    refresh_cur_pointers();
+    if (!is_board_square(from_)) return 0;
+    return gain(to, ignored_attacker);
 }
 
 }  // namespace quendo

@@ -207,13 +207,12 @@ int promotion_part(int from, int to) {
 // The exchange on `to` after the attacker's piece on `from` takes what stands there.
 class exchange {
   public:
-    exchange(int from, int to, int content, int v, int p)
-        : from_(from), to_(to), content_(content), v_(v), p_(p) {
-        const int code = cur_board[from];
+    // `code` is the piece on `from`, `promotes` whether it may promote moving to `to`.
+    exchange(int from, int to, int content, int v, int p, int code, bool promotes)
+        : from_(from), to_(to), content_(content), v_(v), p_(p), promotes_(promotes) {
         a_ = free_map().count(to, ctx.ai);
         d_count_ = free_map().count(to, ctx.di);
         d_ = free_map().first(to, ctx.di);
-        promotes_ = may_promote_on_move(from, to, code);
         x_ = cv(promotes_ ? promote_code(code) : code);
     }
 
@@ -229,8 +228,13 @@ class exchange {
                 if (skewer_to_king(from_, to_)) return v_;
             }
         }
-        if (D == 2 && A == 1 && doubled_defence() && threat_value(d_, to_) > v_) return general();
-        return weigh_defenders();
+        // The first defender's threat value is asked here, by the loop over the defenders and
+        // again with the capturing piece ignored; nothing in between changes the board or the
+        // maps, so one walk of it serves them all.
+        kept_threat_walk first_defender(d_);
+        if (D == 2 && A == 1 && doubled_defence() && first_defender.value(to_) > v_)
+            return general();
+        return weigh_defenders(first_defender);
     }
 
   private:
@@ -272,13 +276,14 @@ class exchange {
         return e == d_ || (e && slider_line_through(e, d_, to_));
     }
 
-    int weigh_defenders() {
+    // `first_defender` is the kept walk of d_, the defenders' first (the loop's first too).
+    int weigh_defenders(kept_threat_walk& first_defender) {
         const int A = a_, D = d_count_;
         const bool king_guard_only = ctx.own_king && free_map().count(ctx.own_king, ctx.ai) == 1 &&
                                      free_map().first(ctx.own_king, ctx.ai) == from_;
         for (int i = 0; i < D; ++i) {
             const int e = free_map().attacker(to_, ctx.di, i);
-            const int r = threat_value(e, to_);
+            const int r = i == 0 ? first_defender.value(to_) : threat_value(e, to_);
             const bool lone = A == 1 && (is_piece(content_) ? v_ + r < x_ : r < x_);
             if (!lone && !(r < v_) && !king_guard_only) continue;
             if (A > 1) {
@@ -290,7 +295,8 @@ class exchange {
                 }
             }
             if (A != D) return v_ - x_;
-            int v = std::min(v_, threat_value_ex(d_, to_, from_) - defender_promotion() - x_ + v_);
+            int v =
+                std::min(v_, first_defender.value_ex(to_, from_) - defender_promotion() - x_ + v_);
             if (kind_of(cur_board[from_]) == kind_rook && kind_of(content_) == kind_horse)
                 v = std::max(v, in_promotion_zone(ctx.defender, from_) ? 3 : 1);
             return v;
@@ -432,6 +438,19 @@ constexpr auto zone_leaver_of = [] {
     return table;
 }();
 
+// By attacker index and piece-list index (a square, a hand slot or 0): 0xFF for the squares
+// of the attacker's promotion zone, 0 for every other index.
+constexpr auto zone_index_mask_of = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> table{};
+    for (int ai = 0; ai < 2; ++ai)
+        for (int index = 0; index < 256; ++index)
+            table[ai][index] =
+                is_board_square(index) && in_promotion_zone(side_of_index(ai), index) ? 0xFF : 0;
+    return table;
+}();
+// The piece-list slots of the silvers, bishops and rooks (the pieces zone_leaver_of names).
+constexpr std::array<std::uint8_t, 8> leaver_slots = {27, 28, 29, 30, 35, 36, 37, 38};
+
 // The entries of capture_candidates for the side of the build context.
 int gaining_entries(capture_candidate* out) {
     const std::uint8_t* board = cur_board;
@@ -440,14 +459,19 @@ int gaining_entries(capture_candidate* out) {
     const int ai = ctx.ai, di = ctx.di;
     // A step onto an empty square outside the promotion zone can promote only from inside it,
     // by a piece that leaves the zone: with none of the attacker's there, such squares gain
-    // nothing, and with only silvers, none beyond the rank next to the zone. The zone's three
-    // ranks are read without a branch per square.
+    // nothing, and with only silvers, none beyond the rank next to the zone. Silvers, bishops
+    // and rooks stand only in their kinds' slots of the piece list, so those eight slots are
+    // read, without a branch, instead of the zone's 27 squares; a slot whose piece is in hand
+    // or in the box names an index outside the zone. The list agrees with the board, so the
+    // answer is still the board's (the kept builds compare the board, not these slots).
     const std::uint8_t* leaver = zone_leaver_of[ai].data();
-    const int first_rank = ctx.attacker ? 1 : 7;
+    const std::uint8_t* zone = zone_index_mask_of[ai].data();
+    const std::uint8_t* list = cur_piece_list;
     unsigned leavers_in_zone = 0;
-    for (int file = 1; file <= 9; ++file) {
-        const int s = make_square(file, first_rank);
-        leavers_in_zone |= leaver[board[s]] | leaver[board[s + 1]] | leaver[board[s + 2]];
+#pragma GCC unroll 8
+    for (const int slot : leaver_slots) {
+        const int s = list[slot];
+        leavers_in_zone |= leaver[board[s]] & zone[s];
     }
     const square_set& empty_gains =
         (leavers_in_zone & leaves_anywhere) ? board_set
@@ -593,15 +617,13 @@ void capture_context_for(int side) {
     ctx.enemy_adjusted = adjusted;
 }
 
-int gross_gain(int from, int to, int content, int side) {
-    (void)side;
-    refresh_cur_pointers();
-    to = target_of(to);
-    if (!is_board_square(from) || !is_board_square(to)) return 0;
-    const int code = cur_board[from];
+namespace {
+
+// gross_gain for board squares `from` and `to` (no promotion flag) on the refreshed board,
+// with the piece on `from` and whether it may promote there already known to the caller.
+int gross_gain_known(int from, int to, int content, int code, bool promoting) {
     const int kind = kind_of(code);
     int v = target_value(from, to, content);
-    const bool promoting = may_promote_on_move(from, to, code);
     int p = 0;
     if (promoting)
         p = promotion_part(from, to);
@@ -619,7 +641,18 @@ int gross_gain(int from, int to, int content, int side) {
         p += minor && beyond ? 5 : 10;
     }
     v += p;
-    return exchange(from, to, content, v, p).result();
+    return exchange(from, to, content, v, p, code, promoting).result();
+}
+
+}  // namespace
+
+int gross_gain(int from, int to, int content, int side) {
+    (void)side;
+    refresh_cur_pointers();
+    to = target_of(to);
+    if (!is_board_square(from) || !is_board_square(to)) return 0;
+    const int code = cur_board[from];
+    return gross_gain_known(from, to, content, code, may_promote_on_move(from, to, code));
 }
 
 int move_attacks_square(int from, int to, int target) {
@@ -676,7 +709,8 @@ int scan_capture_list(int side, capture_list_t& list, int& written) {
         const int code = cur_board[a];
         const int kind = kind_of(code);
         const bool promo = may_promote_on_move(a, t, code);
-        int g = gross_gain(a, t, content, side);
+        // gross_gain without its range tests: a and t are board squares of the refreshed board.
+        int g = gross_gain_known(a, t, content, code, promo);
         if (g < 1) continue;
 
         int zone_bonus = 0;
@@ -754,7 +788,11 @@ int scan_capture_list(int side, capture_list_t& list, int& written) {
         // up by leaving its square.
         if (tk && g > 1) g -= 1;
         int c;
-        if (ctx.enemy_king && move_attacks_square(a, t, ctx.enemy_king)) {
+        // move_attacks_square(a, t, enemy king) without its range tests: a and t are board
+        // squares, t carries no promotion flag (the piece is placed promoted where it may
+        // promote) and the enemy king's square holds no piece of the attacker.
+        if (ctx.enemy_king &&
+            code_attacks_on(cur_board, promo ? promote_code(code) : code, t, ctx.enemy_king)) {
             c = 0;
             if (free_map().count(t, di) == 0) g += kind == kind_rook && promo ? 6 : 3;
         } else {

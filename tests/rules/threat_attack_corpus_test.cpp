@@ -232,11 +232,11 @@ TEST_F(ThreatAttackCorpus, KeptGainsAnswerAsFreshTests) {
     EXPECT_GT(replayed_squares, 500);
 }
 
-// A kept walk of one piece answers each target as threat_value does, value and square, the
-// first time (the walk done at the first target on the board, after bytes that need none) and
-// again later in another order; empty squares and indexes off the board answer 0.
+// A kept walk of one piece answers each target as threat_value and threat_value_ex do, value
+// and square, the first time (the walk done at the first target on the board, after bytes that
+// need none) and again later in another order; empty squares and indexes off the board answer 0.
 TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
-    int positions = 0, nonzero = 0;
+    int positions = 0, nonzero = 0, differ = 0;
     for (const std::string& text : every_eighth(read_corpus())) {
         if (!set_up(text)) continue;
         ++positions;
@@ -245,8 +245,13 @@ TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
             if (is_board_square(a) && is_piece(cur_board[a]))
                 move_targets(a, owner_of(cur_board[a]), targets);
             const std::vector<int> bytes = target_bytes(targets, {0, 5, 100, 127, 0x80 | 55});
+            const int ignored =
+                is_board_square(a) && is_piece(cur_board[a])
+                    ? attack_map.free.first(a, 1 - side_index(owner_of(cur_board[a])))
+                    : 0;
             kept_threat_walk kept(a);
-            // Forwards and then backwards: the second pass reads only the kept walk.
+            // Forwards and then backwards: the second pass reads only the kept walk. Each
+            // target is asked plainly and with the piece's first enemy attacker ignored.
             for (int pass = 0; pass < 2; ++pass) {
                 for (std::size_t i = 0; i < bytes.size(); ++i) {
                     const int b = bytes[pass == 0 ? i : bytes.size() - 1 - i];
@@ -256,13 +261,24 @@ TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
                     threat_square = -1;
                     ASSERT_EQ(kept.value(b), fresh) << text << " " << a << "-" << b;
                     ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
+                    threat_square = -1;
+                    const int fresh_ex = threat_value_ex(a, b, ignored);
+                    const int square_ex = threat_square;
+                    threat_square = -1;
+                    ASSERT_EQ(kept.value_ex(b, ignored), fresh_ex)
+                        << text << " " << a << "-" << b << " ignoring " << ignored;
+                    ASSERT_EQ(threat_square, square_ex)
+                        << text << " " << a << "-" << b << " ignoring " << ignored;
                     nonzero += pass == 1 && fresh > 0;
+                    differ += fresh_ex != fresh;
                 }
             }
         }
     }
     EXPECT_GE(positions, 250);
     EXPECT_GT(nonzero, 500);
+    // The ignored attacker must change some answers, or the test would not tell them apart.
+    EXPECT_GT(differ, 50);
 }
 
 }  // namespace
