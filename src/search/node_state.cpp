@@ -166,9 +166,10 @@ int game_phase() {
     // Recounted on every call: callers read the tallies of cur_ply after it.
     count_hands();
     const std::uint8_t end = hand_end[cur_ply];
+    // The piece list first: every move changes it, so a new position is told by 41 bytes.
     if (phase_memo.valid && phase_memo.hand_end == end &&
-        std::memcmp(phase_memo.board, cur_board, board_bytes) == 0 &&
-        std::memcmp(phase_memo.list, cur_piece_list, piece_slots) == 0)
+        std::memcmp(phase_memo.list, cur_piece_list, piece_slots) == 0 &&
+        std::memcmp(phase_memo.board, cur_board, board_bytes) == 0)
         return phase_memo.phase;
     const int phase = phase_of_current_ply();
     phase_memo.valid = true;
