@@ -1,5 +1,7 @@
 #include "search/node_state.h"
 
+#include <cstring>
+
 #include "movegen/move_history.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
@@ -112,11 +114,20 @@ constexpr phase_weights_t phase_weights = [] {
     return t;
 }();
 
-}  // namespace
+// The last game_phase answer with everything it was worked out from: the ply's board bytes
+// (the hand slots among them), its hand end and its piece list. The evaluation and the node's
+// move generators ask for the phase of the same position one after the other (about a third
+// of the calls), and comparing those bytes costs far less than the walk.
+struct phase_memo_t {
+    bool valid = false;
+    std::uint8_t hand_end = 0;
+    std::uint8_t board[board_bytes] = {};
+    std::uint8_t list[piece_slots] = {};
+    int phase = 0;
+};
+phase_memo_t phase_memo;
 
-int game_phase() {
-    refresh_cur_pointers();
-    count_hands();
+int phase_of_current_ply() {
     std::uint32_t sum = 0;
     for (int slot = 1; slot <= 38; ++slot) {
         const unsigned index = cur_piece_list[slot];
@@ -146,6 +157,27 @@ int game_phase() {
     if (sente_others == 0 && gote_others == 0) return 1;
     if (hand_count(s, kind_rook) > 0 || hand_count(g, kind_rook) > 0) return 2;
     return 1;
+}
+
+}  // namespace
+
+int game_phase() {
+    refresh_cur_pointers();
+    // Recounted on every call: callers read the tallies of cur_ply after it.
+    count_hands();
+    const std::uint8_t end = hand_end[cur_ply];
+    // The piece list first: every move changes it, so a new position is told by 41 bytes.
+    if (phase_memo.valid && phase_memo.hand_end == end &&
+        std::memcmp(phase_memo.list, cur_piece_list, piece_slots) == 0 &&
+        std::memcmp(phase_memo.board, cur_board, board_bytes) == 0)
+        return phase_memo.phase;
+    const int phase = phase_of_current_ply();
+    phase_memo.valid = true;
+    phase_memo.hand_end = end;
+    std::memcpy(phase_memo.board, cur_board, board_bytes);
+    std::memcpy(phase_memo.list, cur_piece_list, piece_slots);
+    phase_memo.phase = phase;
+    return phase;
 }
 
 int count_big_pieces(int side) {

@@ -1,8 +1,11 @@
 // The game stage of a position and the piece-value set of each stage.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "analysis_support.h"
 #include "position/hand_tally.h"
+#include "position/legal_moves.h"
 #include "position/piece_values.h"
 #include "position/position_stack.h"
 #include "search/node_state.h"
@@ -99,6 +102,43 @@ TEST(GameStage, CorpusStagesMatchThePlainCount) {
         }
     }
     for (int stage = 0; stage < 4; ++stage) EXPECT_GT(seen[stage], 0) << "stage " << stage;
+}
+
+// game_phase keeps its last answer for the same board, hand end and piece list. Every move
+// from a corpus position asks again after the one before it (a move with and without promotion
+// leaves the same piece list), the position itself is asked again last, and a repeated ask
+// must still leave the hand tallies of cur_ply counted.
+TEST(GameStage, KeptAnswersMatchThePlainCountAcrossMoves) {
+    int moves = 0;
+    for (const std::string& sfen : test::read_corpus()) {
+        SCOPED_TRACE(sfen);
+        ASSERT_TRUE(test::set_sfen(sfen));
+        const int side = teban;
+        const int before = game_phase();
+        ASSERT_EQ(before, plain_game_phase());
+        // The counts (the even bytes of each block) are what a recount answers.
+        std::uint8_t tally[2][16];
+        std::memcpy(tally, hand_tally, sizeof tally);
+        for (auto& block : hand_tally)
+            for (int kind = 0; kind <= 7; ++kind) block[2 * kind] = 0xEE;
+        ASSERT_EQ(game_phase(), before);
+        for (int index : {0, 1})
+            for (int kind = 0; kind <= 7; ++kind)
+                ASSERT_EQ(hand_tally[index][2 * kind], tally[index][2 * kind]) << index << kind;
+        for_each_candidate(side, [&](int from, int to, int code) {
+            if (code != move_legal) return false;
+            const int piece = cur_board[from];
+            const int captured = cur_board[target_of(to)];
+            EXPECT_EQ(push_move(from, to, piece, captured), 0);
+            EXPECT_EQ(game_phase(), plain_game_phase()) << "after " << from << "-" << to;
+            pop_move(from, to, piece, captured);
+            refresh_cur_pointers();
+            ++moves;
+            return ::testing::Test::HasFailure();
+        });
+        EXPECT_EQ(game_phase(), before) << "back at the position";
+    }
+    EXPECT_GT(moves, 1000);
 }
 
 TEST(GameStage, ValueSetsOfEachStage) {
