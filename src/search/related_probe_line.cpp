@@ -152,8 +152,12 @@ packed_hand related_hand::packed() const {
 }
 
 hand_word related_hand::word() const {
+    // Each kind has its own bits of the word, which starts from zero: the fields are or-ed in
+    // without clearing them first (the mate-result probes of the related moves pack a hand each).
     hand_word h = 0;
-    for (int kind = kind_pawn; kind <= kind_rook; ++kind) h = hand_word_with(h, kind, count[kind]);
+#pragma GCC unroll 7
+    for (int kind = kind_pawn; kind <= kind_rook; ++kind)
+        h |= (static_cast<hand_word>(count[kind]) & hand_word_mask(kind)) << hand_word_shift(kind);
     return h;
 }
 
