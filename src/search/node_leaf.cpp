@@ -236,12 +236,27 @@ int leaf_full_depth() {
     return leaf_full_depth_table[level] + (level >= 6 && game_stage <= 1 ? 1 : 0);
 }
 
+// The depth credit of a line move's class byte: 1 for a forcing move, -3 for class 2.
+struct class_credit_table {
+    std::int8_t of[256] = {};
+};
+constexpr class_credit_table class_credits = [] {
+    class_credit_table t;
+    t.of[1] = 1;
+    t.of[2] = -3;
+    return t;
+}();
+
 int compute_search_depth(int ply) {
+    // A forcing move (class 1) or a pattern step earns a credit, a class-2 move costs three;
+    // summed without a branch a move, as the classes along the line follow no pattern: the
+    // class's own credit is read from a table, and a pattern step adds one unless its class
+    // already did.
     int credits = 0;
     for (int k = 1; k <= ply; ++k) {
         const search_line_entry& m = move_into(k);
-        if (m.cls == 1 || m.tag == tag_pattern_step) ++credits;
-        if (m.cls == 2) credits -= 3;
+        credits += class_credits.of[m.cls] +
+                   (static_cast<int>(m.tag == tag_pattern_step) & static_cast<int>(m.cls != 1));
     }
     int depth = ply - credits / 3;
     if (game_stage <= 2) {
