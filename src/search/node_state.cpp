@@ -124,10 +124,11 @@ int game_phase() {
     const std::uint8_t* const board = cur_board;
     // The board byte is read for every entry; the mask, indexed by the entry itself, drops
     // whatever does not stand on the board, so an entry past the board squares may read any
-    // byte of the ply's board: its low seven bits keep the read inside it. Unrolled: the walk
-    // runs at every node that builds the evaluation's cells and again in the offence
-    // generator, and its loop counter cost a fifth of it.
-#pragma GCC unroll 38
+    // byte of the ply's board: its low seven bits keep the read inside it. Two slots a pass:
+    // the walk runs at every node that builds the evaluation's cells and again in the offence
+    // generator, and its loop counter cost a fifth of it; unrolled whole, its 2 KB of code
+    // missed the instruction cache more than the counter cost.
+#pragma GCC unroll 2
     for (int slot = 1; slot <= 38; ++slot) {
         const unsigned index = list[slot];
         const unsigned code = board[index & 0x7Fu];
