@@ -114,9 +114,11 @@ int move_exposes_king(int from, int to, int piece) {
     return exposes_king(from, to, piece) ? 1 : 0;
 }
 
-int movlist_add(int from, int to, int v) {
-    refresh_cur_pointers();
-    if (adder_refuses(from, to)) return 0;
+namespace {
+
+// movlist_add after its refusals, for the adders that have already made them (the promoting
+// adder asks them once for both forms of its move: the forms share from and target).
+[[gnu::always_inline]] inline int add_unrefused(int from, int to, int v) {
     movlist_t& list = cur_movlist();
     const bool board_move = !is_drop_from(from);
     const int piece = board_move ? cur_board[from] : empty_code;
@@ -124,7 +126,7 @@ int movlist_add(int from, int to, int v) {
     if (v < 0) v = 0;
     // The mate solvers search a pawn, bishop or rook that declines to promote only last.
     if (!normal_play && board_move && !promotes(to) && v > 0 && is_pawn_bishop_or_rook(piece) &&
-        promotion_status(from, to, piece) != promo_never)
+        promotion_status_nodrop(from, to, piece) != promo_never)
         v = 1;
     if (movlist_entry* e = find_entry(list, from, to)) {
         e->priority = byte(clamp_priority(e->priority + v));
@@ -137,16 +139,30 @@ int movlist_add(int from, int to, int v) {
     return 0;
 }
 
+// What promotion_status answers for the move of an adder that did not refuse it: from holds a
+// piece, so only a drop or a target already marked to promote is never a promotion.
+[[gnu::always_inline]] inline int unrefused_promotion_status(int from, int to) {
+    if (is_drop_from(from) || promotes(to)) return promo_never;
+    return promotion_status_nodrop(from, to, cur_board[from]);
+}
+
+}  // namespace
+
+int movlist_add(int from, int to, int v) {
+    refresh_cur_pointers();
+    if (adder_refuses(from, to)) return 0;
+    return add_unrefused(from, to, v);
+}
+
 int movlist_add_promo(int from, int to, int v) {
     refresh_cur_pointers();
     if (adder_refuses(from, to)) return 0;
-    const int status =
-        !is_drop_from(from) ? promotion_status(from, to, cur_board[from]) : promo_never;
+    const int status = unrefused_promotion_status(from, to);
     if (status != promo_never) {
-        const int result = movlist_add(from, to | promote_flag, v + 1);
+        const int result = add_unrefused(from, to | promote_flag, v + 1);
         if (status == promo_must) return result;
     }
-    return movlist_add(from, to, v);
+    return add_unrefused(from, to, v);
 }
 
 int movlist_add_replace(int from, int to, int v) {
@@ -156,8 +172,7 @@ int movlist_add_replace(int from, int to, int v) {
 int movlist_add_promo_replace(int from, int to, int v) {
     refresh_cur_pointers();
     if (adder_refuses(from, to)) return 0;
-    const int status =
-        !is_drop_from(from) ? promotion_status(from, to, cur_board[from]) : promo_never;
+    const int status = unrefused_promotion_status(from, to);
     if (status != promo_never) {
         const int result = movlist_add_replace(from, to | promote_flag, v + 1);
         if (status == promo_must) return result;

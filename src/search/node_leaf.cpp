@@ -85,11 +85,32 @@ bool exchange_at(int k, int first_side, int square) {
     if (b.piece != make_piece(opponent_of(first_side), kind_pawn)) return false;
     return square_of(b) == square && square_of(c) == square;
 }
-// Every node computes its depth through this test, so the line is walked once with the
-// rarely met first move's piece and square tested before anything else.
+// By the piece code of a line entry, the square where its move can open the exchange: 86 for
+// gote's pawn, 24 for sente's; for any other code a byte no target equals.
+struct exchange_start_table {
+    std::uint8_t of[256] = {};
+};
+constexpr exchange_start_table exchange_starts = [] {
+    exchange_start_table t;
+    for (int code = 0; code < 256; ++code) t.of[code] = 0xFF;
+    t.of[make_piece(gote, kind_pawn)] = 86;
+    t.of[make_piece(sente, kind_pawn)] = 24;
+    return t;
+}();
+static_assert(target_of(0xFF) != 0xFF, "no target may equal the table's empty byte");
+
+// Every node computes its depth through this test, so the line is walked once, one read of the
+// first move's piece and one compare of its square a move: a move that opens neither side's
+// exchange leaves both tests false, and one that opens a side's can open only that one.
 bool rook_file_pawn_exchange(int ply) {
-    for (int k = 1; k + 2 <= ply; ++k)
-        if (exchange_at(k, gote, 86) || exchange_at(k, sente, 24)) return true;
+    // The moves into plies 1..ply - 2 stand at search_line[0..ply - 3]; a ply past the line
+    // reads the empty entry, whose piece opens nothing.
+    const int last = ply - 2 < ply_count ? ply - 2 : ply_count;
+    for (int k = 1; k <= last; ++k) {
+        const search_line_entry& a = search_line[k - 1];
+        const int start = exchange_starts.of[a.piece];
+        if (target_of(a.to) == start && exchange_at(k, owner_of(a.piece), start)) return true;
+    }
     return false;
 }
 
@@ -215,12 +236,27 @@ int leaf_full_depth() {
     return leaf_full_depth_table[level] + (level >= 6 && game_stage <= 1 ? 1 : 0);
 }
 
+// The depth credit of a line move's class byte: 1 for a forcing move, -3 for class 2.
+struct class_credit_table {
+    std::int8_t of[256] = {};
+};
+constexpr class_credit_table class_credits = [] {
+    class_credit_table t;
+    t.of[1] = 1;
+    t.of[2] = -3;
+    return t;
+}();
+
 int compute_search_depth(int ply) {
+    // A forcing move (class 1) or a pattern step earns a credit, a class-2 move costs three;
+    // summed without a branch a move, as the classes along the line follow no pattern: the
+    // class's own credit is read from a table, and a pattern step adds one unless its class
+    // already did.
     int credits = 0;
     for (int k = 1; k <= ply; ++k) {
         const search_line_entry& m = move_into(k);
-        if (m.cls == 1 || m.tag == tag_pattern_step) ++credits;
-        if (m.cls == 2) credits -= 3;
+        credits += class_credits.of[m.cls] +
+                   (static_cast<int>(m.tag == tag_pattern_step) & static_cast<int>(m.cls != 1));
     }
     int depth = ply - credits / 3;
     if (game_stage <= 2) {

@@ -127,13 +127,22 @@ struct phase_memo_t {
 };
 phase_memo_t phase_memo;
 
+static_assert(board_bytes > 0x7F, "the phase walk reads the board at an entry's low seven bits");
+
 int phase_of_current_ply() {
     std::uint32_t sum = 0;
+    const std::uint8_t* const list = cur_piece_list;
+    const std::uint8_t* const board = cur_board;
+    // The board byte is read for every entry; the mask, indexed by the entry itself, drops
+    // whatever does not stand on the board, so an entry past the board squares may read any
+    // byte of the ply's board: its low seven bits keep the read inside it. Two slots a pass:
+    // the walk runs at every node that builds the evaluation's cells and again in the offence
+    // generator, and its loop counter cost a fifth of it; unrolled whole, its 2 KB of code
+    // missed the instruction cache more than the counter cost.
+#pragma GCC unroll 2
     for (int slot = 1; slot <= 38; ++slot) {
-        const unsigned index = cur_piece_list[slot];
-        // The board byte is read for every entry (a conditional move keeps a stray entry
-        // inside the ply's board); the mask drops whatever does not stand on the board.
-        const unsigned code = cur_board[index < board_bytes ? index : 0];
+        const unsigned index = list[slot];
+        const unsigned code = board[index & 0x7Fu];
         sum += phase_weights.weight[code] & phase_weights.mask[(code & 0x80u) * 2u + index];
     }
     const int camp_pawns = static_cast<int>(sum >> 16);

@@ -152,8 +152,12 @@ packed_hand related_hand::packed() const {
 }
 
 hand_word related_hand::word() const {
+    // Each kind has its own bits of the word, which starts from zero: the fields are or-ed in
+    // without clearing them first (the mate-result probes of the related moves pack a hand each).
     hand_word h = 0;
-    for (int kind = kind_pawn; kind <= kind_rook; ++kind) h = hand_word_with(h, kind, count[kind]);
+#pragma GCC unroll 7
+    for (int kind = kind_pawn; kind <= kind_rook; ++kind)
+        h |= (static_cast<hand_word>(count[kind]) & hand_word_mask(kind)) << hand_word_shift(kind);
     return h;
 }
 
@@ -161,9 +165,12 @@ related_hand related_hand_recount(int side) {
     refresh_cur_pointers();
     related_hand hand;
     const int owner = side ? sente : gote;
+    // Each slot adds its test's answer to its kind's count rather than branching on it: which
+    // slots hold the side's pieces changes from call to call (count[0] is never read).
     for (int s = first_hand_slot; s < hand_end[cur_ply] && s < hand_slot_limit; ++s) {
         const int code = cur_board[s];
-        if (is_piece(code) && owner_of(code) == owner) ++hand.count[code & 7];
+        hand.count[code & 7] +=
+            static_cast<int>(is_piece(code)) & static_cast<int>(owner_of(code) == owner);
     }
     return hand;
 }

@@ -52,9 +52,12 @@ hand_word tsume_hand_recounted(int side) {
     refresh_cur_pointers();
     int count[8] = {};
     const int owner = side ? sente : gote;
+    // Which slots hold the side's pieces changes from call to call: each slot adds its test's
+    // answer to its kind's count instead of branching on it (an empty slot adds 0 to count[0],
+    // which is not packed).
     for (int s = first_hand_slot; s < hand_end[cur_ply]; ++s) {
         const int c = cur_board[s];
-        if (c && owner_of(c) == owner) ++count[c & 7];
+        count[c & 7] += static_cast<int>(c != 0) & static_cast<int>(owner_of(c) == owner);
     }
     return pack_hand<1>(count);
 }

@@ -685,3 +685,27 @@ TEST(RelatedProbeLine, KeptLineKeysMatchAReplay) {
 
 }  // namespace
 }  // namespace quendo
+
+namespace quendo {
+namespace {
+
+// The related hand's word packs each kind's count into its field, as make_hand_word does, for
+// counts up to the most of each kind a hand can hold.
+TEST(RelatedProbeLine, HandWordMatchesTheFieldByFieldPacking) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 2000; ++round) {
+        related_hand hand;
+        for (int kind = kind_pawn; kind <= kind_rook; ++kind) {
+            const int most = kind == kind_pawn ? 18 : kind >= kind_bishop ? 2 : 4;
+            hand.count[kind] = static_cast<int>(random() % (most + 1));
+        }
+        const int* c = hand.count;
+        ASSERT_EQ(hand.word(),
+                  make_hand_word(c[kind_pawn], c[kind_lance], c[kind_knight], c[kind_silver],
+                                 c[kind_gold], c[kind_bishop], c[kind_rook]))
+            << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace quendo
