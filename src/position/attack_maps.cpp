@@ -22,19 +22,6 @@ int abs_step(int step) {
 
 enum class Maps { both, full, free };
 
-// A piece-list byte as the board index to read for it: the square itself when it is one of the
-// 81, else index 0 (a piece in hand or not placed), a wall on every board. A walk over the
-// list then needs one test, whether the index holds a piece, instead of two.
-struct list_square_table {
-    std::uint8_t square[256] = {};
-};
-constexpr list_square_table list_squares = [] {
-    list_square_table t;
-    for (int index = 0; index < 256; ++index)
-        t.square[index] = static_cast<std::uint8_t>(is_board_square(index) ? index : 0);
-    return t;
-}();
-
 // How each kind moves along a line step given from gote's side (-11..11, index step + 11):
 // not at all, one step, or sliding, by the first of its steps that matches. The slide walk
 // asks this of every own piece it meets, so it is a table rather than a search of the steps.

@@ -132,20 +132,6 @@ constexpr side_kind_table side_kinds = [] {
     return table;
 }();
 
-// A piece-list byte as the board index to read for it: the square itself when it is one of the
-// 81, else index 0 (0 for a piece not yet placed, 111 or more for a piece in hand). Index 0 is
-// a wall on every board, never a piece of either side, so a slot off the board fails the kind
-// test by itself.
-struct list_square_table {
-    std::uint8_t square[256] = {};
-};
-constexpr list_square_table list_squares = [] {
-    list_square_table table;
-    for (int index = 0; index < 256; ++index)
-        table.square[index] = static_cast<std::uint8_t>(is_board_square(index) ? index : 0);
-    return table;
-}();
-
 // code_attacks_on past its guards. A step that lands on the target hits it, unless it is a
 // knight jump wrapping round the board's edge (which the step table pairs up all the same);
 // a farther target needs a sliding step along the line and empty squares up to it.

@@ -37,6 +37,20 @@ extern const slot_range_t slot_range[9];
 // The kind whose slot range holds the slot (1..40), 0 for slot 0.
 int kind_of_slot(int slot);
 
+// A piece-list byte as the board index to read for it: the square itself when it is one of the
+// 81, else index 0 (0 for a piece not yet placed, 111 or more for a piece in hand). Index 0 is
+// a wall on every board, never a piece of either side, so a walk over the list needs one test
+// a slot, whether the index holds a piece (or one of the side's kinds), instead of two.
+struct list_square_table {
+    std::uint8_t square[256] = {};
+};
+inline constexpr list_square_table list_squares = [] {
+    list_square_table table;
+    for (int index = 0; index < 256; ++index)
+        table.square[index] = static_cast<std::uint8_t>(is_board_square(index) ? index : 0);
+    return table;
+}();
+
 // The even start position: a board of indexes 0..99 with walls, and the square of each piece
 // list slot (slot 0 is 0).
 extern const std::uint8_t static_start_board[100];
