@@ -262,11 +262,33 @@ void movlist_filter_sort() {
 
 namespace {
 
+// An entry as the six low bytes of a word, and back: the sort moves whole entries through
+// registers.
+[[gnu::always_inline]] inline std::uint64_t entry_bits(const movlist_entry& e) {
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, &e.from, sizeof low);
+    std::memcpy(&high, &e.extra, sizeof high);
+    return low | std::uint64_t{high} << 32;
+}
+
+[[gnu::always_inline]] inline void set_entry_bits(movlist_entry& e, std::uint64_t bits) {
+    const auto low = static_cast<std::uint32_t>(bits);
+    const auto high = static_cast<std::uint16_t>(bits >> 32);
+    std::memcpy(&e.from, &low, sizeof low);
+    std::memcpy(&e.extra, &high, sizeof high);
+}
+
 // For each slot from the first, every later slot with a higher priority (or an equal one when
 // the ties are reversed) is exchanged with it. The search depends on the resulting order of
 // equal priorities, so this is not a stable sort and must not become one. The entry that slot i
-// holds during its pass is kept in a local and written back once after the pass: the same
+// holds during its pass is kept in a register and written back once after the pass: the same
 // exchanges, without reloading the slot on every comparison.
+//
+// Whether a comparison exchanges depends on the priorities and is hard to foretell, so the
+// exchange is done by selecting with a mask, not by branching: each later slot is written
+// back every time, with its own entry or the one it takes from slot i. A different route to
+// exactly the same exchanges.
 //
 // With ties kept, when slots 0..ordered-1 are already in order (no priority above the one
 // before it), a pass over slot i < ordered cannot exchange anything with slots i+1..ordered-1:
@@ -275,16 +297,20 @@ namespace {
 template <bool ties_reversed>
 void exchange_sort(movlist_entry* e, int n, int ordered) {
     for (int i = 0; i + 1 < n; ++i) {
-        movlist_entry top = e[i];
+        std::uint64_t top = entry_bits(e[i]);
+        std::uint64_t top_priority = e[i].priority;
         for (int j = i + 1 > ordered ? i + 1 : ordered; j < n; ++j) {
-            const int p = e[j].priority;
-            if (p > top.priority || (ties_reversed && p == top.priority)) {
-                const movlist_entry t = e[j];
-                e[j] = top;
-                top = t;
-            }
+            const std::uint64_t entry = entry_bits(e[j]);
+            const std::uint64_t priority = e[j].priority;
+            const bool exchange =
+                ties_reversed ? priority >= top_priority : priority > top_priority;
+            const std::uint64_t take = -static_cast<std::uint64_t>(exchange);
+            const std::uint64_t differ = (entry ^ top) & take;
+            set_entry_bits(e[j], entry ^ differ);
+            top ^= differ;
+            top_priority ^= (priority ^ top_priority) & take;
         }
-        e[i] = top;
+        set_entry_bits(e[i], top);
     }
 }
 
