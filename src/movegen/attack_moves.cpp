@@ -810,18 +810,34 @@ int attack_move_append(int from, int to, int score) {
     return 0;
 }
 
+// Each later entry with a strictly higher score is exchanged with the entry at the position.
+// Whether a comparison exchanges depends on the scores and is hard to foretell, so an entry is
+// moved as one word and the exchange is done by selecting with a mask, not by branching: the
+// entry at the position is kept in a register for its pass, and each later slot is written
+// back every time, with its own entry or the one it takes. The mask leaves every slot's spare
+// byte where it is.
 void sort_attack_moves() {
-    attack_move_list_t& list = attack_move_list;
-    for (int i = 0; i + 1 < list.count; ++i)
-        for (int j = i + 1; j < list.count; ++j)
-            if (list.entry[j].score > list.entry[i].score) {
-                // from, to and score move together; the spare bytes stay where they are.
-                attack_move_entry& a = list.entry[i];
-                attack_move_entry& b = list.entry[j];
-                std::swap(a.from, b.from);
-                std::swap(a.to, b.to);
-                std::swap(a.score, b.score);
-            }
+    static_assert(sizeof(attack_move_entry) == 4 && std::endian::native == std::endian::little);
+    constexpr std::uint32_t moved_bytes = 0x00FFFFFF;  // from, to and score
+    attack_move_entry* e = attack_move_list.entry;
+    const int n = attack_move_list.count;
+    for (int i = 0; i + 1 < n; ++i) {
+        std::uint32_t top;
+        std::memcpy(&top, &e[i].from, sizeof top);
+        std::uint32_t top_score = e[i].score;
+        for (int j = i + 1; j < n; ++j) {
+            std::uint32_t entry;
+            std::memcpy(&entry, &e[j].from, sizeof entry);
+            const std::uint32_t score = e[j].score;
+            const std::uint32_t take = -static_cast<std::uint32_t>(score > top_score);
+            const std::uint32_t differ = (entry ^ top) & take & moved_bytes;
+            entry ^= differ;
+            std::memcpy(&e[j].from, &entry, sizeof entry);
+            top ^= differ;
+            top_score ^= (score ^ top_score) & take;
+        }
+        std::memcpy(&e[i].from, &top, sizeof top);
+    }
 }
 
 int gen_attack_moves(int square, int side, int mode) {

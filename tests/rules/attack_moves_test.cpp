@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "movegen/attack_moves.h"
@@ -142,6 +144,43 @@ TEST_F(AttackMoves, SortExchangesOnlyStrictlyHigherScores) {
     for (int i = 0; i < 4; ++i)
         order += static_cast<char>('A' + attack_move_list.entry[i].from - 11);
     EXPECT_EQ(order, "DBCA");  // the exchange carries A to the back; stable would be DABC
+}
+
+// The sort exchanges through masks; over random lists with long runs of equal scores and
+// random spare bytes it must leave exactly what the plain exchange loop leaves.
+TEST_F(AttackMoves, SortMatchesThePlainExchangeLoop) {
+    std::uint32_t seed = 987;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int n = round < 300 ? round % 30 : attack_move_capacity - round % 3;
+        const int spread = 1 + next() % 12;
+        attack_move_list_t plain{};
+        plain.count = static_cast<std::uint8_t>(n);
+        for (int i = 0; i < n; ++i)
+            plain.entry[i] = attack_move_entry{
+                static_cast<std::uint8_t>(next()), static_cast<std::uint8_t>(next()),
+                static_cast<std::uint8_t>(next() % spread * 21), static_cast<std::uint8_t>(next())};
+        attack_move_list = plain;
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (plain.entry[j].score > plain.entry[i].score) {
+                    std::swap(plain.entry[i].from, plain.entry[j].from);
+                    std::swap(plain.entry[i].to, plain.entry[j].to);
+                    std::swap(plain.entry[i].score, plain.entry[j].score);
+                }
+        sort_attack_moves();
+        ASSERT_EQ(attack_move_list.count, n);
+        for (int i = 0; i < n; ++i) {
+            const attack_move_entry& a = attack_move_list.entry[i];
+            const attack_move_entry& b = plain.entry[i];
+            ASSERT_TRUE(a.from == b.from && a.to == b.to && a.score == b.score &&
+                        a.spare == b.spare)
+                << "round " << round << " slot " << i;
+        }
+    }
 }
 
 TEST_F(AttackMoves, AppendLimitsAndScores) {
