@@ -9,18 +9,21 @@
 // each before going on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quendo {
 
 // from (a board square, or the hand slot of a drop), to (+0x80 promotes), score (at least 1),
 // and a fourth byte the generator never writes (the mate solvers' check generator, which
-// shares this storage, keeps its tag there).
+// shares this storage, keeps its tag there). Plain bytes without initialisers: a local copy
+// of a list's filled part then costs only those entries, not the whole array zeroed first;
+// the lists themselves are read only below their count.
 struct attack_move_entry {
-    std::uint8_t from = 0;
-    std::uint8_t to = 0;
-    std::uint8_t score = 0;
-    std::uint8_t spare = 0;
+    std::uint8_t from;
+    std::uint8_t to;
+    std::uint8_t score;
+    std::uint8_t spare;
 };
 inline constexpr int attack_move_capacity = 127;
 struct attack_move_list_t {
@@ -29,6 +32,14 @@ struct attack_move_list_t {
 };
 // Refilled by every call of gen_attack_moves (and of the mate solvers' check generator).
 extern attack_move_list_t attack_move_list;
+
+// The filled part of attack_move_list, for a loop that calls helpers which refill the list:
+// only the entries below the count are copied, the storage past them is left as it is.
+struct attack_move_snapshot {
+    int count = attack_move_list.count;
+    attack_move_entry entry[attack_move_capacity];
+    attack_move_snapshot() { std::copy_n(attack_move_list.entry, count, entry); }
+};
 
 // Raised each time the drop step refuses a pawn drop because it would be pawn-drop mate.
 // Never reset here: the mate solvers reset it and compare it before and after generating.

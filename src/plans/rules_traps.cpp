@@ -410,7 +410,7 @@ void trap_one_piece(int slot, int answer_mode) {
 
     gen_attack_moves(pos, plan_context.side_colour, p.kind_group > kind_gold ? 0 : 4);
     sort_attack_moves();
-    const attack_move_list_t moves = attack_move_list;
+    const attack_move_snapshot moves;
     int last_pawn_drop = 0;
     int added = 0;
     for (int i = 0; i < moves.count && added < plan_cap_per_piece; ++i) {
@@ -491,7 +491,7 @@ void plan_hit_defender(int target) {
     if (!is_board_square(sq)) return;
     gen_attack_moves(sq, plan_context.side_colour, 0);
     sort_attack_moves();
-    const attack_move_list_t moves = attack_move_list;
+    const attack_move_snapshot moves;
     int added = 0;
     for (int i = 0; i < moves.count && added < 3; ++i) {
         const attack_move_entry& m = moves.entry[i];
