@@ -55,17 +55,12 @@ constexpr std::uint16_t slides_file_forward = kinds({2, 7, 15});  // lance, rook
 constexpr std::uint16_t slides_orthogonal = kinds({7, 15});
 constexpr std::uint16_t slides_diagonal = kinds({6, 14});
 
-inline bool holds(const std::uint8_t* board, int index, int side, std::uint16_t set) {
-    const int code = board[index];
-    return is_side_piece(code, side) && (set >> (code & 0x0F) & 1);
-}
-
-// Walks from `from` by `step` over empty squares; true when the first piece met is one of the
-// side's pieces of the kind set.
-inline bool slide_hits(const std::uint8_t* board, int from, int step, int side, std::uint16_t set) {
-    int s = from;
-    while (board[s] == empty_code) s += step;
-    return holds(board, s, side, set);
+// The first square past s along the step that is not empty: a piece, or the wall that ends
+// the line.
+inline int first_occupied(const std::uint8_t* board, int s, int step) {
+    int t = s + step;
+    while (board[t] == empty_code) t += step;
+    return t;
 }
 
 inline bool is_sliding_step(int code, int i) {
@@ -229,8 +224,7 @@ inline bool king_reaches(const std::uint8_t* board, const std::uint8_t* list, in
 }  // namespace
 
 // The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
-// gote offset times m. Adjacent squares and knight jumps are tested before any slide, and
-// each slide only when its first square is empty.
+// gote offset times m. Adjacent squares and knight jumps are tested before any slide.
 bool is_attacked_on(const std::uint8_t* board, int s, int side) {
     if (!is_board_square(s)) return false;
     side = side ? sente : gote;
@@ -254,19 +248,21 @@ bool is_attacked_on(const std::uint8_t* board, int s, int side) {
     const int jump_from_b = jumps ? s + 8 * m : 0;
     near |= (own_kind[board[jump_from_a]] | own_kind[board[jump_from_b]]) & kinds({3});
     if (near != 0) return true;
-    if (board[s - m] == empty_code && slide_hits(board, s - 2 * m, -m, side, slides_file_forward))
-        return true;
-    if (board[s + m] == empty_code && slide_hits(board, s + 2 * m, m, side, slides_orthogonal))
-        return true;
-    if (board[s - 10] == empty_code && slide_hits(board, s - 20, -10, side, slides_orthogonal))
-        return true;
-    if (board[s + 10] == empty_code && slide_hits(board, s + 20, 10, side, slides_orthogonal))
-        return true;
-    for (int step : {-11, 9, -9, 11})
-        if (board[s + step] == empty_code &&
-            slide_hits(board, s + 2 * step, step, side, slides_diagonal))
-            return true;
-    return false;
+    // Along each line the first piece met attacks s when it slides that way. A slider next to s
+    // also steps onto it and was found above, so each line is walked from its first square
+    // without asking first whether that square is empty, and the eight answers are folded into
+    // one test as the neighbours' are: which line holds the attacker is as hard to foretell.
+    unsigned far = own_kind[board[first_occupied(board, s, -m)]] & slides_file_forward;
+    far |= (own_kind[board[first_occupied(board, s, m)]] |
+            own_kind[board[first_occupied(board, s, -10)]] |
+            own_kind[board[first_occupied(board, s, 10)]]) &
+           slides_orthogonal;
+    far |= (own_kind[board[first_occupied(board, s, -11)]] |
+            own_kind[board[first_occupied(board, s, 9)]] |
+            own_kind[board[first_occupied(board, s, -9)]] |
+            own_kind[board[first_occupied(board, s, 11)]]) &
+           slides_diagonal;
+    return far != 0;
 }
 
 bool code_attacks_on(const std::uint8_t* board, int code, int from, int target) {

@@ -148,6 +148,39 @@ TEST_F(AttackWalks, AttackersOfOnListsThePlainAttackersInSlotOrder) {
     }
 }
 
+// The attack test folds the neighbours' and the lines' answers into one test each; against a
+// plain look at every piece on the board, on play-out boards and on the same boards thinned
+// out, where the lines run long and end at walls as often as at pieces.
+TEST_F(AttackWalks, IsAttackedOnAgreesWithEveryPieceOnTheBoard) {
+    int far_only = 0;
+    for (const auto& p : playout_positions(4, 100, 9)) {
+        load_playout(p);
+        for (int thinning : {0, 2, 3}) {
+            board_t board;
+            std::copy(cur_board, cur_board + board_bytes, board.begin());
+            for (int s = 11; thinning != 0 && s <= 99; ++s)
+                if (is_board_square(s) && s % thinning == 0 && !is_king(board[s]))
+                    board[s] = empty_code;
+            for (int t = 11; t <= 99; ++t) {
+                if (!is_board_square(t)) continue;
+                for (int side : {gote, sente}) {
+                    bool plain = false, near = false;
+                    for (int a = 11; a <= 99; ++a)
+                        if (is_board_square(a) && is_side_piece(board[a], side) &&
+                            plain_attacks(board, board[a], a, t)) {
+                            plain = true;
+                            near = near || distance_table[a][t] == 1 || is_knight_step(t - a);
+                        }
+                    ASSERT_EQ(is_attacked_on(board.data(), t, side), plain)
+                        << "square " << t << " side " << side << " thinning " << thinning;
+                    far_only += plain && !near;
+                }
+            }
+        }
+    }
+    EXPECT_GT(far_only, 100);
+}
+
 // A slot board that misnames a piece next to the square (a stale byte, a piece standing
 // unlisted) must not change the set: the attackers are then found through the list.
 TEST_F(AttackWalks, AttackerSlotsDoNotTrustAWrongSlotBoard) {
