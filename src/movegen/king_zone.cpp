@@ -83,19 +83,19 @@ bool next_to(int a, int b) {
     return is_board_square(a) && is_board_square(b) && distance_table[a][b] == 1;
 }
 
-// The attack-square generator's list onto the square, sorted when asked, copied out: the
-// sacrifice test and the adders may refill the shared list while it is read.
-attack_move_list_t attack_moves_onto(int square, int side, int mode, bool sorted) {
+// The attack-square generator's list onto the square, sorted when asked, its filled part
+// copied out: the sacrifice test and the adders may refill the shared list while it is read.
+attack_move_snapshot attack_moves_onto(int square, int side, int mode, bool sorted) {
     gen_attack_moves(square, side, mode);
     if (sorted) sort_attack_moves();
-    return attack_move_list;
+    return {};
 }
 
 // The side's checks: kept from the check step when flag is 1, otherwise the moves that attack
 // the king square.
 void fill_check_list(int side, int king, int flag) {
     if (flag == 1) return;
-    const attack_move_list_t checks = attack_moves_onto(king, side, 0, false);
+    const attack_move_snapshot checks = attack_moves_onto(king, side, 0, false);
     saved_check_moves.count = checks.count;
     for (int i = 0; i < checks.count; ++i) {
         saved_check_moves.move[i][0] = checks.entry[i].from;
@@ -185,7 +185,7 @@ void pattern_step(int side, int minimum, int king, int centre, int escapes) {
             continue;
         const int w = ring_weight(k, x, centre, escapes);
 
-        const attack_move_list_t moves = attack_moves_onto(x, side, 0, true);
+        const attack_move_snapshot moves = attack_moves_onto(x, side, 0, true);
         for (int i = 0; i < moves.count; ++i) {
             const int from = moves.entry[i].from;
             const int to = moves.entry[i].to;
@@ -291,7 +291,7 @@ void pin_king_lines(int side, int king) {
             }
         }
         if (!orthogonal) continue;
-        const attack_move_list_t openings = attack_moves_onto(y, side, 5, false);
+        const attack_move_snapshot openings = attack_moves_onto(y, side, 5, false);
         const int priority = enemy_count(y) != 0 ? base / 2 : base;
         for (int i = 0; i < openings.count; ++i) {
             const attack_move_entry& e = openings.entry[i];
@@ -315,7 +315,7 @@ bool support_guard_attackers(int side, int minimum, int king) {
         for (int i = 0; i < n; ++i) {
             const int z = attack_map.free.attacker(g, own, i);
             if (!is_board_square(z) || distance_table[z][king] != 2) continue;
-            const attack_move_list_t support = attack_moves_onto(z, side, 0, false);
+            const attack_move_snapshot support = attack_moves_onto(z, side, 0, false);
             for (int j = 0; j < support.count; ++j) {
                 const attack_move_entry& e = support.entry[j];
                 if (is_check(e.from, e.to)) continue;

@@ -358,7 +358,7 @@ void kzone_back_rank_attack(int side) {
         if (enemy_pawn_at(square) && own_count(square) + 1 < enemy_count(square)) continue;
         gen_attack_moves(square, side, 0);
         sort_attack_moves();
-        const attack_move_list_t list = attack_move_list;
+        const attack_move_snapshot list;
         for (int i = 0; i < list.count; ++i) {
             const attack_move_entry& e = list.entry[i];
             const int to = target_of(e.to);

@@ -251,7 +251,7 @@ void gen_attack_attacker_defender(int a, int t, int s, int side) {
     gen_attack_moves(d, side, 2);
     sort_attack_moves();
     // Copied: the threat tests below may refill the shared list.
-    const attack_move_list_t moves = attack_move_list;
+    const attack_move_snapshot moves;
     int added = 0;
     for (int i = 0; i < moves.count && added < 5; ++i) {
         const int x = moves.entry[i].from;

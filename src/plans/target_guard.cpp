@@ -228,7 +228,7 @@ bool line_note_refuses(const guard_state& g, int x, int v, int k) {
 void attack_square_candidates(guard_state& g) {
     if (gen_attack_moves(g.t, g.side, 0) == 0) return;
     rescale(g);
-    const attack_move_list_t list = attack_move_list;
+    const attack_move_snapshot list;
 
     const int vt = value(piece_at(g.t));
     const int first_defender = attacker(g.t, g.side, 0);
