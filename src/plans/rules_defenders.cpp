@@ -458,8 +458,10 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
         if (kind_of(moved_code) == kind_lance &&
             line_step_between(t, m) == plan_context.forward_step)
             continue;
-        sq_list found;
-        if (attackers_of(m, side, 1, found) == 0) {
+        // Whether the side attacks m at all is one look round it; only an attacked square
+        // needs its first attacker by slot, which the list walk finds. The trial keeps the
+        // board and the piece list in step, so both answer for the same position.
+        if (!is_attacked_on(cur_board, m, side)) {
             ++r.escapes;
             int gain = threat_gain_direct(t, m, 0);
             if (gain > 0) {
@@ -484,6 +486,8 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
             r.min = 0;
             return r;
         }
+        sq_list found;
+        attackers_of(m, side, 1, found);
         const int xk = kind_at(found.square[0]);
         const bool contested = free_map().count(m, ei) > 1;
         if (is_big_kind(xk) && contested) {
