@@ -452,6 +452,9 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
     const int t_value = value_at(t);
     sq_list moves;
     piece_targets(t, moves);
+    // Nothing in the loop changes the board or the maps: one walk of T serves the direct
+    // gain of each escape.
+    kept_threat_walk t_walk(t);
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         // A lance still covers the file in front of it.
@@ -463,7 +466,7 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
         // board and the piece list in step, so both answer for the same position.
         if (!is_attacked_on(cur_board, m, side)) {
             ++r.escapes;
-            int gain = threat_gain_direct(t, m, 0);
+            int gain = t_walk.direct(m);
             if (gain > 0) {
                 r.flag = true;
                 r.threat_sq = threat_square;
@@ -491,7 +494,7 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
         const int xk = kind_at(found.square[0]);
         const bool contested = free_map().count(m, ei) > 1;
         if (is_big_kind(xk) && contested) {
-            const int gain = threat_gain_direct(t, m, 0);
+            const int gain = t_walk.direct(m);
             if (gain <= 0) {
                 ++r.escapes;
                 r.min = 0;
@@ -506,7 +509,7 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
             return r;
         }
         if (is_piece(cur_board[m]) && at_least_class_of(tk, kind_of(cur_board[m])) &&
-            threat_value(t, m) == 0) {
+            t_walk.value(m) == 0) {
             ++r.escapes;
             r.min = 0;
             return r;
