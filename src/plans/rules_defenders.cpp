@@ -489,24 +489,27 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
             r.min = 0;
             return r;
         }
-        sq_list found;
-        attackers_of(m, side, 1, found);
-        const int xk = kind_at(found.square[0]);
-        const bool contested = free_map().count(m, ei) > 1;
-        if (is_big_kind(xk) && contested) {
-            const int gain = t_walk.direct(m);
-            if (gain <= 0) {
+        // The side's first attacker of m matters only where the enemy holds m more than once;
+        // only then is it looked for.
+        if (free_map().count(m, ei) > 1) {
+            sq_list found;
+            attackers_of(m, side, 1, found);
+            const int xk = kind_at(found.square[0]);
+            if (is_big_kind(xk)) {
+                const int gain = t_walk.direct(m);
+                if (gain <= 0) {
+                    ++r.escapes;
+                    r.min = 0;
+                    return r;
+                }
+                if (gain < r.min) r.min = gain;
+                continue;
+            }
+            if (xk == kind_king) {
                 ++r.escapes;
                 r.min = 0;
                 return r;
             }
-            if (gain < r.min) r.min = gain;
-            continue;
-        }
-        if (xk == kind_king && contested) {
-            ++r.escapes;
-            r.min = 0;
-            return r;
         }
         if (is_piece(cur_board[m]) && at_least_class_of(tk, kind_of(cur_board[m])) &&
             t_walk.value(m) == 0) {
