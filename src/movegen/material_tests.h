@@ -85,10 +85,14 @@ class kept_threat_walk {
     int value(int to);
     // threat_value_ex(from, to, ignored_attacker).
     int value_ex(int to, int ignored_attacker);
+    // threat_gain_direct(from, to, 0).
+    int direct(int to);
 
   private:
     // The direct gain, else the line gain, with from_ on the board.
     int gain(int to, int ignored_attacker);
+    // The direct gain of the piece (above a lance) for a target b on the board.
+    int direct_walk(int b, int ignored_attacker, int piece);
 
     int from_;
     bool walked_ = false;

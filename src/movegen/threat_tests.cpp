@@ -518,16 +518,20 @@ int kept_threat_gains::line(int to) {
     return ask(1, to);
 }
 
+int kept_threat_walk::direct_walk(int b, int ignored_attacker, int piece) {
+    if (!walked_) {
+        // Walked into a local array: byte stores through `this` could alias the board.
+        std::uint8_t contested[sq_list_capacity + 1];
+        contested_count_ = static_cast<std::uint8_t>(gather_contested(from_, piece, contested));
+        std::memcpy(contested_, contested, sizeof contested);
+        walked_ = true;
+    }
+    return weigh_contested(contested_, contested_count_, from_, b, ignored_attacker, piece);
+}
+
 int kept_threat_walk::gain(int to, int ignored_attacker) {
     return direct_or_line_gain(from_, to, ignored_attacker, [&](int b, int piece) {
-        if (!walked_) {
-            // Walked into a local array: byte stores through `this` could alias the board.
-            std::uint8_t contested[sq_list_capacity + 1];
-            contested_count_ = static_cast<std::uint8_t>(gather_contested(from_, piece, contested));
-            std::memcpy(contested_, contested, sizeof contested);
-            walked_ = true;
-        }
-        return weigh_contested(contested_, contested_count_, from_, b, ignored_attacker, piece);
+        return direct_walk(b, ignored_attacker, piece);
     });
 }
 
@@ -541,6 +545,16 @@ int kept_threat_walk::value_ex(int to, int ignored_attacker) {
     refresh_cur_pointers();
     if (!is_board_square(from_)) return 0;
     return gain(to, ignored_attacker);
+}
+
+int kept_threat_walk::direct(int to) {
+    refresh_cur_pointers();
+    if (!is_board_square(from_)) return 0;
+    const int piece = cur_board[from_];
+    if (kind_of(piece) <= kind_lance) return 0;
+    const int b = target_of(to);
+    if (!is_board_square(b)) return 0;
+    return direct_walk(b, 0, piece);
 }
 
 }  // namespace quendo

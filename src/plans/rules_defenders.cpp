@@ -452,16 +452,21 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
     const int t_value = value_at(t);
     sq_list moves;
     piece_targets(t, moves);
+    // Nothing in the loop changes the board or the maps: one walk of T serves the direct
+    // gain of each escape.
+    kept_threat_walk t_walk(t);
     for (int i = 0; i < moves.count; ++i) {
         const int m = moves.square[i];
         // A lance still covers the file in front of it.
         if (kind_of(moved_code) == kind_lance &&
             line_step_between(t, m) == plan_context.forward_step)
             continue;
-        sq_list found;
-        if (attackers_of(m, side, 1, found) == 0) {
+        // Whether the side attacks m at all is one look round it; only an attacked square
+        // needs its first attacker by slot, which the list walk finds. The trial keeps the
+        // board and the piece list in step, so both answer for the same position.
+        if (!is_attacked_on(cur_board, m, side)) {
             ++r.escapes;
-            int gain = threat_gain_direct(t, m, 0);
+            int gain = t_walk.direct(m);
             if (gain > 0) {
                 r.flag = true;
                 r.threat_sq = threat_square;
@@ -484,25 +489,30 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
             r.min = 0;
             return r;
         }
-        const int xk = kind_at(found.square[0]);
-        const bool contested = free_map().count(m, ei) > 1;
-        if (is_big_kind(xk) && contested) {
-            const int gain = threat_gain_direct(t, m, 0);
-            if (gain <= 0) {
+        // The side's first attacker of m matters only where the enemy holds m more than once;
+        // only then is it looked for.
+        if (free_map().count(m, ei) > 1) {
+            sq_list found;
+            attackers_of(m, side, 1, found);
+            const int xk = kind_at(found.square[0]);
+            if (is_big_kind(xk)) {
+                const int gain = t_walk.direct(m);
+                if (gain <= 0) {
+                    ++r.escapes;
+                    r.min = 0;
+                    return r;
+                }
+                if (gain < r.min) r.min = gain;
+                continue;
+            }
+            if (xk == kind_king) {
                 ++r.escapes;
                 r.min = 0;
                 return r;
             }
-            if (gain < r.min) r.min = gain;
-            continue;
-        }
-        if (xk == kind_king && contested) {
-            ++r.escapes;
-            r.min = 0;
-            return r;
         }
         if (is_piece(cur_board[m]) && at_least_class_of(tk, kind_of(cur_board[m])) &&
-            threat_value(t, m) == 0) {
+            t_walk.value(m) == 0) {
             ++r.escapes;
             r.min = 0;
             return r;

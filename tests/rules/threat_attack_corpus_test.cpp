@@ -232,11 +232,12 @@ TEST_F(ThreatAttackCorpus, KeptGainsAnswerAsFreshTests) {
     EXPECT_GT(replayed_squares, 500);
 }
 
-// A kept walk of one piece answers each target as threat_value and threat_value_ex do, value
-// and square, the first time (the walk done at the first target on the board, after bytes that
-// need none) and again later in another order; empty squares and indexes off the board answer 0.
+// A kept walk of one piece answers each target as threat_value, threat_value_ex and
+// threat_gain_direct do, value and square, the first time (the walk done at the first target on the
+// board, after bytes that need none) and again later in another order; empty squares and indexes
+// off the board answer 0.
 TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
-    int positions = 0, nonzero = 0, differ = 0;
+    int positions = 0, nonzero = 0, direct_nonzero = 0, differ = 0;
     for (const std::string& text : every_eighth(read_corpus())) {
         if (!set_up(text)) continue;
         ++positions;
@@ -269,7 +270,14 @@ TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
                         << text << " " << a << "-" << b << " ignoring " << ignored;
                     ASSERT_EQ(threat_square, square_ex)
                         << text << " " << a << "-" << b << " ignoring " << ignored;
+                    threat_square = -1;
+                    const int fresh_direct = threat_gain_direct(a, b, 0);
+                    const int square_direct = threat_square;
+                    threat_square = -1;
+                    ASSERT_EQ(kept.direct(b), fresh_direct) << text << " " << a << "-" << b;
+                    ASSERT_EQ(threat_square, square_direct) << text << " " << a << "-" << b;
                     nonzero += pass == 1 && fresh > 0;
+                    direct_nonzero += pass == 1 && fresh_direct > 0;
                     differ += fresh_ex != fresh;
                 }
             }
@@ -277,6 +285,7 @@ TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
     }
     EXPECT_GE(positions, 250);
     EXPECT_GT(nonzero, 500);
+    EXPECT_GT(direct_nonzero, 500);
     // The ignored attacker must change some answers, or the test would not tell them apart.
     EXPECT_GT(differ, 50);
 }
