@@ -166,19 +166,24 @@ int evaluate(int side, int nostore, node_cache_t& cache, int alpha, int beta) {
         return finish(clamp_score(s), false);
     }
 
-    const int v = attack_potential(side, m);
     const int z =
         h * king_zone_balance(side, phase,
                               zone_hand_attack{hand_attack_count[0], hand_attack_count[1]});
-    out.potential = v;
     out.king_zone = z;
     if (phase >= 2) {
         const int t = (s + z) * (phase == 2 ? 2 : 3);
         if (t > beta + 400 || t < alpha - 400) {
+            // The cut's value leaves the attack potential out, so it is worked out only for a
+            // breakdown that reports it.
+            if (eval_breakdown_sink) out.potential = attack_potential(side, m);
             out.lazy_cut = 2;
             return finish(clamp_score(t), false);
         }
     }
+    // The king-zone term changes neither the hands nor the forces, so the potential reads what
+    // it would have read before it.
+    const int v = attack_potential(side, m);
+    out.potential = v;
 
     out.big_pieces = big_piece_activity(side);
     out.loose = phase <= 2 ? 2 * loose_piece_balance(side) : 0;
