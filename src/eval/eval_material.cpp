@@ -363,47 +363,76 @@ int material_result(int side, const material_walk& walk) {
 
 enum class slot_range { pawns, small, bishops, rooks };
 
+// What one walk of the piece list gathers: the material sums, the attack forces or both.
+enum walk_parts : unsigned { walk_material = 1, walk_forces = 2 };
+
 // One range of the piece list for material_balance_and_forces: each piece's value into the
 // sums, the pawns counted, and the piece's share of its side's attack force (the reach of a
-// small piece towards the enemy king, a bishop or rook away from home).
-template <slot_range range>
-void walk_material_slots(int first, int last, const piece_value_context& at_node,
-                         const rule_rows& rows, const int king[2], material_walk& walk) {
+// small piece towards the enemy king, a bishop or rook away from home). A walk of the forces
+// alone skips the hands, which hold no force.
+// Inlined into each walk, so the short ranges' constant bounds unroll their loops.
+template <slot_range range, unsigned parts>
+[[gnu::always_inline]] inline void walk_material_slots(int first, int last,
+                                                       const piece_value_context& at_node,
+                                                       const rule_rows& rows, const int king[2],
+                                                       material_walk& walk) {
+    constexpr bool material = (parts & walk_material) != 0;
+    constexpr bool forces = (parts & walk_forces) != 0;
     const std::uint8_t* board = cur_board;
     for (int slot = first; slot <= last; ++slot) {
         const int at = cur_piece_list[slot];
         const bool on_board = is_board_square(at);
-        if (!on_board && !is_hand_slot(at)) continue;
+        if (!on_board && (!material || !is_hand_slot(at))) continue;
         const int code = board[at];
         if (!is_piece(code)) continue;
         const int owner = side_index(owner_of(code));
-        if constexpr (range == slot_range::pawns) ++walk.pawns[owner];
-        if (!on_board) {
-            walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
-            continue;
+        if constexpr (material) {
+            if constexpr (range == slot_range::pawns) ++walk.pawns[owner];
+            if (!on_board) {
+                walk.sum[owner] += hand_value[unpromoted_kind(code) & 7];
+                continue;
+            }
+            if constexpr (range == slot_range::pawns)
+                walk.sum[owner] += board_value_of(at_node, at, code);
+            else
+                walk.sum[owner] += board_value_by_table(at_node, rows, at, code);
         }
-        if constexpr (range == slot_range::pawns)
-            walk.sum[owner] += board_value_of(at_node, at, code);
-        else
-            walk.sum[owner] += board_value_by_table(at_node, rows, at, code);
-        const int k = king[owner];
-        if constexpr (range == slot_range::bishops) {
-            // A bishop or horse away from home is never held back.
-            if (k != 0) walk.big[owner] += 2;
-        } else if constexpr (range == slot_range::rooks) {
-            if (k == 0) continue;
-            // Only an unpromoted rook can be held at home: a dragon skips the call.
-            if (kind_of(code) != kind_rook || !rook_held_at_home(owner_of(code), at, code, k))
-                walk.big[owner] += 2;
-        } else {
-            // Of the pawns only a promoted one joins an attack force.
-            if (!force_piece[code] || k == 0) continue;
-            const int reach = force_reach_by_offset[owner][square_offset_index[at] -
-                                                           square_offset_index[k] + 144];
-            walk.near[owner] += reach >> 1;
-            walk.far[owner] += reach & 1;
+        if constexpr (forces) {
+            const int k = king[owner];
+            if constexpr (range == slot_range::bishops) {
+                // A bishop or horse away from home is never held back.
+                if (k != 0) walk.big[owner] += 2;
+            } else if constexpr (range == slot_range::rooks) {
+                if (k == 0) continue;
+                // Only an unpromoted rook can be held at home: a dragon skips the call.
+                if (kind_of(code) != kind_rook || !rook_held_at_home(owner_of(code), at, code, k))
+                    walk.big[owner] += 2;
+            } else {
+                // Of the pawns only a promoted one joins an attack force.
+                if (!force_piece[code] || k == 0) continue;
+                const int reach = force_reach_by_offset[owner][square_offset_index[at] -
+                                                               square_offset_index[k] + 144];
+                walk.near[owner] += reach >> 1;
+                walk.far[owner] += reach & 1;
+            }
         }
     }
+}
+
+// The four slot ranges walked apart, so the tests of the slot number and the kind go: the
+// pawns (1-18), the other small pieces (19-34), the bishops (35-36) and the rooks (37-38), each
+// kind in its own slots whether promoted or in hand.
+template <unsigned parts>
+void walk_piece_list(const piece_value_context& at_node, const rule_rows& rows, const int king[2],
+                     material_walk& walk) {
+    walk_material_slots<slot_range::pawns, parts>(1, 18, at_node, rows, king, walk);
+    walk_material_slots<slot_range::small, parts>(19, 34, at_node, rows, king, walk);
+    walk_material_slots<slot_range::bishops, parts>(35, 36, at_node, rows, king, walk);
+    walk_material_slots<slot_range::rooks, parts>(37, 38, at_node, rows, king, walk);
+}
+
+void store_forces(const material_walk& walk, int force[2]) {
+    for (int i : {0, 1}) force[i] = walk.big[i] + walk.near[i] + walk.far[i] / 2;
 }
 
 }  // namespace
@@ -432,15 +461,29 @@ int material_balance_and_forces(int side, int force[2]) {
     const int king[2] = {king_square_of(sente), king_square_of(gote)};
     const rule_rows rows(at_node);
     material_walk walk;
-    // The slot ranges hold the pawns (1-18), the other small pieces (19-34), the bishops
-    // (35-36) and the rooks (37-38), each kind in its own slots whether promoted or in hand;
-    // each range is walked apart so the tests of the slot number and the kind go.
-    walk_material_slots<slot_range::pawns>(1, 18, at_node, rows, king, walk);
-    walk_material_slots<slot_range::small>(19, 34, at_node, rows, king, walk);
-    walk_material_slots<slot_range::bishops>(35, 36, at_node, rows, king, walk);
-    walk_material_slots<slot_range::rooks>(37, 38, at_node, rows, king, walk);
-    for (int i : {0, 1}) force[i] = walk.big[i] + walk.near[i] + walk.far[i] / 2;
+    walk_piece_list<walk_material | walk_forces>(at_node, rows, king, walk);
+    store_forces(walk, force);
     return material_result(side, walk);
+}
+
+int material_balance_walked(int side) {
+    refresh_cur_pointers();
+    const piece_value_context at_node;
+    const int king[2] = {king_square_of(sente), king_square_of(gote)};
+    const rule_rows rows(at_node);
+    material_walk walk;
+    walk_piece_list<walk_material>(at_node, rows, king, walk);
+    return material_result(side, walk);
+}
+
+void attack_forces_walked(int force[2]) {
+    refresh_cur_pointers();
+    const piece_value_context at_node;
+    const int king[2] = {king_square_of(sente), king_square_of(gote)};
+    const rule_rows rows(at_node);
+    material_walk walk;
+    walk_piece_list<walk_forces>(at_node, rows, king, walk);
+    store_forces(walk, force);
 }
 
 int hand_piece_total() {

@@ -20,6 +20,10 @@ void attack_forces(int force[2]);
 int material_balance(int side);
 // material_balance(side), with attack_forces written into force, in one walk of the pieces.
 int material_balance_and_forces(int side, int force[2]);
+// The two halves of material_balance_and_forces, each in a walk of its own, for a caller that
+// may not need the forces: material_balance(side), and attack_forces into force.
+int material_balance_walked(int side);
+void attack_forces_walked(int force[2]);
 
 // The pieces in both hands together.
 int hand_piece_total();

@@ -157,28 +157,40 @@ int evaluate(int side, int nostore, node_cache_t& cache, int alpha, int beta) {
         out.king_lost = true;
         return finish(-score_inf, true);
     }
-    const int m = material_balance_and_forces(side, eval_attack_force) * w;
-    count_hand_attacks();
+    // Early in the game the material alone may cut the evaluation short, and nothing after
+    // such a cut reads the forces or the hand attack counts (the next evaluation sets them
+    // afresh before it reads them), so there they are walked for only once the cut is passed.
+    const bool may_cut_early = phase <= 1;
+    const int m = (may_cut_early ? material_balance_walked(side)
+                                 : material_balance_and_forces(side, eval_attack_force)) *
+                  w;
     out.material = m;
     const int s = r + m;
-    if (phase <= 1 && (s > beta + 300 || s < alpha - 300)) {
+    if (may_cut_early && (s > beta + 300 || s < alpha - 300)) {
         out.lazy_cut = 1;
         return finish(clamp_score(s), false);
     }
+    if (may_cut_early) attack_forces_walked(eval_attack_force);
+    count_hand_attacks();
 
-    const int v = attack_potential(side, m);
     const int z =
         h * king_zone_balance(side, phase,
                               zone_hand_attack{hand_attack_count[0], hand_attack_count[1]});
-    out.potential = v;
     out.king_zone = z;
     if (phase >= 2) {
         const int t = (s + z) * (phase == 2 ? 2 : 3);
         if (t > beta + 400 || t < alpha - 400) {
+            // The cut's value leaves the attack potential out, so it is worked out only for a
+            // breakdown that reports it.
+            if (eval_breakdown_sink) out.potential = attack_potential(side, m);
             out.lazy_cut = 2;
             return finish(clamp_score(t), false);
         }
     }
+    // The king-zone term changes neither the hands nor the forces, so the potential reads what
+    // it would have read before it.
+    const int v = attack_potential(side, m);
+    out.potential = v;
 
     out.big_pieces = big_piece_activity(side);
     out.loose = phase <= 2 ? 2 * loose_piece_balance(side) : 0;

@@ -559,8 +559,9 @@ term_values collect(bool mirrored) {
     return v;
 }
 
-// The evaluation takes the material and both attack forces in one walk of the pieces; it must
-// read what material_balance and attack_forces read apart, in every stage and node phase.
+// The evaluation takes the material and both attack forces in one walk of the pieces, or the
+// two in walks of their own when an early cut may spare the forces; each must read what
+// material_balance and attack_forces read, in every stage and node phase.
 TEST(EvalMaterialCorpus, OneWalkGivesTheMaterialAndTheForces) {
     set_globals({});
     const auto corpus = test::read_corpus();
@@ -579,12 +580,16 @@ TEST(EvalMaterialCorpus, OneWalkGivesTheMaterialAndTheForces) {
                 set_eval_cells(side);
                 for (int phase = 0; phase <= 3; ++phase) {
                     node_phase = phase;
-                    int apart[2], together[2];
+                    int apart[2], together[2], walked[2] = {-1, -1};
                     attack_forces(apart);
                     const int material = material_balance(side);
                     EXPECT_EQ(material_balance_and_forces(side, together), material);
                     EXPECT_EQ(together[0], apart[0]);
                     EXPECT_EQ(together[1], apart[1]);
+                    EXPECT_EQ(material_balance_walked(side), material);
+                    attack_forces_walked(walked);
+                    EXPECT_EQ(walked[0], apart[0]);
+                    EXPECT_EQ(walked[1], apart[1]);
                     ++compared;
                 }
             }
