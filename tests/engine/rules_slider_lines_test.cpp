@@ -233,6 +233,13 @@ std::vector<rule_case> skewer_cases() {
          plan_bishop_skewer,
          test::sfen_of({{97, "B"}, {46, "r"}, {37, "r"}, {28, "g"}, {99, "K"}, {12, "k"}}),
          {"19 39 97 64 46 37", "19 20 97 64 37 28"}},
+        // As the first case with sente's own rook on the board, which takes the first of the
+        // two rook slots: gote's rook in the second is still aimed at.
+        {"own rook beside the enemy's",
+         plan_bishop_skewer,
+         test::sfen_of(
+             {{97, "B"}, {46, "r"}, {37, "g"}, {82, "s"}, {99, "K"}, {12, "k"}, {19, "R"}}),
+         {"19 20 97 64 46 37", "19 18 97 64 46 82"}},
         {"king-covered square needs two guards",
          plan_bishop_skewer,
          test::sfen_of({{66, "B"}, {53, "k"}, {71, "r"}, {59, "K"}}),
