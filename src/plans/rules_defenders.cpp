@@ -458,8 +458,14 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
         if (kind_of(moved_code) == kind_lance &&
             line_step_between(t, m) == plan_context.forward_step)
             continue;
+        // Which of the side's pieces attacks m first matters only where the enemy holds m at
+        // least twice; elsewhere the question is whether any does, which the board's line
+        // walk answers faster than the scan of the piece slots.
+        const bool contested = free_map().count(m, ei) > 1;
         sq_list found;
-        if (attackers_of(m, side, 1, found) == 0) {
+        const bool attacked =
+            contested ? attackers_of(m, side, 1, found) != 0 : is_attacked(m, side) != 0;
+        if (!attacked) {
             ++r.escapes;
             int gain = threat_gain_direct(t, m, 0);
             if (gain > 0) {
@@ -484,22 +490,23 @@ escape_result test_escapes(int t, int moved_code, bool drop_pawn, bool bishop_ta
             r.min = 0;
             return r;
         }
-        const int xk = kind_at(found.square[0]);
-        const bool contested = free_map().count(m, ei) > 1;
-        if (is_big_kind(xk) && contested) {
-            const int gain = threat_gain_direct(t, m, 0);
-            if (gain <= 0) {
+        if (contested) {
+            const int xk = kind_at(found.square[0]);
+            if (is_big_kind(xk)) {
+                const int gain = threat_gain_direct(t, m, 0);
+                if (gain <= 0) {
+                    ++r.escapes;
+                    r.min = 0;
+                    return r;
+                }
+                if (gain < r.min) r.min = gain;
+                continue;
+            }
+            if (xk == kind_king) {
                 ++r.escapes;
                 r.min = 0;
                 return r;
             }
-            if (gain < r.min) r.min = gain;
-            continue;
-        }
-        if (xk == kind_king && contested) {
-            ++r.escapes;
-            r.min = 0;
-            return r;
         }
         if (is_piece(cur_board[m]) && at_least_class_of(tk, kind_of(cur_board[m])) &&
             threat_value(t, m) == 0) {
