@@ -253,15 +253,16 @@ void slider_line_plans(int s, int d) {
     const bool lance_high = sk == kind_lance && tk > kind_lance;
     if (oc != ec && !king_t && !promo && !lance_high && value_of_kind(tk) <= value_of_kind(sk)) {
         // The blocker takes T's single guard, so the uncovered slider then wins T.
+        // The guard is an enemy piece, so the blocker can move there exactly when it attacks
+        // it; that is asked last, and the score only for a capture that is added.
         if (oc == 0 && ec == 1) {
             const int guard = opp_first(t);
-            int score = value_of_kind(tk);
-            if (promotion_status_at(s, t) != promo_never) score += gain_of_kind(sk);
-            score = std::min(score, 40);
-            sq_list moves;
-            move_targets(b, side, moves);
-            if (moves.contains(guard) && opp_first(guard) != t && !along(b, guard, d))
+            if (opp_first(guard) != t && !along(b, guard, d) && piece_attacks(b, guard)) {
+                int score = value_of_kind(tk);
+                if (promotion_status_at(s, t) != promo_never) score += gain_of_kind(sk);
+                score = std::min(score, 40);
                 add_both_promotions(b, guard, score, plan_reason::discover_capture, 0, 0);
+            }
         }
     } else {
         sq_list moves;

@@ -152,6 +152,11 @@ std::vector<rule_case> defender_cases() {
          plan_slider_lines,
          test::sfen_of({{79, "R"}, {77, "B"}, {73, "s"}, {55, "b"}, {59, "K"}, {51, "k"}}),
          {"22 28 77 55 0 0"}},
+        // The silver's one guard is the gold on 63, which the bishop cannot reach: no plan.
+        {"lone defender out of the blocker's reach",
+         plan_slider_lines,
+         test::sfen_of({{79, "R"}, {77, "B"}, {73, "s"}, {63, "g"}, {59, "K"}, {51, "k"}}),
+         {}},
         // The lance aims at the gold on 13, guarded only by the bishop on 35. The silver takes
         // the pawn on 26 that only the bishop guards, and the bishop cannot take back and
         // still guard 13 (133); on 26 the silver also attacks the bishop (25, capped at the
