@@ -253,15 +253,16 @@ void slider_line_plans(int s, int d) {
     const bool lance_high = sk == kind_lance && tk > kind_lance;
     if (oc != ec && !king_t && !promo && !lance_high && value_of_kind(tk) <= value_of_kind(sk)) {
         // The blocker takes T's single guard, so the uncovered slider then wins T.
+        // The guard is an enemy piece, so the blocker can move there exactly when it attacks
+        // it; that is asked last, and the score only for a capture that is added.
         if (oc == 0 && ec == 1) {
             const int guard = opp_first(t);
-            int score = value_of_kind(tk);
-            if (promotion_status_at(s, t) != promo_never) score += gain_of_kind(sk);
-            score = std::min(score, 40);
-            sq_list moves;
-            move_targets(b, side, moves);
-            if (moves.contains(guard) && opp_first(guard) != t && !along(b, guard, d))
+            if (opp_first(guard) != t && !along(b, guard, d) && piece_attacks(b, guard)) {
+                int score = value_of_kind(tk);
+                if (promotion_status_at(s, t) != promo_never) score += gain_of_kind(sk);
+                score = std::min(score, 40);
                 add_both_promotions(b, guard, score, plan_reason::discover_capture, 0, 0);
+            }
         }
     } else {
         sq_list moves;
@@ -397,6 +398,16 @@ void plan_discover_defender_capture(int s, int d, int b, int t, int code, int tk
 void plan_bishop_skewer() {
     const int side = plan_context.side_colour;
     const int ek = enemy_king();
+    // A line is aimed along only when its first piece is an unpromoted enemy rook or the enemy
+    // king right beside the square. The rooks stand in their two slots, so a line that points
+    // at neither rook nor at the king's square next door is passed by without its walk.
+    const int enemy_rook = make_piece(plan_context.enemy_colour, kind_rook);
+    int rooks[2] = {0, 0};
+    int rook_count = 0;
+    for (int rs = 37; rs <= 38; ++rs) {
+        const int r = cur_piece_list[rs];
+        if (code_at(r) == enemy_rook) rooks[rook_count++] = r;
+    }
     for (int slot = 35; slot <= 36; ++slot) {
         const int s = cur_piece_list[slot];
         if (!is_own(s)) continue;
@@ -406,8 +417,14 @@ void plan_bishop_skewer() {
             const int dsq = targets.square[i];
             // Onto a guarded square only when the king alone guards it and cannot take.
             if (opp(dsq) > 0 && !(ek && opp_first(dsq) == ek && own(dsq) >= 2)) continue;
+            // The steps towards each rook (no_step off its lines, which no diagonal step is).
+            const int rook_step_1 = rook_count > 0 ? step_between(dsq, rooks[0]) : no_step;
+            const int rook_step_2 = rook_count > 1 ? step_between(dsq, rooks[1]) : no_step;
             for (int g : diagonal_steps) {
                 if (cur_board[dsq] == empty_code && step_between(s, dsq) == g) continue;
+                if (g != rook_step_1 && g != rook_step_2 &&
+                    !(is_enemy(dsq + g) && kind_at(dsq + g) == kind_king))
+                    continue;
                 int x1 = first_piece_from(dsq, g);
                 const int x1_code = code_at(x1);
                 const bool rook = x1_code == make_piece(plan_context.enemy_colour, kind_rook);

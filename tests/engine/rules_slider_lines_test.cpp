@@ -152,6 +152,11 @@ std::vector<rule_case> defender_cases() {
          plan_slider_lines,
          test::sfen_of({{79, "R"}, {77, "B"}, {73, "s"}, {55, "b"}, {59, "K"}, {51, "k"}}),
          {"22 28 77 55 0 0"}},
+        // The silver's one guard is the gold on 63, which the bishop cannot reach: no plan.
+        {"lone defender out of the blocker's reach",
+         plan_slider_lines,
+         test::sfen_of({{79, "R"}, {77, "B"}, {73, "s"}, {63, "g"}, {59, "K"}, {51, "k"}}),
+         {}},
         // The lance aims at the gold on 13, guarded only by the bishop on 35. The silver takes
         // the pawn on 26 that only the bishop guards, and the bishop cannot take back and
         // still guard 13 (133); on 26 the silver also attacks the bishop (25, capped at the
@@ -233,6 +238,13 @@ std::vector<rule_case> skewer_cases() {
          plan_bishop_skewer,
          test::sfen_of({{97, "B"}, {46, "r"}, {37, "r"}, {28, "g"}, {99, "K"}, {12, "k"}}),
          {"19 39 97 64 46 37", "19 20 97 64 37 28"}},
+        // As the first case with sente's own rook on the board, which takes the first of the
+        // two rook slots: gote's rook in the second is still aimed at.
+        {"own rook beside the enemy's",
+         plan_bishop_skewer,
+         test::sfen_of(
+             {{97, "B"}, {46, "r"}, {37, "g"}, {82, "s"}, {99, "K"}, {12, "k"}, {19, "R"}}),
+         {"19 20 97 64 46 37", "19 18 97 64 46 82"}},
         {"king-covered square needs two guards",
          plan_bishop_skewer,
          test::sfen_of({{66, "B"}, {53, "k"}, {71, "r"}, {59, "K"}}),
