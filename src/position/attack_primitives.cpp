@@ -223,13 +223,11 @@ inline bool king_reaches(const std::uint8_t* board, const std::uint8_t* list, in
 
 }  // namespace
 
-namespace {
-
-// The kinds of the side's pieces (side given as sente or gote) that step onto the board square
-// s from the eight squares round it or a knight's jump away, as bits by kind; 0 when none. The
-// attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the gote
-// offset times m.
-inline unsigned near_attacker_kinds(const std::uint8_t* board, int s, int side) {
+// The attacker's own forward direction is m (+1 gote, -1 sente); every offset below is the
+// gote offset times m. Adjacent squares and knight jumps are tested before any slide.
+bool is_attacked_on(const std::uint8_t* board, int s, int side) {
+    if (!is_board_square(s)) return false;
+    side = side ? sente : gote;
     const int m = side ? -1 : 1;
     // The eight neighbours and the two knight squares, each a table read of "the kind's bit
     // when the side's piece stands there" masked by the kinds that step onto s from there,
@@ -249,18 +247,7 @@ inline unsigned near_attacker_kinds(const std::uint8_t* board, int s, int side) 
     const int jump_from_a = jumps ? s - 12 * m : 0;
     const int jump_from_b = jumps ? s + 8 * m : 0;
     near |= (own_kind[board[jump_from_a]] | own_kind[board[jump_from_b]]) & kinds({3});
-    return near;
-}
-
-}  // namespace
-
-// Adjacent squares and knight jumps are tested before any slide.
-bool is_attacked_on(const std::uint8_t* board, int s, int side) {
-    if (!is_board_square(s)) return false;
-    side = side ? sente : gote;
-    if (near_attacker_kinds(board, s, side) != 0) return true;
-    const int m = side ? -1 : 1;
-    const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
+    if (near != 0) return true;
     // Along each line the first piece met attacks s when it slides that way. A slider next to s
     // also steps onto it and was found above, so each line is walked from its first square
     // without asking first whether that square is empty, and the eight answers are folded into
@@ -297,18 +284,6 @@ int attackers_of_on(const std::uint8_t* board, const std::uint8_t* list, int t, 
     // The kinds that may reach t from each square; a square and itself reaches nothing.
     const std::uint16_t* may_reach = reach_masks.kinds[side_index(side)] + reach_mask_span + t;
     const std::uint16_t* own_kind = side_kinds.bit[side_index(side)];
-    // Many questions (an escape square, say) find no piece next to t or a knight's jump away
-    // that attacks it. Then only a piece sliding from two or more squares away can: a lance,
-    // bishop or rook, promoted or not, and each kind keeps to its own slots (lances 19-22,
-    // bishops and rooks 35-38), so those eight slots in order are the whole scan.
-    if (near_attacker_kinds(board, t, side) == 0) {
-        for (const int slot : {19, 20, 21, 22, 35, 36, 37, 38})
-            if (const int a = slot_reaching(board, list, slot, t, may_reach, own_kind)) {
-                out.push(a);
-                if (out.count >= limit) break;
-            }
-        return out.count;
-    }
     // Most slots hold no piece of the side that could reach t at all.
     for (int slot = 1; slot <= 38; ++slot) {
         if (const int a = slot_reaching(board, list, slot, t, may_reach, own_kind)) {

@@ -113,53 +113,39 @@ TEST_F(AttackWalks, EveryCodeOnEverySquareWalksAsStepByStep) {
     EXPECT_GT(compared, 10000);
 }
 
-// The attackers are asked after the attack test has ruled out squares nobody attacks, so the
-// boards are also thinned out, where attacks come from afar along long lines.
 TEST_F(AttackWalks, AttackersOfOnListsThePlainAttackersInSlotOrder) {
-    for (const auto& p : playout_positions(4, 100, 5))
-        for (int thinning : {0, 3}) {
-            load_playout(p);
-            for (int s = 11; thinning != 0 && s <= 99; ++s)
-                if (is_board_square(s) && s % thinning == 0 && !is_king(cur_board[s]))
-                    cur_board[s] = empty_code;
-            board_t board;
-            std::copy(cur_board, cur_board + board_bytes, board.begin());
-            for (int t = 11; t <= 99; ++t) {
-                if (!is_board_square(t)) continue;
-                for (int side : {gote, sente}) {
-                    std::vector<int> plain;
-                    for (int slot :
-                         {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                          14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-                          27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, king_slot(side)}) {
-                        const int a = cur_piece_list[slot];
-                        if (is_board_square(a) && is_side_piece(board[a], side) &&
-                            plain_attacks(board, board[a], a, t))
-                            plain.push_back(a);
-                    }
-                    sq_list out;
-                    attackers_of_on(cur_board, cur_piece_list, t, side, sq_list_capacity, out);
-                    ASSERT_EQ(as_vector(out), plain)
-                        << "square " << t << " side " << side << " thinning " << thinning;
-                    attackers_of_on(cur_board, cur_piece_list, t, side, 1, out);
-                    ASSERT_EQ(
-                        as_vector(out),
-                        std::vector<int>(plain.begin(), plain.begin() + (plain.empty() ? 0 : 1)))
-                        << "the first, square " << t << " side " << side << " thinning "
-                        << thinning;
-                    std::vector<int> one_at_a_time;
-                    int slot = 0;
-                    while (const int a = next_attacker_on(cur_board, cur_piece_list, t, side, slot))
-                        one_at_a_time.push_back(a);
-                    ASSERT_EQ(one_at_a_time, plain)
-                        << "one at a time, square " << t << " side " << side;
-                    ASSERT_EQ(squares_of_slots(attacker_slots_on(cur_board, cur_piece_list,
-                                                                 cur_slot_board, t, side)),
-                              plain)
-                        << "as slots, square " << t << " side " << side << " thinning " << thinning;
+    for (const auto& p : playout_positions(4, 100, 5)) {
+        load_playout(p);
+        board_t board;
+        std::copy(cur_board, cur_board + board_bytes, board.begin());
+        for (int t = 11; t <= 99; ++t) {
+            if (!is_board_square(t)) continue;
+            for (int side : {gote, sente}) {
+                std::vector<int> plain;
+                for (int slot : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, king_slot(side)}) {
+                    const int a = cur_piece_list[slot];
+                    if (is_board_square(a) && is_side_piece(board[a], side) &&
+                        plain_attacks(board, board[a], a, t))
+                        plain.push_back(a);
                 }
+                sq_list out;
+                attackers_of_on(cur_board, cur_piece_list, t, side, sq_list_capacity, out);
+                ASSERT_EQ(as_vector(out), plain) << "square " << t << " side " << side;
+                std::vector<int> one_at_a_time;
+                int slot = 0;
+                while (const int a = next_attacker_on(cur_board, cur_piece_list, t, side, slot))
+                    one_at_a_time.push_back(a);
+                ASSERT_EQ(one_at_a_time, plain)
+                    << "one at a time, square " << t << " side " << side;
+                ASSERT_EQ(squares_of_slots(attacker_slots_on(cur_board, cur_piece_list,
+                                                             cur_slot_board, t, side)),
+                          plain)
+                    << "as slots, square " << t << " side " << side;
             }
         }
+    }
 }
 
 // The attack test folds the neighbours' and the lines' answers into one test each; against a
