@@ -423,12 +423,18 @@ template <slot_range range, unsigned parts>
 // pawns (1-18), the other small pieces (19-34), the bishops (35-36) and the rooks (37-38), each
 // kind in its own slots whether promoted or in hand.
 template <unsigned parts>
-void walk_piece_list(const piece_value_context& at_node, const rule_rows& rows, const int king[2],
-                     material_walk& walk) {
+material_walk walk_piece_list() {
+    refresh_cur_pointers();
+    const piece_value_context at_node;
+    // By the attacking side's index, as attack_forces reads them.
+    const int king[2] = {king_square_of(sente), king_square_of(gote)};
+    const rule_rows rows(at_node);
+    material_walk walk;
     walk_material_slots<slot_range::pawns, parts>(1, 18, at_node, rows, king, walk);
     walk_material_slots<slot_range::small, parts>(19, 34, at_node, rows, king, walk);
     walk_material_slots<slot_range::bishops, parts>(35, 36, at_node, rows, king, walk);
     walk_material_slots<slot_range::rooks, parts>(37, 38, at_node, rows, king, walk);
+    return walk;
 }
 
 void store_forces(const material_walk& walk, int force[2]) {
@@ -455,35 +461,17 @@ int material_balance(int side) {
 }
 
 int material_balance_and_forces(int side, int force[2]) {
-    refresh_cur_pointers();
-    const piece_value_context at_node;
-    // By the attacking side's index, as attack_forces reads them.
-    const int king[2] = {king_square_of(sente), king_square_of(gote)};
-    const rule_rows rows(at_node);
-    material_walk walk;
-    walk_piece_list<walk_material | walk_forces>(at_node, rows, king, walk);
+    const material_walk walk = walk_piece_list<walk_material | walk_forces>();
     store_forces(walk, force);
     return material_result(side, walk);
 }
 
 int material_balance_walked(int side) {
-    refresh_cur_pointers();
-    const piece_value_context at_node;
-    const int king[2] = {king_square_of(sente), king_square_of(gote)};
-    const rule_rows rows(at_node);
-    material_walk walk;
-    walk_piece_list<walk_material>(at_node, rows, king, walk);
-    return material_result(side, walk);
+    return material_result(side, walk_piece_list<walk_material>());
 }
 
 void attack_forces_walked(int force[2]) {
-    refresh_cur_pointers();
-    const piece_value_context at_node;
-    const int king[2] = {king_square_of(sente), king_square_of(gote)};
-    const rule_rows rows(at_node);
-    material_walk walk;
-    walk_piece_list<walk_forces>(at_node, rows, king, walk);
-    store_forces(walk, force);
+    store_forces(walk_piece_list<walk_forces>(), force);
 }
 
 int hand_piece_total() {
