@@ -50,6 +50,22 @@ bool set_up(const std::string& text) {
     return true;
 }
 
+// A fresh threat answer and the square it leaves in threat_square, asked from a cleared
+// square; the square is cleared again for the kept answer it is compared with.
+struct threat_answer {
+    int value;
+    int square;
+};
+
+template <typename Ask>
+threat_answer fresh_answer(Ask ask) {
+    threat_square = -1;
+    const int value = ask();
+    const int square = threat_square;
+    threat_square = -1;
+    return {value, square};
+}
+
 // Every eighth position, spread over the games from their openings to their ends.
 std::vector<std::string> every_eighth(const std::vector<std::string>& corpus) {
     std::vector<std::string> out;
@@ -181,13 +197,11 @@ TEST_F(ThreatAttackCorpus, EscapeWalkAnswersAsPieceTargetsAndTheDirectTest) {
                 ASSERT_EQ(walk.targets.square[i], targets.square[i]) << text << " " << a;
             const std::vector<int> bytes = target_bytes(targets, {0, 5, 100, 127, 0x80 | 55});
             for (int b : bytes) {
-                threat_square = -1;
-                const int fresh = threat_gain_direct(a, b, 0);
-                const int square = threat_square;
-                threat_square = -1;
-                ASSERT_EQ(walk.direct_gain(b), fresh) << text << " " << a << "-" << b;
-                ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
-                nonzero += fresh > 0;
+                const threat_answer fresh =
+                    fresh_answer([&] { return threat_gain_direct(a, b, 0); });
+                ASSERT_EQ(walk.direct_gain(b), fresh.value) << text << " " << a << "-" << b;
+                ASSERT_EQ(threat_square, fresh.square) << text << " " << a << "-" << b;
+                nonzero += fresh.value > 0;
             }
         }
     }
@@ -214,15 +228,14 @@ TEST_F(ThreatAttackCorpus, KeptGainsAnswerAsFreshTests) {
                 for (std::size_t i = 0; i < bytes.size(); ++i) {
                     const int b = bytes[pass == 0 ? i : bytes.size() - 1 - i];
                     for (int test : {0, 1}) {
-                        threat_square = -1;
-                        const int fresh =
-                            test == 0 ? threat_gain_direct(a, b, 0) : threat_gain_line(a, b, 0);
-                        const int square = threat_square;
-                        threat_square = -1;
-                        ASSERT_EQ(test == 0 ? kept.direct(b) : kept.line(b), fresh)
+                        const threat_answer fresh = fresh_answer([&] {
+                            return test == 0 ? threat_gain_direct(a, b, 0)
+                                             : threat_gain_line(a, b, 0);
+                        });
+                        ASSERT_EQ(test == 0 ? kept.direct(b) : kept.line(b), fresh.value)
                             << text << " " << a << "-" << b << " test " << test;
-                        ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
-                        replayed_squares += pass == 1 && fresh > 0;
+                        ASSERT_EQ(threat_square, fresh.square) << text << " " << a << "-" << b;
+                        replayed_squares += pass == 1 && fresh.value > 0;
                     }
                 }
             }
@@ -256,29 +269,22 @@ TEST_F(ThreatAttackCorpus, KeptWalkAnswersAsThreatValue) {
             for (int pass = 0; pass < 2; ++pass) {
                 for (std::size_t i = 0; i < bytes.size(); ++i) {
                     const int b = bytes[pass == 0 ? i : bytes.size() - 1 - i];
-                    threat_square = -1;
-                    const int fresh = threat_value(a, b);
-                    const int square = threat_square;
-                    threat_square = -1;
-                    ASSERT_EQ(kept.value(b), fresh) << text << " " << a << "-" << b;
-                    ASSERT_EQ(threat_square, square) << text << " " << a << "-" << b;
-                    threat_square = -1;
-                    const int fresh_ex = threat_value_ex(a, b, ignored);
-                    const int square_ex = threat_square;
-                    threat_square = -1;
-                    ASSERT_EQ(kept.value_ex(b, ignored), fresh_ex)
+                    const threat_answer fresh = fresh_answer([&] { return threat_value(a, b); });
+                    ASSERT_EQ(kept.value(b), fresh.value) << text << " " << a << "-" << b;
+                    ASSERT_EQ(threat_square, fresh.square) << text << " " << a << "-" << b;
+                    const threat_answer fresh_ex =
+                        fresh_answer([&] { return threat_value_ex(a, b, ignored); });
+                    ASSERT_EQ(kept.value_ex(b, ignored), fresh_ex.value)
                         << text << " " << a << "-" << b << " ignoring " << ignored;
-                    ASSERT_EQ(threat_square, square_ex)
+                    ASSERT_EQ(threat_square, fresh_ex.square)
                         << text << " " << a << "-" << b << " ignoring " << ignored;
-                    threat_square = -1;
-                    const int fresh_direct = threat_gain_direct(a, b, 0);
-                    const int square_direct = threat_square;
-                    threat_square = -1;
-                    ASSERT_EQ(kept.direct(b), fresh_direct) << text << " " << a << "-" << b;
-                    ASSERT_EQ(threat_square, square_direct) << text << " " << a << "-" << b;
-                    nonzero += pass == 1 && fresh > 0;
-                    direct_nonzero += pass == 1 && fresh_direct > 0;
-                    differ += fresh_ex != fresh;
+                    const threat_answer fresh_direct =
+                        fresh_answer([&] { return threat_gain_direct(a, b, 0); });
+                    ASSERT_EQ(kept.direct(b), fresh_direct.value) << text << " " << a << "-" << b;
+                    ASSERT_EQ(threat_square, fresh_direct.square) << text << " " << a << "-" << b;
+                    nonzero += pass == 1 && fresh.value > 0;
+                    direct_nonzero += pass == 1 && fresh_direct.value > 0;
+                    differ += fresh_ex.value != fresh.value;
                 }
             }
         }
