@@ -149,11 +149,8 @@ TEST_F(AttackMoves, SortExchangesOnlyStrictlyHigherScores) {
 // The sort exchanges through masks; over random lists with long runs of equal scores and
 // random spare bytes it must leave exactly what the plain exchange loop leaves.
 TEST_F(AttackMoves, SortMatchesThePlainExchangeLoop) {
-    std::uint32_t seed = 987;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 16) & 0x7FFF);
-    };
+    play_rng rng(987);
+    auto next = [&rng] { return rng.below(0x8000); };
     for (int round = 0; round < 400; ++round) {
         const int n = round < 300 ? round % 30 : attack_move_capacity - round % 3;
         const int spread = 1 + next() % 12;

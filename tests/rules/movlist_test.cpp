@@ -271,11 +271,8 @@ TEST_F(Movlist, SortsByTheExchangePattern) {
 // it must give exactly the order of the plain exchange loop, whatever the lengths, the runs of
 // equal priorities and the tie order.
 TEST_F(Movlist, SortMatchesThePlainExchangeLoop) {
-    std::uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 16) & 0x7FFF);
-    };
+    play_rng rng(12345);
+    auto next = [&rng] { return rng.below(0x8000); };
     for (int ties = 0; ties < 2; ++ties) {
         for (int round = 0; round < 400; ++round) {
             const int n = round < 300 ? round % 25 : movlist_capacity - round % 3;
