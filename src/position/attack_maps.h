@@ -29,12 +29,15 @@ struct attack_cell {
 struct attack_table {
     attack_cell cell[100][2];
 
-    // Count and entries, 0 for an index outside 0..99 or an entry past the count.
+    // Count and entries, 0 for an index outside 0..99 or an entry outside 0..count - 1 (one
+    // unsigned comparison tests both ends, so the compiler sees the read stay in the list).
     int count(int square, int index) const {
         return square >= 0 && square < 100 ? cell[square][index].count : 0;
     }
     int attacker(int square, int index, int i) const {
-        return i < count(square, index) ? cell[square][index].from[i] : 0;
+        return static_cast<unsigned>(i) < static_cast<unsigned>(count(square, index))
+                   ? cell[square][index].from[i]
+                   : 0;
     }
     int first(int square, int index) const { return attacker(square, index, 0); }
 };
