@@ -71,6 +71,18 @@ void show_send_error() {
                              : "TCP/IPへの送信エラーです。対局を中止します。");
 }
 
+// The move just played could not be written to the peer, which therefore never had it: it
+// is taken back off the board and out of the record, and the game ends there as
+// interrupted, as when the line is lost while waiting. Returns 0, apply_move's result for a
+// game that ended.
+int withdraw_unsent_move() {
+    show_send_error();
+    apply_move(apply_game, {0, take_back_one}, sound_none);
+    game_move = {0, kifu_interrupt};
+    apply_move(apply_game, game_move, sound_none);
+    return 0;
+}
+
 // The computer resigned: against a person "負けました。", between two computers the winner,
 // the side that is not to move.
 void announce_computer_resigned() {
@@ -214,13 +226,11 @@ void next_turn() {
 namespace {
 
 // After the computer's move (or result) was applied: a remote peer is told. A failed send ends
-// the game as interrupted (rc 0), whatever the move did.
+// the game as interrupted (rc 0): a move the peer never had is withdrawn first.
 int tell_peer_computer_move(int rc) {
     if (!remote_plays()) return rc;
-    const bool sent =
-        rc == 0 ? (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0))
-                : send_current_move();
-    if (sent) return rc;
+    if (rc != 0) return send_current_move() ? rc : withdraw_unsent_move();
+    if (!game_links.send_to_peer || game_links.send_to_peer(0, game_move.to, 0)) return rc;
     show_send_error();
     game_move.to = kifu_interrupt;
     return 0;
@@ -399,16 +409,13 @@ void play_human_move() {
         return;
     }
     if (remote_plays()) {
-        bool sent = true;
-        if (rc == 1)
-            sent = send_current_move();
-        else if (rc == 0 && game_links.send_to_peer)
-            sent = game_links.send_to_peer(0, kifu_time_loss, 0);
-        if (!sent) {
+        if (rc == 1 && !send_current_move()) {
+            rc = withdraw_unsent_move();
+        } else if (rc == 0 && game_links.send_to_peer &&
+                   !game_links.send_to_peer(0, kifu_time_loss, 0)) {
             show_send_error();
             game_move = {0, kifu_interrupt};
             apply_move(apply_game, game_move, sound_none);
-            rc = 0;
         }
     }
     if (rc != 1) {

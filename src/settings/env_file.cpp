@@ -1,6 +1,8 @@
 #include "settings/env_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -183,7 +185,10 @@ std::string written_value(const SettingRow& row) {
         }
         char conversion = *++p;
         if (conversion == 's') {
-            out += one_line(row.text ? *row.text : row.font->face);
+            // A text longer than its setting holds would be cut when read: it is cut here, so
+            // no line is longer than the file's size limit allows for.
+            out += codec::cp932_truncate(one_line(row.text ? *row.text : row.font->face),
+                                         static_cast<std::size_t>(row.capacity - 1));
             continue;
         }
         long long v = row.numbers.at(next++).get();
@@ -237,16 +242,43 @@ void read_env_bytes(std::string_view cp932) {
     normalize_folder_path(record_folder);
 }
 
+std::size_t env_file_size_limit() {
+    // The header lines, then each row at its longest: the key column, the written form with
+    // every text at its capacity and every number at its widest, and the line end.
+    std::size_t longest = 1024;
+    for (const SettingRow& row : settings_table()) {
+        longest += codec::cp932_width(padded_key(row)) + 4 + std::strlen(row.written) +
+                   static_cast<std::size_t>(std::max(row.capacity, 0)) + 24 * row.numbers.size();
+    }
+    return 2 * longest;
+}
+
+namespace {
+
+std::string other_case_name(const std::string& path) {
+    if (ends_with(path, ".env")) return path.substr(0, path.size() - 4) + ".ENV";
+    if (ends_with(path, ".ENV")) return path.substr(0, path.size() - 4) + ".env";
+    return "";
+}
+
+}  // namespace
+
 int read_env_file(const std::string& path) {
     std::string bytes;
-    if (!files::read_all(path, bytes)) {
-        std::string other;
-        if (ends_with(path, ".env"))
-            other = path.substr(0, path.size() - 4) + ".ENV";
-        else if (ends_with(path, ".ENV"))
-            other = path.substr(0, path.size() - 4) + ".env";
-        if (other.empty() || !files::read_all(other, bytes)) return -1;
+    std::string read_path = path;
+    files::read_status got = files::read_regular(path, bytes, env_file_size_limit());
+    if (got == files::read_status::missing || got == files::read_status::failed) {
+        const std::string other = other_case_name(path);
+        if (other.empty()) return -1;
+        read_path = other;
+        got = files::read_regular(other, bytes, env_file_size_limit());
     }
+    if (got == files::read_status::too_large) {
+        platform::show_error("環境ファイル(" + read_path +
+                             ")は大きすぎるため、読み込めません。標準設定で起動します。");
+        return -2;
+    }
+    if (got != files::read_status::ok) return -1;
     read_env_bytes(bytes);
     return 0;
 }
@@ -270,6 +302,10 @@ std::string env_file_text() {
 int write_env_file(const std::string& path) {
     std::string bytes = codec::lf_to_crlf(codec::to_cp932(env_file_text()));
     std::string error;
+    // A file too large to have been read is kept under another name rather than replaced.
+    std::string scratch;
+    if (files::read_regular(path, scratch, env_file_size_limit()) == files::read_status::too_large)
+        files::rename_entry(path, path + ".bak");
     if (!files::write_atomic(path, bytes, &error)) {
         platform::show_error("環境ファイルが保存できません。\n" + error);
         return -1;
@@ -284,7 +320,7 @@ std::string missing_env_file_message(const std::string& path) {
 int load_env_file(const std::string& folder, const std::string& name, bool named) {
     std::string path = env_file_path(folder, name);
     int result = read_env_file(path);
-    if (result != 0 && named) platform::show_warning(missing_env_file_message(path));
+    if (result == -1 && named) platform::show_warning(missing_env_file_message(path));
     return result;
 }
 

@@ -3,6 +3,7 @@
 // byte, ten sections. Every key, its written form, default and range is in settings_table.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,15 +12,21 @@ namespace quendo::settings {
 // "<folder><name>.env": the one name the file is read from and written to.
 std::string env_file_path(const std::string& folder, const std::string& name);
 
-// Reads the file into the settings: 0 when read, -1 when it cannot be opened. When the path
-// ends in ".env" or ".ENV" and only the other case exists, that file is read. Values out of
-// range are clamped; a mate memory that had to be corrected is reported with show_error.
+// Reads the file into the settings: 0 when read, -1 when it cannot be opened, -2 when it is
+// larger than env_file_size_limit (refused with show_error before it is read; the settings
+// stay as they were). When the path ends in ".env" or ".ENV" and only the other case exists,
+// that file is read. Values out of range are clamped; a mate memory that had to be corrected
+// is reported with show_error.
 int read_env_file(const std::string& path);
+// The largest settings file read: twice the longest the writer can make, which leaves room
+// for remark lines of the user's own.
+std::size_t env_file_size_limit();
 // The same on the file's bytes (CP932, CR LF or LF).
 void read_env_bytes(std::string_view cp932);
 
 // Writes every setting atomically: 0 when written, -1 on failure, which is reported with
-// show_error and leaves the previous file whole. The header names the operating system and
+// show_error and leaves the previous file whole. A file there too large to be read is first
+// renamed to "<path>.bak", so it is not lost. The header names the operating system and
 // the installed memory that the platform reports.
 int write_env_file(const std::string& path);
 // The file's text as written, in UTF-8 with LF line ends.

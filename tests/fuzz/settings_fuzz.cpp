@@ -1,7 +1,8 @@
 // Fuzzes the settings file reader from memory. After any input every number lies in its
 // setting's range, the window places and font sizes in their sane ranges, and what is written reads
-// back to the same text: a value that could not survive the round trip (a quote that cuts a text, a
-// number that overflows) is a finding, as is any crash or sanitizer report.
+// back to the same text and fits the reader's size limit: a value that could not survive the
+// round trip (a quote that cuts a text, a number that overflows) is a finding, as is any crash or
+// sanitizer report.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_ranges();
 
     const std::string written = settings::env_file_text();
+    // The reader takes whatever the writer makes: no written file passes the size limit.
+    if (codec::lf_to_crlf(codec::to_cp932(written)).size() > settings::env_file_size_limit())
+        std::abort();
     settings::restore_default_settings();
     settings::read_env_bytes(codec::to_cp932(written));
     const std::string again = settings::env_file_text();

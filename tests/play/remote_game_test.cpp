@@ -326,6 +326,10 @@ TEST_F(RemoteGame, StoppingTheWaitInterruptsAndSendErrorsEndTheGame) {
     move(77, 76);
     EXPECT_TRUE(said("TCP/IPへの送信エラーです。対局を中止します。"));
     EXPECT_EQ(app_mode, shell_mode::normal);
+    // The peer never had the move: it is neither on the board nor in the record.
+    EXPECT_EQ(cur_move_no, 0);
+    EXPECT_EQ(kifu_length_moves(), 0);
+    EXPECT_EQ(ply_board[0][77], sente | kind_pawn);
 
     // A resend that cannot be written ends the game as a lost line does, before the move
     // queued behind the request is taken.
@@ -435,6 +439,33 @@ TEST_F(SerialGame, ProtocolTwoWinClaimAndOneLossOnTime) {
     time_out();
     EXPECT_EQ(peer->written, "%CHUDAN\n");
     EXPECT_EQ(app_mode, shell_mode::normal);
+}
+
+// The computer's move that cannot be written is withdrawn: the record ends with the moves
+// the peer had, then the interruption.
+TEST_F(SerialGame, AComputerMoveThatCannotBeWrittenIsNotKept) {
+    player_type = {1, 2};
+    serial_settings.protocol = 2;
+    const std::vector<move_pair> moves = {{77, 76}, {27, 26}};
+    std::size_t next = 0;
+    game_links.think = [&](int, move_pair& m) {
+        m = next < moves.size() ? moves[next++] : move_pair{1, kifu_resign};
+    };
+    peer->on_message = [](FakePeer& p, const std::string& m) {
+        if (m != "+7776FU") return;
+        p.send("-3334FU\n");
+        p.fail_writes = true;
+    };
+    continue_game();
+    EXPECT_TRUE(said("通信回線への送信エラーです。対局を中止します。"));
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(peer->written, "+7776FU\n");
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(kifu_length_moves(), 2);
+    EXPECT_EQ(result_code(), kifu_interrupt);
+    EXPECT_EQ(ply_board[0][27], sente | kind_pawn);
+    EXPECT_EQ(ply_board[0][26], 0);
+    EXPECT_EQ(backend.last_status(), "中断されました。");
 }
 
 TEST_F(SerialGame, BrokenLinesAndPortsEndTheGame) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "settings/settings_table.h"
@@ -239,6 +240,34 @@ TEST_F(EnvFile, MissingFileKeepsDefaultsAndWarnsOnlyWhenNamed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("環境ファイル(" + dir + "none.env)が存在しません"), std::string::npos);
     EXPECT_EQ(read_file(dir + "out.env"), expected_default_file());
+    std::filesystem::remove_all(dir);
+}
+
+// A settings file larger than any the program writes (here 528 MB of a sparse tail after
+// a real line) is refused before it is read, with a message and the settings untouched; the
+// exit's write keeps it as "<name>.bak". Through the driver's round trip as well.
+TEST_F(EnvFile, AFileLargerThanTheWriterMakesIsRefusedAndKept) {
+    std::string dir = make_temp_dir();
+    const std::uintmax_t huge = std::uintmax_t{528} << 20;
+    ASSERT_GT(huge, settings::env_file_size_limit());
+    ASSERT_TRUE(files::write_atomic(dir + "big.env", codec::to_cp932("警告音 : 0\r\n")));
+    std::filesystem::resize_file(dir + "big.env", huge);
+    warning_beep_enabled = 1;
+    EXPECT_EQ(settings::load_env_file(dir, "big", true), -2);
+    EXPECT_EQ(warning_beep_enabled, 1);
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"環境ファイル(" + dir +
+                                       "big.env)は大きすぎるため、読み込めません。"
+                                       "標準設定で起動します。"});
+    ASSERT_EQ(settings::write_env_file(dir + "big.env"), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir + "big.env.bak"), huge);
+    EXPECT_EQ(settings::read_env_file(dir + "big.env"), 0);
+
+    std::filesystem::resize_file(dir + "big.env.bak", huge);
+    CliResult r = run_cli({"settings", "roundtrip", dir + "big.env.bak", dir + "out.env"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("大きすぎるため"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("存在しません"), std::string::npos) << r.err;
     std::filesystem::remove_all(dir);
 }
 

@@ -61,7 +61,7 @@ int roundtrip(const Args& args) {
     if (files.size() != 2) return fail("settings roundtrip needs IN and OUT");
     set_machine(args);
     // A missing file leaves the defaults, as at start-up with a file named on the command line.
-    if (settings::read_env_file(files[0]) != 0)
+    if (settings::read_env_file(files[0]) == -1)
         platform::show_warning(settings::missing_env_file_message(files[0]));
     return settings::write_env_file(files[1]) == 0 ? 0 : 1;
 }
