@@ -27,6 +27,7 @@
 #include "record/players.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/board_mouse.h"
 #include "support/paths.h"
 #include "support/scoped_globals.h"
 
@@ -210,6 +211,29 @@ TEST_F(SettingsSheet, TheSoundPageOffersTheSecondVoiceAndTheProgramSpeaksWithIt)
             heard.push_back(std::filesystem::path(e.text).stem().string());
     EXPECT_EQ(heard, (std::vector<std::string>{"YTUMI", "YC3"}));
     forget_voice_clips();
+}
+
+TEST_F(SettingsSheet, TheAnimationChoicesGiveThreeDifferentSlides) {
+    std::vector<slide_path> slides;
+    for (int choice = 0; choice < 3; ++choice) {
+        app::CSettingsSheet sheet(nullptr, 7, false);
+        QComboBox* combo = nullptr;
+        for (QLabel* l : sheet.tabs()->widget(7)->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("ｱﾆﾒｰｼｮﾝ："))
+                combo = qobject_cast<QComboBox*>(l->buddy());
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(choice);
+        sheet.accept();
+        sheet.Apply();
+        EXPECT_EQ(anim_speed, choice);
+        slides.push_back(move_slide(59, 49, false, anim_speed));
+    }
+    // 遅い, 普通 and 速い: each choice moves the piece differently.
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_TRUE(slides[a].steps != slides[b].steps ||
+                        slides[a].pause_ms != slides[b].pause_ms)
+                << a << " " << b;
 }
 
 // The stored face of the pages is drawn with an installed Japanese family (the program's
