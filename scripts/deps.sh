@@ -7,6 +7,10 @@ quendo_packages=(
   qt6-serialport-dev socat poppler-utils
   # Qt's own dialogs in Japanese, and the faces the font substitution table maps to.
   qt6-translations-l10n fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho
+  # The resource generators, which the regeneration tests run: Debian's Python with Pillow and
+  # the piece faces for the bitmaps, espeak-ng and sox for the voice clips and the music.
+  python3-pil fonts-motoya-l-maruberi fonts-kouzan-mouhitsu fonts-oradano-mincho-gsrr
+  fonts-dejima-mincho fonts-dejavu-core espeak-ng sox
 )
 quendo_install_missing() {
   local missing=()

@@ -253,7 +253,7 @@ void animate_move(int from, int to, bool reverse) {
     for (int i = 1; i < path.steps; ++i) {
         drag_image_pos = {path.start.x + i * dx / path.steps, path.start.y + i * dy / path.steps};
         g_view->repaint();
-        if (anim_speed != 2) QThread::msleep(1);
+        if (path.pause_ms > 0) QThread::msleep(static_cast<unsigned long>(path.pause_ms));
     }
     drag_state = 0;
     animating_from = 0;

@@ -87,6 +87,8 @@ slide_path move_slide(int from, int to, bool reverse, int speed) {
     slide_path path;
     if (speed == 3) return path;
     const int divisor = speed == 2 ? 2 : 3;
+    // Slow takes the normal speed's steps with a longer rest after each.
+    path.pause_ms = speed == 2 ? 0 : speed == 0 ? 4 : 1;
     const int target = target_of(to);
     int piece = ply_board[0][reverse ? target : from];
     if (promotes(to)) piece = unpromote_code(piece);

@@ -66,9 +66,10 @@ struct slide_path {
     view_point end;
     int steps = 0;  // the image is drawn at start + i * (end - start) / steps for 0 < i < steps
     int piece = 0;
+    int pause_ms = 0;  // sleep after each step (none at the fast speed)
 };
-// The path of the piece of a move (engine form from, to) for the animation speed; no steps
-// at speed 3.
+// The path of the piece of a move (engine form from, to) for the animation speed (0 slow,
+// 1 normal, 2 fast, 3 none); no steps at speed 3.
 slide_path move_slide(int from, int to, bool reverse, int speed);
 
 // Virtual-key codes of the keys the view handles.

@@ -131,7 +131,7 @@ TEST_F(Sound, SettingsDecideWhetherAndWhichVoiceReads) {
     voice_off = 1;
     speak_move();
     EXPECT_TRUE(heard().empty());
-    // Voice 2's clips are not installed: it stays silent rather than falling back.
+    // A voice whose clips are missing stays silent rather than falling back to the other.
     voice_off = 0;
     move_reading_voice = 2;
     speak_move();

@@ -1,4 +1,4 @@
-// The program's own clips (resources/voice) as the program plays them: every clip the first
+// The program's own clips (resources/voice) as the program plays them: every clip either
 // voice asks for is there and loads, and the sequences of spoken moves, byo-yomi calls,
 // winner calls and phrases, and the game's own calls of them, are heard in order through the
 // recording backend. A clip name with a trailing '~' was played without waiting for its end.
@@ -50,6 +50,15 @@ std::vector<std::string> voice_one_names() {
           "SAIZEN",   "KOMAOTO"})
         names.push_back(n);
     for (int n = 1; n <= 10; ++n) names.push_back("C" + std::to_string(n));
+    return names;
+}
+
+// The second voice has the same clips under "Y" names, but names the winner in one clip
+// (no KACHI) and has no click of its own.
+std::vector<std::string> voice_two_names() {
+    std::vector<std::string> names;
+    for (const std::string& name : voice_one_names())
+        if (name != "KACHI" && name != "KOMAOTO") names.push_back("Y" + name);
     return names;
 }
 
@@ -110,9 +119,11 @@ class Voice : public RecordTest {
     Listener listener;
 };
 
-TEST_F(Voice, EveryClipOfTheFirstVoiceIsAPcmWaveThatLoads) {
+TEST_F(Voice, EveryClipOfBothVoicesIsAPcmWaveThatLoads) {
     std::set<std::string> expected;
-    for (const std::string& name : voice_one_names()) {
+    std::vector<std::string> names = voice_one_names();
+    for (const std::string& name : voice_two_names()) names.push_back(name);
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         expected.insert(name);
         const std::string path = load_wave_resource(name);
@@ -343,6 +354,10 @@ TEST_F(Voice, TheDriverJoinsTheClipsOfEachMoveIntoOneSoundFile) {
     EXPECT_EQ(joined.sample_rate, 22050);
     EXPECT_TRUE(joined.samples == expected);
 
+    const CliResult second = run_cli({"speak", "--out", out, "--voice", "2", "+7776FU", "-3334FU"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "1 YSENTE YZ76 YKFU\n2 YGOTE YZ34 YKFU\n");
+
     EXPECT_NE(run_cli({"speak", "--out", out, "+7776FU", "+3334FU"}).status, 0);
     const CliResult silent =
         run_cli({"speak", "--out", out, "--program", make_temp_dir(), "+7776FU"});
@@ -397,6 +412,46 @@ TEST_F(GameVoice, AgainstTheComputerFromGreetingToResignation) {
     move(27, 26);
     EXPECT_EQ(heard(), (Clips{"SENTE", "Z76", "KFU", "GOTE", "Z34", "KFU", "SENTE", "Z26", "KFU"}));
     EXPECT_EQ(backend.beep_count(), 1);
+}
+
+TEST_F(GameVoice, TheSecondVoiceSpeaksWithItsOwnClips) {
+    move_reading_voice = 2;
+    message_voice = 2;
+    player_type = {0, 1};
+    script_engine({{33, 34}});
+    continue_game();
+    EXPECT_EQ(heard(), Clips{"YONEGAI"});
+    move(77, 76);
+    EXPECT_EQ(heard(), (Clips{"YSENTE", "YZ76", "YKFU", "YGOTE", "YZ34", "YKFU"}));
+    speak_hint(27, 26, "２六歩");
+    EXPECT_EQ(heard(), (Clips{"YZ26", "YKFU", "YSAIZEN~"}));
+    move(27, 26);  // the computer resigns
+    EXPECT_EQ(heard(), (Clips{"YSENTE", "YZ26", "YKFU", "YMAKE~"}));
+
+    // Each setting chooses its own voice: the moves in the first, the winner in the second,
+    // which names it in one clip.
+    reset_record_world();
+    move_reading_voice = 1;
+    player_type = {1, 1};
+    next_engine = 0;
+    script_engine({{77, 76}});
+    app_mode = shell_mode::normal;
+    continue_game();
+    EXPECT_EQ(heard(), (Clips{"SENTE", "Z76", "KFU", "YSENTENO"}));
+}
+
+TEST_F(GameVoice, TheSecondVoiceCallsTheByoyomi) {
+    byoyomi_voice = 2;
+    player_type = {0, 0};
+    move_reading_voice = 0;
+    time_control = {1, 30, 1};
+    continue_game();
+    backend.advance_ms(60'000);
+    backend.fire_timer(game_timer_id);
+    EXPECT_EQ(heard(), (Clips{"YKOREYORI", "YB1TE30~"}));
+    backend.advance_ms(30'000);
+    backend.fire_timer(game_timer_id);
+    EXPECT_EQ(heard(), Clips{"KIRE"});  // a game phrase: the message voice says it
 }
 
 TEST_F(GameVoice, TheHumansTurnInCheckIsCalledWhenTheWarningIsOn) {

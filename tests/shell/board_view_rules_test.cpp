@@ -208,11 +208,19 @@ TEST_F(BoardViewRules, RunningClockWarnsAndCallsTheByoyomi) {
 TEST_F(BoardViewRules, MoveSlides) {
     cell_w = 31;
     cell_h = 32;
-    // One square sideways at the slow speed: 34 pixels in steps of 3.
+    // One square sideways at the normal speed: 34 pixels in steps of 3.
     const slide_path one = move_slide(59, 49, false, 1);
     EXPECT_EQ(one.steps, 11);
     EXPECT_EQ(one.piece, 0x88);
     EXPECT_EQ(move_slide(59, 49, false, 3).steps, 0);
+    // The sheet's three speeds differ: slow rests longer than normal after each of the same
+    // steps, fast takes finer steps without a rest.
+    const slide_path slow = move_slide(59, 49, false, 0), fast = move_slide(59, 49, false, 2);
+    EXPECT_EQ(slow.steps, one.steps);
+    EXPECT_GT(slow.pause_ms, one.pause_ms);
+    EXPECT_GT(one.pause_ms, 0);
+    EXPECT_EQ(fast.steps, 17);
+    EXPECT_EQ(fast.pause_ms, 0);
     // A long slide takes a third of the steps; a take-back slides from the target.
     const slide_path rook = move_slide(28, 22, false, 2);
     EXPECT_EQ(rook.steps, (6 * 35) / 2 / 3);

@@ -14,10 +14,12 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/new_game_dialog.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "play/sound.h"
 #include "position/setup.h"
 #include "program/input_history.h"
 #include "program/shell_state.h"
@@ -25,6 +27,7 @@
 #include "record/players.h"
 #include "settings/env_file.h"
 #include "settings/settings.h"
+#include "shell/board_mouse.h"
 #include "support/paths.h"
 #include "support/scoped_globals.h"
 
@@ -169,6 +172,68 @@ TEST_F(SettingsSheet, SoundTestPlaysThePagesChoiceAndRestoresTheSettings) {
     bool played = false;
     for (const auto& e : backend.events()) played |= e.text.find(wave) != std::string::npos;
     EXPECT_TRUE(played);
+}
+
+TEST_F(SettingsSheet, TheSoundPageOffersTheSecondVoiceAndTheProgramSpeaksWithIt) {
+    app::CSettingsSheet sheet(nullptr, 2, false);
+    const char* const labels[] = {"対局時読み上げ：", "ﾒｯｾｰｼﾞの音声：", "再現時読み上げ：",
+                                  "秒読み："};
+    for (const char* label : labels) {
+        QComboBox* combo = nullptr;
+        for (QLabel* l : sheet.tabs()->widget(2)->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(label)) combo = qobject_cast<QComboBox*>(l->buddy());
+        ASSERT_NE(combo, nullptr) << label;
+        ASSERT_EQ(combo->count(), 3) << label;
+        EXPECT_EQ(combo->itemText(2), "音声２") << label;
+        combo->setCurrentIndex(2);
+    }
+    sheet.accept();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.Apply();
+    EXPECT_EQ(move_reading_voice, 2);
+    EXPECT_EQ(message_voice, 2);
+    EXPECT_EQ(replay_reading_voice, 2);
+    EXPECT_EQ(byoyomi_voice, 2);
+
+    // The program's own clips of the second voice answer.
+    platform::Folders f = backend.folders();
+    f.program = source_dir() + "resources/";
+    backend.set_folders(f);
+    backend.set_sound(true, true);
+    backend.set_sounds_end_on_pump(true);
+    forget_voice_clips();
+    last_byoyomi_count = 0xFF;
+    speak_tumi();
+    speak_byoyomi_count(3);
+    std::vector<std::string> heard;
+    for (const auto& e : backend.events())
+        if (e.type == platform::RecordedEvent::Type::sound)
+            heard.push_back(std::filesystem::path(e.text).stem().string());
+    EXPECT_EQ(heard, (std::vector<std::string>{"YTUMI", "YC3"}));
+    forget_voice_clips();
+}
+
+TEST_F(SettingsSheet, TheAnimationChoicesGiveThreeDifferentSlides) {
+    std::vector<slide_path> slides;
+    for (int choice = 0; choice < 3; ++choice) {
+        app::CSettingsSheet sheet(nullptr, 7, false);
+        QComboBox* combo = nullptr;
+        for (QLabel* l : sheet.tabs()->widget(7)->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("ｱﾆﾒｰｼｮﾝ："))
+                combo = qobject_cast<QComboBox*>(l->buddy());
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(choice);
+        sheet.accept();
+        sheet.Apply();
+        EXPECT_EQ(anim_speed, choice);
+        slides.push_back(move_slide(59, 49, false, anim_speed));
+    }
+    // 遅い, 普通 and 速い: each choice moves the piece differently.
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_TRUE(slides[a].steps != slides[b].steps ||
+                        slides[a].pause_ms != slides[b].pause_ms)
+                << a << " " << b;
 }
 
 // The stored face of the pages is drawn with an installed Japanese family (the program's
