@@ -63,8 +63,8 @@ int gain_of(int from, int to) {
 std::vector<vet_move> exchange_moves(int side, bool in_check) {
     std::vector<vet_move> moves;
     const auto add = [&](int from, int to) {
-        moves.push_back({{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)},
-                         gain_of(from, to)});
+        moves.push_back(
+            {{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)}, gain_of(from, to)});
     };
     if (in_check) {
         for_each_candidate(side, [&](int from, int to, int code) {
@@ -121,8 +121,8 @@ class exchange_search {
             const int piece = cur_board[from];
             const int captured = cur_board[target_of(to)];
             if (push_move(from, to, piece, captured) != 0) break;
-            const int value = m.gain - search(opponent_of(side), m.gain - beta, m.gain - alpha,
-                                              depth + 1, below);
+            const int value =
+                m.gain - search(opponent_of(side), m.gain - beta, m.gain - alpha, depth + 1, below);
             pop_move(from, to, piece, captured);
             if (value > best) {
                 best = value;
@@ -139,13 +139,16 @@ class exchange_search {
 };
 
 // What the move of the side on cur_ply keeps: its gain less what the opponent then wins. The
-// opponent's line goes to `line`.
-int value_after(int side, const move_pair& m, std::vector<move_pair>* line) {
+// opponent's line goes to `line`; `quiet_check` tells whether it is a check that takes
+// nothing.
+int value_after(int side, const move_pair& m, std::vector<move_pair>* line,
+                bool* quiet_check = nullptr) {
     refresh_cur_pointers();
     const int piece = cur_board[m.from];
     const int captured = cur_board[target_of(m.to)];
     const int gain = gain_of(m.from, m.to);
     if (push_move(m.from, m.to, piece, captured) != 0) return gain;
+    if (quiet_check) *quiet_check = gain == 0 && is_in_check(opponent_of(side)) != 0;
     exchange_search reply;
     const int value = gain - reply.run(opponent_of(side));
     if (line) *line = reply.line();
@@ -230,12 +233,15 @@ book_vet_result book_vet_move(int from, int to) {
     }
     int best = kept;
     move_pair best_move = move;
+    // A check that takes nothing only puts the exchange off past the evasion, where the test
+    // lets the checking side stop: it is no better move.
     for_each_candidate(side, [&](int f, int t, int code) {
         if (code != move_legal) return false;
-        const int value = value_after(side, {static_cast<std::uint8_t>(f),
-                                             static_cast<std::uint8_t>(t)},
-                                      nullptr);
-        if (value > best) {
+        bool quiet_check = false;
+        const int value =
+            value_after(side, {static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(t)}, nullptr,
+                        &quiet_check);
+        if (!quiet_check && value > best) {
             best = value;
             best_move = {static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(t)};
         }

@@ -5,7 +5,7 @@
 // it), and the material the move keeps so is compared with what the side's best move keeps.
 // A move that every alternative would also lose with is not blamed: the fault lies earlier;
 // nor is a capture that keeps what it takes, for choosing between exchanges is a judgment
-// the captures alone cannot make.
+// the captures alone cannot make. A quiet check never counts as the better move.
 //
 // Material is counted in the capture values of the engine's opening value set (a pawn 2, a
 // silver 18, a rook 39; a promotion adds its gain), whatever set a game left installed.

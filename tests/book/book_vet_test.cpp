@@ -46,24 +46,31 @@ TEST_F(BookVetTest, RefusesTheMovesThatGaveMaterialAwayOrLeftItStanding) {
     const std::vector<std::string> rook_bogin = {
         "-3334FU", "+7776FU", "-4344FU", "+2726FU", "-2233KA", "+2625FU", "-3142GI",
         "+3938GI", "-4243GI", "+3827GI", "-5354FU", "+2726GI", "-6152KI"};
-    const std::vector<std::string> eight_pieces = {
-        "-5152OU", "+7776FU", "-5354FU", "+2726FU", "-5253OU", "+2625FU",
-        "-4344FU", "+2524FU", "-2324FU", "+2824HI", "-0023FU"};
-    const std::vector<std::string> two_pieces = {
-        "-7162GI", "+7776FU", "-5354FU", "+2726FU", "-5142OU", "+2625FU",
-        "-4132KI", "+2524FU", "-2324FU", "+2824HI", "-0023FU"};
+    const std::vector<std::string> eight_pieces = {"-5152OU", "+7776FU", "-5354FU", "+2726FU",
+                                                   "-5253OU", "+2625FU", "-4344FU", "+2524FU",
+                                                   "-2324FU", "+2824HI", "-0023FU"};
+    const std::vector<std::string> two_pieces = {"-7162GI", "+7776FU", "-5354FU", "+2726FU",
+                                                 "-5142OU", "+2625FU", "-4132KI", "+2524FU",
+                                                 "-2324FU", "+2824HI", "-0023FU"};
     const std::vector<fault> faults = {
-        {"▲1五銀 before ▲1六歩: △1五角 takes it", 3, rook_bogin, "+2615GI", false, "-3315KA",
-         "銀"},
+        {"▲1五銀 before ▲1六歩: △1五角 takes it", 3, rook_bogin, "+2615GI", false, "-3315KA", "銀"},
         {"the same in 飛香落ち", 4, rook_bogin, "+2615GI", false, "-3315KA", "銀"},
-        {"▲2八飛 where ▲2三飛成 takes a pawn", 8, eight_pieces, "+2428HI", true, "+2423RY",
+        {"▲2八飛 where ▲2三飛成 takes a pawn", 8, eight_pieces, "+2428HI", true, "+2423RY", "歩"},
+        {"▲2六飛 where ▲5四飛 takes a loose pawn", 5, two_pieces, "+2426HI", true, "+2454HI", "歩"},
+        {"△5四歩 leaves 3三 to the bishop",
+         7,
+         {"-7162GI", "+7776FU"},
+         "-5354FU",
+         false,
+         "+8833UM",
          "歩"},
-        {"▲2六飛 where ▲5四飛 takes a loose pawn", 5, two_pieces, "+2426HI", true, "+2454HI",
+        {"the same in 十枚落ち",
+         9,
+         {"-5354FU", "+7776FU", "-5152OU"},
+         "+5756FU",
+         true,
+         "+8833UM",
          "歩"},
-        {"△5四歩 leaves 3三 to the bishop", 7, {"-7162GI", "+7776FU"}, "-5354FU", false,
-         "+8833UM", "歩"},
-        {"the same in 十枚落ち", 9, {"-5354FU", "+7776FU", "-5152OU"}, "+5756FU", true,
-         "+8833UM", "歩"},
     };
     for (const fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -94,7 +101,9 @@ TEST_F(BookVetTest, PassesExchangesAndTheBestAnswerToAFork) {
     // Sente: king 59, rook 78, bishop 98, a pawn on 76 that shuts both in; gote: king 51
     // and a knight on 86 that hits rook and bishop at once.
     ASSERT_TRUE(set_sfen("4k4/9/9/9/9/1nP6/9/B1R6/4K4 b - 1"));
-    EXPECT_TRUE(vet("+7888HI").passed()) << "the rook goes and guards the bishop's square";
+    const book_vet_result rook_away = vet("+7888HI");
+    EXPECT_TRUE(rook_away.passed())
+        << "the rook guards the bishop: " << book_vet_message(rook_away);
     const book_vet_result bishop_away = vet("+9887KA");
     EXPECT_FALSE(bishop_away.passed());
     EXPECT_EQ(bishop_away.line_text.substr(0, 5), "-8678") << bishop_away.line_text;
@@ -104,8 +113,8 @@ TEST_F(BookVetTest, PassesExchangesAndTheBestAnswerToAFork) {
 // The check plays its exchanges on the plies above the game position and puts everything
 // back: the board of ply 0, its hands, its key and the hand counts.
 TEST_F(BookVetTest, LeavesThePositionAsItFoundIt) {
-    position_after({"+7776FU", "-3334FU", "+2726FU", "-8384FU", "+2625FU", "-8485FU",
-                    "+2524FU", "-2324FU", "+2824HI", "-0023FU"});
+    position_after({"+7776FU", "-3334FU", "+2726FU", "-8384FU", "+2625FU", "-8485FU", "+2524FU",
+                    "-2324FU", "+2824HI", "-0023FU"});
     count_hands();
     std::uint8_t board[board_bytes];
     std::memcpy(board, ply_board[0], board_bytes);
