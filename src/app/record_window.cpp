@@ -130,19 +130,29 @@ void CRecordWnd::ClampToDesktop() {
     clamp_to_desktop(this);
 }
 
+std::vector<QString> CRecordWnd::ShownLines() const {
+    const RecordFormat format = static_cast<RecordFormat>(record_window_format);
+    const int last = record_line_count();
+    const int h = line_height();
+    std::vector<QString> lines;
+    for (int line = first_line_, y = 0; line <= last && y < height(); ++line, y += h)
+        lines.push_back(QString::fromStdString(line == 0 ? record_heading(format)
+                                                         : record_move_line(line, format)));
+    return lines;
+}
+
 void CRecordWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     const int h = line_height();
     const int text_width = scroll_->isVisible() ? width() - scroll_->width() : width();
     p.fillRect(rect(), Qt::white);
-    const RecordFormat format = static_cast<RecordFormat>(record_window_format);
-    const int last = record_line_count();
     const QFontMetrics metrics(font());
-    for (int line = first_line_, y = 0; line <= last && y < height(); ++line, y += h) {
-        const std::string text =
-            line == 0 ? record_heading(format) : record_move_line(line, format);
-        const QString q = QString::fromStdString(text);
+    const std::vector<QString> lines = ShownLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int line = first_line_ + static_cast<int>(i);
+        const int y = static_cast<int>(i) * h;
+        const QString& q = lines[i];
         const int w = std::min(text_width, metrics.horizontalAdvance(q) + 1);
         p.fillRect(QRect(0, y, w, h), shade_colour(record_line_shade(line)));
         p.setPen(Qt::black);

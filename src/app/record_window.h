@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <QWidget>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -37,6 +39,8 @@ class CRecordWnd : public QWidget {
     int first_line() const { return first_line_; }
     // The line at a y of the client area (first visible line + y / line height).
     int line_at(int y) const { return first_line_ + y / line_height(); }
+    // The texts the window draws, from the first visible line down to the last that shows.
+    std::vector<QString> ShownLines() const;
     // The clicks as the mouse handlers take them (tests call them directly).
     void LeftClick(int x, int y, bool shift);
     // The items of the context menu for a click at (x, y): (command, text) pairs in order;

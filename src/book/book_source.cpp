@@ -8,6 +8,7 @@
 #include "book/book_editor.h"
 #include "book/book_graph.h"
 #include "book/book_store.h"
+#include "book/book_vet.h"
 #include "position/game_position.h"
 #include "position/hand_tally.h"
 #include "position/move_rules.h"
@@ -74,12 +75,13 @@ class line_builder {
   public:
     line_builder(int number, std::vector<std::string>& errors,
                  std::map<std::pair<int, int>, int>& mark_lines, std::map<int, int>& class_lines,
-                 std::map<int, int>& eval_lines)
+                 std::map<int, int>& eval_lines, bool vet)
         : number_(number),
           errors_(errors),
           mark_lines_(mark_lines),
           class_lines_(class_lines),
-          eval_lines_(eval_lines) {}
+          eval_lines_(eval_lines),
+          vet_(vet) {}
 
     void run(std::string_view text) {
         setup_new_game(teai);
@@ -189,6 +191,15 @@ class line_builder {
                 return false;
             }
         }
+        // A move the engine may play must keep its material; the other marks are kept on
+        // purpose, for the answers that follow them.
+        if (vet_ && mark == book_good && before < 0) {
+            const book_vet_result vetted = book_vet_move(from, to);
+            if (!vetted.passed()) {
+                fail(move_name(item) + book_vet_message(vetted) + "。");
+                return false;
+            }
+        }
         book_node* child = book_regist_move(node_, word, mark, 0, 0, 0);
         if (!child || child == book_root()) {
             fail(move_name(item) + (child ? "は開始局面に戻る手です。"
@@ -279,6 +290,7 @@ class line_builder {
     std::map<int, int>& class_lines_;
     std::map<int, int>& eval_lines_;
     book_node* node_ = nullptr;
+    bool vet_;
     int moves_ = 0;
     bool added_ = false;
 };
@@ -291,7 +303,7 @@ std::string book_class_name(int klass) {
                : "";
 }
 
-std::vector<std::string> book_build_from_source(std::string_view text) {
+std::vector<std::string> book_build_from_source(std::string_view text, bool vet) {
     std::vector<std::string> errors;
     std::map<std::pair<int, int>, int> mark_lines;
     std::map<int, int> class_lines, eval_lines;
@@ -303,7 +315,7 @@ std::vector<std::string> book_build_from_source(std::string_view text) {
         ++number;
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos || line[first] == '#') continue;
-        line_builder(number, errors, mark_lines, class_lines, eval_lines).run(line);
+        line_builder(number, errors, mark_lines, class_lines, eval_lines, vet).run(line);
     }
     setup_new_game(teai);
     return errors;

@@ -23,7 +23,9 @@ std::string book_class_name(int klass);
 // Registers every line of the source (UTF-8) in the book held for editing, whose comment
 // table exists, each from the start position of the book's handicap. Returns the errors, one
 // text per fault with its line number ("12行目: ..."); the lines without a fault are
-// registered. A book built with errors must not be saved.
-std::vector<std::string> book_build_from_source(std::string_view text);
+// registered. A book built with errors must not be saved. With vet, every 好手 move is also
+// checked for material given away or a free capture left (book_vet_move), a failure reported
+// as a fault of its line.
+std::vector<std::string> book_build_from_source(std::string_view text, bool vet = false);
 
 }  // namespace quendo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "book/book_editor.h"
 #include "play/apply_move.h"
 #include "play/ponder.h"
 #include "position/position_stack.h"
@@ -51,6 +52,16 @@ std::string move_time_tail(int n, const kifu_node*) {
     return panel_move_time_text(n);
 }
 
+// In book editing the column tells how many book moves the position before the move has,
+// where there is a choice: "→ 3"; four blanks where the book has one move or none.
+std::string book_moves_tail(int n) {
+    const int count = book_edit_child_count(n - 1);
+    if (count < 2) return "    ";
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "→%2d", count);
+    return buffer;
+}
+
 }  // namespace
 
 std::string record_move_text(const kifu_node* node, int width) {
@@ -88,7 +99,7 @@ std::string record_move_line(int n, RecordFormat format) {
     std::snprintf(number, sizeof number, n < 1000 ? "%3d%c" : "%03d%c", n % 1000,
                   node->comment.empty() ? ' ' : '*');
     std::string line = number + text;
-    if (book_editing()) return line + (branches ? " " : "") + "    ";
+    if (book_editing()) return line + (branches ? " " : "") + book_moves_tail(n);
     if (!branches) return line + move_time_tail(n, node);
     line += ' ';
     for (const kifu_node* alt = node->sibling; alt; alt = alt->sibling)

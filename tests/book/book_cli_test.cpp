@@ -67,8 +67,64 @@ TEST(BookCli, BuildReportsEachFaultWithItsLineAndWritesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, bad + ":2行目: 3手目「+7775FU」は指せない手です。\n");
     EXPECT_FALSE(files::exists(dir + "bad.QJ2"));
+    // A 好手 that gives material away: the rook handicap's silver to 1五 before the edge
+    // pawn, which the bishop on 3三 takes.
+    ASSERT_TRUE(files::write_atomic(bad,
+                                    "# 飛車落ち\n"
+                                    "-3334FU +7776FU -4344FU +2726FU -2233KA +2625FU -3142GI "
+                                    "+3938GI -4243GI +3827GI -5354FU +2726GI -6152KI "
+                                    "+2615GI\n"));
+    r = run_cli({"book", "build", "3", bad, dir + "bad.QJ2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              bad + ":2行目: 14手目「+2615GI」で駒を損します（-3315KA で銀を失う、損 18）。\n");
+    EXPECT_FALSE(files::exists(dir + "bad.QJ2"));
     EXPECT_NE(run_cli({"book", "build", "10", good, dir + "x.QJ2"}).status, 0);
     EXPECT_NE(run_cli({"book", "build", "0", dir + "missing.txt", dir + "x.QJ2"}).status, 0);
+}
+
+// The engine's think from the command line asks a book as a game does: in the rook handicap's
+// 棒銀 the silver goes to 1五 only once the edge pawn stands on 1六, and that move comes from
+// the book; a book of another handicap is refused, and without --book there is no book line.
+TEST(BookCli, EngineThinkPlaysFromTheGivenBook) {
+    const std::string book = source_dir() + "resources/定跡/飛車落ち.QJ2";
+    const std::string line =
+        "-3334FU,+7776FU,-4344FU,+2726FU,-2233KA,+2625FU,-3142GI,+3938GI,-4243GI,+3827GI,"
+        "-5354FU,+1716FU,-6152KI,+2726GI,-5162OU";
+    CliResult r = run_cli(
+        {"engine", "think", "--teai", "3", "--book", book, "--moves", line, "--deterministic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("move +2615GI\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nbook yes\n"), std::string::npos) << r.out;
+    r = run_cli({"engine", "think", "--teai", "0", "--book", book, "--deterministic"});
+    EXPECT_NE(r.status, 0) << "the book's handicap must be the position's";
+    r = run_cli({"engine", "think", "--teai", "3", "--book", source_dir() + "missing.QJ2"});
+    EXPECT_NE(r.status, 0);
+    // The line the book used to hold, with the silver out before the edge pawn, is gone.
+    r = run_cli({"book", "choose", book, "--teai", "3", "--choice", "1", "--moves",
+                 "-3334FU,+7776FU,-4344FU,+2726FU,-2233KA,+2625FU,-3142GI,+3938GI,-4243GI,"
+                 "+3827GI,-5354FU,+2726GI,-6152KI"});
+    EXPECT_EQ(r.out, "none 1\n") << r.err;
+}
+
+// engine match --book on every handicap: each game opens from that handicap's shipped book
+// and stays in it for its first six plies (every move the book offers passes the material
+// check: ShippedBooksTest.EveryMoveTheEngineMayPlayPassesTheMaterialCheck).
+TEST(BookCli, MatchOnEveryHandicapOpensFromItsBook) {
+    for (int code = 0; code < 10; ++code) {
+        SCOPED_TRACE(code);
+        const CliResult r =
+            run_cli({"engine", "match", "--games", "2", "--levels", "0,0", "--seed", "3", "--book",
+                     "--teai", std::to_string(code), "--max-plies", "6", "--deterministic"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 3u) << r.out;
+        for (int game = 0; game < 2; ++game) {
+            const std::string& l = lines[static_cast<std::size_t>(game)];
+            EXPECT_NE(l.find(" teai " + std::to_string(code) + " "), std::string::npos) << l;
+            EXPECT_NE(l.find(" plies 6 end move-cap winner draw book 6"), std::string::npos) << l;
+        }
+    }
 }
 
 // A seeded match with the shipped books: every game stays in the book for its first twelve

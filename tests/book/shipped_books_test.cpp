@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book_vet.h"
 #include "book_fixture.h"
 #include "position/game_position.h"
 #include "settings/env_file.h"
@@ -121,6 +122,44 @@ TEST_F(ShippedBooksTest, TheEnginePlaysLongAndVariedLinesFromEveryBook) {
         EXPECT_GE(lines, code == 0 ? 25 : 2);
         for (int seconds : {0, 1, 2, 59})
             EXPECT_GE(book_game(seconds).size(), code == 0 ? 12u : 6u) << seconds;
+        book_release_play();
+    }
+}
+
+// Every move the engine may take from any shipped book (each 好手 entry of each position,
+// every handicap) keeps its material at once and takes what is free: the check the build
+// script runs, asked again of the books as shipped.
+TEST_F(ShippedBooksTest, EveryMoveTheEngineMayPlayPassesTheMaterialCheck) {
+    for (int code = 0; code < 10; ++code) {
+        SCOPED_TRACE(book_names[code]);
+        load(code);
+        std::vector<bool> seen(static_cast<std::size_t>(book_store.file_count), false);
+        int checked = 0;
+        // Each node once, reached by the path of board moves that found it.
+        const std::function<void(const book_node*, std::vector<move_pair>&)> walk =
+            [&](const book_node* node, std::vector<move_pair>& path) {
+                seen[static_cast<std::size_t>(book_index_of(node))] = true;
+                for (int i = 0; i < book_entries; ++i) {
+                    const book_node* child = book_child(node, i);
+                    if (!child || book_mark_of(node, i) != book_good) continue;
+                    to_start();
+                    for (const move_pair& m : path) advance_game_position(m.from, m.to);
+                    const move_pair m{
+                        static_cast<std::uint8_t>(book_move_from(teban, node->moves[i])),
+                        node->moves[i].to};
+                    const book_vet_result r = book_vet_move(m.from, m.to);
+                    EXPECT_TRUE(r.passed())
+                        << text_of(path) << "then " << text_of({m}) << ": " << book_vet_message(r);
+                    ++checked;
+                    if (seen[static_cast<std::size_t>(book_index_of(child))]) continue;
+                    path.push_back(m);
+                    walk(child, path);
+                    path.pop_back();
+                }
+            };
+        std::vector<move_pair> path;
+        walk(book_root(), path);
+        EXPECT_GT(checked, 10);
         book_release_play();
     }
 }

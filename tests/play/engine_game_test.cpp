@@ -14,6 +14,7 @@
 #include "book/book_graph.h"
 #include "book/book_load.h"
 #include "book/book_store.h"
+#include "book/book_vet.h"
 #include "platform/files.h"
 #include "play/apply_move.h"
 #include "play/engine_game.h"
@@ -22,6 +23,8 @@
 #include "play/game_flow.h"
 #include "play/game_start.h"
 #include "play/hint.h"
+#include "position/game_position.h"
+#include "position/hand_tally.h"
 #include "position/move_rules.h"
 #include "position/setup.h"
 #include "program/shell_hooks.h"
@@ -249,6 +252,58 @@ TEST_F(EngineGame, ComputersOpenFromTheShippedBook) {
         openings.insert(opening);
     }
     EXPECT_GE(openings.size(), 3u);
+}
+
+// On every handicap, at the default book settings, the computers open from the shipped book,
+// and every move they take from it keeps its material (the check the books are built with):
+// the record is followed through the book from the handicap's start and each book move is
+// checked on the position it was played in.
+TEST_F(EngineGame, ComputersPlayOnlyVettedBookMovesOnEveryHandicap) {
+    const char* const names[10] = {"平手",     "香落ち",   "角落ち",   "飛車落ち", "飛香落ち",
+                                   "二枚落ち", "四枚落ち", "六枚落ち", "八枚落ち", "十枚落ち"};
+    book_choice = {1, 1};
+    player_type = {1, 1};
+    for (int handicap = 0; handicap < 10; ++handicap) {
+        const std::string book = source_dir() + "resources/定跡/" + names[handicap] + ".QJ2";
+        book_file_table[static_cast<std::size_t>(handicap)] = book;
+        for (int seconds : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(names[handicap]) + " at " + std::to_string(seconds));
+            backend.set_wall_clock(1800000000 / 60 * 60 + seconds);
+            script_engine({});  // the first search resigns
+            start_new_game(handicap);
+            ASSERT_EQ(last_result(), kifu_resign);
+            std::vector<move_pair> moves;
+            for (const kifu_node* k = kifu_start_node()->child; k && !k->is_result(); k = k->child)
+                moves.push_back({k->from, k->to});
+            ASSERT_EQ(book_read(book_for_play_silent, book), 0);
+            teai = handicap;
+            setup_new_game(handicap);
+            cur_ply = 0;
+            refresh_cur_pointers();
+            count_hands();
+            const book_node* node = book_root();
+            int in_book = 0;
+            for (const move_pair& m : moves) {
+                // A drop is kept in the record as its kind; on the board it comes from a slot.
+                const int from = m.from >= 0x80 ? find_hand_slot(teban, m.from & 7) : m.from;
+                const book_node* child = nullptr;
+                for (int i = 0; i < book_entries && !child; ++i)
+                    if (book_entry_live(*node, i) &&
+                        book_entry_matches(*node, i, move_word(from, m.to), teban))
+                        child = book_child(node, i);
+                if (!child) break;
+                const book_vet_result vetted = book_vet_move(from, m.to);
+                EXPECT_TRUE(vetted.passed())
+                    << "move " << in_book + 1 << " " << book_vet_message(vetted);
+                ++in_book;
+                advance_game_position(from, m.to);
+                node = child;
+            }
+            book_release_play();
+            EXPECT_GE(in_book, handicap == 0 ? 12 : 6);
+        }
+    }
+    teai = teai_even;
 }
 
 // A whole game between two computers, from the even start and from two handicaps, ends with

@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/main_view.h"
+#include "app/record_window.h"
 #include "book/book_editor.h"
 #include "book/book_graph.h"
 #include "book/book_load.h"
@@ -22,6 +23,7 @@
 #include "program/shell_hooks.h"
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
+#include "settings/settings.h"
 #include "shell/board_geometry.h"
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
@@ -204,6 +206,37 @@ TEST_F(BookWalk, BranchCommandsStopWhereTheBookBranches) {
     // A plain arrow stays a pointer key: the walk does not move.
     key(Qt::Key_Left);
     EXPECT_EQ(cur_move_no, 2);
+}
+
+// The record window in book editing, as the person sees it: the heading names the column
+// 分岐数, and each move's line ends with "→ n" when the position before the move has n book
+// moves to choose from (two or more), blanks otherwise; in both formats. The shipped
+// even-game book opens with three moves (▲7六歩, ▲2六歩, ▲5六歩).
+TEST_F(BookWalk, RecordWindowCountsTheBookMovesBeforeEachMove) {
+    book_file_table[0] = source_dir() + "resources/定跡/平手.QJ2";
+    backend.script_dialogs({1});  // 定跡編集の開始, accepted as it opens: the even game
+    ASSERT_TRUE(app::run_command(cmd::book_edit));
+    ASSERT_EQ(app_mode, shell_mode::book_editing);
+    move(77, 76);  // ▲7六歩: three book moves at the start
+    move(83, 84);  // △8四歩: two answers to ▲7六歩 (△8四歩, △3四歩)
+    move(79, 68);  // ▲6八銀: three moves after △8四歩 (▲6八銀, ▲2六歩, ▲6六歩)
+    move(33, 34);  // △3四歩: the book's only answer to ▲6八銀
+    ASSERT_EQ(cur_move_no, 4);
+    EXPECT_FALSE(book_modified()) << "every move was the book's own";
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        record_window_format = format;
+        app::refresh_record_window();
+        const std::vector<QString> lines = app::record_window->ShownLines();
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[0].toStdString(), " == 開始局面 ==    分岐数");
+        EXPECT_TRUE(lines[1].startsWith("  1") && lines[1].endsWith("→ 3"))
+            << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].endsWith("→ 2")) << lines[2].toStdString();
+        EXPECT_TRUE(lines[3].endsWith("→ 3")) << lines[3].toStdString();
+        EXPECT_TRUE(lines[4].endsWith("    ") && !lines[4].contains("→")) << lines[4].toStdString();
+    }
+    record_window_format = 0;
 }
 
 // 定跡参照し、外れるまで進める from the popup: reference mode starts and the record runs while

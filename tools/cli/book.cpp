@@ -109,9 +109,10 @@ int run_new(const Args& args) {
     return r == 0 ? 0 : 1;
 }
 
-// A book built from its text source: every line's moves checked by the rules and registered
-// with their marks, names, comments, classes and evaluations. A source with any fault gives
-// no book: each fault is reported with its line and the old file stays.
+// A book built from its text source: every line's moves checked by the rules, the moves the
+// engine may play vetted for material (book_vet.h), and registered with their marks, names,
+// comments, classes and evaluations. A source with any fault gives no book: each fault is
+// reported with its line and the old file stays.
 int run_build(const Args& args) {
     const Args rest = positional(args, {});
     int code = 0;
@@ -121,7 +122,7 @@ int run_build(const Args& args) {
     if (!files::read_all(rest[1], text)) return fail("'" + rest[1] + "'が読めません。");
     init_tables();
     if (book_new(code) != 0) return fail("メモリ不足です。");
-    const std::vector<std::string> errors = book_build_from_source(text);
+    const std::vector<std::string> errors = book_build_from_source(text, true);
     if (!errors.empty()) {
         for (const std::string& e : errors)
             std::fprintf(stderr, "%s:%s\n", rest[1].c_str(), e.c_str());
@@ -296,8 +297,10 @@ QUENDO_CLI_COMMAND("book",
                    "       choose BOOK [position] --choice C [--seconds S] |\n"
                    "       tree BOOK [position] --depth D [--zen] [--width W]\n"
                    "      the opening book: a new empty book of a handicap; a book made from\n"
-                   "      its text source (one opening line a line, every move checked; a\n"
-                   "      fault is reported with its line and nothing is written); the first N\n"
+                   "      its text source (one opening line a line, every move checked by the\n"
+                   "      rules, and every 好手 vetted by captures and exchanges for material\n"
+                   "      given away or a free capture left; a fault is reported with its line\n"
+                   "      and nothing is written); the first N\n"
                    "      moves of records added; the registered positions; one line per node\n"
                    "      (index, entry=from-to>child/mark, class, evaluation, flags); saved\n"
                    "      again (with its comment file); the node of a position ([position] as\n"

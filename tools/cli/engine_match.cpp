@@ -64,6 +64,7 @@ struct match_options {
     int seed = -1;
     bool deterministic = false;
     bool book = false;
+    int teai = -1;  // every game from this handicap; -1: the starts in turn
     std::string out;
 };
 
@@ -187,7 +188,8 @@ bool read_levels(const std::string& text, int& a, int& b) {
 }
 
 int run_match(const Args& args) {
-    if (!positional(args, {"--games", "--levels", "--seconds", "--seed", "--out", "--max-plies"})
+    if (!positional(
+             args, {"--games", "--levels", "--seconds", "--seed", "--out", "--max-plies", "--teai"})
              .empty())
         return fail("engine match takes only options");
     match_options o;
@@ -195,7 +197,8 @@ int run_match(const Args& args) {
     if (!int_option(args, "--games", 1, 10000, o.games, error) ||
         !int_option(args, "--seconds", 0, 3600, o.seconds, error) ||
         !int_option(args, "--seed", 0, 1000000, o.seed, error) ||
-        !int_option(args, "--max-plies", 1, 1000, o.max_plies, error))
+        !int_option(args, "--max-plies", 1, 1000, o.max_plies, error) ||
+        !int_option(args, "--teai", 0, 9, o.teai, error))
         return fail(error);
     if (!read_levels(option_value(args, "--levels", "0,0"), o.level_a, o.level_b))
         return fail("--levels takes A,B with levels 0-7");
@@ -216,7 +219,7 @@ int run_match(const Args& args) {
     think_seconds = o.seconds;
     int wins = 0, losses = 0, draws = 0, illegal = 0;
     for (int game = 0; game < o.games; ++game) {
-        const int start = match_starts[(game / 2) % std::size(match_starts)];
+        const int start = o.teai >= 0 ? o.teai : match_starts[(game / 2) % std::size(match_starts)];
         // A takes sente in the even games of a pair, gote in the odd ones.
         const bool a_sente = game % 2 == 0;
         start_driver_game(start);
@@ -281,11 +284,12 @@ int run_match(const Args& args) {
 QUENDO_ENGINE_SUBCOMMAND(
     "match",
     "  engine match [--games N] [--levels A,B] [--seconds S] [--seed K] [--out DIR]\n"
-    "               [--max-plies P] [--deterministic] [--book]\n"
+    "               [--max-plies P] [--teai N] [--deterministic] [--book]\n"
     "      the engine at level A against itself at level B for N games (default 2, levels\n"
     "      0,0): colours alternate, pairs of games start from the even start, 香落ち, 角落ち\n"
-    "      and 飛車落ち in turn. Each move is a think of S seconds (default: the upper think\n"
-    "      time), checked by the rules before it is played. A game ends by resignation,\n"
+    "      and 飛車落ち in turn (--teai N: every game from handicap N). Each move is a think\n"
+    "      of S seconds (default: the upper think time), checked by the rules before it is\n"
+    "      played. A game ends by resignation,\n"
     "      mate, a fourth repetition or P plies (default 256, a draw). Prints one line a\n"
     "      game and 'wins A N losses N draws N illegal N'; --out writes game-001.kif ...;\n"
     "      --seed K: each game opens with 4 random legal plies drawn from K, and book and\n"

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "book/book_engine.h"
+#include "book/book_file.h"
+#include "book/book_load.h"
 #include "engine_subcommand.h"
 #include "eval/pattern_sequences.h"
 #include "platform/headless/recording_backend.h"
@@ -253,7 +256,7 @@ void print_trace(const std::string& text) {
 
 int run_think(const Args& args) {
     std::vector<std::string> valued = position_options;
-    for (const char* o : {"--level", "--seconds", "--main-time", "--byoyomi", "--side"})
+    for (const char* o : {"--level", "--seconds", "--main-time", "--byoyomi", "--side", "--book"})
         valued.push_back(o);
     if (!positional(args, valued).empty()) return fail("engine think takes only options");
     std::string error;
@@ -280,6 +283,18 @@ int run_think(const Args& args) {
     else if (!side_text.empty())
         return fail("--side takes b or w");
 
+    // The book as a game loads it for the engine: the position's handicap must be the book's,
+    // and a position past the start is found in it by a search.
+    const std::string book = option_value(args, "--book", "");
+    if (!book.empty()) {
+        const int book_teai = book_read_teai(book);
+        if (book_teai < 0) return fail("定跡ファイル'" + book + "'が読めません。");
+        if (book_teai != teai) return fail("the book's handicap differs from the position's");
+        book_file_table[static_cast<std::size_t>(teai)] = book;
+        if (book_load_play(book_for_play_silent) != 0)
+            return fail("定跡ファイル'" + book + "'が読めません。");
+    }
+
     use_driver_clock(deterministic);
     prepare_driver_engine(level);
     const bool trace = has_flag(args, "--trace");
@@ -293,9 +308,13 @@ int run_think(const Args& args) {
     think_args.seconds = seconds;
     think_args.main_minutes = main_minutes;
     think_args.random_mode = random ? 3 : 0;
+    // The book sets its evaluation code only when it gives the move.
+    book_engine_eval = -1;
     const driver_think_result r = driver_think(side, think_args);
+    const bool from_book = !book.empty() && r.status == think_move && book_engine_eval >= 0;
     if (recording) recording->set_status_observer(nullptr);
     release_driver_engine();
+    if (!book.empty()) book_release_play();
 
     std::printf("status %d\n", r.status);
     std::printf("move %s\n", think_move_text(r).c_str());
@@ -303,6 +322,7 @@ int run_think(const Args& args) {
     std::printf("line %s\n", line_text(r.line).c_str());
     std::printf("nodes %u\n", r.nodes);
     std::printf("ms %lld\n", static_cast<long long>(r.ms));
+    if (!book.empty()) std::printf("book %s\n", from_book ? "yes" : "no");
     return 0;
 }
 
@@ -312,13 +332,16 @@ QUENDO_ENGINE_SUBCOMMAND(
     "think",
     "  engine think [--teai N | --file FILE] [--moves M1,...] [--side b|w] [--level L]\n"
     "               [--seconds S | --main-time T --byoyomi B] [--random] [--deterministic]\n"
-    "               [--trace]\n"
+    "               [--book FILE] [--trace]\n"
     "      one think of the engine for the side to move (or --side) at level L (default:\n"
     "      the settings' levels), S seconds per move (思考制限) or T minutes of main time\n"
     "      with B seconds of byo-yomi. Prints 'status N', 'move +7776FU' (%TORYO for a\n"
     "      resignation, %CHUDAN for a stop, none), 'score N valid V', 'line M ...', 'nodes N'\n"
     "      and 'ms N'. --random: book and search randomness; --deterministic: none, and a\n"
     "      clock that moves 1 ms per reading (ms then counts readings); else the real clock.\n"
+    "      --book FILE: the engine first asks that opening book (of the position's handicap)\n"
+    "      with the settings' book choices, as in a game, and 'book yes' or 'book no' says\n"
+    "      whether the move came from it; without --book no book is used\n"
     "      --trace first prints 'trace STEP level L TEXT' for each status text the think sets\n"
     "      (the root move being read, each new best line with its score), with the think's\n"
     "      step and search level at that moment",
