@@ -283,14 +283,18 @@ void CTanzaApp::RunCommandLineActions() {
                 if (shell_hooks.begin_board_edit) shell_hooks.begin_board_edit();
                 break;
             case StartupAction::print: {
-                if (!opened) break;
-                const std::string ext = extension_of(line.file);
-                const bool listing = ext == "kif" || ext == "ki2" || ext == "csa";
-                if (!shell_hooks.print) break;
+                // Printing from the command line ends the program whether or not the page
+                // was printed; a file that could not be read or a page that could not be
+                // printed has been reported with its reason, and the exit status says so.
+                bool printed = false;
+                if (opened && shell_hooks.print) {
+                    const std::string ext = extension_of(line.file);
+                    printed = shell_hooks.print(ext == "kif" || ext == "ki2" || ext == "csa");
+                }
+                if (!printed) exit_code_ = 1;
                 // The close waits for the message loop: a window closed before the loop
                 // runs would leave the program running without a window.
-                if (shell_hooks.print(listing))
-                    QTimer::singleShot(0, frame_.get(), [frame = frame_.get()] { frame->close(); });
+                QTimer::singleShot(0, frame_.get(), [frame = frame_.get()] { frame->close(); });
                 break;
             }
         }

@@ -38,6 +38,9 @@ class CTanzaApp {
     CMainFrame* frame() const { return frame_.get(); }
     CTanzaDoc* document() const { return document_.get(); }
     const CommandLine& command_line() const { return command_line_; }
+    // The program's exit status as the command-line actions left it: 1 when printing from
+    // the command line printed nothing, else 0.
+    int exit_code() const { return exit_code_; }
 
   private:
     void ReadSettings();
@@ -51,6 +54,7 @@ class CTanzaApp {
     std::unique_ptr<CTanzaDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
     int held_instance_ = 0;
+    int exit_code_ = 0;
 };
 
 // The process's one application object (null outside run_application and the tests).

@@ -185,6 +185,7 @@ int run_application(int argc, char** argv) {
             }
             const int loop = qt_app.exec();
             if (code == 0) code = loop;
+            if (code == 0) code = app.exit_code();
         }
         app.ExitInstance();
     }

@@ -104,16 +104,21 @@ void set_print_pdf_path(const std::string& path) {
 bool print_page_to_pdf(const std::string& path) {
     // The printer writes into a file of its own; the result replaces the target in one step.
     QTemporaryDir scratch;
-    if (!scratch.isValid()) return false;
     const QString temporary = scratch.filePath(QStringLiteral("page.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(temporary);
     std::string bytes;
-    if (!render_on(printer) || !files::read_all(temporary.toStdString(), bytes) ||
-        !files::write_atomic(path, bytes)) {
+    if (!scratch.isValid() || !render_on(printer) ||
+        !files::read_all(temporary.toStdString(), bytes)) {
         platform::show_error("印刷できませんでした。(" + path + ")");
+        return false;
+    }
+    // The target may be a device, a FIFO or in a missing folder: the message says which.
+    std::string why;
+    if (!files::write_atomic(path, bytes, &why)) {
+        platform::show_error("印刷できませんでした。\n" + why);
         return false;
     }
     return true;

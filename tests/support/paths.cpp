@@ -1,12 +1,18 @@
 #include "support/paths.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -19,10 +25,55 @@ std::string source_dir() {
     return std::string(QUENDO_SOURCE_DIR) + "/";
 }
 
+namespace {
+
+// Gives the owner full rights on every folder below (a test may leave one read-only), so
+// that the whole tree can be removed; links are not followed.
+void open_up(const std::filesystem::path& folder) {
+    ::chmod(folder.c_str(), 0700);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec)) open_up(it->path());
+}
+
+// The folders make_temp_dir handed out. They are removed when the process ends normally,
+// whatever the test did with them, so no test needs its own clean-up and none can forget
+// it. A forked child that exits through exit() does not remove its parent's folders.
+class TempFolders {
+  public:
+    ~TempFolders() {
+        if (::getpid() != owner_) return;
+        for (const std::string& folder : folders_) {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) continue;
+            open_up(folder);
+            std::filesystem::remove_all(folder, ec);
+        }
+    }
+    void add(const std::string& folder) {
+        const std::lock_guard lock(mutex_);
+        folders_.push_back(folder);
+    }
+
+  private:
+    const pid_t owner_ = ::getpid();
+    std::mutex mutex_;
+    std::vector<std::string> folders_;
+};
+
+TempFolders& temp_folders() {
+    static TempFolders folders;
+    return folders;
+}
+
+}  // namespace
+
 std::string make_temp_dir() {
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/quendo-test-XXXXXX";
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    temp_folders().add(templ);
     return templ + "/";
 }
 
@@ -38,14 +89,20 @@ std::string read_fd(int fd) {
 
 bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir) {
     if (geteuid() != 0) return check(dir);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        _exit(check(dir) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The check runs on a thread of its own whose file-system ids are nobody's: Linux keeps
+    // those per thread and drops root's right to pass over file permissions with them, while
+    // the rest of the process stays as it was. (A forked child would have to run the check in
+    // a copy of a process that already runs threads, which only exec may safely do.)
+    bool answer = false;
+    bool switched = false;
+    std::thread worker([&] {
+        ::syscall(SYS_setfsgid, 65534);
+        ::syscall(SYS_setfsuid, 65534);
+        switched = ::syscall(SYS_setfsuid, -1) == 65534;
+        if (switched) answer = check(dir);
+    });
+    worker.join();
+    return switched && answer;
 }
 
 std::string cli_path() {
@@ -60,34 +117,43 @@ CliResult run_cli(const std::vector<std::string>& args) {
 
 CliResult run_program(const std::vector<std::string>& command) {
     // Output goes through temporary files so that neither pipe can fill up and block.
-    std::string dir = make_temp_dir();
-    std::string out_path = dir + "out", err_path = dir + "err";
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        std::vector<char*> argv;
-        std::vector<std::string> copy = command;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(copy[0].c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string dir = make_temp_dir();
+    const std::string out_path = dir + "out", err_path = dir + "err";
+    // posix_spawn, not fork: the child of a process that runs threads may do nothing but
+    // exec, and everything the child needs is made here, before it starts.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> copy = command;
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     CliResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (spawned != 0) {
+        r.status = 127;
+    } else {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     int fd = open(out_path.c_str(), O_RDONLY);
-    r.out = read_fd(fd);
-    close(fd);
+    if (fd >= 0) {
+        r.out = read_fd(fd);
+        close(fd);
+    }
     fd = open(err_path.c_str(), O_RDONLY);
-    r.err = read_fd(fd);
-    close(fd);
+    if (fd >= 0) {
+        r.err = read_fd(fd);
+        close(fd);
+    }
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     rmdir(dir.c_str());

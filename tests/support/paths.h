@@ -13,7 +13,8 @@ namespace quendo::test {
 // tests/data/ in the source tree, with a trailing '/'.
 std::string data_dir();
 std::string source_dir();
-// A fresh empty folder under the system's temporary folder, with a trailing '/'.
+// A fresh empty folder under the system's temporary folder, with a trailing '/'. It is
+// removed with everything in it when the test program ends.
 std::string make_temp_dir();
 
 // The lines of a program's output, without their line ends (no empty line after the last).
@@ -24,15 +25,17 @@ struct CliResult {
     std::string out;
     std::string err;
 };
-// Runs the check without root's right to write anywhere: in a child process with another user
-// id when the tests run as root, else directly. True when the check answered true.
+// Runs the check without root's right to write anywhere: on a thread with another user's
+// file-system ids when the tests run as root, else directly. True when the check answered
+// true. The check must not start threads of its own (they would keep those ids).
 bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir);
 
 // Runs the built quendo-cli with the arguments (no shell involved).
 CliResult run_cli(const std::vector<std::string>& args);
 // The path of the built quendo-cli.
 std::string cli_path();
-// Runs the program command[0] with the arguments that follow (no shell involved).
+// Runs the program command[0] with the arguments that follow (no shell involved), its input
+// empty.
 CliResult run_program(const std::vector<std::string>& command);
 
 // Installs a fresh recording backend for the test's duration.

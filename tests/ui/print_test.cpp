@@ -1,6 +1,7 @@
 // Printing in the program: print preview entering and leaving its mode, printing without a
 // printer into a PDF file, and "/P" from the command line writing the record page into a
 // PDF whose text is read back with pdftotext.
+#include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,9 +164,14 @@ class PrintFromCommandLine : public ::testing::Test {
         QFile::setPermissions(QString::fromStdString(home + "runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    // Runs the program with /P on the file, printing into a PDF; returns the PDF's text.
-    std::string print(const std::string& file) {
-        const QString pdf = QString::fromStdString(home + "out.pdf");
+    struct Ended {
+        bool finished = false;
+        int status = -1;
+        std::string out;  // the state dump: the messages shown
+    };
+    // Runs the program with /P on the file, printing into the PDF file `pdf`, and waits at
+    // most a minute for it to end by itself.
+    Ended run(const std::string& file, const std::string& pdf, QStringList more = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
@@ -173,9 +179,25 @@ class PrintFromCommandLine : public ::testing::Test {
         env.insert("HOME", QString::fromStdString(home + "home"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(QUENDO_APP_PATH),
-                {"--headless-test", "--print-pdf", pdf, "/P", QString::fromStdString(file)});
-        EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end after printing";
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+                QStringList{"--headless-test"} + more +
+                    QStringList{"--print-pdf", QString::fromStdString(pdf), "/P",
+                                QString::fromStdString(file)});
+        Ended e;
+        e.finished = p.waitForFinished(60000);
+        if (!e.finished) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        e.status = p.exitCode();
+        e.out = p.readAllStandardOutput().toStdString() + p.readAllStandardError().toStdString();
+        return e;
+    }
+    // Runs the program with /P on the file, printing into a PDF; returns the PDF's text.
+    std::string print(const std::string& file) {
+        const QString pdf = QString::fromStdString(home + "out.pdf");
+        const Ended e = run(file, pdf.toStdString());
+        EXPECT_TRUE(e.finished) << "the program did not end after printing";
+        EXPECT_EQ(e.status, 0) << e.out;
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
         EXPECT_TRUE(text.waitForFinished(30000));
@@ -197,6 +219,33 @@ TEST_F(PrintFromCommandLine, RecordFileGivesTheRecordPageAndBoardFileTheBoardPag
     EXPECT_NE(board.find("tsume.bod"), std::string::npos) << board;
     EXPECT_NE(board.find("【第0手"), std::string::npos) << board;
     EXPECT_EQ(board.find("まで"), board.find("まで】")) << board;
+}
+
+// A page that cannot be printed, or a file that cannot be read, ends the program as a
+// printed page does, with the reason shown and a failing exit status; nothing is written
+// beside the target.
+TEST_F(PrintFromCommandLine, AFailureEndsTheProgramWithItsReasonAndAFailingStatus) {
+    const std::string fifo = home + "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string record = data_dir() + "record/game.kif";
+    struct Case {
+        std::string file, pdf, reason;
+    };
+    const Case cases[] = {
+        {record, fifo, "通常のファイルではありません。"},
+        {record, "/dev/full", "通常のファイルではありません。"},
+        {record, home + "no/such/folder/out.pdf", "保存先のフォルダがありません。"},
+        {fifo, home + "out.pdf", "通常のファイルではありません。"},
+    };
+    for (const Case& c : cases) {
+        const Ended e = run(c.file, c.pdf, {"--dump-state"});
+        EXPECT_TRUE(e.finished) << c.file << " -> " << c.pdf << ": the program kept running";
+        EXPECT_EQ(e.status, 1) << c.file << " -> " << c.pdf << "\n" << e.out;
+        EXPECT_NE(e.out.find(c.reason), std::string::npos) << c.file << " -> " << c.pdf << "\n"
+                                                           << e.out;
+    }
+    EXPECT_FALSE(files::exists("/dev/full.pdf"));
+    EXPECT_FALSE(files::exists(home + "out.pdf"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -381,13 +382,13 @@ TEST_F(RemoteLink, TheWindowIsServedAndTheStopHeardWhileABurstIsRead) {
 class PtyPair {
   public:
     explicit PtyPair(const std::string& dir) : a_(dir + "a"), b_(dir + "b") {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const std::string left = "pty,raw,echo=0,link=" + a_;
-            const std::string right = "pty,raw,echo=0,link=" + b_;
-            ::execlp("socat", "socat", left.c_str(), right.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        // Spawned, not forked: this process runs threads, and a forked copy of it may only
+        // exec; the arguments are made before the child starts.
+        std::string program = "socat";
+        std::string left = "pty,raw,echo=0,link=" + a_;
+        std::string right = "pty,raw,echo=0,link=" + b_;
+        char* argv[] = {program.data(), left.data(), right.data(), nullptr};
+        if (::posix_spawnp(&pid_, "socat", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
         for (int i = 0; i < 200 && !(files::exists(a_) && files::exists(b_)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -499,6 +500,40 @@ TEST_F(SerialPty, ProtocolTwoAndPortsThatCannotBeSet) {
     EXPECT_TRUE(said("通信回線がオープンできません。"));
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(busy_state, busy_kind::idle);
+}
+
+// The person's move that cannot be written to the line is not kept: the peer never had it.
+TEST_F(SerialPty, AMoveThatCannotBeWrittenEndsTheGameWithoutIt) {
+    PtyPair pty(dir);
+    ASSERT_TRUE(pty.ready()) << "socat made no pseudo terminals";
+    ASSERT_TRUE(pty.open_test_end());
+    platform::serial_device_paths[2] = pty.program_end();
+    serial_settings.protocol = 2;
+    const int program_end = ::open(pty.program_end().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(program_end, 0);
+    std::string first;
+    std::thread peer([&] {
+        first = pty.read_line();
+        pty.write("-3334FU\n");
+    });
+    continue_game();
+    ASSERT_EQ(app_mode, shell_mode::game);
+    move(77, 76);
+    peer.join();
+    EXPECT_EQ(first, "+7776FU\n");
+    ASSERT_EQ(ply_board[0][34], kind_pawn);
+    // The line stops taking the program's output, as when the peer's side is gone.
+    ::tcflow(program_end, TCOOFF);
+    move(27, 26);
+    ::tcflow(program_end, TCOON);
+    ::close(program_end);
+    EXPECT_TRUE(said("通信回線への送信エラーです。対局を中止します。"));
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    EXPECT_EQ(cur_move_no, 2);
+    EXPECT_EQ(kifu_length_moves(), 2);
+    EXPECT_EQ(result_code(), kifu_interrupt);
+    EXPECT_EQ(ply_board[0][27], sente | kind_pawn);
+    EXPECT_EQ(ply_board[0][26], 0);
 }
 
 // Counts the pumps after the test's end stopped the program's output.
