@@ -3,6 +3,7 @@
 // the tests that skip interpositions the attacker simply takes (無駄合).
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -25,6 +26,7 @@
 #include "tsume/scratch_array.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 
@@ -102,6 +104,13 @@ void clear_path_record(int ply) {
     if (ply >= 0 && ply <= tsume_max_ply) path_records[ply] = {};
 }
 
+// The search's time limit, read inside the escape tests.
+void long_check_clock() {
+    if (tsume_deadline_passed() ||
+        (long_time_limit > 0 && platform::monotonic_ms() - long_start_tick > long_time_limit))
+        tsume_jump_to(-3);
+}
+
 // Plays the attacker's checks listed at cur_ply against the defender; true at the first that
 // mates within the bound, with its move and distance from cur_ply. Twins are skipped as in
 // the attacker's sweep.
@@ -119,6 +128,7 @@ bool a_check_mates(int D, int threshold, int longest, move2& mate, int& distance
         int r = 0;
         play(e.from, e.to, e.tag, [&] {
             if (longest < 0) {
+                const escape_clock_scope clock(long_check_clock);
                 mated = !can_escape_check(D);
                 r = cur_ply;
             } else {
