@@ -31,6 +31,26 @@ struct nest_guard {
     ~nest_guard() { --nesting; }
 };
 
+thread_local escape_clock_check clock_check = nullptr;
+thread_local unsigned captures_since_clock = 0;
+
+// The clock is asked once every this many simulated captures: a clock read costs more than
+// the capture's own test.
+constexpr unsigned captures_per_clock_read = 32;
+
+void ask_clock() {
+    if (clock_check && ++captures_since_clock % captures_per_clock_read == 0) clock_check();
+}
+
+// Runs `undo` when the scope ends, however it ends.
+template <typename Undo>
+struct undo_on_exit {
+    Undo undo;
+    ~undo_on_exit() { undo(); }
+};
+template <typename Undo>
+undo_on_exit(Undo) -> undo_on_exit<Undo>;
+
 // Saves the working state and restores it when a nested test is done.
 struct state_guard {
     check_escape_state saved = escape_state;
@@ -96,7 +116,18 @@ verdict move_capture_verdict(int side, int n, int x, int p, bool promote) {
     // The captured interposer leaves the piece list too: a nested test that puts a piece on
     // its old square must not find it listed there a second time under n's slot.
     if (n_slot) list[n_slot] = 0;
+    const undo_on_exit put_back{[&] {
+        refresh_cur_pointers();
+        board[p] = empty_code;
+        board[n] = static_cast<std::uint8_t>(n_code);
+        board[x] = static_cast<std::uint8_t>(x_code);
+        list[x_slot] = static_cast<std::uint8_t>(x);
+        if (n_slot) list[n_slot] = static_cast<std::uint8_t>(n);
+        slots[p] = static_cast<std::uint8_t>(saved_slot_p);
+        build_pin_lists();
+    }};
     build_pin_lists();
+    ask_clock();
 
     verdict result = verdict::refuted;
     sq_list checkers;
@@ -112,15 +143,6 @@ verdict move_capture_verdict(int side, int n, int x, int p, bool promote) {
         else if (can_interpose_move(side))
             result = verdict::harmless_but_recheck;
     }
-
-    refresh_cur_pointers();
-    board[p] = empty_code;
-    board[n] = static_cast<std::uint8_t>(n_code);
-    board[x] = static_cast<std::uint8_t>(x_code);
-    list[x_slot] = static_cast<std::uint8_t>(x);
-    if (n_slot) list[n_slot] = static_cast<std::uint8_t>(n);
-    slots[p] = static_cast<std::uint8_t>(saved_slot_p);
-    build_pin_lists();
     return result;
 }
 
@@ -138,6 +160,14 @@ verdict drop_capture_verdict(int side, int x, int p, bool promote) {
     board[x] = empty_code;
     list[x_slot] = static_cast<std::uint8_t>(p);
     slots[p] = static_cast<std::uint8_t>(x_slot);
+    const undo_on_exit put_back{[&] {
+        refresh_cur_pointers();
+        board[p] = empty_code;
+        board[x] = static_cast<std::uint8_t>(x_code);
+        list[x_slot] = static_cast<std::uint8_t>(x);
+        slots[p] = static_cast<std::uint8_t>(saved_slot_p);
+    }};
+    ask_clock();
 
     verdict result = verdict::refuted;
     sq_list checkers;
@@ -170,12 +200,6 @@ verdict drop_capture_verdict(int side, int x, int p, bool promote) {
             if (step != 0 && can_interpose_drop(side, step)) result = verdict::good_now;
         }
     }
-
-    refresh_cur_pointers();
-    board[p] = empty_code;
-    board[x] = static_cast<std::uint8_t>(x_code);
-    list[x_slot] = static_cast<std::uint8_t>(x);
-    slots[p] = static_cast<std::uint8_t>(saved_slot_p);
     return result;
 }
 
@@ -223,6 +247,14 @@ bool set_up_state(int side, bool& double_check, bool& capture_test) {
 }
 
 }  // namespace
+
+escape_clock_scope::escape_clock_scope(escape_clock_check check) : saved_(clock_check) {
+    clock_check = check;
+}
+
+escape_clock_scope::~escape_clock_scope() {
+    clock_check = saved_;
+}
 
 int king_step_escape(int leave_out) {
     refresh_cur_pointers();

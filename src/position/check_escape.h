@@ -21,6 +21,23 @@ struct check_escape_state {
 };
 extern check_escape_state escape_state;
 
+// The nested interposition tests grow with every renewed check and can take long in a crowded
+// position. A search with a time limit installs its clock check for the life of an escape
+// test; the tests call it as they nest (every few simulated captures), and it leaves the
+// test by throwing when the time is up. The board is put back on the way out. The check is
+// per thread; none is installed by default.
+using escape_clock_check = void (*)();
+class escape_clock_scope {
+  public:
+    explicit escape_clock_scope(escape_clock_check check);
+    ~escape_clock_scope();
+    escape_clock_scope(const escape_clock_scope&) = delete;
+    escape_clock_scope& operator=(const escape_clock_scope&) = delete;
+
+  private:
+    escape_clock_check saved_;
+};
+
 // 1 when the side (side code) in check can escape, the escape in cur_move (a board move that
 // must promote carries the mark); 0 when it cannot.
 // A side without a king, or whose king nobody attacks, has nothing to escape from: 1 with the

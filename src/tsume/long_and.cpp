@@ -3,6 +3,7 @@
 // the tests that skip interpositions the attacker simply takes (無駄合).
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -25,6 +26,7 @@
 #include "tsume/scratch_array.h"
 #include "tsume/table_ops.h"
 #include "tsume/tsume_state.h"
+#include "tsume/tsume_stop.h"
 
 namespace quendo {
 
@@ -102,6 +104,13 @@ void clear_path_record(int ply) {
     if (ply >= 0 && ply <= tsume_max_ply) path_records[ply] = {};
 }
 
+// The search's time limit, read inside the escape tests.
+void long_check_clock() {
+    if (tsume_deadline_passed() ||
+        (long_time_limit > 0 && platform::monotonic_ms() - long_start_tick > long_time_limit))
+        tsume_jump_to(-3);
+}
+
 // Plays the attacker's checks listed at cur_ply against the defender; true at the first that
 // mates within the bound, with its move and distance from cur_ply. Twins are skipped as in
 // the attacker's sweep.
@@ -119,6 +128,7 @@ bool a_check_mates(int D, int threshold, int longest, move2& mate, int& distance
         int r = 0;
         play(e.from, e.to, e.tag, [&] {
             if (longest < 0) {
+                const escape_clock_scope clock(long_check_clock);
                 mated = !can_escape_check(D);
                 r = cur_ply;
             } else {
@@ -303,12 +313,17 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     and_node_state st{p, D, A, side_index(D), 0, threshold, ply_limit, futility, tsume_path_dep};
     clear_path_record(p);
 
+    // In a search that writes lines, a mate proven with solution writes off is searched
+    // again (its line is not in the solution table); the others are taken as they stand.
+    const bool want = solution_mode() && futility == 0;
+    const auto usable_mate = [want](const tsume_long_hash_entry& e) { return e.recorded || !want; };
     bool has_entry = false;
     move2 remembered{};
     if (const tsume_long_hash_entry* e = tsume_long_probe_defence(D)) {
         has_entry = true;
         if (e->pn == 0) {
-            if ((futility == 1 && !tsume_verify_state) || e->distance < ply_limit) {
+            if (((futility == 1 && !tsume_verify_state) || e->distance < ply_limit) &&
+                usable_mate(*e)) {
                 long_pn_out = 0;
                 return p + e->distance - 1;
             }
@@ -334,9 +349,8 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     scratch_array<movlist_entry, movlist_capacity> defs;
     for (int i = 0; i < n; ++i) defs[i] = list.entry[i];
 
-    const bool want = solution_mode() && futility == 0;
     if (n == 0 && double_check) {
-        tsume_long_store_defence(D, 0, 0, 0, 1);
+        tsume_long_store_defence(D, 0, 0, 0, 1, want);
         if (want) kai_hash_add_move(D, 0, 0);
         long_pn_out = 0;
         return p;
@@ -382,7 +396,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
             if (const tsume_long_hash_entry* h = tsume_long_probe(A)) {
                 if (h->pn > 0) {
                     costs[i] = h->pn;
-                } else if (!(tsume_verify_state && h->distance > ply_limit)) {
+                } else if (!(tsume_verify_state && h->distance > ply_limit) && usable_mate(*h)) {
                     costs[i] = 0;
                     plies[i] = p + 1 + h->distance;
                 }
@@ -585,7 +599,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
         else
             listed.store(D);
     }
-    tsume_long_store_defence(D, 0, 0, 0, largest - p + 1);
+    tsume_long_store_defence(D, 0, 0, 0, largest - p + 1, want);
     long_pn_out = 0;
     return largest;
 }

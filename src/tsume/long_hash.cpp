@@ -66,13 +66,14 @@ bool is_free(const tsume_long_hash_entry& e) {
 }
 
 void write_entry(tsume_long_hash_entry& e, std::uint32_t key, hand_word hand, int pn, int from,
-                 int to, int word) {
+                 int to, int word, bool recorded) {
     e.key = key;
     e.hand = hand;
     e.distance = static_cast<std::int16_t>(word);
     e.pn = static_cast<std::int8_t>(pn > long_pn_disproven ? long_pn_disproven : pn);
     e.from = static_cast<std::uint8_t>(from);
     e.to = static_cast<std::uint8_t>(to);
+    e.recorded = pn == 0 && recorded;
 }
 
 // What a store does at a used slot of its own position.
@@ -175,7 +176,7 @@ const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, 
 }
 
 void tsume_long_store_at(const table_key& key, bool for_sente, hand_word hand, int pn, int from,
-                         int to, int word) {
+                         int to, int word, bool recorded) {
     if (!tsume_long_hash) return;
     tsume_long_hash_entry* target = store_target(
         key, for_sente,
@@ -191,11 +192,11 @@ void tsume_long_store_at(const table_key& key, bool for_sente, hand_word hand, i
             return slot_rule::walk_on;
         },
         [&](const tsume_long_hash_entry& e) { return e.pn > 0 && e.pn < pn; });
-    if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
+    if (target) write_entry(*target, key.stored, hand, pn, from, to, word, recorded);
 }
 
 void tsume_long_store_defence_at(const table_key& key, bool for_sente, hand_word hand, int pn,
-                                 int from, int to, int word) {
+                                 int from, int to, int word, bool recorded) {
     if (!tsume_long_hash) return;
     tsume_long_hash_entry* target = store_target(
         key, for_sente,
@@ -205,7 +206,7 @@ void tsume_long_store_defence_at(const table_key& key, bool for_sente, hand_word
             return slot_rule::walk_on;
         },
         [&](const tsume_long_hash_entry& e) { return e.pn > 0 && (pn == 0 || e.pn < pn); });
-    if (target) write_entry(*target, key.stored, hand, pn, from, to, word);
+    if (target) write_entry(*target, key.stored, hand, pn, from, to, word, recorded);
 }
 
 void tsume_long_lift_begin(int piece_code) {
@@ -255,15 +256,15 @@ const tsume_long_hash_entry* tsume_long_probe_defence(int defender) {
     return probe(defender != 0, tsume_hand_of(opponent_of(defender)), false);
 }
 
-void tsume_long_store(int attacker, int pn, int from, int to, int distance) {
+void tsume_long_store(int attacker, int pn, int from, int to, int distance, bool recorded) {
     tsume_long_store_at(tsume_long_key(), attacker != 0, tsume_hand_of(attacker), pn,
-                        table_from_of(from), to, distance);
+                        table_from_of(from), to, distance, recorded);
 }
 
-void tsume_long_store_defence(int defender, int pn, int from, int to, int word) {
+void tsume_long_store_defence(int defender, int pn, int from, int to, int word, bool recorded) {
     tsume_long_store_defence_at(tsume_long_key(), defender != 0,
                                 tsume_hand_of(opponent_of(defender)), pn, table_from_of(from), to,
-                                word);
+                                word, recorded);
 }
 
 }  // namespace quendo

@@ -18,6 +18,9 @@ struct tsume_long_hash_entry {
     std::int8_t pn;         // 0 mate, 1..126 lower bound, 127 disproven, -1 empty, -2 deleted
     std::uint8_t from;      // mating move or refutation: square, or the dropped kind
     std::uint8_t to;        // destination (+0x80 promote); attacker no-mate: bit 0 path flag
+    // A mate whose line went into the solution table as it was proven. The interposition
+    // tests prove mates with solution writes off; such a mate says nothing of a line.
+    bool recorded;
 };
 
 constexpr int long_pn_disproven = 127;
@@ -48,11 +51,12 @@ const tsume_long_hash_entry* tsume_long_probe_at(const table_key& key, bool for_
 // A mate entry (pn 0) with the key whose stored hand `hand` covers.
 const tsume_long_hash_entry* tsume_long_probe_replayed_at(const table_key& key, bool for_sente,
                                                           hand_word hand);
-// The stores; pn is capped at 127. `word` is the distance, or the defender's path flag.
+// The stores; pn is capped at 127. `word` is the distance, or the defender's path flag;
+// `recorded` marks a mate whose line the solution table holds.
 void tsume_long_store_at(const table_key& key, bool for_sente, hand_word hand, int pn, int from,
-                         int to, int word);
+                         int to, int word, bool recorded = false);
 void tsume_long_store_defence_at(const table_key& key, bool for_sente, hand_word hand, int pn,
-                                 int from, int to, int word);
+                                 int from, int to, int word, bool recorded = false);
 
 // The same on the position of cur_ply (side codes). A drop's from goes in as the hand slot
 // and is stored as the kind. The attacker probe counts a path-dependent no-mate entry in
@@ -70,7 +74,8 @@ table_key tsume_long_key();
 
 const tsume_long_hash_entry* tsume_long_probe(int attacker);
 const tsume_long_hash_entry* tsume_long_probe_defence(int defender);
-void tsume_long_store(int attacker, int pn, int from, int to, int distance);
-void tsume_long_store_defence(int defender, int pn, int from, int to, int word);
+void tsume_long_store(int attacker, int pn, int from, int to, int distance, bool recorded = false);
+void tsume_long_store_defence(int defender, int pn, int from, int to, int word,
+                              bool recorded = false);
 
 }  // namespace quendo

@@ -43,6 +43,11 @@ bool table_move_playable(int side, int stored_from, int& from) {
     return !(stored_from >= 1 && stored_from <= 7) || is_drop_from(from);
 }
 
+// The search writes the lines of its mates into the solution table.
+bool records_lines() {
+    return tsume_mode == tsume_mode_kind::solution_wanted && kai_hash_on();
+}
+
 int kind_of_origin(int from) {
     return is_drop_from(from) ? (cur_board[from] & 7) : 0;
 }
@@ -138,7 +143,7 @@ int long_or_children(int futility, int A, int t, int* pns, int dep_at_entry, int
             set_cur_move(e.from, e.to);
             if (tsume_mode == tsume_mode_kind::solution_wanted)
                 kai_hash_add_mate(A, e.from, e.to, r - p);
-            tsume_long_store(A, 0, e.from, e.to, r - p);
+            tsume_long_store(A, 0, e.from, e.to, r - p, records_lines());
             if (mate_result_store_on) mate_result_store(A, r - p, e.from, e.to);
             return r;
         }
@@ -222,9 +227,15 @@ int long_or_node(int futility, int A, int threshold, int ply_limit) {
             const bool root_ok = !(tsume_root_only && p == tsume_root_ply) ||
                                  tsume_root_only_match(from, e->to, e->from <= 7 ? e->from : 0);
             if (playable && root_ok && !(tsume_verify_state && e->distance > ply_limit)) {
-                set_cur_move(from, e->to);
-                long_pn_out = 0;
-                return p + e->distance;
+                // A mate proven with solution writes off (an interposition test) has no line
+                // in the solution table: a search that writes lines proves it again, its
+                // move first, or the line's extraction would find nothing below it.
+                if (e->recorded || !records_lines()) {
+                    set_cur_move(from, e->to);
+                    long_pn_out = 0;
+                    return p + e->distance;
+                }
+                tsume_hint[p] = {static_cast<std::uint8_t>(from), e->to};
             }
         }
     }

@@ -91,6 +91,7 @@ int ordered_and_node(int D, int d, int m, int, mate_counts& counts) {
     if (p >= max_ply) return answer(counts, 1, 1, 0);
 
     if (d == 1 && m != 2) {
+        const escape_clock_scope clock([] { poll_and_clocks(1); });
         if (can_escape_check(D)) return answer(counts, 1, 1, 0);
         if (st.want) kai_hash_add_move(D, 0, 0);
         return answer(counts, 0, 255, p ? p : 1);

@@ -185,6 +185,7 @@ int pn_and_node(int futility, int& pn, int& dn, int ply_limit) {
     movlist_filter_sort();
     const int n = list.count;
 
+    const escape_clock_scope clock(check_time);
     const bool mated_now =
         n == 0 && (double_check || (single && !has_entry && !can_escape_by_interposing(D)));
     if (mated_now || (n == 0 && !C)) {

@@ -113,6 +113,7 @@ bool a_check_mates(int D, int pn_threshold, int dn_threshold, int longest) {
             if (path_record_same_hand(D)) {
                 mated = true;
             } else if (longest < 0) {
+                const escape_clock_scope clock(check_time);
                 mated = !can_escape_check(D);
             } else {
                 int cpn = pn_threshold, cdn = dn_threshold;

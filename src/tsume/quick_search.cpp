@@ -184,7 +184,14 @@ int quick_defence_node(int D, int depth, int, int) {
     const int K = cur_piece_list[king_slot(D)];
     // A move that gives no check leaves the defender free: nothing is mated here.
     if (!is_board_square(K) || !is_attacked(K, A)) return 0;
-    if (depth == 1) return can_escape_check(D) ? 0 : mated_here(D);
+    if (depth == 1) {
+        const escape_clock_scope clock([] {
+            if (normal_play && quick_limit > 0 &&
+                platform::monotonic_ms() - quick_start > quick_limit)
+                tsume_jump_to(-3);
+        });
+        return can_escape_check(D) ? 0 : mated_here(D);
+    }
     if (p >= max_ply) {
         cur_move.to = 0;
         return 0;

@@ -552,6 +552,7 @@ int tsume_and_node(int D, int d, int m, int) {
     }
 
     if (d == 1 && m != 2) {
+        const escape_clock_scope clock(check_clocks);
         if (can_escape_check(D)) return 0;
         if (st.want) kai_hash_add_move(D, 0, 0);
         return p ? p : 1;

@@ -3,6 +3,8 @@
 // tests' simulated captures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -221,6 +223,46 @@ TEST_F(CheckEscape, EscapeIsAPlayableMove) {
 // On every position in check of seeded play-outs: an escape that is found is a legal move,
 // none is found where no legal move exists, and a legal king move or capture of a single
 // checker is never overlooked.
+// The king in the corner, boxed in, checked down the file by the rook on 19: every piece put
+// between is taken with a renewed check, so the tests nest square by square. A search's
+// clock check is asked as they nest; a check that throws leaves the test with the board put
+// back, and one that does not changes nothing.
+TEST_F(CheckEscape, ClockCheckIsAskedInsideTheNestedTestsAndLeavesTheBoardWhole) {
+    ASSERT_TRUE(set_sfen("7pk/9/6G2/+R5+B2/9/9/9/9/8R w b3g4s4n4l17p 1"));
+    struct bytes {
+        std::array<std::uint8_t, board_bytes> board, slots;
+        std::array<std::uint8_t, 41> list;
+        bool operator==(const bytes&) const = default;
+    };
+    const auto take = [] {
+        refresh_cur_pointers();
+        bytes b;
+        std::copy_n(cur_board, b.board.size(), b.board.begin());
+        std::copy_n(cur_slot_board, b.slots.size(), b.slots.begin());
+        std::copy_n(cur_piece_list, b.list.size(), b.list.begin());
+        return b;
+    };
+    const bytes before = take();
+    EXPECT_EQ(can_escape_check(gote), 0);
+
+    static int asks;
+    asks = 0;
+    {
+        const escape_clock_scope counting([] { ++asks; });
+        EXPECT_EQ(can_escape_check(gote), 0);
+    }
+    EXPECT_GT(asks, 0);
+
+    struct time_up {};
+    {
+        const escape_clock_scope throwing([] { throw time_up{}; });
+        EXPECT_THROW(can_escape_check(gote), time_up);
+    }
+    EXPECT_TRUE(take() == before);
+    // The nesting bound and the working state are whole too: the same test answers as before.
+    EXPECT_EQ(can_escape_check(gote), 0);
+}
+
 TEST_F(CheckEscape, PlayoutEscapesAgreeWithTheLegalMoves) {
     const auto positions = playout_positions(300, 150, 4242);
     int checks = 0, escapes = 0;

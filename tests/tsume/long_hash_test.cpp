@@ -27,8 +27,8 @@ class LongHash : public ::testing::Test {
     }
     void put(int step, const table_key& k, hand_word hand, int pn, int distance = 0) {
         slot(step) = {
-            k.stored, hand, static_cast<std::int16_t>(distance), static_cast<std::int8_t>(pn),
-            0,        0};
+            k.stored, hand, static_cast<std::int16_t>(distance), static_cast<std::int8_t>(pn), 0,
+            0,        false};
     }
 };
 

@@ -1,12 +1,15 @@
 // The committed mate problems (tests/data/tsume/problems.txt: length, first move in CSA text,
-// position in SFEN). The independent brute-force prover re-proves the short ones in every run
-// and the long ones on demand (a few hours in all; best on a build without sanitizers):
-//   quendo_test_tsume --gtest_also_run_disabled_tests --gtest_filter='ProblemSuite.*'
+// position in SFEN). The independent brute-force prover re-proves the problems up to nine
+// plies in every run and the longer ones on demand (a few hours in all; best on a build
+// without sanitizers):
+//   PROVE_MAX=29 quendo_test_tsume --gtest_filter='*ProblemSuiteBruteForce*'
 // The solver must find every stated length and first move, with a line the independent
-// validator accepts; methods 1 and 2 are held to the long problems on demand.
+// validator accepts; methods 1 and 2 are held to the long problems.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ostream>
 #include <set>
 
 #include "position/position_stack.h"
@@ -116,10 +119,31 @@ INSTANTIATE_TEST_SUITE_P(UpToSevenPlies, ProblemSuiteShort, ::testing::ValuesIn(
                                     std::to_string(instance.index);
                          });
 
-TEST_F(ProblemSuite, DISABLED_LongProblemsHoldUnderBruteForce) {
+// The brute-force proofs beyond seven plies, one test each under the label tsume_long. Nine
+// plies take seconds each under the sanitizers; longer proofs grow by an order of magnitude
+// per two plies and stay on demand (PROVE_MAX, up to 29).
+std::vector<test::suite_problem> brute_force_group() {
+    const char* max = std::getenv("PROVE_MAX");
+    const int longest = max ? std::atoi(max) : 9;
+    std::vector<test::suite_problem> out;
     for (const auto& pr : problems())
-        if (pr.length > proved_every_run) prove_by_brute_force(pr);
+        if (pr.length > proved_every_run && pr.length <= longest) out.push_back(pr);
+    return out;
 }
+
+class ProblemSuiteBruteForce : public test::BackendFixture,
+                               public ::testing::WithParamInterface<test::suite_problem> {};
+
+TEST_P(ProblemSuiteBruteForce, LongProblemsHoldUnderBruteForce) {
+    prove_by_brute_force(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(OverSevenPlies, ProblemSuiteBruteForce,
+                         ::testing::ValuesIn(brute_force_group()),
+                         [](const ::testing::TestParamInfo<test::suite_problem>& instance) {
+                             return "Plies" + std::to_string(instance.param.length) + "_" +
+                                    std::to_string(instance.index);
+                         });
 
 TEST_F(ProblemSuite, SolverFindsTheShortMates) {
     for (const auto& pr : problems())
@@ -175,29 +199,55 @@ TEST_F(ProblemSuite, LongProblemLinesHoldUnderTheValidator) {
 // line the validator accepts with the 無駄合 rule these methods follow (where they find
 // another line than the suite's, it may end in such an interposition). A proof-based method
 // may keep a longer mate than the shortest, so only the defender's side is held to the length.
-TEST_F(ProblemSuite, DISABLED_LongMethodsSolveTheLongProblems) {
-    test::ScopedGlobals keep(tsume_method);
-    for (const int method : {1, 2}) {
-        tsume_method = method;
-        auto all = problems();
-        for (const auto& pr : test::read_suite("long_problems.txt")) all.push_back(pr);
-        for (const auto& pr : all) {
-            if (pr.length < 15) continue;
-            SCOPED_TRACE(std::to_string(method) + " " + pr.sfen);
-            ref::Pos p;
-            ASSERT_TRUE(ref::parse_sfen(pr.sfen, p));
-            test::set_up_problem(p);
-            int seconds = 0;
-            const int r = tsume_solve(sente, 1599, 0, &seconds);
-            EXPECT_GE(r, pr.length);
-            EXPECT_EQ(tsume_solve_error, 0);
-            if (r <= 0) continue;
-            const auto line = test::solution_moves(p);
-            EXPECT_EQ(test::validate_line_allowing_useless_interpositions(p, line, r), "")
-                << test::line_text(p, line);
-        }
-    }
+// Methods 1 and 2 on the suite's problems from 15 plies and on the long problems, one test
+// per method and problem under the label tsume_long: the length at least the stated one, no
+// refused line, and a line the validator accepts with the useless-interposition rule.
+struct method_problem {
+    int method;
+    test::suite_problem problem;
+};
+
+void PrintTo(const method_problem& mp, std::ostream* os) {
+    *os << "method " << mp.method << " " << mp.problem.sfen;
 }
+
+std::vector<method_problem> long_method_group() {
+    auto all = problems();
+    for (const auto& pr : test::read_suite("long_problems.txt")) all.push_back(pr);
+    std::vector<method_problem> out;
+    for (const int method : {1, 2})
+        for (const auto& pr : all)
+            if (pr.length >= 15) out.push_back({method, pr});
+    return out;
+}
+
+class ProblemSuiteMethods : public test::BackendFixture,
+                            public ::testing::WithParamInterface<method_problem> {};
+
+TEST_P(ProblemSuiteMethods, LongMethodsSolveTheLongProblems) {
+    test::ScopedGlobals keep(tsume_method);
+    const method_problem& mp = GetParam();
+    tsume_method = mp.method;
+    ref::Pos p;
+    ASSERT_TRUE(ref::parse_sfen(mp.problem.sfen, p));
+    test::set_up_problem(p);
+    int seconds = 0;
+    const int r = tsume_solve(sente, 1599, 0, &seconds);
+    EXPECT_GE(r, mp.problem.length);
+    EXPECT_EQ(tsume_solve_error, 0);
+    if (r <= 0) return;
+    const auto line = test::solution_moves(p);
+    EXPECT_EQ(test::validate_line_allowing_useless_interpositions(p, line, r), "")
+        << test::line_text(p, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(FifteenPliesAndMore, ProblemSuiteMethods,
+                         ::testing::ValuesIn(long_method_group()),
+                         [](const ::testing::TestParamInfo<method_problem>& instance) {
+                             return "Method" + std::to_string(instance.param.method) + "_Plies" +
+                                    std::to_string(instance.param.problem.length) + "_" +
+                                    std::to_string(instance.index);
+                         });
 
 }  // namespace
 }  // namespace quendo

@@ -155,6 +155,19 @@ TEST_F(SolveFailure, LineTooShortForADefenceIsExtended) {
     EXPECT_EQ(test::validate_line_guided(start, line, 21), "") << test::line_text(start, line);
 }
 
+// A 23-ply problem on which method 1 refused its own proof: an interposition test, which
+// writes no lines, proved the position after the first check, and the search read that mate
+// as proven, so the solution table held nothing below the first move. Such a mate is proved
+// again by a search that writes lines.
+TEST_F(SolveFailure, MateOfAnInterpositionTestIsProvedAgainForItsLine) {
+    const char* problem = "5gGl1/6R1n/5n1Lk/6+p2/5B1p1/9/9/9/9 b RBN2g4sn2l16p 1";
+    ASSERT_EQ(solve(problem, 1, during_extraction::nothing), 23);
+    EXPECT_EQ(tsume_solve_error, 0);
+    EXPECT_TRUE(backend.messages().empty());
+    const auto line = test::solution_moves(start);
+    EXPECT_EQ(test::validate_line_guided(start, line, 23), "") << test::line_text(start, line);
+}
+
 // Without interference the same problems are solved and written.
 TEST_F(SolveFailure, UndisturbedSolvesWriteTheirLines) {
     for (const int method : {1, 2}) {

@@ -1,5 +1,5 @@
 // Makes mate problems for the committed suite; run on demand:
-//   quendo_test_tsume --gtest_also_run_disabled_tests --gtest_filter='*GenerateProblems*'
+//   quendo_tsume_generators --gtest_filter='*GenerateProblems*'
 // (GEN_SEED, GEN_COUNT, GEN_MAX, GEN_NODES and GEN_METHOD, the solver's method, in the
 // environment). Random positions around
 // gote's king are proved by the independent brute-force prover; a position is printed in the
@@ -87,7 +87,7 @@ std::string first_move_text(const ref::Pos& p) {
     return ref::csa_text(p, m);
 }
 
-TEST(ProblemGenerator, DISABLED_GenerateProblems) {
+TEST(ProblemGenerator, GenerateProblems) {
     platform::RecordingBackend backend;
     platform::set_backend(&backend);
     std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
@@ -268,7 +268,7 @@ int hand_size(const ref::Pos& p, int side) {
 // Grows problems by mutation: a change is kept when the solver still finds a mate with a single
 // first move, at least as long as before (equal ones now and then, so the search drifts).
 // Every new length of at least GEN_MIN is printed.
-TEST(ProblemGenerator, DISABLED_GrowProblems) {
+TEST(ProblemGenerator, GrowProblems) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
     platform::set_backend(&backend);
@@ -328,7 +328,7 @@ TEST(ProblemGenerator, DISABLED_GrowProblems) {
 // Looks for a mate in 3 whose first move leaves exactly two defences, both mated at once,
 // one only by drops and the other only by board moves that capture nothing: the line should
 // take the first (the attacker ends with fewer pieces).
-TEST(ProblemGenerator, DISABLED_FindEqualLengthDefences) {
+TEST(ProblemGenerator, FindEqualLengthDefences) {
     std::mt19937 rng(static_cast<unsigned>(env_int("GEN_SEED", 1)));
     for (int found = 0; found < env_int("GEN_COUNT", 3);) {
         ref::Pos p;
@@ -367,7 +367,7 @@ TEST(ProblemGenerator, DISABLED_FindEqualLengthDefences) {
 
 // Proves candidate problems by brute force (PROVE_FILE: an absolute path to lines in the
 // suite's format) and checks the solver's line with the validator; prints each verdict.
-TEST(ProblemGenerator, DISABLED_ProveCandidates) {
+TEST(ProblemGenerator, ProveCandidates) {
     platform::RecordingBackend backend;
     platform::set_backend(&backend);
     std::ifstream in(std::getenv("PROVE_FILE") ? std::getenv("PROVE_FILE") : "");
@@ -443,7 +443,7 @@ void print_verified_lines(const std::vector<ref::Pos>& positions, int min_length
 
 // The candidate problems of PROVE_FILE (lines in the suite's format) through
 // print_verified_lines, with method 0 unless GEN_METHOD says otherwise.
-TEST(ProblemGenerator, DISABLED_PrintVerifiedLines) {
+TEST(ProblemGenerator, PrintVerifiedLines) {
     platform::RecordingBackend backend;
     platform::set_backend(&backend);
     std::vector<ref::Pos> positions;
@@ -489,7 +489,7 @@ ref::Pos edge_chase(int king_file, bool dragon, bool knight, int lances) {
 // Builds the edge chases of every start (king file 4 to 9, rooks in hand or the dragon's
 // capture, with or without the knight, one or two lances) and prints those of GEN_MIN plies or more
 // (default 33) through print_verified_lines, with method 1 unless GEN_METHOD says otherwise.
-TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
+TEST(ProblemGenerator, BuildEdgeChases) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
     platform::set_backend(&backend);
@@ -509,7 +509,7 @@ TEST(ProblemGenerator, DISABLED_BuildEdgeChases) {
 // GEN_RANKS, two digits each: "13" is files 1 to 3) and random pieces to both hands, up to
 // GEN_ADD of each; prints every position the solver mates in GEN_MIN plies or more with a
 // single first move. A long chase written as a template without its ending is finished this way.
-TEST(ProblemGenerator, DISABLED_DecorateTemplate) {
+TEST(ProblemGenerator, DecorateTemplate) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
     platform::set_backend(&backend);
@@ -544,7 +544,7 @@ TEST(ProblemGenerator, DISABLED_DecorateTemplate) {
 
 // Prints the answer and line of GEN_METHOD for each position of PROVE_FILE (one SFEN a line),
 // within GEN_TIME_MS clock reads: a quick look at hand-built candidates.
-TEST(ProblemGenerator, DISABLED_ShowLines) {
+TEST(ProblemGenerator, ShowLines) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);
     platform::set_backend(&backend);
@@ -589,7 +589,7 @@ TEST(ProblemGenerator, DISABLED_ShowLines) {
 // (default 1) within PROBE_MS clock reads. Each position is printed with the method's answer; an
 // answer -7 with the solve error set is marked REFUSED with the length the brute-force prover finds
 // (PROBE_NODES nodes).
-TEST(ProblemGenerator, DISABLED_ProbeRefusedLines) {
+TEST(ProblemGenerator, ProbeRefusedLines) {
     platform::RecordingBackend backend;
     backend.set_auto_advance_ms(1);  // the time limit counts clock reads
     platform::set_backend(&backend);
