@@ -1,12 +1,17 @@
-// Makes tests/data/engine/corpus.txt (run on demand: --gtest_also_run_disabled_tests
-// --gtest_filter=CorpusGenerator.*). Positions: every position of the main lines of our own
-// record files, seeded random legal walks of a few plies from each of them, and seeded random
-// games from the start position of every handicap. Each distinct position once.
+// Makes tests/data/engine/corpus.txt and checks that the committed file is what it makes.
+// Positions: every position of the main lines of our own record files, seeded random legal
+// walks of a few plies from each of them, and seeded random games from the start position of
+// every handicap. Each distinct position once. After a change to the records, the move
+// generator or the walks, QUENDO_WRITE_CORPUS=1 quendo_test_engine
+// --gtest_filter=CorpusGenerator.* writes the new file.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +56,8 @@ void random_walk(corpus_writer& out, test::play_rng& rng, int plies, const std::
     compute_hash();
 }
 
-TEST(CorpusGenerator, DISABLED_WriteCorpus) {
+// The whole file as the generator makes it.
+std::string corpus_text() {
     init_board_tables();
     kifu_alloc_pool();
     corpus_writer out;
@@ -84,12 +90,37 @@ TEST(CorpusGenerator, DISABLED_WriteCorpus) {
             random_walk(out, rng, 40,
                         "handicap " + std::to_string(code) + " game " + std::to_string(game));
         }
-    std::ofstream file(test::corpus_path(), std::ios::binary);
+    std::ostringstream file;
     file << "# Positions for the engine tests, one per line: SFEN (board, side to move, hands,\n"
             "# number of the next move), then after '#' where it comes from. Written by\n"
             "# tests/engine/corpus_generator_test.cpp; read with test::read_corpus.\n";
     for (const auto& [text, origin] : out.lines) file << text << " # " << origin << "\n";
-    std::printf("%zu positions\n", out.lines.size());
+    return file.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(CorpusGenerator, CommittedCorpusIsWhatTheGeneratorMakes) {
+    const std::string made = corpus_text();
+    if (std::getenv("QUENDO_WRITE_CORPUS")) {
+        std::ofstream(test::corpus_path(), std::ios::binary) << made;
+        std::printf("%zu lines written\n", lines_of(made).size());
+    }
+    std::ifstream in(test::corpus_path(), std::ios::binary);
+    const std::string committed{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::string> want = lines_of(made);
+    const std::vector<std::string> have = lines_of(committed);
+    // The first line that differs says more than two texts of 3000 lines.
+    const auto diff = std::mismatch(want.begin(), want.end(), have.begin(), have.end());
+    EXPECT_TRUE(diff.first == want.end() && diff.second == have.end())
+        << "line " << (diff.first - want.begin()) + 1 << ": made \""
+        << (diff.first == want.end() ? "(end)" : *diff.first) << "\", committed \""
+        << (diff.second == have.end() ? "(end)" : *diff.second) << "\"";
 }
 
 }  // namespace

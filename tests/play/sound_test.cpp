@@ -71,6 +71,8 @@ class Sound : public RecordTest {
         notation_style = 0;
         piece_sound_kind = 2;
         warning_beep_enabled = 1;
+        // No byo-yomi count spoken yet: an earlier test's last count would silence its repeat.
+        last_byoyomi_count = 0;
     }
     void TearDown() override {
         forget_voice_clips();

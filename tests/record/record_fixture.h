@@ -1,5 +1,6 @@
-// Shared set-up of the record tests: the board tables, a fresh record pool, the settings the
-// record code reads at their defaults, and the recording platform backend.
+// Shared set-up of the record tests: the board tables, a fresh record pool, every setting at
+// its default with the ones the record code reads set for the tests, and the recording
+// platform backend.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "record/kifu_words.h"
 #include "record/players.h"
 #include "record/record_state.h"
+#include "settings/env_file.h"
 #include "settings/settings.h"
 #include "support/paths.h"
 
@@ -56,6 +58,9 @@ class RecordTest : public BackendFixture {
   protected:
     void SetUp() override {
         BackendFixture::SetUp();
+        // Every setting at its default (a diagram template or a voice switch an earlier test
+        // chose would change what this one writes or hears), then the record's own.
+        settings::restore_default_settings();
         reset_record_world();
     }
     // Reads a record from UTF-8 text, converted to the file's CP932 first.
