@@ -307,7 +307,8 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
     struct stat st;
     const bool existing = ::lstat(path_.c_str(), &st) == 0;
     if (existing && S_ISDIR(st.st_mode)) {
-        set_refusal(error, path_, "同じ名前のフォルダがあります。");
+        errno = EISDIR;  // what the rename over it would have said
+        set_error(error, path_);
         return false;
     }
     if (existing && !S_ISREG(st.st_mode)) {

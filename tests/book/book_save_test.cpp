@@ -110,7 +110,8 @@ TEST_F(BookSaveTest, AKilledSaveLeavesAPairOrSaysTheCommentsAreNotTheBooks) {
     // Each moment of the next save, as files a killed program would leave.
     std::vector<std::map<std::string, std::string>> moments;
     const auto snapshot = [&] {
-        moments.push_back({{"b.QJ2", read_file(dir + "b.QJ2")}, {"b.CMT", read_file(dir + "b.CMT")}});
+        moments.push_back(
+            {{"b.QJ2", read_file(dir + "b.QJ2")}, {"b.CMT", read_file(dir + "b.CMT")}});
     };
     snapshot();
     files::set_write_observer([&](const std::string& path) {
@@ -133,8 +134,8 @@ TEST_F(BookSaveTest, AKilledSaveLeavesAPairOrSaysTheCommentsAreNotTheBooks) {
         Reading r;
         r.nodes = book_count_nodes();
         r.comment = book_comment_of(1);
-        r.refused = messages() == std::vector<std::string>{"定跡コメントファイル'" + at +
-                                                           "b.CMT'" + not_paired};
+        r.refused = messages() ==
+                    std::vector<std::string>{"定跡コメントファイル'" + at + "b.CMT'" + not_paired};
         if (!r.refused) {
             EXPECT_TRUE(messages().empty());
         }
