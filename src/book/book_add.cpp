@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -83,12 +84,19 @@ struct merge_source {
     std::string name;
 };
 
-void read_merge_comments(merge_source& src, const std::string& book_path) {
+void read_merge_comments(merge_source& src, const std::string& book_path, std::uint64_t digest) {
     std::string bytes;
-    if (files::read_regular(book_comment_file_name(book_path), bytes,
-                            book_comment_file_limit(src.nodes.size())) != files::read_status::ok)
+    const std::string comment_path = book_comment_file_name(book_path);
+    if (files::read_regular(comment_path, bytes, book_comment_file_limit(src.nodes.size())) !=
+        files::read_status::ok)
         return;
     const std::string text = codec::from_cp932(bytes);
+    // Comments saved with another state of the book would land on the wrong positions.
+    if (const auto named = book_comment_pair_digest(text); named && *named != digest) {
+        platform::show_error("定跡コメントファイル'" + comment_path +
+                             "'は、この定跡ファイルと対になっていないため、読み込めません。");
+        return;
+    }
     src.comments.assign(src.nodes.size(), std::string());
     long long current = -1;
     std::size_t start = 0;
@@ -140,7 +148,7 @@ int merge_open(merge_source& src, const std::string& path) {
         return -1;
     }
     src.name = path;
-    read_merge_comments(src, path);
+    read_merge_comments(src, path, book_pair_digest(bytes));
     return 0;
 }
 

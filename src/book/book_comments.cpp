@@ -1,5 +1,7 @@
 #include "book/book_comments.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "book/book_bookmarks.h"
@@ -13,6 +15,9 @@ namespace quendo {
 namespace {
 
 const std::string no_comment;
+
+// The remark line that ties a comment file to its book: the book's digest in hex.
+constexpr std::string_view pair_line_head = "# 定跡照合 ";
 
 bool has_table_slot(int index) {
     return book_store.has_comment_table && index >= 0 &&
@@ -53,55 +58,91 @@ std::string book_comment_file_name(const std::string& book_path) {
     return book_path.substr(0, dot + 1) + "CMT";
 }
 
-std::size_t book_comment_file_limit(std::size_t slots) {
+std::size_t book_comment_file_limit(std::size_t nodes) {
     // "$index" and CR LF per comment, "*" and CR per line on top of the comment's own bytes.
     constexpr std::size_t per_slot = 13 + 3 * book_comment_max_bytes;
     constexpr std::size_t per_bookmark = 16 + book_bookmark_name_max;
-    return 256 + slots * per_slot + std::size_t{book_bookmark_max} * per_bookmark;
+    constexpr std::size_t fixed = 256 + std::size_t{book_bookmark_max} * per_bookmark;
+    if (nodes > (book_comment_file_ceiling - fixed) / per_slot) return book_comment_file_ceiling;
+    return fixed + nodes * per_slot;
 }
 
-void book_comment_backup(const std::string& comment_path) {
-    std::string bytes;
-    const files::read_status got = files::read_regular(
-        comment_path, bytes, book_comment_file_limit(static_cast<std::size_t>(book_slot_count())));
+namespace {
+
+// Where the backup of a comment file goes: "bak/<name>.bak" beside it when that folder exists
+// (and is no link another user planted), else "<path>.bak".
+std::string backup_path(const std::string& comment_path) {
     const std::size_t slash = comment_path.find_last_of('/');
-    const std::string bak_folder =
-        slash == std::string::npos ? std::string() : comment_path.substr(0, slash) + "/bak";
+    if (slash != std::string::npos) {
+        const std::string folder = comment_path.substr(0, slash) + "/bak";
+        if (files::is_directory_without_foreign_link(folder))
+            return folder + "/" + comment_path.substr(slash + 1) + ".bak";
+    }
+    return comment_path + ".bak";
+}
+
+}  // namespace
+
+book_comment_old_file book_comment_backup(const std::string& comment_path, std::size_t limit) {
+    book_comment_old_file old;
+    unsigned mode = 0;
+    const files::read_status got =
+        files::read_regular_for_copy(comment_path, old.bytes, limit, mode);
     if (got == files::read_status::too_large) {
         // A file the program would not read is still the user's, and it is about to be
-        // replaced: it becomes the backup itself, moved rather than held in memory.
-        if (!bak_folder.empty() && files::is_directory(bak_folder) &&
-            files::rename_entry(comment_path,
-                                bak_folder + "/" + comment_path.substr(slash + 1) + ".bak"))
-            return;
-        files::rename_entry(comment_path, comment_path + ".bak");
-        return;
+        // replaced: it becomes the backup itself, moved rather than held in memory. Moving
+        // the name never reads what it names.
+        std::string target = backup_path(comment_path);
+        if (!files::rename_entry(comment_path, target)) {
+            target = comment_path + ".bak";
+            if (!files::rename_entry(comment_path, target)) return old;
+        }
+        old.moved_to = target;
+        return old;
     }
-    if (got != files::read_status::ok) return;
-    if (!bak_folder.empty() && files::is_directory(bak_folder) &&
-        files::write_atomic(bak_folder + "/" + comment_path.substr(slash + 1) + ".bak", bytes))
-        return;
-    files::write_atomic(comment_path + ".bak", bytes);
+    if (got != files::read_status::ok) return old;
+    // The copy is no more open than its original, even where an older backup allowed more.
+    old.kept = true;
+    old.mode = mode & 0777;
+    const std::string target = backup_path(comment_path);
+    if (!files::write_atomic_with_mode(target, old.bytes, old.mode) &&
+        target != comment_path + ".bak")
+        files::write_atomic_with_mode(comment_path + ".bak", old.bytes, old.mode);
+    return old;
+}
+
+void book_comment_restore(const std::string& comment_path, const book_comment_old_file& old) {
+    if (old.kept)
+        files::write_atomic_with_mode(comment_path, old.bytes, old.mode);
+    else if (!old.moved_to.empty())
+        files::rename_entry(old.moved_to, comment_path);
 }
 
 int book_comment_read(const std::string& path) {
     std::string bytes;
     const files::read_status got = files::read_regular(
-        path, bytes, book_comment_file_limit(static_cast<std::size_t>(book_slot_count())));
+        path, bytes, book_comment_file_limit(static_cast<std::size_t>(book_store.file_count)));
     if (got == files::read_status::too_large)
         platform::show_error("定跡コメントファイル'" + path +
                              "'は大きすぎるため、読み込めません。");
     if (got != files::read_status::ok) {
-        book_comment_read_bytes({});
+        book_comment_read_bytes({}, book_store.digest);
         return -1;
     }
-    book_comment_read_bytes(bytes);
+    if (!book_comment_read_bytes(bytes, book_store.digest)) {
+        platform::show_error("定跡コメントファイル'" + path +
+                             "'は、この定跡ファイルと対になっていないため、読み込めません。");
+        return -1;
+    }
     return 0;
 }
 
-void book_comment_read_bytes(std::string_view bytes) {
+bool book_comment_read_bytes(std::string_view bytes, std::uint64_t book_digest) {
     for (int i = book_bookmark_table.count - 1; i >= 0; --i) book_bookmark_delete_at(i);
     const std::string text = codec::from_cp932(bytes);
+    if (const std::optional<std::uint64_t> digest = book_comment_pair_digest(text);
+        digest && *digest != book_digest)
+        return false;
     int current = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -136,15 +177,46 @@ void book_comment_read_bytes(std::string_view bytes) {
                 break;
         }
     }
+    return true;
 }
 
-std::string book_comment_file_text() {
+std::optional<std::uint64_t> book_comment_pair_digest(std::string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind(pair_line_head, 0) != 0) continue;
+        // A damaged tag names no book: it cannot match.
+        line.remove_prefix(pair_line_head.size());
+        std::uint64_t value = 0;
+        std::size_t digits = 0;
+        for (; digits < line.size() && digits < 17; ++digits) {
+            const char c = line[digits];
+            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (v < 0) break;
+            value = value << 4 | static_cast<unsigned>(v);
+        }
+        if (digits != 16) return std::uint64_t{0};
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::string book_comment_file_text(int node_count, std::uint64_t book_digest) {
+    char tag[40];
+    std::snprintf(tag, sizeof tag, "%016llX", static_cast<unsigned long long>(book_digest));
     std::string out = "# Quendo V7.00 定跡コメントファイル\n";
+    out += std::string(pair_line_head) + tag + "\n";
     for (int i = 0; i < book_bookmark_table.count; ++i) {
         const book_bookmark_entry& e = book_bookmark_table.entries[static_cast<std::size_t>(i)];
         out += "&" + std::to_string(e.index) + " \"" + e.name + "\"\n";
     }
-    for (std::size_t k = 0; k < book_store.comments.size(); ++k) {
+    // Slots past the book's node count hold no position: a comment there (read from an
+    // older file) belongs to nothing and is left out.
+    const std::size_t slots =
+        std::min(book_store.comments.size(), static_cast<std::size_t>(std::max(node_count, 0)));
+    for (std::size_t k = 0; k < slots; ++k) {
         const std::string& comment = book_store.comments[k];
         if (comment.empty()) continue;
         out += "$" + std::to_string(k) + "\n";
@@ -161,9 +233,8 @@ std::string book_comment_file_text() {
     return out;
 }
 
-int book_comment_write(const std::string& path, std::string* error) {
-    const std::string bytes = codec::to_cp932(codec::lf_to_crlf(book_comment_file_text()));
-    return files::write_atomic(path, bytes, error) ? 0 : -1;
+std::string book_comment_file_bytes(int node_count, std::uint64_t book_digest) {
+    return codec::to_cp932(codec::lf_to_crlf(book_comment_file_text(node_count, book_digest)));
 }
 
 bool book_comment_table_create() {

@@ -144,6 +144,23 @@ bool book_too_large_for_edit(int kind, int node_count) {
 
 }  // namespace
 
+std::uint64_t book_pair_digest(std::string_view image) {
+    if (image.size() < static_cast<std::size_t>(book_header_size)) return 0;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(image.data());
+    const auto count = static_cast<std::int32_t>(read_u32(p + 16));
+    const std::size_t body = image.size() - static_cast<std::size_t>(book_header_size);
+    const std::size_t records =
+        count <= 0 ? 0
+                   : std::min(body, std::size_t{book_record_size} * static_cast<unsigned>(count));
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    const auto mix = [&h](const std::uint8_t* from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ from[i]) * 0x100000001B3ull;
+    };
+    mix(p + 16, 12);
+    mix(p + book_header_size, records);
+    return h;
+}
+
 bool book_file_bytes(const std::string& path, std::string& bytes) {
     using files::read_status;
     if (path.empty() ||
@@ -195,6 +212,7 @@ int book_read_bytes(int kind, const std::string& path, std::string_view bytes) {
     }
     std::copy(nodes.begin(), nodes.end(), book_store.nodes.begin());
     book_store.file_count = header.node_count;
+    book_store.digest = book_pair_digest(bytes);
     teai = header.teai;
     book_engine_node = book_root();
     book_engine_misses = 0;
@@ -230,27 +248,52 @@ int book_trim_count() {
 
 int book_save(const std::string& path) {
     const int count = book_trim_count();
-    std::string image;
+    std::string image, comments;
     try {
         image = book_image(book_store.nodes, count, teai, path);
+        comments = book_comment_file_bytes(count, book_pair_digest(image));
     } catch (const std::bad_alloc&) {
         platform::show_error("定跡ファイル保存エラー\nメモリが足りません。");
         return -2;
     }
+    const std::string comment_path = book_comment_file_name(path);
+    if (comments.size() > book_comment_file_limit(static_cast<std::size_t>(count))) {
+        platform::show_error("定跡コメントファイル'" + comment_path +
+                             "'は大きすぎるため、保存できません。コメントを減らして下さい。");
+        return -2;
+    }
+    // Both files are made ready before either replaces its old one, so that a failure to
+    // write leaves the old pair. The comments go first: a save killed between the two renames
+    // leaves the old book with comments that name the new one, which the reader refuses.
+    files::PendingWrite book_file, comment_file;
     std::string why;
-    if (!files::write_atomic(path, image, &why)) {
+    if (!book_file.prepare(path, image, &why)) {
         platform::show_error("定跡ファイル保存エラー\n" + why);
         return -2;
     }
-    platform::set_status_text("定跡 " + path + " を保存しました。登録：" +
-                              std::to_string(book_count_nodes()) + "手");
-    const std::string comment_path = book_comment_file_name(path);
-    book_comment_backup(comment_path);
-    if (book_comment_write(comment_path, &why) != 0) {
+    if (!comment_file.prepare(comment_path, comments, &why)) {
         platform::show_error("定跡コメントファイルの保存に失敗しました(" + comment_path + ")。\n" +
                              why);
         return -2;
     }
+    const book_comment_old_file old = book_comment_backup(
+        comment_path,
+        book_comment_file_limit(static_cast<std::size_t>(std::max(count, book_store.file_count))));
+    if (!comment_file.commit(&why)) {
+        // The old file is still in place, unless it was moved away as the backup.
+        if (!old.moved_to.empty()) book_comment_restore(comment_path, old);
+        platform::show_error("定跡コメントファイルの保存に失敗しました(" + comment_path + ")。\n" +
+                             why);
+        return -2;
+    }
+    if (!book_file.commit(&why)) {
+        book_comment_restore(comment_path, old);
+        platform::show_error("定跡ファイル保存エラー\n" + why);
+        return -2;
+    }
+    book_store.digest = book_pair_digest(image);
+    platform::set_status_text("定跡 " + path + " を保存しました。登録：" +
+                              std::to_string(book_count_nodes()) + "手");
     book_clear_modified();
     return 0;
 }

@@ -43,6 +43,12 @@ bool book_parse(std::string_view bytes, book_file_header& header, std::vector<bo
 std::string book_image(const std::vector<book_node>& nodes, int count, int teai,
                        const std::string& path, bool scrambled = true);
 
+// The digest that ties a book file to its comment file: over the node count, handicap and
+// scrambled flag of the header and the node records, as stored (0 for an image too short to
+// have a header). The path in the header is left out, so a copy under another name still
+// pairs with its comments.
+std::uint64_t book_pair_digest(std::string_view image);
+
 // The bytes of a book file the reader needs: the header and the node records it counts,
 // never what follows them, so a file's size cannot cost more than the book it declares.
 // False when the file is missing, unreadable or not a regular file.
@@ -56,7 +62,10 @@ int book_read_bytes(int kind, const std::string& path, std::string_view bytes);
 int book_read_teai(const std::string& path);
 // The slots left after dropping the unused slots at the end.
 int book_trim_count();
-// Writes the book file and its comment file: 0, or -2 (the book stays modified).
+// Writes the book file and its comment file as a pair: both are written out beside their
+// targets first, then the comment file and last the book replace their old files, each
+// atomically. Any failure leaves the old pair (the old comment file is put back should the
+// book fail to take its place): 0, or -2 with a message (the book stays modified).
 int book_save(const std::string& path);
 
 }  // namespace quendo

@@ -103,6 +103,7 @@ int book_new(int teai_code) {
     root.klass = 18;
     book_store.name = book_new_name;
     book_store.file_count = 0;
+    book_store.digest = 0;
     book_store.ref_count = 1;
     book_engine_misses = 0;
     setup_new_game(teai_code);

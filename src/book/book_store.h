@@ -68,6 +68,7 @@ struct book_node {
 struct book_store_t {
     std::vector<book_node> nodes;       // the slots; nodes.size() is the slot count
     int file_count = 0;                 // the node count read from the file
+    std::uint64_t digest = 0;           // book_pair_digest of the file read or last saved
     std::vector<std::uint8_t> visit;    // one byte per slot for graph walks
     bool has_comment_table = false;     // the comments are held (editing, reference)
     std::vector<std::string> comments;  // book_comment_table, UTF-8 lines ending in '\n'

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,7 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <utility>
+#include <vector>
 
 namespace quendo::files {
 
@@ -65,17 +70,97 @@ void set_refusal(std::string* error, const std::string& path, const char* why) {
     if (error) *error = "ファイル(" + path + ")に保存できません。" + why;
 }
 
-// A folder in which nobody but this user can add or replace an entry: owned by the user (or
-// by root, for the system's own folders) and writable by no one else, except by the user's
-// own group. A link found in such a folder was put there by the user; a link in a shared
-// folder such as the temporary folder may have been planted by another user.
+// The permission bits of an access-control list entry and its tags, as the kernel stores the
+// list in the "system.posix_acl_access" attribute: a version word, then entries of a tag
+// (16 bits), the permissions (16 bits) and a user or group id (32 bits), little-endian.
+constexpr std::uint32_t acl_version = 2;
+constexpr unsigned acl_write = 0x02;
+constexpr unsigned acl_user_obj = 0x01, acl_user = 0x02, acl_group_obj = 0x04, acl_group = 0x08,
+                   acl_mask = 0x10, acl_other = 0x20;
+
+enum class acl_answer { none, private_to_owner, shared };
+
+// What the folder's access-control list says about who else may write in it: none when it has
+// no list (the mode bits then tell), shared when a named user, a named group, the owning group
+// or everybody may write, or when the list cannot be read or understood.
+acl_answer folder_acl(const std::string& folder) {
+    const char* name = "system.posix_acl_access";
+    const ssize_t size = ::getxattr(folder.c_str(), name, nullptr, 0);
+    if (size < 0)
+        return errno == ENODATA || errno == ENOTSUP ? acl_answer::none : acl_answer::shared;
+    std::vector<std::uint8_t> list(static_cast<std::size_t>(size));
+    const ssize_t got = ::getxattr(folder.c_str(), name, list.data(), list.size());
+    if (got != size || size < 4 || (size - 4) % 8 != 0) return acl_answer::shared;
+    const auto word16 = [&](std::size_t at) {
+        return unsigned(list[at]) | unsigned(list[at + 1]) << 8;
+    };
+    const auto word32 = [&](std::size_t at) {
+        return std::uint32_t(word16(at)) | std::uint32_t(word16(at + 2)) << 16;
+    };
+    if (word32(0) != acl_version) return acl_answer::shared;
+    unsigned mask = acl_write;  // without a mask entry nothing is masked
+    bool named_or_group_writes = false, other_writes = false;
+    for (std::size_t at = 4; at < list.size(); at += 8) {
+        const unsigned tag = word16(at);
+        const unsigned perm = word16(at + 2);
+        const std::uint32_t id = word32(at + 4);
+        if (tag == acl_mask) {
+            mask = perm;
+        } else if (tag == acl_other) {
+            other_writes = perm & acl_write;
+        } else if ((tag == acl_user && id != ::geteuid()) || tag == acl_group ||
+                   tag == acl_group_obj) {
+            if (perm & acl_write) named_or_group_writes = true;
+        } else if (tag != acl_user_obj && tag != acl_user) {
+            return acl_answer::shared;
+        }
+    }
+    if (other_writes || (named_or_group_writes && (mask & acl_write))) return acl_answer::shared;
+    return acl_answer::private_to_owner;
+}
+
+// Whether nobody but the folder's owner can add, remove or rename its entries. The group's
+// write bit counts as another writer: who belongs to a group cannot be told reliably (the
+// user's own private group included, since another account may share it).
+bool only_owner_writes(const std::string& folder, const struct stat& st) {
+    switch (folder_acl(folder)) {
+        case acl_answer::shared:
+            return false;
+        case acl_answer::private_to_owner:
+            return true;
+        case acl_answer::none:
+            break;
+    }
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A folder in which nobody but this user can add or replace an entry: owned by the user (or by
+// root, for the system's own folders) and writable by no one else. A link found in such a
+// folder was put there by the user; a link in a folder anybody else can write, such as the
+// temporary folder or a group's folder, may have been planted by another user.
 bool folder_is_users_own(const std::string& folder) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
-    if (st.st_mode & S_IWOTH) return false;
-    if ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()) return false;
-    return true;
+    return only_owner_writes(folder, st);
+}
+
+bool in_group(gid_t gid) {
+    if (gid == ::getegid()) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.end();
+}
+
+// The write bit of the class this user falls in (owner, group or others). The bits are read
+// rather than asked of the system, because root may write anything: a file its owner made
+// read-only is still one the user does not want changed.
+bool write_bit_set_for_user(const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return st.st_mode & S_IWUSR;
+    if (in_group(st.st_gid)) return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
 }
 
 enum class resolve_result { ok, failed, foreign_link };
@@ -101,15 +186,49 @@ resolve_result resolve_links(const std::string& path, std::string& out) {
     return resolve_result::failed;
 }
 
-// The temporary files of saves to `path` are "<name>.tmp" and six characters beside it.
-bool is_temporary_of(const std::string& entry, const std::string& name) {
-    const std::string stem = name + ".tmp";
-    return entry.size() == stem.size() + 6 && entry.compare(0, stem.size(), stem) == 0;
+// A save's temporary is a hidden file beside the target: "." + the target's name (cut so the
+// whole fits a file name) + ".qtmp-" + eight random hex digits + eight hex digits of a check
+// over the name and the random part. The check lets the clean-up tell the program's own
+// temporaries from files of the user that merely look alike.
+constexpr std::string_view temporary_marker = ".qtmp-";
+constexpr std::size_t temporary_tail = 16;
+
+std::string temporary_stem(const std::string& name) {
+    constexpr std::size_t room = NAME_MAX - 1 - temporary_marker.size() - temporary_tail;
+    return "." + name.substr(0, std::min(name.size(), room)) + std::string(temporary_marker);
 }
 
-// Removes the temporary files that saves to `path` left behind when they were killed. A save
-// holds a lock on its temporary until it is renamed, so a file whose lock can be taken has
-// no living writer. Only the user's own regular files are touched.
+std::uint32_t temporary_check(std::string_view stem, std::string_view random_part) {
+    std::uint32_t h = 0x811C9DC5u;
+    for (std::string_view part : {stem, std::string_view("quendo"), random_part})
+        for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+    return h;
+}
+
+std::string hex8(std::uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(v));
+    return buf;
+}
+
+std::string temporary_name(const std::string& name, std::uint32_t random) {
+    const std::string stem = temporary_stem(name);
+    const std::string random_part = hex8(random);
+    return stem + random_part + hex8(temporary_check(stem, random_part));
+}
+
+bool is_temporary_of(const std::string& entry, const std::string& name) {
+    const std::string stem = temporary_stem(name);
+    if (entry.size() != stem.size() + temporary_tail || entry.compare(0, stem.size(), stem) != 0)
+        return false;
+    const std::string random_part = entry.substr(stem.size(), 8);
+    return entry.compare(stem.size() + 8, 8, hex8(temporary_check(stem, random_part))) == 0;
+}
+
+// Removes the temporaries that saves to `path` left behind when they were killed: only names
+// that carry the program's check, and only the user's own regular files with no other link. A
+// save holds a lock on its temporary until it is renamed, so a file whose lock can be taken
+// has no living writer.
 void remove_stale_temporaries(const std::string& folder, const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::error_code ec;
@@ -122,20 +241,31 @@ void remove_stale_temporaries(const std::string& folder, const std::string& path
         if (fd < 0) continue;
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(full.c_str());
         ::close(fd);
     }
 }
 
-// Creates and locks a fresh temporary beside path. The lock tells a later save that this one
-// is alive; a cleaner that took the file between its creation and the lock has unlinked it,
-// so the name is made again.
-int create_locked_temporary(const std::string& path, std::string& temp) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        temp = path + ".tmpXXXXXX";
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0) return -1;
+std::uint32_t random_word() {
+    static std::random_device device;
+    return static_cast<std::uint32_t>(device());
+}
+
+// Creates and locks a fresh temporary beside path. It is made with the usual permissions, so
+// the user's umask (or the folder's default access list) decides what a new file allows. The
+// lock tells a later save that this one is alive; a cleaner that took the file between its
+// creation and the lock has unlinked it, so the name is made again.
+int create_locked_temporary(const std::string& folder, const std::string& path, std::string& temp) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = folder + "/" + temporary_name(name, random_word());
+        const int fd =
+            ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
         struct stat st;
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
         ::close(fd);
@@ -144,11 +274,25 @@ int create_locked_temporary(const std::string& path, std::string& temp) {
     return -1;
 }
 
+std::function<void(const std::string&)> write_observer;
+
 }  // namespace
 
-bool write_atomic(const std::string& named, std::string_view bytes, std::string* error) {
-    std::string path;
-    switch (resolve_links(named, path)) {
+PendingWrite::~PendingWrite() {
+    discard();
+}
+
+void PendingWrite::discard() {
+    if (fd_ < 0) return;
+    ::unlink(temp_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std::string* error,
+                           int mode) {
+    discard();
+    switch (resolve_links(named, path_)) {
         case resolve_result::ok:
             break;
         case resolve_result::failed:
@@ -158,75 +302,107 @@ bool write_atomic(const std::string& named, std::string_view bytes, std::string*
             set_refusal(error, named, "共有のフォルダにあるシンボリックリンクには書き込みません。");
             return false;
     }
-    // Only a regular file is replaced: a device, FIFO or socket stays what it is.
+    // Only a regular file is replaced: a device, FIFO, socket or folder stays what it is, and
+    // so does a file without the user's write permission.
     struct stat st;
-    const bool existing = ::lstat(path.c_str(), &st) == 0;
-    if (existing && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        set_refusal(error, path, "通常のファイルではありません。");
+    const bool existing = ::lstat(path_.c_str(), &st) == 0;
+    if (existing && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;  // what the rename over it would have said
+        set_error(error, path_);
         return false;
     }
-    std::string folder = folder_of(path);
-    remove_stale_temporaries(folder, path);
+    if (existing && !S_ISREG(st.st_mode)) {
+        set_refusal(error, path_, "通常のファイルではありません。");
+        return false;
+    }
+    if (existing && !write_bit_set_for_user(st)) {
+        set_refusal(error, path_, "書き込みが禁止されたファイルです。");
+        return false;
+    }
+    folder_ = folder_of(path_);
+    remove_stale_temporaries(folder_, path_);
     std::string temp;
-    int fd = create_locked_temporary(path, temp);
+    const int fd = create_locked_temporary(folder_, path_, temp);
     if (fd < 0) {
-        set_error(error, path);
+        set_error(error, path_);
         return false;
     }
-    // Keep the old file's permission bits where there is one; a new file gets 0644.
-    const mode_t mode = existing && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
-    fchmod(fd, mode);
+    temp_ = temp;
+    fd_ = fd;
+    // A replaced file keeps its permission bits; a new one has what it was created with.
+    if (mode >= 0)
+        ::fchmod(fd_, static_cast<mode_t>(mode) & 07777);
+    else if (existing)
+        ::fchmod(fd_, st.st_mode & 07777);
 
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            set_error(error, path);
-            ::unlink(temp.c_str());
-            ::close(fd);
+            set_error(error, path_);
+            discard();
             return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    // The descriptor is closed whether or not the flush worked, so a failing disk does not
-    // leak one descriptor per save; the first error is the one reported. The temporary is
-    // renamed while its lock is still held.
-    const bool synced = ::fsync(fd) == 0;
-    const int sync_errno = errno;
-    if (!synced) {
-        errno = sync_errno;
-        set_error(error, path);
-        ::unlink(temp.c_str());
-        ::close(fd);
+    if (::fsync(fd_) != 0) {
+        set_error(error, path_);
+        discard();
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        set_error(error, path);
-        ::unlink(temp.c_str());
-        ::close(fd);
+    return true;
+}
+
+bool PendingWrite::commit(std::string* error) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        set_error(error, path_);
         return false;
     }
-    ::close(fd);  // the data is on disk already: a late close error changes nothing
+    // The temporary is renamed while its lock is still held.
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+        set_error(error, path_);
+        discard();
+        return false;
+    }
+    ::close(fd_);  // the data is on disk already: a late close error changes nothing
+    fd_ = -1;
     // Make the rename itself durable.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    if (write_observer) write_observer(path_);
     return true;
+}
+
+bool write_atomic(const std::string& path, std::string_view bytes, std::string* error) {
+    PendingWrite write;
+    return write.prepare(path, bytes, error) && write.commit(error);
+}
+
+bool write_atomic_with_mode(const std::string& path, std::string_view bytes, unsigned mode,
+                            std::string* error) {
+    PendingWrite write;
+    return write.prepare(path, bytes, error, static_cast<int>(mode & 07777)) && write.commit(error);
+}
+
+void set_write_observer(std::function<void(const std::string&)> observer) {
+    write_observer = std::move(observer);
 }
 
 namespace {
 
 read_status read_capped(const std::string& path, std::string& out, std::size_t max_bytes,
-                        bool prefix) {
+                        bool prefix, int extra_flags = 0, unsigned* mode = nullptr) {
     out.clear();
     // Opened without blocking, so a FIFO with no writer does not hang the program; only a
     // regular file is read (a device such as /dev/zero would never end).
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? read_status::missing : read_status::failed;
     struct stat st;
@@ -238,6 +414,7 @@ read_status read_capped(const std::string& path, std::string& out, std::size_t m
         ::close(fd);
         return read_status::not_regular;
     }
+    if (mode) *mode = st.st_mode & 07777;
     if (!prefix && static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         ::close(fd);
         return read_status::too_large;
@@ -279,6 +456,23 @@ read_status read_regular_prefix(const std::string& path, std::string& out, std::
     return read_capped(path, out, max_bytes, true);
 }
 
+read_status read_regular_for_copy(const std::string& path, std::string& out, std::size_t max_bytes,
+                                  unsigned& mode) {
+    out.clear();
+    std::string target;
+    switch (resolve_links(path, target)) {
+        case resolve_result::ok:
+            break;
+        case resolve_result::failed:
+            return read_status::failed;
+        case resolve_result::foreign_link:
+            return read_status::foreign_link;
+    }
+    // The end of the chain was no link when it was looked at; should it have become one since,
+    // the open fails rather than follow it.
+    return read_capped(target, out, max_bytes, false, O_NOFOLLOW, &mode);
+}
+
 bool read_all(const std::string& path, std::string& out) {
     return read_regular(path, out, static_cast<std::size_t>(-1)) == read_status::ok;
 }
@@ -289,7 +483,7 @@ bool folder_is_private(const std::string& folder, bool follow) {
     struct stat st;
     const int r = follow ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st);
     return r == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+           only_owner_writes(folder, st);
 }
 
 std::string with_slash(std::string folder) {
@@ -328,6 +522,11 @@ bool rename_entry(const std::string& from, const std::string& to) {
 bool is_directory(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
+}
+
+bool is_directory_without_foreign_link(const std::string& path) {
+    std::string target;
+    return resolve_links(path, target) == resolve_result::ok && is_directory(target);
 }
 
 bool is_regular_file(const std::string& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,45 @@ namespace quendo::files {
 // renames it over the target. On any failure the old file stays whole, the temporary is
 // removed, false is returned and *error (when given) says why in the program's words.
 // A path that is a symbolic link writes the file the link names, beside that file, and the
-// link stays; a link is followed only from a folder that nobody but the user can write, so a
-// link planted in a shared folder is refused. A device, FIFO or socket is never replaced.
-// Temporaries that killed saves to the same path left behind are removed first.
+// link stays; a link is followed only from a folder that nobody but the user can write (by its
+// mode bits and its access-control list; a group's write permission counts as somebody
+// else's), so a link planted in a shared folder is refused. A device, FIFO, socket or folder
+// is never replaced, nor a file without the write permission of the user's class (owner,
+// group or others), whoever the user is. A replaced file keeps its permission bits; a new file
+// gets those the user's umask leaves. Temporaries that killed saves to the same path left
+// behind are removed first: only names the program made, checked by the code they carry.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// write_atomic with the permission bits given, whether the file is new or replaced: a copy
+// gets those of its original.
+bool write_atomic_with_mode(const std::string& path, std::string_view bytes, unsigned mode,
+                            std::string* error = nullptr);
 
-enum class read_status { ok, missing, not_regular, too_large, failed };
+// write_atomic in two steps, so that several files can be made ready before any of them
+// replaces its old file: prepare writes and flushes the temporary under every rule above;
+// commit renames it over the target. A prepared write that is not committed removes its
+// temporary. mode -1 keeps a replaced file's bits (a new file: the umask's), else the bits.
+class PendingWrite {
+  public:
+    PendingWrite() = default;
+    ~PendingWrite();
+    PendingWrite(const PendingWrite&) = delete;
+    PendingWrite& operator=(const PendingWrite&) = delete;
+    bool prepare(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                 int mode = -1);
+    bool commit(std::string* error = nullptr);
+    // Removes the temporary of a prepared write.
+    void discard();
+
+  private:
+    std::string path_, temp_, folder_;
+    int fd_ = -1;
+};
+
+// Tests see each file as soon as a save has renamed it into place: the state a save killed at
+// that moment would leave. Null removes the observer.
+void set_write_observer(std::function<void(const std::string&)> observer);
+
+enum class read_status { ok, missing, not_regular, too_large, failed, foreign_link };
 // Reads a whole regular file of at most max_bytes. A device, FIFO or folder is not read
 // (not_regular, without blocking), nor a file larger than the cap (too_large, refused
 // before it is read). On anything but ok, out is empty.
@@ -25,6 +59,11 @@ read_status read_regular(const std::string& path, std::string& out, std::size_t 
 // Reads the first max_bytes of a regular file (all of it when it is shorter); what follows
 // is never read. not_regular, missing and failed as read_regular.
 read_status read_regular_prefix(const std::string& path, std::string& out, std::size_t max_bytes);
+// read_regular for a file about to be copied: a symbolic link is followed only where
+// write_atomic would follow it (foreign_link otherwise, nothing read), and mode gets the
+// file's permission bits, so the copy can be made no more open than its original.
+read_status read_regular_for_copy(const std::string& path, std::string& out, std::size_t max_bytes,
+                                  unsigned& mode);
 // Reads a whole regular file. Returns false when it cannot be opened or read, or is not a
 // regular file.
 bool read_all(const std::string& path, std::string& out);
@@ -40,6 +79,9 @@ bool exists(const std::string& path);
 // Renames a file or link (not what a link names) within one file system; true when done.
 bool rename_entry(const std::string& from, const std::string& to);
 bool is_directory(const std::string& path);
+// A folder at the path, reached through a symbolic link only where write_atomic would follow
+// it: a folder name another user planted as a link does not count.
+bool is_directory_without_foreign_link(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool make_directories(const std::string& path);
 

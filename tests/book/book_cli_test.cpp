@@ -1,5 +1,6 @@
 // quendo-cli book from the outside: a book made, grown from records, counted, dumped,
 // searched, asked for the engine's move and drawn as a tree.
+#include <filesystem>
 #include <string>
 
 #include "platform/codec.h"
@@ -39,6 +40,26 @@ TEST(BookCli, NewAddCountDumpFindChooseTree) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(files::exists(dir + "copy.CMT"));
     EXPECT_EQ(run_cli({"book", "count", dir + "copy.QJ2"}).out, "7\n");
+}
+
+// A comment-file name planted as a link in a shared folder: "book new" there copies nothing
+// and writes nothing through it, and fails with the reason.
+TEST(BookCli, NewRefusesACommentLinkPlantedInASharedFolder) {
+    namespace fs = std::filesystem;
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(files::write_atomic(dir + "secret", "victim's secret"));
+    fs::permissions(dir + "secret", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(files::make_directories(dir + "shared"));
+    fs::permissions(dir + "shared", fs::perms::all | fs::perms::sticky_bit);
+    fs::create_symlink(dir + "secret", dir + "shared/X.CMT");
+    const CliResult r = run_cli({"book", "new", "0", dir + "shared/X.QJ2"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("シンボリックリンク"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir + "shared/X.CMT.bak"));
+    EXPECT_FALSE(fs::exists(dir + "shared/X.QJ2"));
+    std::string secret;
+    ASSERT_TRUE(files::read_all(dir + "secret", secret));
+    EXPECT_EQ(secret, "victim's secret");
 }
 
 TEST(BookCli, RefusesBadArguments) {

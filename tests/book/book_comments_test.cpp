@@ -1,5 +1,6 @@
 // The comment file and the book bookmarks: companion names, the file's lines, the backup
 // copy, the byte limits cut on character boundaries, and the bookmark table's rules.
+#include <cstdio>
 #include <string>
 
 #include "book_fixture.h"
@@ -31,8 +32,14 @@ TEST_F(BookCommentsTest, CommentFileIsWrittenAndReadBack) {
     ASSERT_EQ(book_bookmark_set(1, "初手"), 0);
     const std::string dir = make_temp_dir();
     ASSERT_EQ(book_save(dir + "c.QJ2"), 0);
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llX",
+                  static_cast<unsigned long long>(book_store.digest));
     const std::string expected =
         "# Quendo V7.00 定跡コメントファイル\r\n"
+        "# 定跡照合 " +
+        std::string(digest) +
+        "\r\n"
         "&2 \"角換わり?\"\r\n"
         "&1 \"初手\"\r\n"
         "$1\r\n"

@@ -1,5 +1,8 @@
 // The book file: its header and node layout, byte-exact round trips, the checks that refuse
 // broken files, atomic saving, and books of no nodes, too many nodes, cycles and long chains.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -164,7 +167,7 @@ TEST_F(BookFileTest, FailedSaveReturnsMinus2AndKeepsTheBookModified) {
               0u)
         << messages()[0];
     EXPECT_NE(book_modified(), 0u);
-    EXPECT_EQ(read_file(dir + "b.QJ2").size(), 512u + 200);
+    EXPECT_FALSE(files::exists(dir + "b.QJ2")) << "no book is written without its comments";
 
     EXPECT_EQ(book_save(dir + "c.QJ2"), 0);
     EXPECT_EQ(book_modified(), 0u);
@@ -212,19 +215,34 @@ TEST_F(BookFileTest, LinkedUnusedSlotsAtTheEndSurviveTheSave) {
     }
 }
 
-// A save killed before its rename leaves a temporary beside the book; the next save removes it.
+// A save killed before its renames leaves its temporaries beside the book; the next save
+// removes them, and leaves a file of the user's that only looks like one.
 TEST_F(BookFileTest, TheNextSaveClearsTheTemporaryOfAKilledSave) {
     const std::string dir = make_temp_dir();
-    ASSERT_TRUE(write_file(dir + "b.QJ2.tmpK1ll3d", "half a book"));
+    ASSERT_TRUE(write_file(dir + "b.QJ2.tmpK1ll3d", "the user's own"));
     new_book(0);
     line({"+7776FU"});
-    ASSERT_EQ(book_save(dir + "b.QJ2"), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::PendingWrite book_file, comment_file;
+        const bool ok = book_file.prepare(dir + "b.QJ2", "half a book") &&
+                        comment_file.prepare(dir + "b.CMT", "half the comments");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<files::FolderEntry> entries;
+    ASSERT_TRUE(files::list_folder(dir, entries));
+    ASSERT_EQ(entries.size(), 3u) << "two temporaries beside the user's file";
+
+    ASSERT_EQ(book_save(dir + "b.QJ2"), 0);
     ASSERT_TRUE(files::list_folder(dir, entries));
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"b.CMT", "b.QJ2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"b.CMT", "b.QJ2", "b.QJ2.tmpK1ll3d"}));
 }
 
 // Only what the header declares is read: a file with a huge tail (a sparse file, no disk

@@ -1,5 +1,6 @@
 // Fuzzes the book reader from memory: the bytes as a book file image (plain and scrambled)
-// and as a comment file. A book the reader accepts is then walked by every search, asked
+// and as a comment file, whose written form must fit the reader's size limit and pair with its
+// book only. A book the reader accepts is then walked by every search, asked
 // for the engine's move, drawn as a tree, grown by a move, shrunk by a deletion and written
 // back: any crash, sanitizer report, endless walk or a written image that does not read back
 // the same is a finding.
@@ -97,8 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flipped[24] = static_cast<char>(flipped[24] ^ 1);
         if (book_read_bytes(book_for_edit, "fuzz.QJ2", flipped) == 0) {
             book_comment_table_create();
-            book_comment_read_bytes(bytes);
-            book_comment_file_text();
+            book_comment_read_bytes(bytes, book_store.digest);
+            // The comment file written for this book is no larger than the reader takes, reads
+            // back as the book's own and is refused as another book's.
+            const int count = book_trim_count();
+            const std::string written = book_comment_file_bytes(count, book_store.digest);
+            if (written.size() > book_comment_file_limit(static_cast<std::size_t>(count)))
+                std::abort();
+            if (!book_comment_read_bytes(written, book_store.digest)) std::abort();
+            if (book_comment_read_bytes(written, book_store.digest + 1)) std::abort();
             exercise_book();
         }
         book_close();

@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -121,6 +126,88 @@ TEST(AtomicWrite, ALinkInASharedFolderIsNotFollowed) {
     fs::remove_all(dir);
 }
 
+// An access-control list as the kernel stores it: (tag, permissions, id) entries.
+std::string acl_blob(const std::vector<std::array<unsigned, 3>>& entries) {
+    std::string out = {2, 0, 0, 0};
+    for (const auto& [tag, perm, id] : entries) {
+        for (unsigned v : {tag, perm}) out += {char(v & 0xFF), char(v >> 8)};
+        for (int k = 0; k < 4; ++k) out += char((id >> (8 * k)) & 0xFF);
+    }
+    return out;
+}
+
+// A folder that somebody else may write is shared, whether the mode bits say so (group write,
+// even for the user's own group) or its access-control list does (a named user or group). A
+// list that leaves the writing to the owner makes the folder private even where the group bits
+// (then the list's mask) show a write bit.
+TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNobodyElseMayWrite) {
+    namespace fs = std::filesystem;
+    constexpr unsigned user_obj = 1, user = 2, group_obj = 4, group = 8, mask = 0x10, other = 0x20;
+    constexpr unsigned all = 0xFFFFFFFF;
+    const struct {
+        const char* name;
+        mode_t mode;
+        std::vector<std::array<unsigned, 3>> acl;  // none: the mode bits alone
+        bool followed;
+    } cases[] = {
+        {"private", 0700, {}, true},
+        {"group-writable", 0770, {}, false},
+        {"named user may write",
+         0700,
+         {{user_obj, 7, all},
+          {user, 7, 12345},
+          {group_obj, 5, all},
+          {mask, 7, all},
+          {other, 5, all}},
+         false},
+        {"named group may write",
+         0700,
+         {{user_obj, 7, all},
+          {group_obj, 5, all},
+          {group, 3, 4242},
+          {mask, 7, all},
+          {other, 5, all}},
+         false},
+        {"named user masked off",
+         0700,
+         {{user_obj, 7, all},
+          {user, 7, 12345},
+          {group_obj, 5, all},
+          {mask, 5, all},
+          {other, 5, all}},
+         true},
+        {"only the owner writes",
+         0700,
+         {{user_obj, 7, all},
+          {user, 5, 12345},
+          {group_obj, 5, all},
+          {mask, 7, all},
+          {other, 5, all}},
+         true},
+    };
+    const std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir + c.name;
+        ASSERT_TRUE(make_directories(folder));
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (!c.acl.empty()) {
+            const std::string blob = acl_blob(c.acl);
+            if (::setxattr(folder.c_str(), "system.posix_acl_access", blob.data(), blob.size(),
+                           0) != 0)
+                GTEST_SKIP() << "no access-control lists here: " << std::strerror(errno);
+        }
+        fs::create_symlink(dir + "victim", folder + "/link");
+        EXPECT_EQ(write_atomic(folder + "/link", c.name), c.followed);
+        std::string got;
+        ASSERT_TRUE(read_all(dir + "victim", got));
+        EXPECT_EQ(got, c.followed ? c.name : "precious");
+        ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
+    }
+    fs::remove_all(dir);
+}
+
 // A device, FIFO or socket at the target is not replaced by a regular file.
 TEST(AtomicWrite, ASpecialFileIsRefusedAndStays) {
     namespace fs = std::filesystem;
@@ -140,26 +227,105 @@ TEST(AtomicWrite, ASpecialFileIsRefusedAndStays) {
     fs::remove_all(dir);
 }
 
-// A save killed between creating its temporary and the rename leaves the temporary; the next
-// save to that name removes it. A temporary whose writer still holds its lock is left alone,
-// and so are files that merely look alike.
-TEST(AtomicWrite, TheNextSaveRemovesTemporariesOfKilledSaves) {
+// The temporaries a save has made and not yet renamed, in the folder.
+std::vector<std::string> temporaries_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".qtmp-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+// A save killed between writing its temporary and the rename: a child process prepares the
+// write and ends without committing or cleaning up.
+void kill_a_save_to(const std::string& path) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PendingWrite write;
+        ::_exit(write.prepare(path, "partial") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A killed save leaves its temporary; the next save to that name removes it. A temporary whose
+// save is still alive stays, and so does every file the program did not make, however much its
+// name looks like a temporary: the user's "book.QJ2.tmpbackup", a name of the program's
+// pattern without its check, or a temporary of another file.
+TEST(AtomicWrite, TheNextSaveRemovesOnlyTemporariesOfKilledSaves) {
     namespace fs = std::filesystem;
-    std::string dir = test::make_temp_dir();
-    const std::string stale = dir + "book.QJ2.tmpAb12Cd";
-    const std::string alive = dir + "book.QJ2.tmpZz99Yy";
-    for (const std::string& name : {stale, alive, dir + "book.QJ2.tmpXX", dir + "other.tmpAb12Cd"})
-        ASSERT_TRUE(write_atomic(name, "partial"));
-    const int held = ::open(alive.c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string dir = test::make_temp_dir();
+    kill_a_save_to(dir + "book.QJ2");
+    kill_a_save_to(dir + "other.QJ2");
+    std::vector<std::string> killed = temporaries_in(dir);
+    ASSERT_EQ(killed.size(), 2u);
+    std::sort(killed.begin(), killed.end());  // ".book.QJ2..." before ".other.QJ2..."
+    const std::vector<std::string> users = {"book.QJ2.tmpbackup", "book.QJ2.tmpAb12Cd",
+                                            ".book.QJ2.qtmp-0123456789abcdef", "book.QJ2.qtmp-x"};
+    for (const std::string& name : users) ASSERT_TRUE(write_atomic(dir + name, "mine"));
+
+    PendingWrite alive;
+    ASSERT_TRUE(alive.prepare(dir + "book.QJ2", "alive"));
     ASSERT_TRUE(write_atomic(dir + "book.QJ2", "whole"));
-    ::close(held);
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(alive));
-    EXPECT_TRUE(fs::exists(dir + "book.QJ2.tmpXX"));
-    EXPECT_TRUE(fs::exists(dir + "other.tmpAb12Cd"));
+    EXPECT_FALSE(fs::exists(dir + killed[0]));
+    EXPECT_TRUE(fs::exists(dir + killed[1])) << "another file's temporary";
+    for (const std::string& name : users) EXPECT_TRUE(fs::exists(dir + name)) << name;
+    EXPECT_EQ(temporaries_in(dir).size(), 4u) << "the other's, two look-alikes, the living one";
+    ASSERT_TRUE(alive.commit());
+    std::string got;
+    ASSERT_TRUE(read_all(dir + "book.QJ2", got));
+    EXPECT_EQ(got, "alive");
+    EXPECT_EQ(temporaries_in(dir).size(), 3u);
     fs::remove_all(dir);
+}
+
+// Only a file the user may write is replaced: the write bit of the user's class decides, also
+// for root, who could write anything. The file, or the file a link names, stays as it was.
+TEST(AtomicWrite, AWriteProtectedFileIsNotReplaced) {
+    namespace fs = std::filesystem;
+    const std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "kept.kif", "kept"));
+    fs::permissions(dir + "kept.kif",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(dir + "kept.kif", dir + "link.kif");
+    for (const char* name : {"kept.kif", "link.kif"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(write_atomic(dir + name, "lost", &error));
+        EXPECT_EQ(error, "ファイル(" + dir +
+                             "kept.kif)に保存できません。書き込みが禁止されたファイルです。");
+    }
+    std::string got;
+    ASSERT_TRUE(read_all(dir + "kept.kif", got));
+    EXPECT_EQ(got, "kept");
+    EXPECT_TRUE(temporaries_in(dir).empty());
+    fs::remove_all(dir);
+}
+
+// New files get what the user's umask leaves; a replaced file keeps the bits it had; a copy
+// made with its original's bits has exactly those, even over a more open file.
+TEST(AtomicWrite, PermissionsFollowTheUmaskAndTheReplacedFile) {
+    const std::string dir = test::make_temp_dir();
+    const auto mode_of = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    const mode_t saved = ::umask(077);
+    EXPECT_TRUE(write_atomic(dir + "private", "x"));
+    ::umask(022);
+    EXPECT_TRUE(write_atomic(dir + "public", "x"));
+    ASSERT_EQ(::chmod((dir + "public").c_str(), 0640), 0);
+    EXPECT_TRUE(write_atomic(dir + "public", "y"));
+    ASSERT_TRUE(write_atomic(dir + "copy", "old"));
+    EXPECT_TRUE(write_atomic_with_mode(dir + "copy", "new", 0600));
+    ::umask(saved);
+    EXPECT_EQ(mode_of(dir + "private"), 0600u);
+    EXPECT_EQ(mode_of(dir + "public"), 0640u);
+    EXPECT_EQ(mode_of(dir + "copy"), 0600u);
+    std::filesystem::remove_all(dir);
 }
 
 // The reason of a failure is told in the program's words, with the system's text after it.

@@ -1,4 +1,6 @@
 // The file menu and the information commands through the main window's command routing.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +51,25 @@ TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     EXPECT_TRUE(app::run_command(cmd::save));
     EXPECT_EQ(kifu_modified(), 0);
     EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "records/copy.ki2)を保存しました。");
+}
+
+// The save command does not replace a write-protected record file: it says the save failed,
+// the file stays as it was and the record stays unsaved, so Save As can put it elsewhere.
+TEST_F(FileMenu, SaveRefusesAWriteProtectedFile) {
+    const std::string path = dir + "records/locked.kif";
+    const std::string text = codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n");
+    ASSERT_TRUE(files::write_atomic(path, text));
+    backend.script_files({path});
+    ASSERT_TRUE(app::run_command(cmd::open));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    kifu_set_modified(1);
+    backend.clear();
+    app::run_command(cmd::save);
+    EXPECT_EQ(backend.messages(), std::vector<std::string>{"棋譜保存エラー(" + path + ")"});
+    EXPECT_NE(kifu_modified(), 0);
+    std::string got;
+    ASSERT_TRUE(files::read_all(path, got));
+    EXPECT_EQ(got, text);
 }
 
 // A modified record opened as "blunder.kif": a command that replaces it asks about that file.
