@@ -93,7 +93,9 @@ extern std::function<analysis_think_answer(int side, int seconds)> analysis_engi
 extern std::function<analysis_mate_answer(int side, int seconds, move_pair played)>
     analysis_mate_hook;
 
-// The engine's and solvers' own answers (what runs when no hook is set).
+// The engine's and solvers' own answers (what runs when no hook is set). The engine thinks at
+// analysis_think_level, whatever the players' levels are.
+inline constexpr int analysis_think_level = 6;
 analysis_think_answer analysis_think(int side, int seconds);
 analysis_mate_answer analysis_mate_search(int side, int seconds, move_pair played);
 // Whether two moves on ply 0 are the same: same to, and the same from or two hand slots

@@ -72,20 +72,13 @@ void at_ply0() {
 // The settings a run replaces, put back on every way out.
 class run_settings_scope {
   public:
-    run_settings_scope() : books_(book_choice), levels_(com_level) {
-        book_choice = {0, 0};
-        com_level = {6, 6};
-    }
-    ~run_settings_scope() {
-        book_choice = books_;
-        com_level = levels_;
-    }
+    run_settings_scope() : books_(book_choice) { book_choice = {0, 0}; }
+    ~run_settings_scope() { book_choice = books_; }
     run_settings_scope(const run_settings_scope&) = delete;
     run_settings_scope& operator=(const run_settings_scope&) = delete;
 
   private:
     std::array<int, 2> books_;
-    std::array<std::uint8_t, 2> levels_;
 };
 
 // Busy state, locked menus and the engine's tables for the length of the run.
@@ -119,7 +112,7 @@ analysis_think_answer analysis_think(int side, int seconds) {
     // The clock runs while the engine thinks, as it does in a game; afterwards the panel shows
     // the record's times again.
     start_clock();
-    a.status = think(side, 0, 0, seconds, r, think_mode_hint);
+    a.status = think(side, 0, 0, seconds, r, think_mode_hint, analysis_think_level);
     stop_clock();
     at_ply0();
     notify_position_changed();

@@ -131,7 +131,7 @@ bool take_computer_game_screenshots(CMainFrame* frame, const QDir& dir) {
     for (const auto& m : moves) play_board_move(m[0], m[1]);
     bool shot = false;
     player_names[0] = computer_display_name(com_level[1]);  // gote, the computer
-    think_main_hook = [&](int, move_pair& move) {
+    think_main_hook = [&](int, int, move_pair& move) {
         show_reading_move(84, 85);
         show_best_line(84, 85, 120);
         // The pictures run on the recording backend: its status line goes to the frame here.

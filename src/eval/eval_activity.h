@@ -19,9 +19,9 @@ extern int hand_attack_count[2];
 // pawn first; the rook mobility penalty of big_piece_activity reads it.
 extern int rook_behind_pawn;
 
-// Score of a rook or dragon of colour c (side code) standing on sq. Clears rook_behind_pawn
-// first.
-int rook_placement(int sq, int c);
+// Score of a rook or dragon of `side` (side code) standing on the square. Clears
+// rook_behind_pawn first.
+int rook_placement(int square, int side);
 
 // Sets hand_attack_count from the hands of cur_ply and eval_attack_force.
 void count_hand_attacks();

@@ -426,56 +426,77 @@ namespace {
 
 // What stays fixed while one king's zone is weighed.
 struct king_zone_facts {
-    int k;          // the king's square
-    int e;          // the king's owner
-    int enemy;      // the attacker
-    int ei;         // the attacker's side index
-    int kf, kr;     // the king's file and rank
-    int ahead;      // rank step toward the enemy camp
-    bool own_king;  // the king of the evaluated side
+    int king_sq;               // the king's square
+    int king_owner;            // the king's owner
+    int enemy;                 // the attacker
+    int enemy_index;           // the attacker's side index
+    int king_file, king_rank;  // the king's file and rank
+    int ahead;                 // rank step toward the enemy camp
+    bool own_king;             // the king of the evaluated side
     bool at_corner;
     bool on_back_rank;
-    bool late;  // phase 2 or 3
-    int v;      // silvers, golds, bishops and rooks in the attacker's hand
+    bool late;               // phase 2 or 3
+    int hand_attack_pieces;  // silvers, golds, bishops and rooks in the attacker's hand
     int phase;
 };
 
-king_zone_facts zone_facts(int side, int k, int phase) {
-    const int e = owner_of(cur_board[k]);
-    const int enemy = opponent_of(e);
-    const int ei = side_index(enemy);
-    const int kf = file_of(k), kr = rank_of(k);
-    const int ahead = e == sente ? -1 : 1;  // rank step toward the enemy camp
-    const bool own_king = e == side;
-    const bool at_corner = corner(k);
-    const bool on_back_rank = rank_from_back(e, kr) == 1;
+king_zone_facts zone_facts(int side, int king_sq, int phase) {
+    const int king_owner = owner_of(cur_board[king_sq]);
+    const int enemy = opponent_of(king_owner);
+    const int enemy_index = side_index(enemy);
+    const int king_file = file_of(king_sq), king_rank = rank_of(king_sq);
+    const int ahead = king_owner == sente ? -1 : 1;  // rank step toward the enemy camp
+    const bool own_king = king_owner == side;
+    const bool at_corner = corner(king_sq);
+    const bool on_back_rank = rank_from_back(king_owner, king_rank) == 1;
     const bool late = phase >= 2;
-    const int v = hand_attackers(ei);
-    return {k, e, enemy, ei, kf, kr, ahead, own_king, at_corner, on_back_rank, late, v, phase};
+    const int hand_attack_pieces = hand_attackers(enemy_index);
+    return {king_sq,  king_owner, enemy,        enemy_index, king_file,          king_rank, ahead,
+            own_king, at_corner,  on_back_rank, late,        hand_attack_pieces, phase};
 }
 
 // One king's zone danger, weighed step by step: the zone's tallies first, then each step adds
-// its points to the danger kk. The steps run in a fixed order because later ones read what
-// earlier ones found (the free squares j, the escapes, the guards).
+// its points to the danger. The steps run in a fixed order because later ones read what
+// earlier ones found (the free squares, the escapes, the guards).
 struct zone_danger_walk : king_zone_facts {
     explicit zone_danger_walk(const king_zone_facts& facts) : king_zone_facts(facts) {}
 
     // Tallies of the zone's squares.
-    int sum = 0, k_cnt = 0, w = 0, total = 0, def = 0, cnt = 0, n = 0, am = 0, j = 0;
+    // The attacker's attacks on ring squares with fewer than two defenders.
+    int weak_square_attacks = 0;
+    // Ring squares the attacker outnumbers the defence on (an empty square also on a tie).
+    int outnumbered_squares = 0;
+    // The attacks weighed against the defence (each square adds at most defenders + 1),
+    // scaled by the phase before it joins the attack points.
+    int attack_pressure = 0;
+    // Every attack of the attacker on the zone.
+    int zone_attacks = 0;
+    // The defence tally: the defenders (at most three a square in the opening) and the free
+    // squares off the corner.
+    int defence_points = 0;
+    // The squares tallied, the divisor of the base danger.
+    int squares_counted = 0;
+    // The attack points of the zone's squares, pawn pushes, pressure and the attacker's hand.
+    int attack_points = 0;
+    // 15 for each attacked empty square the attacker holds at least evenly while it has a
+    // striking piece in hand (not counted for the evaluated side's own king).
+    int drop_points = 0;
+    // Empty squares of the ring that nothing attacks: room for the king.
+    int free_squares = 0;
     int attack_count = 0;     // king_attack_count of the attacker
     bool pawns_only = false;  // the attacker holds nothing but pawns
     int escapes = 100;        // "not computed"
     int guards = 0;           // king_guard_count of the owner, from weigh_defenders on
     int box_guards = 0;       // the same count, taken with the attack count
-    int kk = 0;               // the danger
+    int danger = 0;           // the zone's danger, the walk's answer
 
     // An empty square the enemy attacks first with a pawn: the push threatens the king's camp.
     bool pawn_first_attacker(int f, int r, int& supported) const {
-        const int first = attack_map.free.first(make_square(f, r), ei);
+        const int first = attack_map.free.first(make_square(f, r), enemy_index);
         // One comparison of the byte tells the owner and the kind.
         if (!is_board_square(first) || cur_board[first] != make_piece(enemy, kind_pawn))
             return false;
-        supported = attack_map.free.count(first, ei) > 0;
+        supported = attack_map.free.count(first, enemy_index) > 0;
         return true;
     }
     // The pawn addition for a square ahead of the king.
@@ -489,62 +510,64 @@ struct zone_danger_walk : king_zone_facts {
     // for every later step, and the pawn pushes that break into the camp.
     void tally_zone_ring() {
         // The ring clipped to the board, walked in the same order: files up, ranks up.
-        const int f_low = std::max(1, kf - 1), f_high = std::min(9, kf + 1);
-        const int r_low = std::max(1, kr - 1), r_high = std::min(9, kr + 1);
-        const int own_index = side_index(e);
+        const int f_low = std::max(1, king_file - 1), f_high = std::min(9, king_file + 1);
+        const int r_low = std::max(1, king_rank - 1), r_high = std::min(9, king_rank + 1);
+        const int own_index = side_index(king_owner);
         for (int f = f_low; f <= f_high; ++f)
             for (int r = r_low; r <= r_high; ++r) {
                 const int square = make_square(f, r);
-                const int a = attack_map.free.count(square, ei);
+                const int a = attack_map.free.count(square, enemy_index);
                 const int d = attack_map.free.count(square, own_index);
                 const int dd = phase == 0 ? std::min(d, 3) : d;
                 const bool is_empty = cur_board[square] == empty_code;
-                // Counts are never negative, so an unattacked square adds nothing to sum, and
+                // Counts are never negative, so an unattacked square adds nothing to the weak
+                // square attacks, and
                 // "a >= d" on an empty square is "d < a" or a tie; both are added, not tested.
-                sum += d < 2 ? a : 0;
-                k_cnt += (d < a) | (is_empty & (d == a));
-                w += std::min(d + 1, a);
-                total += a;
-                def += dd;
-                ++cnt;
+                weak_square_attacks += d < 2 ? a : 0;
+                outnumbered_squares += (d < a) | (is_empty & (d == a));
+                attack_pressure += std::min(d + 1, a);
+                zone_attacks += a;
+                defence_points += dd;
+                ++squares_counted;
                 // An empty square free of attacks is room for the king, added without a test:
                 // only the empty squares under attack go on to the tests below.
                 const bool room = is_empty & (a == 0);
-                j += room;
-                def += room & !at_corner;
+                free_squares += room;
+                defence_points += room & !at_corner;
                 if (!(is_empty & (a > 0))) continue;
-                const int toward = (r - kr) * ahead;  // > 0 ahead of the king
+                const int toward = (r - king_rank) * ahead;  // > 0 ahead of the king
                 if (a >= dd) {
-                    n += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
-                    if (v != 0 && !own_king) am += 15;
+                    attack_points += toward <= 0 ? 2 : (on_back_rank ? 5 : 3);
+                    if (hand_attack_pieces != 0 && !own_king) drop_points += 15;
                 }
                 int supported = 0;
-                if (in_camp(e, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
-                    n += 2;
-                    if (!late) n += 2;
-                    if (dd < 2 && v != 0) n += 2;
-                    if (toward > 0) n += pawn_ahead_points(supported, dd, a);
+                if (in_camp(king_owner, r) && toward >= 0 && pawn_first_attacker(f, r, supported)) {
+                    attack_points += 2;
+                    if (!late) attack_points += 2;
+                    if (dd < 2 && hand_attack_pieces != 0) attack_points += 2;
+                    if (toward > 0) attack_points += pawn_ahead_points(supported, dd, a);
                 }
             }
     }
 
     // A king on its back rank is reached from two ranks ahead, so those squares count too.
     void tally_two_ranks_ahead() {
-        const int r = kr + 2 * ahead;
+        const int r = king_rank + 2 * ahead;
         if (on_back_rank && r >= 1 && r <= 9) {
-            const int own_index = side_index(e);
-            for (int f = std::max(1, kf - 1); f <= std::min(9, kf + 1); ++f) {
+            const int own_index = side_index(king_owner);
+            for (int f = std::max(1, king_file - 1); f <= std::min(9, king_file + 1); ++f) {
                 const int square = make_square(f, r);
-                const int a = attack_map.free.count(square, ei);
+                const int a = attack_map.free.count(square, enemy_index);
                 const int d = attack_map.free.count(square, own_index);
                 const int dd = phase == 0 ? std::min(d, 3) : d;
-                w += std::min(d + 1, a);
-                def += dd;
-                ++cnt;
+                attack_pressure += std::min(d + 1, a);
+                defence_points += dd;
+                ++squares_counted;
                 if (cur_board[square] != empty_code || a == 0) continue;
-                if (a >= dd) n += 2;
+                if (a >= dd) attack_points += 2;
                 int supported = 0;
-                if (pawn_first_attacker(f, r, supported)) n += pawn_ahead_points(supported, dd, a);
+                if (pawn_first_attacker(f, r, supported))
+                    attack_points += pawn_ahead_points(supported, dd, a);
             }
         }
     }
@@ -553,81 +576,82 @@ struct zone_danger_walk : king_zone_facts {
     void add_attack_pressure() {
         // The guards are counted here with the attackers, in one walk of the king's box; the
         // board does not change before weigh_defenders reads them.
-        const king_box_count box = king_box_counts(e, k);
+        const king_box_count box = king_box_counts(king_owner, king_sq);
         attack_count = box.attacks;
         box_guards = box.guards;
         if (late)
-            w *= 2;
+            attack_pressure *= 2;
         else if (phase == 1)
-            w = w * 3 / 2;
-        pawns_only = only_pawns_in_hand(ei);
-        n += pawns_only ? w / 2 : w;
+            attack_pressure = attack_pressure * 3 / 2;
+        pawns_only = only_pawns_in_hand(enemy_index);
+        attack_points += pawns_only ? attack_pressure / 2 : attack_pressure;
     }
 
     // Pieces in the attacker's hand can land anywhere in the zone, so a rich hand adds danger.
     void add_attacker_hand() {
         if (phase >= 1) {
-            if (n > 8)
-                n += 4;
-            else if (n >= 4)
-                n += 2;
+            if (attack_points > 8)
+                attack_points += 4;
+            else if (attack_points >= 4)
+                attack_points += 2;
             if (pawns_only) {
-                n -= 5;
+                attack_points -= 5;
             } else {
-                int h = hand_material_value(ei) / (attack_count <= 0 ? 12 : 6);
-                if (n == 0) h /= 2;
-                n += h;
+                int h = hand_material_value(enemy_index) / (attack_count <= 0 ? 12 : 6);
+                if (attack_points == 0) h /= 2;
+                attack_points += h;
             }
         }
     }
 
     // The base danger from the tallies; a king high up the board is more exposed.
     void start_danger() {
-        const int x = am / (j + 1) + (n - def) * 9 / cnt;
-        kk = x + 5;
-        if (kk > 10)
-            kk = 2 * x + 5;
-        else if (kk > 0)
-            kk = 3 * kk / 2;
-        kk += king_rank_table[rank_from_back(e, kr) - 1];
+        const int x = drop_points / (free_squares + 1) +
+                      (attack_points - defence_points) * 9 / squares_counted;
+        danger = x + 5;
+        if (danger > 10)
+            danger = 2 * x + 5;
+        else if (danger > 0)
+            danger = 3 * danger / 2;
+        danger += king_rank_table[rank_from_back(king_owner, king_rank) - 1];
     }
 
     // Late in the game a king without room to run is mated more easily; corners are judged
     // by their castle shapes instead.
     void weigh_escape_room() {
         if (late && !at_corner) {
-            if (sum > 0) {
-                escapes = king_two_step_escapes(e, k);
+            if (weak_square_attacks > 0) {
+                escapes = king_two_step_escapes(king_owner, king_sq);
                 if (escapes == 0) {
-                    const int add = v != 0 ? 22 : 11;
-                    kk += own_king ? add / 3 : add;
-                } else if (escapes <= 2 && v >= 2) {
-                    kk += own_king ? 5 : 16;
+                    const int add = hand_attack_pieces != 0 ? 22 : 11;
+                    danger += own_king ? add / 3 : add;
+                } else if (escapes <= 2 && hand_attack_pieces >= 2) {
+                    danger += own_king ? 5 : 16;
                 } else if (escapes >= 5) {
-                    kk -= 5;
+                    danger -= 5;
                 }
-                if ((on_back_rank && j >= 3) || j >= 6)
-                    kk -= 10;
-                else if (j >= 5)
-                    kk -= 5;
+                if ((on_back_rank && free_squares >= 3) || free_squares >= 6)
+                    danger -= 10;
+                else if (free_squares >= 5)
+                    danger -= 5;
             } else {
                 int m = 0;
-                if (total > 0) {
-                    if (j >= 6)
+                if (zone_attacks > 0) {
+                    if (free_squares >= 6)
                         m = 10;
-                    else if (j >= 5)
+                    else if (free_squares >= 5)
                         m = 5;
                 } else if (teai >= teai_two_pieces) {
-                    if (j >= 6)
+                    if (free_squares >= 6)
                         m = 15;
-                    else if (j >= 5)
+                    else if (free_squares >= 5)
                         m = 7;
                 }
-                if (kk <= -20)
+                if (danger <= -20)
                     m /= 2;
-                else if (kk < 0)
+                else if (danger < 0)
                     m = m * 2 / 3;
-                kk -= m;
+                danger -= m;
             }
         }
     }
@@ -636,26 +660,26 @@ struct zone_danger_walk : king_zone_facts {
     void weigh_defenders() {
         guards = box_guards;
         if (!late) {
-            if (v >= 2) {
-                const int bonus = v >= 4 ? 80 : v == 3 ? 40 : 0;
+            if (hand_attack_pieces >= 2) {
+                const int bonus = hand_attack_pieces >= 4 ? 80 : hand_attack_pieces == 3 ? 40 : 0;
                 if (guards == 4)
-                    kk += 10;
+                    danger += 10;
                 else if (guards == 3)
-                    kk += 15;
+                    danger += 15;
                 else if (guards <= 2)
-                    kk += 30 - 5 * guards + bonus;
+                    danger += 30 - 5 * guards + bonus;
             }
         } else {
             const int step = phase == 2 ? 5 : 10;  // phase 2: 5, 10, 15, 20, 25; phase 3: from 10
-            const int bonus = v >= 3 ? (phase == 2 ? 10 : 20) : 0;
+            const int bonus = hand_attack_pieces >= 3 ? (phase == 2 ? 10 : 20) : 0;
             if (guards == 4)
-                kk += step;
+                danger += step;
             else if (guards == 3)
-                kk += step + 5;
+                danger += step + 5;
             else if (guards <= 2)
-                kk += step + 20 - 5 * guards + bonus;
+                danger += step + 20 - 5 * guards + bonus;
             if (guards >= 5) {
-                if (guards <= 6 && attack_count > 3) kk += 10;
+                if (guards <= 6 && attack_count > 3) danger += 10;
             } else {
                 int q = 0;
                 if (attack_count >= 8 && guards == 0)
@@ -666,48 +690,52 @@ struct zone_danger_walk : king_zone_facts {
                     q = 30;
                 else if (attack_count >= guards / 2)
                     q = 15;
-                kk += j >= 3 ? q / 2 : q;
+                danger += free_squares >= 3 ? q / 2 : q;
             }
         }
     }
 
     // A king with fewer than three free squares is close to a mating net.
     void weigh_hemmed_in_king() {
-        if (j < 3) {
-            const bool back = kr == 1 || kr == 9;
-            const bool edge_file = kf == 1 || kf == 9;
-            const int q50 = kk + 50, q100 = kk + 100, wv = kk + 20;
-            const int own_index = side_index(e);
+        if (free_squares < 3) {
+            const bool back = king_rank == 1 || king_rank == 9;
+            const bool edge_file = king_file == 1 || king_file == 9;
+            const int q50 = danger + 50, q100 = danger + 100, wv = danger + 20;
+            const int own_index = side_index(king_owner);
             const bool own_gold_silver =
                 hand_count(own_index, kind_silver) > 0 || hand_count(own_index, kind_gold) > 0;
             bool closing = false;
-            if (j == 0 && sum > 4 && back) {
-                kk = v != 0 ? q100 : q50;
-            } else if (j == 0 && sum >= 2 && total >= 4 && back && late && guards == 0) {
-                kk = q100;
-            } else if (j == 0 && ((sum > 2 && total >= 4 && back && phase == 3) ||
-                                  (total > 2 && back && !own_king && v > 1))) {
-                kk = q50;
-            } else if (sum >= 6) {
-                kk = q50;
-            } else if (!(!late || sum < 2 || own_gold_silver || v <= 1 || escapes >= 5 ||
-                         total < 4)) {
-                kk = q50;
-            } else if (j <= 1) {
-                if (sum >= 1 && v >= 3 && total >= 3 && edge_file) {
-                    kk = q50;
-                } else if (total >= 3 && back && !own_king && v >= 2) {
+            if (free_squares == 0 && weak_square_attacks > 4 && back) {
+                danger = hand_attack_pieces != 0 ? q100 : q50;
+            } else if (free_squares == 0 && weak_square_attacks >= 2 && zone_attacks >= 4 && back &&
+                       late && guards == 0) {
+                danger = q100;
+            } else if (free_squares == 0 &&
+                       ((weak_square_attacks > 2 && zone_attacks >= 4 && back && phase == 3) ||
+                        (zone_attacks > 2 && back && !own_king && hand_attack_pieces > 1))) {
+                danger = q50;
+            } else if (weak_square_attacks >= 6) {
+                danger = q50;
+            } else if (!(!late || weak_square_attacks < 2 || own_gold_silver ||
+                         hand_attack_pieces <= 1 || escapes >= 5 || zone_attacks < 4)) {
+                danger = q50;
+            } else if (free_squares <= 1) {
+                if (weak_square_attacks >= 1 && hand_attack_pieces >= 3 && zone_attacks >= 3 &&
+                    edge_file) {
+                    danger = q50;
+                } else if (zone_attacks >= 3 && back && !own_king && hand_attack_pieces >= 2) {
                     if (late)
-                        kk += 10;
+                        danger += 10;
                     else
-                        kk = q50;
-                } else if (sum >= 2 && v != 0 && escapes <= 1) {
+                        danger = q50;
+                } else if (weak_square_attacks >= 2 && hand_attack_pieces != 0 && escapes <= 1) {
                     if (back)
-                        kk += 30;
+                        danger += 30;
                     else
-                        kk = wv;
-                } else if (k_cnt > 0 && back && total >= 4 && v != 0) {
-                    kk = wv;
+                        danger = wv;
+                } else if (outnumbered_squares > 0 && back && zone_attacks >= 4 &&
+                           hand_attack_pieces != 0) {
+                    danger = wv;
                 } else {
                     closing = true;
                 }
@@ -715,12 +743,12 @@ struct zone_danger_walk : king_zone_facts {
                 closing = true;
             }
             if (closing) {
-                if (sum >= 2 && !back && !edge_file) {
+                if (weak_square_attacks >= 2 && !back && !edge_file) {
                     // nothing
-                } else if (sum >= 2 && v != 0 && escapes <= 3) {
-                    kk = wv;
-                } else if (back && guards <= 2 && v >= 3) {
-                    kk += 10;
+                } else if (weak_square_attacks >= 2 && hand_attack_pieces != 0 && escapes <= 3) {
+                    danger = wv;
+                } else if (back && guards <= 2 && hand_attack_pieces >= 3) {
+                    danger += 10;
                 }
             }
         }
@@ -728,56 +756,60 @@ struct zone_danger_walk : king_zone_facts {
 
     // Empty, thinly guarded squares in front of the king open it to drops.
     void weigh_open_front() {
-        for (int f = kf - 1; f <= kf + 1; ++f) {
-            const int r = kr + ahead;
+        for (int f = king_file - 1; f <= king_file + 1; ++f) {
+            const int r = king_rank + ahead;
             if (!empty_at(f, r)) continue;
-            if (free_count(e, f, r) < 2) kk += 5;
-            if (empty_at(f, r + ahead) && free_count(e, f, r + ahead) == 0) kk += 5;
+            if (free_count(king_owner, f, r) < 2) danger += 5;
+            if (empty_at(f, r + ahead) && free_count(king_owner, f, r + ahead) == 0) danger += 5;
         }
-        for (int f : {kf - 1, kf + 1})
-            if (empty_at(f, kr + 2 * ahead) && free_count(e, f, kr + 2 * ahead) == 0) kk += 5;
+        for (int f : {king_file - 1, king_file + 1})
+            if (empty_at(f, king_rank + 2 * ahead) &&
+                free_count(king_owner, f, king_rank + 2 * ahead) == 0)
+                danger += 5;
     }
 
     // Pawns beside and behind the king block its own escape; a gold or silver behind it
     // does too.
     void weigh_side_pawns_and_guards() {
-        for (int f : {kf - 1, kf + 1}) {
-            if (holds(f, kr, e, kind_pawn)) kk += phase == 3 ? 3 : 5;
-            if (phase < 3 && holds(f, kr - ahead, e, kind_pawn)) kk += 5;
+        for (int f : {king_file - 1, king_file + 1}) {
+            if (holds(f, king_rank, king_owner, kind_pawn)) danger += phase == 3 ? 3 : 5;
+            if (phase < 3 && holds(f, king_rank - ahead, king_owner, kind_pawn)) danger += 5;
         }
-        if (phase < 3 &&
-            (holds(kf, kr - ahead, e, kind_gold) || holds(kf, kr - ahead, e, kind_silver)))
-            kk += 5;
+        if (phase < 3 && (holds(king_file, king_rank - ahead, king_owner, kind_gold) ||
+                          holds(king_file, king_rank - ahead, king_owner, kind_silver)))
+            danger += 5;
     }
 
     // A back-rank king's squares two ahead, the knight drop squares, unguarded.
     void weigh_back_rank_front() {
         if (on_back_rank) {
-            const int r = kr + 2 * ahead;
+            const int r = king_rank + 2 * ahead;
             // Off the board, or attacked by the owner, a square adds nothing; the points are
             // picked without a branch on the square.
-            const int own_pawn = make_piece(e, kind_pawn);
-            for (int f : {kf, kf - 1, kf + 1}) {
+            const int own_pawn = make_piece(king_owner, kind_pawn);
+            for (int f : {king_file, king_file - 1, king_file + 1}) {
                 const int code = at(f, r);
-                const bool unguarded = on_board(f, r) & (free_count(e, f, r) == 0);
+                const bool unguarded = on_board(f, r) & (free_count(king_owner, f, r) == 0);
                 const int points = code == empty_code ? 5 : code == own_pawn ? 3 : 0;
-                kk += unguarded ? points : 0;
+                danger += unguarded ? points : 0;
             }
         }
     }
 
     // With nothing attacking the zone, the king's file and the open diagonals ahead decide.
     void weigh_unattacked_zone() {
-        if (total == 0) {
-            if (kf == 3 || kf == 7)
-                kk -= 2;
-            else if (kf <= 2 || kf >= 8)
-                kk -= 6;
-            const int diag = hand_count(ei, kind_bishop) > 0 ? 10 : 8;
-            if (kf > 3 && empty_at(kf - 1, kr + ahead) && empty_at(kf - 2, kr + 2 * ahead))
-                kk += diag;
-            if (kf < 7 && empty_at(kf + 1, kr + ahead) && empty_at(kf + 2, kr + 2 * ahead))
-                kk += diag;
+        if (zone_attacks == 0) {
+            if (king_file == 3 || king_file == 7)
+                danger -= 2;
+            else if (king_file <= 2 || king_file >= 8)
+                danger -= 6;
+            const int diag = hand_count(enemy_index, kind_bishop) > 0 ? 10 : 8;
+            if (king_file > 3 && empty_at(king_file - 1, king_rank + ahead) &&
+                empty_at(king_file - 2, king_rank + 2 * ahead))
+                danger += diag;
+            if (king_file < 7 && empty_at(king_file + 1, king_rank + ahead) &&
+                empty_at(king_file + 2, king_rank + 2 * ahead))
+                danger += diag;
         }
     }
 
@@ -785,14 +817,14 @@ struct zone_danger_walk : king_zone_facts {
     void weigh_castle_square() {
         auto corner_castle = [&](int side_sq, int front, int diag) {
             if (!occupied(side_sq))
-                kk += 2;
+                danger += 2;
             else {
-                kk -= 5;
-                if (occupied(front) && occupied(diag)) kk -= 5;
+                danger -= 5;
+                if (occupied(front) && occupied(diag)) danger -= 5;
             }
-            if (guards >= 6) kk -= 15;
+            if (guards >= 6) danger -= 15;
         };
-        switch (k) {
+        switch (king_sq) {
             case 11:
                 corner_castle(21, 12, 22);
                 break;
@@ -806,28 +838,28 @@ struct zone_danger_walk : king_zone_facts {
                 corner_castle(89, 98, 88);
                 break;
             case 22:
-                kk += -3 + 5 * gold_or_silver(12, gote) + 5 * gold_or_silver(11, gote);
+                danger += -3 + 5 * gold_or_silver(12, gote) + 5 * gold_or_silver(11, gote);
                 break;
             case 82:
-                kk += -3 + 5 * gold_or_silver(92, gote) + 5 * gold_or_silver(91, gote);
+                danger += -3 + 5 * gold_or_silver(92, gote) + 5 * gold_or_silver(91, gote);
                 break;
             case 28:
-                kk += -3 + 5 * gold_or_silver(18, sente) + 5 * gold_or_silver(19, sente);
+                danger += -3 + 5 * gold_or_silver(18, sente) + 5 * gold_or_silver(19, sente);
                 break;
             case 88:
-                kk += -3 + 5 * gold_or_silver(98, sente) + 5 * gold_or_silver(99, sente);
+                danger += -3 + 5 * gold_or_silver(98, sente) + 5 * gold_or_silver(99, sente);
                 break;
             case 31:
             case 32:
             case 41:
             case 42:
-                if (gold_or_silver(22, gote)) kk += 5;
+                if (gold_or_silver(22, gote)) danger += 5;
                 break;
             case 68:
             case 69:
             case 78:
             case 79:
-                if (gold_or_silver(88, sente)) kk += 5;
+                if (gold_or_silver(88, sente)) danger += 5;
                 break;
             default:
                 break;
@@ -838,32 +870,32 @@ struct zone_danger_walk : king_zone_facts {
     void weigh_opening_castle_edge_pawn() {
         if (game_stage <= 2 && current_senkei >= senkei_static_open &&
             current_senkei <= senkei_yagura_bishop_in_hand) {
-            if ((k == 22 || k == 31) && !holds(2, 3, gote, kind_pawn)) kk += 10;
-            if ((k == 79 || k == 88) && !holds(8, 7, sente, kind_pawn)) kk += 10;
+            if ((king_sq == 22 || king_sq == 31) && !holds(2, 3, gote, kind_pawn)) danger += 10;
+            if ((king_sq == 79 || king_sq == 88) && !holds(8, 7, sente, kind_pawn)) danger += 10;
         }
     }
 
     // Closed columns beside the king trap it against enemy rooks in its camp.
     void weigh_closed_columns() {
-        if (kf != 1 && kf != 9) {
-            bool rook_low = kf == 7 || kf == 8;
-            bool rook_high = kf == 2 || kf == 3;
+        if (king_file != 1 && king_file != 9) {
+            bool rook_low = king_file == 7 || king_file == 8;
+            bool rook_high = king_file == 2 || king_file == 3;
             // The rook files and the columns' squares are gathered without a branch each; the
             // points are read by the two rook flags.
             for (int rook_slot : {37, 38}) {
-                const int file = rook_in_camp_file(rook_slot, e);
-                rook_low |= (file != 0) & (file < kf);
-                rook_high |= (file != 0) & (file > kf);
+                const int file = rook_in_camp_file(rook_slot, king_owner);
+                rook_low |= (file != 0) & (file < king_file);
+                rook_high |= (file != 0) & (file > king_file);
             }
             auto column_closed = [&](int f) {
-                return (at(f, kr - 1) != empty_code) & (at(f, kr) != empty_code) &
-                       (at(f, kr + 1) != empty_code);
+                return (at(f, king_rank - 1) != empty_code) & (at(f, king_rank) != empty_code) &
+                       (at(f, king_rank + 1) != empty_code);
             };
             // [rook_low][rook_high]
             static constexpr int left_points[2][2] = {{2, 12}, {-3, 7}};
             const int right_points = (rook_low ? 12 : 2) - (rook_high ? 5 : 0);
-            kk += (column_closed(kf - 1) ? left_points[rook_low][rook_high] : 0) +
-                  (column_closed(kf + 1) ? right_points : 0);
+            danger += (column_closed(king_file - 1) ? left_points[rook_low][rook_high] : 0) +
+                      (column_closed(king_file + 1) ? right_points : 0);
         }
     }
 
@@ -873,26 +905,30 @@ struct zone_danger_walk : king_zone_facts {
             const int sk = cur_piece_list[sente_king_slot], gk = cur_piece_list[gote_king_slot];
             auto shield = [&](int near_pawn, int far_pawn) {
                 const int near_code = cur_board[near_pawn], far_code = cur_board[far_pawn];
-                const int pawn = make_piece(e, kind_pawn);
+                const int pawn = make_piece(king_owner, kind_pawn);
                 if (near_code == pawn)
-                    kk -= 5;
+                    danger -= 5;
                 else if (far_code == pawn)
-                    kk -= 8;
+                    danger -= 8;
             };
-            if (e == sente) {
-                if (k == 28 || k == 38 || k == 39 || (k == 19 && gk == 11)) shield(16, 15);
-                if (k == 78 || k == 79 || k == 88 || (k == 99 && gk == 91)) shield(96, 95);
+            if (king_owner == sente) {
+                if (king_sq == 28 || king_sq == 38 || king_sq == 39 || (king_sq == 19 && gk == 11))
+                    shield(16, 15);
+                if (king_sq == 78 || king_sq == 79 || king_sq == 88 || (king_sq == 99 && gk == 91))
+                    shield(96, 95);
             } else {
-                if (k == 22 || k == 31 || k == 32 || (k == 11 && sk == 19)) shield(14, 15);
-                if (k == 71 || k == 72 || k == 82 || (k == 91 && sk == 99)) shield(94, 95);
+                if (king_sq == 22 || king_sq == 31 || king_sq == 32 || (king_sq == 11 && sk == 19))
+                    shield(14, 15);
+                if (king_sq == 71 || king_sq == 72 || king_sq == 82 || (king_sq == 91 && sk == 99))
+                    shield(94, 95);
             }
         }
     }
 
     // A king that has left its half of the board is safer the further it has gone.
     void weigh_advanced_king() {
-        if (e == sente && kr <= 5) kk += 9 * kr - 54;
-        if (e == gote && kr >= 5) kk += 36 - 9 * kr;
+        if (king_owner == sente && king_rank <= 5) danger += 9 * king_rank - 54;
+        if (king_owner == gote && king_rank >= 5) danger += 36 - 9 * king_rank;
     }
 };
 
@@ -919,7 +955,7 @@ int king_zone_danger(int side, int slot, int phase) {
     zone.weigh_closed_columns();
     zone.weigh_edge_pawn_shield();
     zone.weigh_advanced_king();
-    return compress_zone_danger(zone.kk);
+    return compress_zone_danger(zone.danger);
 }
 
 int king_zone_balance(int side, int phase, zone_hand_attack hand_attack) {

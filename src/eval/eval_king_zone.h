@@ -31,29 +31,32 @@ int king_zone_danger(int side, int slot, int phase);
 // differ less from one another than endangered ones (-30 becomes -20).
 int compress_zone_danger(int danger);
 
-// Squares two king steps from k that are empty or hold a piece of the other side, are not
-// attacked by the other side, and touch a first-ring square with the same two properties.
-int king_two_step_escapes(int c, int k);
-// Golds, silvers and promoted pieces of colour c in the 7 x 7 box around the king (a corner
-// king taken one file in): 2 inside, 1 on the box's border.
-int king_guard_count(int c, int k);
-// Weight of the pieces of colour c above a knight in the 7 x 7 box around the king (a corner
-// king taken one square diagonally in).
-int king_attack_count(int c, int k);
-// king_guard_count(c, k) and king_attack_count of c's opponent on k, the king of colour c:
-// one walk of the box where both boxes are the same (a king off the corners).
+// Squares two king steps from king_square that are empty or hold a piece of the other side,
+// are not attacked by the other side, and touch a first-ring square with the same two
+// properties; `side` is the king's owner (side code).
+int king_two_step_escapes(int side, int king_square);
+// Golds, silvers and promoted pieces of `side` in the 7 x 7 box around the king on
+// king_square (a corner king taken one file in): 2 inside, 1 on the box's border.
+int king_guard_count(int side, int king_square);
+// Weight of the pieces of `side` above a knight in the 7 x 7 box around the king on
+// king_square (a corner king taken one square diagonally in).
+int king_attack_count(int side, int king_square);
+// king_guard_count(side, king_square) and king_attack_count of the opponent on the same
+// square, the king of `side`: one walk of the box where both boxes are the same (a king off
+// the corners).
 struct king_box_count {
     int guards = 0;
     int attacks = 0;
 };
-king_box_count king_box_counts(int c, int k);
+king_box_count king_box_counts(int side, int king_square);
 // The file of the rook or dragon in piece-list slot 37 or 38 when it belongs to the side other
-// than c and stands in c's camp; else 0.
-int enemy_rook_in_camp_file(int slot, int c);
+// than `side` and stands in the camp of `side`; else 0.
+int enemy_rook_in_camp_file(int slot, int side);
 // Hand value of every piece in the hand of the side index (1 sente, 0 gote).
 int hand_material_value(int index);
-// True when an unpromoted piece of the kind (1..7) and side code stands on a rank from lo to hi.
-bool unpromoted_piece_on_ranks(int side, int kind, int lo, int hi);
+// True when an unpromoted piece of the kind (1..7) and side code stands on a rank from
+// first_rank to last_rank.
+bool unpromoted_piece_on_ranks(int side, int kind, int first_rank, int last_rank);
 // Bonus for the fixed castle pairs of the opening families when rooks or bishops are active;
 // positive favours sente. 0 outside game stages 0-1 or below phase 2.
 int castle_shape_bonus(int phase);

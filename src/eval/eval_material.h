@@ -8,10 +8,10 @@
 
 namespace quendo {
 
-// The number of pieces of colour c (side code) bearing on the other side's king: golds,
+// The number of pieces of `side` (side code) bearing on the other side's king: golds,
 // silvers, knights, lances and promoted pieces close to that king (those within king distance
 // 3 count 1, the others half), bishops and rooks 2 each. 0 when that king is not on the board.
-int attack_force(int c);
+int attack_force(int side);
 // attack_force of both sides in one walk of the pieces, by side index (gote 0, sente 1).
 void attack_forces(int force[2]);
 
@@ -28,9 +28,9 @@ void attack_forces_walked(int force[2]);
 // The pieces in both hands together.
 int hand_piece_total();
 
-// 0..4: how well the king of colour c on square k is placed to enter the enemy camp (4 safe
+// 0..4: how well the king of `side` on king_square is placed to enter the enemy camp (4 safe
 // inside or with a free path, 0 blocked or far). 0 for a square off the board.
-int king_entry_level(int c, int k);
+int king_entry_level(int side, int king_square);
 
 // The evaluated side's entering level minus the other king's (eval_own_king, eval_enemy_king).
 int king_entry_balance(int side);

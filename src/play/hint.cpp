@@ -44,22 +44,6 @@ class book_choices_off_scope {
     bool active_;
 };
 
-// The side to move searches at the hint level; its own level comes back afterwards.
-class hint_level_scope {
-  public:
-    hint_level_scope() : index_(static_cast<std::size_t>(player_index(teban))) {
-        saved_ = com_level[index_];
-        com_level[index_] = hint_level;
-    }
-    ~hint_level_scope() { com_level[index_] = saved_; }
-    hint_level_scope(const hint_level_scope&) = delete;
-    hint_level_scope& operator=(const hint_level_scope&) = delete;
-
-  private:
-    std::size_t index_;
-    std::uint8_t saved_ = 0;
-};
-
 class hint_running_scope {
   public:
     hint_running_scope() {
@@ -117,13 +101,14 @@ int run_hint() {
             show_start_check_error(rc);
             return hint_refused;
         }
-        const hint_level_scope level;
         {
             const game_busy_scope busy(true);
             if (clock_for_hint) start_clock();
             update_frame_title();
             const std::int64_t started = platform::monotonic_ms();
-            status = think(teban, randomness, com_main_time, think_seconds, move, think_mode_hint);
+            // The side to move searches at the hint level; its own level stays as it is.
+            status = think(teban, randomness, com_main_time, think_seconds, move, think_mode_hint,
+                           hint_level);
             seconds = static_cast<int>((platform::monotonic_ms() - started) / 1000);
             if (clock_for_hint) stop_clock();
         }

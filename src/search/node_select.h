@@ -76,8 +76,8 @@ extern brinkmate_table_t brinkmate_table;
 // main; 0 where the engine did not choose the move).
 inline constexpr int chosen_move_tag_capacity = 1024;
 extern std::uint8_t chosen_move_tag[chosen_move_tag_capacity];
-// The entry of move number n, 0 outside the table.
-int chosen_move_tag_at(int n);
+// The entry of the move number, 0 outside the table.
+int chosen_move_tag_at(int move_number);
 
 // ---- The list cuts ----------------------------------------------------------------------------
 

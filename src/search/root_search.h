@@ -33,9 +33,9 @@ void root_list_begin();
 // think calls it before it builds its list, since a list of the same length left by an
 // earlier think would otherwise pass for this one.
 void root_list_forget();
-// Removes entry i of the list: the last entry (with its values, reply and priority) takes its
-// place.
-void root_list_remove(int i);
+// Removes the list's entry at the index: the last entry (with its values, reply and priority)
+// takes its place.
+void root_list_remove(int index);
 
 // The score the think expects (the preliminary iterations' result); the final search's window
 // is centred on it.

@@ -152,7 +152,7 @@ int book_eval_value(int side, int evaluation_class) {
 }
 
 int think(int side, int random_bits, int main_time_minutes, int seconds, move_pair& think_result,
-          int think_mode) {
+          int think_mode, int level) {
     think_ticks_start();
     predicted_reply = {};
     const think_time_args time =
@@ -161,7 +161,8 @@ int think(int side, int random_bits, int main_time_minutes, int seconds, move_pa
     // The move's deadline holds from here on, the book's minimum think time included.
     const think_step_reset step_reset;
     enter_think_step(think_step::book);
-    think_time_limit = plan_think_time_for(side, time.seconds, time.main_minutes).think_time_limit;
+    if (level < 0) level = configured_level(side);
+    think_time_limit = plan_think_time_for(level, time.seconds, time.main_minutes).think_time_limit;
     // The caller's own stop flag: a request left from earlier never ends this think. The
     // pondering worker's flag is cleared by the UI before it starts the worker: a stop sent
     // before the worker got here must still end its think.
@@ -209,9 +210,10 @@ int think(int side, int random_bits, int main_time_minutes, int seconds, move_pa
         const mate_tables_for_think mate_tables;
         const think_run_scope run;
         if (think_main_hook)
-            status = think_main_hook(side, think_result);
+            status = think_main_hook(side, level, think_result);
         else
-            status = think_main(side, random_bits, time.seconds, think_result, time.main_minutes);
+            status =
+                think_main(side, random_bits, time.seconds, think_result, time.main_minutes, level);
     }
     enter_think_step(think_step::finish);
     wait_out_min_think_time(mode);

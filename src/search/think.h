@@ -46,10 +46,15 @@ extern int think_score_valid;
 // The side code of the running think.
 extern int think_side;
 
+// The level argument that asks for the side's configured level (com_level).
+inline constexpr int think_level_of_side = -1;
+
 // side: 0x80 sente, 0 gote; random_bits: 乱数使用 (bit 0 book, bit 1 search noise);
-// main_time_minutes: the computer's main time in minutes (0 or less none); seconds: 思考制限.
+// main_time_minutes: the computer's main time in minutes (0 or less none); seconds: 思考制限;
+// level: 0..7, or think_level_of_side for the side's own level. A hint or an analysis passes
+// its level here and leaves the player's setting alone.
 int think(int side, int random_bits, int main_time_minutes, int seconds, move_pair& think_result,
-          int think_mode);
+          int think_mode, int level = think_level_of_side);
 
 // What the last think main did beyond its answer, for the driver and the tests: the moves the
 // safety check searched, the ones it found allowing a mate (marked, and the list searched
@@ -65,8 +70,10 @@ struct think_stats_t {
 };
 extern think_stats_t think_stats;
 
-// Called by think with the normalised time arguments; owns the landing point of a stop.
-int think_main(int side, int random_bits, int seconds, move_pair& think_result, int main_minutes);
+// Called by think with the normalised time arguments and the level it was given; owns the
+// landing point of a stop.
+int think_main(int side, int random_bits, int seconds, move_pair& think_result, int main_minutes,
+               int level);
 
 // The move to ponder on when the opponent's move came from elsewhere: the first candidate of
 // the node move selection at ply 0 (node hash off, depth 0), (0, 0) for an empty list.
@@ -81,8 +88,9 @@ int book_eval_value(int side, int evaluation_class);
 void think_wait_ms(int ms);
 
 // Test and driver hook: replaces the think main's search (everything after the book and the
-// opening moves) with a fixed answer; empty in normal use.
-using think_main_hook_fn = std::function<int(int side, move_pair& think_result)>;
+// opening moves) with a fixed answer; empty in normal use. It gets the level the think main
+// would search at (the argument of think, or the side's configured level).
+using think_main_hook_fn = std::function<int(int side, int level, move_pair& think_result)>;
 extern think_main_hook_fn think_main_hook;
 
 }  // namespace quendo

@@ -424,12 +424,12 @@ std::optional<int> play_forced_recapture(int side, move_pair& think_result) {
 }
 
 // 3. The think's state, the level and the time of the move, and the root's state.
-void start_think(think_steps& st, int random_mode, int seconds, int main_minutes) {
+void start_think(think_steps& st, int random_mode, int seconds, int main_minutes, int level) {
     const int side = st.side;
     opening_pattern_reset();
     score_inf = score_inf_for(teai);
     store_move_hash(side, cur_move_no);
-    const think_time_plan plan = plan_think_time_for(side, seconds, main_minutes);
+    const think_time_plan plan = plan_think_time_for(level, seconds, main_minutes);
     think_state = think_state_t(side, game_phase(), plan.level, level_width_table[plan.level]);
     st.level_value = plan.level_value;
     st.seconds = plan.seconds;
@@ -725,7 +725,7 @@ int choose_final_move(think_steps& st, int target_level, const iteration_outcome
 }
 
 int think_main_steps(int side, int random_mode, int seconds, move_pair& think_result,
-                     int main_minutes) {
+                     int main_minutes, int level) {
     think_steps st;
     st.side = side;
     think_stats = {};
@@ -735,7 +735,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     if (const auto status = play_forced_recapture(side, think_result)) return *status;
 
     // 3. The think's state, the level and the time of the move.
-    start_think(st, random_mode, seconds, main_minutes);
+    start_think(st, random_mode, seconds, main_minutes, level);
 
     // 4. The opponent's king stands attacked.
     const move_pair capture = exposed_king(side);
@@ -785,10 +785,11 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
 
 }  // namespace
 
-int think_main(int side, int random_bits, int seconds, move_pair& think_result, int main_minutes) {
+int think_main(int side, int random_bits, int seconds, move_pair& think_result, int main_minutes,
+               int level) {
     int status = think_resigns;
     try {
-        status = think_main_steps(side, random_bits, seconds, think_result, main_minutes);
+        status = think_main_steps(side, random_bits, seconds, think_result, main_minutes, level);
     } catch (const search_stop&) {
         think_result.to = 1;
         status = think_interrupted;

@@ -35,11 +35,6 @@ int clamp_level(int level) {
     return std::clamp(level, 0, think_level_count - 1);
 }
 
-// com_level is indexed sente 0, gote 1.
-int configured_level(int side) {
-    return clamp_level(com_level[side ? 0 : 1]);
-}
-
 void set_level(int level) {
     search_level = clamp_level(level);
     search_width = level_width_table[search_level];
@@ -51,6 +46,11 @@ int sudden_death_minutes(int tournament) {
 }
 
 }  // namespace
+
+// com_level is indexed sente 0, gote 1.
+int configured_level(int side) {
+    return clamp_level(com_level[side ? 0 : 1]);
+}
 
 int level_from_setting(int side) {
     set_level(configured_level(side));
@@ -108,9 +108,9 @@ think_time_plan plan_think_time(const think_time_inputs& in) {
     return plan;
 }
 
-think_time_plan plan_think_time_for(int side, int seconds, int main_minutes) {
+think_time_plan plan_think_time_for(int level, int seconds, int main_minutes) {
     think_time_inputs in;
-    in.com_level = com_level[side ? 0 : 1];
+    in.com_level = level;
     in.seconds = seconds;
     in.main_minutes = main_minutes;
     const bool sudden_death = tournament_clock == 1 || tournament_clock == 2;

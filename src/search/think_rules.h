@@ -25,6 +25,8 @@ inline constexpr int level_budget_min_time = 9;
 extern int level_budget_table[10];
 void level_budget_table_refresh();
 
+// The side's configured level (com_level by side code), 0..7.
+int configured_level(int side);
 // search_level = the side's com_level (side code), search_width from it; returns the level's
 // nominal depth.
 int level_from_setting(int side);
@@ -67,9 +69,9 @@ struct think_time_plan {
     int mate_budget_ms = 0;    // the root mate searches' budget
 };
 think_time_plan plan_think_time(const think_time_inputs& in);
-// The same for the side's move at ply 0, with the side's configured level, the record's
+// The same for the move at ply 0 at the level the think was given (0..7), with the record's
 // clock and the tournament setting (the think entry's view, before the think main runs).
-think_time_plan plan_think_time_for(int side, int seconds, int main_minutes);
+think_time_plan plan_think_time_for(int level, int seconds, int main_minutes);
 
 // The band step for the side from the record's clock (the seconds of the side's moves up to
 // move cur_move_no - 1): sets search_level and search_width when the band caps the level (not

@@ -86,9 +86,11 @@ class EngineGame : public BackendFixture {
     void script_engine(std::vector<move_pair> moves) {
         scripted = std::move(moves);
         next = 0;
-        think_main_hook = [this](int, move_pair& m) {
+        think_main_hook = [this](int, int level, move_pair& m) {
             ++thinks;
-            levels_seen.push_back(com_level[static_cast<std::size_t>(player_index(teban))]);
+            levels_seen.push_back(level);
+            // The think is given its level; the players' settings stay as they were.
+            settings_seen.push_back(com_level);
             if (next >= scripted.size()) {
                 m = {};
                 return static_cast<int>(think_resigns);
@@ -133,6 +135,7 @@ class EngineGame : public BackendFixture {
     std::size_t next = 0;
     int thinks = 0;
     std::vector<int> levels_seen;
+    std::vector<std::array<std::uint8_t, 2>> settings_seen;
 };
 
 // The checks refuse a position the engine cannot play from, before anything is allocated;
@@ -428,7 +431,7 @@ TEST_F(EngineGame, EndsOfGamesFromTheComputersTurn) {
     rule_check = 0;
     player_type = {0, 1};
     script_engine({});
-    think_main_hook = [](int, move_pair& m) {
+    think_main_hook = [](int, int, move_pair& m) {
         m = {58, 59};
         return static_cast<int>(think_king_capture);
     };
@@ -474,6 +477,7 @@ TEST_F(EngineGame, HintUsesItsLevelAndLeavesNoTablesOutsideAGame) {
             EXPECT_TRUE(no_tables());
             ASSERT_FALSE(levels_seen.empty());
             EXPECT_EQ(levels_seen.back(), 6);
+            EXPECT_EQ(settings_seen.back(), (std::array<std::uint8_t, 2>{2, 4}));
             EXPECT_EQ(com_level, (std::array<std::uint8_t, 2>{2, 4}));
             EXPECT_EQ(backend.beep_count(), 1);
             EXPECT_EQ(cur_move_no, 0) << "the hint plays nothing";

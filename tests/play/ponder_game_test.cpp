@@ -80,7 +80,7 @@ class Pondering : public BackendFixture {
         ponder_enabled = 1;
         player_type = {0, 1};  // the person is 下手 (sente), the computer 上手 (gote)
         install_pondering();
-        think_main_hook = [this](int, move_pair& result) { return worker_think(result); };
+        think_main_hook = [this](int, int, move_pair& result) { return worker_think(result); };
     }
     void TearDown() override {
         backend.set_pump_hook(nullptr, nullptr);

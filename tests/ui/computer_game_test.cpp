@@ -45,7 +45,7 @@ class ComputerGame : public ShellTest {
         save_at_game_end = 0;
         think_delay = 0;
         book_choice = {0, 0};
-        think_main_hook = [this](int, move_pair& m) {
+        think_main_hook = [this](int, int, move_pair& m) {
             if (next < during.size() && during[next]) during[next]();
             if (next >= replies.size()) {
                 m = {};

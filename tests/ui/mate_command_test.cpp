@@ -143,7 +143,7 @@ TEST_F(MateCommand, AlternativeMateDialogRanges) {
 // The hint command through the menu: the best move with its time in the status bar, and no
 // engine table left behind outside a game.
 TEST_F(MateCommand, HintShowsTheBestMoveAndKeepsNoTables) {
-    think_main_hook = [](int, move_pair& m) {
+    think_main_hook = [](int, int, move_pair& m) {
         m = {77, 76};
         return 1;
     };

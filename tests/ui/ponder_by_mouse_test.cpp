@@ -73,7 +73,7 @@ class PonderByMouse : public ShellTest {
         ASSERT_NE(view, nullptr);
         // The person's save question at the end is not part of this game.
         save_at_game_end = 0;
-        think_main_hook = [this](int, move_pair& m) {
+        think_main_hook = [this](int, int, move_pair& m) {
             return current_stop_consumer() == stop_consumer::ponder ? worker_search(m)
                                                                     : computer_search(m);
         };
