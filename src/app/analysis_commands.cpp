@@ -12,6 +12,7 @@
 #include "platform/qt/modal_dialog.h"
 #include "program/shell_hooks.h"
 #include "program/shell_state.h"
+#include "program/text_programs.h"
 #include "program/window_title.h"
 #include "search/run_time.h"
 #include "settings/settings.h"
@@ -94,9 +95,10 @@ void analyze_record_command() {
     analysis_hooks = {};
     refresh();
     if (result == analysis_no_book || result == analysis_no_report) return;
-    if (!platform::open_document(analysis_last_report))
+    if (!open_text_file(analysis_last_report, text_open_order::desktop_first))
         platform::show_error("テキストファイル(" + analysis_last_report +
-                             ")の表示に失敗しました。");
+                             ")の表示に失敗しました。\n" +
+                             text_open_failure_hint(analysis_last_report));
 }
 
 void install_analysis_commands(CMainFrame* frame) {

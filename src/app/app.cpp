@@ -243,11 +243,14 @@ void CTanzaApp::CheckSoundAndScreen() {
         CellSize natural = default_main_size(cell, 22, 0, 22);
         main_window_rect.width = natural.width;
         main_window_rect.height = natural.height;
-        const int my = cell.width <= 31 ? 12 : cell.width <= 36 ? 14 : cell.width <= 40 ? 18 : 20;
-        record_window_rect.x = main_window_rect.x + 8;
-        record_window_rect.y = main_window_rect.y + 2 * my + 4 * cell.height + 168;
-        record_window_rect.width = 3 * cell.width + 15;
-        record_window_rect.height = my + 5 * cell.height - 93;
+        const FloatingPlaces places = default_floating_places(
+            main_window_rect, cell,
+            {record_window_rect, branch_window_rect, comment_window_rect, book_window_rect},
+            screen.width, screen.height);
+        record_window_rect = places.record;
+        branch_window_rect = places.branch;
+        comment_window_rect = places.comment;
+        book_window_rect = places.book;
     }
     if (board_grain == 255) board_grain = screen_colours < 256 ? 4 : 0;
     if (stand_grain == 255) stand_grain = screen_colours < 256 ? 4 : 3;

@@ -39,6 +39,9 @@ CIpAddressDlg::CIpAddressDlg(QWidget* parent, const std::string& initial) : QDia
     layout->addWidget(new QLabel(QStringLiteral("対戦相手のIPアドレス"), this));
     address_ = new QComboBox(this);
     address_->setEditable(true);
+    // An address typed means that address: "192.168.0.1" must not complete to a listed
+    // "192.168.0.10".
+    address_->setCompleter(nullptr);
     CInputHistory history(kStem);
     history.Load();
     std::vector<std::string> listed;

@@ -17,6 +17,7 @@
 #include "program/input_history.h"
 #include "program/shell_hooks.h"
 #include "program/shell_state.h"
+#include "program/text_programs.h"
 #include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
@@ -281,8 +282,9 @@ void run_tsume_batch_command() {
     if (result != 0) return;
     platform::set_status_text("連続実行終了 棋譜数：" + std::to_string(batch_count));
     platform::play_warning_beep();
-    if (!platform::open_document(batch_report))
-        platform::show_error("テキストファイル(" + batch_report + ")の表示に失敗しました。",
+    if (!open_text_file(batch_report, text_open_order::desktop_first))
+        platform::show_error("テキストファイル(" + batch_report + ")の表示に失敗しました。\n" +
+                                 text_open_failure_hint(batch_report),
                              tsume_product_name);
 }
 

@@ -198,6 +198,7 @@ CTumeBatchDlg::CTumeBatchDlg(QWidget* parent, const BatchSettings& s) : QDialog(
     form->addRow(QStringLiteral("コメント："), comment_);
     time_ = new QComboBox;
     time_->setEditable(true);
+    time_->setCompleter(nullptr);  // "3" typed stays 3 minutes, not the listed 30
     time_->addItems(
         {QStringLiteral("なし"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("30")});
     time_->setEditText(q(s.time_text.empty() ? "なし" : s.time_text));

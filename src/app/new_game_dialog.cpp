@@ -126,7 +126,8 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         std::string shown = remote_display_name(player_type[i], name_of_row(row));
         if (with_time && player_type[i] == player_human && shown.empty()) shown = "人";
         name_[row]->setEditText(q(shown));
-        form->addRow(q(side_label(teai_code, row)), type_[row]);
+        side_label_[row] = new QLabel(q(side_label(teai_code, row)), players);
+        form->addRow(side_label_[row], type_[row]);
         form->addRow(QString(), level_[row]);
         form->addRow(QString(), name_[row]);
         ShowControls(row);
@@ -140,8 +141,12 @@ CPlayerChangeDlg::CPlayerChangeDlg(QWidget* parent, const QString& caption, int 
         think_ = new CThinkPag(tabs_, think_values_, Handicap());
         think_->Load();
         tabs_->addTab(think_, QStringLiteral("思考"));
-        connect(handicap_, &QComboBox::currentIndexChanged, this,
-                [this](int code) { think_->SetHandicap(code); });
+        // The side words follow the handicap chosen: 先手/後手 in an even game, 下手/上手
+        // otherwise, here and on the thinking page.
+        connect(handicap_, &QComboBox::currentIndexChanged, this, [this](int code) {
+            for (int row = 0; row < 2; ++row) side_label_[row]->setText(q(side_label(code, row)));
+            think_->SetHandicap(code);
+        });
     }
 
     if (with_time) {

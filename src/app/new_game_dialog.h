@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
@@ -68,6 +69,9 @@ class CPlayerChangeDlg : public QDialog {
     QComboBox* NameBox(int row) const { return name_[static_cast<std::size_t>(row)]; }
     QComboBox* TypeBox(int row) const { return type_[static_cast<std::size_t>(row)]; }
     QSpinBox* LevelBox(int row) const { return level_[static_cast<std::size_t>(row)]; }
+    // The handicap list of the new game and the side label of each row.
+    QComboBox* HandicapBox() const { return handicap_; }
+    QLabel* SideLabel(int row) const { return side_label_[static_cast<std::size_t>(row)]; }
     // The player type of the row's current choice.
     int ChosenType(int row) const;
     // The new game's pages (null in the players dialog).
@@ -87,6 +91,7 @@ class CPlayerChangeDlg : public QDialog {
 
     QTabWidget* tabs_ = nullptr;
     QComboBox* handicap_ = nullptr;
+    std::array<QLabel*, 2> side_label_{};
     std::array<QComboBox*, 2> type_{};
     std::array<QSpinBox*, 2> level_{};
     std::array<QComboBox*, 2> name_{};

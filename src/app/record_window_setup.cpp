@@ -93,6 +93,13 @@ void install_window_commands() {
         record_changed_by_command();
     });
     set_command_handler(cmd::truncate_record, [] {
+        // At the end of the line there is nothing to delete: say so, and leave the record
+        // unmodified rather than asking later to save a change that was never made.
+        if (!kifu_current || !kifu_current->child) {
+            platform::play_warning_beep();
+            platform::set_status_text("現局面以降の指し手はありません。");
+            return;
+        }
         kifu_truncate_after(cur_move_no);
         kifu_set_modified(1);
         record_changed_by_command();

@@ -77,7 +77,9 @@ bool replay_key_down(int key, bool shift, bool ctrl) {
     if (replay_running) {
         if (key == vk_up) replay_key_during_run(replay_key_faster);
         if (key == vk_down) replay_key_during_run(replay_key_slower);
-        if (key == vk_backspace || key == vk_return) replay_key_during_run(replay_key_end_run);
+        // Escape stops a run too, as it stops any running operation of a desktop program.
+        if (key == vk_backspace || key == vk_return || key == vk_escape)
+            replay_key_during_run(replay_key_end_run);
         return true;
     }
     if (replay_paused && key != vk_space) platform::set_status_text("");

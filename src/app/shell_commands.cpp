@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "program/shell_state.h"
+#include "program/text_programs.h"
 #include "record/clipboard_export.h"
 #include "record/file_commands.h"
 #include "settings/settings.h"
@@ -25,10 +26,6 @@ const TextFile kTextFiles[] = {
     {cmd::text_user2, "ユーザ2", "user2"},  {cmd::text_user3, "ユーザ3", "user3"},
     {cmd::text_user4, "ユーザ4", "user4"},  {cmd::text_user5, "ユーザ5", "user5"},
 };
-
-bool open_existing(const std::string& path) {
-    return files::exists(path) && platform::open_document(path);
-}
 
 // The setting names the sibling as on the system it came from ("Orvistel.exe"); here program
 // names have no ".exe". A bare name is looked for beside this program, then on the search path.
@@ -64,26 +61,27 @@ bool launch_database(const std::string& path, const std::vector<std::string>& ar
 }
 
 bool edit_text_file(const std::string& name, const std::string& second_name) {
+    std::string found;
     for (const std::string& stem : {name, second_name}) {
         if (stem.empty()) continue;
-        if (open_existing(find_list_file(stem))) return true;
+        const std::string path = find_list_file(stem);
+        if (path.empty()) continue;
+        if (found.empty()) found = path;
+        if (open_text_file(path, text_open_order::desktop_first)) return true;
     }
     platform::backend().warning_beep();
     platform::show_error("テキストファイル(" + settings_folder + name +
-                         ".txt)の編集に失敗しました。");
+                         ".txt)の編集に失敗しました。\n" + text_open_failure_hint(found));
     return false;
 }
 
 bool open_record_in_editor(const std::string& path) {
     // The editor gets the path as its one argument: no shell reads the file's name. Without
-    // an editor setting the desktop's own application for the file opens it.
-    bool opened = false;
-    if (!path.empty() && files::exists(path))
-        opened = editor_path.empty() ? platform::open_document(path)
-                                     : platform::start_program(editor_path, {path}, program_folder);
-    if (opened) return true;
+    // a usable editor setting the desktop's own application for the file opens it.
+    if (open_text_file(path, text_open_order::editor_first)) return true;
     platform::backend().warning_beep();
-    platform::show_error("棋譜ファイル(" + path + ")の編集に失敗しました。");
+    platform::show_error("棋譜ファイル(" + path + ")の編集に失敗しました。\n" +
+                         text_open_failure_hint(path));
     return false;
 }
 

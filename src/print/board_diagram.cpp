@@ -59,6 +59,10 @@ struct HandColumn {
     std::string heading;
     std::string hand;
     bool split = false;
+    // Split because the whole column is longer than the board beside it (not by the
+    // two-column settings).
+    bool overflow = false;
+    int characters = 0;
     HandColumns parts;
 };
 
@@ -71,11 +75,10 @@ HandColumn hand_column(int side) {
     c.heading = mark +
                 cut_player_name(name, is_sente ? print_sente_name_chars : print_gote_name_chars) +
                 "　";
-    int characters = 0;
-    c.hand = printed_hand_text(side, &characters);
+    c.hand = printed_hand_text(side, &c.characters);
     c.split =
-        print_hands_left && print_hand_two_columns && characters >= print_hand_two_column_chars;
-    if (c.split) c.parts = split_hand_text(c.hand, characters);
+        print_hands_left && print_hand_two_columns && c.characters >= print_hand_two_column_chars;
+    if (c.split) c.parts = split_hand_text(c.hand, c.characters);
     return c;
 }
 
@@ -228,16 +231,42 @@ void print_hands(platform::PrintSurface& surface, int top) {
     const bool left = print_hands_left != 0;
     const bool reversed = rotated_board != 0;
 
-    const HandColumn bottom = hand_column(reversed ? gote : sente);
-    const HandColumn upper = hand_column(reversed ? sente : gote);
+    HandColumn bottom = hand_column(reversed ? gote : sente);
+    HandColumn upper = hand_column(reversed ? sente : gote);
+    // A column longer than the board beside it would run past the board's edge into the
+    // page's other lines (the record's name above the board, the text below it), as a
+    // mate problem's full hand does: it is split into the heading and two parts instead.
+    const auto split_if_too_long = [&](HandColumn& c, int room) {
+        if (c.split || c.characters < 2 || length(c.heading + c.hand) <= room) return;
+        c.parts = split_hand_text(c.hand, c.characters);
+        c.split = c.overflow = true;
+    };
+    split_if_too_long(bottom, end_b - top);
+    split_if_too_long(upper, 9 * sq - adj_t);
+    // The columns of a split that the settings did not ask for stand a full character apart.
+    const int column_step = 2 * cw;
 
     // The bottom player's column, upright and reading downwards from its top-right corner.
     select_page_font(surface, hand_font(false));
     int x_b = left       ? b - 10 * x_setting
               : reversed ? b + 10 * w + 503
                          : b + 10 * (w + x_setting + 50);
-    if (upper.split && !reversed) x_b -= cw;
-    if (!bottom.split) {
+    // Both columns stand left of the board only with the left setting; only then does one
+    // column make room for the other's extra ones.
+    if (upper.split && !reversed && left) x_b -= cw;
+    if (bottom.overflow) {
+        // The heading and the parts end at the board's lower edge, read from the right
+        // column to the left; right of the board the extra columns go further right, away
+        // from the rank numerals.
+        const int lh = length(bottom.heading);
+        const int l2 = std::max(length(bottom.parts.first), length(bottom.parts.second));
+        const int heading_start = lh + l2 <= end_b - top ? end_b - lh - l2 : end_b - lh;
+        const int parts_start = std::max(top, end_b - l2);
+        const int rightmost = left ? x_b : x_b + 2 * column_step;
+        surface.draw_text(rightmost, heading_start, bottom.heading);
+        surface.draw_text(rightmost - column_step, parts_start, bottom.parts.first);
+        surface.draw_text(rightmost - 2 * column_step, parts_start, bottom.parts.second);
+    } else if (!bottom.split) {
         const std::string text = bottom.heading + bottom.hand;
         const int len = length(text);
         int start;
@@ -267,8 +296,19 @@ void print_hands(platform::PrintSurface& surface, int top) {
     // The top player's column, turned round: reading upwards from its lower end.
     select_page_font(surface, hand_font(true));
     int x_t = b - 10 * x_setting - 2 * cw;
-    if (bottom.split) x_t -= cw;
-    if (!upper.split) {
+    if (bottom.split && left) x_t -= cw;
+    if (upper.overflow) {
+        // The heading and the parts begin at the board's upper edge and stay beside it; the
+        // turned columns are read from the page's left to its right.
+        const int room = 9 * sq - adj_t;
+        const int lh = length(upper.heading);
+        const int l2 = std::max(length(upper.parts.first), length(upper.parts.second));
+        const int heading_lower = lh + l2 <= room ? top + adj_t + lh + l2 : top + adj_t + lh;
+        const int parts_lower = std::min(top + adj_t + l2, end_b);
+        surface.draw_text(x_t - 2 * column_step, heading_lower, upper.heading);
+        surface.draw_text(x_t - column_step, parts_lower, upper.parts.first);
+        surface.draw_text(x_t, parts_lower, upper.parts.second);
+    } else if (!upper.split) {
         const std::string text = upper.heading + upper.hand;
         const int len = length(text);
         int lower;

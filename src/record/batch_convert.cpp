@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "program/shell_hooks.h"
 #include "program/shell_state.h"
+#include "program/text_programs.h"
 #include "program/window_title.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
@@ -191,8 +192,9 @@ int batch_convert_records() {
     if (!result_error.empty()) platform::show_error(result_error);
     platform::set_status_text("連続変換棋譜数：" + std::to_string(s.count));
     platform::play_warning_beep();
-    if (!platform::open_document(s.result_path))
-        platform::show_error("テキストファイル(" + s.result_path + ")の表示に失敗しました。");
+    if (!open_text_file(s.result_path, text_open_order::desktop_first))
+        platform::show_error("テキストファイル(" + s.result_path + ")の表示に失敗しました。\n" +
+                             text_open_failure_hint(s.result_path));
     return s.count;
 }
 

@@ -2,6 +2,7 @@
 // (names, header fields the format knows, the start position, moves with their times, the
 // result); comments go into "'" lines, which CSA readers skip.
 #include <cstdio>
+#include <string_view>
 
 #include "platform/files.h"
 #include "position/setup.h"
@@ -61,22 +62,168 @@ bool csa_keeps_whole_record() {
     return true;
 }
 
+// The header texts as typed may use full-width digits, signs and brackets; the CSA forms
+// want ASCII, so those are turned into their ASCII twins first.
+std::string ascii_digits(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> kWide[] = {
+        {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'},
+        {"６", '6'}, {"７", '7'}, {"８", '8'}, {"９", '9'}, {"＋", '+'}, {"：", ':'},
+        {"／", '/'}, {"（", '('}, {"）", ')'}, {"　", ' '}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [wide, ascii] : kWide) {
+            if (text.substr(i, wide.size()) == wide) {
+                out += ascii;
+                i += wide.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+// A left-to-right reader of the header texts, so that each form is spelled out as it is read.
+struct TextScan {
+    std::string_view s;
+    std::size_t i = 0;
+
+    bool at_end() const { return i >= s.size(); }
+    void blanks() {
+        while (i < s.size() && s[i] == ' ') ++i;
+    }
+    bool take(std::string_view word) {
+        if (s.substr(i, word.size()) != word) return false;
+        i += word.size();
+        return true;
+    }
+    // A number of min to max digits.
+    bool number(std::size_t min, std::size_t max, int& value) {
+        std::size_t n = 0;
+        value = 0;
+        while (i + n < s.size() && n < max && s[i + n] >= '0' && s[i + n] <= '9')
+            value = value * 10 + (s[i + n++] - '0');
+        if (n < min) return false;
+        i += n;
+        return true;
+    }
+};
+
+// "2026/12/17(木) 19:23:53" (the stamp the program writes) or "2026年12月17日" becomes
+// "2026/12/17 19:23:53" or "2026/12/17"; a text that is not such a date gives "".
+std::string csa_date_time(std::string_view text) {
+    const std::string ascii = ascii_digits(text);
+    TextScan t{ascii};
+    int year = 0, month = 0, day = 0;
+    t.blanks();
+    if (!t.number(4, 4, year) || !(t.take("/") || t.take("-") || t.take("年")) ||
+        !t.number(1, 2, month) || !(t.take("/") || t.take("-") || t.take("月")) ||
+        !t.number(1, 2, day))
+        return "";
+    t.take("日");
+    t.blanks();
+    if (t.take("(")) {  // the weekday
+        while (!t.at_end() && !t.take(")")) ++t.i;
+        t.blanks();
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    char out[48];
+    std::snprintf(out, sizeof out, "%04d/%02d/%02d", year, month, day);
+    if (t.at_end()) return out;
+    int hour = 0, minute = 0, second = 0;
+    if (!t.number(1, 2, hour) || !t.take(":") || !t.number(2, 2, minute)) return "";
+    if (t.take(":") && !t.number(2, 2, second)) return "";
+    t.blanks();
+    if (!t.at_end() || hour > 23 || minute > 59 || second > 59) return "";
+    char time[48];
+    std::snprintf(time, sizeof time, " %02d:%02d:%02d", hour, minute, second);
+    return std::string(out) + time;
+}
+
+// One player's limit, "10分＋30秒", "1時間30分", "各10分切れ負け": main minutes and seconds per
+// move; false when the text is no such limit.
+bool read_limit(std::string_view text, int& minutes, int& seconds) {
+    TextScan t{text};
+    t.blanks();
+    t.take("各");
+    t.blanks();
+    int value = 0;
+    bool any = false;
+    minutes = seconds = 0;
+    const std::size_t before = t.i;
+    if (t.number(1, 4, value) && t.take("時間")) {
+        minutes = value * 60;
+        any = true;
+        t.blanks();
+    } else {
+        t.i = before;
+    }
+    const std::size_t before_minutes = t.i;
+    if (t.number(1, 4, value) && t.take("分")) {
+        minutes += value;
+        any = true;
+    } else {
+        t.i = before_minutes;
+    }
+    t.blanks();
+    if (t.take("+")) {
+        t.blanks();
+        if (!t.number(1, 4, seconds) || !t.take("秒")) return false;
+    } else {
+        t.take("切れ負け");
+    }
+    t.blanks();
+    return any && t.at_end();
+}
+
+// The time limit as "HH:MM+SS" (main time, then seconds per move). The text may name each
+// player ("人：10分＋30秒、コンピュータ：0分＋5秒"); CSA holds one limit for both, so the
+// field is left out ("") when the parts differ or a part is not a time.
+std::string csa_time_limit(std::string_view text) {
+    const std::string s = ascii_digits(text);
+    std::string limit;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find("、", start);
+        if (end == std::string::npos) end = s.size();
+        std::string_view part = std::string_view(s).substr(start, end - start);
+        const std::size_t label = part.rfind(':');
+        if (label != std::string_view::npos) part.remove_prefix(label + 1);
+        int minutes = 0, seconds = 0;
+        if (!read_limit(part, minutes, seconds) || minutes / 60 > 99 || seconds > 99) return "";
+        char out[48];
+        std::snprintf(out, sizeof out, "%02d:%02d+%02d", minutes / 60, minutes % 60, seconds);
+        if (!limit.empty() && limit != out) return "";
+        limit = out;
+        start = end + std::string_view("、").size();
+    }
+    return limit;
+}
+
 }  // namespace
 
 std::string kifu_csa_text() {
     std::string out = "V2.2\n";
     out += "N+" + player_names[1] + "\n";
     out += "N-" + player_names[0] + "\n";
+    // The header fields CSA knows, each in the format's own form; a field whose text has no
+    // such form is left out rather than written in a form other programs cannot read.
     struct HeaderKey {
         int field;
         const char* key;
+        std::string (*form)(std::string_view);
     };
-    static constexpr HeaderKey kKeys[] = {
-        {hdr_kisen, "$EVENT:"},           {hdr_place, "$SITE:"},
-        {hdr_start_time, "$START_TIME:"}, {hdr_end_time, "$END_TIME:"},
-        {hdr_time_limit, "$TIME_LIMIT:"}, {hdr_sengata, "$OPENING:"}};
+    static constexpr HeaderKey kKeys[] = {{hdr_kisen, "$EVENT:", nullptr},
+                                          {hdr_place, "$SITE:", nullptr},
+                                          {hdr_start_time, "$START_TIME:", csa_date_time},
+                                          {hdr_end_time, "$END_TIME:", csa_date_time},
+                                          {hdr_time_limit, "$TIME_LIMIT:", csa_time_limit},
+                                          {hdr_sengata, "$OPENING:", nullptr}};
     for (const HeaderKey& k : kKeys) {
-        const std::string& value = kifu_header[static_cast<std::size_t>(k.field)];
+        const std::string& text = kifu_header[static_cast<std::size_t>(k.field)];
+        const std::string value = k.form ? k.form(text) : text;
         if (!value.empty()) out += k.key + value + "\n";
     }
     position_lines(out);

@@ -206,10 +206,12 @@ std::string save_question_path(const std::string& name) {
     if (files::exists(path)) return path;
     if (same_but_extension_case(record_file_path, path) && files::exists(record_file_path))
         return record_file_path;
+    // A new file gets the lower-case extension that Save as writes, so that the name asked
+    // about is the name a later Save as or Open finds.
     std::string lower = path;
     for (std::size_t i = lower.size() - default_extension().size(); i < lower.size(); ++i)
         lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
-    return files::exists(lower) ? lower : path;
+    return lower;
 }
 
 }  // namespace

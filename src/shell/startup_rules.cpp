@@ -70,6 +70,37 @@ CellSize default_main_size(CellSize cell, int menu_height, int caption_height, i
     return {std::max(width, 480), height};
 }
 
+FloatingPlaces default_floating_places(const WindowRect& main, CellSize cell,
+                                       const FloatingPlaces& defaults, int desktop_width,
+                                       int desktop_height) {
+    const int my = cell.width <= 31 ? 12 : cell.width <= 36 ? 14 : cell.width <= 40 ? 18 : 20;
+    FloatingPlaces p = defaults;
+    p.record = {main.x + 8, main.y + 2 * my + 4 * cell.height + 168, 3 * cell.width + 15,
+                my + 5 * cell.height - 93};
+    // Room for the main window's border and the windows' title bars, which the rectangles
+    // (client areas) do not include.
+    constexpr int gap = 16, title = 40;
+    // The record list is drawn at least this wide (its heading and time column).
+    constexpr int record_min_width = 260;
+    const int x = main.x + main.width + gap;
+    const int column = std::max(record_min_width, p.record.width);
+    if (x + column > desktop_width) return p;
+    p.record.x = x;
+    p.record.y = main.y;
+    p.branch.x = x;
+    p.branch.y = p.record.y + p.record.height + title;
+    p.comment.x = x;
+    p.comment.y = p.branch.y + p.branch.height + title;
+    p.comment.width = std::min(p.comment.width, desktop_width - x - gap);
+    // A short desktop: the comment window keeps to its bottom edge, still right of the board.
+    if (p.comment.y + p.comment.height > desktop_height)
+        p.comment.y = std::max(main.y, desktop_height - p.comment.height - gap);
+    p.book.y = main.y;
+    p.book.x = x + column + gap + p.book.width <= desktop_width ? x + column + gap : x;
+    p.book.height = std::min(p.book.height, std::max(100, desktop_height - main.y - title));
+    return p;
+}
+
 int sound_capability_of(bool has_device, bool caps_readable, unsigned formats,
                         bool accept_formatless) {
     if (!has_device || !caps_readable) return 0;

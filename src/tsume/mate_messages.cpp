@@ -58,7 +58,7 @@ std::string mate_text(const MateOutcome& o) {
 
 std::string no_mate_comment(int seconds) {
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s %s不詰 %d:%02d", tsume_product_name,
+    std::snprintf(buffer, sizeof buffer, "%s %s 不詰 %d:%02d", tsume_product_name,
                   tsume_product_version, seconds / 60, seconds % 60);
     return buffer;
 }

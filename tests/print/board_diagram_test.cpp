@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "print_fixture.h"
 #include "record/kifu_step.h"
 
@@ -243,6 +245,39 @@ TEST_F(BoardDiagram, HandColumnsBesideTheBoard) {
     print_hands(moved, T);
     EXPECT_EQ(moved.texts()[0].d, T + 9 * 210 - 105 - 18 * 60);
     EXPECT_EQ(moved.texts()[1].d, T + 210 + 8 * 60);
+}
+
+// A mate problem's full hand is longer than the board is high: its column is split so that
+// every part stays beside the board, above or below which the page's other lines stand.
+TEST_F(BoardDiagram, FullHandStaysBesideTheBoard) {
+    player_names[0] = "後手花子";
+    for (int reversed : {0, 1}) {
+        SCOPED_TRACE(reversed ? "gote below" : "gote above");
+        rotated_board = reversed;
+        give(gote, {{kind_rook, 2},
+                    {kind_bishop, 2},
+                    {kind_gold, 4},
+                    {kind_silver, 4},
+                    {kind_knight, 4},
+                    {kind_lance, 4},
+                    {kind_pawn, 18}});
+        platform::RecordingPrintSurface page;
+        print_hands(page, T);
+        std::string gote_text;
+        std::set<int> columns;
+        for (const auto& t : page.texts()) {
+            if (t.text.rfind("▲", 0) == 0) continue;  // sente's column
+            const int length = static_cast<int>(codec::cp932_width(t.text)) * 60;
+            const int from = t.font.upside_down ? t.d - length : t.d;
+            EXPECT_GE(from, T) << t.text;
+            EXPECT_LE(from + length, T + 9 * 210) << t.text;
+            EXPECT_TRUE(columns.insert(t.x).second) << "two parts in one column: " << t.text;
+            gote_text += t.text;
+        }
+        EXPECT_EQ(gote_text, "△後手花　飛二角二金四銀四桂四香四歩十八");
+        hand_end[0] = first_hand_slot;
+    }
+    rotated_board = 0;
 }
 
 TEST_F(BoardDiagram, SplitColumnsOnTheLeft) {

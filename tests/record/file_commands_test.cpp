@@ -1,9 +1,11 @@
 // The file commands run as the menus run them, with the recording backend answering the
 // questions and the file choosers.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
+#include "csa_v22_reader.h"
 #include "position/setup.h"
 #include "program/recent_list.h"
 #include "program/shell_hooks.h"
@@ -103,6 +105,65 @@ TEST_F(FileCommandsTest, SaveAsAndOpenRoundTripEveryRecordFormat) {
     ASSERT_TRUE(files::read_all(dir + "game.kif", bytes));
     EXPECT_NE(bytes.find("\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+// A CSA file's header is in the format's own forms, so that another program's reader takes
+// it: the file written by Save as is read back by the tests' own reader of the format.
+TEST_F(FileCommandsTest, CsaHeaderIsWrittenInTheFormatsOwnForms) {
+    make_game();
+    kifu_set_header(hdr_start_time, "2026/12/17(木) 19:23:53");
+    kifu_set_header(hdr_end_time, "2026/12/17(木) 20:01:02");
+    kifu_set_header(hdr_time_limit, "コンピュータ：0分＋5秒");
+    kifu_set_header(hdr_sengata, "矢倉");
+    kifu_set_header(hdr_place, "自宅");
+    const std::string path = dir + "header.csa";
+    backend.script_file_answers({{path, 7}});
+    ASSERT_TRUE(save_record_as());
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(path, bytes));
+    const CsaV22Record r = read_csa_v22(codec::from_cp932(bytes));
+    ASSERT_EQ(r.error, "") << codec::from_cp932(bytes);
+    EXPECT_EQ(r.version, "2.2");
+    EXPECT_EQ(r.sente_name, "先手太郎");
+    EXPECT_EQ(r.gote_name, "後手花子");
+    EXPECT_EQ(r.info, (std::map<std::string, std::string>{{"$EVENT", "練習対局"},
+                                                          {"$SITE", "自宅"},
+                                                          {"$START_TIME", "2026/12/17 19:23:53"},
+                                                          {"$END_TIME", "2026/12/17 20:01:02"},
+                                                          {"$TIME_LIMIT", "00:00+05"},
+                                                          {"$OPENING", "矢倉"}}));
+    EXPECT_TRUE(r.even_start);
+    EXPECT_EQ(r.moves.size(), r.times.size());
+    EXPECT_FALSE(r.moves.empty());
+
+    // Texts a person typed: a form CSA has is written in it, anything else is left out.
+    struct Case {
+        const char* start;
+        const char* limit;
+        const char* csa_start;  // "" left out
+        const char* csa_limit;
+    };
+    const Case cases[] = {
+        {"2026/12/17", "各10分", "2026/12/17", "00:10+00"},
+        {"２０２６年１２月７日 9:05", "1時間30分＋60秒", "2026/12/07 09:05:00", "01:30+60"},
+        {"2026/1/2(金)", "90分切れ負け", "2026/01/02", "01:30+00"},
+        {"昨日", "人：10分＋30秒、コンピュータ：0分＋5秒", "", ""},
+        {"2026/13/01", "無制限", "", ""},
+        {"2026/12/17 25:00", "人：10分、コンピュータ：10分", "", "00:10+00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.limit);
+        kifu_set_header(hdr_start_time, c.start);
+        kifu_set_header(hdr_time_limit, c.limit);
+        const CsaV22Record t = read_csa_v22(kifu_csa_text());
+        ASSERT_EQ(t.error, "");
+        const auto value = [&](const char* key) {
+            const auto at = t.info.find(key);
+            return at == t.info.end() ? std::string() : at->second;
+        };
+        EXPECT_EQ(value("$START_TIME"), c.csa_start);
+        EXPECT_EQ(value("$TIME_LIMIT"), c.csa_limit);
+    }
 }
 
 // A CSA file read back loses header fields, comments and variations: after saving a record
@@ -361,8 +422,8 @@ TEST_F(FileCommandsTest, DirectSaveQuestionWritesIntoTheRecordFolder) {
     set_current_file_name("/elsewhere/named.kif");
     backend.script_answers({Answer::yes});
     EXPECT_EQ(ask_save_record_direct(), Answer::yes);
-    EXPECT_TRUE(files::exists(dir + "named.KIF"));
-    EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "named.KIF)を出力しました。");
+    EXPECT_TRUE(files::exists(dir + "named.kif"));
+    EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "named.kif)を出力しました。");
 }
 
 // A record opened from a file whose extension is in lower case: both save questions name that
@@ -376,7 +437,7 @@ TEST_F(FileCommandsTest, SaveQuestionsNameTheFileThatExists) {
     const Case cases[] = {{"blunder.kif", "blunder.kif"},
                           {"upper.KIF", "upper.KIF"},
                           {"mixed.Kif", "mixed.Kif"},
-                          {"", "fresh.KIF"}};
+                          {"", "fresh.kif"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         if (!c.file.empty()) {
@@ -620,11 +681,11 @@ TEST_F(FileCommandsTest, SolvedCsaProblemIsOfferedBesideItUnderItsOwnName) {
     backend.script_answers({Answer::no});
     EXPECT_EQ(ask_save_record(), Answer::no);
     ASSERT_FALSE(backend.messages().empty());
-    EXPECT_EQ(backend.messages()[0], "棋譜(" + folder + "07ply-01.KIF)を保存しますか？");
+    EXPECT_EQ(backend.messages()[0], "棋譜(" + folder + "07ply-01.kif)を保存しますか？");
     backend.clear();
     backend.script_answers({Answer::yes});
     EXPECT_EQ(ask_save_record_direct(), Answer::yes);
-    EXPECT_TRUE(files::exists(folder + "07ply-01.KIF"));
+    EXPECT_TRUE(files::exists(folder + "07ply-01.kif"));
 }
 
 }  // namespace

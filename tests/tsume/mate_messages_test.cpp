@@ -84,7 +84,7 @@ TEST(MateMessages, EveryResultAsTable) {
 }
 
 TEST(MateMessages, NoMateComment) {
-    EXPECT_EQ(no_mate_comment(75), "Quendo V7.00不詰 1:15");
+    EXPECT_EQ(no_mate_comment(75), "Quendo V7.00 不詰 1:15");
 }
 
 TEST(MateMessages, DialogNumbers) {

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
+#include "play/replay.h"
 #include "position/setup.h"
 #include "program/shell_hooks.h"
 #include "program/window_title.h"
@@ -27,6 +28,7 @@
 #include "record/kifu_step.h"
 #include "record/kifu_tree.h"
 #include "record/record_state.h"
+#include "settings/settings.h"
 #include "shell/board_mouse.h"
 #include "shell/board_play.h"
 #include "shell/command_ids.h"
@@ -286,6 +288,14 @@ TEST_F(Frame, ViewTogglesAndRecordCommands) {
     app::run_command(cmd::truncate_record);
     EXPECT_EQ(kifu_length(), 1);
     EXPECT_EQ(kifu_modified(), 1);
+    // At the last move nothing follows: a word and a beep, and the record stays as it was.
+    kifu_clear_modified();
+    const int beeps = backend.beep_count();
+    app::run_command(cmd::truncate_record);
+    EXPECT_EQ(kifu_length(), 1);
+    EXPECT_EQ(kifu_modified(), 0);
+    EXPECT_EQ(backend.last_status(), "現局面以降の指し手はありません。");
+    EXPECT_EQ(backend.beep_count(), beeps + 1);
 }
 
 TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
@@ -326,6 +336,47 @@ TEST_F(Frame, QueuedStepKeysEachStepOnce) {
     EXPECT_EQ(cur_move_no, 20);
 }
 
+// Escape stops a run that Shift+→ started, where it is; the run is not paused.
+TEST_F(Frame, EscapeStopsAContinuousRun) {
+    const int sente_rook[] = {38, 48, 58, 68, 78, 68, 58, 48, 38, 28, 38};
+    const int gote_rook[] = {72, 62, 52, 42, 32, 42, 52, 62, 72, 82, 72};
+    int s = 28, g = 82;
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_EQ(play_board_move(s, sente_rook[i]), 0) << i;
+        ASSERT_EQ(play_board_move(g, gote_rook[i]), 0) << i;
+        s = sente_rook[i];
+        g = gote_rook[i];
+    }
+    kifu_go_to_start();
+    app_mode = shell_mode::normal;
+    ScopedGlobals keep(replay_interval);
+    replay_interval = 2;
+    QWidget* view = app::main_view();
+    ASSERT_NE(view, nullptr);
+    // The run pumps messages between its steps: the person presses Escape while it runs.
+    static int pumps = 0;
+    pumps = 0;
+    backend.set_pump_hook(
+        [](void* v) {
+            ++pumps;
+            if (pumps == 3) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(static_cast<QWidget*>(v), &escape);
+            }
+            // A run that Escape did not end is paused here, which the test then reports.
+            if (pumps == 300) replay_request_pause();
+        },
+        view);
+    QKeyEvent shift_right(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::sendEvent(view, &shift_right);
+    backend.set_pump_hook(nullptr, nullptr);
+    EXPECT_GE(pumps, 3);
+    EXPECT_LT(pumps, 300) << "Escape did not end the run";
+    EXPECT_FALSE(replay_running);
+    EXPECT_LT(cur_move_no, 22) << "the run went on to the end";
+    EXPECT_EQ(replay_paused, 0);
+}
+
 TEST_F(Frame, RecordOpensInTheEditorWithItsPathAsOneArgument) {
     // A name a shell would split or expand stays one argument.
     const std::string path = dir + "a b;$(x).kif";
@@ -345,18 +396,44 @@ TEST_F(Frame, RecordOpensInTheEditorWithItsPathAsOneArgument) {
     app::run_command(cmd::open_in_editor);
     EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::document);
     EXPECT_EQ(backend.events().back().text, path);
-    // A file that went away is reported.
+    // A program of another system (an environment file brought over) is no program here:
+    // the desktop opens the file instead of a start that cannot work.
+    for (const char* foreign : {"notepad.exe", "C:\\Windows\\NOTEPAD.EXE"}) {
+        SCOPED_TRACE(foreign);
+        editor_path = foreign;
+        backend.clear();
+        app::run_command(cmd::open_in_editor);
+        ASSERT_EQ(backend.events().size(), 1u);
+        EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::document);
+        EXPECT_EQ(backend.events().back().text, path);
+        EXPECT_TRUE(backend.messages().empty());
+    }
+    // Nothing opens it: the message says what to set and where.
+    editor_path = "/usr/bin/editor";
+    backend.clear();
+    backend.set_programs_fail(true);
+    app::run_command(cmd::open_in_editor);
+    backend.set_programs_fail(false);
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"棋譜ファイル(" + path +
+                                       ")の編集に失敗しました。\nテキストファイルを開くプログラム"
+                                       "を、「各種設定」の「動作1」にある「エディタ」に指定して"
+                                       "ください。"});
+    // A file that went away is reported as such.
     backend.clear();
     EXPECT_FALSE(app::open_record_in_editor(dir + "gone.kif"));
     EXPECT_EQ(backend.messages(),
-              std::vector<std::string>{"棋譜ファイル(" + dir + "gone.kif)の編集に失敗しました。"});
+              std::vector<std::string>{"棋譜ファイル(" + dir +
+                                       "gone.kif)の編集に失敗しました。\nファイルがありません。"});
     EXPECT_EQ(backend.beep_count(), 1);
 }
 
 TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
     app::run_command(cmd::text_kisen);
-    EXPECT_EQ(backend.messages(), (std::vector<std::string>{"テキストファイル(" + settings +
-                                                            "棋戦.txt)の編集に失敗しました。"}));
+    EXPECT_EQ(
+        backend.messages(),
+        (std::vector<std::string>{"テキストファイル(" + settings +
+                                  "棋戦.txt)の編集に失敗しました。\nファイルがありません。"}));
     ASSERT_TRUE(files::write_atomic(settings + "kisen.txt", "x\r\n"));
     backend.clear();
     app::run_command(cmd::text_kisen);
@@ -365,6 +442,24 @@ TEST_F(Frame, TextFilesOpenTheFirstNameThenTheSecond) {
     ASSERT_TRUE(files::write_atomic(settings + "棋戦.txt", "x\r\n"));
     app::run_command(cmd::text_kisen);
     EXPECT_EQ(backend.events().back().text, settings + "棋戦.txt");
+    // The desktop cannot open it: the editor setting does, when it names a program here.
+    backend.set_documents_fail(true);
+    ScopedGlobals keep(editor_path);
+    editor_path = "/usr/bin/editor";
+    backend.clear();
+    app::run_command(cmd::text_kisen);
+    ASSERT_FALSE(backend.events().empty());
+    EXPECT_EQ(backend.events().back().type, platform::RecordedEvent::Type::program);
+    EXPECT_EQ(backend.events().back().args, std::vector<std::string>{settings + "棋戦.txt"});
+    editor_path = "notepad.exe";
+    backend.clear();
+    app::run_command(cmd::text_kisen);
+    backend.set_documents_fail(false);
+    EXPECT_EQ(backend.messages(),
+              (std::vector<std::string>{"テキストファイル(" + settings +
+                                        "棋戦.txt)の編集に失敗しました。\nテキストファイルを開く"
+                                        "プログラムを、「各種設定」の「動作1」にある「エディタ」"
+                                        "に指定してください。"}));
     // The user-defined lists are there only with a key name.
     EXPECT_FALSE(app::run_command(cmd::text_user1));
 }

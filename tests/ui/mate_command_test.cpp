@@ -98,7 +98,8 @@ TEST_F(MateCommand, ProvenNoMate) {
     problem("8k/9/9/9/9/9/9/9/9 b P 1");
     ASSERT_TRUE(app::run_command(cmd::solve));
     EXPECT_EQ(backend.messages().back(), "不詰です。0:00");
-    EXPECT_NE(kifu_start_node()->comment.find("不詰"), std::string::npos);
+    // The solver's name and version stand apart from the result.
+    EXPECT_EQ(kifu_start_node()->comment, "Quendo V7.00 不詰 0:00\n");
     EXPECT_EQ(voice_before_box(), "FUZUMI");
     // Against one's own king the opponent attacks; it has nothing to check with.
     problem("8k/9/8P/9/9/9/9/9/4K4 b G 1");

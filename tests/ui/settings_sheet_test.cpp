@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 
+#include "app/ip_address_dialog.h"
+#include "app/mate_dialogs.h"
 #include "app/new_game_dialog.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -267,8 +270,11 @@ TEST_F(SettingsSheet, ThinkSheetTimeChecksAndEnabledStates) {
     EXPECT_TRUE(messaged("コンピュータを持ち時間０、切れ負けの設定にはできません。"));
     EXPECT_EQ(sheet.ActivePage(), 1);
 
-    // A limit under five seconds is raised to five, with a word.
-    sheet.think_limit->setEditText("3");
+    // A limit under five seconds is raised to five, with a word: typed as a person types it,
+    // so that the list cannot turn "3" into "30".
+    sheet.think_limit->lineEdit()->selectAll();
+    QTest::keyClicks(sheet.think_limit->lineEdit(), "3");
+    EXPECT_EQ(sheet.think_limit->currentText(), "3");
     sheet.accept();
     ASSERT_EQ(sheet.result(), QDialog::Accepted);
     sheet.Apply();
@@ -286,6 +292,60 @@ TEST_F(SettingsSheet, ThinkPageNamesTheHandicapAndItsSides) {
     for (QLabel* l : labels) texts << l->text();
     EXPECT_TRUE(texts.contains("下手：") && texts.contains("上手："))
         << texts.join(",").toStdString();
+}
+
+// Every editable box whose list holds numbers keeps a typed number as typed: a prefix of a
+// listed value ("3" of "30", "192.168.0.1" of "192.168.0.10") is not completed to it.
+TEST_F(SettingsSheet, EditableNumberBoxesKeepWhatIsTyped) {
+    const std::string dir = make_temp_dir();
+    backend.set_folders({dir, dir, dir});
+    ASSERT_TRUE(files::write_atomic(dir + "IPアドレス.txt", "192.168.0.10\r\n"));
+    const auto numeric = [](const QString& item) {
+        return !item.isEmpty() && item.front().isDigit() &&
+               std::all_of(item.begin(), item.end(),
+                           [](QChar c) { return c.isDigit() || c == '.' || c == ' '; });
+    };
+    app::CThinkSheet think(nullptr, 0, false);
+    app::CPlayerChangeDlg new_game(nullptr, "新規対局", 0, true);
+    app::CTumeBatchDlg batch(nullptr, app::BatchSettings{});
+    app::CIpAddressDlg address(nullptr, "");
+    int checked = 0;
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&think, &new_game, &batch, &address}) {
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (!box->isEditable()) continue;
+            for (int i = 0; i < box->count(); ++i) {
+                const QString item = box->itemText(i);
+                if (!numeric(item) || item.size() < 2) continue;
+                const QString typed = item.left(item.size() - 1);
+                box->setEnabled(true);
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box->lineEdit(), typed);
+                EXPECT_EQ(box->currentText(), typed)
+                    << dialog->windowTitle().toStdString() << ": " << item.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 10);  // the two limits per move, the batch's minutes, the address
+}
+
+// The new game's side words follow its handicap list, both ways, on the players page and
+// on the thinking page.
+TEST_F(SettingsSheet, NewGameSideWordsFollowTheHandicapChosen) {
+    app::CPlayerChangeDlg dialog(nullptr, "新規対局", 1, true);
+    ASSERT_NE(dialog.HandicapBox(), nullptr);
+    const auto words = [&] {
+        QStringList texts{dialog.SideLabel(0)->text(), dialog.SideLabel(1)->text()};
+        for (QLabel* l : dialog.ThinkPage()->findChildren<QLabel*>())
+            if (l->text().endsWith("手：")) texts << l->text();
+        return texts;
+    };
+    EXPECT_EQ(words(), (QStringList{"下手：", "上手：", "下手：", "上手："}));
+    QTest::keyClick(dialog.HandicapBox(), Qt::Key_Up);  // 香落ち → 平手
+    ASSERT_EQ(dialog.HandicapBox()->currentIndex(), 0);
+    EXPECT_EQ(words(), (QStringList{"先手：", "後手：", "先手：", "後手："}));
+    QTest::keyClick(dialog.HandicapBox(), Qt::Key_Down);
+    EXPECT_EQ(words(), (QStringList{"下手：", "上手：", "下手：", "上手："}));
 }
 
 TEST_F(SettingsSheet, MateMemoryListsFollowTheInstalledMemory) {

@@ -7,12 +7,17 @@
 #include <QTranslator>
 
 #include "app/app.h"
+#include "app/branch_window.h"
 #include "app/commands.h"
+#include "app/comment_window.h"
+#include "app/main_view.h"
+#include "app/record_window.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "program/recent_list.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "shell/board_geometry.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
 #include "ui_fixture.h"
@@ -151,6 +156,43 @@ TEST_F(Startup, SecondCopyIsShiftedAndStoresItsPlaceWithoutTheShift) {
     application.reset();
     // The number is free again for the next copy.
     EXPECT_EQ(platform::claim_instance_number(), 2);
+}
+
+// At the first start on a common desktop the floating windows leave the board and both
+// stands in sight: none of them (nor the book window's first place) covers them.
+TEST_F(Startup, FirstStartFloatingWindowsLeaveTheBoardAndStandsFree) {
+    for (const platform::ScreenInfo screen :
+         {platform::ScreenInfo{1366, 768, 24}, platform::ScreenInfo{1920, 1080, 24}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        settings::restore_default_settings();
+        backend.set_screen_info(screen);
+        start();
+        QWidget* view = app::main_view();
+        ASSERT_NE(view, nullptr);
+        const auto global = [&](view_rect r) {
+            return QRect(view->mapToGlobal(QPoint(r.left, r.top)),
+                         view->mapToGlobal(QPoint(r.right - 1, r.bottom - 1)));
+        };
+        const QRect kept[] = {global(board_rect()), global(upper_stand_rect()),
+                              global(lower_stand_rect())};
+        // Each window with room for its title bar above its client area.
+        const auto framed = [](QRect r) { return r.adjusted(-4, -32, 4, 4); };
+        const QRect book(book_window_rect.x, book_window_rect.y, book_window_rect.width,
+                         book_window_rect.height);
+        const std::pair<const char*, QRect> windows[] = {
+            {"record", app::record_window->geometry()},
+            {"branch", app::branch_window->geometry()},
+            {"comment", app::comment_window->geometry()},
+            {"book", book}};
+        for (const auto& [name, g] : windows) {
+            for (const QRect& part : kept) EXPECT_FALSE(framed(g).intersects(part)) << name;
+            EXPECT_LE(g.right(), screen.width) << name;
+            EXPECT_LE(g.bottom(), screen.height) << name;
+        }
+        ASSERT_TRUE(close_frame());
+        application->ExitInstance();
+        application.reset();
+    }
 }
 
 TEST_F(Startup, DamagedProfileRectangleFallsBackToAPlaceOnTheDesktop) {

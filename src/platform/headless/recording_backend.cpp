@@ -268,7 +268,7 @@ bool RecordingBackend::start_program(const std::string& program,
 bool RecordingBackend::open_document(const std::string& path) {
     std::lock_guard lock(mutex_);
     record({RecordedEvent::Type::document, MessageKind::info, path, {}, 0});
-    return !programs_fail_;
+    return !programs_fail_ && !documents_fail_;
 }
 
 std::string RecordingBackend::find_program(const std::string& name) {
@@ -489,6 +489,11 @@ void RecordingBackend::set_profile(std::map<std::pair<std::string, std::string>,
 void RecordingBackend::set_programs_fail(bool fail) {
     std::lock_guard lock(mutex_);
     programs_fail_ = fail;
+}
+
+void RecordingBackend::set_documents_fail(bool fail) {
+    std::lock_guard lock(mutex_);
+    documents_fail_ = fail;
 }
 
 void RecordingBackend::set_sound(bool available, bool plays) {

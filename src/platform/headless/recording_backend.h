@@ -135,6 +135,8 @@ class RecordingBackend : public Backend {
     int profile_flushes() const;
     // Results of program starts and document openings (default: they succeed).
     void set_programs_fail(bool fail);
+    // Only the desktop's default application fails to open documents (programs still start).
+    void set_documents_fail(bool fail);
     void set_sound(bool available, bool plays);
     // Ends the sound that plays, as if it had played to its end (calls its on_end).
     bool finish_sound();
@@ -189,6 +191,7 @@ class RecordingBackend : public Backend {
     bool profile_flush_fails_ = false;
     int profile_flushes_ = 0;
     bool programs_fail_ = false;
+    bool documents_fail_ = false;
     bool sound_available_ = true;
     bool sound_plays_ = true;
     std::function<void()> sound_end_;

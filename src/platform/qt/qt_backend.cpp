@@ -305,7 +305,12 @@ bool QtBackend::start_program(const std::string& program, const std::vector<std:
 
 bool QtBackend::open_document(const std::string& path) {
     if (!QFileInfo::exists(QString::fromStdString(path))) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    if (QDesktopServices::openUrl(url)) return true;
+    // Outside a recognised desktop session Qt may not find the opener itself: xdg-open is
+    // asked directly, with the file as its one argument (no shell reads the name).
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !opener.isEmpty() && QProcess::startDetached(opener, {url.toString()});
 }
 
 std::string QtBackend::find_program(const std::string& name) {

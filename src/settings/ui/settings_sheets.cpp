@@ -594,6 +594,9 @@ CTimePage::CTimePage(QWidget* parent, settings::ThinkSheetValues& v) : QWidget(p
     limit_layout->setContentsMargins(0, 0, 0, 0);
     think_limit = new QComboBox(limit_row);
     think_limit->setEditable(true);
+    // A typed number means that number: without this the box completes "3" to "30" from
+    // its list, and the limit's minimum and maximum are never checked against what was typed.
+    think_limit->setCompleter(nullptr);
     think_limit->addItems({QStringLiteral("0  (切れ負け)"), QStringLiteral("10"),
                            QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("60"),
                            QStringLiteral("180")});
