@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendo::test {
@@ -79,9 +79,9 @@ inline bool is_time_limit(std::string_view v) {
 
 inline CsaV22Record read_csa_v22(const std::string& text) {
     static const std::vector<std::string> kSpecials = {
-        "%TORYO",    "%CHUDAN",  "%SENNICHITE", "%TIME_UP", "%ILLEGAL_MOVE", "%+ILLEGAL_ACTION",
-        "%-ILLEGAL_ACTION", "%JISHOGI", "%KACHI", "%HIKIWAKE", "%MATTA", "%TSUMI", "%FUZUMI",
-        "%ERROR"};
+        "%TORYO",           "%CHUDAN",          "%SENNICHITE", "%TIME_UP", "%ILLEGAL_MOVE",
+        "%+ILLEGAL_ACTION", "%-ILLEGAL_ACTION", "%JISHOGI",    "%KACHI",   "%HIKIWAKE",
+        "%MATTA",           "%TSUMI",           "%FUZUMI",     "%ERROR"};
     using Check = bool (*)(std::string_view);
     static const std::map<std::string, Check> kInfo = {{"$EVENT", nullptr},
                                                        {"$SITE", nullptr},
@@ -143,7 +143,8 @@ inline CsaV22Record read_csa_v22(const std::string& text) {
                 if (!csa_v22::are_groups(std::string_view(st).substr(2), false)) fail("bad PI", st);
                 r.even_start = true;
             } else if (st.size() >= 2 && st[0] == 'P' && (st[1] == '+' || st[1] == '-')) {
-                if (!csa_v22::are_groups(std::string_view(st).substr(2), true)) fail("bad hand", st);
+                if (!csa_v22::are_groups(std::string_view(st).substr(2), true))
+                    fail("bad hand", st);
             } else if (st[0] == 'P') {
                 if (!csa_v22::is_row(st)) fail("bad board row", st);
                 ++r.board_rows;
