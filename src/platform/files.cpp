@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -80,16 +81,25 @@ constexpr unsigned acl_user_obj = 0x01, acl_user = 0x02, acl_group_obj = 0x04, a
 
 enum class acl_answer { none, private_to_owner, shared };
 
+// Reads an extended attribute of an opened folder. A folder the user may pass through but not
+// read is held by a path-only descriptor, whose attributes are read through its /proc name.
+ssize_t folder_xattr(int fd, const char* name, void* value, std::size_t size) {
+    const ssize_t r = ::fgetxattr(fd, name, value, size);
+    if (r >= 0 || errno != EBADF) return r;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::getxattr(proc.c_str(), name, value, size);
+}
+
 // What the folder's access-control list says about who else may write in it: none when it has
 // no list (the mode bits then tell), shared when a named user, a named group, the owning group
 // or everybody may write, or when the list cannot be read or understood.
-acl_answer folder_acl(const std::string& folder) {
+acl_answer folder_acl(int fd) {
     const char* name = "system.posix_acl_access";
-    const ssize_t size = ::getxattr(folder.c_str(), name, nullptr, 0);
+    const ssize_t size = folder_xattr(fd, name, nullptr, 0);
     if (size < 0)
         return errno == ENODATA || errno == ENOTSUP ? acl_answer::none : acl_answer::shared;
     std::vector<std::uint8_t> list(static_cast<std::size_t>(size));
-    const ssize_t got = ::getxattr(folder.c_str(), name, list.data(), list.size());
+    const ssize_t got = folder_xattr(fd, name, list.data(), list.size());
     if (got != size || size < 4 || (size - 4) % 8 != 0) return acl_answer::shared;
     const auto word16 = [&](std::size_t at) {
         return unsigned(list[at]) | unsigned(list[at + 1]) << 8;
@@ -122,8 +132,8 @@ acl_answer folder_acl(const std::string& folder) {
 // Whether nobody but the folder's owner can add, remove or rename its entries. The group's
 // write bit counts as another writer: who belongs to a group cannot be told reliably (the
 // user's own private group included, since another account may share it).
-bool only_owner_writes(const std::string& folder, const struct stat& st) {
-    switch (folder_acl(folder)) {
+bool only_owner_writes(int fd, const struct stat& st) {
+    switch (folder_acl(fd)) {
         case acl_answer::shared:
             return false;
         case acl_answer::private_to_owner:
@@ -138,11 +148,11 @@ bool only_owner_writes(const std::string& folder, const struct stat& st) {
 // root, for the system's own folders) and writable by no one else. A link found in such a
 // folder was put there by the user; a link in a folder anybody else can write, such as the
 // temporary folder or a group's folder, may have been planted by another user.
-bool folder_is_users_own(const std::string& folder) {
+bool folder_is_users_own(int fd) {
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
-    return only_owner_writes(folder, st);
+    return only_owner_writes(fd, st);
 }
 
 bool in_group(gid_t gid) {
@@ -163,24 +173,102 @@ bool write_bit_set_for_user(const struct stat& st) {
     return st.st_mode & S_IWOTH;
 }
 
-enum class resolve_result { ok, failed, foreign_link };
+enum class resolve_result { ok, failed, foreign_link, foreign_ancestor };
 
-// The file a save to `path` must replace: the path itself, or, when it is a symbolic link,
-// the file the chain of links ends at (which need not exist yet). Renaming over the link
-// would put a plain file in its place and leave its target stale. Each link of the chain is
-// followed only from a folder that is the user's own. Failed (errno ELOOP) for a chain longer
-// than the system follows.
-resolve_result resolve_links(const std::string& path, std::string& out) {
-    out = path;
+// Opens a folder to work in by descriptor: for reading when the user may list it, else for
+// passing through only (enough for the *at calls, not for listing or syncing it).
+int open_folder_at(int at, const std::string& folder) {
+    int fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+// Whether the folders above an opened folder keep its place: each one, up to the root, is
+// owned by root or the user and nobody else may write in it, unless its sticky bit stops the
+// others from renaming what they do not own. Otherwise another user could move the folder
+// away and put a folder of their own with the same name in its place. The walk goes up
+// through "..", so it checks where the folder really is, whatever path reached it.
+bool ancestors_keep_place(int fd) {
+    struct stat here;
+    if (::fstat(fd, &here) != 0) return false;
+    int current = ::dup(fd);
+    if (current < 0) return false;
+    bool kept = false;
+    for (int depth = 0; depth < 4096; ++depth) {
+        const int up = open_folder_at(current, "..");
+        ::close(current);
+        current = up;
+        struct stat st;
+        if (up < 0 || ::fstat(up, &st) != 0) break;
+        if (st.st_dev == here.st_dev && st.st_ino == here.st_ino) {
+            kept = true;  // the root is its own parent
+            break;
+        }
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) break;
+        if (!(st.st_mode & S_ISVTX) && !only_owner_writes(up, st)) break;
+        here = st;
+    }
+    if (current >= 0) ::close(current);
+    return kept;
+}
+
+// Where a save writes: a folder held open and the name of the entry in it. Every check is
+// made on the held folder and the write goes into it, so a path component that another user
+// renames or replaces between the check and the write changes neither.
+struct Target {
+    int dir = -1;
+    std::string name;
+    std::string path;  // the path the folder and name were reached by, for messages
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() { close(); }
+    void close() {
+        if (dir >= 0) ::close(dir);
+        dir = -1;
+    }
+};
+
+std::string name_of(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// The entry a save to `path` must replace: the path itself, or, when it is a symbolic link,
+// the entry the chain of links ends at (which need not exist yet). Renaming over the link
+// would put a plain file in its place and leave its target stale. A link is followed only from
+// a folder that is the user's own and whose ancestors keep its place, and each next folder is
+// opened from the held one. Failed (errno ELOOP) for a chain longer than the system follows.
+resolve_result open_target(const std::string& path, Target& t) {
+    t.close();
+    t.path = path;
+    // A path that ends in a slash names the folder itself.
+    const bool folder = !path.empty() && path.back() == '/';
+    t.dir = open_folder_at(AT_FDCWD, folder ? path : folder_of(path));
+    if (t.dir < 0) return resolve_result::failed;
+    t.name = folder ? "." : name_of(path);
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return resolve_result::ok;
-        if (!folder_is_users_own(folder_of(out))) return resolve_result::foreign_link;
+        if (::fstatat(t.dir, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return resolve_result::ok;
+        if (!folder_is_users_own(t.dir)) return resolve_result::foreign_link;
+        if (!ancestors_keep_place(t.dir)) return resolve_result::foreign_ancestor;
         std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(out.c_str(), target.data(), target.size());
-        if (n < 0) return resolve_result::failed;
+        const ssize_t n = ::readlinkat(t.dir, t.name.c_str(), target.data(), target.size());
+        if (n <= 0) {
+            if (n == 0) errno = ENOENT;
+            return resolve_result::failed;
+        }
         target.resize(static_cast<std::size_t>(n));
-        out = !target.empty() && target[0] == '/' ? target : folder_of(out) + "/" + target;
+        const bool absolute = target[0] == '/';
+        const bool names_folder = target.back() == '/';
+        const std::string next_folder = names_folder ? target : folder_of(target);
+        const int next = open_folder_at(absolute ? AT_FDCWD : t.dir, next_folder);
+        if (next < 0) return resolve_result::failed;
+        ::close(t.dir);
+        t.dir = next;
+        t.path = absolute ? target : folder_of(t.path) + "/" + target;
+        t.name = names_folder ? "." : name_of(target);
     }
     errno = ELOOP;
     return resolve_result::failed;
@@ -225,26 +313,30 @@ bool is_temporary_of(const std::string& entry, const std::string& name) {
     return entry.compare(stem.size() + 8, 8, hex8(temporary_check(stem, random_part))) == 0;
 }
 
-// Removes the temporaries that saves to `path` left behind when they were killed: only names
+// Removes the temporaries that saves to `name` left behind when they were killed: only names
 // that carry the program's check, and only the user's own regular files with no other link. A
 // save holds a lock on its temporary until it is renamed, so a file whose lock can be taken
-// has no living writer.
-void remove_stale_temporaries(const std::string& folder, const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+// has no living writer. A folder the user may not list is left as it is.
+void remove_stale_temporaries(int dir, const std::string& name) {
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* d = ::fdopendir(listing);
+    if (!d) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
         if (!is_temporary_of(entry, name)) continue;
-        const std::string full = folder + "/" + entry;
-        const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(full.c_str());
+            ::unlinkat(dir, entry.c_str(), 0);
         ::close(fd);
     }
+    ::closedir(d);
 }
 
 std::uint32_t random_word() {
@@ -252,16 +344,15 @@ std::uint32_t random_word() {
     return static_cast<std::uint32_t>(device());
 }
 
-// Creates and locks a fresh temporary beside path. It is made with the usual permissions, so
-// the user's umask (or the folder's default access list) decides what a new file allows. The
-// lock tells a later save that this one is alive; a cleaner that took the file between its
-// creation and the lock has unlinked it, so the name is made again.
-int create_locked_temporary(const std::string& folder, const std::string& path, std::string& temp) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+// Creates and locks a fresh temporary beside the entry `name` of the folder. It is made with
+// the usual permissions, so the user's umask (or the folder's default access list) decides
+// what a new file allows. The lock tells a later save that this one is alive; a cleaner that
+// took the file between its creation and the lock has unlinked it, so the name is made again.
+int create_locked_temporary(int dir, const std::string& name, std::string& temp) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temp = folder + "/" + temporary_name(name, random_word());
+        temp = temporary_name(name, random_word());
         const int fd =
-            ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -275,6 +366,7 @@ int create_locked_temporary(const std::string& folder, const std::string& path, 
 }
 
 std::function<void(const std::string&)> write_observer;
+std::function<void(const std::string&)> checked_observer;
 
 }  // namespace
 
@@ -283,16 +375,20 @@ PendingWrite::~PendingWrite() {
 }
 
 void PendingWrite::discard() {
-    if (fd_ < 0) return;
-    ::unlink(temp_.c_str());
-    ::close(fd_);
-    fd_ = -1;
+    if (fd_ >= 0) {
+        ::unlinkat(dir_, temp_.c_str(), 0);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (dir_ >= 0) ::close(dir_);
+    dir_ = -1;
 }
 
 bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std::string* error,
                            int mode) {
     discard();
-    switch (resolve_links(named, path_)) {
+    Target target;
+    switch (open_target(named, target)) {
         case resolve_result::ok:
             break;
         case resolve_result::failed:
@@ -301,12 +397,18 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
         case resolve_result::foreign_link:
             set_refusal(error, named, "共有のフォルダにあるシンボリックリンクには書き込みません。");
             return false;
+        case resolve_result::foreign_ancestor:
+            set_refusal(error, named,
+                        "他のユーザーが入れ替えられるフォルダにあるシンボリックリンクには"
+                        "書き込みません。");
+            return false;
     }
+    path_ = target.path;
     // Only a regular file is replaced: a device, FIFO, socket or folder stays what it is, and
     // so does a file without the user's write permission.
     struct stat st;
-    const bool existing = ::lstat(path_.c_str(), &st) == 0;
-    if (existing && S_ISDIR(st.st_mode)) {
+    const bool existing = ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (target.name == "." || target.name == ".." || (existing && S_ISDIR(st.st_mode))) {
         errno = EISDIR;  // what the rename over it would have said
         set_error(error, path_);
         return false;
@@ -319,12 +421,16 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
         set_refusal(error, path_, "書き込みが禁止されたファイルです。");
         return false;
     }
-    folder_ = folder_of(path_);
-    remove_stale_temporaries(folder_, path_);
+    if (checked_observer) checked_observer(path_);
+    dir_ = target.dir;
+    target.dir = -1;
+    name_ = target.name;
+    remove_stale_temporaries(dir_, name_);
     std::string temp;
-    const int fd = create_locked_temporary(folder_, path_, temp);
+    const int fd = create_locked_temporary(dir_, name_, temp);
     if (fd < 0) {
         set_error(error, path_);
+        discard();
         return false;
     }
     temp_ = temp;
@@ -362,20 +468,18 @@ bool PendingWrite::commit(std::string* error) {
         set_error(error, path_);
         return false;
     }
-    // The temporary is renamed while its lock is still held.
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    // The temporary is renamed while its lock is still held, within the folder that was checked.
+    if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         set_error(error, path_);
         discard();
         return false;
     }
     ::close(fd_);  // the data is on disk already: a late close error changes nothing
     fd_ = -1;
-    // Make the rename itself durable.
-    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // Make the rename itself durable (a folder held only for passing through cannot be synced).
+    ::fsync(dir_);
+    ::close(dir_);
+    dir_ = -1;
     if (write_observer) write_observer(path_);
     return true;
 }
@@ -395,14 +499,18 @@ void set_write_observer(std::function<void(const std::string&)> observer) {
     write_observer = std::move(observer);
 }
 
+void set_checked_observer(std::function<void(const std::string&)> observer) {
+    checked_observer = std::move(observer);
+}
+
 namespace {
 
-read_status read_capped(const std::string& path, std::string& out, std::size_t max_bytes,
+read_status read_capped(int at, const std::string& path, std::string& out, std::size_t max_bytes,
                         bool prefix, int extra_flags = 0, unsigned* mode = nullptr) {
     out.clear();
     // Opened without blocking, so a FIFO with no writer does not hang the program; only a
     // regular file is read (a device such as /dev/zero would never end).
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags);
+    int fd = ::openat(at, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? read_status::missing : read_status::failed;
     struct stat st;
@@ -449,28 +557,29 @@ read_status read_capped(const std::string& path, std::string& out, std::size_t m
 }  // namespace
 
 read_status read_regular(const std::string& path, std::string& out, std::size_t max_bytes) {
-    return read_capped(path, out, max_bytes, false);
+    return read_capped(AT_FDCWD, path, out, max_bytes, false);
 }
 
 read_status read_regular_prefix(const std::string& path, std::string& out, std::size_t max_bytes) {
-    return read_capped(path, out, max_bytes, true);
+    return read_capped(AT_FDCWD, path, out, max_bytes, true);
 }
 
 read_status read_regular_for_copy(const std::string& path, std::string& out, std::size_t max_bytes,
                                   unsigned& mode) {
     out.clear();
-    std::string target;
-    switch (resolve_links(path, target)) {
+    Target target;
+    switch (open_target(path, target)) {
         case resolve_result::ok:
             break;
         case resolve_result::failed:
             return read_status::failed;
         case resolve_result::foreign_link:
+        case resolve_result::foreign_ancestor:
             return read_status::foreign_link;
     }
     // The end of the chain was no link when it was looked at; should it have become one since,
     // the open fails rather than follow it.
-    return read_capped(target, out, max_bytes, false, O_NOFOLLOW, &mode);
+    return read_capped(target.dir, target.name, out, max_bytes, false, O_NOFOLLOW, &mode);
 }
 
 bool read_all(const std::string& path, std::string& out) {
@@ -480,10 +589,14 @@ bool read_all(const std::string& path, std::string& out) {
 namespace {
 
 bool folder_is_private(const std::string& folder, bool follow) {
+    const int fd =
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) return false;
     struct stat st;
-    const int r = follow ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st);
-    return r == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           only_owner_writes(folder, st);
+    const bool mine = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                      only_owner_writes(fd, st);
+    ::close(fd);
+    return mine;
 }
 
 std::string with_slash(std::string folder) {
@@ -525,8 +638,11 @@ bool is_directory(const std::string& path) {
 }
 
 bool is_directory_without_foreign_link(const std::string& path) {
-    std::string target;
-    return resolve_links(path, target) == resolve_result::ok && is_directory(target);
+    Target target;
+    struct stat st;
+    return open_target(path, target) == resolve_result::ok &&
+           ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode);
 }
 
 bool is_regular_file(const std::string& path) {

@@ -43,13 +43,16 @@ class PendingWrite {
     void discard();
 
   private:
-    std::string path_, temp_, folder_;
-    int fd_ = -1;
+    std::string path_, name_, temp_;  // temp_ and name_ are entries of the folder dir_
+    int dir_ = -1, fd_ = -1;
 };
 
 // Tests see each file as soon as a save has renamed it into place: the state a save killed at
 // that moment would leave. Null removes the observer.
 void set_write_observer(std::function<void(const std::string&)> observer);
+// Tests act between a save's checks and its write, where another user could rename or replace
+// a folder of the path: the observer gets the path that was checked. Null removes it.
+void set_checked_observer(std::function<void(const std::string&)> observer);
 
 enum class read_status { ok, missing, not_regular, too_large, failed, foreign_link };
 // Reads a whole regular file of at most max_bytes. A device, FIFO or folder is not read

@@ -237,6 +237,92 @@ std::vector<std::string> temporaries_in(const std::string& dir) {
     return names;
 }
 
+// A link is followed only where the folder holding it keeps its place: every folder above it
+// is owned by root or the user and nobody else may write in it, unless its sticky bit stops
+// the others from moving what they do not own. Otherwise another user could rename the folder
+// away and put one of their own, with a link of their choosing, in its place.
+TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNoFolderAboveCanBeSwapped) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::vector<mode_t> modes;  // the folders above "mine", outermost first
+        bool followed;
+    } cases[] = {
+        {"shared without sticky bit", {0777}, false},
+        {"shared with sticky bit", {01777}, true},
+        {"group may write", {0775}, false},
+        {"only the owner writes", {0755}, true},
+        {"shared two levels up", {0777, 0755}, false},
+    };
+    const std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = dir + c.name;
+        std::vector<std::string> above;
+        for (std::size_t i = 0; i < c.modes.size(); ++i) {
+            ASSERT_TRUE(make_directories(folder));
+            above.push_back(folder);
+            folder += "/level";
+        }
+        folder = above.back() + "/mine";
+        ASSERT_TRUE(make_directories(folder));
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        for (std::size_t i = 0; i < above.size(); ++i)
+            ASSERT_EQ(::chmod(above[i].c_str(), c.modes[i]), 0);
+        fs::create_symlink(dir + "victim", folder + "/link");
+        std::string error;
+        EXPECT_EQ(write_atomic(folder + "/link", c.name, &error), c.followed) << error;
+        std::string got;
+        ASSERT_TRUE(read_all(dir + "victim", got));
+        EXPECT_EQ(got, c.followed ? c.name : "precious");
+        EXPECT_TRUE(fs::is_symlink(folder + "/link"));
+        unsigned mode = 0;
+        EXPECT_EQ(read_regular_for_copy(folder + "/link", got, 100, mode),
+                  c.followed ? read_status::ok : read_status::foreign_link);
+        EXPECT_TRUE(is_directory_without_foreign_link(folder)) << "no link on the way";
+        if (!c.followed) {
+            EXPECT_NE(error.find("入れ替えられるフォルダ"), std::string::npos) << error;
+        }
+        ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
+    }
+    fs::remove_all(dir);
+}
+
+// Another user swaps a folder of the path between the save's checks and its write: "mine" is
+// renamed away and a link to another folder takes its name. The save still goes where it was
+// checked, into the folder now called "moved"; the other folder is not touched.
+TEST(AtomicWrite, ASwapBetweenTheChecksAndTheWriteChangesNothing) {
+    namespace fs = std::filesystem;
+    for (const char* saved_as : {"game.kif", "link.kif"}) {
+        SCOPED_TRACE(saved_as);
+        const std::string dir = test::make_temp_dir();
+        ASSERT_TRUE(make_directories(dir + "mine"));
+        ASSERT_TRUE(make_directories(dir + "elsewhere"));
+        ASSERT_TRUE(write_atomic(dir + "mine/game.kif", "old"));
+        ASSERT_TRUE(write_atomic(dir + "elsewhere/game.kif", "precious"));
+        fs::create_symlink("game.kif", dir + "mine/link.kif");
+        int swaps = 0;
+        set_checked_observer([&](const std::string&) {
+            ++swaps;
+            fs::rename(dir + "mine", dir + "moved");
+            fs::create_symlink(dir + "elsewhere", dir + "mine");
+        });
+        const bool written = write_atomic(dir + "mine/" + saved_as, "new");
+        set_checked_observer(nullptr);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(swaps, 1);
+        std::string got;
+        ASSERT_TRUE(read_all(dir + "moved/game.kif", got));
+        EXPECT_EQ(got, "new");
+        ASSERT_TRUE(read_all(dir + "elsewhere/game.kif", got));
+        EXPECT_EQ(got, "precious");
+        EXPECT_TRUE(temporaries_in(dir + "moved").empty());
+        EXPECT_TRUE(temporaries_in(dir + "elsewhere").empty());
+        fs::remove_all(dir);
+    }
+}
+
 // A save killed between writing its temporary and the rename: a child process prepares the
 // write and ends without committing or cleaning up.
 void kill_a_save_to(const std::string& path) {
