@@ -306,8 +306,14 @@ LineOutcome clip_read_line(std::string_view line, bool merging) {
     if (kif_reading.ended) return LineOutcome::next;
     static constexpr std::string_view kFileName = "ファイル名：";
     if (starts_with(line, kFileName)) {
-        if (!merging) {
-            record_name = codec::cp932_truncate(line.substr(kFileName.size()), 511);
+        // The pasted name is a file name, not a path: only what follows its last slash counts,
+        // so that the save questions, which write the record folder's file of this name, stay
+        // in that folder ("../../x" or "/dev/null" would reach out of it). A name with nothing
+        // left is no name: the record stays as a text without a name line leaves it.
+        std::string name = codec::cp932_truncate(line.substr(kFileName.size()), 511);
+        name.erase(0, name.find_last_of('/') + 1);
+        if (!merging && !name.empty() && name != "." && name != "..") {
+            record_name = name;
             record_file_name = record_name;
             record_file_path = record_folder + record_name;
         }

@@ -251,7 +251,7 @@ int write_diagram_file(const std::string& path, int gaiji) {
         std::string side = diagram_side_to_move_line();
         if (!side.empty()) text += side + "\n";
     }
-    return files::write_atomic(path, kifu_file_bytes(text)) ? 0 : 1;
+    return files::write_atomic(path, kifu_file_bytes(text), &kifu_write_error) ? 0 : 1;
 }
 
 int clip_diagram_template(int gaiji, std::string& text) {

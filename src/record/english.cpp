@@ -17,6 +17,7 @@
 #include "program/shell_state.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
+#include "record/kif_writer.h"
 #include "record/kifu_tree.h"
 #include "record/kifu_words.h"
 #include "record/notation.h"
@@ -389,14 +390,17 @@ std::string english_record_text() {
 }
 
 int write_english_board_file(const std::string& path) {
-    return files::write_atomic(path, codec::to_cp932(codec::lf_to_crlf(english_board_file_text())))
+    return files::write_atomic(path, codec::to_cp932(codec::lf_to_crlf(english_board_file_text())),
+                               &kifu_write_error)
                ? 0
                : 1;
 }
 
 int write_english_record_file(const std::string& path) {
-    return files::write_atomic(path, codec::to_cp932(codec::lf_to_crlf(english_record_text()))) ? 0
-                                                                                                : 1;
+    return files::write_atomic(path, codec::to_cp932(codec::lf_to_crlf(english_record_text())),
+                               &kifu_write_error)
+               ? 0
+               : 1;
 }
 
 int clip_english_board_text(std::string& text) {

@@ -243,7 +243,7 @@ std::string kifu_csa_text() {
 
 int save_csa_file(const std::string& path) {
     std::string bytes = kifu_file_bytes(kifu_csa_text());
-    if (!files::write_atomic(path, bytes)) return 1;
+    if (!files::write_atomic(path, bytes, &kifu_write_error)) return 1;
     // What the file cannot hold stays unsaved, so leaving still asks about it.
     if (csa_keeps_whole_record()) kifu_modified_count = 0;
     return 0;

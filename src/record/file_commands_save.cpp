@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "position/position_stack.h"
 #include "position/setup.h"
 #include "program/recent_list.h"
@@ -97,6 +98,14 @@ int write_english(const std::function<int(const std::string&)>& writer, const st
     return writer(path);
 }
 
+// A failed save's message: what could not be saved, then why, in the words the file layer
+// gave (write-protected, no space, a folder missing, a link refused...).
+std::string save_failure(const char* what, const std::string& path) {
+    std::string text = std::string(what) + "(" + path + ")";
+    if (!kifu_write_error.empty()) text += "\n" + kifu_write_error;
+    return text;
+}
+
 void saved(bool document_clean) {
     if (document_clean) set_document_modified(false);
     record_read_partly = false;
@@ -105,6 +114,7 @@ void saved(bool document_clean) {
 
 // Writes a board filter's file; true when written.
 bool write_board(const SaveFilter& filter, const std::string& path) {
+    kifu_write_error.clear();
     int r = 0;
     if (filter.kind == SaveKind::txt) {
         r = write_english(shell_hooks.write_english_board, path);
@@ -113,7 +123,7 @@ bool write_board(const SaveFilter& filter, const std::string& path) {
         r = write_diagram_file(path, filter.kind == SaveKind::gbd ? 1 : 0);
     }
     if (r != 0) {
-        platform::show_error("盤面保存エラー(" + path + ")");
+        platform::show_error(save_failure("盤面保存エラー", path));
         return false;
     }
     record_folder = folder_of(path);
@@ -129,6 +139,7 @@ bool write_board(const SaveFilter& filter, const std::string& path) {
 }
 
 bool write_record(const SaveFilter& filter, const std::string& path) {
+    kifu_write_error.clear();
     int r = 0;
     switch (filter.kind) {
         case SaveKind::ki2:
@@ -146,7 +157,7 @@ bool write_record(const SaveFilter& filter, const std::string& path) {
             break;
     }
     if (r != 0) {
-        platform::show_error("棋譜保存エラー(" + path + ")");
+        platform::show_error(save_failure("棋譜保存エラー", path));
         return false;
     }
     platform::set_status_text("棋譜ファイル(" + path + ")を保存しました。");
@@ -295,6 +306,14 @@ bool save_record_as() {
     for (;;) {
         platform::FileDialogAnswer answer;
         if (!platform::ask_save_file(request, answer)) return false;
+        // A device, FIFO or socket is no name to add an extension to: "/dev/null" would
+        // become a new file "/dev/null.kif" beside the device.
+        if (files::exists(answer.path) && !files::is_regular_file(answer.path) &&
+            !files::is_directory(answer.path)) {
+            platform::show_error("ファイル(" + answer.path +
+                                 ")に保存できません。通常のファイルではありません。");
+            return false;
+        }
         const SaveAsTarget target = save_as_target(answer.path, answer.filter_index, initial, book);
         const std::string& path = target.path;
         const int index = target.filter;
@@ -332,9 +351,10 @@ bool save_record_overwrite() {
                         !record_file_path.empty() && !record_read_partly;
     if (!usable) return save_record_as();
     const std::string& path = record_file_path;
+    kifu_write_error.clear();
     if (current_file_type() == 2) {
         if (write_diagram_file(path, 0) != 0) {
-            platform::show_error("盤面保存エラー(" + path + ")");
+            platform::show_error(save_failure("盤面保存エラー", path));
             return false;
         }
         platform::set_status_text("盤面ファイル(" + path + ")を出力しました。");
@@ -348,7 +368,7 @@ bool save_record_overwrite() {
     } else {
         int r = current_file_type() == 1 ? save_ki2_file(path) : save_kif_file(path);
         if (r != 0) {
-            platform::show_error("棋譜保存エラー(" + path + ")");
+            platform::show_error(save_failure("棋譜保存エラー", path));
             return false;
         }
         platform::set_status_text("棋譜ファイル(" + path + ")を保存しました。");
@@ -389,7 +409,7 @@ platform::Answer ask_save_record_direct() {
         return save_record_as() ? a : platform::Answer::cancel;
     int r = default_record_format == 1 ? save_ki2_file(path) : save_kif_file(path);
     if (r != 0) {
-        platform::show_error("棋譜保存エラー(" + path + ")");
+        platform::show_error(save_failure("棋譜保存エラー", path));
         return platform::Answer::cancel;
     }
     platform::set_status_text("棋譜ファイル(" + path + ")を出力しました。");

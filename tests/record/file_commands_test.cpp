@@ -1,5 +1,7 @@
 // The file commands run as the menus run them, with the recording backend answering the
 // questions and the file choosers.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -13,6 +15,7 @@
 #include "program/window_title.h"
 #include "record/autosave.h"
 #include "record/board_di2.h"
+#include "record/clipboard_import.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
 #include "record/file_commands_stamps.h"
@@ -426,6 +429,36 @@ TEST_F(FileCommandsTest, DirectSaveQuestionWritesIntoTheRecordFolder) {
     EXPECT_EQ(backend.last_status(), "棋譜ファイル(" + dir + "named.kif)を出力しました。");
 }
 
+// A pasted text names the record by a file name only: the save question that writes at once
+// writes into the record folder, whatever folders the pasted name tried to reach. A name with
+// nothing left after its folders is no name: the record is a new one, as without the line.
+TEST_F(FileCommandsTest, APastedFileNameStaysInTheRecordFolder) {
+    ASSERT_TRUE(files::make_directories(dir + "records"));
+    record_folder = dir + "records/";
+    save_confirm = 0;
+    const struct {
+        const char* pasted;
+        const char* written;  // in the record folder
+    } cases[] = {
+        {"../escaped", "escaped.kif"},
+        {"sub/../../escaped", "escaped.kif"},
+        {"/dev/null", "null.kif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        backend.set_clipboard("ファイル名：" + std::string(c.pasted) + "\r\n   1 ７六歩(77)\r\n");
+        ASSERT_EQ(paste_record_from_clipboard(0), 1);
+        backend.script_answers({platform::Answer::yes});
+        EXPECT_EQ(ask_save_record_direct(), platform::Answer::yes);
+        EXPECT_TRUE(files::exists(dir + "records/" + c.written));
+        EXPECT_EQ(record_file_path.find(".."), std::string::npos) << record_file_path;
+    }
+    EXPECT_FALSE(files::exists(dir + "escaped.kif"));
+    backend.set_clipboard("ファイル名：..\r\n   1 ７六歩(77)\r\n");
+    ASSERT_EQ(paste_record_from_clipboard(0), 1);
+    EXPECT_EQ(record_name, new_record_name);
+}
+
 // A record opened from a file whose extension is in lower case: both save questions name that
 // file, and the one that writes at once writes it again rather than a second file beside it.
 TEST_F(FileCommandsTest, SaveQuestionsNameTheFileThatExists) {
@@ -476,7 +509,9 @@ TEST_F(FileCommandsTest, FailedWriteReportsAndKeepsTheOldFile) {
     backend.script_answers({Answer::yes});
     EXPECT_FALSE(save_record_as());
     ASSERT_EQ(backend.messages().size(), 2u);
-    EXPECT_EQ(backend.messages()[1], "棋譜保存エラー(" + target + ")");
+    EXPECT_EQ(backend.messages()[1], "棋譜保存エラー(" + target + ")\nファイル(" + target +
+                                         ")が書けません。同じ名前のフォルダがあります。(" +
+                                         std::strerror(EISDIR) + ")");
     EXPECT_EQ(kifu_modified_count, 1);
     EXPECT_EQ(record_name, new_record_name);
     std::string kept;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <QComboBox>
 
@@ -17,6 +18,7 @@
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
+#include "support/scoped_globals.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -65,11 +67,68 @@ TEST_F(FileMenu, SaveRefusesAWriteProtectedFile) {
     kifu_set_modified(1);
     backend.clear();
     app::run_command(cmd::save);
-    EXPECT_EQ(backend.messages(), std::vector<std::string>{"棋譜保存エラー(" + path + ")"});
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"棋譜保存エラー(" + path + ")\nファイル(" + path +
+                                       ")に保存できません。書き込みが禁止さ"
+                                       "れたファイルです。"});
     EXPECT_NE(kifu_modified(), 0);
     std::string got;
     ASSERT_TRUE(files::read_all(path, got));
     EXPECT_EQ(got, text);
+}
+
+// A record or board that cannot be saved says why; the record stays unsaved and nothing is
+// written beside the name chosen. A FIFO (as a device such as /dev/null would be) is refused
+// as it is named, not taken as a name to add ".kif" to.
+TEST_F(FileMenu, AFailedSaveSaysWhy) {
+    namespace fs = std::filesystem;
+    // The board case leaves the board filter remembered, which a later Save as would start on.
+    ScopedGlobals<int> keep_filter{save_filter_index};
+    ASSERT_TRUE(files::make_directories(dir + "shared"));
+    fs::permissions(dir + "shared", fs::perms::all | fs::perms::sticky_bit);
+    ASSERT_TRUE(files::write_atomic(dir + "victim.kif", "precious"));
+    fs::create_symlink(dir + "victim.kif", dir + "shared/planted.kif");
+    ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+    const std::string planted = dir + "shared/planted.kif";
+    const struct {
+        std::string chosen;
+        int filter;
+        std::vector<std::string> messages;  // a replace question first where the name exists
+    } cases[] = {
+        {dir + "no such folder/game.kif",
+         1,
+         {"棋譜保存エラー(" + dir + "no such folder/game.kif)\nファイル(" + dir +
+          "no such folder/game.kif)が書けません。保存先のフォルダがありません。(" +
+          std::strerror(ENOENT) + ")"}},
+        {planted,
+         1,
+         {"同名の棋譜(" + planted + ")があります。書き換えますか？",
+          "棋譜保存エラー(" + planted + ")\nファイル(" + planted +
+              ")に保存できません。共有のフォルダにあるシンボリックリンクには書き込みません。"}},
+        {dir + "no such folder/board.bod",
+         3,
+         {"盤面保存エラー(" + dir + "no such folder/board.bod)\nファイル(" + dir +
+          "no such folder/board.bod)が書けません。保存先のフォルダがありません。(" +
+          std::strerror(ENOENT) + ")"}},
+        {dir + "pipe",
+         1,
+         {"ファイル(" + dir + "pipe)に保存できません。通常のファイルではありません。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        kifu_set_modified(1);
+        backend.clear();
+        backend.script_file_answers({{c.chosen, c.filter}});
+        backend.script_answers({Answer::yes});
+        app::run_command(cmd::save_as);
+        EXPECT_EQ(backend.messages(), c.messages);
+        EXPECT_NE(kifu_modified(), 0);
+    }
+    std::string got;
+    ASSERT_TRUE(files::read_all(dir + "victim.kif", got));
+    EXPECT_EQ(got, "precious");
+    EXPECT_TRUE(fs::is_fifo(dir + "pipe"));
+    EXPECT_FALSE(files::exists(dir + "pipe.kif"));
 }
 
 // A modified record opened as "blunder.kif": a command that replaces it asks about that file.
