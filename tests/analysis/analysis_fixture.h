@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class AnalysisTest : public BookTest {
         BookTest::SetUp();
         engine_init();
         dir = make_temp_dir();
+        // The learning file of a run, in process or through the driver, stays in the folder.
+        learn_folder = dir;
+        config_home.emplace("XDG_CONFIG_HOME", dir + "config");
         analysis_table = {};
         analysis_best_text.clear();
         analysis_line_text.clear();
@@ -62,6 +66,7 @@ class AnalysisTest : public BookTest {
         record_file_path.clear();
         record_name.clear();
         user_record_folder.clear();
+        config_home.reset();
         BookTest::TearDown();
     }
 
@@ -184,6 +189,8 @@ class AnalysisTest : public BookTest {
     ScopedGlobals<std::string> keep_{book_file_table[0]};
     std::string book_path;
     std::string record_path;
+    ScopedGlobals<std::string> keep_learn_folder_{learn_folder};
+    std::optional<ScopedEnv> config_home;
     std::map<int, engine_row> engine;
     std::map<int, mate_row> mates;
 };
