@@ -31,13 +31,13 @@ extern int yozume_method;
 // interruption.
 inline constexpr int yozume_bad_line = -5;
 
-// The whole check from the record's current move. n is yozume_n_absolute with limit mode 1,
-// else yozume_n_relative; seconds 0 for no time limit; order 0 from the mated position
-// backwards, 1 from the current position forwards. Answers the number of real alternative
+// The whole check from the record's current move. `ply_limit` is yozume_n_absolute with
+// limit mode 1, else yozume_n_relative; seconds 0 for no time limit; order 0 from the mated
+// position backwards, 1 from the current position forwards. Answers the number of real alternative
 // mates, or -2 (no defending king), -3 (the defender is in check), -5 (bad line end), -1
 // (stopped), -4 (memory).
-int run_yozume_check(int limit_mode, int attacker, int n, int promo_free, int seconds, int method,
-                     int order, int drop_free);
+int run_yozume_check(int limit_mode, int attacker, int ply_limit, int promo_free, int seconds,
+                     int method, int order, int drop_free);
 
 // One position: 1 a real (or unclassified) alternative mate, 2 a non-unique finish,
 // transposed order or detour, else the solver's result of 0 or below.

@@ -18,15 +18,16 @@ namespace quendo {
 // 1: a brinkmate, its move in cur_move; 0: none, cur_ply's list holds the mate-threat moves
 // (priority from the attack generator + 100, at most 255, tag tag_brinkmate) in the order
 // found, brinkmate_table entry i holding the threat of list entry i; -1: stopped by the user.
-// The flag is 1 for threats only (the think always passes 1). budget_ms > 0 caps the whole
+// `threats_only` is 1 for threats only (the think always passes 1). budget_ms > 0 caps the whole
 // search: each threat test gets at most what is left of it, and when nothing is left the
 // search ends with 0 and the threats found so far. 0: no cap beyond 50 ms per threat test.
-int hissi_search(int side, int flag, int depth, int budget_ms = 0);
+int hissi_search(int side, int threats_only, int depth, int budget_ms = 0);
 int hissi_filter(int side, int depth, int budget_ms = 0);
 // The mate test of the search: the short mate search at depth 1, else the long search with the
-// depth as its ply limit (50 ms when the time is 0). > 0 a mate (its first move in cur_move),
+// depth as its ply limit (50 ms when the time is 0); `search_mode` is handed to either as its
+// mode. > 0 a mate (its first move in cur_move),
 // 0 or below none, -1 stopped. Never throws for a stop.
-int hissi_threat_test(int side, int mode, int depth, int time_ms);
+int hissi_threat_test(int side, int search_mode, int depth, int time_ms);
 
 // The candidates a brinkmate search tries by search_level: 9 below level 3, 20 below 5, else 25.
 int hissi_candidate_cap(int level);

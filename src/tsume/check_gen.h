@@ -49,14 +49,14 @@ int checking_targets(int from, int king, sq_list& out);
 int check_list_add(int from, int to, int priority);
 int check_list_merge(int from, int to, int priority, int slider);
 int check_move_value(int from, int to, int value);
-// Whether an attacker's pawn dropped on m, the square in front of the king, would mate.
-bool pawn_drop_mates(int m);
+// Whether an attacker's pawn dropped on `square`, the one in front of the king, would mate.
+bool pawn_drop_mates(int square);
 bool is_mirror_position(int king);
 
-// Adds to the candidate list of cur_ply the side's checks that land on S (typically where the
-// defender just interposed): direct checks through movlist_add_tagged with tag 0, and marks
+// Adds to the candidate list of cur_ply the side's checks that land on `target` (typically where
+// the defender just interposed): direct checks through movlist_add_tagged with tag 0, and marks
 // those that also uncover an own slider as double checks. Rebuilds the pin lists first.
-void oute_to_square(int S, int side);
+void oute_to_square(int target, int side);
 // Sets the tag of the listed move (from, to) to slider + 0x80; false when it is not listed.
 bool movlist_mark_double(int from, int to, int slider);
 

@@ -24,8 +24,8 @@ enum oute_order_mode : int {
 
 // The checks of the attacker (side code) in the candidate list of cur_ply; -1 when there is
 // none. Needs the full attack map and pin lists of cur_ply and a defender's king.
-int oute_gen_ordered(int side, int mode);
-// The escape count g (0..8) of the defender's king, filling king_escape_flags.
+int oute_gen_ordered(int side, int list_mode);  // an oute_order_mode
+// The escape count (0..8) of the defender's king, filling king_escape_flags.
 int count_king_escapes(int defender);
 // The attacker in check: its evasions that also check, tagged 3; -1 when none.
 int oute_gen_in_check(int side);
@@ -36,7 +36,7 @@ int gen_evasions_keeping_tallies(int side);
 
 // The filters, exposed for the tests.
 bool is_escape_line_drop(int side, int from, int to);
-bool is_promising_check(int side, int from, int to, int g, int tag);
+bool is_promising_check(int side, int from, int to, int escapes, int tag);
 bool is_back_and_forth_check(int from, int to);
 bool is_retaken_drop_repeat(int from, int to);
 bool is_hopeless_sacrifice(int side, int from, int to);

@@ -6,16 +6,17 @@
 
 namespace quendo {
 
-// Appends the king's escapes from K (defender side code D; c, the checker's square, is not
-// needed by the rule) to the list of cur_ply in the fixed order of the king's side: every
-// neighbour that is empty or holds an attacker's piece and that no attacker's piece attacks
-// once the king has left K, with priority 40 + the value of what stands there.
-void tsume_king_escapes(int K, int D, int c);
-// Clears the list of cur_ply and adds the side's moves onto S by every piece attacking S
-// except the one on x and the king, through the candidate list's promotion adder with
-// priority 5 (the adder refuses a pinned piece leaving its line). Rebuilds the pin lists
+// Appends the king's escapes from `king_square` (the defender a side code; the checker's
+// square is not needed by the rule) to the list of cur_ply in the fixed order of the king's
+// side: every neighbour that is empty or holds an attacker's piece and that no attacker's
+// piece attacks once the king has left its square, with priority 40 + the value of what
+// stands there.
+void tsume_king_escapes(int king_square, int defender, int checker_square);
+// Clears the list of cur_ply and adds the side's moves onto `target` by every piece attacking
+// it except the one on `left_out` and the king, through the candidate list's promotion adder
+// with priority 5 (the adder refuses a pinned piece leaving its line). Rebuilds the pin lists
 // first. Returns the count.
-int movlist_add_takers_of(int S, int side, int x);
+int movlist_add_takers_of(int target, int side, int left_out);
 // 0 when a mate may be possible, else a code 1..5 saying why the material cannot mate.
 int tsume_cannot_mate(int attacker);
 

@@ -62,12 +62,12 @@ const mate_hash_entry* mate_hash_probe_exact_at(const table_key& key, bool sente
 const mate_hash_entry* mate_hash_probe_replayed_at(const table_key& key, bool sente,
                                                    hand_word hand);
 
-// OR-node store: result r (> 0 mate, < 0 failure), move (from already a kind for a drop),
+// OR-node store: result (> 0 mate, < 0 failure), move (from already a kind for a drop),
 // to-or-mark.
-void mate_hash_store_at(const table_key& key, bool attacker_sente, hand_word hand, int r, int from,
-                        int to_or_mark);
+void mate_hash_store_at(const table_key& key, bool attacker_sente, hand_word hand, int result,
+                        int from, int to_or_mark);
 // AND-node store (slot of the defender, hand of the attacker).
 void mate_hash_store_defence_at(const table_key& key, bool defender_sente, hand_word attacker_hand,
-                                int r, int from, int to, int flags);
+                                int result, int from, int to, int flags);
 
 }  // namespace quendo

@@ -43,8 +43,10 @@ bool ordered_hash_on();
 const ordered_hash_entry* ordered_probe_or(int attacker);
 // The defender's entry of cur_ply, by the mate hash's defence rule.
 const ordered_hash_entry* ordered_probe_and(int defender);
-// Stores with the mate hash's replacement rules (from a board square or a hand slot).
-void ordered_store_or(int attacker, int result, int from, int to, int p, int q);
-void ordered_store_and(int defender, int result, int from, int to, int path, int p, int q);
+// Stores with the mate hash's replacement rules (from a board square or a hand slot), with
+// the entry's two counts: how far from a proven mate and from a proven escape.
+void ordered_store_or(int attacker, int result, int from, int to, int to_mate, int to_escape);
+void ordered_store_and(int defender, int result, int from, int to, int path, int to_mate,
+                       int to_escape);
 
 }  // namespace quendo

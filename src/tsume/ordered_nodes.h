@@ -47,13 +47,13 @@ class key_move {
     std::uint8_t tallies_[2][16];
 };
 
-// Stop request and clocks, as in the short search.
-void poll_and_clocks(int d);
+// Stop request and clocks, as in the short search; a node of depth 1 does not poll.
+void poll_and_clocks(int depth);
 
 // The interposition tests on the ordered table (the useless-interposition rule): 0 when the
-// attacker mates by a move onto S as quickly as if the interposed piece had been taken.
-int drops_may_help(int S, int defender, int attacker, int bound);
-int interpose_may_help(int S, int defender, int attacker, int bound);
+// attacker mates by a move onto `square` as quickly as if the interposed piece had been taken.
+int drops_may_help(int square, int defender, int attacker, int bound);
+int interpose_may_help(int square, int defender, int attacker, int bound);
 // The proven escape of the position with the drop-checker moved next to the far end of the
 // line: 1 with that drop in cur_move when the defender can make it.
 int hint_drop_defence(int defender, int depth, int checker, const int* squares, int count);

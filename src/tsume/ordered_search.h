@@ -19,9 +19,10 @@ struct mate_counts {
 // hash and the solution table. mode 1: the caller has built the root's attack map.
 int tsume_ordered_search(int attacker, int mode, int max_depth, int time_limit_ms);
 
-// As tsume_or_node and tsume_and_node of the short search, plus the counts.
-int ordered_or_node(int attacker, int d, int m, mate_counts& counts);
-int ordered_and_node(int defender, int d, int m, int k, mate_counts& counts);
+// As tsume_or_node and tsume_and_node of the short search (depth, mode, the defender's unused
+// argument), plus the counts.
+int ordered_or_node(int attacker, int depth, int mode, mate_counts& counts);
+int ordered_and_node(int defender, int depth, int mode, int unused, mate_counts& counts);
 
 // 1 while the ordered search runs (cleared on every exit).
 extern int ordered_search_running;

@@ -14,36 +14,38 @@ struct lifted_piece {
     int code;
     int slot;
 };
-lifted_piece lift_piece(int S);
+lifted_piece lift_piece(int square);
 void put_back_piece(const lifted_piece& lifted);
 
-// Fills the candidate list of cur_ply with the attacker's checks landing on S, sorted;
+// Fills the candidate list of cur_ply with the attacker's checks landing on `square`, sorted;
 // nothing when the attacker's own king stands attacked.
-void quick_checks_onto(int attacker, int S);
-// S is empty: 0 when one of the attacker's checks onto S mates within bound + 2 plies as if a
-// piece dropped there had been taken (drops on S cannot help), else 1.
-int quick_drops_may_help(int S, int defender, int attacker, int bound);
+void quick_checks_onto(int attacker, int square);
+// `square` (the interposition square) is empty: 0 when one of the attacker's checks onto it
+// mates within bound + 2 plies as if a piece dropped there had been taken (drops on it cannot
+// help), else 1.
+int quick_drops_may_help(int square, int defender, int attacker, int bound);
 // The board interposition in cur_move is played one ply deeper and judged the same way: 0 when
-// the attacker mates by a move onto S within bound + 2 (its move left in cur_move), else 1.
-int quick_interpose_may_help(int S, int defender, int attacker, int bound);
+// the attacker mates by a move onto `square` within bound + 2 (its move left in cur_move),
+// else 1.
+int quick_interpose_may_help(int square, int defender, int attacker, int bound);
 // The same tests over any method's table and nodes.
 enum class repeat_rule {
-    no_mate,  // a check onto S whose position repeats one of the path does not count
+    no_mate,  // a check onto the square whose position repeats one of the path does not count
     mates,    // it counts as mating (in no further plies)
 };
 struct interposition_table {
     bool (*on)();  // the table is enabled
     // The table's word on the attacker's position after the interposition: 1 it cannot mate
-    // in time (the interposition helps), 0 it mates onto S (the move left in cur_move), -1
-    // nothing known.
-    int (*probe)(int attacker, int S, int bound);
+    // in time (the interposition helps), 0 it mates onto `square` (the move left in
+    // cur_move), -1 nothing known.
+    int (*probe)(int attacker, int square, int bound);
     void (*store_mate)(int attacker, int length, int from, int to);
     int (*defence_node)(int defender, int depth, int mode);
     repeat_rule repeats;
 };
-int drops_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+int drops_may_help_on(const interposition_table& table, int square, int defender, int attacker,
                       int bound);
-int interpose_may_help_on(const interposition_table& table, int S, int defender, int attacker,
+int interpose_may_help_on(const interposition_table& table, int square, int defender, int attacker,
                           int bound);
 
 // For a check given by a drop with at least two interposition squares (nearest the king

@@ -27,10 +27,11 @@ enum quick_search_mode : int {
 // table.
 int tsume_quick_search(int attacker, int mode, int depth, int time_limit_ms);
 
-// The ply at which the mate ends (> 0), 0 not found, -1 no move (or no mate possible).
-int quick_attack_node(int attacker, int depth, int flag);
+// The ply at which the mate ends (> 0), 0 not found, -1 no move (or no mate possible). The
+// last argument is unused (the node fits attack_node_fn), as are the defender's node's two.
+int quick_attack_node(int attacker, int depth, int unused);
 // The ply at which the longest defence is mated (> 0); 0 or -1 when a defence holds, with
 // that defence in cur_move.
-int quick_defence_node(int defender, int depth, int flag, int index);
+int quick_defence_node(int defender, int depth, int unused, int unused_index);
 
 }  // namespace quendo

@@ -7,14 +7,18 @@
 
 namespace quendo {
 
-// Mate length in plies from the start ply, 0 no mate up to N, -1 stop request, -6 time
-// limit, -8 proven that no mate exists. mode 1: the caller has built the root's attack map.
+// Mate length in plies from the start ply, 0 no mate up to `max_depth`, -1 stop request, -6
+// time limit, -8 proven that no mate exists. mode 1: the caller has built the root's attack
+// map.
 int tsume_short_search(int attacker, int mode, int max_depth, int time_limit_ms);
 
-// The ply at which the defender is mated (> 0), 0 no mate within d plies, -1 no mate at any
-// depth; cur_move holds the mating move, or the escape that refuted the node.
-int tsume_or_node(int attacker, int d, int m);
-int tsume_and_node(int defender, int d, int m, int k);
+// The ply at which the defender is mated (> 0), 0 no mate within `depth` plies, -1 no mate at
+// any depth; cur_move holds the mating move, or the escape that refuted the node. `mode` 2,
+// kept on the plies below, tries each ply's hint first and lets the defender's node at depth
+// 1 search its defences instead of only testing for an escape; the defender's node's last
+// argument is unused.
+int tsume_or_node(int attacker, int depth, int mode);
+int tsume_and_node(int defender, int depth, int mode, int unused);
 
 // Solver sides for nodes called from outside a solve: the attacker's own king square and the
 // attacker's side index; the time limit off, or set with its start tick.
@@ -46,9 +50,9 @@ void tsume_forget_root_list();
 void tsume_root_refuted_first();
 // Raises the hint of cur_ply to priority 255 in the list and sorts it again.
 void tsume_hint_first();
-// Orders the attacker's checks of cur_ply at depth d: a stored mate's move (first_from 0: none)
+// Orders the attacker's checks of cur_ply at `depth`: a stored mate's move (first_from 0: none)
 // to the front, else in a solve for any mate of depth 3 or more the related position's skip
 // hint; then the hint of cur_ply first, and the next ply's hint cleared.
-void tsume_order_checks(int A, int d, int first_from, int first_to);
+void tsume_order_checks(int attacker, int depth, int first_from, int first_to);
 
 }  // namespace quendo

@@ -16,10 +16,10 @@ struct tsume_line_entry;
 int tsume_shorten(int attacker, int& length, int first_from, int first_to, int last_depth);
 // Builds the line by searches alone: the length, or -1 after "解手順を得られませんでした。".
 int tsume_rebuild_line(int attacker, int& length, int first_from, int first_to);
-// The first non-zero tsume_or_node(attacker, d, mode) for d = 1, 3 .. N, else 0.
-int tsume_or_deepen(int attacker, int N, int mode);
+// The first non-zero tsume_or_node(attacker, d, mode) for d = 1, 3 .. max_depth, else 0.
+int tsume_or_deepen(int attacker, int max_depth, int mode);
 // A verification re-solve with its own time limit: the mate ply, 0, or -6.
-int tsume_verify_short(int attacker, int N, int mode);
+int tsume_verify_short(int attacker, int max_depth, int mode);
 // 1 when (from, to) is the line's move at cur_ply, or both are drops of the same piece code.
 int solution_move_equal(int from, int to, const tsume_line_entry& line);
 // The first hand slot of cur_ply holding exactly the piece code, 0 when none.

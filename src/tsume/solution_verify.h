@@ -18,7 +18,7 @@ extern int tsume_extract_quiet;
 int tsume_extract_solution(int attacker, int& length, int first_from, int first_to);
 
 // The proof-number search from cur_ply with the move (from, to) excluded at the root and
-// mates up to N - 2 plies: its result, or -6 when its own time ran out.
-int tsume_verify_pn(int attacker, int N, int from, int to);
+// mates up to `plies` - 2 plies: its result, or -6 when its own time ran out.
+int tsume_verify_pn(int attacker, int plies, int from, int to);
 
 }  // namespace quendo

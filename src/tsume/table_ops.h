@@ -28,8 +28,9 @@ int move_from_of_table(int side, int from);
 const mate_hash_entry* mate_hash_probe(int attacker, int depth);
 const mate_hash_entry* mate_hash_probe_defence(int defender);
 const mate_hash_entry* mate_hash_probe_exact(int side);
-void mate_hash_store(int attacker, int r, int from, int to_or_mark);
-void mate_hash_store_defence(int defender, int r, int from, int to, int flags);
+// `result`: > 0 mate in that many plies, < 0 no mate within -result.
+void mate_hash_store(int attacker, int result, int from, int to_or_mark);
+void mate_hash_store_defence(int defender, int result, int from, int to, int flags);
 // Allocates the table for the position of cur_ply.
 int mate_hash_alloc();
 

@@ -6,13 +6,13 @@
 
 namespace quendo {
 
-// kind 0: "%2d手詰、%sを読んでいます..." with n the mate length tried; otherwise the
-// progress form "進行度：%2d、読み：%s、空きメモリ：%d%%" with n the progress value and the free
-// memory percentage free_percent. plies: how many moves of the line to show (1 the checking
+// kind 0: "%2d手詰、%sを読んでいます..." with `count` the mate length tried; otherwise the
+// progress form "進行度：%2d、読み：%s、空きメモリ：%d%%" with `count` the progress value and the
+// free memory percentage free_percent. plies: how many moves of the line to show (1 the checking
 // move only, 3 up to three, more up to five). Nothing while a mate-problem match runs or
 // thinking texts are off.
-void show_mate_search_progress(int kind, int n, int from, int to, int plies);
-void show_mate_search_progress(int kind, int n, int from, int to, int plies, int free_percent);
+void show_mate_search_progress(int kind, int count, int from, int to, int plies);
+void show_mate_search_progress(int kind, int count, int from, int to, int plies, int free_percent);
 
 // True on the pondering worker while its predicted move stands unseen on the board: the
 // person is to move, so the worker's search (and any mate search inside it) writes nothing

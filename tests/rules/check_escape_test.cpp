@@ -220,9 +220,6 @@ TEST_F(CheckEscape, EscapeIsAPlayableMove) {
     EXPECT_EQ(check_move(cur_move.from, cur_move.to, sente), move_legal);
 }
 
-// On every position in check of seeded play-outs: an escape that is found is a legal move,
-// none is found where no legal move exists, and a legal king move or capture of a single
-// checker is never overlooked.
 // The king in the corner, boxed in, checked down the file by the rook on 19: every piece put
 // between is taken with a renewed check, so the tests nest square by square. A search's
 // clock check is asked as they nest; a check that throws leaves the test with the board put
@@ -263,6 +260,35 @@ TEST_F(CheckEscape, ClockCheckIsAskedInsideTheNestedTestsAndLeavesTheBoardWhole)
     EXPECT_EQ(can_escape_check(gote), 0);
 }
 
+// A rook checks down rank 3 with gote's whole hand left to put in between, and a crowd of
+// sente pieces takes every piece put there with a renewed check from another line. Unclocked,
+// this one test simulates some 27 million captures (tens of seconds); a clock check that ends
+// it after a thousand asks is met there, and it leaves the board as it found it.
+TEST_F(CheckEscape, LongChaseOfInterpositionsEndsAtTheClock) {
+    ASSERT_TRUE(set_sfen("S2S5/1G2L4/k7R/2G6/B+P7/1G1S5/R6B1/9/L8 w gs4n2l17p 1"));
+    refresh_cur_pointers();
+    const std::array<std::uint8_t, board_bytes> before_board = [] {
+        std::array<std::uint8_t, board_bytes> b;
+        std::copy_n(cur_board, b.size(), b.begin());
+        return b;
+    }();
+    static int asks;
+    asks = 0;
+    struct time_up {};
+    {
+        const escape_clock_scope clock([] {
+            if (++asks == 1000) throw time_up{};
+        });
+        EXPECT_THROW(can_escape_check(gote), time_up);
+    }
+    EXPECT_EQ(asks, 1000);
+    refresh_cur_pointers();
+    EXPECT_TRUE(std::equal(before_board.begin(), before_board.end(), cur_board));
+}
+
+// On every position in check of seeded play-outs: an escape that is found is a legal move,
+// none is found where no legal move exists, and a legal king move or capture of a single
+// checker is never overlooked.
 TEST_F(CheckEscape, PlayoutEscapesAgreeWithTheLegalMoves) {
     const auto positions = playout_positions(300, 150, 4242);
     int checks = 0, escapes = 0;
