@@ -56,7 +56,7 @@ extern const std::uint8_t cut_base_table[search_level_count];
 
 // ---- Storage other steps fill ----------------------------------------------------------------
 
-// killer_moves (the node search's killers per ply) is a field of the think's state
+// killer_moves (the node search's killers per ply) is a field of the node state
 // (search/think_state.h).
 
 // Left by the root's brinkmate search: for each root move that threatens mate, the threat it

@@ -19,7 +19,7 @@ namespace quendo {
 
 inline constexpr int search_level_count = 8;
 
-// search_width, like the level and the depth, is a field of the think's state
+// search_width, like the level and the depth, is a field of the node state
 // (search/think_state.h).
 // By search_level: the depth searched at full width.
 extern const std::uint8_t full_width_depth[search_level_count];
@@ -75,7 +75,7 @@ constexpr int tag_pattern_number(int tag) {
 // ---- The search line -----------------------------------------------------------------------
 
 // search_line[p] is the move made at ply p, leading to ply p + 1 (as tsume_line); the line is
-// a field of the think's state (search/think_state.h). Read it through the helpers below,
+// a field of the node state (search/think_state.h). Read it through the helpers below,
 // which say what a rule means, never by raw index.
 // The game's last moves before the root: game_line_before_root[k - 1] is the record's move k
 // moves before the position at ply 0 (empty where the game has none). The think sets them from

@@ -291,17 +291,18 @@ int root_select_list(int side, const saved_checks_t& saved, int type) {
     return result;
 }
 
-int root_normal_list(int side, const saved_checks_t& saved, int type, int seconds) {
+int root_normal_list(think_state_t& think, int side, const saved_checks_t& saved, int type,
+                     int seconds) {
     const int result = root_select_list(side, saved, type);
     ply_restore restore;
     cur_ply = 0;
     refresh_cur_pointers();
     if ((seconds == 0 || seconds > 10) && !side_in_check(side) && !think_out_of_time())
-        tseme(opponent_of(side), seconds / 10);
+        tseme(think, opponent_of(side), seconds / 10);
     return result;
 }
 
-int brinkmate_root(int side, int level_value, int danger, int seconds,
+int brinkmate_root(think_state_t& think, int side, int level_value, int danger, int seconds,
                    const saved_checks_t& saved) {
     (void)level_value;
     if (search_level < 2) return 0;
@@ -339,7 +340,7 @@ int brinkmate_root(int side, int level_value, int danger, int seconds,
     movlist_sort();
     if ((seconds == 0 || seconds > 10) && threat_length == 0 && !side_in_check(side) &&
         !think_out_of_time())
-        tseme(opponent_of(side), seconds / 10);
+        tseme(think, opponent_of(side), seconds / 10);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "position/position_stack.h"
+#include "search/think_state.h"
 
 namespace quendo {
 
@@ -34,7 +35,9 @@ struct saved_checks_t {
     move_pair move[capacity];
 };
 // 0 nothing, 1 the root list is ready (attacking candidates), 2 a brinkmate (ply 0's best move).
-int brinkmate_root(int side, int level_value, int danger, int seconds, const saved_checks_t& saved);
+// The list's look-ahead runs within the think's state.
+int brinkmate_root(think_state_t& think, int side, int level_value, int danger, int seconds,
+                   const saved_checks_t& saved);
 // 1 when the opponent's last move can have created a mate threat.
 int threat_possible(int side);
 // 1 when the capture is safe enough to be played without the final search. Reads ply 0's board
@@ -45,9 +48,11 @@ int safe_capture_move(int side, int from, int to);
 // (root_eval_sum), the node move selection at ply 0 with the node type given (the think passes
 // 2 when a big-trade recapture is pending), then the saved checks with priority 100 and tag 2.
 // Answers select_node_moves' result. root_normal_list adds the attack-line look-ahead for the
-// opponent (seconds / 10) when seconds is 0 or above 10 and the side is not in check.
+// opponent (seconds / 10, within the think's state) when seconds is 0 or above 10 and the side
+// is not in check.
 int root_select_list(int side, const saved_checks_t& saved, int type);
-int root_normal_list(int side, const saved_checks_t& saved, int type, int seconds);
+int root_normal_list(think_state_t& think, int side, const saved_checks_t& saved, int type,
+                     int seconds);
 
 // The mate-search plies the threat defence list hands to the evasion filter, and the depth of
 // the brinkmate search at the root, by level, seconds per move (0 none), threat length and the
