@@ -87,27 +87,28 @@ void fill_game_line_before_root();
 
 // The empty entry move_at answers outside the line and the game's last moves.
 inline constexpr search_line_entry no_line_move{};
-// The move made at ply p (the one leading to p + 1); for p = -1..-4 the game's moves before
-// the root (game_line_before_root); an empty entry elsewhere. Inline: the line predicates of
-// every node read it, often several entries back.
-inline const search_line_entry& move_at(int p) {
-    if (static_cast<unsigned>(p) < static_cast<unsigned>(ply_count)) return search_line[p];
-    return p < 0 && p >= -game_line_depth ? game_line_before_root[-p - 1] : no_line_move;
+// The move made at the ply (the one leading to ply + 1); for ply = -1..-4 the game's moves
+// before the root (game_line_before_root); an empty entry elsewhere. Inline: the line
+// predicates of every node read it, often several entries back.
+inline const search_line_entry& move_at(int ply) {
+    if (static_cast<unsigned>(ply) < static_cast<unsigned>(ply_count)) return search_line[ply];
+    return ply < 0 && ply >= -game_line_depth ? game_line_before_root[-ply - 1] : no_line_move;
 }
-// The move that led to ply p (made at ply p - 1); for p <= 0 the game's moves before the root.
-inline const search_line_entry& move_into(int p) {
-    return move_at(p - 1);
+// The move that led to the ply (made at ply - 1); for ply <= 0 the game's moves before the
+// root.
+inline const search_line_entry& move_into(int ply) {
+    return move_at(ply - 1);
 }
-// At the node of ply p: the opponent's last move (into p), the side's previous move (into
-// p - 1) and the move k plies back (k = 1 is the opponent's last move).
-inline const search_line_entry& opponent_last_move(int p) {
-    return move_into(p);
+// At the node of node_ply: the opponent's last move (into node_ply), the side's previous move
+// (into node_ply - 1) and the move plies_back plies back (1 is the opponent's last move).
+inline const search_line_entry& opponent_last_move(int node_ply) {
+    return move_into(node_ply);
 }
-inline const search_line_entry& side_previous_move(int p) {
-    return move_into(p - 1);
+inline const search_line_entry& side_previous_move(int node_ply) {
+    return move_into(node_ply - 1);
 }
-inline const search_line_entry& move_plies_back(int p, int k) {
-    return move_into(p - k + 1);
+inline const search_line_entry& move_plies_back(int node_ply, int plies_back) {
+    return move_into(node_ply - plies_back + 1);
 }
 
 // ---- Node values set by the node move selection ----------------------------------------------
