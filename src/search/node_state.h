@@ -213,18 +213,20 @@ int is_gote_piece_at(int square);
 // ---- Search operations --------------------------------------------------------------------------
 
 // Positive when the side mates within the depth; a stop unwinds the search (search_stop).
-// The time limit is in milliseconds; 0 means none at plies 0-1 and 10 ms deeper.
-int search_tsume_short(int side, int mode, int max_depth, int time_limit);
+// maps_built 1: the caller built the attack maps of cur_ply (the solver skips its first
+// build). The time limit is in milliseconds; 0 means none at plies 0-1 and 10 ms deeper.
+int search_tsume_short(int side, int maps_built, int max_depth, int time_limit);
 // The same for a node of node_ply whose mate search runs higher up the stack (cur_ply): the
 // time rule follows the node that asks.
-int search_tsume_short_for(int node_ply, int side, int mode, int max_depth, int time_limit);
-// The quick mate search for the game search: depth capped at 25, a time of 0 becomes 100 ms.
+int search_tsume_short_for(int node_ply, int side, int maps_built, int max_depth, int time_limit);
+// The quick mate search for the game search: related_mode picks the related position whose
+// mate it tries (quick_search_mode); depth capped at 25, a time of 0 becomes 100 ms.
 // A stop unwinds the search; otherwise the solver's result (> 0 a mate, its move in cur_move).
-int search_tsume_quick(int side, int mode, int depth, int time_limit);
+int search_tsume_quick(int side, int related_mode, int depth, int time_limit);
 // Depth 1 runs the short search to depth 1; any other depth the long search with its time (50
 // ms when 0) and depth as the ply limit. A stop unwinds the search; a long-search table that
 // cannot be had answers 0 (no mate found).
-int search_tsume_long(int side, int mode, int depth, int time_limit);
+int search_tsume_long(int side, int maps_built, int depth, int time_limit);
 // The limit the wrappers hand to the solver: 0 stays 0 at plies 0-1 and becomes 10 deeper.
 int mate_search_time_limit(int node_ply, int time_limit_ms);
 // The square where the side can take back a just-traded bishop or rook, else 0.
