@@ -144,8 +144,8 @@ int has_safe_move(int side, int square) {
     return 0;
 }
 
-int add_square_guards(int square, int side, int priority, int max) {
-    if (!is_board_square(square) || max <= 0) return 0;
+int add_square_guards(int square, int side, int priority, int max_moves) {
+    if (!is_board_square(square) || max_moves <= 0) return 0;
     const int opp = opponent_of(side);
     const int si = side_index(side);
     const int piece = cur_board[square];
@@ -166,7 +166,7 @@ int add_square_guards(int square, int side, int priority, int max) {
     const int opp_king = cur_piece_list[king_slot(opp)];
     movlist_t& list = cur_movlist();
     int added = 0;
-    for (int i = 0; i < moves.count && added < max; ++i) {
+    for (int i = 0; i < moves.count && added < max_moves; ++i) {
         const int from = moves.entry[i].from;
         const int to = moves.entry[i].to;
         const int t = target_of(to);

@@ -32,8 +32,9 @@ int tseme_answers(int side, int from, int to, int big_exchange);
 // The move is the exact reverse of the record's current move.
 int undoes_last_move(int from, int to);
 
-// The side's safe moves that attack the square, each with the priority, at most max of them.
-int add_square_guards(int square, int side, int priority, int max);
+// The side's safe moves that attack the square, each with the priority, at most max_moves of
+// them.
+int add_square_guards(int square, int side, int priority, int max_moves);
 // A drop (priority 5) on the first square between from and to that the side attacks, when the
 // piece is a slider on a board move.
 int add_interposition(int side, int from, int to, int piece);

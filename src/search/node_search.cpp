@@ -609,17 +609,17 @@ int store_result(think_state_t& think, int side, int alpha, int beta, const node
 
 }  // namespace
 
-int play_and_search(think_state_t& think, int side, int from, int to, int tag, int cls, int extra,
-                    int alpha, int beta, move_pair& reply) {
+int play_and_search(think_state_t& think, int side, int from, int to, int tag, int class_byte,
+                    int extra_byte, int alpha, int beta, move_pair& reply) {
     const int p = cur_ply;
     const int depth = search_depth;
     const int piece = moving_piece(from, to);
     const int captured = is_pass(from, to) ? empty_code : taken_piece(to);
-    search_line[p] =
-        search_line_entry{static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
-                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
-                          static_cast<std::uint8_t>(tag),   static_cast<std::uint8_t>(cls),
-                          static_cast<std::uint8_t>(extra), 0};
+    search_line[p] = search_line_entry{
+        static_cast<std::uint8_t>(from),       static_cast<std::uint8_t>(to),
+        static_cast<std::uint8_t>(piece),      static_cast<std::uint8_t>(captured),
+        static_cast<std::uint8_t>(tag),        static_cast<std::uint8_t>(class_byte),
+        static_cast<std::uint8_t>(extra_byte), 0};
     tsume_line[p] =
         tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};

@@ -57,8 +57,8 @@ const char* node_exit_name(int kind);
 // the opponent within (alpha, beta) and takes it back. Returns the value for the side and the
 // opponent's reply in `reply`; a stop unwinds with the board, node_side and search_depth
 // restored. With no room left on the ply stack it answers alpha with no reply.
-int play_and_search(think_state_t& think, int side, int from, int to, int tag, int cls, int extra,
-                    int alpha, int beta, move_pair& reply);
+int play_and_search(think_state_t& think, int side, int from, int to, int tag, int class_byte,
+                    int extra_byte, int alpha, int beta, move_pair& reply);
 // Test hook: called with the think's state after every child search, before the node tests
 // its time_up.
 extern void (*node_search_after_child_hook)(think_state_t& think);
