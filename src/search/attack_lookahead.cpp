@@ -144,8 +144,8 @@ int has_safe_move(int side, int square) {
     return 0;
 }
 
-int add_square_guards(int square, int side, int priority, int max) {
-    if (!is_board_square(square) || max <= 0) return 0;
+int add_square_guards(int square, int side, int priority, int max_moves) {
+    if (!is_board_square(square) || max_moves <= 0) return 0;
     const int opp = opponent_of(side);
     const int si = side_index(side);
     const int piece = cur_board[square];
@@ -166,7 +166,7 @@ int add_square_guards(int square, int side, int priority, int max) {
     const int opp_king = cur_piece_list[king_slot(opp)];
     movlist_t& list = cur_movlist();
     int added = 0;
-    for (int i = 0; i < moves.count && added < max; ++i) {
+    for (int i = 0; i < moves.count && added < max_moves; ++i) {
         const int from = moves.entry[i].from;
         const int to = moves.entry[i].to;
         const int t = target_of(to);
@@ -305,7 +305,7 @@ int tseme_answers(int side, int from, int to, int big_exchange) {
     return list.count;
 }
 
-int tseme_movlist(int opp, int seconds) {
+int tseme_movlist(think_state_t& think, int opp, int seconds) {
     const std::uint32_t start = tick_count();
     cur_ply = 0;
     refresh_cur_pointers();
@@ -340,13 +340,14 @@ int tseme_movlist(int opp, int seconds) {
         search_depth = 0;
         const std::uint32_t nodes_before = node_count;
         int v = 0;
-        const int r = search_one_move(std::max(alpha, best), score_inf, &v, refutations, m.tag);
+        const int r =
+            search_one_move(think, std::max(alpha, best), score_inf, &v, refutations, m.tag);
         node_side = opp;
         search_depth = 0;
         cur_ply = 0;
         refresh_cur_pointers();
         // A search cut short by the time means nothing: the look-ahead ends with what it had.
-        if (time_up) break;
+        if (think.time_up) break;
         if (r == search_one_rejected) continue;
         if (node_count - nodes_before > 1 && cur_move.from != 0 &&
             target_of(cur_move.to) == target_of(m.to))
@@ -366,7 +367,7 @@ int tseme_movlist(int opp, int seconds) {
     return 1;
 }
 
-int tseme(int opp, int seconds) {
+int tseme(think_state_t& think, int opp, int seconds) {
     if (search_level < 4 || fixed_opening_style != -1 || own_best_gain >= 20 || opp_best_gain >= 20)
         return 0;
     if (opp != sente && opp != gote) return 0;
@@ -387,7 +388,7 @@ int tseme(int opp, int seconds) {
     search_level = std::min(level - 2, 3);
     search_width = level_search_width[search_level];
     tseme_active = 1;
-    const int r = tseme_movlist(opp, seconds);
+    const int r = tseme_movlist(think, opp, seconds);
     tseme_active = 0;
     search_level = level;
     search_width = width;

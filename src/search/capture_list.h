@@ -58,9 +58,9 @@ void update_exchange_flag();
 struct hanging_list_t {
     std::uint8_t count = 0;
     std::uint8_t square[capture_list_capacity] = {};
-    bool contains(int s) const {
+    bool contains(int target) const {
         for (int i = 0; i < count; ++i)
-            if (square[i] == s) return true;
+            if (square[i] == target) return true;
         return false;
     }
 };

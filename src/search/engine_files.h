@@ -17,10 +17,10 @@ const char* engine_file_stem(int teai_code);
 inline constexpr std::size_t engine_file_header_bytes = 40;
 inline constexpr std::size_t engine_file_entry_bytes = 16;
 
-std::uint16_t read_u16(const unsigned char* p);
-std::uint32_t read_u32(const unsigned char* p);
-void write_u16(unsigned char* p, std::uint16_t v);
-void write_u32(unsigned char* p, std::uint32_t v);
+std::uint16_t read_u16(const unsigned char* bytes);
+std::uint32_t read_u32(const unsigned char* bytes);
+void write_u16(unsigned char* bytes, std::uint16_t value);
+void write_u32(unsigned char* bytes, std::uint32_t value);
 
 // True when no count of the packed hand exceeds what the game has of that kind.
 bool packed_hand_in_range(const packed_hand& hand);

@@ -11,7 +11,7 @@
 
 namespace quendo {
 
-// game_stage, search_depth and search_level are fields of the think's state
+// game_stage, search_depth and search_level are fields of the node state
 // (search/think_state.h).
 // The score that means a forced win; 1 once the think main scores its root search.
 extern int score_inf;

@@ -212,39 +212,42 @@ void replay_or_run_kind(leaf_plan_kind kind, int side, const node_cache_t& cache
 
 }  // namespace
 
-void leaf_plan_inputs_take(leaf_plan_inputs& in) {
+void leaf_plan_inputs_take(leaf_plan_inputs& out) {
     for (int s = 0; s < 2; ++s) {
         const capture_list_t& list = capture_list[s];
-        in.captures[s].count = list.count;
+        out.captures[s].count = list.count;
         const int n = list.count < capture_list_capacity ? list.count : capture_list_capacity;
-        std::memcpy(in.captures[s].entry, list.entry, sizeof(capture_entry) * n);
-        in.danger[s] = king_danger_code[s];
-        in.castle_index[s] = castle_plan_index[s];
+        std::memcpy(out.captures[s].entry, list.entry, sizeof(capture_entry) * n);
+        out.danger[s] = king_danger_code[s];
+        out.castle_index[s] = castle_plan_index[s];
     }
-    in.own_gain = own_best_gain;
-    in.opp_gain = opp_best_gain;
-    in.gain = best_gain;
-    in.rich = exchange_rich;
-    in.opening_style = fixed_opening_style;
-    in.depth = search_depth;
-    in.ply = cur_ply;
-    in.stage = game_stage;
-    in.level = search_level;
-    in.key_stored = zobrist_key.stored;
-    in.key_index = zobrist_key.index;
-    std::memcpy(in.hands, hand_tally, sizeof(in.hands));
+    out.own_gain = own_best_gain;
+    out.opp_gain = opp_best_gain;
+    out.gain = best_gain;
+    out.rich = exchange_rich;
+    out.opening_style = fixed_opening_style;
+    out.depth = search_depth;
+    out.ply = cur_ply;
+    out.stage = game_stage;
+    out.level = search_level;
+    out.key_stored = zobrist_key.stored;
+    out.key_index = zobrist_key.index;
+    std::memcpy(out.hands, hand_tally, sizeof(out.hands));
 }
 
-bool leaf_plan_inputs_equal(const leaf_plan_inputs& a, const leaf_plan_inputs& b) {
-    return a.depth == b.depth && a.ply == b.ply && a.stage == b.stage && a.level == b.level &&
-           a.key_stored == b.key_stored && a.key_index == b.key_index && a.gain == b.gain &&
-           a.own_gain == b.own_gain && a.opp_gain == b.opp_gain && a.rich == b.rich &&
-           a.opening_style == b.opening_style && a.danger[0] == b.danger[0] &&
-           a.danger[1] == b.danger[1] && a.castle_index[0] == b.castle_index[0] &&
-           a.castle_index[1] == b.castle_index[1] &&
-           std::memcmp(a.hands, b.hands, sizeof(a.hands)) == 0 &&
-           same_captures(a.captures[0], b.captures[0]) &&
-           same_captures(a.captures[1], b.captures[1]);
+bool leaf_plan_inputs_equal(const leaf_plan_inputs& current, const leaf_plan_inputs& recorded) {
+    return current.depth == recorded.depth && current.ply == recorded.ply &&
+           current.stage == recorded.stage && current.level == recorded.level &&
+           current.key_stored == recorded.key_stored && current.key_index == recorded.key_index &&
+           current.gain == recorded.gain && current.own_gain == recorded.own_gain &&
+           current.opp_gain == recorded.opp_gain && current.rich == recorded.rich &&
+           current.opening_style == recorded.opening_style &&
+           current.danger[0] == recorded.danger[0] && current.danger[1] == recorded.danger[1] &&
+           current.castle_index[0] == recorded.castle_index[0] &&
+           current.castle_index[1] == recorded.castle_index[1] &&
+           std::memcmp(current.hands, recorded.hands, sizeof(current.hands)) == 0 &&
+           same_captures(current.captures[0], recorded.captures[0]) &&
+           same_captures(current.captures[1], recorded.captures[1]);
 }
 
 void leaf_plan_run_king(int side, node_cache_t& cache) {

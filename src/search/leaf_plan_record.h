@@ -44,8 +44,8 @@ struct leaf_plan_inputs {
 
 // The node's inputs as they are now. The unused tails of the capture lists are left out of
 // the comparison, which reads entries only below each count.
-void leaf_plan_inputs_take(leaf_plan_inputs& in);
-bool leaf_plan_inputs_equal(const leaf_plan_inputs& a, const leaf_plan_inputs& b);
+void leaf_plan_inputs_take(leaf_plan_inputs& out);
+bool leaf_plan_inputs_equal(const leaf_plan_inputs& current, const leaf_plan_inputs& recorded);
 
 // The three detections, each run through its record: `run_*` detects and records (the leaf),
 // `replay_or_run_*` replays the node's record when its inputs are unchanged, else detects.

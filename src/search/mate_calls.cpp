@@ -33,29 +33,29 @@ int mate_search_time_limit(int node_ply, int time_limit_ms) {
 // nothing left the wrappers answer "no mate" at once, since even a search cut at a millisecond
 // costs a millisecond, and the node selection at the root asks dozens of them.
 
-int search_tsume_short_for(int node_ply, int side, int mode, int max_depth, int time_limit) {
+int search_tsume_short_for(int node_ply, int side, int maps_built, int max_depth, int time_limit) {
     if (think_out_of_time()) return 0;
     const int budget = root_budget_cap(mate_search_time_limit(node_ply, time_limit));
-    return unwind_on_stop(tsume_short_search(side, mode, max_depth, budget));
+    return unwind_on_stop(tsume_short_search(side, maps_built, max_depth, budget));
 }
 
-int search_tsume_short(int side, int mode, int max_depth, int time_limit) {
-    return search_tsume_short_for(cur_ply, side, mode, max_depth, time_limit);
+int search_tsume_short(int side, int maps_built, int max_depth, int time_limit) {
+    return search_tsume_short_for(cur_ply, side, maps_built, max_depth, time_limit);
 }
 
-int search_tsume_quick(int side, int mode, int depth, int time_limit) {
+int search_tsume_quick(int side, int related_mode, int depth, int time_limit) {
     if (think_out_of_time()) return 0;
-    return unwind_on_stop(tsume_quick_search(side, mode, depth > 25 ? 25 : depth,
+    return unwind_on_stop(tsume_quick_search(side, related_mode, depth > 25 ? 25 : depth,
                                              root_budget_cap(time_limit == 0 ? 100 : time_limit)));
 }
 
-int search_tsume_long(int side, int mode, int depth, int time_limit) {
+int search_tsume_long(int side, int maps_built, int depth, int time_limit) {
     if (think_out_of_time()) return 0;
     if (depth == 1)
-        return unwind_on_stop(tsume_short_search(side, mode, 1, root_budget_cap(time_limit)));
+        return unwind_on_stop(tsume_short_search(side, maps_built, 1, root_budget_cap(time_limit)));
     if (tsume_long_hash == nullptr && tsume_long_hash_alloc() != 0) return 0;
-    return unwind_on_stop(
-        tsume_long_search(side, mode, root_budget_cap(time_limit == 0 ? 50 : time_limit), depth));
+    return unwind_on_stop(tsume_long_search(
+        side, maps_built, root_budget_cap(time_limit == 0 ? 50 : time_limit), depth));
 }
 
 }  // namespace quendo

@@ -57,7 +57,7 @@ struct node_cache_t {
 
     // -1 while the king plans are not detected, else how many are cached.
     int king_plan_count() const { return word[king_plans_word]; }
-    void set_king_plan_count(int n) { word[king_plans_word] = n; }
+    void set_king_plan_count(int count) { word[king_plans_word] = count; }
 
     bool maps_built() const { return word[maps_word] >= 1; }
     void set_maps_built() { word[maps_word] = 1; }

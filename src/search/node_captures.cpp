@@ -127,12 +127,12 @@ void add_capture(int side, int from, int to, int p, bool estimated, bool tagged)
 
 }  // namespace
 
-void add_by_estimate(int side, int from, int to, int base) {
+void add_by_estimate(int side, int from, int to, int base_priority) {
     const int e = estimate_move_value(from, to, side);
     if (e <= 0) {
-        movlist_add(from, to, base);
+        movlist_add(from, to, base_priority);
     } else if (e < 100) {
-        movlist_add(from, to, base + 2 * e);
+        movlist_add(from, to, base_priority + 2 * e);
     } else {
         // The adders cap priorities at 254; a move the estimate calls decisive goes in at 255,
         // above everything the generators can give.
@@ -269,7 +269,7 @@ bool own_capture_of(int square, int& from) {
 
 }  // namespace
 
-void answer_opponent_captures(int side, int type) {
+void answer_opponent_captures(int side, int node_type) {
     refresh_cur_pointers();
     threat_max = 0;
     const capture_list_t& opp = capture_list[1];
@@ -351,7 +351,7 @@ void answer_opponent_captures(int side, int type) {
         }
 
         // 6. Only a normal node answers further.
-        if (type != 0) continue;
+        if (node_type != 0) continue;
         if (threat_max >= 38 && c.net <= 12) break;
 
         // 7-9. Escapes, counter-captures, interpositions and counter-threats.

@@ -21,14 +21,14 @@ extern const std::uint8_t width_extra_table[8];
 // (four beyond depth 4), with priority four times the capture's value.
 void gen_captures(int side, int enemy_king);
 
-// Adds (from, to) with priority base when the move's estimate e (estimate_move_value) is at
-// most 0, base + 2e below 100, and 255 from 100 up.
-void add_by_estimate(int side, int from, int to, int base);
+// Adds (from, to) with priority base_priority when the move's estimate e (estimate_move_value)
+// is at most 0, base_priority + 2e below 100, and 255 from 100 up.
+void add_by_estimate(int side, int from, int to, int base_priority);
 
 // Walks the opponent's capture_list[1] and answers each threatened piece with the target
-// generators, at most four targets (five at ply 0). Type as for the node selection: 0 runs
+// generators, at most four targets (five at ply 0). node_type as for the node selection: 0 runs
 // every answer, 1 and 2 only the exchanges. Sets threat_max to the largest net gain of a
 // threat that got an answer worth its size.
-void answer_opponent_captures(int side, int type);
+void answer_opponent_captures(int side, int node_type);
 
 }  // namespace quendo

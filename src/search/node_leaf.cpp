@@ -290,12 +290,12 @@ void killer_clear(int ply) {
     killer_moves[ply] = {};
 }
 
-int time_check() {
+int time_check(think_state_t& think) {
     if (think_time_limit <= 0) return 0;
     if (ponder_started && pondering) return 0;
     const std::int64_t due = static_cast<std::int64_t>(think_time_limit) * 1000 - 1500;
     if (static_cast<std::int64_t>(time_check_clock()) < due) return 0;
-    time_up = 1;
+    think.time_up = 1;
     return 1;
 }
 
@@ -321,9 +321,9 @@ void movlist_try_first(int from, int to) {
     }
 }
 
-void update_second_pass_pawn_marker() {
+void update_second_pass_pawn_marker(bool in_second_pass) {
     const int p = cur_ply;
-    if (!final_second_pass || level_index() == 1 || p <= 1) {
+    if (!in_second_pass || level_index() == 1 || p <= 1) {
         second_pass_pawn_marker = 0;
         return;
     }

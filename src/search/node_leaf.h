@@ -39,23 +39,16 @@ void killer_store(int ply, int from, int to);
 // Empties the three killer slots of the ply.
 void killer_clear(int ply);
 
-// ---- Search flags read by the node --------------------------------------------------------------
-
-// final_root_search, final_second_pass and re_search, set by the root searches, are fields of
-// the think's state (search/think_state.h).
-
 // ---- Time ---------------------------------------------------------------------------------------
 
 // Seconds the think may use (0: no limit); set by the think main.
 extern int think_time_limit;
-// time_up, set by time_check once the limit is reached, is a field of the think's state, made
-// anew at the think's start (search/think_state.h).
 // Set while a pondering think runs before the opponent has moved. Written by the game flow on
 // the UI thread and read by the search on the pondering worker, hence atomic.
 extern std::atomic<int> ponder_started;
-// 1 when the think's time is up (and sets time_up): think_time_limit positive, not a pondering
-// search, and the clock at least think_time_limit * 1000 - 1500 milliseconds.
-int time_check();
+// 1 when the think's time is up (and sets the think's time_up): think_time_limit positive, not a
+// pondering search, and the clock at least think_time_limit * 1000 - 1500 milliseconds.
+int time_check(think_state_t& think);
 // The clock time_check reads: think_ticks_elapsed unless a test puts its own in.
 using think_clock_fn = std::uint32_t (*)();
 extern think_clock_fn time_check_clock;
@@ -70,8 +63,9 @@ void movlist_try_first(int from, int to);
 // The marker byte of the second pass of the final root search: the root move pushed a pawn to
 // an empty square and the reply captured there (read by the move selection).
 extern std::uint8_t second_pass_pawn_marker;
-// Updates the marker at the node of cur_ply.
-void update_second_pass_pawn_marker();
+// Updates the marker at the node of cur_ply; in_second_pass: the final root search's second pass
+// is running (the marker is 0 otherwise).
+void update_second_pass_pawn_marker(bool in_second_pass);
 
 // ---- The related-position probes in the node's order --------------------------------------------
 

@@ -30,7 +30,7 @@
 
 namespace quendo {
 
-void (*node_search_after_child_hook)() = nullptr;
+void (*node_search_after_child_hook)(think_state_t& think) = nullptr;
 int node_search_keeps_leaf_captures = 1;
 
 namespace {
@@ -47,27 +47,27 @@ constexpr int nh_exact = 1;
 constexpr int nh_lower = 2;
 constexpr int nh_upper = 3;
 
-int exit_with(int kind, int value) {
-    ++node_search_stats.exits[kind];
+int exit_with(think_state_t& think, int kind, int value) {
+    ++think.node_search_stats.exits[kind];
     return value;
 }
 
 // Once the time is up nothing the search finds may enter a table: the stores below and the
 // evaluation's own store are skipped.
-void store_node_hash(int side, int value, int from, int to, int kind) {
-    if (time_up) return;
-    ++node_search_stats.node_hash_stores;
+void store_node_hash(think_state_t& think, int side, int value, int from, int to, int kind) {
+    if (think.time_up) return;
+    ++think.node_search_stats.node_hash_stores;
     node_hash_store(side, value, from, to, kind);
 }
 
-void store_tt(int side, int value, int from, int to, int bound, int extra) {
-    if (time_up) return;
-    ++node_search_stats.tt_stores;
+void store_tt(think_state_t& think, int side, int value, int from, int to, int bound, int extra) {
+    if (think.time_up) return;
+    ++think.node_search_stats.tt_stores;
     tt_store(side, value, from, to, bound, extra);
 }
 
-int static_value(int side, node_cache_t& cache, int alpha, int beta) {
-    return evaluate(side, time_up ? 1 : 0, cache, alpha, beta);
+int static_value(const think_state_t& think, int side, node_cache_t& cache, int alpha, int beta) {
+    return evaluate(side, think.time_up ? 1 : 0, cache, alpha, beta);
 }
 
 bool is_pass(int from, int to) {
@@ -138,12 +138,12 @@ bool skipped_by_refutation(int side, const movlist_entry& m, const node_refutati
 // Plays the move on the next ply for the opponent, searches it and takes it back, recording
 // the reply as a killer and the refutations a recapture shows. Returns the child's value for
 // the side; `reply` gets the child's best move.
-int search_child(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
-                 node_refutations& refutations, move_pair& reply) {
+int search_child(think_state_t& think, int side, int from, int to, int tag, int cls, int extra,
+                 int alpha, int beta, node_refutations& refutations, move_pair& reply) {
     const int p = cur_ply;
     const int piece = moving_piece(from, to);
-    const int value = play_and_search(side, from, to, tag, cls, extra, alpha, beta, reply);
-    if (time_up) return value;
+    const int value = play_and_search(think, side, from, to, tag, cls, extra, alpha, beta, reply);
+    if (think.time_up) return value;
 
     if (value > alpha) store_pv_move(p, from, to, piece, reply.from == 0 && reply.to == 0);
     if (reply.from != 0 && !is_pass(reply.from, reply.to))
@@ -226,8 +226,8 @@ int child_class(const movlist_t& list, const movlist_entry& e) {
     return 0;
 }
 
-int time_up_exit() {
-    return exit_with(node_exit_time_up, -score_inf);
+int time_up_exit(think_state_t& think) {
+    return exit_with(think, node_exit_time_up, -score_inf);
 }
 
 // The three tables a node probes first (the mate-result table for the side, the node hash for
@@ -246,7 +246,8 @@ void prefetch_node_slots(const zobrist_words& key, int side) {
 // Steps 1-6: the mate-result table, repetitions with identical hands, the learning table, the
 // book hash, repetitions with different hands, and (after the path record) a pass cut-off from
 // the node hash. The value the node ends with, or none when it goes on.
-std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two_passes) {
+std::optional<int> recorded_answer(think_state_t& think, int side, int alpha, int beta,
+                                   bool after_two_passes) {
     const int p = cur_ply;
 
     // 1. The mate-result table.
@@ -254,7 +255,7 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
     if (const mate_result_entry* e = mate_result_probe(side)) {
         const int from = move_from_of_table(side, e->from);
         store_terminal(from, e->to);
-        return exit_with(node_exit_mate_table, score_inf);
+        return exit_with(think, node_exit_mate_table, score_inf);
     }
 
     // 2. Repetitions with identical hands, skipped right after two passes. When the walk met no
@@ -265,14 +266,14 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         if (repeat_same_hands_seen(side, key_seen)) {
             cur_move = {};
             if (p >= 3 && is_check_tag(move_into(p).tag) && is_check_tag(move_into(p - 2).tag))
-                return exit_with(node_exit_repetition, score_inf);
+                return exit_with(think, node_exit_repetition, score_inf);
             if (p >= 4 && is_check_tag(move_into(p - 1).tag) && is_check_tag(move_into(p - 3).tag))
-                return exit_with(node_exit_repetition, -score_inf);
-            return exit_with(node_exit_repetition, (p & 1) ? 100 : -100);
+                return exit_with(think, node_exit_repetition, -score_inf);
+            return exit_with(think, node_exit_repetition, (p & 1) ? 100 : -100);
         }
         if (drop_exchange_line()) {
             cur_move = {};
-            return exit_with(node_exit_history_cycle, -100);
+            return exit_with(think, node_exit_history_cycle, -100);
         }
     }
 
@@ -281,7 +282,7 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         move_pair m;
         if (playable(side, e->from, e->to, m)) {
             store_terminal(m.from, m.to);
-            return exit_with(node_exit_learning, e->value);
+            return exit_with(think, node_exit_learning, e->value);
         }
     }
     if (const learn_entry* e = learn_probe_superior(side)) {
@@ -289,7 +290,7 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         if (use != learn_superior_use::ignore) {
             move_pair m;
             cur_move = playable(side, e->from, e->to, m) ? m : move_pair{};
-            return exit_with(node_exit_learning,
+            return exit_with(think, node_exit_learning,
                              use == learn_superior_use::loss ? -score_inf : e->value);
         }
     }
@@ -302,7 +303,7 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
             if (value == 0) value = side == teban ? 60 : -60;
             if (teai == teai_two_pieces) value += side == sente ? 800 : -800;
             store_terminal(m.from, m.to);
-            return exit_with(node_exit_book_hash, value);
+            return exit_with(think, node_exit_book_hash, value);
         }
     }
 
@@ -316,7 +317,7 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
         }
         if (value) {
             cur_move = {};
-            return exit_with(node_exit_repetition_hands, value);
+            return exit_with(think, node_exit_repetition_hands, value);
         }
     }
 
@@ -325,7 +326,7 @@ std::optional<int> recorded_answer(int side, int alpha, int beta, bool after_two
     if (const node_hash_entry* e = node_hash_probe(opponent_of(side))) {
         if (e->ply <= p && (e->kind == nh_exact || e->kind == nh_upper) && -e->value >= beta) {
             store_terminal(pass_from, pass_to);
-            return exit_with(node_exit_node_hash_pass, -e->value);
+            return exit_with(think, node_exit_node_hash_pass, -e->value);
         }
     }
     return std::nullopt;
@@ -360,7 +361,8 @@ struct node_tt_probe {
 
 // Step 8: the side's entry (a value the node may end with, a hash move, the futility
 // reference), then the opponent's (a pass cut-off, the quiet leaf's cap).
-std::optional<int> probe_tt(int side, int alpha, int beta, node_tt_probe& out) {
+std::optional<int> probe_tt(think_state_t& think, int side, int alpha, int beta,
+                            node_tt_probe& out) {
     const int p = cur_ply;
     if (const tt_entry* e = tt_probe(side)) {
         const int level = search_level;
@@ -379,11 +381,12 @@ std::optional<int> probe_tt(int side, int alpha, int beta, node_tt_probe& out) {
                 store_terminal(m.from, m.to);
             else
                 cur_move = {};
-            return exit_with(node_exit_tt, v);
+            return exit_with(think, node_exit_tt, v);
         };
-        if (!final_second_pass && !re_search && exact && e->level >= level && e->ply <= p)
+        if (!think.final_second_pass && !think.re_search && exact && e->level >= level &&
+            e->ply <= p)
             return table_exit(value);
-        if (!re_search && lower && value >= beta &&
+        if (!think.re_search && lower && value >= beta &&
             ((e->level >= level && e->ply <= p) || (e->level >= level - 1 && e->ply + 1 <= p)))
             return table_exit(value);
         if (has_move) {
@@ -391,7 +394,7 @@ std::optional<int> probe_tt(int side, int alpha, int beta, node_tt_probe& out) {
             out.have_hash_move = true;
             out.hash_tag = e->extra;
         }
-        if (final_root_search && game_stage >= 2 && e->level >= level - 1) {
+        if (think.final_root_search && game_stage >= 2 && e->level >= level - 1) {
             if (exact && (value < alpha - 400 || value > beta + 400)) return table_exit(value);
             if (lower && value > beta + 400) return table_exit(value);
         }
@@ -400,7 +403,7 @@ std::optional<int> probe_tt(int side, int alpha, int beta, node_tt_probe& out) {
         if (e->bound == tt_exact && e->level >= search_level - 1 && e->ply < p &&
             -e->value > beta) {
             store_terminal(pass_from, pass_to);
-            return exit_with(node_exit_tt_pass, -e->value);
+            return exit_with(think, node_exit_tt_pass, -e->value);
         }
         if (e->bound == tt_exact || e->bound == tt_lower) {
             out.opp_value = -e->value;
@@ -413,14 +416,15 @@ std::optional<int> probe_tt(int side, int alpha, int beta, node_tt_probe& out) {
 // Step 10, past the full-width plies without a hash move or a check: a won mating shape, a
 // mate in one, or a quiet position the opponent does not threaten to mate at once ends the
 // node. The leaf decision's probe result is kept for the related-position moves.
-std::optional<int> quiet_leaf(int side, int alpha, int beta, int depth, const node_tt_probe& tt,
-                              node_cache_t& cache, leaf_probe_result& leaf) {
+std::optional<int> quiet_leaf(think_state_t& think, int side, int alpha, int beta, int depth,
+                              const node_tt_probe& tt, node_cache_t& cache,
+                              leaf_probe_result& leaf) {
     const int verdict = leaf_decision(cache, leaf);
     refresh_cur_pointers();
     if (verdict == leaf_won) {
-        store_node_hash(side, score_inf, 0, 0, nh_exact);
+        store_node_hash(think, side, score_inf, 0, 0, nh_exact);
         cur_move = {};
-        return exit_with(node_exit_leaf_won, score_inf);
+        return exit_with(think, node_exit_leaf_won, score_inf);
     }
     if (verdict != leaf_quiet) return std::nullopt;
     const int level = search_level;
@@ -429,10 +433,10 @@ std::optional<int> quiet_leaf(int side, int alpha, int beta, int depth, const no
         if (search_tsume_short(side, 1, 1, 0) >= 1) {
             refresh_cur_pointers();
             const move_pair m = cur_move;
-            store_node_hash(side, score_inf, m.from, m.to, nh_exact);
-            store_tt(side, score_inf, m.from, m.to, tt_exact, tag_check);
+            store_node_hash(think, side, score_inf, m.from, m.to, nh_exact);
+            store_tt(think, side, score_inf, m.from, m.to, tt_exact, tag_check);
             store_terminal(m.from, m.to);
-            return exit_with(node_exit_mate_search, score_inf);
+            return exit_with(think, node_exit_mate_search, score_inf);
         }
         refresh_cur_pointers();
     }
@@ -444,10 +448,10 @@ std::optional<int> quiet_leaf(int side, int alpha, int beta, int depth, const no
     if (threatened) return std::nullopt;
     count_hands();
     reset_keeping_leaf_captures(cache);
-    int value = static_value(side, cache, alpha, beta);
+    int value = static_value(think, side, cache, alpha, beta);
     if (tt.have_opp_value && tt.opp_value < value) value = tt.opp_value;
     cur_move = {};
-    return exit_with(node_exit_leaf_static, value);
+    return exit_with(think, node_exit_leaf_static, value);
 }
 
 // The best move of a node so far, its value, and the window's lower bound it raised.
@@ -470,27 +474,28 @@ void note_value(node_best& best, int value, move_pair move, int tag) {
 }
 
 // Step 11: the hash move, searched before any selection.
-child_outcome search_hash_move(int alpha, int beta, int depth, const node_tt_probe& tt,
-                               node_refutations& refutations, node_best& best) {
+child_outcome search_hash_move(think_state_t& think, int alpha, int beta, int depth,
+                               const node_tt_probe& tt, node_refutations& refutations,
+                               node_best& best) {
     killer_clear(cur_ply + 1);
     cur_move = tt.hash_move;
     int value = 0;
-    const int r = search_one_move(alpha, beta, &value, refutations, tt.hash_tag);
-    if (time_up) return child_outcome::time_out;
+    const int r = search_one_move(think, alpha, beta, &value, refutations, tt.hash_tag);
+    if (think.time_up) return child_outcome::time_out;
     if (r != search_one_rejected) {
         best.value = value;
         best.move = tt.hash_move;
         best.tag = tt.hash_tag;
         if (value > best.bound) best.bound = value;
     }
-    if (depth <= 10 && time_check()) return child_outcome::time_out;
+    if (depth <= 10 && time_check(think)) return child_outcome::time_out;
     return r == search_one_cutoff ? child_outcome::cutoff : child_outcome::go_on;
 }
 
 // Step 12: the selection's mode. Below the root and out of check, a reference value (the
 // side's table value, else the static value) far below alpha makes the node hopeless.
-int selection_type(int side, int alpha, bool checked, const node_tt_probe& tt,
-                   node_cache_t& cache) {
+int selection_type(const think_state_t& think, int side, int alpha, bool checked,
+                   const node_tt_probe& tt, node_cache_t& cache) {
     int type = tseme_active ? node_type_lookahead : node_type_normal;
     if (cur_ply >= 1 && !checked) {
         const int margin = game_stage <= 1 ? 500 : 650;
@@ -503,7 +508,7 @@ int selection_type(int side, int alpha, bool checked, const node_tt_probe& tt,
                 cache.reset();
             else
                 reset_keeping_leaf_captures(cache);
-            reference = static_value(side, cache, alpha - margin, alpha - margin);
+            reference = static_value(think, side, cache, alpha - margin, alpha - margin);
         }
         refresh_cur_pointers();
         if (reference < alpha - margin) type = node_type_hopeless;
@@ -515,8 +520,8 @@ int selection_type(int side, int alpha, bool checked, const node_tt_probe& tt,
 // Steps 13-15: the node move selection (a lost side or a placed mate ends the node), the
 // related-position moves, history pruning; a node left with no candidate and no hash move
 // ends with its static value. Leaves the candidates in cur_ply's list.
-std::optional<int> select_candidates(int side, int alpha, int beta, int depth, int type,
-                                     bool checked, const node_tt_probe& tt,
+std::optional<int> select_candidates(think_state_t& think, int side, int alpha, int beta, int depth,
+                                     int type, bool checked, const node_tt_probe& tt,
                                      const leaf_probe_result& leaf, node_cache_t& cache) {
     // 13. The candidates.
     no_pass_move = 0;
@@ -525,17 +530,17 @@ std::optional<int> select_candidates(int side, int alpha, int beta, int depth, i
     refresh_cur_pointers();
     search_depth = depth;
     if (selected < 0) {
-        store_node_hash(side, -score_inf, 0, 0, nh_exact);
+        store_node_hash(think, side, -score_inf, 0, 0, nh_exact);
         cur_move = {};
-        return exit_with(node_exit_no_move, -score_inf);
+        return exit_with(think, node_exit_no_move, -score_inf);
     }
     movlist_t& list = cur_movlist();
     if (selected == select_mate_found && list.count > 0) {
         const movlist_entry& m = list.entry[0];
-        store_node_hash(side, score_inf, m.from, m.to, nh_exact);
-        store_tt(side, score_inf, m.from, m.to, tt_exact, m.tag);
+        store_node_hash(think, side, score_inf, m.from, m.to, nh_exact);
+        store_tt(think, side, score_inf, m.from, m.to, tt_exact, m.tag);
         store_terminal(m.from, m.to);
-        return exit_with(node_exit_selection_mate, score_inf);
+        return exit_with(think, node_exit_selection_mate, score_inf);
     }
     const bool selection_empty = list.count == 0;
     if (tt.have_hash_move && selection_empty) add_pass_entry();
@@ -549,17 +554,18 @@ std::optional<int> select_candidates(int side, int alpha, int beta, int depth, i
     if (alpha >= -100 && !checked) remove_quiet_move_back();
     if (list.count == 0 && !tt.have_hash_move) {
         // The selection's node cache: its capture lists and plans serve the evaluation.
-        const int value = static_value(side, cache, alpha, beta);
+        const int value = static_value(think, side, cache, alpha, beta);
         cur_move = {};
-        return exit_with(node_exit_empty_list, value);
+        return exit_with(think, node_exit_empty_list, value);
     }
     return std::nullopt;
 }
 
 // Step 16: the candidates of cur_ply's list in order (the hash move, moves skipped by a
 // refutation and moves the search line shows wasted left out), until a cut-off.
-child_outcome search_candidates(int side, int beta, int depth, const node_tt_probe& tt,
-                                node_refutations& refutations, node_best& best) {
+child_outcome search_candidates(think_state_t& think, int side, int beta, int depth,
+                                const node_tt_probe& tt, node_refutations& refutations,
+                                node_best& best) {
     const int p = cur_ply;
     if (!tt.have_hash_move) killer_clear(p + 1);
     const bool into_check = is_check_tag(move_into(p).tag);
@@ -573,12 +579,12 @@ child_outcome search_candidates(int side, int beta, int depth, const node_tt_pro
              hist_futile_drop_cycle(m.from, m.to)))
             continue;
         move_pair reply;
-        const int value = search_child(side, m.from, m.to, m.tag, child_class(moves, m), m.extra,
-                                       best.bound, beta, refutations, reply);
-        if (time_up) return child_outcome::time_out;
+        const int value = search_child(think, side, m.from, m.to, m.tag, child_class(moves, m),
+                                       m.extra, best.bound, beta, refutations, reply);
+        if (think.time_up) return child_outcome::time_out;
         note_value(best, value, {m.from, m.to}, m.tag);
         if (value >= beta) break;
-        if (depth <= 10 && time_check()) return child_outcome::time_out;
+        if (depth <= 10 && time_check(think)) return child_outcome::time_out;
     }
     return child_outcome::go_on;
 }
@@ -586,34 +592,34 @@ child_outcome search_candidates(int side, int beta, int depth, const node_tt_pro
 // Step 17: the node's value and best move into the node hash and the transposition table (a
 // fail low only into the node hash, with the best line of ply 1 kept); the best move is left
 // in cur_move.
-int store_result(int side, int alpha, int beta, const node_best& best) {
+int store_result(think_state_t& think, int side, int alpha, int beta, const node_best& best) {
     const move_pair& m = best.move;
     if (best.value > alpha) {
         const bool cut = best.value >= beta;
-        store_node_hash(side, best.value, m.from, m.to, cut ? nh_lower : nh_exact);
-        store_tt(side, best.value, m.from, m.to, cut ? tt_lower : tt_exact, best.tag);
+        store_node_hash(think, side, best.value, m.from, m.to, cut ? nh_lower : nh_exact);
+        store_tt(think, side, best.value, m.from, m.to, cut ? tt_lower : tt_exact, best.tag);
     } else {
-        store_node_hash(side, alpha, m.from, m.to, nh_upper);
+        store_node_hash(think, side, alpha, m.from, m.to, nh_upper);
         if (cur_ply == 1 && m.from != 0)
             store_pv_move(1, m.from, m.to, is_pass(m.from, m.to) ? 0 : cur_board[m.from], true);
     }
     cur_move = m;
-    return exit_with(node_exit_searched, best.value);
+    return exit_with(think, node_exit_searched, best.value);
 }
 
 }  // namespace
 
-int play_and_search(int side, int from, int to, int tag, int cls, int extra, int alpha, int beta,
-                    move_pair& reply) {
+int play_and_search(think_state_t& think, int side, int from, int to, int tag, int class_byte,
+                    int extra_byte, int alpha, int beta, move_pair& reply) {
     const int p = cur_ply;
     const int depth = search_depth;
     const int piece = moving_piece(from, to);
     const int captured = is_pass(from, to) ? empty_code : taken_piece(to);
-    search_line[p] =
-        search_line_entry{static_cast<std::uint8_t>(from),  static_cast<std::uint8_t>(to),
-                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured),
-                          static_cast<std::uint8_t>(tag),   static_cast<std::uint8_t>(cls),
-                          static_cast<std::uint8_t>(extra), 0};
+    search_line[p] = search_line_entry{
+        static_cast<std::uint8_t>(from),       static_cast<std::uint8_t>(to),
+        static_cast<std::uint8_t>(piece),      static_cast<std::uint8_t>(captured),
+        static_cast<std::uint8_t>(tag),        static_cast<std::uint8_t>(class_byte),
+        static_cast<std::uint8_t>(extra_byte), 0};
     tsume_line[p] =
         tsume_line_entry{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
                          static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(captured), 0};
@@ -631,7 +637,7 @@ int play_and_search(int side, int from, int to, int tag, int cls, int extra, int
     node_side = opponent_of(side);
     int value = 0;
     try {
-        value = -node_search(-beta, -alpha);
+        value = -node_search(think, -beta, -alpha);
     } catch (...) {
         node_side = side;
         pop_move(from, to, piece, captured);
@@ -644,7 +650,7 @@ int play_and_search(int side, int from, int to, int tag, int cls, int extra, int
     pop_move(from, to, piece, captured);
     refresh_cur_pointers();
     search_depth = depth;
-    if (node_search_after_child_hook) node_search_after_child_hook();
+    if (node_search_after_child_hook) node_search_after_child_hook(think);
     return value;
 }
 
@@ -652,11 +658,8 @@ const char* node_exit_name(int kind) {
     return kind >= 0 && kind < node_exit_count ? exit_names[kind] : "";
 }
 
-void node_search_stats_reset() {
-    node_search_stats = node_search_stats_t{};
-}
-
-int search_one_move(int alpha, int beta, int* value, node_refutations& refutations, int tag) {
+int search_one_move(think_state_t& think, int alpha, int beta, int* value,
+                    node_refutations& refutations, int tag) {
     const int side = node_side;
     const int from = cur_move.from;
     const int to = cur_move.to;
@@ -668,34 +671,35 @@ int search_one_move(int alpha, int beta, int* value, node_refutations& refutatio
     }
     killer_clear(p + 1);
     move_pair reply;
-    *value = search_child(side, from, to, tag, 1, 0, alpha, beta, refutations, reply);
+    *value = search_child(think, side, from, to, tag, 1, 0, alpha, beta, refutations, reply);
     cur_move = reply;
     return *value >= beta ? search_one_cutoff : search_one_done;
 }
 
-int node_search(int alpha, int beta) {
+int node_search(think_state_t& think, int alpha, int beta) {
     const int side = node_side;
     const int p = cur_ply;
     refresh_cur_pointers();
-    if (p > node_search_stats.max_ply) node_search_stats.max_ply = p;
+    if (p > think.node_search_stats.max_ply) think.node_search_stats.max_ply = p;
 
     // 1-6. The answers the tables and the record give without a search.
     const bool after_two_passes = p >= 3 && is_pass(move_into(p - 1)) && is_pass(move_into(p));
-    if (const auto v = recorded_answer(side, alpha, beta, after_two_passes)) return *v;
+    if (const auto v = recorded_answer(think, side, alpha, beta, after_two_passes)) return *v;
 
     // 7. No room left on the stack, or two passes in a row: the static value.
     node_cache_t cache;
     if (p >= node_search_ply_limit)
-        return exit_with(node_exit_ply_limit, static_value(side, cache, alpha, beta));
+        return exit_with(think, node_exit_ply_limit, static_value(think, side, cache, alpha, beta));
     if (after_two_passes)
-        return exit_with(node_exit_two_passes, static_value(side, cache, alpha, beta));
+        return exit_with(think, node_exit_two_passes,
+                         static_value(think, side, cache, alpha, beta));
 
     // 8. The transposition table.
     node_tt_probe probe;
-    if (const auto v = probe_tt(side, alpha, beta, probe)) return *v;
+    if (const auto v = probe_tt(think, side, alpha, beta, probe)) return *v;
 
     // 9. Node state.
-    update_second_pass_pawn_marker();
+    update_second_pass_pawn_marker(think.final_second_pass != 0);
     search_depth = compute_search_depth(p);
     const int depth = search_depth;
     node_refutations refutations;
@@ -704,31 +708,34 @@ int node_search(int alpha, int beta) {
     // 10. Past the full-width plies a quiet position is scored statically.
     leaf_probe_result leaf;
     if (!checked && depth >= search_width && !probe.have_hash_move)
-        if (const auto v = quiet_leaf(side, alpha, beta, depth, probe, cache, leaf)) return *v;
+        if (const auto v = quiet_leaf(think, side, alpha, beta, depth, probe, cache, leaf))
+            return *v;
 
     // 11. The hash move first.
     node_best best{-score_inf, alpha, {}, 0};
     if (probe.have_hash_move) {
-        const child_outcome r = search_hash_move(alpha, beta, depth, probe, refutations, best);
-        if (r == child_outcome::time_out) return time_up_exit();
-        if (r == child_outcome::cutoff) return store_result(side, alpha, beta, best);
+        const child_outcome r =
+            search_hash_move(think, alpha, beta, depth, probe, refutations, best);
+        if (r == child_outcome::time_out) return time_up_exit(think);
+        if (r == child_outcome::cutoff) return store_result(think, side, alpha, beta, best);
     }
 
     // 12. Futility: far below alpha the selection runs its hopeless-node mode.
     count_hands();
-    const int type = selection_type(side, alpha, checked, probe, cache);
+    const int type = selection_type(think, side, alpha, checked, probe, cache);
 
     // 13-15. The candidates, the related-position moves, history pruning.
     if (const auto v =
-            select_candidates(side, alpha, beta, depth, type, checked, probe, leaf, cache))
+            select_candidates(think, side, alpha, beta, depth, type, checked, probe, leaf, cache))
         return *v;
 
     // 16. The candidates in order.
-    if (search_candidates(side, beta, depth, probe, refutations, best) == child_outcome::time_out)
-        return time_up_exit();
+    if (search_candidates(think, side, beta, depth, probe, refutations, best) ==
+        child_outcome::time_out)
+        return time_up_exit(think);
 
     // 17. The result into the tables.
-    return store_result(side, alpha, beta, best);
+    return store_result(think, side, alpha, beta, best);
 }
 
 }  // namespace quendo

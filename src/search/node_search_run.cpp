@@ -45,9 +45,10 @@ node_search_result run_node_search(int side, const node_search_options& options)
     score_inf = score_inf_for(teai);
     // The stage, value set and plans are the caller's; everything else a search reads starts
     // afresh.
-    think_state =
-        think_state_t(side, game_stage, options.level,
-                      options.width >= 0 ? options.width : level_search_width[options.level]);
+    search_node_state =
+        search_node_state_t(side, game_stage, options.level,
+                            options.width >= 0 ? options.width : level_search_width[options.level]);
+    think_state_t think;
     eval_noise_flag = options.deterministic ? 0 : 1;
     eval_count = 0;
     if (options.deterministic) pattern_table_reset();
@@ -81,10 +82,10 @@ node_search_result run_node_search(int side, const node_search_options& options)
             const movlist_entry& e = list.entry[i];
             cur_move = {e.from, e.to};
             int value = 0;
-            const int r = search_one_move(bound, beta, &value, refutations, e.tag);
+            const int r = search_one_move(think, bound, beta, &value, refutations, e.tag);
             node_side = side;
             search_depth = 0;
-            if (time_up) {
+            if (think.time_up) {
                 // The unfinished move's value means nothing.
                 result.time_up = true;
                 break;
@@ -103,6 +104,7 @@ node_search_result run_node_search(int side, const node_search_options& options)
     for (int i = 0; i < pv_row_length && pv_table[0][i].from != 0; ++i)
         result.line.push_back(pv_table[0][i]);
     result.nodes = node_count - nodes_before;
+    result.stats = think.node_search_stats;
     return result;
 }
 

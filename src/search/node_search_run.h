@@ -8,6 +8,7 @@
 
 #include "position/position_stack.h"
 #include "search/pv_table.h"
+#include "search/think_state.h"
 
 namespace quendo {
 
@@ -29,9 +30,10 @@ struct node_search_result {
     move_pair best;
     std::vector<pv_move> line;  // row 0 of the best-line table
     std::uint32_t nodes = 0;
-    int root_moves = 0;    // candidates of the root list
-    int searched = 0;      // root moves searched to the end
-    bool time_up = false;  // the search ran out of time (the unfinished move was discarded)
+    int root_moves = 0;         // candidates of the root list
+    int searched = 0;           // root moves searched to the end
+    bool time_up = false;       // the search ran out of time (the unfinished move was discarded)
+    node_search_stats_t stats;  // how the search's nodes ended, and its table stores
 };
 
 // The search width of each level.
@@ -43,7 +45,8 @@ void node_search_tables(bool clear);
 
 // Searches the position of ply 0 for the side. Node state (stage, value set, castle plans,
 // the game's moves before the root) and the time limit (think_time_limit) are the caller's;
-// time_up is cleared first; a stop request propagates (search_stop).
+// the search runs with a think state of its own, so no time-up or root-search flag of an earlier
+// search is read; a stop request propagates (search_stop).
 node_search_result run_node_search(int side, const node_search_options& options);
 
 }  // namespace quendo

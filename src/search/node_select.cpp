@@ -222,8 +222,9 @@ bool exchange_pattern() {
     return true;
 }
 
-int add_pass_move(int type, int side, int count_after_early_cut) {
-    if (no_pass_move || type == node_type_hopeless || recapture_big_trade_square(side)) return 0;
+int add_pass_move(int node_type, int side, int count_after_early_cut) {
+    if (no_pass_move || node_type == node_type_hopeless || recapture_big_trade_square(side))
+        return 0;
     const movlist_t& list = cur_movlist();
     const int ply = cur_ply;
     if (list.count == 0 && ply == 4 && exchange_pattern()) {

@@ -37,7 +37,7 @@ inline constexpr int select_no_evasion = -1;   // in check (or under a mate thre
 // a single mate move (priority 100, tag 2), -1 when the side is in check and has no move left.
 // The list is always sorted. A stop request throws search_stop; mate_result_store_on is put
 // back on the way out.
-int select_node_moves(int type, int side, node_cache_t& cache);
+int select_node_moves(int node_type, int side, node_cache_t& cache);
 
 // Publishes side_is_sente and opp_index, clears the threat answers' per-node count, empties
 // cur_ply's movlist and recounts both hands.
@@ -56,7 +56,7 @@ extern const std::uint8_t cut_base_table[search_level_count];
 
 // ---- Storage other steps fill ----------------------------------------------------------------
 
-// killer_moves (the node search's killers per ply) is a field of the think's state
+// killer_moves (the node search's killers per ply) is a field of the node state
 // (search/think_state.h).
 
 // Left by the root's brinkmate search: for each root move that threatens mate, the threat it
@@ -104,7 +104,7 @@ inline constexpr int pass_from = 1;
 inline constexpr int pass_to = 0;
 // Adds the pass move (1, 0, priority 0) when standing still is an option at this node; the
 // count is the list's length right after the early cut. Returns 1 when it added it.
-int add_pass_move(int type, int side, int count_after_early_cut);
+int add_pass_move(int node_type, int side, int count_after_early_cut);
 // The exchange the line ends in at ply 4 or deeper: a quiet move (or a non-pawn taking a
 // pawn), the capture there, a move elsewhere onto an empty square (or a pawn taken by a
 // non-pawn), the capture there, and a fifth move (if any) that does not go there.

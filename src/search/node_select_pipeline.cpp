@@ -606,7 +606,7 @@ int finish_list(int type, int side, int count_after_early_cut) {
 
 }  // namespace
 
-int select_node_moves(int type, int side, node_cache_t& cache) {
+int select_node_moves(int node_type, int side, node_cache_t& cache) {
     if (select_trace_on) select_trace.clear();
     const int ply = cur_ply;
     const int lvl = level_index();
@@ -646,20 +646,20 @@ int select_node_moves(int type, int side, node_cache_t& cache) {
     const int before = count_now();
     if (opening_first_move(side) == 1) return place_opening_move(before);
     assess_captures(side, opp, cache, before);
-    add_captures_and_answers(type, side, enemy_king, lvl);
+    add_captures_and_answers(node_type, side, enemy_king, lvl);
     const int count_after_early_cut = sort_and_early_cut();
 
     // 17-26. Plans, then the quiet generators unless a big capture makes them pointless.
     add_patterns_and_plans(side, ply, lookahead, cache);
     if (!big_capture_skips_quiet_moves(side, lvl)) {
-        const int n = add_attack_and_guard_moves(type, side, ply, lookahead, cache);
-        if (type == node_type_normal && !lookahead) add_positional_moves(side, ply, lvl, n);
+        const int n = add_attack_and_guard_moves(node_type, side, ply, lookahead, cache);
+        if (node_type == node_type_normal && !lookahead) add_positional_moves(side, ply, lvl, n);
     }
 
     // 27-30. Pruning, the cut, the capture helpers, the pass and the final order.
     prune_and_cut(side, ply, lookahead);
     add_capture_helpers(side);
-    return finish_list(type, side, count_after_early_cut);
+    return finish_list(node_type, side, count_after_early_cut);
 }
 
 }  // namespace quendo

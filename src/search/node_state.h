@@ -19,7 +19,7 @@ namespace quendo {
 
 inline constexpr int search_level_count = 8;
 
-// search_width, like the level and the depth, is a field of the think's state
+// search_width, like the level and the depth, is a field of the node state
 // (search/think_state.h).
 // By search_level: the depth searched at full width.
 extern const std::uint8_t full_width_depth[search_level_count];
@@ -75,7 +75,7 @@ constexpr int tag_pattern_number(int tag) {
 // ---- The search line -----------------------------------------------------------------------
 
 // search_line[p] is the move made at ply p, leading to ply p + 1 (as tsume_line); the line is
-// a field of the think's state (search/think_state.h). Read it through the helpers below,
+// a field of the node state (search/think_state.h). Read it through the helpers below,
 // which say what a rule means, never by raw index.
 // The game's last moves before the root: game_line_before_root[k - 1] is the record's move k
 // moves before the position at ply 0 (empty where the game has none). The think sets them from
@@ -87,27 +87,28 @@ void fill_game_line_before_root();
 
 // The empty entry move_at answers outside the line and the game's last moves.
 inline constexpr search_line_entry no_line_move{};
-// The move made at ply p (the one leading to p + 1); for p = -1..-4 the game's moves before
-// the root (game_line_before_root); an empty entry elsewhere. Inline: the line predicates of
-// every node read it, often several entries back.
-inline const search_line_entry& move_at(int p) {
-    if (static_cast<unsigned>(p) < static_cast<unsigned>(ply_count)) return search_line[p];
-    return p < 0 && p >= -game_line_depth ? game_line_before_root[-p - 1] : no_line_move;
+// The move made at the ply (the one leading to ply + 1); for ply = -1..-4 the game's moves
+// before the root (game_line_before_root); an empty entry elsewhere. Inline: the line
+// predicates of every node read it, often several entries back.
+inline const search_line_entry& move_at(int ply) {
+    if (static_cast<unsigned>(ply) < static_cast<unsigned>(ply_count)) return search_line[ply];
+    return ply < 0 && ply >= -game_line_depth ? game_line_before_root[-ply - 1] : no_line_move;
 }
-// The move that led to ply p (made at ply p - 1); for p <= 0 the game's moves before the root.
-inline const search_line_entry& move_into(int p) {
-    return move_at(p - 1);
+// The move that led to the ply (made at ply - 1); for ply <= 0 the game's moves before the
+// root.
+inline const search_line_entry& move_into(int ply) {
+    return move_at(ply - 1);
 }
-// At the node of ply p: the opponent's last move (into p), the side's previous move (into
-// p - 1) and the move k plies back (k = 1 is the opponent's last move).
-inline const search_line_entry& opponent_last_move(int p) {
-    return move_into(p);
+// At the node of node_ply: the opponent's last move (into node_ply), the side's previous move
+// (into node_ply - 1) and the move plies_back plies back (1 is the opponent's last move).
+inline const search_line_entry& opponent_last_move(int node_ply) {
+    return move_into(node_ply);
 }
-inline const search_line_entry& side_previous_move(int p) {
-    return move_into(p - 1);
+inline const search_line_entry& side_previous_move(int node_ply) {
+    return move_into(node_ply - 1);
 }
-inline const search_line_entry& move_plies_back(int p, int k) {
-    return move_into(p - k + 1);
+inline const search_line_entry& move_plies_back(int node_ply, int plies_back) {
+    return move_into(node_ply - plies_back + 1);
 }
 
 // ---- Node values set by the node move selection ----------------------------------------------
@@ -212,18 +213,20 @@ int is_gote_piece_at(int square);
 // ---- Search operations --------------------------------------------------------------------------
 
 // Positive when the side mates within the depth; a stop unwinds the search (search_stop).
-// The time limit is in milliseconds; 0 means none at plies 0-1 and 10 ms deeper.
-int search_tsume_short(int side, int mode, int max_depth, int time_limit);
+// maps_built 1: the caller built the attack maps of cur_ply (the solver skips its first
+// build). The time limit is in milliseconds; 0 means none at plies 0-1 and 10 ms deeper.
+int search_tsume_short(int side, int maps_built, int max_depth, int time_limit);
 // The same for a node of node_ply whose mate search runs higher up the stack (cur_ply): the
 // time rule follows the node that asks.
-int search_tsume_short_for(int node_ply, int side, int mode, int max_depth, int time_limit);
-// The quick mate search for the game search: depth capped at 25, a time of 0 becomes 100 ms.
+int search_tsume_short_for(int node_ply, int side, int maps_built, int max_depth, int time_limit);
+// The quick mate search for the game search: related_mode picks the related position whose
+// mate it tries (quick_search_mode); depth capped at 25, a time of 0 becomes 100 ms.
 // A stop unwinds the search; otherwise the solver's result (> 0 a mate, its move in cur_move).
-int search_tsume_quick(int side, int mode, int depth, int time_limit);
+int search_tsume_quick(int side, int related_mode, int depth, int time_limit);
 // Depth 1 runs the short search to depth 1; any other depth the long search with its time (50
 // ms when 0) and depth as the ply limit. A stop unwinds the search; a long-search table that
 // cannot be had answers 0 (no mate found).
-int search_tsume_long(int side, int mode, int depth, int time_limit);
+int search_tsume_long(int side, int maps_built, int depth, int time_limit);
 // The limit the wrappers hand to the solver: 0 stays 0 at plies 0-1 and becomes 10 deeper.
 int mate_search_time_limit(int node_ply, int time_limit_ms);
 // The square where the side can take back a just-traded bishop or rook, else 0.

@@ -25,18 +25,18 @@ int mover_of(const search_line_entry& m) {
 
 }  // namespace
 
-bool line_starts_at_target(int b, int a) {
-    return related_line_move(b).from == target_of(related_line_move(a).to);
+bool line_starts_at_target(int start_move, int target_move) {
+    return related_line_move(start_move).from == target_of(related_line_move(target_move).to);
 }
 
-int line_square_in_front(int k) {
-    const search_line_entry& m = related_line_move(k);
+int line_square_in_front(int move_number) {
+    const search_line_entry& m = related_line_move(move_number);
     const int square = target_of(m.to) + forward_step(mover_of(m));
     return is_board_square(square) ? square : 0;
 }
 
-bool line_knight_attacks(int k, int square) {
-    const search_line_entry& m = related_line_move(k);
+bool line_knight_attacks(int move_number, int square) {
+    const search_line_entry& m = related_line_move(move_number);
     const int t = target_of(m.to);
     const int ahead = 2 * forward_step(mover_of(m));
     for (int s : {t - 10 + ahead, t + 10 + ahead})
@@ -44,11 +44,11 @@ bool line_knight_attacks(int k, int square) {
     return false;
 }
 
-int line_first_piece_in_front(int k) {
-    const search_line_entry& m = related_line_move(k);
+int line_first_piece_in_front(int move_number) {
+    const search_line_entry& m = related_line_move(move_number);
     const int step = forward_step(mover_of(m));
-    if (k < 0 || k > max_ply) return 0;
-    const std::uint8_t* board = ply_board[k];
+    if (move_number < 0 || move_number > max_ply) return 0;
+    const std::uint8_t* board = ply_board[move_number];
     for (int s = target_of(m.to) + step; is_board_square(s); s += step)
         if (board[s] != empty_code) return s;
     return 0;
@@ -189,9 +189,9 @@ int related_stored_from(int side, int from, int to) {
     return from;
 }
 
-related_retry line_retry(int k) {
-    if (k <= 0) return {};
-    const search_line_entry& m = related_line_move(k);
+related_retry line_retry(int move_number) {
+    if (move_number <= 0) return {};
+    const search_line_entry& m = related_line_move(move_number);
     return {m.from, m.to};
 }
 
@@ -207,19 +207,21 @@ int related_accept(int side, int from, int to, const related_retry& retry, move_
     return 1;
 }
 
-int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass, const related_retry& retry,
-                      move_pair& out) {
-    if (e.from == 0) return 0;
-    if (pass == tt_pass_entry::offered && e.from == 1 && e.to == 0) {
-        out = {e.from, e.to};
+int related_tt_answer(int side, const tt_entry& entry, tt_pass_entry pass,
+                      const related_retry& retry, move_pair& out) {
+    if (entry.from == 0) return 0;
+    if (pass == tt_pass_entry::offered && entry.from == 1 && entry.to == 0) {
+        out = {entry.from, entry.to};
         return 1;
     }
-    return related_accept(side, related_stored_from(side, e.from, e.to), e.to, retry, out);
+    return related_accept(side, related_stored_from(side, entry.from, entry.to), entry.to, retry,
+                          out);
 }
 
-int related_mate_answer(int side, const mate_result_entry& e, const related_retry& retry,
+int related_mate_answer(int side, const mate_result_entry& entry, const related_retry& retry,
                         move_pair& out) {
-    return related_accept(side, related_stored_from(side, e.from, e.to), e.to, retry, out);
+    return related_accept(side, related_stored_from(side, entry.from, entry.to), entry.to, retry,
+                          out);
 }
 
 bool related_return_refused(int drop_from, int drop_to, int reply_from, int reply_to,

@@ -21,10 +21,10 @@ namespace quendo {
 
 // ---- The line's moves ---------------------------------------------------------------------------
 
-// Move k of the search line (k from 1). Inline: the members read the line's moves one field
-// at a time.
-inline const search_line_entry& related_line_move(int k) {
-    return move_into(k);
+// The search line's move of that number (from 1). Inline: the members read the line's moves
+// one field at a time.
+inline const search_line_entry& related_line_move(int move_number) {
+    return move_into(move_number);
 }
 
 // Bit k stands for move k in a set of moves left out.
@@ -37,45 +37,47 @@ constexpr unsigned line_moves(int first, int last) {
 // The one-field tests of a move below are inline for the same reason.
 // A check: the move's tag is tag_check, with or without the weak bit (a sacrificing check
 // still checks).
-inline bool line_is_check(int k) {
-    const int tag = related_line_move(k).tag;
+inline bool line_is_check(int move_number) {
+    const int tag = related_line_move(move_number).tag;
     return !tag_is_pattern_first(tag) && (tag & ~tag_weak) == tag_check;
 }
 // The move took a piece.
-inline bool line_is_capture(int k) {
-    return related_line_move(k).captured != 0;
+inline bool line_is_capture(int move_number) {
+    return related_line_move(move_number).captured != 0;
 }
 // The move was a drop from the hand.
-inline bool line_is_drop(int k) {
-    return is_drop_from(related_line_move(k).from);
+inline bool line_is_drop(int move_number) {
+    return is_drop_from(related_line_move(move_number).from);
 }
 // The moving piece's kind with promotion (kind_of of the code before the move).
-inline int line_kind(int k) {
-    return kind_of(related_line_move(k).piece);
+inline int line_kind(int move_number) {
+    return kind_of(related_line_move(move_number).piece);
 }
-// Moves a and b went to the same square.
-inline bool line_same_target(int a, int b) {
-    return target_of(related_line_move(a).to) == target_of(related_line_move(b).to);
+// The two moves went to the same square.
+inline bool line_same_target(int first_move, int second_move) {
+    return target_of(related_line_move(first_move).to) ==
+           target_of(related_line_move(second_move).to);
 }
-// Move b started from the square move a went to.
-bool line_starts_at_target(int b, int a);
+// Move start_move started from the square move target_move went to.
+bool line_starts_at_target(int start_move, int target_move);
 // A board move of an unpromoted pawn that took nothing.
-inline bool line_is_pawn_push(int k) {
-    return line_kind(k) == kind_pawn && !line_is_drop(k) && !line_is_capture(k);
+inline bool line_is_pawn_push(int move_number) {
+    return line_kind(move_number) == kind_pawn && !line_is_drop(move_number) &&
+           !line_is_capture(move_number);
 }
 // A move that took nothing, or a piece other than an unpromoted pawn taking an unpromoted pawn.
-inline bool line_quiet_or_takes_pawn(int k) {
-    const search_line_entry& m = related_line_move(k);
+inline bool line_quiet_or_takes_pawn(int move_number) {
+    const search_line_entry& m = related_line_move(move_number);
     if (!m.captured) return true;
     return kind_of(m.piece) != kind_pawn && kind_of(m.captured) == kind_pawn;
 }
-// The square directly in front of move k's destination as its mover sees it (0 off the board).
-int line_square_in_front(int k);
-// One of the two squares an unpromoted knight standing on move k's destination attacks.
-bool line_knight_attacks(int k, int square);
-// The first piece's square in front of the piece move k brought to its destination, along
-// the mover's forward file, at ply k (0 when the file runs off the board first).
-int line_first_piece_in_front(int k);
+// The square directly in front of the move's destination as its mover sees it (0 off the board).
+int line_square_in_front(int move_number);
+// One of the two squares an unpromoted knight standing on the move's destination attacks.
+bool line_knight_attacks(int move_number, int square);
+// The first piece's square in front of the piece the move brought to its destination, along
+// the mover's forward file, at ply move_number (0 when the file runs off the board first).
+int line_first_piece_in_front(int move_number);
 
 // ---- The related key ----------------------------------------------------------------------------
 
@@ -129,8 +131,8 @@ struct related_retry {
     int from = 0;
     int to = 0;
 };
-// R for a search-line member: move k, or none when k is 0.
-related_retry line_retry(int k);
+// R for a search-line member: move move_number, or none when it is 0.
+related_retry line_retry(int move_number);
 
 // 1 with the move in `out` when check_move accepts it for the side at cur_ply; else, when the
 // move starts from R's origin on the board, 1 with it started from R's destination instead
@@ -143,10 +145,10 @@ enum class tt_pass_entry { offered, plain };
 
 // A transposition-table entry's move: from 0 gives 0; from 1 with to 0 as `pass` says; else
 // the drop translation and related_accept.
-int related_tt_answer(int side, const tt_entry& e, tt_pass_entry pass, const related_retry& retry,
-                      move_pair& out);
+int related_tt_answer(int side, const tt_entry& entry, tt_pass_entry pass,
+                      const related_retry& retry, move_pair& out);
 // A mate-result entry's move: the drop translation and related_accept.
-int related_mate_answer(int side, const mate_result_entry& e, const related_retry& retry,
+int related_mate_answer(int side, const mate_result_entry& entry, const related_retry& retry,
                         move_pair& out);
 
 // At ply 2 after a drop (move 1 from drop_from to drop_to, move 2 from reply_from to

@@ -148,9 +148,9 @@ int line_class(int i, int tag, bool research) {
 // Plays root move e on ply 1 and searches the opponent there within (alpha, beta); returns the
 // value for the side and leaves the opponent's reply in reply. A stop unwinds with the board,
 // the node side and the depth restored.
-int search_root_move(int side, const movlist_entry& e, int cls, int alpha, int beta,
-                     move_pair& reply) {
-    return play_and_search(side, e.from, e.to, e.tag, cls, e.extra, alpha, beta, reply);
+int search_root_move(think_state_t& think, int side, const movlist_entry& e, int cls, int alpha,
+                     int beta, move_pair& reply) {
+    return play_and_search(think, side, e.from, e.to, e.tag, cls, e.extra, alpha, beta, reply);
 }
 
 // The reply took the root move's piece back on its destination.
@@ -351,14 +351,18 @@ bool pawn_move_needs_fresh_search(int side, const movlist_entry& e) {
 
 // Puts the root flags the node search reads back to "not in a root search" on every exit,
 // a stop included.
-struct root_flags_scope {
-    root_flags_scope() = default;
+class root_flags_scope {
+  public:
+    explicit root_flags_scope(think_state_t& think) : think_(think) {}
     root_flags_scope(const root_flags_scope&) = delete;
     root_flags_scope& operator=(const root_flags_scope&) = delete;
     ~root_flags_scope() {
-        re_search = 0;
-        final_root_search = 0;
+        think_.re_search = 0;
+        think_.final_root_search = 0;
     }
+
+  private:
+    think_state_t& think_;
 };
 
 // Clears the node hash's enable bit for its lifetime when asked.
@@ -599,7 +603,7 @@ int first_unread_candidate(int side, const movlist_t& list, int from) {
 
 }  // namespace
 
-int root_search(int side, int /*mode*/, int seconds, int* values, int previous_score) {
+int root_search(think_state_t& think, int side, int seconds, int* values, int previous_score) {
     node_hash_alloc();
     movlist_t& list = movlist[0];
     if (recorded_count != list.count) root_list_begin();
@@ -614,16 +618,16 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
     move_pair best_move =
         list.count > 0 ? move_pair{list.entry[0].from, list.entry[0].to} : move_pair{};
     root_refutations refutations;
-    final_root_search = 0;
-    final_second_pass = 0;
-    const root_flags_scope flags;
+    think.final_root_search = 0;
+    think.final_second_pass = 0;
+    const root_flags_scope flags(think);
 
     for (int i = 0; i < list.count; ++i) {
         const movlist_entry e = list.entry[i];
         bool research = false;
         for (;;) {
             cur_move = {e.from, e.to};
-            re_search = research ? 1 : 0;
+            think.re_search = research ? 1 : 0;
             const int cls = line_class(i, e.tag, research);
             int value = 0;
             move_pair reply;
@@ -648,8 +652,8 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
                     beta = (i == 0 || research) ? score_inf : a + 1;
                 }
                 const std::uint32_t nodes_before = node_count;
-                value = search_root_move(side, e, cls, a, beta, reply);
-                if (time_up) {
+                value = search_root_move(think, side, e, cls, a, beta, reply);
+                if (think.time_up) {
                     // The unfinished move's value means nothing.
                     ran_out = true;
                     first_unread = i;
@@ -687,18 +691,18 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
             (void)searched;
             break;
         }
-        re_search = 0;
+        think.re_search = 0;
         if (ran_out) break;
         if (values[i] >= score_inf) break;
         if (root_time_over(seconds)) {
-            time_up = 1;
+            think.time_up = 1;
             first_unread = i + 1;
             break;
         }
     }
-    re_search = 0;
+    think.re_search = 0;
     node_hash_free();
-    if (time_up && any_finished && finished_all_mated) {
+    if (think.time_up && any_finished && finished_all_mated) {
         // The time ran out after the moves read so far all lost to a mate. The best of them
         // is a move the search has just seen lose, while the moves not yet read are unknown:
         // the first of those (a futile check only when nothing else is left) is played, and
@@ -732,7 +736,7 @@ int root_search(int side, int /*mode*/, int seconds, int* values, int previous_s
 // ---- The preliminary iterations
 // -------------------------------------------------------------------
 
-int root_iteration(int side, int seconds) {
+int root_iteration(think_state_t& think, int side, int seconds) {
     const int target = search_level;
     const int danger = king_danger_level(side);
     clear_pv_table();
@@ -753,8 +757,8 @@ int root_iteration(int side, int seconds) {
         root_unsettled = 0;
         // Each iteration starts the evaluation's noise counter afresh.
         eval_count = 0;
-        score = root_search(side, 1, seconds, root_values, score);
-        if (time_up) {
+        score = root_search(think, side, seconds, root_values, score);
+        if (think.time_up) {
             search_level = target;
             search_width = level_search_width[target];
             return score;
@@ -820,7 +824,7 @@ int root_iteration(int side, int seconds) {
             break;
         }
     }
-    if (!time_up && seconds > 0) root_cut_far_below(root_values);
+    if (!think.time_up && seconds > 0) root_cut_far_below(root_values);
     search_level = target;
     search_width = level_search_width[std::clamp(target, 0, 7)];
     return score;
@@ -911,13 +915,13 @@ int expected_line_check(int side) {
 // ---- The final root search
 // --------------------------------------------------------------------------
 
-int run_final_root_search(int side, int seconds, int alpha, int beta, int restart,
-                          int* mate_lengths, int depth, int* values) {
+int run_final_root_search(think_state_t& think, int side, int seconds, int alpha, int beta,
+                          int restart, int* mate_lengths, int depth, int* values) {
     movlist_t& list = movlist[0];
     node_hash_alloc();
     if (recorded_count != list.count) root_list_begin();
-    final_search_state_t& st = final_search_state;
-    const bool second_pass = final_second_pass != 0;
+    final_search_state_t& st = think.final_search_state;
+    const bool second_pass = think.final_second_pass != 0;
     const bool fresh = restart != final_restart_fail_high && !second_pass;
     st.chosen_without_search = false;
     st.no_research = false;
@@ -939,8 +943,8 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
     }
     st.fail_high_index = -1;
     killer_clear(1);
-    const root_flags_scope flags;
-    final_root_search = 1;
+    const root_flags_scope flags(think);
+    think.final_root_search = 1;
 
     if (fresh) {
         for (int i = 0; i < root_list_capacity; ++i) values[i] = score_inf;
@@ -958,13 +962,13 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
         if (unknown == 1 && !is_futile_check(side, list.entry[only].from, list.entry[only].to)) {
             root_score = root_estimate;
             st.chosen_without_search = true;
-            final_root_search = 0;
+            think.final_root_search = 0;
             return only;
         }
         if (list.count > 0 && unknown == 0) {
             root_score = -score_inf;
             st.chosen_without_search = true;
-            final_root_search = 0;
+            think.final_root_search = 0;
             return longest;
         }
         st.first_best_index = -1;
@@ -983,7 +987,7 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
         bool stop = false;
         for (;;) {
             cur_move = {e.from, e.to};
-            re_search = research ? 1 : 0;
+            think.re_search = research ? 1 : 0;
             const int cls = line_class(i, e.tag, research);
             const pre_answer pre =
                 root_move_exclusions(side, e, research, refutations, root_score, true);
@@ -1017,9 +1021,9 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                     build_attack_maps();
                     const node_hash_off_scope hash_off(second_pass &&
                                                        pawn_move_needs_fresh_search(side, e));
-                    value = search_root_move(side, e, cls, a, b, reply);
+                    value = search_root_move(think, side, e, cls, a, b, reply);
                 }
-                if (time_up) {
+                if (think.time_up) {
                     stop = true;
                     st.no_research = true;
                     break;
@@ -1084,16 +1088,16 @@ int run_final_root_search(int side, int seconds, int alpha, int beta, int restar
                 stop = true;
             break;
         }
-        re_search = 0;
+        think.re_search = 0;
         if (stop) break;
         if (root_time_over(seconds)) {
-            time_up = 1;
+            think.time_up = 1;
             st.no_research = true;
             break;
         }
     }
-    re_search = 0;
-    final_root_search = 0;
+    think.re_search = 0;
+    think.final_root_search = 0;
     return answer;
 }
 

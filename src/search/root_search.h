@@ -69,12 +69,14 @@ extern ponder_handover_t ponder_handover;
 // ---- The preliminary iterations ----------------------------------------------------------------
 
 // Levels 1 .. search_level - 1 over ply 0's list (search_level is the target on entry and is
-// left at the target on return). seconds: the think's limit (0 none). Returns the score.
-int root_iteration(int side, int seconds);
+// left at the target on return), within the think's state. seconds: the think's limit (0
+// none). Returns the score.
+int root_iteration(think_state_t& think, int side, int seconds);
 // One root search at search_level: fills values (all -score_inf first) and returns the best
 // value, or previous_score when the time ran out before any move finished (cur_move then holds
-// the list's first move). mode is 1 (the only mode the think uses).
-int root_search(int side, int mode, int seconds, int* values, int previous_score);
+// the list's first move). Sets the think's time_up when its own time rule ends the level, and
+// leaves its root-search flags clear.
+int root_search(think_state_t& think, int side, int seconds, int* values, int previous_score);
 // The bonus (or penalty) a root move gets when it is about to become the best.
 int root_move_adjust(int side, int from, int to, int piece, int captured, int tag);
 // Orders ply 0's list by values, highest first (the replies and original priorities move with
@@ -109,15 +111,15 @@ inline constexpr int final_restart_fresh = 0;
 inline constexpr int final_restart_fail_high = 1;
 inline constexpr int final_restart_marked = 3;
 
-// final_search_state (what the final search leaves for the think main besides the index and
-// root_score) is a field of the think's state (search/think_state.h).
-
-// The final root search at search_level within (alpha, beta). restart: 0 fresh, 1 after a fail
-// high (starts at final_search_state.fail_high_index), 3 fresh after the safety check marked a
-// move. The second pass runs while final_second_pass is set. mate_lengths and values hold one
-// int per root move. Returns the chosen index (-1 for an empty list), with root_score set.
-// (final_root_search is the node search's flag that this search is running, hence the name.)
-int run_final_root_search(int side, int seconds, int alpha, int beta, int restart,
-                          int* mate_lengths, int depth, int* values);
+// The final root search at search_level within (alpha, beta), leaving in the think's
+// final_search_state what the think main reads besides the index and root_score. restart: 0
+// fresh, 1 after a fail high (starts at final_search_state.fail_high_index), 3 fresh after the
+// safety check marked a move. The second pass runs while the think's final_second_pass is set.
+// mate_lengths and values hold one int per root move; depth is the final search's nominal depth
+// (a known mate no longer than depth + 2 plies excludes a move). Returns the chosen index (-1
+// for an empty list), with root_score set. (The think's final_root_search is the node search's
+// flag that this search is running, hence the name.)
+int run_final_root_search(think_state_t& think, int side, int seconds, int alpha, int beta,
+                          int restart, int* mate_lengths, int depth, int* values);
 
 }  // namespace quendo

@@ -134,11 +134,11 @@ int root_budget_cap(int budget_ms) {
     return budget_ms <= 0 ? cap : std::min(budget_ms, cap);
 }
 
-int mate_search_root(int side, int mode, int ply_limit, int budget_ms) {
+int mate_search_root(int side, int maps_built, int ply_limit, int budget_ms) {
     ply_restore restore;
     mate_flag_scope flag;
     if (tsume_long_hash == nullptr && tsume_long_hash_alloc() != 0) return 0;
-    const int r = tsume_long_search(side, mode, root_budget_cap(budget_ms), ply_limit);
+    const int r = tsume_long_search(side, maps_built, root_budget_cap(budget_ms), ply_limit);
     if (r == -1) throw search_stop{-1};
     return r > 0 ? r : 0;
 }
@@ -257,7 +257,7 @@ void threat_defence_list(int side, int threat_plies, int seconds) {
     gen_check_candidates(side, 0);
 }
 
-int root_select_list(int side, const saved_checks_t& saved, int type) {
+int root_select_list(int side, const saved_checks_t& saved, int node_type) {
     ply_restore restore;
     cur_ply = 0;
     refresh_cur_pointers();
@@ -275,7 +275,7 @@ int root_select_list(int side, const saved_checks_t& saved, int type) {
     count_hands();
     int result = 0;
     try {
-        result = select_node_moves(type, side, cache);
+        result = select_node_moves(node_type, side, cache);
     } catch (...) {
         root_eval_sum = 0;
         throw;
@@ -291,17 +291,18 @@ int root_select_list(int side, const saved_checks_t& saved, int type) {
     return result;
 }
 
-int root_normal_list(int side, const saved_checks_t& saved, int type, int seconds) {
-    const int result = root_select_list(side, saved, type);
+int root_normal_list(think_state_t& think, int side, const saved_checks_t& saved, int node_type,
+                     int seconds) {
+    const int result = root_select_list(side, saved, node_type);
     ply_restore restore;
     cur_ply = 0;
     refresh_cur_pointers();
     if ((seconds == 0 || seconds > 10) && !side_in_check(side) && !think_out_of_time())
-        tseme(opponent_of(side), seconds / 10);
+        tseme(think, opponent_of(side), seconds / 10);
     return result;
 }
 
-int brinkmate_root(int side, int level_value, int danger, int seconds,
+int brinkmate_root(think_state_t& think, int side, int level_value, int danger, int seconds,
                    const saved_checks_t& saved) {
     (void)level_value;
     if (search_level < 2) return 0;
@@ -339,7 +340,7 @@ int brinkmate_root(int side, int level_value, int danger, int seconds,
     movlist_sort();
     if ((seconds == 0 || seconds > 10) && threat_length == 0 && !side_in_check(side) &&
         !think_out_of_time())
-        tseme(opponent_of(side), seconds / 10);
+        tseme(think, opponent_of(side), seconds / 10);
     return 1;
 }
 

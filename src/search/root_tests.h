@@ -6,16 +6,18 @@
 #pragma once
 
 #include "position/position_stack.h"
+#include "search/think_state.h"
 
 namespace quendo {
 
 // Set by every run of evasion_mate_filter during a think; the think clears it at its start.
 extern int evasion_filter_ran;
 
-// The long mate search at the root with the engine's mate flag set: > 0 the mate's length with
-// its first move in cur_move, 0 none; a stop request throws search_stop. The budget is capped
-// by the think's time left (root_budget_cap).
-int mate_search_root(int side, int mode, int ply_limit, int budget_ms);
+// The long mate search at the root with the engine's mate flag set (maps_built 1: the caller
+// built ply 0's attack maps): > 0 the mate's length with its first move in cur_move, 0 none;
+// a stop request throws search_stop. The budget is capped by the think's time left
+// (root_budget_cap).
+int mate_search_root(int side, int maps_built, int ply_limit, int budget_ms);
 // 1 when the move gives check but the checking piece can simply be taken. Reads ply 0's board
 // and the attack maps as the caller built them.
 int is_futile_check(int side, int from, int to);
@@ -34,7 +36,9 @@ struct saved_checks_t {
     move_pair move[capacity];
 };
 // 0 nothing, 1 the root list is ready (attacking candidates), 2 a brinkmate (ply 0's best move).
-int brinkmate_root(int side, int level_value, int danger, int seconds, const saved_checks_t& saved);
+// The list's look-ahead runs within the think's state.
+int brinkmate_root(think_state_t& think, int side, int level_value, int danger, int seconds,
+                   const saved_checks_t& saved);
 // 1 when the opponent's last move can have created a mate threat.
 int threat_possible(int side);
 // 1 when the capture is safe enough to be played without the final search. Reads ply 0's board
@@ -45,9 +49,11 @@ int safe_capture_move(int side, int from, int to);
 // (root_eval_sum), the node move selection at ply 0 with the node type given (the think passes
 // 2 when a big-trade recapture is pending), then the saved checks with priority 100 and tag 2.
 // Answers select_node_moves' result. root_normal_list adds the attack-line look-ahead for the
-// opponent (seconds / 10) when seconds is 0 or above 10 and the side is not in check.
-int root_select_list(int side, const saved_checks_t& saved, int type);
-int root_normal_list(int side, const saved_checks_t& saved, int type, int seconds);
+// opponent (seconds / 10, within the think's state) when seconds is 0 or above 10 and the side
+// is not in check.
+int root_select_list(int side, const saved_checks_t& saved, int node_type);
+int root_normal_list(think_state_t& think, int side, const saved_checks_t& saved, int node_type,
+                     int seconds);
 
 // The mate-search plies the threat defence list hands to the evasion filter, and the depth of
 // the brinkmate search at the root, by level, seconds per move (0 none), threat length and the

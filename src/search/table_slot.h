@@ -29,15 +29,15 @@ std::int64_t walk_table_slots(std::uint32_t home, int max_steps, Visit visit) {
     }
 }
 
-// Asks the processor to start loading the cache line that holds p, so that a probe coming a
-// little later does not wait for memory. It reads and changes nothing. GCC 12 drops some
+// Asks the processor to start loading the cache line that holds the address, so that a probe
+// coming a little later does not wait for memory. It reads and changes nothing. GCC 12 drops some
 // __builtin_prefetch calls once they are inlined (it takes them for code without effect), so
 // on x86 the instruction is written out.
-inline void prefetch_line(const void* p) {
+inline void prefetch_line(const void* address) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
 #else
-    __builtin_prefetch(p);
+    __builtin_prefetch(address);
 #endif
 }
 

@@ -60,8 +60,9 @@ think_stats_t think_stats;
 
 namespace {
 
-// What the steps of one think share besides the think state.
+// What the steps of one think share: the think's state, made with them, and the root's facts.
 struct think_steps {
+    think_state_t think;
     int side = 0;
     int seconds = 0;      // the move's limit in seconds, 0 none
     int level_value = 0;  // the nominal depth of the target level
@@ -173,7 +174,7 @@ void choose_plans(int side) {
         choose_castle_plan(opponent_of(side));
 }
 
-// What the root steps set and the searches read besides the think's state: no threat, no best
+// What the root steps set and the searches read besides the node state: no threat, no best
 // line, no game moves other than the record's, no clear candidate.
 void reset_root_state(int side) {
     threat_length = 0;
@@ -297,7 +298,7 @@ int safety_mate(think_steps& st, int i) {
 }
 
 bool safety_check_applies(const think_steps& st) {
-    if (time_up || think_out_of_time()) return false;
+    if (st.think.time_up || think_out_of_time()) return false;
     const int own_danger = st.in_check || st.threat ? 2 : king_danger_level(st.side);
     if (own_danger == 0 && st.stage < 3) return false;
     return true;
@@ -347,11 +348,11 @@ int final_search(think_steps& st, int target_level, bool safety_forced, int forc
             }
             rebuild_ply0();
             ++think_stats.final_searches;
-            index = run_final_root_search(side, st.seconds, alpha, beta, restart, st.mate_lengths,
-                                          depth, st.final_values);
+            index = run_final_root_search(st.think, side, st.seconds, alpha, beta, restart,
+                                          st.mate_lengths, depth, st.final_values);
             at_ply0();
-            const final_search_state_t& fs = final_search_state;
-            if (!time_up && !fs.chosen_without_search && !fs.no_research) {
+            const final_search_state_t& fs = st.think.final_search_state;
+            if (!st.think.time_up && !fs.chosen_without_search && !fs.no_research) {
                 if (fs.fail_high_index >= 0 && root_score >= beta && beta < score_inf) {
                     restart = final_restart_fail_high;
                     alpha = -score_inf;
@@ -365,19 +366,19 @@ int final_search(think_steps& st, int target_level, bool safety_forced, int forc
                     continue;
                 }
             }
-            if (!time_up && !second_pass_done && index >= 0 && index != fs.first_best_index &&
-                fs.first_best_index >= 0) {
+            if (!st.think.time_up && !second_pass_done && index >= 0 &&
+                index != fs.first_best_index && fs.first_best_index >= 0) {
                 const pv_move reply = pv_table[0][1];
                 const pv_move next = pv_table[0][2];
                 if (reply.from != 0 && next.from != 0 &&
                     target_of(reply.to) != target_of(next.to)) {
                     second_pass_done = true;
-                    final_second_pass = 1;
+                    st.think.final_second_pass = 1;
                     rebuild_ply0();
-                    const int second =
-                        run_final_root_search(side, st.seconds, alpha, beta, final_restart_fresh,
-                                              st.mate_lengths, depth, st.final_values);
-                    final_second_pass = 0;
+                    const int second = run_final_root_search(
+                        st.think, side, st.seconds, alpha, beta, final_restart_fresh,
+                        st.mate_lengths, depth, st.final_values);
+                    st.think.final_second_pass = 0;
                     at_ply0();
                     if (second >= 0) index = second;
                 }
@@ -392,8 +393,9 @@ int final_search(think_steps& st, int target_level, bool safety_forced, int forc
             const int keep = first_not_futile(side);
             return keep >= 0 ? keep : index;
         }
-        const bool skip_safety = (!safety_forced && final_search_state.chosen_without_search) ||
-                                 !safety_check_applies(st) || (depth <= 5 && evasion_filter_ran);
+        const bool skip_safety =
+            (!safety_forced && st.think.final_search_state.chosen_without_search) ||
+            !safety_check_applies(st) || (depth <= 5 && evasion_filter_ran);
         safety_forced = false;
         if (skip_safety) return index;
         const move_pair move = list_move(index);
@@ -423,14 +425,15 @@ std::optional<int> play_forced_recapture(int side, move_pair& think_result) {
     return finish_move(think_result, recapture, static_value(side), think_move);
 }
 
-// 3. The think's state, the level and the time of the move, and the root's state.
+// 3. The node state, the level and the time of the move, and the root's state.
 void start_think(think_steps& st, int random_mode, int seconds, int main_minutes, int level) {
     const int side = st.side;
     opening_pattern_reset();
     score_inf = score_inf_for(teai);
     store_move_hash(side, cur_move_no);
     const think_time_plan plan = plan_think_time_for(level, seconds, main_minutes);
-    think_state = think_state_t(side, game_phase(), plan.level, level_width_table[plan.level]);
+    search_node_state =
+        search_node_state_t(side, game_phase(), plan.level, level_width_table[plan.level]);
     st.level_value = plan.level_value;
     st.seconds = plan.seconds;
     st.budget_ms = plan.mate_budget_ms;
@@ -545,7 +548,7 @@ std::optional<int> play_brinkmate(think_steps& st, int opp_danger, bool& have_li
     enter_think_step(think_step::brinkmate);
     if (have_list || opp_danger == 0 || think_out_of_time()) return std::nullopt;
     rebuild_ply0();
-    const int r = brinkmate_root(side, st.level_value, opp_danger, st.seconds, st.saved);
+    const int r = brinkmate_root(st.think, side, st.level_value, opp_danger, st.seconds, st.saved);
     at_ply0();
     if (r == 1) have_list = true;
     if (r != 2) return std::nullopt;
@@ -561,7 +564,7 @@ std::optional<int> play_brinkmate(think_steps& st, int opp_danger, bool& have_li
 }
 
 // 9. The normal root list, at a level that entered kings may change.
-void build_normal_root_list(const think_steps& st) {
+void build_normal_root_list(think_steps& st) {
     const int side = st.side;
     const int own_danger = king_danger_level(side);
     const int opp_danger = king_danger_level(opponent_of(side));
@@ -573,7 +576,7 @@ void build_normal_root_list(const think_steps& st) {
     }
     rebuild_ply0();
     const int type = st.big_trade != 0 ? 2 : node_type_normal;
-    root_normal_list(side, st.saved, type, st.seconds);
+    root_normal_list(st.think, side, st.saved, type, st.seconds);
     at_ply0();
 }
 
@@ -618,12 +621,12 @@ std::optional<int> run_iterations(think_steps& st, int target_level, iteration_o
     out.learn_level = target_level;
     if (search_level <= 1) return std::nullopt;
     enter_think_step(think_step::iterations);
-    const int score = root_iteration(side, st.seconds);
+    const int score = root_iteration(st.think, side, st.seconds);
     rebuild_ply0();
     root_estimate = score;
     root_score = score;
     if (list.count == 0) return play_on_from_copy(st, think_result);
-    if (time_up) {
+    if (st.think.time_up) {
         // The interrupted iteration's best move.
         move_pair move = cur_move;
         bool listed = false;
@@ -690,7 +693,7 @@ int choose_final_move(think_steps& st, int target_level, const iteration_outcome
     movlist_t& list = movlist[0];
     int index = -1;
     if (it.take_first) {
-        final_search_state = {};
+        st.think.final_search_state = {};
         index = 0;
         const move_pair move = list_move(0);
         bool marked = false;
@@ -720,7 +723,7 @@ int choose_final_move(think_steps& st, int target_level, const iteration_outcome
         store_pv_move(0, move.from, move.to, piece_at_ply0(move.from), true);
     note_chosen_tag(st, move);
     if (index != list.count - 1 || list.count == 1)
-        store_learning(side, move, root_score, time_up ? target_level - 1 : target_level);
+        store_learning(side, move, root_score, st.think.time_up ? target_level - 1 : target_level);
     return finish_move(think_result, move, root_score, think_move);
 }
 
@@ -734,7 +737,7 @@ int think_main_steps(int side, int random_mode, int seconds, move_pair& think_re
     // 1. Forced recaptures read from the record.
     if (const auto status = play_forced_recapture(side, think_result)) return *status;
 
-    // 3. The think's state, the level and the time of the move.
+    // 3. The node state, the level and the time of the move.
     start_think(st, random_mode, seconds, main_minutes, level);
 
     // 4. The opponent's king stands attacked.
@@ -794,12 +797,12 @@ int think_main(int side, int random_bits, int seconds, move_pair& think_result, 
         think_result.to = 1;
         status = think_interrupted;
     }
-    // What a think leaves behind, after a stop too.
+    // What a think leaves behind, after a stop too (its time-up and root-search flags went with
+    // its state).
     cur_ply = 0;
     refresh_cur_pointers();
     // Written only when it changed: on the pondering worker the UI reads it meanwhile.
     if (teban != side) teban = side;
-    think_state.clear_search_flags();
     tseme_active = 0;
     root_eval_sum = 0;
     ponder_handover = {};

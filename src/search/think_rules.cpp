@@ -79,26 +79,26 @@ time_band time_band_for(int remaining) {
     return {-1, std::clamp(remaining / 45, 40, 60)};
 }
 
-think_time_plan plan_think_time(const think_time_inputs& in) {
+think_time_plan plan_think_time(const think_time_inputs& inputs) {
     think_time_plan plan;
-    plan.level = clamp_level(in.com_level);
-    plan.seconds = in.seconds;
-    const bool sudden_death = in.tournament == 1 || in.tournament == 2;
+    plan.level = clamp_level(inputs.com_level);
+    plan.seconds = inputs.seconds;
+    const bool sudden_death = inputs.tournament == 1 || inputs.tournament == 2;
     if (sudden_death) {
         // The level stays; the clock is the game's own main time or the tournament's, and a
         // move gets a thirtieth of what remains (at least 1 s, at most 60 s).
         const int minutes =
-            in.main_minutes > 0 ? in.main_minutes : sudden_death_minutes(in.tournament);
-        const int remaining = minutes * 60 - in.used_seconds;
+            inputs.main_minutes > 0 ? inputs.main_minutes : sudden_death_minutes(inputs.tournament);
+        const int remaining = minutes * 60 - inputs.used_seconds;
         plan.seconds = std::clamp(remaining / 30, 1, 60);
-    } else if (in.main_minutes > 0) {
-        const int remaining = in.main_minutes * 60 - in.used_seconds;
-        if (in.seconds == 0) {
+    } else if (inputs.main_minutes > 0) {
+        const int remaining = inputs.main_minutes * 60 - inputs.used_seconds;
+        if (inputs.seconds == 0) {
             const time_band band = time_band_for(remaining);
             if (band.level >= 0) plan.level = std::min(plan.level, band.level);
             plan.seconds = band.seconds;
         } else {
-            plan.seconds = std::min(in.seconds + std::max(remaining, 0), 60);
+            plan.seconds = std::min(inputs.seconds + std::max(remaining, 0), 60);
         }
     }
     plan.level_value = level_value_table[plan.level];

@@ -68,7 +68,7 @@ struct think_time_plan {
     int think_time_limit = 0;  // seconds, 0 = none (only when no main time exists)
     int mate_budget_ms = 0;    // the root mate searches' budget
 };
-think_time_plan plan_think_time(const think_time_inputs& in);
+think_time_plan plan_think_time(const think_time_inputs& inputs);
 // The same for the move at ply 0 at the level the think was given (0..7), with the record's
 // clock and the tournament setting (the think entry's view, before the think main runs).
 think_time_plan plan_think_time_for(int level, int seconds, int main_minutes);

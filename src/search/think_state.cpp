@@ -2,9 +2,9 @@
 
 namespace quendo {
 
-think_state_t think_state;
+search_node_state_t search_node_state;
 
-think_state_t::think_state_t(int side, int stage, int level, int width)
+search_node_state_t::search_node_state_t(int side, int stage, int level, int width)
     : node_side(side),
       search_level(level),
       search_width(width),

@@ -1,15 +1,22 @@
-// The state of the searches of one think: the side to move at the current node, the level, its
-// width and the effective depth, the game stage, the time-up and re-search flags, what the final
-// root search leaves for the think main, the node statistics, the killers and the search line.
+// The state of the searches of one think, in two objects.
 //
-// It is one object, think_state, made anew when a think (or a node search of the driver and the
-// tests) starts: its constructor gives every value a search starts from, so no field is left
-// over from the search before. The rules, generators and views keep reading and writing the
-// fields by their own names (search_depth, game_stage, killer_moves, ...), which are references
-// to the members of that one object.
+// think_state_t holds what belongs to the think as a whole: the time-up flag, the root searches'
+// flags (final search, its second pass, a re-search), what the final root search leaves for the
+// think main, and the node statistics. The think main makes one per think and passes it by
+// reference down its steps: the preliminary iterations, the root searches, the look-ahead, the
+// node search and its time check. Nothing reaches it any other way, so no flag of one think can
+// be left over for the next, and the driver and the tests make their own.
 //
-// One process-wide object rather than one per thread: only one search runs at a time (the UI
-// thread waits for or stops the pondering worker before it searches itself), and the views
+// search_node_state_t holds the node-level state the rules, generators and the evaluation read
+// at every node: the side to move, the level with its width, the effective depth, the game
+// stage, the pass suppression, the killers and the search line. Hundreds of rules read these by
+// their own names (search_depth, game_stage, killer_moves, ...), which are references to the
+// members of the one process-wide object search_node_state; passing them would mean a parameter
+// through every rule and generator. The think (and a node search of the driver and the tests)
+// assigns it anew when it starts, so no value is left over from the search before.
+//
+// One process-wide node state rather than one per thread: only one search runs at a time (the
+// UI thread waits for or stops the pondering worker before it searches itself), and the views
 // read the level and the stage of the last think.
 #pragma once
 
@@ -99,14 +106,29 @@ struct final_search_state_t {
     pv_move first_line[pv_backup_entries] = {};
 };
 
-// ---- The state object --------------------------------------------------------------------------
+// ---- The think's state ----------------------------------------------------------------------
 
+// Made anew for each think (and each node search of the driver and the tests); every value
+// starts clear.
 struct think_state_t {
-    think_state_t() = default;
+    // Set once the think's time is up (time_check, the root searches).
+    int time_up = 0;
+    // Set by the root searches: the final root search is running, its second pass is running,
+    // the current root move is being searched again with a wider window.
+    int final_root_search = 0;
+    int final_second_pass = 0;
+    int re_search = 0;
+    final_search_state_t final_search_state;
+    node_search_stats_t node_search_stats;
+};
+
+// ---- The node state ----------------------------------------------------------------------------
+
+struct search_node_state_t {
+    search_node_state_t() = default;
     // The state a search starts from: the root side, the game stage of the position and the
-    // level with its width; depth 0, every flag clear, no killers, an empty search line, no
-    // final-search record and the node statistics at 0.
-    think_state_t(int side, int stage, int level, int width);
+    // level with its width; depth 0, no killers and an empty search line.
+    search_node_state_t(int side, int stage, int level, int width);
 
     // The side code of the side to move at the current node; toggled around every child search.
     int node_side = 0;
@@ -119,46 +141,22 @@ struct think_state_t {
     int search_depth = 0;
     // Game stage 0 (opening) .. 3 (endgame) of the think's position.
     std::uint8_t game_stage = 0;
-    // Set once the think's time is up (time_check, the root searches).
-    int time_up = 0;
-    // Set by the root searches: the final root search is running, its second pass is running,
-    // the current root move is being searched again with a wider window.
-    int final_root_search = 0;
-    int final_second_pass = 0;
-    int re_search = 0;
     // 1 suppresses the pass move at the node; the node search clears it before each selection.
     int no_pass_move = 0;
-    final_search_state_t final_search_state;
-    node_search_stats_t node_search_stats;
     killer_slots_t killer_moves[ply_count];
     search_line_entry search_line[ply_count];
-
-    // What a think leaves behind, after a stop too: no time-up, final-search or re-search flag
-    // stays set for whatever runs next.
-    void clear_search_flags() {
-        time_up = 0;
-        final_root_search = 0;
-        final_second_pass = 0;
-        re_search = 0;
-    }
 };
 
-extern think_state_t think_state;
+extern search_node_state_t search_node_state;
 
-// The names the engine reads the fields by.
-inline constexpr int& node_side = think_state.node_side;
-inline constexpr int& search_level = think_state.search_level;
-inline constexpr int& search_width = think_state.search_width;
-inline constexpr int& search_depth = think_state.search_depth;
-inline constexpr std::uint8_t& game_stage = think_state.game_stage;
-inline constexpr int& time_up = think_state.time_up;
-inline constexpr int& final_root_search = think_state.final_root_search;
-inline constexpr int& final_second_pass = think_state.final_second_pass;
-inline constexpr int& re_search = think_state.re_search;
-inline constexpr int& no_pass_move = think_state.no_pass_move;
-inline constexpr final_search_state_t& final_search_state = think_state.final_search_state;
-inline constexpr node_search_stats_t& node_search_stats = think_state.node_search_stats;
-inline constexpr killer_slots_t (&killer_moves)[ply_count] = think_state.killer_moves;
-inline constexpr search_line_entry (&search_line)[ply_count] = think_state.search_line;
+// The names the engine reads the node state by.
+inline constexpr int& node_side = search_node_state.node_side;
+inline constexpr int& search_level = search_node_state.search_level;
+inline constexpr int& search_width = search_node_state.search_width;
+inline constexpr int& search_depth = search_node_state.search_depth;
+inline constexpr std::uint8_t& game_stage = search_node_state.game_stage;
+inline constexpr int& no_pass_move = search_node_state.no_pass_move;
+inline constexpr killer_slots_t (&killer_moves)[ply_count] = search_node_state.killer_moves;
+inline constexpr search_line_entry (&search_line)[ply_count] = search_node_state.search_line;
 
 }  // namespace quendo

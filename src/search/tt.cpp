@@ -47,7 +47,7 @@ bool tt_allocated() {
 }
 
 void tt_store_at(const zobrist_words& key, int side, const packed_hand& hand, int value, int from,
-                 int to, int bound, int extra) {
+                 int to, int bound, int move_tag) {
     if (!tt || (from == 0 && to == 0)) return;
     const int age = 2 * cur_move_no + (ponder_thinking ? 0 : 1);
     const std::uint32_t home = table_home_slot(key.index, side, tt_mask);
@@ -91,7 +91,7 @@ void tt_store_at(const zobrist_words& key, int side, const packed_hand& hand, in
     e.ply = static_cast<std::uint16_t>(cur_ply);
     e.from = byte(table_from_byte(from));
     e.to = byte(to);
-    e.extra = byte(extra);
+    e.extra = byte(move_tag);
     e.spare = 0;
 }
 
@@ -114,9 +114,9 @@ const tt_entry* tt_probe_at(const zobrist_words& key, int side, const packed_han
     return e && e->hand == hand ? e : nullptr;
 }
 
-void tt_store(int side, int value, int from, int to, int bound, int extra) {
+void tt_store(int side, int value, int from, int to, int bound, int move_tag) {
     if (!tt) return;
-    tt_store_at(zobrist_key, side, pack_hand(side), value, from, to, bound, extra);
+    tt_store_at(zobrist_key, side, pack_hand(side), value, from, to, bound, move_tag);
 }
 
 const tt_entry* tt_probe(int side) {

@@ -50,8 +50,9 @@ void tt_clear();
 bool tt_allocated();
 
 // Stores the current position (zobrist_key of cur_ply, the side's hand) with its value,
-// bound, move and extra byte. Nothing is stored when from and to are both 0.
-void tt_store(int side, int value, int from, int to, int bound, int extra);
+// bound, move and the move's tag (kept as the entry's extra byte; bit 0x40 lets a stored pawn
+// drop count as a hash move). Nothing is stored when from and to are both 0.
+void tt_store(int side, int value, int from, int to, int bound, int move_tag);
 // The entry of the current position for the side when its hand is identical, or nullptr.
 const tt_entry* tt_probe(int side);
 // The entry whose key matches the related-position key (the probes check the hand).
@@ -59,7 +60,7 @@ const tt_entry* tt_probe_related(int side);
 
 // The same over an explicit key and hand, for the above and for tests.
 void tt_store_at(const zobrist_words& key, int side, const packed_hand& hand, int value, int from,
-                 int to, int bound, int extra);
+                 int to, int bound, int move_tag);
 const tt_entry* tt_probe_at(const zobrist_words& key, int side, const packed_hand& hand);
 const tt_entry* tt_probe_key_at(const zobrist_words& key, int side);
 

@@ -75,6 +75,8 @@ class AttackLookahead : public BackendFixture {
         free_search_state();
         BackendFixture::TearDown();
     }
+    // The state of the think the look-ahead runs in.
+    think_state_t think;
     // The position at ply 0 with the maps built, an empty list and the node state of a root.
     void at_root(const std::string& sfen, int stage = 0) {
         ASSERT_TRUE(set_sfen(sfen)) << sfen;
@@ -295,7 +297,7 @@ class Lookahead : public AttackLookahead {
         if (own_gain >= 0) own_best_gain = own_gain;
         if (opp_gain >= 0) opp_best_gain = opp_gain;
     }
-    static void note_child() {
+    static void note_child(think_state_t& /*think*/) {
         if (tseme_active) max_level_seen = std::max(max_level_seen, search_level);
         ++children;
         if (throw_at_child && children >= throw_at_child) throw search_stop{-1};
@@ -333,7 +335,7 @@ TEST_F(Lookahead, AppendsLegalNewAnswersAfterTheRootList) {
     const std::uint8_t flags = table_enable_flags;
     const bool hash_before = node_hash_allocated();
     watch();
-    EXPECT_EQ(tseme(sente, 0), 1);
+    EXPECT_EQ(tseme(think, sente, 0), 1);
     const movlist_t after = movlist[0];
     expect_prefix(before, after);
     EXPECT_GT(after.count, before.count);
@@ -370,7 +372,7 @@ TEST_F(Lookahead, SearchesAtLevelThreeAtMost) {
         SetUp();
         root_list(break_sfen, r.level);
         watch();
-        tseme(sente, 0);
+        tseme(think, sente, 0);
         EXPECT_EQ(max_level_seen, r.inside) << r.level;
         EXPECT_EQ(search_level, r.level);
         TearDown();
@@ -394,7 +396,7 @@ TEST_F(Lookahead, GatesLeaveEverythingAlone) {
         fixed_opening_style = r.style;
         const movlist_t before = movlist[0];
         watch();
-        EXPECT_EQ(tseme(sente, 0), 0) << r.what;
+        EXPECT_EQ(tseme(think, sente, 0), 0) << r.what;
         EXPECT_EQ(children, 0) << r.what;
         expect_prefix(before, movlist[0]);
         EXPECT_EQ(movlist[0].count, before.count) << r.what;
@@ -403,7 +405,7 @@ TEST_F(Lookahead, GatesLeaveEverythingAlone) {
     // The side in check: its answers would be no evasions.
     root_list("4k4/9/9/9/9/9/9/4r4/4K3R b G 1", 5);
     watch();
-    EXPECT_EQ(tseme(gote, 0), 0);
+    EXPECT_EQ(tseme(think, gote, 0), 0);
     EXPECT_EQ(children, 0);
 }
 
@@ -420,7 +422,7 @@ TEST_F(Lookahead, NeverGrowsPast127) {
             ++list.count;
         }
         const movlist_t before = list;
-        const int grew = tseme(sente, 0);
+        const int grew = tseme(think, sente, 0);
         expect_prefix(before, movlist[0]);
         EXPECT_EQ(movlist[0].count, 127) << size;
         EXPECT_EQ(grew, size == 126 ? 1 : 0);
@@ -435,7 +437,7 @@ TEST_F(Lookahead, AStopPutsTheStateBack) {
     node_hash_free();
     watch();
     throw_at_child = 2;
-    EXPECT_THROW(tseme(sente, 0), search_stop);
+    EXPECT_THROW(tseme(think, sente, 0), search_stop);
     throw_at_child = 0;
     expect_prefix(before, movlist[0]);
     EXPECT_EQ(movlist[0].count, before.count);
@@ -446,14 +448,14 @@ TEST_F(Lookahead, AStopPutsTheStateBack) {
     EXPECT_EQ(table_enable_flags, flags);
     EXPECT_FALSE(node_hash_allocated());  // the look-ahead's own table is gone
     // The next look-ahead runs normally.
-    EXPECT_EQ(tseme(sente, 0), 1);
+    EXPECT_EQ(tseme(think, sente, 0), 1);
 }
 
 TEST_F(Lookahead, NoLineAboveTheStaticValueAddsNothing) {
     // Sente's fork drop is beyond the look-ahead's candidates: nothing found, the list stays.
     root_list("4k4/9/9/9/9/9/3G1R3/9/4K4 b - n 1", 5);
     const movlist_t before = movlist[0];
-    EXPECT_EQ(tseme(gote, 0), 0);
+    EXPECT_EQ(tseme(think, gote, 0), 0);
     expect_prefix(before, movlist[0]);
     EXPECT_EQ(movlist[0].count, before.count);
 }
@@ -463,7 +465,7 @@ TEST_F(Lookahead, MirroredForSente) {
     // (whose order is not symmetric), so only the line and the prefix are compared.
     root_list(mirror_sfen(break_sfen), 5);
     const movlist_t before = movlist[0];
-    tseme(gote, 0);
+    tseme(think, gote, 0);
     expect_prefix(before, movlist[0]);
     EXPECT_EQ(pv_table[0][0].from, mirror_square(55));
     EXPECT_EQ(pv_table[0][0].to, mirror_square(54));
@@ -483,7 +485,7 @@ TEST_F(Lookahead, CorpusSoakAppendsOnlyLegalMovesAndRestoresTheBoard) {
         const std::string board = board_text_of_ply(0);
         const zobrist_words key = zobrist_key;
         const int side = teban;
-        grown += tseme(opponent_of(side), 0);
+        grown += tseme(think, opponent_of(side), 0);
         expect_prefix(before, movlist[0]);
         EXPECT_LE(movlist[0].count, std::max<int>(before.count, tseme_root_list_limit));
         for (int k = before.count; k < movlist[0].count; ++k)

@@ -199,6 +199,7 @@ std::uint32_t fake_clock() {
 
 TEST(NodeLeafTime, FiresHalfASecondAfterTheLimitLessTwoSeconds) {
     time_check_clock = fake_clock;
+    think_state_t think;
     struct row {
         const char* what;
         int limit;
@@ -221,14 +222,13 @@ TEST(NodeLeafTime, FiresHalfASecondAfterTheLimitLessTwoSeconds) {
         fake_clock_ms = r.elapsed;
         ponder_started = r.ponder_started;
         pondering = r.pondering;
-        time_up = 0;
-        EXPECT_EQ(time_check(), r.fires) << r.what;
-        EXPECT_EQ(time_up, r.fires) << r.what;
+        think.time_up = 0;
+        EXPECT_EQ(time_check(think), r.fires) << r.what;
+        EXPECT_EQ(think.time_up, r.fires) << r.what;
     }
     think_time_limit = 0;
     ponder_started = 0;
     pondering = 0;
-    time_up = 0;
     time_check_clock = think_ticks_elapsed;
 }
 
@@ -319,13 +319,11 @@ TEST(NodeLeafServices, SecondPassPawnMarker) {
     for (const row& r : rows) {
         set_line(r.line);
         cur_ply = r.ply;
-        final_second_pass = r.second_pass;
         search_level = r.level;
         second_pass_pawn_marker = static_cast<std::uint8_t>(r.before);
-        update_second_pass_pawn_marker();
+        update_second_pass_pawn_marker(r.second_pass != 0);
         EXPECT_EQ(second_pass_pawn_marker, r.marker) << r.what;
     }
-    final_second_pass = 0;
     second_pass_pawn_marker = 0;
     cur_ply = 0;
 }

@@ -52,7 +52,12 @@ class NodeSearch : public BackendFixture {
         reset();
     }
     // Every table cleared and the search's state as a fresh think has it.
-    void reset() { reset_search_state(); }
+    void reset() {
+        reset_search_state();
+        think = {};
+    }
+    // The state of the think the node searches run in.
+    think_state_t think;
     void TearDown() override {
         free_search_state();
         BackendFixture::TearDown();
@@ -82,7 +87,7 @@ class NodeSearch : public BackendFixture {
         node_cache_t cache;
         return evaluate(side, 0, cache, alpha, beta);
     }
-    std::uint64_t exits(int kind) const { return node_search_stats.exits[kind]; }
+    std::uint64_t exits(int kind) const { return think.node_search_stats.exits[kind]; }
 };
 
 // ---- Repetitions, perpetual check, two passes -----------------------------------------------
@@ -112,14 +117,14 @@ TEST_F(NodeSearch, RepetitionScoresByPlyAndPerpetualCheck) {
         for (int p : r.check_into) search_line[p - 1].tag = tag_check;
         // The same position with the same hands two plies back.
         ply_hash_table[r.ply - 2] = {zobrist_key.stored, pack_hand(sente)};
-        const int value = node_search(-score_inf, score_inf);
+        const int value = node_search(think, -score_inf, score_inf);
         const int expected = r.expected == inf    ? score_inf
                              : r.expected == -inf ? -score_inf
                                                   : r.expected;
         EXPECT_EQ(value, expected) << r.what;
         EXPECT_EQ(cur_move.from, 0) << r.what;
         EXPECT_EQ(exits(node_exit_repetition), 1u) << r.what;
-        EXPECT_EQ(node_search_stats.node_hash_stores + node_search_stats.tt_stores, 0u);
+        EXPECT_EQ(think.node_search_stats.node_hash_stores + think.node_search_stats.tt_stores, 0u);
     }
 }
 
@@ -132,7 +137,7 @@ TEST_F(NodeSearch, TwoPassesInARowScoreStatically) {
     // Even a repeated position is not scored as a repetition right after two passes.
     ply_hash_table[2] = {zobrist_key.stored, pack_hand(sente)};
     const int expected = static_value(sente, -300, 300);
-    EXPECT_EQ(node_search(-300, 300), expected);
+    EXPECT_EQ(node_search(think, -300, 300), expected);
     EXPECT_EQ(exits(node_exit_two_passes), 1u);
     EXPECT_EQ(exits(node_exit_repetition), 0u);
 }
@@ -144,13 +149,13 @@ TEST_F(NodeSearch, PlyLimitScoresStatically) {
         reset();
         node_at(start_sfen, ply, sente);
         const int expected = static_value(sente, -score_inf, score_inf);
-        EXPECT_EQ(node_search(-score_inf, score_inf), expected) << ply;
+        EXPECT_EQ(node_search(think, -score_inf, score_inf), expected) << ply;
         EXPECT_EQ(exits(node_exit_ply_limit), 1u) << ply;
         EXPECT_EQ(cur_ply, ply);
     }
     reset();
     node_at(start_sfen, node_search_ply_limit - 1, sente, 0, 0);
-    node_search(-score_inf, score_inf);
+    node_search(think, -score_inf, score_inf);
     EXPECT_EQ(exits(node_exit_ply_limit), 0u);
 }
 
@@ -160,7 +165,7 @@ TEST_F(NodeSearch, MateResultTableGivesTheMateAtOnce) {
     // Sente to move with a gold in hand; the table says gold to 12 mates.
     node_at("8k/9/8P/9/9/9/9/9/4K4 b G 1", 1, sente);
     mate_result_store(sente, 1, kind_gold, 12);
-    EXPECT_EQ(node_search(-score_inf, score_inf), score_inf);
+    EXPECT_EQ(node_search(think, -score_inf, score_inf), score_inf);
     EXPECT_EQ(cur_move.from, find_hand_slot(sente, kind_gold));
     EXPECT_EQ(cur_move.to, 12);
     EXPECT_EQ(pv_table[1][0].to, 12);
@@ -193,7 +198,7 @@ TEST_F(NodeSearch, NodeHashPassCutoff) {
         node_hash_store(gote, r.stored_value, 0, 0, r.kind);
         cur_ply = 2;
         refresh_cur_pointers();
-        const int value = node_search(-400, 400);
+        const int value = node_search(think, -400, 400);
         EXPECT_EQ(exits(node_exit_node_hash_pass), r.cut ? 1u : 0u) << r.what;
         if (r.cut) {
             EXPECT_EQ(value, -r.stored_value) << r.what;
@@ -243,9 +248,9 @@ TEST_F(NodeSearch, TranspositionTableReturns) {
         game_stage = 2;
         search_line[0] = {77, 76, 0, 0, 0, 0, 0, 0};
         search_line[1] = {33, 34, 0, 0, 0, 0, 0, 0};
-        final_second_pass = r.second_pass;
-        re_search = r.research;
-        final_root_search = r.final_root;
+        think.final_second_pass = r.second_pass;
+        think.re_search = r.research;
+        think.final_root_search = r.final_root;
         search_level = 3 + r.level_offset;
         cur_ply = 2 + r.ply_offset;
         tt_store(sente, r.value, 59, 58, r.bound, 0);
@@ -254,8 +259,8 @@ TEST_F(NodeSearch, TranspositionTableReturns) {
         refresh_cur_pointers();
         const std::uint32_t nodes = node_count;
         // Stop right after the first child: the test only asks whether the table decided.
-        node_search_after_child_hook = [] { time_up = 1; };
-        const int value = node_search(-200, 300);
+        node_search_after_child_hook = [](think_state_t& search) { search.time_up = 1; };
+        const int value = node_search(think, -200, 300);
         EXPECT_EQ(exits(node_exit_tt), r.returned ? 1u : 0u) << r.what;
         if (r.returned) {
             EXPECT_EQ(value, r.value) << r.what;
@@ -275,22 +280,22 @@ TEST_F(NodeSearch, OpponentTableEntryGivesAPassCutoff) {
     tt_store(gote, -450, 33, 34, tt_exact, 0);
     cur_ply = 2;
     refresh_cur_pointers();
-    EXPECT_EQ(node_search(-400, 400), 450);
+    EXPECT_EQ(node_search(think, -400, 400), 450);
     EXPECT_EQ(exits(node_exit_tt_pass), 1u);
     EXPECT_EQ(cur_move.from, pass_from);
 }
 
 // The first child the node searches, or (0, 0) when it searched none.
-move_pair first_child_of_node(int ply) {
+move_pair first_child_of_node(think_state_t& think, int ply) {
     static move_pair seen;
     static int node;
     seen = {};
     node = ply;
-    node_search_after_child_hook = [] {
+    node_search_after_child_hook = [](think_state_t& search) {
         if (seen.from == 0) seen = {search_line[node].from, search_line[node].to};
-        time_up = 1;
+        search.time_up = 1;
     };
-    node_search(-score_inf, score_inf);
+    node_search(think, -score_inf, score_inf);
     node_search_after_child_hook = nullptr;
     return seen;
 }
@@ -305,7 +310,7 @@ TEST_F(NodeSearch, HashMoveFromTheTableAndThePawnDropBit) {
         search_line[0] = {77, 76, 0, 0, 0, 0, 0, 0};
         search_line[1] = {33, 34, 0, 0, 0, 0, 0, 0};
         tt_store(sente, 0, kind_pawn, 55, tt_lower, extra);
-        const move_pair first = first_child_of_node(2);
+        const move_pair first = first_child_of_node(think, 2);
         const bool hash_move = (extra & tag_weak) != 0;
         EXPECT_EQ(first.from == find_hand_slot(sente, kind_pawn) && first.to == 55, hash_move)
             << extra;
@@ -317,7 +322,7 @@ TEST_F(NodeSearch, HashMoveFromTheTableAndThePawnDropBit) {
     reset();
     node_at(sfen, 2, sente, 2, 0);
     tt_store(sente, 0, 11, 12, tt_lower, 0);  // gote's lance: not sente's move
-    const move_pair first = first_child_of_node(2);
+    const move_pair first = first_child_of_node(think, 2);
     EXPECT_FALSE(first.from == 11 && first.to == 12);
 }
 
@@ -327,19 +332,19 @@ TEST_F(NodeSearch, CheckmatedSideLosesAndStoresIt) {
     // Sente's king on 19 is mated by the gote gold on 18 that the lance on 14 guards.
     node_at("4k4/9/9/8l/9/9/9/8g/8K b - 1", 1, sente, 2, 4);
     search_line[0] = {17, 18, 5, 0, tag_check, 0, 0, 0};
-    EXPECT_EQ(node_search(-score_inf, score_inf), -score_inf);
+    EXPECT_EQ(node_search(think, -score_inf, score_inf), -score_inf);
     EXPECT_EQ(exits(node_exit_no_move), 1u);
     EXPECT_EQ(cur_move.from, 0);
     const node_hash_entry* e = node_hash_probe(sente);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->value, -score_inf);
-    EXPECT_EQ(node_search_stats.node_hash_stores, 1u);
+    EXPECT_EQ(think.node_search_stats.node_hash_stores, 1u);
 }
 
 TEST_F(NodeSearch, SelectedMateIsStoredInBothTables) {
     node_at("8k/9/8P/9/9/9/9/9/4K4 b G 1", 1, sente, 2, 4);
     search_line[0] = {51, 41, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(node_search(-score_inf, score_inf), score_inf);
+    EXPECT_EQ(node_search(think, -score_inf, score_inf), score_inf);
     EXPECT_EQ(exits(node_exit_selection_mate), 1u);
     EXPECT_EQ(cur_move.to, 12);
     const node_hash_entry* n = node_hash_probe(sente);
@@ -364,7 +369,7 @@ TEST_F(NodeSearch, EmptyListScoresStatically) {
     const int expected = evaluate(sente, 0, cache, -score_inf, score_inf);
     reset();
     node_at(sfen, 0, sente, 2, 4);
-    EXPECT_EQ(node_search(-score_inf, score_inf), expected);
+    EXPECT_EQ(node_search(think, -score_inf, score_inf), expected);
     EXPECT_EQ(exits(node_exit_empty_list), 1u);
     EXPECT_EQ(cur_move.from, 0);
 }
@@ -398,8 +403,8 @@ TEST_F(NodeSearch, LearningTableExactAndSuperiorHand) {
         // The stored hand: the side's, with the extra pawns (byte 3 counts pawns).
         for (learn_entry& x : table)
             if (x.move_no) x.hand[3] = static_cast<std::uint8_t>(x.hand[3] + r.extra_pawns);
-        node_search_after_child_hook = [] { time_up = 1; };
-        const int value = node_search(-100, 100);
+        node_search_after_child_hook = [](think_state_t& search) { search.time_up = 1; };
+        const int value = node_search(think, -100, 100);
         EXPECT_EQ(exits(node_exit_learning), r.expected ? 1u : 0u) << r.what;
         if (r.expected) {
             EXPECT_EQ(value, r.expected) << r.what;
@@ -443,7 +448,7 @@ TEST_F(NodeSearch, BookHashValues) {
              1,
              static_cast<std::uint8_t>(from),
              static_cast<std::uint8_t>(to)};
-        EXPECT_EQ(node_search(-score_inf, score_inf), r.expected) << r.what;
+        EXPECT_EQ(node_search(think, -score_inf, score_inf), r.expected) << r.what;
         EXPECT_EQ(exits(node_exit_book_hash), 1u) << r.what;
         EXPECT_EQ(cur_move.from, from) << r.what;
         EXPECT_EQ(pv_table[2][0].from, from) << r.what;
@@ -458,24 +463,34 @@ TEST_F(NodeSearch, TimeUpStoresNothingAndTheRootDiscardsTheMove) {
     game_stage = 0;
     select_piece_values(0);
     static int reads;
+    static bool saw_time_up;
     static node_search_stats_t at_time_up;
     reads = 0;
+    saw_time_up = false;
     think_time_limit = 3;
     time_check_clock = []() -> std::uint32_t {
         if (++reads < 6) return 0;
-        if (reads == 6) at_time_up = node_search_stats;
         return 1500;
+    };
+    // The counts as the time check sets time_up: the first child search that returns after it
+    // sees them as they were then (the node ending on time stores nothing on the way).
+    node_search_after_child_hook = [](think_state_t& search) {
+        if (search.time_up && !saw_time_up) {
+            saw_time_up = true;
+            at_time_up = search.node_search_stats;
+        }
     };
     node_search_options options;
     options.level = 3;
     const node_search_result r = run_node_search(sente, options);
+    node_search_after_child_hook = nullptr;
     ASSERT_GE(reads, 6);
+    ASSERT_TRUE(saw_time_up);
     EXPECT_TRUE(r.time_up);
-    EXPECT_EQ(time_up, 1);
     EXPECT_LT(r.searched, r.root_moves);
-    EXPECT_EQ(node_search_stats.node_hash_stores, at_time_up.node_hash_stores);
-    EXPECT_EQ(node_search_stats.tt_stores, at_time_up.tt_stores);
-    EXPECT_GE(node_search_stats.exits[node_exit_time_up], 1u);
+    EXPECT_EQ(r.stats.node_hash_stores, at_time_up.node_hash_stores);
+    EXPECT_EQ(r.stats.tt_stores, at_time_up.tt_stores);
+    EXPECT_GE(r.stats.exits[node_exit_time_up], 1u);
     EXPECT_EQ(cur_ply, 0);
     EXPECT_EQ(node_side, sente);
 
@@ -485,10 +500,10 @@ TEST_F(NodeSearch, TimeUpStoresNothingAndTheRootDiscardsTheMove) {
     search_line[0] = {77, 76, 0, 0, 0, 0, 0, 0};
     const std::string before(reinterpret_cast<const char*>(ply_board[1]), board_bytes);
     const zobrist_words key = zobrist_key;
-    time_up = 1;
-    EXPECT_EQ(node_search(-score_inf, score_inf), -score_inf);
+    think.time_up = 1;
+    EXPECT_EQ(node_search(think, -score_inf, score_inf), -score_inf);
     EXPECT_GE(exits(node_exit_time_up), 1u);
-    EXPECT_EQ(node_search_stats.node_hash_stores + node_search_stats.tt_stores, 0u);
+    EXPECT_EQ(think.node_search_stats.node_hash_stores + think.node_search_stats.tt_stores, 0u);
     EXPECT_EQ(node_hash_probe(gote), nullptr);
     EXPECT_EQ(tt_probe(gote), nullptr);
     EXPECT_EQ(cur_ply, 1);
@@ -506,7 +521,7 @@ TEST_F(NodeSearch, StopRequestUnwindsWithTheStateRestored) {
     compute_hash();
     const std::string before(reinterpret_cast<const char*>(ply_board[0]), board_bytes);
     const zobrist_words key = zobrist_key;
-    node_search_after_child_hook = [] { user_abort = 1; };
+    node_search_after_child_hook = [](think_state_t& /*search*/) { user_abort = 1; };
     node_search_options options;
     options.level = 3;
     EXPECT_THROW(run_node_search(sente, options), search_stop);
@@ -529,7 +544,7 @@ TEST_F(NodeSearch, SearchOneMoveAnswers) {
     node_refutations refs;
     int value = 12345;
     cur_move = {45, 54};
-    EXPECT_EQ(search_one_move(-score_inf, score_inf, &value, refs, 0), search_one_rejected);
+    EXPECT_EQ(search_one_move(think, -score_inf, score_inf, &value, refs, 0), search_one_rejected);
     EXPECT_EQ(value, 12345);
 
     // From the start position: a full window gives 0, a window below any value a cut-off.
@@ -541,7 +556,7 @@ TEST_F(NodeSearch, SearchOneMoveAnswers) {
         cur_move = {77, 76};
         const int alpha = -score_inf;
         const int beta = cut ? -score_inf + 1 : score_inf;
-        const int r = search_one_move(alpha, beta, &value, refs, tag_capture);
+        const int r = search_one_move(think, alpha, beta, &value, refs, tag_capture);
         EXPECT_EQ(r, cut ? search_one_cutoff : search_one_done);
         EXPECT_GT(value, -score_inf);
         EXPECT_LT(value, score_inf);

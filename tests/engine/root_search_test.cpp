@@ -65,7 +65,7 @@ class RootSearch : public BackendFixture {
         reset_castle_plans();
         fixed_opening_style = -1;
         ponder_handover = {};
-        final_search_state = {};
+        think = {};
         root_estimate = root_score = 0;
         think_ticks_start();
     }
@@ -74,6 +74,8 @@ class RootSearch : public BackendFixture {
         movlist[0].count = 0;
         BackendFixture::TearDown();
     }
+    // The state of the think the root searches run in.
+    think_state_t think;
     // The position at ply 0 with the root list made of the given moves.
     void root_at(const std::string& sfen, const std::vector<root_move>& moves, int level = 1) {
         ASSERT_TRUE(set_sfen(sfen));
@@ -112,8 +114,8 @@ class RootSearch : public BackendFixture {
         refresh_cur_pointers();
         EXPECT_EQ(std::memcmp(board_before, cur_board, sizeof board_before), 0);
         EXPECT_EQ(zobrist_key.stored, key_before);
-        EXPECT_EQ(final_root_search, 0);
-        EXPECT_EQ(re_search, 0);
+        EXPECT_EQ(think.final_root_search, 0);
+        EXPECT_EQ(think.re_search, 0);
         EXPECT_EQ(node_side, sente);
     }
     std::uint8_t board_before[100] = {};
@@ -281,7 +283,7 @@ TEST_F(RootSearch, FindsTheMateInOneAndStoresItsLine) {
         SCOPED_TRACE(level);
         root_at(mate_sfen, gold_drops({21, 23, 12}), level);
         int values[root_list_capacity];
-        const int best = root_search(sente, 1, 0, values, 0);
+        const int best = root_search(think, sente, 0, values, 0);
         EXPECT_GE(best, score_inf);
         EXPECT_EQ(cur_move.to, 12);
         EXPECT_EQ(pv_table[0][0].to, 12);
@@ -294,24 +296,24 @@ TEST_F(RootSearch, FindsTheMateInOneAndStoresItsLine) {
 TEST_F(RootSearch, TimeUpDiscardsTheUnfinishedMove) {
     // Time runs out inside the first move: the previous score comes back with the first move.
     root_at(quiet_sfen, gold_drops({55, 45, 65}), 1);
-    node_search_after_child_hook = [] { time_up = 1; };
+    node_search_after_child_hook = [](think_state_t& search) { search.time_up = 1; };
     int values[root_list_capacity];
-    EXPECT_EQ(root_search(sente, 1, 0, values, 1234), 1234);
+    EXPECT_EQ(root_search(think, sente, 0, values, 1234), 1234);
     EXPECT_EQ(cur_move.to, 55);
     EXPECT_EQ(values[0], -score_inf);
     expect_restored();
 
     // Time runs out inside the second: the first move's value stands, the second's is dropped.
-    time_up = 0;
+    think.time_up = 0;
     root_at(quiet_sfen, gold_drops({55, 45, 65}), 1);
     static int root_children;
     root_children = 0;
     // Once the first root move is done, every later child finds the time up.
-    node_search_after_child_hook = [] {
+    node_search_after_child_hook = [](think_state_t& search) {
         if (cur_ply == 0 && ++root_children == 1) return;
-        if (root_children >= 1) time_up = 1;
+        if (root_children >= 1) search.time_up = 1;
     };
-    const int best = root_search(sente, 1, 0, values, 777);
+    const int best = root_search(think, sente, 0, values, 777);
     EXPECT_NE(best, 777);
     EXPECT_EQ(cur_move.to, 55);
     EXPECT_EQ(values[0], best);
@@ -325,7 +327,7 @@ TEST_F(RootSearch, NullWindowWinnerIsSearchedAgain) {
     // searched again with the full window to become the best with its exact value.
     root_at(mate_sfen, gold_drops({21, 12}), 2);
     int values[root_list_capacity];
-    const int best = root_search(sente, 1, 0, values, 0);
+    const int best = root_search(think, sente, 0, values, 0);
     EXPECT_GE(best, score_inf);
     EXPECT_EQ(cur_move.to, 12);
     EXPECT_GE(values[0], score_inf);
@@ -365,7 +367,7 @@ TEST_F(RootSearch, RepetitionsScoreWithoutASearch) {
         ASSERT_EQ(root_move_repeats(sente, m.from, m.to), 2) << r.what;
         int values[root_list_capacity];
         const std::uint32_t nodes = node_count;
-        root_search(sente, 1, 0, values, 0);
+        root_search(think, sente, 0, values, 0);
         int value = 0;
         for (int i = 0; i < movlist[0].count; ++i)
             if (movlist[0].entry[i].to == r.to) value = values[i];
@@ -379,7 +381,7 @@ TEST_F(RootSearch, RepetitionsScoreWithoutASearch) {
 
 TEST_F(RootSearch, IterationsOrderTheListAndKeepTheBestLine) {
     root_at(mate_sfen, gold_drops({21, 23, 12}), 3);
-    const int score = root_iteration(sente, 0);
+    const int score = root_iteration(think, sente, 0);
     EXPECT_GE(score, score_inf);
     EXPECT_EQ(search_level, 3);  // the target level is back
     EXPECT_EQ(movlist[0].entry[0].to, 12);
@@ -394,10 +396,11 @@ TEST_F(RootSearch, IterationsStartTheNoiseCounterAfresh) {
     for (int before : {0, 3}) {
         SCOPED_TRACE(before);
         reset_search_state();
+        think = {};
         root_at(quiet_sfen, gold_drops({55, 45, 65, 56, 46}), 3);
         eval_noise_flag = 1;
         eval_count = before;
-        root_iteration(sente, 0);
+        root_iteration(think, sente, 0);
         eval_noise_flag = 0;
         if (before == 0) {
             std::copy(std::begin(root_values), std::end(root_values), std::begin(first));
@@ -448,9 +451,10 @@ TEST_F(RootSearch, FinalSettledAnswersNeedNoSearch) {
         root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
         int mates[root_list_capacity] = {3, 7, 5};
         const std::uint32_t nodes = node_count;
-        EXPECT_EQ(run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 5, values), 1);
+        EXPECT_EQ(
+            run_final_root_search(think, sente, 0, -score_inf, score_inf, 0, mates, 5, values), 1);
         EXPECT_EQ(root_score, -score_inf);
-        EXPECT_TRUE(final_search_state.chosen_without_search);
+        EXPECT_TRUE(think.final_search_state.chosen_without_search);
         EXPECT_EQ(node_count, nodes);
         expect_restored();
     }
@@ -460,7 +464,8 @@ TEST_F(RootSearch, FinalSettledAnswersNeedNoSearch) {
         int mates[root_list_capacity] = {3, mate_length_none, 5};
         root_estimate = 321;
         const std::uint32_t nodes = node_count;
-        EXPECT_EQ(run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 5, values), 1);
+        EXPECT_EQ(
+            run_final_root_search(think, sente, 0, -score_inf, score_inf, 0, mates, 5, values), 1);
         EXPECT_EQ(root_score, 321);
         EXPECT_EQ(node_count, nodes);
         expect_restored();
@@ -489,7 +494,7 @@ TEST_F(RootSearch, FinalKnownMatesSkipOrLoseWithoutASearch) {
         mates[0] = r.mate;
         int values[root_list_capacity];
         root_estimate = -inf;
-        const int index = run_final_root_search(sente, 0, r.alpha, inf, 0, mates, 5, values);
+        const int index = run_final_root_search(think, sente, 0, r.alpha, inf, 0, mates, 5, values);
         EXPECT_EQ(values[0], r.expected) << r.what;
         EXPECT_NE(values[1], inf) << r.what;  // the next move was searched
         if (r.skipped) {
@@ -506,16 +511,16 @@ TEST_F(RootSearch, StopUnwindsAndRestores) {
     int values[root_list_capacity];
     static int children;
     children = 0;
-    node_search_after_child_hook = [] {
+    node_search_after_child_hook = [](think_state_t& /*search*/) {
         if (++children == 3) throw search_stop{-1};
     };
-    EXPECT_THROW(run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 3, values),
+    EXPECT_THROW(run_final_root_search(think, sente, 0, -score_inf, score_inf, 0, mates, 3, values),
                  search_stop);
     expect_restored();
 
     root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
     children = 0;
-    EXPECT_THROW(root_search(sente, 1, 0, values, 0), search_stop);
+    EXPECT_THROW(root_search(think, sente, 0, values, 0), search_stop);
     expect_restored();
 }
 
@@ -538,7 +543,7 @@ TEST_F(RootSearch, FinalLateMoveStopReadsTheOriginalPriority) {
         }
         for (int& m : mates) m = mate_length_none;
         root_estimate = -score_inf + 1000;  // any score is far above it
-        run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 3, values);
+        run_final_root_search(think, sente, 0, -score_inf, score_inf, 0, mates, 3, values);
         for (int i = 0; i < 10; ++i) EXPECT_NE(values[i], score_inf) << i;
         EXPECT_EQ(values[10], score_inf);  // never searched
         EXPECT_EQ(values[11], score_inf);
@@ -553,9 +558,9 @@ TEST_F(RootSearch, FinalFailHighAndFailLowStop) {
         SCOPED_TRACE("fail high: the mate reaches beta and the loop stops there");
         root_at(mate_sfen, gold_drops({12, 21, 23}), 2);
         for (int& m : mates) m = mate_length_none;
-        const int index = run_final_root_search(sente, 0, -100, 100, 0, mates, 3, values);
+        const int index = run_final_root_search(think, sente, 0, -100, 100, 0, mates, 3, values);
         EXPECT_EQ(index, 0);
-        EXPECT_EQ(final_search_state.fail_high_index, 0);
+        EXPECT_EQ(think.final_search_state.fail_high_index, 0);
         EXPECT_GE(root_score, 100);
         EXPECT_EQ(values[1], score_inf);
         expect_restored();
@@ -577,7 +582,7 @@ TEST_F(RootSearch, FinalFailHighAndFailLowStop) {
         root_at(quiet_sfen, gold_drops({55, 45, 65}), 2);
         for (int& m : mates) m = mate_length_none;
         root_estimate = inf - 1;
-        run_final_root_search(sente, 0, r.alpha, inf, 0, mates, 3, values);
+        run_final_root_search(think, sente, 0, r.alpha, inf, 0, mates, 3, values);
         EXPECT_NE(values[0], inf);
         EXPECT_EQ(values[1] != inf, r.rest_searched);
         EXPECT_EQ(values[2] != inf, r.rest_searched);
@@ -591,16 +596,17 @@ TEST_F(RootSearch, SecondPassSearchesOnlyMovesThatBeatTheScore) {
     for (int& m : mates) m = mate_length_none;
     // The first pass settled move 0 with score 50; move 2's first-pass value beat it.
     int values[root_list_capacity] = {50, -20, 80, 10};
-    final_search_state.first_best_index = 0;
-    final_search_state.first_score = 50;
-    final_search_state.first_settled_end = 1;
-    final_second_pass = 1;
+    think.final_search_state.first_best_index = 0;
+    think.final_search_state.first_score = 50;
+    think.final_search_state.first_settled_end = 1;
+    think.final_second_pass = 1;
     static std::vector<int> searched;
     searched.clear();
-    node_search_after_child_hook = [] {
+    node_search_after_child_hook = [](think_state_t& /*search*/) {
         if (cur_ply == 0) searched.push_back(search_line[0].to);
     };
-    const int index = run_final_root_search(sente, 0, -score_inf, score_inf, 0, mates, 3, values);
+    const int index =
+        run_final_root_search(think, sente, 0, -score_inf, score_inf, 0, mates, 3, values);
     EXPECT_EQ(searched, std::vector<int>{65});
     EXPECT_TRUE(index == 0 || index == 2);
     expect_restored();

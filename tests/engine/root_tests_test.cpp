@@ -512,6 +512,7 @@ class RootTestsStop : public test::BackendFixture {
         refresh_cur_pointers();
         test::BackendFixture::TearDown();
     }
+    think_state_t think;
 };
 
 // A stop request inside the root's mate search leaves as search_stop with cur_ply and the mate
@@ -554,10 +555,10 @@ TEST_F(RootTestsStop, BrinkmateRootWithoutCandidatesAnswersNothing) {
     saved_checks_t saved;
     movlist[0].count = 3;
     search_level = 1;
-    EXPECT_EQ(brinkmate_root(sente, 1, 2, 0, saved), 0);
+    EXPECT_EQ(brinkmate_root(think, sente, 1, 2, 0, saved), 0);
     EXPECT_EQ(movlist[0].count, 3);
     search_level = 5;
-    EXPECT_EQ(brinkmate_root(sente, 5, 2, 0, saved), 0);
+    EXPECT_EQ(brinkmate_root(think, sente, 5, 2, 0, saved), 0);
     EXPECT_EQ(cur_ply, 0);
     search_level = 0;
 }

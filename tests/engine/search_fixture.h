@@ -20,9 +20,9 @@
 
 namespace quendo::test {
 
-// Every search table allocated and cleared, and the search state as a fresh think has it: ply
-// 0, no line, no killers, no best line, no pattern in progress, no time limit, the hooks back
-// to their defaults.
+// Every search table allocated and cleared, and the node state as a fresh think has it: ply 0,
+// no line, no killers, no best line, no pattern in progress, no time limit, the hooks back to
+// their defaults. (The think's own state is the test's: a fresh think_state_t.)
 inline void reset_search_state() {
     node_search_after_child_hook = nullptr;
     time_check_clock = think_ticks_elapsed;
@@ -38,9 +38,7 @@ inline void reset_search_state() {
     for (killer_slots_t& k : killer_moves) k = {};
     clear_pv_table();
     pattern_table_reset();
-    node_search_stats_reset();
-    time_up = think_time_limit = 0;
-    final_root_search = final_second_pass = re_search = 0;
+    think_time_limit = 0;
     threat_length = root_threat_mode = no_pass_move = tseme_active = 0;
     eval_noise_flag = 0;
 }
@@ -49,8 +47,7 @@ inline void reset_search_state() {
 inline void free_search_state() {
     node_search_after_child_hook = nullptr;
     time_check_clock = think_ticks_elapsed;
-    time_up = think_time_limit = 0;
-    final_second_pass = 0;
+    think_time_limit = 0;
     tt_free();
     node_hash_free();
     mate_result_free();

@@ -80,7 +80,6 @@ TEST_F(ThinkMain, PlaysALegalMoveAndLeavesNothingBehind) {
             EXPECT_EQ(mate_hash, nullptr);
             EXPECT_EQ(tsume_long_hash, nullptr);
             EXPECT_EQ(engine_thinking, 0);
-            EXPECT_EQ(time_up, 0);
         }
     }
 }
@@ -105,8 +104,6 @@ TEST_F(ThinkMain, AStopEndsTheThinkAndTheNextThinkIsNormal) {
     EXPECT_EQ(mate_hash, nullptr);
     EXPECT_EQ(tsume_long_hash, nullptr);
     EXPECT_EQ(engine_thinking, 0);
-    EXPECT_EQ(time_up, 0);
-    EXPECT_EQ(final_root_search, 0);
     EXPECT_EQ(user_abort, 0);
 
     // A stop requested before a think began is stale: the think clears it and runs.
@@ -116,9 +113,9 @@ TEST_F(ThinkMain, AStopEndsTheThinkAndTheNextThinkIsNormal) {
     EXPECT_EQ(check_move(next.from, next.to, side), move_legal);
 }
 
-// A think starts from a state of its own: whatever the search before it left in the think's
-// state (flags, depth, killers, the search line, the final search's record) changes neither
-// its move, nor its score, nor the nodes it searches.
+// A think starts from a node state of its own: whatever the search before it left there (the
+// pass flag, depth, side, killers, the search line) changes neither its move, nor its score,
+// nor the nodes it searches.
 TEST_F(ThinkMain, LeftoverSearchStateChangesNothing) {
     ASSERT_TRUE(test::set_sfen(middle_sfen));
     move_pair clean_move;
@@ -130,15 +127,13 @@ TEST_F(ThinkMain, LeftoverSearchStateChangesNothing) {
     engine_reset();
     test::reset_search_state();
     ASSERT_TRUE(test::set_sfen(middle_sfen));
-    time_up = re_search = final_root_search = final_second_pass = no_pass_move = 1;
+    no_pass_move = 1;
     search_depth = 9;
     node_side = opponent_of(teban);
     for (int p = 0; p < 40; ++p) {
         killer_moves[p].slot[0] = {77, 76};
         search_line[p] = {77, 76, 1, 0, tag_check, 2, 0, 0};
     }
-    final_search_state.fail_high_index = 3;
-    final_search_state.first_best_index = 2;
     move_pair move;
     before = node_count;
     ASSERT_EQ(think_at(2, move), think_move);

@@ -137,7 +137,7 @@ void keep_engine_state() {
              root_score, clear_candidate, root_unsettled, ponder_handover, evasion_filter_ran,
              evasion_probe_hook, search_root_key, search_root_stamp, predicted_reply, think_score,
              think_score_valid, think_side, think_stats, think_main_hook, mate_line_flag,
-             think_state, threat_replies_last, ponder_thinking, ponder_started, user_abort,
+             search_node_state, threat_replies_last, ponder_thinking, ponder_started, user_abort,
              ponder_abort, solve_abort, pondering, think_ticks_base, time_stamp_slots);
     // The plans and the candidate generators.
     keep_all(active_castle_plan, castle_plan_index, castle_plan_senkei, plan_one_settled,

@@ -98,15 +98,14 @@ int run_search(const Args& args) {
     for (const pv_move& m : r.line) line += (line.empty() ? "" : " ") + move_text(m);
     std::printf("line %s\n", line.c_str());
     std::printf("nodes %u\n", r.nodes);
-    std::printf("root %d searched %d deepest %d\n", r.root_moves, r.searched,
-                node_search_stats.max_ply);
+    std::printf("root %d searched %d deepest %d\n", r.root_moves, r.searched, r.stats.max_ply);
     for (int k = 0; k < node_exit_count; ++k)
-        if (node_search_stats.exits[k])
+        if (r.stats.exits[k])
             std::printf("exit %s %llu\n", node_exit_name(k),
-                        static_cast<unsigned long long>(node_search_stats.exits[k]));
+                        static_cast<unsigned long long>(r.stats.exits[k]));
     std::printf("stores node-hash %llu tt %llu\n",
-                static_cast<unsigned long long>(node_search_stats.node_hash_stores),
-                static_cast<unsigned long long>(node_search_stats.tt_stores));
+                static_cast<unsigned long long>(r.stats.node_hash_stores),
+                static_cast<unsigned long long>(r.stats.tt_stores));
     if (leaf_plan_verify)
         std::printf("leaf-plans replayed %llu rerun %llu mismatches %llu\n",
                     static_cast<unsigned long long>(leaf_plan_stats.replayed),
