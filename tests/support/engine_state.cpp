@@ -32,6 +32,7 @@
 #include "plans/plan_list.h"
 #include "plans/promotion_raid.h"
 #include "plans/threat_answers.h"
+#include "position/attack_map_origin.h"
 #include "position/attack_maps.h"
 #include "position/attack_primitives.h"
 #include "position/board_tables.h"
@@ -171,6 +172,10 @@ void install_engine_state_reset() {
 
 void reset_engine_state() {
     for (const auto& put_back : restorers()) put_back();
+    // The maps were just written other than by a build: the next build must not take them for
+    // the maps of a board it built before, nor a cache keyed by the maps' stamp for the maps
+    // it read then.
+    attack_maps_written();
     settings::restore_default_settings();
 }
 
