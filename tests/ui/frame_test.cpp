@@ -310,8 +310,8 @@ TEST_F(Frame, BranchWindowPassesKeyReleasesToTheBoardView) {
     EXPECT_EQ(released, vk_space);
 }
 
-// Key presses that queue up while a step is drawn and sounded each step once.
-TEST_F(Frame, QueuedStepKeysEachStepOnce) {
+// 22 moves on the board: both rooks walk along their ranks and back.
+void play_rook_walks() {
     const int sente_rook[] = {38, 48, 58, 68, 78, 68, 58, 48, 38, 28, 38};
     const int gote_rook[] = {72, 62, 52, 42, 32, 42, 52, 62, 72, 82, 72};
     int s = 28, g = 82;
@@ -321,6 +321,11 @@ TEST_F(Frame, QueuedStepKeysEachStepOnce) {
         s = sente_rook[i];
         g = gote_rook[i];
     }
+}
+
+// Key presses that queue up while a step is drawn and sounded each step once.
+TEST_F(Frame, QueuedStepKeysEachStepOnce) {
+    ASSERT_NO_FATAL_FAILURE(play_rook_walks());
     ASSERT_EQ(cur_move_no, 22);
     kifu_go_to_start();
     app_mode = shell_mode::normal;
@@ -338,15 +343,7 @@ TEST_F(Frame, QueuedStepKeysEachStepOnce) {
 
 // Escape stops a run that Shift+→ started, where it is; the run is not paused.
 TEST_F(Frame, EscapeStopsAContinuousRun) {
-    const int sente_rook[] = {38, 48, 58, 68, 78, 68, 58, 48, 38, 28, 38};
-    const int gote_rook[] = {72, 62, 52, 42, 32, 42, 52, 62, 72, 82, 72};
-    int s = 28, g = 82;
-    for (int i = 0; i < 11; ++i) {
-        ASSERT_EQ(play_board_move(s, sente_rook[i]), 0) << i;
-        ASSERT_EQ(play_board_move(g, gote_rook[i]), 0) << i;
-        s = sente_rook[i];
-        g = gote_rook[i];
-    }
+    ASSERT_NO_FATAL_FAILURE(play_rook_walks());
     kifu_go_to_start();
     app_mode = shell_mode::normal;
     ScopedGlobals keep(replay_interval);
