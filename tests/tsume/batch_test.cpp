@@ -70,6 +70,7 @@ class Batch : public test::BackendFixture {
     }
     void TearDown() override {
         fs::remove_all(dir);
+        tsume_method = 0;
         test::BackendFixture::TearDown();
     }
     fs::path dir;

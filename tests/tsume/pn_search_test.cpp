@@ -14,6 +14,7 @@
 #include "search/engine_flags.h"
 #include "settings/settings.h"
 #include "solve_support.h"
+#include "support/scoped_globals.h"
 #include "tsume/kai_hash.h"
 #include "tsume/mate_hash.h"
 #include "tsume/mate_result.h"
@@ -63,6 +64,10 @@ void free_problem_tables() {
 }
 
 int solve_pn(tsume_mode_kind want_solution, int progress_limit = 4000, int time_ms = 0) {
+    // The method setting decides how the line is checked after the proof; this is method 2's
+    // search, so it runs as method 2 does, whatever an earlier test chose.
+    test::ScopedGlobals keep(tsume_method);
+    tsume_method = 2;
     cur_ply = 0;
     refresh_cur_pointers();
     compute_hash();

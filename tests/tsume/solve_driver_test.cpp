@@ -95,6 +95,7 @@ class SolveDriver : public test::BackendFixture {
         user_abort = 0;
         backend.set_pump_hook(nullptr, nullptr);
         table_enable_flags |= 1;
+        tsume_method = 0;
         test::BackendFixture::TearDown();
     }
     int solve(const char* sfen, int max_plies = 1599, int time_ms = 0) {
