@@ -256,6 +256,10 @@ escape_clock_scope::~escape_clock_scope() {
     clock_check = saved_;
 }
 
+void restart_escape_clock_count() {
+    captures_since_clock = 0;
+}
+
 int king_step_escape(int leave_out) {
     refresh_cur_pointers();
     std::uint8_t* board = cur_board;

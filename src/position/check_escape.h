@@ -38,6 +38,11 @@ class escape_clock_scope {
     escape_clock_check saved_;
 };
 
+// Starts the calling thread's count of simulated captures between clock reads afresh. A think
+// calls it, so that where its searches read the clock (and, on a stepping clock, where their
+// budgets run out) does not depend on the searches run before it.
+void restart_escape_clock_count();
+
 // 1 when the side (side code) in check can escape, the escape in cur_move (a board move that
 // must promote carries the mark); 0 when it cannot.
 // A side without a king, or whose king nobody attacks, has nothing to escape from: 1 with the

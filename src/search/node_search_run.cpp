@@ -3,6 +3,7 @@
 #include "eval/evaluate.h"
 #include "eval/pattern_sequences.h"
 #include "position/attack_maps.h"
+#include "position/check_escape.h"
 #include "position/hand_tally.h"
 #include "position/movlist.h"
 #include "position/repetition.h"
@@ -51,6 +52,7 @@ node_search_result run_node_search(int side, const node_search_options& options)
     think_state_t think;
     eval_noise_flag = options.deterministic ? 0 : 1;
     eval_count = 0;
+    restart_escape_clock_count();
     if (options.deterministic) pattern_table_reset();
     node_search_tables(options.clear_tables);
     clear_pv_table();

@@ -7,6 +7,7 @@
 #include "book/book_engine.h"
 #include "platform/platform.h"
 #include "position/attack_maps.h"
+#include "position/check_escape.h"
 #include "position/hand_tally.h"
 #include "position/position_stack.h"
 #include "search/engine_flags.h"
@@ -75,12 +76,14 @@ class mate_tables_for_think {
 };
 
 // engine_thinking for the think main, and the node hash it allocates freed afterwards with
-// the table flags as the think found them.
+// the table flags as the think found them. The escape tests' clock reads count from the
+// think's start: an earlier think must not move where this one's budgets run out.
 class think_run_scope {
   public:
     think_run_scope() : saved_flags_(table_enable_flags) {
         normal_play = 1;
         engine_thinking = 1;
+        restart_escape_clock_count();
     }
     ~think_run_scope() {
         engine_thinking = 0;

@@ -536,6 +536,27 @@ TEST_F(EngineGame, HintWithTheRealThinkShowsALegalMove) {
     EXPECT_TRUE(no_tables());
 }
 
+// A hint without randomness on the stepping clock gives the same move after the same search
+// whatever was thought before it: a hint on another position in between must not move where
+// the level-4 search's mate tests run out of time.
+TEST_F(EngineGame, AHintRepeatsAfterAHintOnAnotherPosition) {
+    backend.set_auto_advance_ms(1);
+    randomness = 0;
+    voice_off = 1;
+    const auto hint = [&](const char* sfen, int level) {
+        position(sfen);
+        hint_level = static_cast<std::uint8_t>(level);
+        const std::uint32_t before = node_count;
+        EXPECT_EQ(run_hint(), think_move) << sfen;
+        return std::pair{node_count - before, backend.last_status()};
+    };
+    const char* middle_game =
+        "ln3gsnl/3sgk1b1/p1p1ppppp/9/1r1p5/2P1P4/P2P1PPPP/1BS1G2R1/LN2KGSNL b Pp 17";
+    const auto first = hint(middle_game, 4);
+    hint("lnsg1gbnl/1r1k2s2/p1pppppp1/8p/9/1pPBPP3/PP1P2PPP/3SGR3/LN2KGSNL b - 17", 2);
+    EXPECT_EQ(hint(middle_game, 4), first);
+}
+
 // The hint refuses a position where the side to move gives check, says when it was stopped
 // or found no move, and never starts while the computer thinks: it only stops that think.
 TEST_F(EngineGame, HintRefusalsStopsAndNoMove) {

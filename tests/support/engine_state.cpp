@@ -176,6 +176,8 @@ void reset_engine_state() {
     // the maps of a board it built before, nor a cache keyed by the maps' stamp for the maps
     // it read then.
     attack_maps_written();
+    // The escape tests' clock reads count from here, as they do from a think's start.
+    restart_escape_clock_count();
     settings::restore_default_settings();
 }
 
