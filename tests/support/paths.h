@@ -38,6 +38,9 @@ std::string cli_path();
 // empty.
 CliResult run_program(const std::vector<std::string>& command);
 
+// A port on the loopback that nobody listens on at the moment.
+int free_port();
+
 // Installs a fresh recording backend for the test's duration.
 class BackendFixture : public ::testing::Test {
   protected:

@@ -24,12 +24,6 @@ constexpr const char* two_mates = "8k/9/6N1P/9/9/9/9/9/9 b 2G 1";
 // The same without the knight: only G*12 mates.
 constexpr const char* one_mate = "8k/9/8P/9/9/9/9/9/9 b G 1";
 
-ref::Pos parse(const char* sfen) {
-    ref::Pos p;
-    EXPECT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
-    return p;
-}
-
 // The first moves that mate within `plies`, by the independent prover.
 int mating_first_moves(const ref::Pos& p, int plies) {
     ref::Prover prover;
@@ -55,7 +49,7 @@ class AltMate : public test::BackendFixture {
     }
     // The problem with the author's line G*12 and the result move `last`.
     void set_up(const char* sfen, int last = kifu_mated) {
-        test::set_up_problem(parse(sfen));
+        test::set_up_problem(test::ref_position(sfen));
         refresh_cur_pointers();
         count_hands();
         ASSERT_EQ(kifu_add_move(0, hand_slot(side_index(sente), kind_gold), 12, 0), 0);
@@ -74,7 +68,7 @@ class AltMate : public test::BackendFixture {
 };
 
 TEST_F(AltMate, SecondMatingDropIsFoundAndWrittenAsVariation) {
-    const ref::Pos p = parse(two_mates);
+    const ref::Pos p = test::ref_position(two_mates);
     ASSERT_EQ(mating_first_moves(p, 7), 2) << "the fixture has exactly two mating first moves";
     for (int order : {0, 1}) {
         set_up(two_mates);
@@ -101,7 +95,7 @@ TEST_F(AltMate, NoSearchThreadChecksNothing) {
     backend.set_workers_fail(true);
     for (int order : {0, 1}) {
         SCOPED_TRACE("order " + std::to_string(order));
-        test::set_up_problem(parse("4k4/9/9/9/9/9/9/9/4K4 b G 1"));
+        test::set_up_problem(test::ref_position("4k4/9/9/9/9/9/9/9/4K4 b G 1"));
         refresh_cur_pointers();
         for (const auto& [from, to] : {std::pair{59, 58}, {51, 52}, {58, 57}, {52, 53}, {57, 56}}) {
             ASSERT_EQ(kifu_add_move(0, from, to, 0), 0);
@@ -133,7 +127,7 @@ TEST_F(AltMate, WithoutVariationsTheFindIsOnlyCommented) {
 // The find's line as a comment with variations off is the tidy text: no origin for the king
 // moves and the promoting pawn, no 打 for the pawn drop; a silver keeps its origin.
 TEST_F(AltMate, LineTextWithoutVariationsIsTidy) {
-    test::set_up_problem(parse("6k2/9/6P2/9/8S/9/9/9/9 b P 1"));
+    test::set_up_problem(test::ref_position("6k2/9/6P2/9/8S/9/9/9/9 b P 1"));
     refresh_cur_pointers();
     count_hands();
     const int pawn_slot = hand_slot(side_index(sente), kind_pawn);
@@ -153,7 +147,7 @@ TEST_F(AltMate, LineTextWithoutVariationsIsTidy) {
 // positions are the same, but the promotion walk reaches the end of the lines first: not
 // found (-1), never a transposition.
 TEST_F(AltMate, PromotionWalkToTheEndIsNotFound) {
-    test::set_up_problem(parse("9/8k/9/7S1/9/9/9/9/9 b G 1"));
+    test::set_up_problem(test::ref_position("9/8k/9/7S1/9/9/9/9/9 b G 1"));
     const auto line = [&](bool promote) {
         kifu_modosu_to(0);
         kifu_current = kifu_start_node();
@@ -184,7 +178,7 @@ TEST_F(AltMate, PromotionWalkToTheEndIsNotFound) {
 }
 
 TEST_F(AltMate, UniqueSolutionFindsNothing) {
-    ASSERT_EQ(mating_first_moves(parse(one_mate), 7), 1);
+    ASSERT_EQ(mating_first_moves(test::ref_position(one_mate), 7), 1);
     set_up(one_mate);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(yozume_count + higentei_count + tejun_zengo_count + ukai_count, 0);
@@ -196,9 +190,9 @@ TEST_F(AltMate, RefusedLines) {
     set_up(two_mates, kifu_resign);
     EXPECT_EQ(run(), yozume_bad_line) << "a line ending in resignation is no solution";
     EXPECT_EQ(kifu_start_node()->child->sibling, nullptr);
-    test::set_up_problem(parse("8k/8P/9/9/9/9/9/9/9 b G 1"));
+    test::set_up_problem(test::ref_position("8k/8P/9/9/9/9/9/9/9 b G 1"));
     EXPECT_EQ(run(), tsume_in_check);
-    test::set_up_problem(parse("9/9/8P/9/9/9/9/9/9 b G 1"));
+    test::set_up_problem(test::ref_position("9/9/8P/9/9/9/9/9/9 b G 1"));
     EXPECT_EQ(run(), tsume_no_king);
 }
 

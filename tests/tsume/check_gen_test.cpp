@@ -21,11 +21,7 @@
 namespace quendo {
 namespace {
 
-using MoveKey = std::tuple<int, int, int, bool>;  // from (0 drop), kind of a drop, to, promote
-
-MoveKey key_of(const ref::Move& m) {
-    return {m.from, m.from ? 0 : m.kind, m.to, m.promote};
-}
+using test::RefMoveKey;
 
 // A random position with both kings, the attacker (sente or gote) to move and neither king
 // in check; pieces respect the counts of a set and the placement rules.
@@ -88,17 +84,17 @@ struct Listed {
     int priority;
 };
 
-std::map<MoveKey, Listed> generate(const ref::Pos& p, int mode) {
+std::map<RefMoveKey, Listed> generate(const ref::Pos& p, int mode) {
     test::load_ref_position(p);
     build_attack_map_raw();
     const int king = cur_piece_list[opponent_king_slot(p.stm)];
     oute_gen_raw(king, p.stm, mode);
-    std::map<MoveKey, Listed> out;
+    std::map<RefMoveKey, Listed> out;
     for (int i = 0; i < check_list.count; ++i) {
         const check_entry& e = check_list.entries[i];
         const bool drop = e.from >= 100;
-        const MoveKey k{drop ? 0 : e.from, drop ? (cur_board[e.from] & 7) : 0, e.to & 0x7f,
-                        (e.to & 0x80) != 0};
+        const RefMoveKey k{drop ? 0 : e.from, drop ? (cur_board[e.from] & 7) : 0, e.to & 0x7f,
+                           (e.to & 0x80) != 0};
         out[k] = {e.tag, e.priority};
     }
     return out;
@@ -130,11 +126,11 @@ TEST(CheckGenerator, FullModeEqualsBruteForceOnGeneratedPositions) {
     for (int n = 0; n < 2000; ++n) {
         const ref::Pos p = random_position(rng);
         const auto listed = generate(p, 4);
-        std::set<MoveKey> brute;
-        for (const auto& m : ref::checking_moves(p)) brute.insert(key_of(m));
+        std::set<RefMoveKey> brute;
+        for (const auto& m : ref::checking_moves(p)) brute.insert(test::ref_move_key(m));
         const std::string where = ref::to_sfen(p);
         for (const auto& m : ref::checking_moves(p)) {
-            const auto it = listed.find(key_of(m));
+            const auto it = listed.find(test::ref_move_key(m));
             ASSERT_NE(it, listed.end())
                 << "missing check " << ref::csa_text(p, m) << " in " << where;
             EXPECT_EQ(it->second.tag, real_tag(p, m)) << ref::csa_text(p, m) << " in " << where;

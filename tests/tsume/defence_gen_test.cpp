@@ -20,17 +20,11 @@
 namespace quendo {
 namespace {
 
-ref::Pos parse(const std::string& sfen) {
-    ref::Pos p;
-    EXPECT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
-    return p;
-}
-
 TEST(KingEscapes, CornerKingGetsItsOneFreeSquareWithTheCaptureValue) {
     // Gote's king on 11, sente's rook on 14 checks along the file (12 stays covered with the
     // king lifted); 22 is guarded by a sente knight on 34; 21 holds a sente silver nobody
     // defends: taking it is the only escape.
-    const ref::Pos p = parse("7Sk/9/9/6N1R/9/9/9/9/9 w - 1");
+    const ref::Pos p = test::ref_position("7Sk/9/9/6N1R/9/9/9/9/9 w - 1");
     test::load_ref_position(p);
     cur_movlist().count = 0;
     tsume_king_escapes(11, gote, 14);
@@ -41,7 +35,7 @@ TEST(KingEscapes, CornerKingGetsItsOneFreeSquareWithTheCaptureValue) {
 }
 
 TEST(KingEscapes, OrderFollowsTheKingsSide) {
-    const ref::Pos gote_king = parse("9/9/9/9/4k4/9/9/9/9 w - 1");
+    const ref::Pos gote_king = test::ref_position("9/9/9/9/4k4/9/9/9/9 w - 1");
     test::load_ref_position(gote_king);
     cur_movlist().count = 0;
     tsume_king_escapes(55, gote, 0);
@@ -50,7 +44,7 @@ TEST(KingEscapes, OrderFollowsTheKingsSide) {
     ASSERT_EQ(list.count, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(list.entry[i].to, gote_order[i]) << i;
     for (int i = 0; i < 8; ++i) EXPECT_EQ(list.entry[i].priority, 40);
-    const ref::Pos sente_king = parse("9/9/9/9/4K4/9/9/9/9 b - 1");
+    const ref::Pos sente_king = test::ref_position("9/9/9/9/4K4/9/9/9/9 b - 1");
     test::load_ref_position(sente_king);
     cur_movlist().count = 0;
     tsume_king_escapes(55, sente, 0);
@@ -64,7 +58,7 @@ TEST(Takers, PinnedPieceStaysOnItsLineAndPromotionsComeTwice) {
     // Onto 62 the pinned gold may not go; the silver may (plainly: rank 2 is not in gote's
     // promotion zone).
     normal_play = 0;
-    const ref::Pos p = parse("3sk4/4g4/9/9/9/9/9/9/4R4 w - 1");
+    const ref::Pos p = test::ref_position("3sk4/4g4/9/9/9/9/9/9/4R4 w - 1");
     test::load_ref_position(p);
     build_attack_map_raw();
     const movlist_t& list = cur_movlist();
@@ -72,7 +66,7 @@ TEST(Takers, PinnedPieceStaysOnItsLineAndPromotionsComeTwice) {
     EXPECT_EQ(list.entry[0].from, 61);
     EXPECT_EQ(list.entry[0].to, 62);
     // A sente silver entering the zone is listed promoting (6) and plain (5).
-    const ref::Pos q = parse("9/9/9/4S4/9/9/9/9/9 b - 1");
+    const ref::Pos q = test::ref_position("9/9/9/4S4/9/9/9/9/9 b - 1");
     test::load_ref_position(q);
     build_attack_map_raw();
     ASSERT_EQ(movlist_add_takers_of(43, sente, 0), 2);
@@ -86,13 +80,13 @@ TEST(Takers, PinnedPieceStaysOnItsLineAndPromotionsComeTwice) {
 // not be dropped on the interposing square of its second-last rank. "The defender holds
 // something besides pawns" alone must not be read as "the defender can always interpose".
 TEST(CannotMate, LoneRookMatesWhenTheDefenderCannotInterpose) {
-    const ref::Pos p = parse("9/9/9/9/9/9/9/3l1l3/3gkg3 b Rn 1");
+    const ref::Pos p = test::ref_position("9/9/9/9/9/9/9/3l1l3/3gkg3 b Rn 1");
     ref::Prover prover;
     ASSERT_EQ(prover.mate_length(p, 1), 1);
     test::load_ref_position(p);
     EXPECT_EQ(tsume_cannot_mate(sente), 0);
     // With a gold in the defender's hand the block works and the test may say so.
-    test::load_ref_position(parse("9/9/9/9/9/9/9/3l1l3/3gkg3 b Rg 1"));
+    test::load_ref_position(test::ref_position("9/9/9/9/9/9/9/3l1l3/3gkg3 b Rg 1"));
     EXPECT_EQ(tsume_cannot_mate(sente), 4);
 }
 
@@ -108,7 +102,7 @@ TEST(CannotMate, OwnKingCountsAsAPiece) {
         {"4k4/9/9/9/9/9/9/9/4K4 b - 1", 3},
     };
     for (const auto& c : cases) {
-        const ref::Pos p = parse(c.sfen);
+        const ref::Pos p = test::ref_position(c.sfen);
         test::load_ref_position(p);
         EXPECT_EQ(tsume_cannot_mate(p.stm == ref::S ? sente : gote), c.code) << c.sfen;
     }
@@ -159,13 +153,9 @@ TEST(CannotMate, NeverDeniesAMateThatExists) {
 namespace quendo {
 namespace {
 
-using MoveKey = std::tuple<int, int, int, bool>;  // from (0 drop), kind of a drop, to, promote
+using test::RefMoveKey;
 
-MoveKey key_of(const ref::Move& m) {
-    return {m.from, m.from ? 0 : m.kind, m.to, m.promote};
-}
-
-MoveKey key_of_entry(int from, int to) {
+RefMoveKey key_of_entry(int from, int to) {
     const bool drop = from >= 100;
     return {drop ? 0 : from, drop ? (ply_board[cur_ply][from] & 7) : 0, to & 0x7F,
             (to & 0x80) != 0};
@@ -225,7 +215,7 @@ TEST(Evasions, EscapesCapturesAndInterpositionsEqualTheLegalEvasions) {
         ASSERT_GE(checkers.count, 1);
         const bool double_check = checkers.count == 2;
         const int C = checkers.square[0];
-        std::set<MoveKey> generated;
+        std::set<RefMoveKey> generated;
         const auto collect = [&] {
             const movlist_t& list = cur_movlist();
             for (int i = 0; i < list.count; ++i)
@@ -250,8 +240,8 @@ TEST(Evasions, EscapesCapturesAndInterpositionsEqualTheLegalEvasions) {
                 }
             }
         }
-        std::set<MoveKey> legal;
-        for (const auto& m : ref::legal_moves(p)) legal.insert(key_of(m));
+        std::set<RefMoveKey> legal;
+        for (const auto& m : ref::legal_moves(p)) legal.insert(test::ref_move_key(m));
         EXPECT_EQ(generated, legal) << ref::to_sfen(p);
         doubles += double_check;
         ++compared;
@@ -267,7 +257,7 @@ TEST(Evasions, CapturesCarryTheirPrioritiesAndAPinnedCapturerIsLeftOut) {
     // on 61 can take it (50 + the gold's value, and a promoting form is impossible on rank
     // 2 for gote); a gote gold on 41 is pinned by a sente rook on 11 along rank 1, so it may
     // not take.
-    test::load_ref_position(parse("3sk1g1R/4G4/4P4/9/9/9/9/9/9 w - 1"));
+    test::load_ref_position(test::ref_position("3sk1g1R/4G4/4P4/9/9/9/9/9/9 w - 1"));
     build_attack_map_raw();
     cur_movlist().count = 0;
     movlist_add_captures_of(51, gote, 52);
@@ -278,7 +268,7 @@ TEST(Evasions, CapturesCarryTheirPrioritiesAndAPinnedCapturerIsLeftOut) {
     // Gote's king on 59 in sente's camp, checked by a sente gold on 69. A gote pawn on 68
     // takes it onto its last rank: promoting only. A gote silver on 78 takes it into the
     // zone: promoting (51 + v) and plain (50 + v).
-    test::load_ref_position(parse("9/9/9/9/9/9/9/2sp5/3Gk4 w - 1"));
+    test::load_ref_position(test::ref_position("9/9/9/9/9/9/9/2sp5/3Gk4 w - 1"));
     build_attack_map_raw();
     cur_movlist().count = 0;
     movlist_add_captures_of(59, gote, 69);

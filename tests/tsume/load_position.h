@@ -1,6 +1,11 @@
 // Puts a position of the independent test engine onto ply 0 of the program's stack.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
 #include "position/board_edit.h"
 #include "position/board_tables.h"
 #include "position/hand_tally.h"
@@ -38,4 +43,17 @@ inline void load_ref_position(const ref::Pos& p) {
     compute_hash();
 }
 
+// The independent engine's position for an SFEN line; a line it cannot read fails the test.
+inline ref::Pos ref_position(const std::string& sfen) {
+    ref::Pos p;
+    EXPECT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
+    return p;
+}
+
+// A move as a comparable key: from (0 for a drop), the dropped kind, to, promotion.
+using RefMoveKey = std::tuple<int, int, int, bool>;
+
+inline RefMoveKey ref_move_key(const ref::Move& m) {
+    return {m.from, m.from ? 0 : m.kind, m.to, m.promote};
+}
 }  // namespace quendo::test

@@ -7,8 +7,8 @@
 namespace quendo {
 namespace {
 
-constexpr table_key key{0x12345678u, 0x0000ABC0u};
-constexpr table_key other{0x87654321u, 0x0000ABC0u};
+constexpr table_key home_key{0x12345678u, 0x0000ABC0u};
+constexpr table_key other_key{0x87654321u, 0x0000ABC0u};
 // Three hands, each holding at least what the one before holds.
 constexpr hand_word small_hand = make_hand_word(1, 0, 0, 0, 0, 0, 0);
 constexpr hand_word mid_hand = make_hand_word(1, 0, 0, 0, 1, 0, 0);
@@ -23,7 +23,7 @@ class LongHash : public ::testing::Test {
     void TearDown() override { tsume_long_hash_free(); }
     // The slot `step` walk steps after the home slot of the sente side.
     tsume_long_hash_entry& slot(int step) {
-        return tsume_long_hash[tsume_long_home(key.index, true) - 2 * step];
+        return tsume_long_hash[tsume_long_home(home_key.index, true) - 2 * step];
     }
     void put(int step, const table_key& k, hand_word hand, int pn, int distance = 0) {
         slot(step) = {
@@ -38,7 +38,7 @@ TEST_F(LongHash, HomeSlotKeepsTheSideInItsLowBit) {
     EXPECT_LT(tsume_long_home(0xFFFFFFFFu, false), tsume_long_hash_entries);
 }
 
-struct probe_case {
+struct long_probe_case {
     const char* what;
     int pn;  // stored at the home slot with mid_hand
     hand_word probe_hand;
@@ -47,7 +47,7 @@ struct probe_case {
 };
 
 TEST_F(LongHash, ProbesApplyByHandDominance) {
-    const probe_case cases[] = {
+    const long_probe_case cases[] = {
         {"a mate holds for a larger hand", 0, big_hand, true, true},
         {"a mate does not hold for a smaller hand", 0, small_hand, true, false},
         {"a bound holds for a smaller hand", 5, small_hand, true, true},
@@ -56,28 +56,28 @@ TEST_F(LongHash, ProbesApplyByHandDominance) {
         {"pn 1 ends an attacker's probe", 1, mid_hand, true, false},
         {"pn 1 answers a defender's probe", 1, mid_hand, false, true},
     };
-    for (const probe_case& c : cases) {
+    for (const long_probe_case& c : cases) {
         SCOPED_TRACE(c.what);
         tsume_long_hash_clear();
-        put(0, key, mid_hand, c.pn);
+        put(0, home_key, mid_hand, c.pn);
         const tsume_long_hash_entry* e =
-            tsume_long_probe_at(key, true, c.probe_hand, c.attacker_probe);
+            tsume_long_probe_at(home_key, true, c.probe_hand, c.attacker_probe);
         EXPECT_EQ(e != nullptr, c.applies);
     }
 }
 
 TEST_F(LongHash, ProbeWalkPassesDeletedAndOtherKeysAndStopsAtEmpty) {
-    put(0, other, mid_hand, 4);
-    put(1, key, mid_hand, long_pn_deleted);
-    put(2, key, mid_hand, 0, 7);
-    const tsume_long_hash_entry* e = tsume_long_probe_at(key, true, mid_hand, true);
+    put(0, other_key, mid_hand, 4);
+    put(1, home_key, mid_hand, long_pn_deleted);
+    put(2, home_key, mid_hand, 0, 7);
+    const tsume_long_hash_entry* e = tsume_long_probe_at(home_key, true, mid_hand, true);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->distance, 7);
     // An empty slot before the entry ends the walk.
     slot(1).pn = long_pn_empty;
-    EXPECT_EQ(tsume_long_probe_at(key, true, mid_hand, true), nullptr);
+    EXPECT_EQ(tsume_long_probe_at(home_key, true, mid_hand, true), nullptr);
     // Only the side's parity is walked.
-    EXPECT_EQ(tsume_long_probe_at(key, false, mid_hand, false), nullptr);
+    EXPECT_EQ(tsume_long_probe_at(home_key, false, mid_hand, false), nullptr);
 }
 
 struct store_case {
@@ -124,11 +124,11 @@ TEST_F(LongHash, StoresOverwriteWalkOnOrGiveUp) {
     for (const store_case& c : cases) {
         SCOPED_TRACE(c.what);
         tsume_long_hash_clear();
-        put(0, key, c.old_hand, c.old_pn, c.old_distance);
+        put(0, home_key, c.old_hand, c.old_pn, c.old_distance);
         if (c.defender)
-            tsume_long_store_defence_at(key, true, c.new_hand, c.new_pn, 0, 0, c.new_distance);
+            tsume_long_store_defence_at(home_key, true, c.new_hand, c.new_pn, 0, 0, c.new_distance);
         else
-            tsume_long_store_at(key, true, c.new_hand, c.new_pn, 0, 0, c.new_distance);
+            tsume_long_store_at(home_key, true, c.new_hand, c.new_pn, 0, 0, c.new_distance);
         EXPECT_EQ(slot(0).pn, c.home_pn);
         EXPECT_EQ(slot(0).distance, c.home_distance);
         EXPECT_EQ(slot(1).pn, c.next_pn);
@@ -138,17 +138,17 @@ TEST_F(LongHash, StoresOverwriteWalkOnOrGiveUp) {
 // When the walk finds neither a free slot nor the key, the last slot it examined gives way
 // only to a larger bound (or, at a defender's position, to a mate).
 TEST_F(LongHash, FullWalkReplacesOnlyAWeakerLastSlot) {
-    for (int step = 0; step < long_walk_steps; ++step) put(step, other, mid_hand, 5);
-    tsume_long_store_at(key, true, mid_hand, 4, 0, 0, 0);
-    EXPECT_EQ(slot(long_walk_steps - 1).key, other.stored);
-    tsume_long_store_at(key, true, mid_hand, 0, 11, 22, 3);
-    EXPECT_EQ(slot(long_walk_steps - 1).key, other.stored) << "an attacker's mate waits";
-    tsume_long_store_at(key, true, mid_hand, 9, 0, 0, 0);
-    EXPECT_EQ(slot(long_walk_steps - 1).key, key.stored);
+    for (int step = 0; step < long_walk_steps; ++step) put(step, other_key, mid_hand, 5);
+    tsume_long_store_at(home_key, true, mid_hand, 4, 0, 0, 0);
+    EXPECT_EQ(slot(long_walk_steps - 1).key, other_key.stored);
+    tsume_long_store_at(home_key, true, mid_hand, 0, 11, 22, 3);
+    EXPECT_EQ(slot(long_walk_steps - 1).key, other_key.stored) << "an attacker's mate waits";
+    tsume_long_store_at(home_key, true, mid_hand, 9, 0, 0, 0);
+    EXPECT_EQ(slot(long_walk_steps - 1).key, home_key.stored);
     EXPECT_EQ(slot(long_walk_steps - 1).pn, 9);
-    put(long_walk_steps - 1, other, mid_hand, 5);
-    tsume_long_store_defence_at(key, true, mid_hand, 0, 0, 0, 3);
-    EXPECT_EQ(slot(long_walk_steps - 1).key, key.stored);
+    put(long_walk_steps - 1, other_key, mid_hand, 5);
+    tsume_long_store_defence_at(home_key, true, mid_hand, 0, 0, 0, 3);
+    EXPECT_EQ(slot(long_walk_steps - 1).key, home_key.stored);
     EXPECT_EQ(slot(long_walk_steps - 1).pn, 0);
 }
 

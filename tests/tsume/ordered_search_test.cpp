@@ -24,7 +24,7 @@ namespace quendo {
 namespace {
 
 // Problems up to this length are solved in every run.
-constexpr int longest = 11;
+constexpr int longest_ordered_problem = 11;
 
 class OrderedSearch : public test::BackendFixture {
   protected:
@@ -64,7 +64,7 @@ class OrderedSearch : public test::BackendFixture {
 TEST_F(OrderedSearch, SolvesTheShortProblems) {
     int solved = 0;
     for (const auto& pr : test::read_suite("problems.txt")) {
-        if (pr.length > longest) continue;
+        if (pr.length > longest_ordered_problem) continue;
         SCOPED_TRACE(pr.sfen);
         load(pr.sfen);
         const int r = tsume_ordered_search(sente, 0, 1599, 0);

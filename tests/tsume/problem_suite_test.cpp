@@ -124,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(UpToSevenPlies, ProblemSuiteShort, ::testing::ValuesIn(
 // per two plies and stay on demand (PROVE_MAX, up to 29).
 std::vector<test::suite_problem> brute_force_group() {
     const char* max = std::getenv("PROVE_MAX");
-    const int longest = max ? std::atoi(max) : 9;
+    const int longest_proved = max ? std::atoi(max) : 9;
     std::vector<test::suite_problem> out;
     for (const auto& pr : problems())
-        if (pr.length > proved_every_run && pr.length <= longest) out.push_back(pr);
+        if (pr.length > proved_every_run && pr.length <= longest_proved) out.push_back(pr);
     return out;
 }
 

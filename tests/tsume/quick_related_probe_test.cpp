@@ -33,7 +33,7 @@ const std::vector<ref::Move> line_quiet = {mv(28, 22), mv(52, 61), mv(97, 96), m
                                            mv(17, 16)};
 const std::vector<ref::Move> line_pawns = {mv(17, 16), mv(13, 14), mv(97, 96), mv(64, 65)};
 
-struct probe_case {
+struct related_probe_case {
     const char* name;
     probe_fn probe;
     const std::vector<ref::Move>* line;
@@ -43,7 +43,7 @@ struct probe_case {
     int expect_from, expect_to;  // 0: refused
 };
 
-const probe_case cases[] = {
+const related_probe_case related_probe_cases[] = {
     // A capture on the first move's square: the gold has moved since and is followed.
     {"skip2 follows the capturer", related_mate_probe_skip2, &line_capture, 3, 0x6, 64, 65, 75, 65},
     {"skip2 refuses an unreachable target", related_mate_probe_skip2, &line_capture, 3, 0x6, 64, 63,
@@ -121,7 +121,7 @@ class RelatedProbe : public test::BackendFixture {
 };
 
 TEST_F(RelatedProbe, RebuildsTheKeyAndOffersOnlyLegalMoves) {
-    for (const probe_case& c : cases) {
+    for (const related_probe_case& c : related_probe_cases) {
         SCOPED_TRACE(c.name);
         // The key of the related position, computed from scratch on its own board.
         test::load_ref_position(related_position(start, *c.line, c.ply, c.left_out));

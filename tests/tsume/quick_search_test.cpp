@@ -20,7 +20,7 @@ namespace quendo {
 namespace {
 
 // Suite problems up to this length are used.
-constexpr int longest = 7;
+constexpr int longest_quick_problem = 7;
 
 class QuickSearch : public test::BackendFixture {
   protected:
@@ -129,7 +129,7 @@ bool add_idle_pawn(const ref::Pos& p, ref::Pos& with, ref::Move& push) {
 TEST_F(QuickSearch, FindsTheMateSeenOneMoveBack) {
     int tried = 0;
     for (const auto& pr : test::read_suite("problems.txt")) {
-        if (pr.length > longest) continue;
+        if (pr.length > longest_quick_problem) continue;
         SCOPED_TRACE(pr.sfen);
         ref::Pos p, with;
         ref::Move push;

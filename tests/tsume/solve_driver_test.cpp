@@ -26,12 +26,6 @@ constexpr const char* three_ply = "8k/9/6N2/6R2/9/9/9/8S/9 b RBG 1";
 // A 13-ply problem: far more than a handful of nodes.
 constexpr const char* long_problem = "1k7/9/2l6/9/9/9/9/9/1G7 b RBSN2P 1";
 
-ref::Pos parse(const char* sfen) {
-    ref::Pos p;
-    EXPECT_TRUE(ref::parse_sfen(sfen, p)) << sfen;
-    return p;
-}
-
 // Everything of ply 0 a solve must give back exactly.
 struct ply0_state {
     std::uint8_t board[board_bytes];
@@ -99,7 +93,7 @@ class SolveDriver : public test::BackendFixture {
         test::BackendFixture::TearDown();
     }
     int solve(const char* sfen, int max_plies = 1599, int time_ms = 0) {
-        test::set_up_problem(parse(sfen));
+        test::set_up_problem(test::ref_position(sfen));
         before = ply0_state::take();
         int seconds = 0;
         return tsume_solve(sente, max_plies, time_ms, &seconds);
@@ -163,7 +157,7 @@ TEST_F(SolveDriver, DropMateWritesMovesResultAndComment) {
 TEST_F(SolveDriver, FromMoveTwelveWithBookmarkCollisionAndQuickerMate) {
     tsume_bookmark_record = 1;
     // Twelve moves of two silvers far from the problem's king, back and forth.
-    test::set_up_problem(parse("s5+N1k/7ln/9/9/9/9/9/7R1/S8 b BGL 1"));
+    test::set_up_problem(test::ref_position("s5+N1k/7ln/9/9/9/9/9/7R1/S8 b BGL 1"));
     for (int round = 0; round < 3; ++round) {
         play(99, 88);
         play(91, 82);
@@ -211,7 +205,7 @@ TEST_F(SolveDriver, ExistingBookmarkIsJoinedWhenItFits) {
         {long_name + long_name + "xxxxxx", "0手からの解"},
     };
     for (const auto& c : cases) {
-        test::set_up_problem(parse(drop_mate));
+        test::set_up_problem(test::ref_position(drop_mate));
         bookmark_clear();
         refresh_cur_pointers();
         count_hands();
@@ -230,7 +224,7 @@ TEST_F(SolveDriver, ExistingBookmarkIsJoinedWhenItFits) {
 }
 
 TEST_F(SolveDriver, DefenderToMoveGetsTheAnswerButNoRecord) {
-    test::set_up_problem(parse(drop_mate));
+    test::set_up_problem(test::ref_position(drop_mate));
     teban = gote;
     int seconds = 0;
     EXPECT_EQ(tsume_solve(sente, 1599, 0, &seconds), 1);
@@ -239,7 +233,7 @@ TEST_F(SolveDriver, DefenderToMoveGetsTheAnswerButNoRecord) {
 }
 
 TEST_F(SolveDriver, FullRecordCutsTheLine) {
-    test::set_up_problem(parse(three_ply), 3);
+    test::set_up_problem(test::ref_position(three_ply), 3);
     int seconds = 0;
     EXPECT_EQ(tsume_solve(sente, 1599, 0, &seconds), 3);
     const auto messages = backend.messages();
@@ -250,7 +244,7 @@ TEST_F(SolveDriver, FullRecordCutsTheLine) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->child, nullptr);
     EXPECT_EQ(first->child->child, nullptr);
-    test::set_up_problem(parse(three_ply), 4000);
+    test::set_up_problem(test::ref_position(three_ply), 4000);
 }
 
 TEST_F(SolveDriver, MemoryFailureAndOutOfRangeSettings) {
@@ -296,7 +290,7 @@ TEST_F(SolveDriver, EveryMethodSolvesThroughTheDriver) {
         SCOPED_TRACE("method " + std::to_string(method));
         tsume_method = method;
         ASSERT_EQ(solve(three_ply), 3);
-        const ref::Pos start = parse(three_ply);
+        const ref::Pos start = test::ref_position(three_ply);
         EXPECT_EQ(test::validate_line(start, test::solution_moves(start), 3, true), "");
         const kifu_node* first = kifu_start_node()->child;
         ASSERT_NE(first, nullptr);

@@ -1,9 +1,6 @@
 // Two copies of the program in their test mode play a whole game against each other over
 // 127.0.0.1: one listens (its remote opponent moves first), the other calls. Each plays its
 // person's moves from a list; both autosave files must then hold the same moves and result.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <QFile>
 #include <QProcess>
@@ -21,18 +18,6 @@
 
 namespace quendo::test {
 namespace {
-
-int free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // A home of its own for one copy, with a settings file naming the players.
 std::string make_home(int sente_type, int gote_type) {
