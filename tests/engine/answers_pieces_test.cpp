@@ -35,16 +35,16 @@ void set_answer_node(const std::string& sfen, const std::vector<plan_entry>& pla
     fill_answer_context(teban);
 }
 
-using generator = void (*)(int);
+using answers_pieces_generator = void (*)(int);
 
 void knight_guard(int plan) {
     answer_pawn_hits_knight_guard(answer_context.answer_side, plan);
 }
 
 // Sente answers gote's plans; hand slots count from 111 in the order of the hand text.
-struct answer_case {
+struct answers_pieces_answer_case {
     const char* name;
-    generator gen;
+    answers_pieces_generator gen;
     const char* position;
     std::vector<plan_entry> plans;
     const char* expected;
@@ -55,8 +55,8 @@ struct answer_case {
     bool slot_order_tie = false;
 };
 
-void run_cases(const std::vector<answer_case>& cases) {
-    for (const answer_case& c : cases) {
+void run_cases(const std::vector<answers_pieces_answer_case>& cases) {
+    for (const answers_pieces_answer_case& c : cases) {
         SCOPED_TRACE(c.name);
         set_answer_node(c.position, c.plans, c.node);
         c.gen(c.index);
@@ -71,7 +71,7 @@ void run_cases(const std::vector<answer_case>& cases) {
 // guarded once at the root is covered (the pawn drop on 78: the gold already attacks 77);
 // C = 76 is covered by the gold to 67, and code 2 alone blocks C with a pawn drop. Deeper, G
 // guarded once is left as it is.
-const std::vector<answer_case> knight_cases = {
+const std::vector<answers_pieces_answer_case> knight_cases = {
     {"code 2: a drop",
      answer_knight_pawn_attack,
      "l3k4/9/9/9/9/9/2N6/3G5/4K4 b Pp 1",
@@ -141,7 +141,7 @@ TEST(AnswersPieces, PawnAttacksOnKnights) {
 
 // ---- Lances and files -----------------------------------------------------------------------
 
-const std::vector<answer_case> file_cases = {
+const std::vector<answers_pieces_answer_case> file_cases = {
     // A lance dropped on 43: the pawn goes back down the file while the side leaves it empty
     // and unguarded (to 47: the king guards 48), and 47, held by neither side, is covered.
     {"code 4: the pawn walks back",
@@ -197,7 +197,7 @@ TEST(AnswersPieces, LancesAndFiles) {
 
 // Gote drops a pawn on 32 at the piece on 33; gote's gold on 31 holds 22, 32 and 42. The
 // cover of T takes one move, and the two promoting pawns tie for it.
-const std::vector<answer_case> trapped_cases = {
+const std::vector<answers_pieces_answer_case> trapped_cases = {
     // The silver's escapes 22 and 32 stand even: each is covered by the pawns' promotions
     // (the exchange gain 10 on top of 20), then 32 once more by the cover of T. With no quiet
     // square left, the pawns on 24 and 44 make room (not towards 33).
@@ -257,7 +257,7 @@ TEST(AnswersPieces, TrappedPiece) {
 // Gote's silver on 54 stands between its rook on 52 and the gold on 57.
 const char* discovery = "4k4/4r4/9/4s4/9/9/4G4/9/4K4 b P 1";
 
-const std::vector<answer_case> line_cases = {
+const std::vector<answers_pieces_answer_case> line_cases = {
     // The gold leaves the line (56 and everything along it with one guard; 58 is guarded
     // twice), a pawn is dropped on 56, the one line square the side holds, and 57 is covered.
     {"code 16",
@@ -293,7 +293,7 @@ TEST(AnswersPieces, LinesAndPins) {
 
 // ---- Attacks on big pieces, exchanges and guards --------------------------------------------
 
-const std::vector<answer_case> major_cases = {
+const std::vector<answers_pieces_answer_case> major_cases = {
     // The bishop on 77 goes (five moves); the king it guards steps, but not towards it.
     {"code 20: a pawn",
      answer_major_attack,
@@ -346,7 +346,7 @@ TEST(AnswersPieces, MajorPiecesExchangesAndGuards) {
 // ---- Every generator ------------------------------------------------------------------------
 
 struct generator_code {
-    generator gen;
+    answers_pieces_generator gen;
     int code;
 };
 const generator_code every_generator[] = {
@@ -422,7 +422,7 @@ TEST(AnswersPieces, NoOwnKing) {
     }
 }
 
-const std::vector<answer_case>* const fixture_tables[] = {
+const std::vector<answers_pieces_answer_case>* const fixture_tables[] = {
     &knight_cases, &file_cases, &trapped_cases, &line_cases, &major_cases};
 
 // A promoting plan is answered on its square as it stands: the bit 0x80 of the target is no
@@ -430,7 +430,7 @@ const std::vector<answer_case>* const fixture_tables[] = {
 TEST(AnswersPieces, PromotingPlansAnswerTheirSquare) {
     int board_plans = 0;
     for (const auto* table : fixture_tables) {
-        for (const answer_case& c : *table) {
+        for (const answers_pieces_answer_case& c : *table) {
             std::vector<plan_entry> plans = c.plans;
             if (is_drop_from(plans[c.index - 1].from)) continue;
             plans[c.index - 1].to |= promote_flag;
@@ -450,7 +450,7 @@ TEST(AnswersPieces, PromotingPlansAnswerTheirSquare) {
 TEST(AnswersPieces, MirroredAndLeavesThePosition) {
     const auto mirror = [](int s) { return is_board_square(s) ? 110 - s : s; };
     for (const auto* table : fixture_tables) {
-        for (const answer_case& c : *table) {
+        for (const answers_pieces_answer_case& c : *table) {
             if (c.slot_order_tie) continue;
             SCOPED_TRACE(c.name);
             std::vector<std::string> lists[2];

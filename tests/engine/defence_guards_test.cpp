@@ -65,13 +65,13 @@ std::vector<std::string> sorted_list(image sq) {
     return out;
 }
 
-using answer_call = void (*)(int side, image sq);
+using defence_guards_answer_call = void (*)(int side, image sq);
 
 struct answer_case {
     const char* name;
     const char* position;  // sente defends
     defence_node node;
-    answer_call call;
+    defence_guards_answer_call call;
     const char* expected;  // candidates_text of sente's list
 };
 

@@ -283,7 +283,7 @@ TEST(EvalMaterialHandTotal, AddsBothHands) {
 
 // ---- king_entry_level and king_entry_balance ---------------------------------------------------
 
-struct entry_case {
+struct material_entry_case {
     const char* name;
     std::string sfen;
     int c;
@@ -292,7 +292,7 @@ struct entry_case {
 };
 
 TEST(EvalMaterialKingEntry, Levels) {
-    const entry_case cases[] = {
+    const material_entry_case cases[] = {
         {"back rank, free beside", sfen_of({{51, "K"}, {99, "k"}}), sente, 51, 4},
         {"back rank, a side square covered", sfen_of({{51, "K"}, {99, "k"}, {68, "r"}}), sente, 51,
          3},
@@ -334,7 +334,7 @@ TEST(EvalMaterialKingEntry, Levels) {
         {"gote king at home", sfen_of({{51, "k"}, {19, "K"}}), gote, 51, 0},
         {"no king", sfen_of({{51, "k"}, {19, "K"}}), sente, 0, 0},
     };
-    for (const entry_case& c : cases) {
+    for (const material_entry_case& c : cases) {
         SCOPED_TRACE(c.name);
         eval_node(c.sfen, c.c, 0, 0);
         EXPECT_EQ(king_entry_level(c.c, c.k), c.expected);

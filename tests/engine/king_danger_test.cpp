@@ -15,7 +15,7 @@
 namespace quendo {
 namespace {
 
-void set_position(const std::string& sfen) {
+void king_danger_set_position(const std::string& sfen) {
     ASSERT_TRUE(test::set_sfen(sfen)) << sfen;
     build_attack_maps();
 }
@@ -56,7 +56,7 @@ TEST(KingDangerLevel, Cases) {
     };
     for (const danger_case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_position(c.position);
+        king_danger_set_position(c.position);
         const test::state_snapshot before = test::state_snapshot::take();
         EXPECT_EQ(king_danger_level(c.side), c.level);
         EXPECT_TRUE(before == test::state_snapshot::take());
@@ -90,7 +90,7 @@ TEST(MoveGivesCheck, Cases) {
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_position(c.position);
+        king_danger_set_position(c.position);
         const test::state_snapshot before = test::state_snapshot::take();
         EXPECT_EQ(move_gives_check(c.from, c.to), c.check);
         EXPECT_TRUE(before == test::state_snapshot::take());
@@ -100,12 +100,12 @@ TEST(MoveGivesCheck, Cases) {
 TEST(KingDangerLevel, MirrorAndNoMutationOverTheCorpus) {
     select_piece_values(0);
     for (const std::string& sfen : test::read_corpus()) {
-        set_position(sfen);
+        king_danger_set_position(sfen);
         const test::state_snapshot before = test::state_snapshot::take();
         const int sente_level = king_danger_level(sente);
         const int gote_level = king_danger_level(gote);
         ASSERT_TRUE(before == test::state_snapshot::take()) << sfen;
-        set_position(test::mirror_sfen(sfen));
+        king_danger_set_position(test::mirror_sfen(sfen));
         ASSERT_EQ(king_danger_level(gote), sente_level) << sfen;
         ASSERT_EQ(king_danger_level(sente), gote_level) << sfen;
     }

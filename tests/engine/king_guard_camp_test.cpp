@@ -63,7 +63,7 @@ std::string expand(const std::string& text) {
     return out;
 }
 
-struct rule_case {
+struct king_guard_camp_case {
     const char* name;
     const char* position;
     int side;
@@ -73,8 +73,8 @@ struct rule_case {
     int gain = 0;
 };
 
-void run_cases(void (*rule)(), std::initializer_list<rule_case> cases) {
-    for (const rule_case& c : cases) {
+void run_cases(void (*rule)(), std::initializer_list<king_guard_camp_case> cases) {
+    for (const king_guard_camp_case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(set_guard_node(c.position, c.node, c.side, c.plan));
         best_gain = c.gain;

@@ -28,7 +28,7 @@ namespace {
 
 using test::node_setup;
 
-using rule_fn = void (*)();
+using king_guard_guards_rule_fn = void (*)();
 
 // A drop shows as its kind letter and "*"; a promoting move ends in "+".
 std::string move_text(const movlist_entry& e, bool mirrored) {
@@ -45,7 +45,7 @@ std::string move_text(const movlist_entry& e, bool mirrored) {
 // The rule's candidates for the side on the position set up as a node, in list order (or
 // sorted, squares mirrored, for the comparison with the mirror image).
 std::vector<std::string> rule_candidates(const std::string& sfen, node_setup n, int gain, int side,
-                                         rule_fn rule, bool mirrored = false) {
+                                         king_guard_guards_rule_fn rule, bool mirrored = false) {
     EXPECT_TRUE(test::set_target_node(sfen, n)) << sfen;
     best_gain = 0;
     guard_trace_on = false;
@@ -67,7 +67,7 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
-struct rule_case {
+struct king_guard_guards_case {
     const char* name;
     const char* position;  // sente to guard its king
     node_setup node;
@@ -77,8 +77,9 @@ struct rule_case {
 
 // Each case gives the expected list for sente, and the same candidates, mirrored, for gote
 // on the mirrored position.
-void expect_rule(rule_fn rule, std::initializer_list<rule_case> cases) {
-    for (const rule_case& c : cases) {
+void expect_rule(king_guard_guards_rule_fn rule,
+                 std::initializer_list<king_guard_guards_case> cases) {
+    for (const king_guard_guards_case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto sente_list = rule_candidates(c.position, c.node, c.gain, sente, rule);
         EXPECT_EQ(joined(sente_list), c.expected);
@@ -258,7 +259,7 @@ TEST(KingGuardGuards, PawnDropBeforeRookFile) {
 TEST(KingGuardGuardsCorpus, RulesLeaveThePositionAndProposeLegalMoves) {
     const struct {
         std::string_view name;
-        rule_fn rule;
+        king_guard_guards_rule_fn rule;
         bool on_corpus;
     } rules[] = {
         {"guard_capture_neighbour_attackers", guard_capture_neighbour_attackers, true},

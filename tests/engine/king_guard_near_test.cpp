@@ -57,7 +57,7 @@ std::string with_drops(std::string text) {
     return text;
 }
 
-struct rule_case {
+struct king_guard_near_case {
     const char* name;
     const char* position;
     node_setup node;
@@ -66,8 +66,8 @@ struct rule_case {
     int gain = 0;
 };
 
-void run_cases(void (*rule)(), std::initializer_list<rule_case> cases) {
-    for (const rule_case& c : cases) {
+void run_cases(void (*rule)(), std::initializer_list<king_guard_near_case> cases) {
+    for (const king_guard_near_case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(set_guard_node(c.position, c.node, c.side));
         best_gain = c.gain;

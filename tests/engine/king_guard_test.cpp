@@ -29,7 +29,7 @@ using test::node_setup;
 using test::set_target_node;
 
 // The king guard's context for the side, as the hub sets it, on an empty list.
-bool set_guard_node(const std::string& sfen, node_setup n, int side = sente) {
+bool king_guard_set_guard_node(const std::string& sfen, node_setup n, int side = sente) {
     if (!set_target_node(sfen, n)) return false;
     best_gain = 0;
     guard_trace_on = false;
@@ -40,7 +40,7 @@ bool set_guard_node(const std::string& sfen, node_setup n, int side = sente) {
 
 // The expected list with "P" and "L" standing for the hand slots of the guarded side's pawn
 // and lance, and "V" for the base value of a silver.
-std::string with_drops(std::string text) {
+std::string king_guard_with_drops(std::string text) {
     const struct {
         char letter;
         int value;
@@ -114,7 +114,7 @@ TEST(KingGuard, DepthGatesTheRules) {
 TEST(KingGuard, NeighbourMeasures) {
     // Sente king in the corner on 99: three neighbours at most. The gote rook on 97 takes
     // 98, the gote pawn on 88 is free (a piece of the other side), the gold on 89 is not.
-    ASSERT_TRUE(set_guard_node("k8/9/9/9/9/9/r8/1p7/KG7 b - 1", {}));
+    ASSERT_TRUE(king_guard_set_guard_node("k8/9/9/9/9/9/r8/1p7/KG7 b - 1", {}));
     EXPECT_EQ(count_free_king_neighbours(sente, 99), 1);
     EXPECT_EQ(guard_context.guard_free_neighbours, 1);
     EXPECT_EQ(count_free_king_neighbours(sente, 11), 3);
@@ -146,9 +146,9 @@ TEST(KingGuard, PawnAgainstFrontAttackers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_guard_node(c.position, c.node));
+        ASSERT_TRUE(king_guard_set_guard_node(c.position, c.node));
         guard_pawn_vs_front_attackers();
-        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+        EXPECT_EQ(candidates_text(), king_guard_with_drops(c.expected));
     }
 }
 
@@ -171,7 +171,7 @@ TEST(KingGuard, KingStepOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_guard_node(c.position, c.node));
+        ASSERT_TRUE(king_guard_set_guard_node(c.position, c.node));
         guard_king_step_out();
         EXPECT_EQ(candidates_text(), c.expected);
     }
@@ -199,7 +199,7 @@ TEST(KingGuard, CastleCornerSteps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_guard_node(c.position, c.node, c.side));
+        ASSERT_TRUE(king_guard_set_guard_node(c.position, c.node, c.side));
         guard_castle_corner_steps();
         EXPECT_EQ(candidates_text(), c.expected);
     }
@@ -220,12 +220,12 @@ TEST(KingGuard, PawnBehindPawnAttack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_guard_node(position, c.node));
+        ASSERT_TRUE(king_guard_set_guard_node(position, c.node));
         guard_pawn_behind_pawn_attack();
-        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+        EXPECT_EQ(candidates_text(), king_guard_with_drops(c.expected));
     }
     // A pawn of the side already in the file (48's file 4 on 49): no second pawn.
-    ASSERT_TRUE(set_guard_node("4k4/9/9/9/9/5p3/9/4K4/5P3 b P 1", {}));
+    ASSERT_TRUE(king_guard_set_guard_node("4k4/9/9/9/9/5p3/9/4K4/5P3 b P 1", {}));
     guard_pawn_behind_pawn_attack();
     EXPECT_EQ(candidates_text(), "");
 }
@@ -252,9 +252,9 @@ TEST(KingGuard, PinnedPieces) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_guard_node(c.position, c.node));
+        ASSERT_TRUE(king_guard_set_guard_node(c.position, c.node));
         guard_pinned_pieces();
-        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+        EXPECT_EQ(candidates_text(), king_guard_with_drops(c.expected));
     }
 }
 
@@ -274,10 +274,10 @@ TEST(KingGuard, DefenderLineDrops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_guard_node(position, c.node));
+        ASSERT_TRUE(king_guard_set_guard_node(position, c.node));
         best_gain = c.gain;
         guard_defender_line_drops();
-        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+        EXPECT_EQ(candidates_text(), king_guard_with_drops(c.expected));
     }
 }
 
@@ -285,7 +285,7 @@ TEST(KingGuard, MakeKingRoom) {
     // A cramped king on 59 (golds 49 and 69, silvers 48 and 68, a pawn on 58) with a pawn
     // and a knight on 58: the unattacked guards move to make room.
     const char* position = "4k4/9/9/9/9/5n3/4p4/3SPS3/3GKG3 b - 1";
-    ASSERT_TRUE(set_guard_node(position, {.stage = 2}));
+    ASSERT_TRUE(king_guard_set_guard_node(position, {.stage = 2}));
     guard_make_king_room();
     const std::string room = candidates_text();
     // 49 -> 38 only at half (the knight matches the gold there); the silver on 48 never drops
@@ -295,7 +295,7 @@ TEST(KingGuard, MakeKingRoom) {
               "69 78 10, 69 79 10");
     EXPECT_EQ(room.find("58 "), std::string::npos);  // the attacked pawn stays
     for (node_setup n : {node_setup{.stage = 1}, node_setup{.stage = 2, .depth = 2}}) {
-        ASSERT_TRUE(set_guard_node(position, n));
+        ASSERT_TRUE(king_guard_set_guard_node(position, n));
         guard_make_king_room();
         EXPECT_EQ(candidates_text(), "");
     }

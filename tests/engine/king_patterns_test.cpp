@@ -63,7 +63,7 @@ std::string wing_sfen(const std::string& sfen) {
 
 enum class turn { none, colour, wing };
 
-int view_square(int s, turn t) {
+int king_patterns_view_square(int s, turn t) {
     if (!is_board_square(s)) return s;
     if (t == turn::colour) return 110 - s;
     if (t == turn::wing) return (10 - file_of(s)) * 10 + rank_of(s);
@@ -85,9 +85,9 @@ std::string pattern_text(int side, turn t, int level = 4, int depth = 0,
     const std::string from =
         is_hand_slot(cur_move.from)
             ? std::string(1, letters[unpromoted_kind(cur_board[cur_move.from]) & 7]) + "*"
-            : std::to_string(view_square(cur_move.from, t));
+            : std::to_string(king_patterns_view_square(cur_move.from, t));
     return std::to_string(row) + " " + from + " " +
-           std::to_string(view_square(target_of(cur_move.to), t)) +
+           std::to_string(king_patterns_view_square(target_of(cur_move.to), t)) +
            (promotes(cur_move.to) ? "+" : "");
 }
 

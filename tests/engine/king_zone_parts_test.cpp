@@ -58,7 +58,7 @@ void set_zone_target(int side) {
 
 // The expected list with "P", "L", "N", "S", "G", "B" and "R" standing for the attacker's hand
 // slots of those kinds.
-std::string with_drops(std::string text) {
+std::string king_zone_parts_with_drops(std::string text) {
     const struct {
         char letter;
         int kind;
@@ -89,7 +89,7 @@ void run_cases(const part_fn& part, std::initializer_list<part_case> cases) {
         const test::state_snapshot before = test::state_snapshot::take();
         part(c.side);
         EXPECT_TRUE(before == test::state_snapshot::take());
-        EXPECT_EQ(candidates_text(), with_drops(c.expected));
+        EXPECT_EQ(candidates_text(), king_zone_parts_with_drops(c.expected));
     }
 }
 

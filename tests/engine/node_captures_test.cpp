@@ -41,7 +41,7 @@ void prepare_node(int side) {
 }
 
 // A node of the position with no moves on the search line or before the root.
-bool set_node(const std::string& sfen, node_setup n = {}, int level = 4) {
+bool node_captures_set_node(const std::string& sfen, node_setup n = {}, int level = 4) {
     for (search_line_entry& e : search_line) e = {};
     for (search_line_entry& e : game_line_before_root) e = {};
     search_level = level;
@@ -81,7 +81,7 @@ TEST(NodeCaptures, AddByEstimateScalesTheBaseByTheEstimate) {
     };
     for (const estimate_case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_node(c.position));
+        ASSERT_TRUE(node_captures_set_node(c.position));
         EXPECT_EQ(estimate_move_value(c.from, c.to, sente), c.estimate);
         add_by_estimate(sente, c.from, c.to, 10);
         EXPECT_EQ(candidates_text(), c.expected);
@@ -132,7 +132,7 @@ TEST(NodeCaptures, OwnCapturesExactLists) {
     };
     for (const capture_case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_node(c.position, c.node));
+        ASSERT_TRUE(node_captures_set_node(c.position, c.node));
         gen_captures(sente, target::king_square(gote));
         EXPECT_EQ(list_text(), c.expected);
     }
@@ -141,14 +141,14 @@ TEST(NodeCaptures, OwnCapturesExactLists) {
 TEST(NodeCaptures, AnswersFiveTargetsAtTheRootAndFourElsewhere) {
     // Exchange answers only (type 1): each handled target takes its attacker back, so the list
     // shows which targets were handled, in threat order.
-    ASSERT_TRUE(set_node(six_threats));
+    ASSERT_TRUE(node_captures_set_node(six_threats));
     answer_opponent_captures(sente, 1);
     EXPECT_EQ(candidates_text(), "87 86 240, 54 53 176, 74 73 176, 34 33 176, 94 93 176");
 
     // The same board one ply deeper, sente to move there.
     std::string deeper = six_threats;
     deeper[deeper.find(" b ") + 1] = 'w';
-    ASSERT_TRUE(set_node(deeper, {.ply = 1}));
+    ASSERT_TRUE(node_captures_set_node(deeper, {.ply = 1}));
     answer_opponent_captures(sente, 1);
     EXPECT_EQ(candidates_text(), "87 86 240, 54 53 176, 74 73 176, 34 33 176");
 }
@@ -178,7 +178,7 @@ TEST(NodeCaptures, AnswersByNodeTypeAndThreatMax) {
     };
     for (const answer_case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_node(c.position));
+        ASSERT_TRUE(node_captures_set_node(c.position));
         threat_max = 7;
         answer_opponent_captures(sente, c.type);
         EXPECT_EQ(candidates_text(), c.expected);
@@ -217,7 +217,7 @@ TEST(NodeCaptures, AnswerRulesByDepth) {
     };
     for (const depth_case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(set_node(c.position, {.depth = c.depth}));
+        ASSERT_TRUE(node_captures_set_node(c.position, {.depth = c.depth}));
         if (c.own_captures_first) gen_captures(sente, target::king_square(gote));
         answer_opponent_captures(sente, 0);
         EXPECT_EQ(candidates_text(), c.expected);
@@ -262,8 +262,8 @@ TEST(NodeCaptures, SmallLateThreatsBehindTheKingGoUnanswered) {
     for (const late_case& c : cases) {
         for (const bool mirrored : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (mirrored ? " (gote)" : ""));
-            ASSERT_TRUE(set_node(mirrored ? test::mirror_sfen(c.position) : c.position,
-                                 {.stage = c.stage}));
+            ASSERT_TRUE(node_captures_set_node(
+                mirrored ? test::mirror_sfen(c.position) : c.position, {.stage = c.stage}));
             answer_opponent_captures(teban, 1);
             EXPECT_EQ(list_seen_from_sente(mirrored), c.expected);
         }
@@ -282,7 +282,7 @@ TEST(NodeCaptures, CorpusKeepsThePositionAndListsLegalMoves) {
                                       node_setup{.ply = 1, .depth = 6, .width = 2}}) {
             SCOPED_TRACE(corpus[n] + " ply " + std::to_string(node.ply) + " depth " +
                          std::to_string(node.depth));
-            ASSERT_TRUE(set_node(corpus[n], node));
+            ASSERT_TRUE(node_captures_set_node(corpus[n], node));
             game_stage = static_cast<std::uint8_t>(game_phase());
             const int side = node.ply % 2 ? opponent_of(teban) : teban;
             prepare_node(side);
@@ -338,8 +338,9 @@ TEST(NodeCaptures, MirrorImageGivesTheMirroredCandidates) {
             int maxima[2] = {};
             bool comparable = true;
             for (const bool mirrored : {false, true}) {
-                ASSERT_TRUE(set_node(mirrored ? test::mirror_sfen(corpus[n]) : corpus[n],
-                                     {.depth = depth, .width = 2}));
+                ASSERT_TRUE(
+                    node_captures_set_node(mirrored ? test::mirror_sfen(corpus[n]) : corpus[n],
+                                           {.depth = depth, .width = 2}));
                 game_stage = static_cast<std::uint8_t>(game_phase());
                 const int side = teban;
                 if (is_in_check(side)) {

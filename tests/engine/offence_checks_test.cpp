@@ -37,7 +37,7 @@ struct piece_at {
     std::string piece;  // SFEN letters, sente upper case
 };
 
-struct node {
+struct offence_checks_node {
     int depth = 0;
     int pressure = 0;  // enemy_king_pressure
     int ply = 1;
@@ -85,7 +85,7 @@ std::string fixture_sfen(const std::vector<piece_at>& pieces, const std::string&
 }
 
 void set_node(const std::vector<piece_at>& pieces, const std::string& hands, image im,
-              const node& n) {
+              const offence_checks_node& n) {
     ASSERT_TRUE(test::set_target_node(fixture_sfen(pieces, hands, im),
                                       {.stage = n.stage, .ply = n.ply, .depth = n.depth}));
     king_danger_state.enemy_pressure = static_cast<std::int16_t>(n.pressure);
@@ -115,7 +115,7 @@ std::string candidates_seen_by(image im) {
 // Runs the check candidates for the side on the fixture (rank-reflected for gote), checking
 // that nothing of the position changes.
 std::string check_candidates(const std::vector<piece_at>& pieces, const std::string& hands,
-                             image im, const node& n, int minimum) {
+                             image im, const offence_checks_node& n, int minimum) {
     set_node(pieces, hands, im, n);
     const test::state_snapshot before = test::state_snapshot::take();
     gen_check_candidates(im.side, minimum);
@@ -127,7 +127,7 @@ struct check_case {
     const char* name;
     std::vector<piece_at> pieces;
     std::string hands;
-    node n;
+    offence_checks_node n;
     int minimum;
     const char* expected;
 };

@@ -37,11 +37,11 @@ using test::node_setup;
 using test::set_target_node;
 
 // The sacrifice test's answer for the fixtures, and how often the drops asked it.
-int sacrifice_answer = 0;
+int offence_drops_sacrifice_answer = 0;
 int sacrifice_calls = 0;
-int fixed_sacrifice(int, int, int) {
+int offence_drops_fixed_sacrifice(int, int, int) {
     ++sacrifice_calls;
-    return sacrifice_answer;
+    return offence_drops_sacrifice_answer;
 }
 
 // The fixtures pin the sacrifice test's answer (0 unless a test says otherwise) so that their
@@ -49,9 +49,9 @@ int fixed_sacrifice(int, int, int) {
 class OffenceDrops : public ::testing::Test {
   protected:
     void SetUp() override {
-        sacrifice_answer = 0;
+        offence_drops_sacrifice_answer = 0;
         sacrifice_calls = 0;
-        offence_drops_sacrifice = fixed_sacrifice;
+        offence_drops_sacrifice = offence_drops_fixed_sacrifice;
     }
     void TearDown() override { offence_drops_sacrifice = test_piece_sacrifice; }
 };
@@ -245,7 +245,7 @@ TEST_F(OffenceDrops, SacrificeTestBacksAnOutnumberedDrop) {
     EXPECT_GT(sacrifice_calls, 0);
 
     ASSERT_TRUE(set_drop_node(sfen));
-    sacrifice_answer = 1;
+    offence_drops_sacrifice_answer = 1;
     gen_offence_drops(sente);
     EXPECT_EQ(drop_at('S', 53), std::to_string(value) + " 8");
 

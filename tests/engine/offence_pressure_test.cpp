@@ -22,7 +22,7 @@ namespace {
 using test::node_setup;
 
 // The hub's context for the side to move, as gen_offence writes it.
-void set_context(int side) {
+void offence_pressure_set_context(int side) {
     fill_offence_context(side, game_phase());
 }
 
@@ -86,7 +86,7 @@ void expect_cases(void (*gen)(int), const pressure_case* begin, const pressure_c
     for (const pressure_case* c = begin; c != end; ++c) {
         SCOPED_TRACE(std::string(c->name) + " " + c->sfen);
         ASSERT_TRUE(test::set_target_node(c->sfen, c->node));
-        set_context(teban);
+        offence_pressure_set_context(teban);
         set_node_values(c->values);
         gen(teban);
         EXPECT_EQ(moves_text(), c->expected);
@@ -363,7 +363,7 @@ TEST(PawnLinePressure, LinesAndAdvancedPawns) {
 TEST(PawnLinePressure, GoteImagesOfTheFixtures) {
     const auto listed = [](void (*gen)(int), const std::string& sfen, bool mirrored) {
         EXPECT_TRUE(test::set_target_node(sfen, {.stage = 1}));
-        set_context(teban);
+        offence_pressure_set_context(teban);
         set_node_values({});
         gen(teban);
         std::vector<std::string> out;

@@ -29,7 +29,7 @@ struct change {
     const char* piece;
 };
 
-struct recogniser_case {
+struct pattern_right_side_breaks_recogniser_case {
     const char* what;
     std::vector<change> changes;
     // "yes" or "no", followed for recognisers 9 and 10 by what the record was given.
@@ -191,20 +191,21 @@ class pattern_right_side_breaks : public plan_rule_cases::rule_test {
 
     // The base position fires; every required piece taken away stops it; then the cases.
     static void check(int number, bool (*recogniser)(), const std::string& base_expected,
-                      const node& base_node, const std::vector<recogniser_case>& cases) {
+                      const node& base_node,
+                      const std::vector<pattern_right_side_breaks_recogniser_case>& cases) {
         const family f = base_family(number);
-        std::vector<recogniser_case> all = cases;
-        all.insert(all.begin(),
-                   recogniser_case{"base position", {}, base_expected, f.hand, base_node});
+        std::vector<pattern_right_side_breaks_recogniser_case> all = cases;
+        all.insert(all.begin(), pattern_right_side_breaks_recogniser_case{
+                                    "base position", {}, base_expected, f.hand, base_node});
         for (int s : f.required) {
             const placement* p = nullptr;
             for (const placement& b : f.base)
                 if (b.square == s) p = &b;
             ASSERT_NE(p, nullptr) << "required square " << s << " is empty in the base";
-            all.push_back(recogniser_case{
+            all.push_back(pattern_right_side_breaks_recogniser_case{
                 "without the piece on its square", {{s, ""}}, "no", f.hand, base_node});
         }
-        for (const recogniser_case& c : all) {
+        for (const pattern_right_side_breaks_recogniser_case& c : all) {
             const std::string sfen = with_hand(family_sfen(f, c.changes), c.hand);
             SCOPED_TRACE(std::string(c.what) + ": " + sfen);
             EXPECT_EQ(recognise(number, recogniser, sfen, sente, c.n), c.expected) << "sente";

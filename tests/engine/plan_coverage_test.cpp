@@ -31,14 +31,14 @@ void count_plan(const plan_entry& plan, plan_add_outcome outcome, const char*) {
     if (outcome != plan_add_outcome::refused) ++fired[plan.reason];
 }
 
-struct node {
+struct plan_coverage_node {
     int stage = 0;
     int ply = 0;
     int depth = 0;
 };
 
 // Runs every detector for the side on the position under the node state.
-void run_detectors(const std::string& sfen, int side, const node& n) {
+void run_detectors(const std::string& sfen, int side, const plan_coverage_node& n) {
     SCOPED_TRACE(sfen);
     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{n.stage, n.ply, n.depth}));
     search_level = 3;
@@ -62,14 +62,15 @@ TEST(PlanCoverage, EveryCodeOfTheOrdersFires) {
     plan_add_trace = count_plan;
     for (const std::string& sfen : test::read_corpus())
         for (int side : {sente, gote})
-            for (const node& n : {node{}, node{2, 1, 3}}) run_detectors(sfen, side, n);
+            for (const plan_coverage_node& n : {plan_coverage_node{}, plan_coverage_node{2, 1, 3}})
+                run_detectors(sfen, side, n);
     std::ifstream in(fixture_path());
     ASSERT_TRUE(in) << fixture_path();
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        node n;
+        plan_coverage_node n;
         char side = 0;
         fields >> n.stage >> n.ply >> n.depth >> side;
         std::string sfen;

@@ -34,7 +34,7 @@ std::vector<int> targets() {
 // A gold in sente's hand (slot 111) dropped on a different square for every plan, so that the
 // target names the entry.
 constexpr const char* drop_position = "k8/9/9/9/9/9/9/9/8K b G 1";
-constexpr int gold_slot = 111;
+constexpr int plan_list_gold_slot = 111;
 // The i-th of twelve distinct empty squares of that position: 21..29, then 31...
 constexpr int plan_square(int i) {
     return 21 + i % 9 + 10 * (i / 9);
@@ -44,14 +44,16 @@ TEST(PlanList, FullListKeepsTheStrongest) {
     set_position(drop_position);
     plan_setup_side(sente);
     const int start_scores[12] = {9, 4, 7, 4, 8, 6, 5, 9, 4, 7, 6, 5};
-    for (int i = 0; i < 12; ++i) plan_add(gold_slot, plan_square(i), start_scores[i], 1, 0, 0);
+    for (int i = 0; i < 12; ++i)
+        plan_add(plan_list_gold_slot, plan_square(i), start_scores[i], 1, 0, 0);
     ASSERT_EQ(plan_list.count, 12);
 
-    plan_add(gold_slot, 55, 4, 2, 0, 0);  // equal to the lowest: discarded
+    plan_add(plan_list_gold_slot, 55, 4, 2, 0, 0);  // equal to the lowest: discarded
     EXPECT_EQ(plan_list.count, 12);
     for (int i = 0; i < 12; ++i) EXPECT_NE(plan_list.entry[i].to, 55);
 
-    plan_add(gold_slot, 56, 5, 3, 77, 88);  // one higher: replaces the first 4 (entry 2) in place
+    plan_add(plan_list_gold_slot, 56, 5, 3, 77,
+             88);  // one higher: replaces the first 4 (entry 2) in place
     EXPECT_EQ(scores(), (std::vector<int>{9, 5, 7, 4, 8, 6, 5, 9, 4, 7, 6, 5}));
     EXPECT_EQ(plan_list.entry[1].to, 56);
     EXPECT_EQ(plan_list.entry[1].reason, 3);
@@ -63,11 +65,11 @@ TEST(PlanList, FullListKeepsTheStrongest) {
 TEST(PlanList, NegativeScoresBecomeZero) {
     set_position(drop_position);
     plan_setup_side(sente);
-    plan_add(gold_slot, 55, -7, 1, 0, 0);
+    plan_add(plan_list_gold_slot, 55, -7, 1, 0, 0);
     ASSERT_EQ(plan_list.count, 1);
     EXPECT_EQ(plan_list.entry[0].score, 0);
-    for (int i = 1; i < 12; ++i) plan_add(gold_slot, plan_square(i), 3, 1, 0, 0);
-    plan_add(gold_slot, 56, -1, 1, 0, 0);  // lowest is 0: a negative plan is discarded
+    for (int i = 1; i < 12; ++i) plan_add(plan_list_gold_slot, plan_square(i), 3, 1, 0, 0);
+    plan_add(plan_list_gold_slot, 56, -1, 1, 0, 0);  // lowest is 0: a negative plan is discarded
     EXPECT_EQ(plan_list.entry[0].to, 55);
     for (int i = 0; i < 12; ++i) EXPECT_NE(plan_list.entry[i].to, 56);
 }
@@ -110,9 +112,9 @@ TEST(PlanList, PinnedPiecesAndKingMoves) {
 TEST(PlanList, StaleOrMalformedPlansAddNothing) {
     set_position(drop_position);
     plan_setup_side(sente);
-    plan_add(55, 54, 5, 1, 0, 0);         // no piece on from
-    plan_add(112, 54, 5, 1, 0, 0);        // empty hand slot
-    plan_add(gold_slot, 50, 5, 1, 0, 0);  // a wall as target
+    plan_add(55, 54, 5, 1, 0, 0);                   // no piece on from
+    plan_add(112, 54, 5, 1, 0, 0);                  // empty hand slot
+    plan_add(plan_list_gold_slot, 50, 5, 1, 0, 0);  // a wall as target
     EXPECT_EQ(plan_list.count, 0);
 }
 
@@ -145,9 +147,9 @@ TEST(PlanList, AddTraceNamesEachOutcome) {
 TEST(PlanList, ExchangeSortOrder) {
     set_position(drop_position);
     plan_setup_side(sente);
-    plan_add(gold_slot, 21, 5, 1, 0, 0);  // A
-    plan_add(gold_slot, 22, 5, 1, 0, 0);  // B
-    plan_add(gold_slot, 23, 7, 1, 0, 0);  // C
+    plan_add(plan_list_gold_slot, 21, 5, 1, 0, 0);  // A
+    plan_add(plan_list_gold_slot, 22, 5, 1, 0, 0);  // B
+    plan_add(plan_list_gold_slot, 23, 7, 1, 0, 0);  // C
     plan_sort();
     EXPECT_EQ(targets(), (std::vector<int>{23, 22, 21}));
 
@@ -156,7 +158,7 @@ TEST(PlanList, ExchangeSortOrder) {
     plan_setup_side(sente);
     const int tie_scores[12] = {3, 5, 5, 1, 5, 3, 7, 3, 5, 1, 7, 3};
     for (int i = 0; i < 12; ++i)
-        plan_add(gold_slot, 31 + i % 9 + 10 * (i / 9), tie_scores[i], 1, 0, 0);
+        plan_add(plan_list_gold_slot, 31 + i % 9 + 10 * (i / 9), tie_scores[i], 1, 0, 0);
     plan_sort();
     EXPECT_EQ(scores(), (std::vector<int>{7, 7, 5, 5, 5, 5, 3, 3, 3, 3, 1, 1}));
     // Entries by the order they were added (1 = first).

@@ -236,7 +236,7 @@ std::set<candidate> run_on(const std::string& sfen, int plan, int ply, bool mirr
 }
 
 // Plans whose rules read only squares (not the start-position slots of a rook or gold).
-constexpr int corpus_plans[] = {0, 2, 7, 8, 11, 13, 14, 21, 42};
+constexpr int positional_castle_corpus_plans[] = {0, 2, 7, 8, 11, 13, 14, 21, 42};
 
 TEST(CastleMovesCorpus, MirrorNoMutationAndLegality) {
     int n = 0, candidates = 0;
@@ -245,7 +245,8 @@ TEST(CastleMovesCorpus, MirrorNoMutationAndLegality) {
         // A side in check answers with its evasions; the quiet generators do not run.
         ASSERT_TRUE(test::set_sfen(sfen));
         if (is_in_check(teban)) continue;
-        const int plan = corpus_plans[n++ % std::size(corpus_plans)];
+        const int plan =
+            positional_castle_corpus_plans[n++ % std::size(positional_castle_corpus_plans)];
         const auto mine = run_on(sfen, plan, 0, false);
         const auto theirs = run_on(test::mirror_sfen(sfen), plan, 0, true);
         EXPECT_EQ(mine, theirs) << "plan " << plan;

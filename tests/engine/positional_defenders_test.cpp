@@ -117,7 +117,7 @@ TEST(PieceDefenders, DropRules) {
     for (const drop_case& c : cases) EXPECT_EQ(defenders(c.sfen, sente), c.expected) << c.name;
 }
 
-int mirror_square_of(int square) {
+int positional_defenders_mirror_square_of(int square) {
     return is_board_square(square) ? 110 - square : square;
 }
 
@@ -135,10 +135,12 @@ std::set<candidate> run_on(const std::string& sfen, bool mirrored) {
     for (int i = 0; i < cur_movlist().count; ++i) {
         const movlist_entry& e = cur_movlist().entry[i];
         EXPECT_EQ(check_move(e.from, e.to, side), move_legal) << int(e.from) << " " << int(e.to);
-        const int from = is_board_square(e.from) ? (mirrored ? mirror_square_of(e.from) : e.from)
-                                                 : 200 + kind_of(cur_board[e.from]);
+        const int from = is_board_square(e.from)
+                             ? (mirrored ? positional_defenders_mirror_square_of(e.from) : e.from)
+                             : 200 + kind_of(cur_board[e.from]);
         const int to =
-            (mirrored ? mirror_square_of(target_of(e.to)) : target_of(e.to)) | (e.to & 0x80);
+            (mirrored ? positional_defenders_mirror_square_of(target_of(e.to)) : target_of(e.to)) |
+            (e.to & 0x80);
         out.emplace(from, to, e.priority);
     }
     return out;

@@ -51,7 +51,7 @@ bool set_node(const char* sfen, node_setup n, plan_setup p, int opening_style = 
     return true;
 }
 
-struct generator_case {
+struct positional_silver_rook_generator_case {
     const char* name;
     const char* position;
     node_setup node;
@@ -60,7 +60,8 @@ struct generator_case {
     int opening_style = -1;
 };
 
-void run_cases(const std::vector<generator_case>& cases, void (*generator)(int)) {
+void run_cases(const std::vector<positional_silver_rook_generator_case>& cases,
+               void (*generator)(int)) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.position);
         ASSERT_TRUE(set_node(c.position, c.node, c.plan, c.opening_style));

@@ -42,33 +42,33 @@ constexpr const char* drop_reply = "4k4/9/9/2gs5/9/9/9/9/4K4 b G 1";
 
 // A move of a line: from a board square, or 1..7 for a drop of that kind from the mover's
 // hand; to + 0x80 promotes; the tag and extra byte the search line records.
-struct mv {
+struct related_probe_search_mv {
     int from = 0;
     int to = 0;
     int tag = 0;
     int extra = 0;
 };
-mv check(mv m) {
+related_probe_search_mv check(related_probe_search_mv m) {
     m.tag = tag_check;
     return m;
 }
-mv weak_check(mv m) {
+related_probe_search_mv weak_check(related_probe_search_mv m) {
     m.tag = tag_weak_check;
     return m;
 }
-mv aimed_at(mv m, int square) {
+related_probe_search_mv aimed_at(related_probe_search_mv m, int square) {
     m.tag = tag_target_drop;
     m.extra = square;
     return m;
 }
 
 // The lines, from `base` unless the case says otherwise.
-const mv p9f{97, 96}, p9d{93, 94}, p3e{36, 35}, sx3e{34, 35}, lx3e{39, 35}, k5h{59, 58},
-    k5b{51, 52}, p7f{77, 76}, p7d{73, 74}, p1f{17, 16}, p1d{13, 14}, n3g{29, 37}, p4f{45, 46},
-    s2e{34, 25}, b5e_drop{kind_bishop, 55}, s3e{34, 35}, px3e{36, 35}, gx3e{44, 35}, g5g{47, 57},
-    s2e_drop{kind_silver, 25};
+const related_probe_search_mv p9f{97, 96}, p9d{93, 94}, p3e{36, 35}, sx3e{34, 35}, lx3e{39, 35},
+    k5h{59, 58}, k5b{51, 52}, p7f{77, 76}, p7d{73, 74}, p1f{17, 16}, p1d{13, 14}, n3g{29, 37},
+    p4f{45, 46}, s2e{34, 25}, b5e_drop{kind_bishop, 55}, s3e{34, 35}, px3e{36, 35}, gx3e{44, 35},
+    g5g{47, 57}, s2e_drop{kind_silver, 25};
 
-int side_at(int ply) {
+int related_probe_search_side_at(int ply) {
     return ply % 2 == 0 ? teban : opponent_of(teban);
 }
 
@@ -84,14 +84,16 @@ void clear_line() {
 // search does. After the
 // line an entry that checks and goes where the line's second-last move went stands where
 // move n + 1 would be: a member reading past its node sees a shape that is not there.
-bool play(const char* sfen, const std::vector<mv>& line, int n, unsigned left_out = 0) {
+bool play(const char* sfen, const std::vector<related_probe_search_mv>& line, int n,
+          unsigned left_out = 0) {
     if (!test::set_sfen(sfen)) return false;
     clear_line();
     for (int k = 1; k <= n; ++k) {
         if (left_out >> k & 1u) continue;
-        const mv& m = line[static_cast<std::size_t>(k - 1)];
+        const related_probe_search_mv& m = line[static_cast<std::size_t>(k - 1)];
         refresh_cur_pointers();
-        const int from = m.from <= 7 ? find_hand_slot(side_at(k - 1), m.from) : m.from;
+        const int from =
+            m.from <= 7 ? find_hand_slot(related_probe_search_side_at(k - 1), m.from) : m.from;
         const int piece = cur_board[from];
         const int captured = cur_board[target_of(m.to)];
         search_line[cur_ply] = {
@@ -113,7 +115,8 @@ bool play(const char* sfen, const std::vector<mv>& line, int n, unsigned left_ou
 }
 
 // The key of the related position, computed on its own board.
-zobrist_words related_position_key(const char* sfen, const std::vector<mv>& line, int n,
+zobrist_words related_position_key(const char* sfen,
+                                   const std::vector<related_probe_search_mv>& line, int n,
                                    unsigned left_out) {
     EXPECT_TRUE(play(sfen, line, n, left_out));
     compute_hash();
@@ -145,11 +148,11 @@ struct stored_move {
     int to = 0;
 };
 
-struct probe_case {
+struct related_probe_search_probe_case {
     const char* name;
     probe_fn probe;
     const char* sfen;
-    std::vector<mv> line;
+    std::vector<related_probe_search_mv> line;
     int ply;
     unsigned left_out;      // the moves the member should leave out (the stores' key)
     std::vector<int> undo;  // kinds the TT entry's hand lacks against the node's hand
@@ -159,7 +162,7 @@ struct probe_case {
 };
 
 // clang-format off
-const std::vector<probe_case> cases = {
+const std::vector<related_probe_search_probe_case> related_probe_search_cases = {
     // related_mate_probe_first: move 1 left out at odd plies unless it checked.
     {"first", related_mate_probe_first, base, {p9f}, 1, moves({1}), {}, {}, {93, 94}, 1,
      {93, 94}},
@@ -332,13 +335,13 @@ class RelatedProbeSearch : public ::testing::Test {
 
     // The line played to the case's ply, the tables holding the case's moves at the key of
     // the position without the left-out moves.
-    void set_up(const probe_case& c) {
+    void set_up(const related_probe_search_probe_case& c) {
         const zobrist_words key = related_position_key(c.sfen, c.line, c.ply, c.left_out);
         ASSERT_TRUE(play(c.sfen, c.line, c.ply));
         set_search_root_key();
         tt_clear();
         mate_result_clear();
-        const int side = side_at(c.ply);
+        const int side = related_probe_search_side_at(c.ply);
         if (c.tt.from)
             tt_store_at(key, side, hand_less(side, c.undo), 0, c.tt.from, c.tt.to, tt_exact, 0);
         if (c.mate.from)
@@ -352,10 +355,10 @@ class RelatedProbeSearch : public ::testing::Test {
 };
 
 TEST_F(RelatedProbeSearch, EachMemberOnItsLines) {
-    for (const probe_case& c : cases) {
+    for (const related_probe_search_probe_case& c : related_probe_search_cases) {
         SCOPED_TRACE(c.name);
         set_up(c);
-        const int side = side_at(c.ply);
+        const int side = related_probe_search_side_at(c.ply);
         move_pair out{};
         const int answer = c.probe(side, out);
         EXPECT_EQ(answer, c.answer);
@@ -373,19 +376,21 @@ TEST_F(RelatedProbeSearch, EachMemberOnItsLines) {
 }
 
 TEST_F(RelatedProbeSearch, DeepKeepsBothMoves) {
-    const probe_case& c = *std::find_if(cases.begin(), cases.end(), [](const probe_case& each) {
-        return std::string(each.name) == "deep: both, the mate move written last";
-    });
+    const related_probe_search_probe_case& c =
+        *std::find_if(related_probe_search_cases.begin(), related_probe_search_cases.end(),
+                      [](const related_probe_search_probe_case& each) {
+                          return std::string(each.name) == "deep: both, the mate move written last";
+                      });
     set_up(c);
     move_pair tt_move{}, mate_move{};
-    ASSERT_EQ(related_probe_deep_moves(side_at(c.ply), tt_move, mate_move), 3);
+    ASSERT_EQ(related_probe_deep_moves(related_probe_search_side_at(c.ply), tt_move, mate_move), 3);
     EXPECT_EQ(tt_move.from, 93);
     EXPECT_EQ(tt_move.to, 94);
     EXPECT_EQ(mate_move.from, 73);
     EXPECT_EQ(mate_move.to, 74);
     related_probe_deep_tt_move = {};
     move_pair out{};
-    ASSERT_EQ(related_probe_deep(side_at(c.ply), out), 3);
+    ASSERT_EQ(related_probe_deep(related_probe_search_side_at(c.ply), out), 3);
     EXPECT_EQ(related_probe_deep_tt_move.from, 93);
     EXPECT_EQ(out.from, 73);
 }
@@ -419,11 +424,11 @@ TEST_F(RelatedProbeSearch, OnlyTheOneMoveMembersAnswerAtPlies1And2) {
         {"skip_reply", related_mate_probe_skip_reply, 0, 0},
         {"skip_defence", related_mate_probe_skip_defence, 2, 0},
     };
-    const std::vector<mv> quiet = {p9f, p9d};
-    const std::vector<mv> exchange = {p3e, sx3e};
-    for (const std::vector<mv>* line : {&quiet, &exchange}) {
+    const std::vector<related_probe_search_mv> quiet = {p9f, p9d};
+    const std::vector<related_probe_search_mv> exchange = {p3e, sx3e};
+    for (const std::vector<related_probe_search_mv>* line : {&quiet, &exchange}) {
         for (int ply : {1, 2}) {
-            const int side = side_at(ply);
+            const int side = related_probe_search_side_at(ply);
             const stored_move legal = ply == 1 ? stored_move{93, 94} : stored_move{77, 76};
             tt_clear();
             mate_result_clear();
@@ -462,7 +467,7 @@ TEST_F(RelatedProbeSearch, CorpusLinesGetLegalMovesAndKeepTheNode) {
         ASSERT_TRUE(test::set_sfen(corpus[i]));
         clear_line();
         for (int ply = 1; ply <= 7; ++ply) {
-            const int mover = side_at(ply - 1);
+            const int mover = related_probe_search_side_at(ply - 1);
             std::vector<move_pair> legal, answers, checks;
             for_each_candidate(mover, [&](int from, int to, int code) {
                 if (code != move_legal) return false;
@@ -504,7 +509,7 @@ TEST_F(RelatedProbeSearch, CorpusLinesGetLegalMovesAndKeepTheNode) {
                      static_cast<std::uint8_t>(11 + rng() % 89),
                      0};
 
-            const int side = side_at(ply);
+            const int side = related_probe_search_side_at(ply);
             move_pair node_move{};
             for_each_candidate(side, [&](int from, int to, int code) {
                 node_move = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
@@ -554,7 +559,7 @@ TEST(RelatedProbeLine, SquaresInFrontAsTheMoverSeesThem) {
     // Sente's lance 3i-3h and gote's silver dropped on 3g: in front of the lance at ply 1
     // stands sente's pawn on 3f (the silver came later); gote looks towards rank 9.
     init_zobrist();
-    const std::vector<mv> line = {{39, 38}, {kind_silver, 37}, {17, 16}};
+    const std::vector<related_probe_search_mv> line = {{39, 38}, {kind_silver, 37}, {17, 16}};
     ASSERT_TRUE(play(base_gote_silver, line, 3));
     EXPECT_EQ(line_square_in_front(1), 37);
     EXPECT_EQ(line_first_piece_in_front(1), 36);
@@ -576,8 +581,8 @@ TEST(RelatedProbeLine, KeyAppliesAMoveFromAnotherOrigin) {
     // the drop and the capture, the silver takes the pawn from where it stood.
     init_zobrist();
     constexpr const char* sfen = "3gk4/9/p1p1p3p/5gs2/5p3/6P2/P1P2G1PP/9/3GK1LN1 b B 1";
-    const std::vector<mv> line = {{kind_bishop, 35}, sx3e, {27, 26}, {35, 26}};
-    const std::vector<mv> related = {{27, 26}, {34, 26}};
+    const std::vector<related_probe_search_mv> line = {{kind_bishop, 35}, sx3e, {27, 26}, {35, 26}};
+    const std::vector<related_probe_search_mv> related = {{27, 26}, {34, 26}};
     ASSERT_TRUE(play(sfen, related, 2));
     compute_hash();
     const zobrist_words expected = zobrist_key;
@@ -630,12 +635,13 @@ TEST(RelatedProbeLine, KeptLineKeysMatchAReplay) {
             SCOPED_TRACE("step " + std::to_string(step));
             std::vector<move_pair> legal;
             if (stack.size() < 9)
-                for_each_candidate(side_at(cur_ply), [&](int from, int to, int code) {
-                    if (code == move_legal)
-                        legal.push_back(
-                            {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
-                    return false;
-                });
+                for_each_candidate(
+                    related_probe_search_side_at(cur_ply), [&](int from, int to, int code) {
+                        if (code == move_legal)
+                            legal.push_back(
+                                {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
+                        return false;
+                    });
             if (!legal.empty() && (stack.empty() || rng() % 3 != 0)) {
                 const move_pair m = legal[rng() % legal.size()];
                 refresh_cur_pointers();

@@ -41,18 +41,18 @@ int seen(int s) {
     return plan_context.side_colour ? s : 110 - s;
 }
 // The enemy king's front square and the square in front of that, as the hub passes them.
-int front() {
+int backrank_front() {
     return plan_context.enemy_king_sq + plan_context.backward_step;
 }
-int two_in_front() {
+int backrank_two_in_front() {
     return plan_context.enemy_king_sq + 2 * plan_context.backward_step;
 }
 
 // The reason codes of this family's own rules; the hub also runs the front-square rules,
 // whose plans these tests leave to their own file.
-constexpr int own_codes[] = {36, 97, 102, 143, 157, 164, 186, 200};
+constexpr int backrank_own_codes[] = {36, 97, 102, 143, 157, 164, 186, 200};
 bool own_code(int code) {
-    return std::ranges::find(own_codes, code) != std::end(own_codes);
+    return std::ranges::find(backrank_own_codes, code) != std::end(backrank_own_codes);
 }
 std::string only_own_codes(const std::string& text) {
     std::string out;
@@ -146,7 +146,7 @@ TEST(RulesBackrank, PawnAtSilver) {
     // The front square 52 is held twice by each side (the king and the enemy silver, the gold
     // on 53 and a knight).
     check_cases(
-        [] { plan_backrank_pawn_at_silver(front()); },
+        [] { plan_backrank_pawn_at_silver(backrank_front()); },
         {
             {"silver on E + 12",
              sfen_of({{59, "K"}, {51, "k"}, {63, "s"}, {53, "G"}, {44, "N"}}, "P"),
@@ -166,7 +166,7 @@ TEST(RulesBackrank, PawnAtSilver) {
 TEST(RulesBackrank, FlankAttack) {
     // The knight on 64 attacks the front square 52.
     check_cases(
-        [] { plan_backrank_flank_attack(front()); },
+        [] { plan_backrank_flank_attack(backrank_front()); },
         {
             // 73 is behind the gold on 62, which guards it once.
             {"behind a gold on E + 11",
@@ -193,7 +193,7 @@ TEST(RulesBackrank, GoldTakesAroundAnEmptyFrontSquare) {
         {{59, "K"}, {51, "k"}, {42, "g"}, {22, "R"}, {43, "p"}, {55, "N"}, {33, "p"}, {24, "S"}},
         "G");
     check_cases(
-        [] { plan_backrank_gold_takes(front()); },
+        [] { plan_backrank_gold_takes(backrank_front()); },
         {
             {"the gold's squares taken", base, "157 22 55 43+ 0 0, 157 22 24 33+ 0 0"},
             {"no rook on the gold's rank",
@@ -244,8 +244,9 @@ TEST(RulesBackrank, GoldTakesEndsAtTheFirstFilesGold) {
                                         {75, "N"},
                                         {74, "S"}},
                                        "G");
-    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(front()); }, pinned, sente), "");
-    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(front()); }, test::mirror_sfen(pinned), gote),
+    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(backrank_front()); }, pinned, sente), "");
+    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(backrank_front()); },
+                       test::mirror_sfen(pinned), gote),
               "157 22 75 63+ 0 0, 157 22 74 73+ 0 0");
 }
 
@@ -255,13 +256,14 @@ TEST(RulesBackrank, GoldTakesAroundAGoldOnTheFrontSquare) {
     const std::string both = sfen_of(
         {{59, "K"}, {51, "k"}, {52, "g"}, {55, "R"}, {43, "p"}, {44, "S"}, {63, "g"}, {64, "P"}},
         "G");
-    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(front()); }, both, sente),
+    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(backrank_front()); }, both, sente),
               "157 22 44 43+ 0 0, 157 40 64 63+ 0 0");
     // Gote looks at the same files of the board first: the mirror of the gold's capture first.
-    EXPECT_EQ(run_rule([] { plan_backrank_gold_takes(front()); }, test::mirror_sfen(both), gote),
-              "157 40 64 63+ 0 0, 157 22 44 43+ 0 0");
+    EXPECT_EQ(
+        run_rule([] { plan_backrank_gold_takes(backrank_front()); }, test::mirror_sfen(both), gote),
+        "157 40 64 63+ 0 0, 157 22 44 43+ 0 0");
     check_cases(
-        [] { plan_backrank_gold_takes(front()); },
+        [] { plan_backrank_gold_takes(backrank_front()); },
         {
             {"an enemy gold taken without a gold in hand",
              sfen_of({{59, "K"},
@@ -303,7 +305,7 @@ TEST(RulesBackrank, KnightAttack) {
     // The enemy silver on 53, two squares in front of the king; the knight squares are 65 and
     // 45.
     check_cases(
-        [] { plan_backrank_knight_attack(two_in_front()); },
+        [] { plan_backrank_knight_attack(backrank_two_in_front()); },
         {
             {"drop and move on the same square",
              sfen_of({{59, "K"}, {51, "k"}, {53, "s"}, {77, "N"}}, "N"),
@@ -413,10 +415,10 @@ TEST(RulesBackrank, WithoutKings) {
             [] {
                 plan_backrank_hub();
                 plan_backrank_corner_drops();
-                plan_backrank_pawn_at_silver(front());
-                plan_backrank_flank_attack(front());
-                plan_backrank_gold_takes(front());
-                plan_backrank_knight_attack(two_in_front());
+                plan_backrank_pawn_at_silver(backrank_front());
+                plan_backrank_flank_attack(backrank_front());
+                plan_backrank_gold_takes(backrank_front());
+                plan_backrank_knight_attack(backrank_two_in_front());
             },
             no_kings, side);
         EXPECT_EQ(text, "");
@@ -443,23 +445,23 @@ TEST(RulesBackrank, RowsOfTheOrders) {
 // ---- Over the corpus
 // ------------------------------------------------------------------------------
 
-struct named_rule {
+struct backrank_rule {
     const char* name;
     rule_fn rule;
 };
 // Gote's gold captures look at the board's first files first, and the attacker lists run in
 // piece-list slot order, which a turned board fills in another order among pieces of one
 // kind: the two runs are compared as sets.
-const named_rule all_rules[] = {
+const backrank_rule backrank_rules[] = {
     {"plan_backrank_hub", plan_backrank_hub},
     {"plan_backrank_corner_drops", plan_backrank_corner_drops},
-    {"plan_backrank_pawn_at_silver", [] { plan_backrank_pawn_at_silver(front()); }},
-    {"plan_backrank_flank_attack", [] { plan_backrank_flank_attack(front()); }},
-    {"plan_backrank_gold_takes", [] { plan_backrank_gold_takes(front()); }},
-    {"plan_backrank_knight_attack", [] { plan_backrank_knight_attack(two_in_front()); }},
+    {"plan_backrank_pawn_at_silver", [] { plan_backrank_pawn_at_silver(backrank_front()); }},
+    {"plan_backrank_flank_attack", [] { plan_backrank_flank_attack(backrank_front()); }},
+    {"plan_backrank_gold_takes", [] { plan_backrank_gold_takes(backrank_front()); }},
+    {"plan_backrank_knight_attack", [] { plan_backrank_knight_attack(backrank_two_in_front()); }},
 };
 
-std::string sorted_plans(const std::string& text) {
+std::string backrank_sorted_plans(const std::string& text) {
     std::vector<std::string> parts;
     std::stringstream in(text);
     for (std::string part; std::getline(in, part, ',');)
@@ -472,7 +474,7 @@ std::string sorted_plans(const std::string& text) {
 
 // One run on the position just set: nothing changed, every plan moves a piece of the side
 // from the board or its hand onto a board square; the plans of this family as text.
-std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+std::string corpus_run(const backrank_rule& r, int side, bool turned, std::set<int>& reasons) {
     plan_setup_side(side);
     const test::state_snapshot before = test::state_snapshot::take();
     r.rule();
@@ -484,7 +486,7 @@ std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
         reasons.insert(e.reason);
     }
-    return sorted_plans(only_own_codes(plans_text(turned)));
+    return backrank_sorted_plans(only_own_codes(plans_text(turned)));
 }
 
 TEST(RulesBackrankCorpus, NoChangeOwnMovesAndMirror) {
@@ -493,7 +495,7 @@ TEST(RulesBackrankCorpus, NoChangeOwnMovesAndMirror) {
         SCOPED_TRACE(sfen);
         const std::string other = test::mirror_sfen(sfen);
         for (int side : {sente, gote}) {
-            for (const named_rule& r : all_rules) {
+            for (const backrank_rule& r : backrank_rules) {
                 ASSERT_TRUE(test::set_target_node(sfen));
                 const std::string direct = corpus_run(r, side, false, reasons);
                 ASSERT_TRUE(test::set_target_node(other));
@@ -526,7 +528,7 @@ TEST(RulesBackrankCorpus, SoakOverRandomLines) {
             select_piece_values(0);
             game_stage = static_cast<std::uint8_t>(game_phase());
             build_attack_maps();
-            for (const named_rule& r : all_rules) {
+            for (const backrank_rule& r : backrank_rules) {
                 plan_setup_side(side);
                 const test::state_snapshot before = test::state_snapshot::take();
                 r.rule();
@@ -608,7 +610,7 @@ TEST(RulesBackrankCorpus, RandomBoards) {
         if (is_in_check(gote) || is_in_check(sente)) continue;
         ++boards;
         const std::string other = test::mirror_sfen(sfen);
-        for (const named_rule& r : all_rules) {
+        for (const backrank_rule& r : backrank_rules) {
             ASSERT_TRUE(test::set_target_node(sfen));
             const std::string direct = corpus_run(r, sente, false, reasons);
             for (int i = 0; i < plan_list.count; ++i)
@@ -626,7 +628,7 @@ TEST(RulesBackrankCorpus, RandomBoards) {
     RecordProperty("reasons", fired);
     RecordProperty("boards", boards);
     // Every code of these rules shows up (the hub's front-square rules add theirs).
-    for (int code : own_codes) EXPECT_TRUE(reasons.count(code)) << code << " in " << fired;
+    for (int code : backrank_own_codes) EXPECT_TRUE(reasons.count(code)) << code << " in " << fired;
 }
 
 }  // namespace

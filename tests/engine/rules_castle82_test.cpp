@@ -196,7 +196,7 @@ TEST(RulesCastle82, LanceDrops) {
 
 // ---- Bad input and the corpus ------------------------------------------------------------------
 
-const std::vector<corpus_rule> all_rules = {
+const std::vector<corpus_rule> castle82_rules = {
     {"hub", hub_full},
     {"hub quick", hub_quick},
     {"plan_castle_silver_gold_62", plan_castle_silver_gold_62},
@@ -227,7 +227,7 @@ TEST(RulesCastle82, MissingKings) {
 
 TEST(RulesCastle82Corpus, NoChangeOwnMovesAndMirror) {
     std::set<int> reasons;
-    check_corpus(all_rules, nullptr, reasons);
+    check_corpus(castle82_rules, nullptr, reasons);
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);

@@ -265,7 +265,7 @@ TEST(RulesCastleShapes, RowsOfTheOrders) {
 // ---- Over the corpus ---------------------------------------------------------------------------
 
 // plan_corner99_edge_promote stays out: gote has it and sente has not.
-const std::vector<named_rule> all_rules = {
+const std::vector<named_rule> castle_shapes_rules = {
     {"plan_castle82_rook_silver_break", plan_castle82_rook_silver_break},
     {"plan_bishop_takes_52", plan_bishop_takes_52},
     {"plan_gold_drop_62", plan_gold_drop_62},
@@ -275,7 +275,7 @@ const std::vector<named_rule> all_rules = {
 };
 
 TEST(RulesCastleShapesCorpus, NoChangeOwnMovesAndMirror) {
-    const std::set<int> reasons = check_positions(all_rules, test::read_corpus());
+    const std::set<int> reasons = check_positions(castle_shapes_rules, test::read_corpus());
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
@@ -287,7 +287,7 @@ TEST(RulesCastleShapesCorpus, WithoutAKing) {
         sfen_of({{82, "k"}, {72, "s"}, {71, "g"}, {62, "P"}, {31, "R"}, {26, "B"}}, "GSBP"),
         sfen_of({{59, "K"}, {35, "S"}, {23, "p"}, {25, "P"}, {28, "R"}}, "G"),
     };
-    check_positions(all_rules, positions);
+    check_positions(castle_shapes_rules, positions);
     for (const std::string& sfen : positions)
         EXPECT_EQ(run_rule(plan_corner99_edge_promote, sfen, gote), "");
 }

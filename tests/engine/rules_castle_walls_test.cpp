@@ -310,12 +310,12 @@ TEST(RulesCastleWalls, BishopShapes) {
 
 // ---- Over the corpus ---------------------------------------------------------------------------
 
-struct named_rule {
+struct castle_walls_rule {
     const char* name;
     rule_fn rule;
 };
 // plan_fifth_rank_pawn_push stays out: its gote form is not the mirror of its sente form.
-const named_rule all_rules[] = {
+const castle_walls_rule castle_walls_rules[] = {
     {"plan_rook_behind_pawn24", plan_rook_behind_pawn24},
     {"plan_knight_drop_castle", plan_knight_drop_castle},
     {"plan_edge_lance_takes_pawn", plan_edge_lance_takes_pawn},
@@ -332,7 +332,8 @@ const named_rule all_rules[] = {
 };
 
 // The plans sorted (the two-block rules order their blocks per side), the drops by kind.
-std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+std::string castle_walls_corpus_run(const castle_walls_rule& r, int side, bool turned,
+                                    std::set<int>& reasons) {
     plan_setup_side(side);
     const test::state_snapshot before = test::state_snapshot::take();
     r.rule();
@@ -361,11 +362,12 @@ TEST(RulesCastleWallsCorpus, NoChangeOwnMovesAndMirror) {
         const std::string other = test::mirror_sfen(sfen);
         for (int stage : {0, 2}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const castle_walls_rule& r : castle_walls_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
-                    const std::string direct = corpus_run(r, side, false, reasons);
+                    const std::string direct = castle_walls_corpus_run(r, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(other, test::node_setup{stage, 0, 0}));
-                    const std::string mirrored = corpus_run(r, opponent_of(side), true, reasons);
+                    const std::string mirrored =
+                        castle_walls_corpus_run(r, opponent_of(side), true, reasons);
                     EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
                 }
             }

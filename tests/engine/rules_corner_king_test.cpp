@@ -21,10 +21,10 @@ namespace {
 using namespace test::plan_rule_cases;
 using test::sfen_of;
 
-void hub_full() {
+void corner_king_hub_full() {
     plan_corner_hub(0);
 }
-void hub_quick() {
+void corner_king_hub_quick() {
     plan_corner_hub(1);
 }
 void knight_or_pawn_full() {
@@ -52,7 +52,7 @@ TEST(RulesCornerKing, Hub) {
     const auto drop33 = [](const char* hand, int king = 11) {
         return sfen_of({{59, "K"}, {king, "k"}, {22, "s"}, {21, "n"}, {32, "G"}}, hand);
     };
-    check_cases(hub_full,
+    check_cases(corner_king_hub_full,
                 {
                     {"corner 11", corner11,
                      "123 10 B* 43 0 0, 123 10 B* 54 0 0, 113 20 15 23 31 0, 152 5 L* 29 23 0"},
@@ -65,7 +65,8 @@ TEST(RulesCornerKing, Hub) {
                     {"two silvers and a bishop", drop33("2SB"), ""},
                     {"king on 12", drop33("GS", 12), ""},
                 });
-    check_cases(hub_quick, {{"quick: no diagonal, no lance", corner11, "113 20 15 23 31 0"}});
+    check_cases(corner_king_hub_quick,
+                {{"quick: no diagonal, no lance", corner11, "113 20 15 23 31 0"}});
 }
 
 // ---- Drops around the silver -------------------------------------------------------------------
@@ -222,14 +223,14 @@ TEST(RulesCornerKing, GoldCapture) {
 
 // ---- Over the corpus and without kings ----------------------------------------------------------
 
-const named_rule all_rules[] = {
-    {"plan_corner_hub(0)", hub_full},
-    {"plan_corner_hub(1)", hub_quick},
+const named_rule corner_king_rules[] = {
+    {"plan_corner_hub(0)", corner_king_hub_full},
+    {"plan_corner_hub(1)", corner_king_hub_quick},
     {"plan_corner_king_gold_capture", plan_corner_king_gold_capture},
 };
 
 TEST(RulesCornerKingCorpus, NoChangeOwnMovesAndMirror) {
-    const std::set<int> reasons = check_corpus(all_rules);
+    const std::set<int> reasons = check_corpus(corner_king_rules);
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
@@ -267,12 +268,12 @@ TEST(RulesCornerKingCorpus, OverTheShapes) {
                 "GS"),
         sfen_of({{59, "K"}, {11, "k"}, {22, "s"}, {31, "g"}, {39, "R"}, {65, "B"}}, "BP"),
     };
-    EXPECT_EQ(check_positions(all_rules, shapes),
+    EXPECT_EQ(check_positions(corner_king_rules, shapes),
               (std::set<int>{85, 86, 109, 113, 123, 151, 152, 189, 196, 197}));
 }
 
 TEST(RulesCornerKingCorpus, WithoutKings) {
-    check_without_kings(all_rules);
+    check_without_kings(corner_king_rules);
 }
 
 // The rows of the detector's orders run these rules: only their own codes are read, since the

@@ -261,7 +261,7 @@ TEST(RulesCornerShapes, BackDiagonal) {
 
 // ---- Over the corpus and without kings ----------------------------------------------------------
 
-const named_rule all_rules[] = {
+const named_rule corner_shapes_rules[] = {
     {"plan_king22_pawn14_capture", plan_king22_pawn14_capture},
     {"plan_king22_back_check_drop", plan_king22_back_check_drop},
     {"plan_king22_drop43(0)", drop43_full},
@@ -275,7 +275,7 @@ const named_rule all_rules[] = {
 };
 
 TEST(RulesCornerShapesCorpus, NoChangeOwnMovesAndMirror) {
-    const std::set<int> reasons = check_corpus(all_rules);
+    const std::set<int> reasons = check_corpus(corner_shapes_rules);
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
@@ -296,12 +296,12 @@ TEST(RulesCornerShapesCorpus, OverTheShapes) {
         sfen_of({{59, "K"}, {22, "k"}, {46, "N"}}, "N"),
         sfen_of({{59, "K"}, {22, "k"}, {39, "R"}, {41, "G"}}, "BS"),
     };
-    EXPECT_EQ(check_positions(all_rules, shapes),
+    EXPECT_EQ(check_positions(corner_shapes_rules, shapes),
               (std::set<int>{79, 87, 110, 114, 115, 138, 149, 160, 167, 173, 175, 185, 201}));
 }
 
 TEST(RulesCornerShapesCorpus, WithoutKings) {
-    check_without_kings(all_rules);
+    check_without_kings(corner_shapes_rules);
 }
 
 // The rows of the detector's orders run these rules: only their own codes are read, since the

@@ -52,7 +52,7 @@ plan_line mirrored(const plan_line& p) {
             p.reason == 20 ? mirror_sq(p.extra_value) : p.extra_value};
 }
 
-using rule_fn = std::function<void()>;
+using defenders_rule_fn = std::function<void()>;
 
 std::vector<plan_line> collect() {
     std::vector<plan_line> out;
@@ -66,8 +66,8 @@ std::vector<plan_line> collect() {
 // Sets the position with its maps and the two capture lists (the side's own first), then runs
 // the rule for the side and returns the plans in insertion order. Value set 0 is installed
 // whatever the stage: a think in an earlier test leaves its stage's set.
-std::vector<plan_line> run_rule(const std::string& sfen, int side, const rule_fn& rule,
-                                int stage = 0) {
+std::vector<plan_line> defenders_run_rule(const std::string& sfen, int side,
+                                          const defenders_rule_fn& rule, int stage = 0) {
     EXPECT_TRUE(test::set_sfen(sfen)) << sfen;
     build_attack_maps();
     game_stage = static_cast<std::uint8_t>(stage);
@@ -81,7 +81,7 @@ std::vector<plan_line> run_rule(const std::string& sfen, int side, const rule_fn
     return collect();
 }
 
-struct rule_case {
+struct defenders_case {
     const char* what;
     std::string sfen;
     std::vector<plan_line> expected;
@@ -89,13 +89,15 @@ struct rule_case {
 };
 
 // Runs each case for sente and the mirrored case for gote.
-void check_cases(const std::vector<rule_case>& cases, const rule_fn& rule) {
-    for (const rule_case& c : cases) {
+void defenders_check_cases(const std::vector<defenders_case>& cases,
+                           const defenders_rule_fn& rule) {
+    for (const defenders_case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run_rule(c.sfen, sente, rule, c.stage), c.expected) << c.sfen;
+        EXPECT_EQ(defenders_run_rule(c.sfen, sente, rule, c.stage), c.expected) << c.sfen;
         std::vector<plan_line> gote_expected;
         for (const plan_line& p : c.expected) gote_expected.push_back(mirrored(p));
-        EXPECT_EQ(run_rule(test::mirror_sfen(c.sfen), gote, rule, c.stage), gote_expected);
+        EXPECT_EQ(defenders_run_rule(test::mirror_sfen(c.sfen), gote, rule, c.stage),
+                  gote_expected);
     }
 }
 
@@ -106,7 +108,7 @@ constexpr int P = 0x80;  // promotes
 // Gote's pawn on 44 is defended only by the gold on 53; if the gold retakes, sente's rook on 59
 // runs up the file to the silver on 51 (the line gain, 28, with 51 as the threat square).
 TEST(RulesDefendersLone, WorkedPositions) {
-    const std::vector<rule_case> cases = {
+    const std::vector<defenders_case> cases = {
         {"the pawn takes, the line opens",
          test::sfen_of(
              {{44, "p"}, {53, "g"}, {51, "s"}, {45, "P"}, {59, "R"}, {91, "k"}, {19, "K"}}),
@@ -141,9 +143,9 @@ TEST(RulesDefendersLone, WorkedPositions) {
          {},
          3},
     };
-    check_cases(cases, [] { plan_capture_lone_defended(0); });
+    defenders_check_cases(cases, [] { plan_capture_lone_defended(0); });
     // The quick flag also starts at the lances; a lance target stays.
-    const std::vector<rule_case> quick = {
+    const std::vector<defenders_case> quick = {
         {"quick: pawn target",
          test::sfen_of(
              {{44, "p"}, {53, "g"}, {51, "s"}, {45, "P"}, {59, "R"}, {91, "k"}, {19, "K"}}),
@@ -153,7 +155,7 @@ TEST(RulesDefendersLone, WorkedPositions) {
              {{44, "l"}, {53, "g"}, {51, "s"}, {45, "P"}, {59, "R"}, {91, "k"}, {19, "K"}}),
          {{146, 38, 45, 44, 51, 0}}},
     };
-    check_cases(quick, [] { plan_capture_lone_defended(1); });
+    defenders_check_cases(quick, [] { plan_capture_lone_defended(1); });
 }
 
 // ---- The exchange on a defender and its sub-rules ---------------------------------------------
@@ -161,7 +163,7 @@ TEST(RulesDefendersLone, WorkedPositions) {
 // Gote's silver on 53, attacked by sente's gold on 54, is defended once by the gold (or rook)
 // on 52; the king on 11 is too far for the king-distance bonuses.
 TEST(RulesDefendersExchange, WorkedPositions) {
-    const std::vector<rule_case> cases = {
+    const std::vector<defenders_case> cases = {
         // 18 - 32 + 20 = 6; the bishop must promote on 52 to be proposed at all.
         {"a second attacker takes the defender",
          test::sfen_of({{53, "s"}, {52, "g"}, {54, "G"}, {74, "B"}, {11, "k"}, {99, "K"}}),
@@ -218,7 +220,7 @@ TEST(RulesDefendersExchange, WorkedPositions) {
          {},
          2},
     };
-    check_cases(cases, [] { plan_exchange_attacked_piece(0); });
+    defenders_check_cases(cases, [] { plan_exchange_attacked_piece(0); });
 }
 
 // ---- Pinned pieces ------------------------------------------------------------------------------
@@ -227,7 +229,7 @@ TEST(RulesDefendersExchange, WorkedPositions) {
 // king); sente outnumbers the defence, so each attacker pays: 25 - 18 + 7 for a silver, 25 - 20
 // + 7 for a gold. Drops on 52 and 54 stand on the pin line and are left out.
 TEST(RulesDefendersPinned, WorkedPositions) {
-    const std::vector<rule_case> cases = {
+    const std::vector<defenders_case> cases = {
         {"drops around a pinned gold",
          test::sfen_of({{51, "k"}, {53, "g"}, {57, "R"}, {99, "K"}}, "GS"),
          {{23, 14, 112, 64, 53, 0},
@@ -249,7 +251,7 @@ TEST(RulesDefendersPinned, WorkedPositions) {
          {{23, 20, 65, 64, 53, 0}, {23, 20, 65, 54, 53, 0}}},
         {"no pin", test::sfen_of({{51, "k"}, {53, "g"}, {99, "K"}}, "GS"), {}},
     };
-    check_cases(cases, [] { plan_attack_pinned_piece(); });
+    defenders_check_cases(cases, [] { plan_attack_pinned_piece(); });
 }
 
 // ---- Bishops and rooks ------------------------------------------------------------------------
@@ -265,7 +267,7 @@ TEST(RulesDefendersMajor, WorkedPositions) {
         test::sfen_of({{11, "r"}, {21, "l"}, {12, "p"}, {51, "k"}, {59, "K"}}, "GSNB");
     const std::vector<plan_line> bishop_plans = {{20, 32, 111, 12, 11, 0},
                                                  {20, 32, 111, 21, 11, 0}};
-    const std::vector<rule_case> cases = {
+    const std::vector<defenders_case> cases = {
         {"a cornered bishop", bishop, bishop_plans},
         // The knight dropped on 23 leaves gote's rook one escape, 21, which gives up the pawn
         // on 12 to a promoting capture: the plan is worth that threat (12), with its square.
@@ -281,14 +283,14 @@ TEST(RulesDefendersMajor, WorkedPositions) {
           {20, 39, 114, 66, 11, 0},
           {20, 39, 114, 77, 11, 0}}},
     };
-    check_cases(cases, [] { plan_attack_major_piece(0, 0); });
-    const std::vector<rule_case> answer = {
+    defenders_check_cases(cases, [] { plan_attack_major_piece(0, 0); });
+    const std::vector<defenders_case> answer = {
         {"answer mode: a cornered bishop", bishop, bishop_plans},
         {"answer mode: a rook with no move",
          rook,
          {{20, 39, 114, 33, 11, 0}, {20, 39, 114, 44, 11, 0}, {20, 39, 114, 55, 11, 0}}},
     };
-    check_cases(answer, [] { plan_attack_major_piece(0, 1); });
+    defenders_check_cases(answer, [] { plan_attack_major_piece(0, 1); });
 }
 
 // ---- The rook traps -----------------------------------------------------------------------------
@@ -296,7 +298,7 @@ TEST(RulesDefendersMajor, WorkedPositions) {
 // Gote's rook on 53 is walled in by its pawns on 52 and 54, and the knight squares 45 and 65
 // are free: sente's pawn takes the knight on 87 (rook 39 - pawn 2).
 TEST(RulesDefendersRookTrap, KnightCapture) {
-    const std::vector<rule_case> cases = {
+    const std::vector<defenders_case> cases = {
         {"a walled-in rook",
          test::sfen_of(
              {{53, "r"}, {52, "p"}, {54, "p"}, {87, "n"}, {88, "P"}, {11, "k"}, {19, "K"}}),
@@ -321,11 +323,12 @@ TEST(RulesDefendersRookTrap, KnightCapture) {
          {}},
     };
     // The rook stands on 53, or on 57 on gote's mirrored board.
-    check_cases(cases, [] { plan_knight_capture_rook_trap(plan_context.side_colour ? 53 : 57); });
+    defenders_check_cases(
+        cases, [] { plan_knight_capture_rook_trap(plan_context.side_colour ? 53 : 57); });
     // The rook attack runs it for a rook target unless quick.
     const std::string walled = cases[0].sfen;
-    EXPECT_EQ(run_rule(walled, sente, [] { plan_attack_major_piece(1, 0); }).size(),
-              run_rule(walled, sente, [] { plan_attack_major_piece(0, 0); }).size() - 1);
+    EXPECT_EQ(defenders_run_rule(walled, sente, [] { plan_attack_major_piece(1, 0); }).size(),
+              defenders_run_rule(walled, sente, [] { plan_attack_major_piece(0, 0); }).size() - 1);
 }
 
 // The squares are not mirrored: both sides try the gold on the higher-numbered file first.
@@ -372,7 +375,8 @@ TEST(RulesDefendersRookTrap, GoldOnTheBackRank) {
     };
     for (const gold_case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run_rule(c.sfen, c.side, [&] { plan_gold_traps_back_rook(c.rook); }), c.expected);
+        EXPECT_EQ(defenders_run_rule(c.sfen, c.side, [&] { plan_gold_traps_back_rook(c.rook); }),
+                  c.expected);
     }
 }
 
@@ -404,7 +408,7 @@ TEST(RulesDefendersCorpus, Properties) {
     std::map<int, int> reasons;
     for (const std::string& sfen : test::read_corpus()) {
         for (int side : {sente, gote}) {
-            std::vector<plan_line> got = run_rule(sfen, side, [] {});
+            std::vector<plan_line> got = defenders_run_rule(sfen, side, [] {});
             const test::state_snapshot before = test::state_snapshot::take();
             run_family(side);
             EXPECT_TRUE(before == test::state_snapshot::take()) << sfen;
@@ -418,8 +422,8 @@ TEST(RulesDefendersCorpus, Properties) {
             if (slot_order_asymmetric.count(sfen)) continue;
             std::vector<plan_line> expected;
             for (const plan_line& p : got) expected.push_back(mirrored(p));
-            EXPECT_EQ(run_rule(test::mirror_sfen(sfen), opponent_of(side),
-                               [side] { run_family(opponent_of(side)); }),
+            EXPECT_EQ(defenders_run_rule(test::mirror_sfen(sfen), opponent_of(side),
+                                         [side] { run_family(opponent_of(side)); }),
                       expected)
                 << sfen << (side ? " sente" : " gote");
         }

@@ -29,9 +29,9 @@
 namespace quendo {
 namespace {
 
-using rule_fn = void (*)();
+using files_rule_fn = void (*)();
 
-struct node {
+struct files_node {
     int stage = 0;
     int ply = 0;
 };
@@ -41,7 +41,7 @@ struct node {
 // reflection for rules that walk the files in one order for both sides.
 enum class view { same, turned, ranks };
 
-int view_square(int s, view v) {
+int files_view_square(int s, view v) {
     if (!is_board_square(s) || v == view::same) return s;
     return v == view::turned ? 110 - s : make_square(file_of(s), 10 - rank_of(s));
 }
@@ -73,9 +73,9 @@ std::string reflect_ranks(const std::string& sfen) {
 
 // The plans of plan_list in list order, with the squares of a gote run read back through the
 // view, so that it reads as the sente run.
-std::string plans_text(view v = view::same) {
+std::string files_plans_text(view v = view::same) {
     static const char letters[] = ".PLNSGBRK";
-    auto sq = [v](int s) { return std::to_string(view_square(s, v)); };
+    auto sq = [v](int s) { return std::to_string(files_view_square(s, v)); };
     std::string out;
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
@@ -92,31 +92,32 @@ std::string plans_text(view v = view::same) {
 }
 
 // The rule alone for the side on the position as a quiet node of the ply and stage.
-std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {},
-                     view v = view::turned) {
+std::string files_run_rule(files_rule_fn rule, const std::string& sfen, int side, files_node n = {},
+                           view v = view::turned) {
     EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{n.stage, n.ply, 0}));
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
     rule();
-    return plans_text(side == gote ? v : view::same);
+    return files_plans_text(side == gote ? v : view::same);
 }
 
-struct rule_case {
+struct files_case {
     const char* what;
     std::string sfen;
     const char* expected;
-    node n = {};
+    files_node n = {};
 };
 
 // Each case for sente, then for gote on the board turned half round (or with its ranks
 // reflected).
-void check_cases(rule_fn rule, const std::vector<rule_case>& cases, view v = view::turned) {
-    for (const rule_case& c : cases) {
+void files_check_cases(files_rule_fn rule, const std::vector<files_case>& cases,
+                       view v = view::turned) {
+    for (const files_case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
+        EXPECT_EQ(files_run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
         const std::string other =
             v == view::turned ? test::mirror_sfen(c.sfen) : reflect_ranks(c.sfen);
-        EXPECT_EQ(run_rule(rule, other, gote, c.n, v), c.expected) << other;
+        EXPECT_EQ(files_run_rule(rule, other, gote, c.n, v), c.expected) << other;
     }
 }
 
@@ -129,7 +130,7 @@ void lance_file_chain() {
 }
 
 TEST(RulesFilesLanceChain, ChainsAlongAFile) {
-    check_cases(
+    files_check_cases(
         lance_file_chain,
         {
             // Silver 52 and gold 53 make the chain; the lance on 57 (backed by the rook) takes
@@ -174,7 +175,7 @@ TEST(RulesFilesLanceChain, ChainsAlongAFile) {
 }
 
 TEST(RulesFilesLanceChain, LanceDropSandwich) {
-    check_cases(
+    files_check_cases(
         lance_file_chain,
         {
             // The own pawn on 54, a silver behind it, the gold on 57 closes the square behind
@@ -204,7 +205,7 @@ void attack_enemy_lance_quick() {
 }
 
 TEST(RulesFilesEnemyLance, PawnAgainstTheLance) {
-    check_cases(
+    files_check_cases(
         attack_enemy_lance,
         {
             // Gote's lance on 13; the pawn on 15 with the lance on 19 behind it covers 14
@@ -246,7 +247,7 @@ TEST(RulesFilesEnemyLance, PawnAgainstTheLance) {
 }
 
 TEST(RulesFilesEnemyLance, QuickModeLeavesOutTheSlowPlans) {
-    check_cases(
+    files_check_cases(
         attack_enemy_lance_quick,
         {
             {"two pawns against one guard",
@@ -259,7 +260,7 @@ TEST(RulesFilesEnemyLance, QuickModeLeavesOutTheSlowPlans) {
 }
 
 TEST(RulesFilesEnemyLance, OwnLanceTakesAPinnedPawn) {
-    check_cases(
+    files_check_cases(
         attack_enemy_lance,
         {
             // Pawn 56, bishop 54, gold 53 in front of the lance on 59: min(32, 20) - 12.
@@ -296,7 +297,7 @@ TEST(RulesFilesGoldRook, DropsInFrontOfAPieceThatCannotLeaveItsFile) {
     const std::string hemmed = sfen_of(
         {{91, "k"}, {51, "g"}, {41, "s"}, {61, "s"}, {42, "p"}, {62, "p"}, {53, "+P"}, {19, "K"}},
         "P");
-    check_cases(
+    files_check_cases(
         plan_attack_gold_rook,
         {
             {"pawn drop in front of the gold on its back rank", hemmed, "35 18 P* 52 0 0"},
@@ -415,7 +416,7 @@ TEST(RulesFilesGoldRook, DropsInFrontOfAPieceThatCannotLeaveItsFile) {
 
 TEST(RulesFilesBishopCorner, DropInFrontOfACornerLance) {
     const std::string corner = sfen_of({{51, "k"}, {11, "l"}, {59, "K"}}, "B");
-    check_cases(
+    files_check_cases(
         plan_bishop_drop_corner,
         {
             {"undefended corner lance", corner, "12 12 B* 22 0 0"},
@@ -445,8 +446,9 @@ TEST(RulesFilesBishopCorner, DropInFrontOfACornerLance) {
 // corners open the mirrored lists differ in order.
 TEST(RulesFilesBishopCorner, EachSideTriesItsRightCornerFirst) {
     const std::string both = sfen_of({{51, "k"}, {11, "l"}, {91, "l"}, {59, "K"}}, "B");
-    EXPECT_EQ(run_rule(plan_bishop_drop_corner, both, sente), "12 12 B* 22 0 0, 12 12 B* 82 0 0");
-    EXPECT_EQ(run_rule(plan_bishop_drop_corner, test::mirror_sfen(both), gote),
+    EXPECT_EQ(files_run_rule(plan_bishop_drop_corner, both, sente),
+              "12 12 B* 22 0 0, 12 12 B* 82 0 0");
+    EXPECT_EQ(files_run_rule(plan_bishop_drop_corner, test::mirror_sfen(both), gote),
               "12 12 B* 82 0 0, 12 12 B* 22 0 0");
 }
 
@@ -456,7 +458,7 @@ TEST(RulesFilesPawnPush, BackingThePushOfAPawn) {
     // Sente's pawn on 54 against 53, which gote's gold covers once, as the pawn does.
     const std::string gold_62 =
         sfen_of({{51, "k"}, {62, "g"}, {54, "P"}, {57, "S"}, {19, "K"}}, "L");
-    check_cases(
+    files_check_cases(
         plan_support_pawn_push,
         {
             // Rook drops behind the pawn up to the silver, then rook drops on rank 3 that
@@ -498,12 +500,12 @@ TEST(RulesFilesPawnPush, GameStages) {
     // The pawn on 14 and gote's rook on 93 cover 13 once each; the king is far off on 91 and
     // no gote piece stands near 13. The rook as gote's first attacker adds 10.
     const std::string edge = sfen_of({{91, "k"}, {93, "r"}, {14, "P"}, {17, "S"}, {59, "K"}}, "L");
-    check_cases(plan_support_pawn_push,
-                {
-                    {"opening", edge, "17 10 L* 16 13 0, 17 20 L* 16 13 0"},
-                    {"stage 2: no gote piece near 13", edge, "17 10 L* 16 13 0", {2, 0}},
-                    {"stage 3: more than 4 files from the king", edge, "", {3, 0}},
-                });
+    files_check_cases(plan_support_pawn_push,
+                      {
+                          {"opening", edge, "17 10 L* 16 13 0, 17 20 L* 16 13 0"},
+                          {"stage 2: no gote piece near 13", edge, "17 10 L* 16 13 0", {2, 0}},
+                          {"stage 3: more than 4 files from the king", edge, "", {3, 0}},
+                      });
 }
 
 // ---- Pawn drops in front of the enemy king ------------------------------------------------------
@@ -520,7 +522,7 @@ TEST(RulesFilesKingFiles, PawnDropsInFrontOfTheKing) {
     const std::string gold_44 = sfen_of({{51, "k"}, {44, "G"}, {59, "K"}}, "P");
     // Nothing but the kings: the king's steps refuse every drop up to files 8 and 2.
     const std::string bare = sfen_of({{51, "k"}, {59, "K"}}, "P");
-    check_cases(
+    files_check_cases(
         pawn_drop_king_files,
         {
             // The king's file gives 54 (15: its file), then the scan toward file 1 stops at
@@ -581,26 +583,26 @@ TEST(RulesFilesKingFiles, PawnDropsInFrontOfTheKing) {
         },
         view::ranks);
     // Mode 4 asks for gote pieces near the square ahead: only the drops next to the king stay.
-    check_cases(pawn_drop_king_files_zone,
-                {
-                    {"mode 4 on the bare board", bare, ""},
-                    {"mode 4 near the king", gold_44, "6 15 P* 54 0 0, 6 15 P* 34 0 0"},
-                },
-                view::ranks);
+    files_check_cases(pawn_drop_king_files_zone,
+                      {
+                          {"mode 4 on the bare board", bare, ""},
+                          {"mode 4 near the king", gold_44, "6 15 P* 54 0 0, 6 15 P* 34 0 0"},
+                      },
+                      view::ranks);
 }
 
 // The rook and knight corner is gote's 27 and 29, sente's 83 and 81 turned half round, so
 // these cases run on the turned board; the files are still scanned in the one order.
 TEST(RulesFilesKingFiles, RookAndKnightCorner) {
     const std::string corner = sfen_of({{61, "k"}, {85, "R"}, {81, "n"}, {59, "K"}}, "P");
-    EXPECT_EQ(run_rule(pawn_drop_king_files, corner, sente),
+    EXPECT_EQ(files_run_rule(pawn_drop_king_files, corner, sente),
               "6 15 P* 84 0 0, 6 15 P* 83 0 0, 6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0");
     // From stage 2 the drop on 83 between the rook and the undefended knight is left out.
-    EXPECT_EQ(run_rule(pawn_drop_king_files, corner, sente, {2, 0}),
+    EXPECT_EQ(files_run_rule(pawn_drop_king_files, corner, sente, {2, 0}),
               "6 15 P* 84 0 0, 6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0");
-    EXPECT_EQ(run_rule(pawn_drop_king_files, test::mirror_sfen(corner), gote),
+    EXPECT_EQ(files_run_rule(pawn_drop_king_files, test::mirror_sfen(corner), gote),
               "6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0, 6 15 P* 84 0 0, 6 15 P* 83 0 0");
-    EXPECT_EQ(run_rule(pawn_drop_king_files, test::mirror_sfen(corner), gote, {2, 0}),
+    EXPECT_EQ(files_run_rule(pawn_drop_king_files, test::mirror_sfen(corner), gote, {2, 0}),
               "6 10 P* 34 0 0, 6 10 P* 33 0 0, 6 10 P* 32 0 0, 6 15 P* 84 0 0");
 }
 
@@ -609,9 +611,9 @@ TEST(RulesFilesKingFiles, RookAndKnightCorner) {
 // toward file 9 finds 74 (seen from sente), where sente's toward file 1 finds 24 to 22.
 TEST(RulesFilesKingFiles, FilesAreScannedInOneOrderForBothSides) {
     const std::string knight = sfen_of({{51, "k"}, {65, "N"}, {52, "g"}, {59, "K"}}, "P");
-    EXPECT_EQ(run_rule(pawn_drop_king_files, knight, sente),
+    EXPECT_EQ(files_run_rule(pawn_drop_king_files, knight, sente),
               "6 15 P* 54 0 0, 6 10 P* 24 0 0, 6 10 P* 23 0 0, 6 10 P* 22 0 0");
-    EXPECT_EQ(run_rule(pawn_drop_king_files, test::mirror_sfen(knight), gote),
+    EXPECT_EQ(files_run_rule(pawn_drop_king_files, test::mirror_sfen(knight), gote),
               "6 15 P* 54 0 0, 6 15 P* 74 0 0");
 }
 
@@ -623,14 +625,14 @@ TEST(RulesFilesKingFiles, APlanInTheListAsksForTheZoneTest) {
     plan_setup_side(sente);
     plan_add(59, 58, 1, 1, 0, 0);
     plan_pawn_drop_king_files(0);
-    EXPECT_EQ(plans_text(), "1 1 59 58 0 0");
+    EXPECT_EQ(files_plans_text(), "1 1 59 58 0 0");
     // A capture gain of the side above 2 does the same.
     ASSERT_TRUE(test::set_target_node(bare));
     best_gain = opp_best_gain = 0;
     own_best_gain = 3;
     plan_setup_side(sente);
     plan_pawn_drop_king_files(0);
-    EXPECT_EQ(plans_text(), "");
+    EXPECT_EQ(files_plans_text(), "");
     own_best_gain = 0;
 }
 
@@ -657,7 +659,7 @@ TEST(RulesFilesKingFiles, WeakSquares) {
             ASSERT_TRUE(test::set_target_node(mirrored ? reflect_ranks(board) : board,
                                               test::node_setup{c.stage, 0, 0}));
             plan_setup_side(mirrored ? gote : sente);
-            const int q = mirrored ? view_square(c.square, view::ranks) : c.square;
+            const int q = mirrored ? files_view_square(c.square, view::ranks) : c.square;
             EXPECT_EQ(pawn_drop_square_weak(q), c.weak) << mirrored;
         }
     }
@@ -670,13 +672,13 @@ TEST(RulesFilesKingFiles, WeakSquares) {
 // ---- Over the corpus
 // ------------------------------------------------------------------------------
 
-struct named_rule {
+struct files_rule {
     const char* name;
-    rule_fn rule;
+    files_rule_fn rule;
     bool order_by_side;  // the rule tries squares in an order of its own per side
     view reflection = view::turned;
 };
-const named_rule all_rules[] = {
+const files_rule files_rules[] = {
     {"plan_lance_file_chain", lance_file_chain, false},
     {"plan_attack_enemy_lance", attack_enemy_lance, false},
     {"plan_attack_enemy_lance(quick)", attack_enemy_lance_quick, false},
@@ -690,7 +692,7 @@ const named_rule all_rules[] = {
 // The rule on a corpus position for the side: the position and everything derived from it
 // unchanged, every plan a move of the side's own piece or a drop from a hand slot it holds
 // onto a board square; the plans' text, and their reason codes into `reasons`.
-std::string corpus_run(const named_rule& r, int side, view v, int stage, std::set<int>& reasons) {
+std::string corpus_run(const files_rule& r, int side, view v, int stage, std::set<int>& reasons) {
     game_stage = static_cast<std::uint8_t>(stage);
     plan_setup_side(side);
     const test::state_snapshot before = test::state_snapshot::take();
@@ -704,7 +706,7 @@ std::string corpus_run(const named_rule& r, int side, view v, int stage, std::se
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
         reasons.insert(e.reason);
     }
-    std::string text = plans_text(v);
+    std::string text = files_plans_text(v);
     if (r.order_by_side) {
         std::vector<std::string> parts;
         std::stringstream in(text);
@@ -724,7 +726,7 @@ TEST(RulesFilesCorpus, NoChangeOwnMovesAndMirror) {
         SCOPED_TRACE(sfen);
         for (int stage : {0, 3}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const files_rule& r : files_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
                     const std::string direct = corpus_run(r, side, view::same, stage, reasons);
                     const std::string other = r.reflection == view::turned ? test::mirror_sfen(sfen)
@@ -779,13 +781,13 @@ TEST(RulesFilesCorpus, EveryReasonCodeFires) {
     };
     std::set<int> reasons;
     for (const std::string& sfen : boards) {
-        for (const named_rule& r : all_rules) {
+        for (const files_rule& r : files_rules) {
             ASSERT_TRUE(test::set_target_node(sfen));
             corpus_run(r, sente, view::same, 0, reasons);
         }
     }
     for (const std::string& sfen : test::read_corpus()) {
-        for (const named_rule& r : all_rules) {
+        for (const files_rule& r : files_rules) {
             ASSERT_TRUE(test::set_target_node(sfen));
             corpus_run(r, teban, view::same, game_phase(), reasons);
         }
@@ -816,7 +818,7 @@ TEST(RulesFilesRows, DetectorsPassTheQuickFlag) {
         for (int i = 0; i < plan_list.count; ++i)
             if (plan_list.entry[i].reason == 8) plan_list.entry[kept++] = plan_list.entry[i];
         plan_list.count = static_cast<std::uint8_t>(kept);
-        EXPECT_EQ(plans_text(), c.expected) << c.quick;
+        EXPECT_EQ(files_plans_text(), c.expected) << c.quick;
     }
 }
 
@@ -826,7 +828,7 @@ TEST(RulesFilesCorpus, Soak) {
     int plans = 0;
     test::soak_generator(
         [&](int side) {
-            for (const named_rule& r : all_rules) {
+            for (const files_rule& r : files_rules) {
                 plan_setup_side(side);
                 r.rule();
                 for (int i = 0; i < plan_list.count; ++i) {

@@ -66,8 +66,9 @@ void set_node(const std::string& sfen, int side, test::node_setup n = {}) {
 }
 
 enum class rule { move, drop };
-std::vector<std::string> run_rule(rule r, const std::string& sfen, int side,
-                                  test::node_setup n = {}, int quick = 0, bool mirror = false) {
+std::vector<std::string> forks_run_rule(rule r, const std::string& sfen, int side,
+                                        test::node_setup n = {}, int quick = 0,
+                                        bool mirror = false) {
     set_node(sfen, side, n);
     if (r == rule::move)
         plan_fork_move(quick);
@@ -81,9 +82,9 @@ std::vector<std::string> run_rule(rule r, const std::string& sfen, int side,
 // are compared as sets).
 void expect_rule(rule r, const std::string& sfen, const std::vector<std::string>& expected,
                  test::node_setup n = {}, int quick = 0) {
-    EXPECT_EQ(run_rule(r, sfen, sente, n, quick), expected) << sfen;
+    EXPECT_EQ(forks_run_rule(r, sfen, sente, n, quick), expected) << sfen;
     std::vector<std::string> a = expected;
-    std::vector<std::string> b = run_rule(r, test::mirror_sfen(sfen), gote, n, quick, true);
+    std::vector<std::string> b = forks_run_rule(r, test::mirror_sfen(sfen), gote, n, quick, true);
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(b, a) << "mirrored " << sfen;
@@ -325,7 +326,7 @@ TEST(RulesForksDrop, SquareAcceptance) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(on_64(run_rule(rule::drop, c.sfen, sente, {c.stage})), c.expected);
+        EXPECT_EQ(on_64(forks_run_rule(rule::drop, c.sfen, sente, {c.stage})), c.expected);
     }
 }
 
@@ -335,15 +336,16 @@ TEST(RulesForksDrop, SquareAcceptance) {
 // pending capture of 30 drops them all.
 TEST(RulesForksDrop, WeakBishopForks) {
     const std::string sfen = test::sfen_of({{59, "K"}}, "B");
-    const std::vector<std::string> root = run_rule(rule::drop, sfen, sente, {2, 0, 0});
+    const std::vector<std::string> root = forks_run_rule(rule::drop, sfen, sente, {2, 0, 0});
     ASSERT_GT(root.size(), 5u);
     for (const std::string& p : root) EXPECT_EQ(p.substr(0, 4), "3 3 ") << p;
-    const std::vector<std::string> deep = run_rule(rule::drop, sfen, sente, {2, 2, 0});
+    const std::vector<std::string> deep = forks_run_rule(rule::drop, sfen, sente, {2, 2, 0});
     EXPECT_EQ(deep, std::vector<std::string>(root.begin(), root.begin() + 5));
     // Stage 1 has no limit at any ply.
-    EXPECT_EQ(run_rule(rule::drop, sfen, sente, {1, 2, 0}), run_rule(rule::drop, sfen, sente, {1}));
+    EXPECT_EQ(forks_run_rule(rule::drop, sfen, sente, {1, 2, 0}),
+              forks_run_rule(rule::drop, sfen, sente, {1}));
     // The mirror image visits the squares the other way round: five again, others.
-    EXPECT_EQ(run_rule(rule::drop, test::mirror_sfen(sfen), gote, {2, 2, 0}).size(), 5u);
+    EXPECT_EQ(forks_run_rule(rule::drop, test::mirror_sfen(sfen), gote, {2, 2, 0}).size(), 5u);
     set_node(sfen, sente, {2, 0, 0});
     best_gain = 30;
     plan_fork_drop(0);

@@ -32,7 +32,7 @@ using test::plan_rule_cases::run_rule;
 using test::plan_rule_cases::square_extras;
 
 // The codes whose extras are squares (turned with the board); elsewhere they are values.
-square_extras extras_of(int reason) {
+square_extras king_area_extras_of(int reason) {
     switch (reason) {
         case 124:
         case 142:
@@ -47,12 +47,13 @@ square_extras extras_of(int reason) {
             return {false, false};
     }
 }
-constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
+constexpr test::plan_rule_cases::case_options king_area_options{.extras = king_area_extras_of,
+                                                                .gote_any_order = true};
 
 using test::sfen_of;
 
 // Each case for sente in the exact order, then for gote on the turned board as a set.
-using RulesKingArea = test::plan_rule_cases::rule_table_test<options>;
+using RulesKingArea = test::plan_rule_cases::rule_table_test<king_area_options>;
 
 // ---- plan_king_near_drops -------------------------------------------------------------------
 
@@ -324,8 +325,11 @@ TEST_F(RulesKingArea, RookBishopLinePawn) {
 // Kept as it is: for sente an empty square next to the king passes where gote needs a piece.
 TEST_F(RulesKingArea, RookBishopLinePawnEmptyNeighbourSenteOnly) {
     const std::string sfen = sfen_of({{59, "K"}, {21, "k"}, {81, "r"}, {33, "p"}, {35, "P"}}, "BP");
-    EXPECT_EQ(run_rule(plan_rook_bishop_line_pawn, sfen, sente, {}, options), "65 5 35 34 0 0");
-    EXPECT_EQ(run_rule(plan_rook_bishop_line_pawn, test::mirror_sfen(sfen), gote, {}, options), "");
+    EXPECT_EQ(run_rule(plan_rook_bishop_line_pawn, sfen, sente, {}, king_area_options),
+              "65 5 35 34 0 0");
+    EXPECT_EQ(
+        run_rule(plan_rook_bishop_line_pawn, test::mirror_sfen(sfen), gote, {}, king_area_options),
+        "");
 }
 
 // ---- plan_gold_silver_drop_pawn -------------------------------------------------------------
@@ -568,7 +572,7 @@ TEST_F(RulesKingArea, RowsOfTheOrders) {
 
 // ---- Corpus ---------------------------------------------------------------------------------
 
-const test::plan_rule_cases::named_rule all_rules[] = {
+const test::plan_rule_cases::named_rule king_area_rules[] = {
     {"plan_king_near_drops", plan_king_near_drops},
     {"plan_vacate_king_front", plan_vacate_king_front},
     {"plan_doubled_rooks_king_drop", plan_doubled_rooks_king_drop},
@@ -611,9 +615,9 @@ TEST_F(RulesKingArea, WithoutKings) {
     };
     for (const auto& b : boards) {
         for (int side : b.sides) {
-            for (const auto& r : all_rules) {
+            for (const auto& r : king_area_rules) {
                 SCOPED_TRACE(r.name);
-                const std::string got = run_rule(r.rule, b.sfen, side, {}, options);
+                const std::string got = run_rule(r.rule, b.sfen, side, {}, king_area_options);
                 if (keyed_on_king(r.name)) {
                     EXPECT_EQ(got, "") << b.sfen;
                 }
@@ -630,7 +634,7 @@ TEST_F(RulesKingArea, CorpusProperties) {
     // it runs apart, its turned reading compared only when gote's is not empty.
     std::vector<test::plan_rule_cases::named_rule> symmetric;
     test::plan_rule_cases::named_rule line_pawn{};
-    for (const auto& r : all_rules) {
+    for (const auto& r : king_area_rules) {
         if (std::string(r.name) == "plan_rook_bishop_line_pawn") {
             line_pawn = r;
         } else {
@@ -638,17 +642,18 @@ TEST_F(RulesKingArea, CorpusProperties) {
         }
     }
     const test::plan_rule_cases::node root[] = {{}};
-    std::set<int> reasons = test::plan_rule_cases::check_corpus(symmetric, root, extras_of);
+    std::set<int> reasons =
+        test::plan_rule_cases::check_corpus(symmetric, root, king_area_extras_of);
     for (const std::string& sfen : test::read_corpus()) {
         SCOPED_TRACE(sfen);
         const std::string mirror = test::mirror_sfen(sfen);
         for (int side : {sente, gote}) {
             test::plan_rule_cases::set_rule_node(sfen, {});
             const std::string direct = test::plan_rule_cases::checked_run(
-                line_pawn, side, false, reasons, true, nullptr, extras_of);
+                line_pawn, side, false, reasons, true, nullptr, king_area_extras_of);
             test::plan_rule_cases::set_rule_node(mirror, {});
             const std::string turned = test::plan_rule_cases::checked_run(
-                line_pawn, opponent_of(side), true, reasons, true, nullptr, extras_of);
+                line_pawn, opponent_of(side), true, reasons, true, nullptr, king_area_extras_of);
             if (side == sente) {
                 EXPECT_TRUE(turned.empty() || turned == direct) << turned << " / " << direct;
             } else {
@@ -666,7 +671,7 @@ TEST_F(RulesKingArea, CorpusProperties) {
 // family leaves the position as it found it, and every plan of a side not in check is a legal
 // move.
 TEST_F(RulesKingArea, SoakOverRandomLines) {
-    RecordProperty("plans", test::plan_rule_cases::soak_rules(all_rules, 2027, 4, 5));
+    RecordProperty("plans", test::plan_rule_cases::soak_rules(king_area_rules, 2027, 4, 5));
 }
 
 }  // namespace

@@ -202,11 +202,11 @@ TEST(RulesKingCover, DetectKingGroupsAndLimits) {
 
 // ---- Over the corpus ---------------------------------------------------------------------------
 
-struct named_rule {
+struct king_cover_rule {
     const char* name;
     rule_fn rule;
 };
-const named_rule all_groups[] = {
+const king_cover_rule all_groups[] = {
     {"king_lines_by_own_king", lines_group},
     {"king_shield_bishop", shield_group},
     {"king_guard_drops", guard_group},
@@ -219,7 +219,7 @@ TEST(RulesKingCoverCorpus, NoChangeOwnMovesAndMirror) {
         const std::string other = test::mirror_sfen(sfen);
         for (int stage : {0, 2}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_groups) {
+                for (const king_cover_rule& r : all_groups) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
                     const std::string direct = corpus_plans(r.rule, r.name, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(other, test::node_setup{stage, 0, 0}));
@@ -244,7 +244,7 @@ TEST(RulesKingCoverCorpus, PositionsWithoutAKing) {
     std::set<int> reasons;
     for (const std::string& sfen : {no_sente_king, no_kings})
         for (int side : {sente, gote}) {
-            for (const named_rule& r : all_groups) {
+            for (const king_cover_rule& r : all_groups) {
                 ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{0, 0, 0}));
                 corpus_plans(r.rule, r.name, side, false, reasons);
             }

@@ -236,7 +236,7 @@ TEST(RulesKingDefenders, RowsOfTheOrders) {
 
 // ---- Over the corpus ---------------------------------------------------------------------------
 
-struct named_rule {
+struct king_defenders_rule {
     const char* name;
     rule_fn rule;
     // The rule stops after its second capture, taking the attackers in piece-list slot order:
@@ -245,7 +245,7 @@ struct named_rule {
     bool first_attackers_by_slot = false;
 };
 // plan_gold_drop_king_diagonal stays out: its gote form is not the mirror of its sente form.
-const named_rule all_rules[] = {
+const king_defenders_rule king_defenders_rules[] = {
     {"plan_backrank_gold_capture", plan_backrank_gold_capture},
     {"plan_rank2_silver_behind", plan_rank2_silver_behind},
     {"plan_rank2_gold_capture", plan_rank2_gold_capture},
@@ -275,7 +275,7 @@ TEST(RulesKingDefendersCorpus, NoChangeOwnMovesAndMirror) {
         const std::string other = test::mirror_sfen(sfen);
         for (int stage : {0, 2}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const king_defenders_rule& r : king_defenders_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
                     const std::string direct = corpus_plans(r.rule, r.name, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(other, test::node_setup{stage, 0, 0}));
@@ -310,7 +310,7 @@ TEST(RulesKingDefendersCorpus, PositionsWithoutAKing) {
     std::set<int> reasons;
     for (const std::string& sfen : {no_sente_king, no_kings})
         for (int side : {sente, gote})
-            for (const named_rule& r : all_rules) {
+            for (const king_defenders_rule& r : king_defenders_rules) {
                 ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{1, 0, 0}));
                 corpus_plans(r.rule, r.name, side, false, reasons);
             }

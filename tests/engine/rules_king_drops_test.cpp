@@ -187,7 +187,7 @@ TEST(RulesKingDrops, RowsOfTheOrders) {
 
 // plan_rank2_wall_drop and plan_king_front_drop are compared too: the corpus runner sorts the
 // plans, and no corpus position leaves the colour-bit test of an empty square deciding.
-const std::vector<named_rule> all_rules = {
+const std::vector<named_rule> king_drops_rules = {
     {"plan_drop_beside_king_piece", plan_drop_beside_king_piece},
     {"plan_rank2_wall_drop", plan_rank2_wall_drop},
     {"plan_rank2_silver_gold_drop", plan_rank2_silver_gold_drop},
@@ -197,7 +197,7 @@ const std::vector<named_rule> all_rules = {
 };
 
 TEST(RulesKingDropsCorpus, NoChangeOwnMovesAndMirror) {
-    const std::set<int> reasons = check_positions(all_rules, test::read_corpus());
+    const std::set<int> reasons = check_positions(king_drops_rules, test::read_corpus());
     std::string fired;
     for (int code : reasons) fired += std::to_string(code) + " ";
     RecordProperty("reasons", fired);
@@ -208,12 +208,12 @@ TEST(RulesKingDropsCorpus, WithoutTheEnemyKing) {
     // nothing without it.
     const std::string no_gote_king =
         sfen_of({{59, "K"}, {53, "p"}, {43, "s"}, {34, "N"}}, "GRSNPL");
-    for (const named_rule& r : all_rules) {
+    for (const named_rule& r : king_drops_rules) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(run_rule(r.rule, no_gote_king, sente), "");
         EXPECT_EQ(run_rule(r.rule, test::mirror_sfen(no_gote_king), gote), "");
     }
-    check_positions(all_rules, {no_gote_king, sfen_of({{52, "k"}, {54, "P"}}, "GRSN")});
+    check_positions(king_drops_rules, {no_gote_king, sfen_of({{52, "k"}, {54, "P"}}, "GRSN")});
 }
 
 }  // namespace

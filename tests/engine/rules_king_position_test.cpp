@@ -305,15 +305,16 @@ TEST(RulesKingPosition, TrapMajorCaptureLists) {
 // king_fork_value of a drop of the kind on the square (written for sente), for sente and on
 // the mirrored board for gote, with the two target squares read back for sente; both sides
 // must agree.
-struct fork_answer {
+struct king_position_fork_answer {
     int value = 0, best = 0, second = 0;
-    bool operator==(const fork_answer&) const = default;
+    bool operator==(const king_position_fork_answer&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const fork_answer& f) {
+std::ostream& operator<<(std::ostream& os, const king_position_fork_answer& f) {
     return os << f.value << " " << f.best << " " << f.second;
 }
-fork_answer fork_of(const std::string& sfen, int kind, int square, int stage = 0) {
-    fork_answer out[2];
+king_position_fork_answer king_position_fork_of(const std::string& sfen, int kind, int square,
+                                                int stage = 0) {
+    king_position_fork_answer out[2];
     for (int side : {sente, gote}) {
         const bool turned = side == gote;
         EXPECT_TRUE(test::set_target_node(turned ? test::mirror_sfen(sfen) : sfen,
@@ -337,25 +338,31 @@ TEST(RulesKingPosition, KingForkValue) {
     // The knight on 63 hits the king on 51 (the rook defends it: 2 + 200 - 14) and the rook on
     // 71 (2 + 39, both promoting on rank 1): the second best, 41.
     const std::string king_and_rook = sfen_of({{99, "K"}, {51, "k"}, {71, "r"}}, "N");
-    EXPECT_EQ(fork_of(king_and_rook, kind_knight, 63), (fork_answer{41, 51, 71}));
+    EXPECT_EQ(king_position_fork_of(king_and_rook, kind_knight, 63),
+              (king_position_fork_answer{41, 51, 71}));
     // The same targets in stage 2 past ply 4 would lose the promotion; at ply 0 they keep it.
-    EXPECT_EQ(fork_of(king_and_rook, kind_knight, 63, 2), (fork_answer{41, 51, 71}));
+    EXPECT_EQ(king_position_fork_of(king_and_rook, kind_knight, 63, 2),
+              (king_position_fork_answer{41, 51, 71}));
     // One target only: the empty square 31 is worth its promotion gain, 2.
-    EXPECT_EQ(fork_of(king_and_rook, kind_knight, 43).value, 2);
+    EXPECT_EQ(king_position_fork_of(king_and_rook, kind_knight, 43).value, 2);
     // Two golds are no serious fork.
-    EXPECT_EQ(
-        fork_of(sfen_of({{99, "K"}, {11, "k"}, {51, "g"}, {71, "g"}}, "N"), kind_knight, 63).value,
-        0);
+    EXPECT_EQ(king_position_fork_of(sfen_of({{99, "K"}, {11, "k"}, {51, "g"}, {71, "g"}}, "N"),
+                                    kind_knight, 63)
+                  .value,
+              0);
     // The silver on 74 can take the knight: at most silver minus knight, 18 - 14.
-    EXPECT_EQ(
-        fork_of(sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {74, "s"}}, "N"), kind_knight, 63).value,
-        4);
+    EXPECT_EQ(king_position_fork_of(sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {74, "s"}}, "N"),
+                                    kind_knight, 63)
+                  .value,
+              4);
     // The rook on 55 between the king on 51 (10 + 200) and the gold on 58 (20); the empty 53
     // ahead on the king's line only replaces the best. With a lance in gote's hand and 52
     // covered by the king, the lance drop saves the king's side: 0.
-    EXPECT_EQ(fork_of(sfen_of({{99, "K"}, {51, "k"}, {58, "g"}}, "R"), kind_rook, 55),
-              (fork_answer{20, 51, 58}));
-    EXPECT_EQ(fork_of(sfen_of({{99, "K"}, {51, "k"}, {58, "g"}}, "Rl"), kind_rook, 55).value, 0);
+    EXPECT_EQ(king_position_fork_of(sfen_of({{99, "K"}, {51, "k"}, {58, "g"}}, "R"), kind_rook, 55),
+              (king_position_fork_answer{20, 51, 58}));
+    EXPECT_EQ(king_position_fork_of(sfen_of({{99, "K"}, {51, "k"}, {58, "g"}}, "Rl"), kind_rook, 55)
+                  .value,
+              0);
 }
 
 TEST(RulesKingPosition, ForkDrops) {
@@ -467,7 +474,8 @@ TEST(RulesKingPosition, BackrankDrops) {
 
 // plan_detect_king at a search depth and level; only this family's reason codes are read
 // (the first three groups belong to another family).
-std::string detect_king(const std::string& sfen, int depth, int first_only, int level = 3) {
+std::string king_position_detect_king(const std::string& sfen, int depth, int first_only,
+                                      int level = 3) {
     EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{0, 0, depth}));
     capture_list[0].count = capture_list[1].count = 0;
     best_gain = 0;
@@ -489,13 +497,13 @@ TEST(RulesKingPosition, DetectorDepthsAndFirstOnly) {
     // Two knight forks (on 43 and 63) and nothing else of these groups.
     const std::string forks = sfen_of({{99, "K"}, {51, "k"}, {71, "r"}, {31, "r"}}, "N");
     // Level 3 in the opening: the groups from the fourth on run past depth 4 and up to 6.
-    EXPECT_EQ(detect_king(forks, 4, 0), "");
-    EXPECT_EQ(detect_king(forks, 5, 0), "3 41 43, 3 41 63");
-    EXPECT_EQ(detect_king(forks, 6, 0), "3 41 43, 3 41 63");
-    EXPECT_EQ(detect_king(forks, 7, 0), "");
+    EXPECT_EQ(king_position_detect_king(forks, 4, 0), "");
+    EXPECT_EQ(king_position_detect_king(forks, 5, 0), "3 41 43, 3 41 63");
+    EXPECT_EQ(king_position_detect_king(forks, 6, 0), "3 41 43, 3 41 63");
+    EXPECT_EQ(king_position_detect_king(forks, 7, 0), "");
     EXPECT_EQ(plan_list.count, 0);
     // first_only: the fork group stops after its first plan.
-    EXPECT_EQ(detect_king(forks, 5, 1), "3 41 43");
+    EXPECT_EQ(king_position_detect_king(forks, 5, 1), "3 41 43");
     EXPECT_EQ(plan_list.count, 1);
     // first_only keeps the whole of the first group that adds plans: the corner group's gold
     // move and gold drop, without the confined rook's pawn drop after it.
@@ -510,11 +518,12 @@ TEST(RulesKingPosition, DetectorDepthsAndFirstOnly) {
                                         {31, "n"},
                                         {23, "+P"}},
                                        "GP");
-    EXPECT_EQ(detect_king(corner, 5, 1), "80 100 72, 80 100 72");
+    EXPECT_EQ(king_position_detect_king(corner, 5, 1), "80 100 72, 80 100 72");
     EXPECT_EQ(plan_list.count, 2);
     // Without it: then the pawn drop behind the confined rook, and the pawn and gold drops on
     // 22 that leave the rook no escape.
-    EXPECT_EQ(detect_king(corner, 5, 0), "80 100 72, 80 100 72, 35 37 22, 20 39 22, 20 39 22");
+    EXPECT_EQ(king_position_detect_king(corner, 5, 0),
+              "80 100 72, 80 100 72, 35 37 22, 20 39 22, 20 39 22");
     search_level = 3;
 }
 
@@ -547,12 +556,12 @@ TEST(RulesKingPosition, ShownByTheDriver) {
 
 // ---- Over the corpus ---------------------------------------------------------------------------
 
-struct named_rule {
+struct king_position_rule {
     const char* name;
     rule_fn rule;
     bool mirrored;  // gote's plans are sente's turned round
 };
-const named_rule all_rules[] = {
+const king_position_rule king_position_rules[] = {
     {"corner gold bishop", king_rule<plan_king_corner_gold_bishop>, true},
     {"corner silver horse", king_rule<plan_king_corner_silver_horse>, false},
     {"confined rook", king_rule<plan_king_confined_rook>, true},
@@ -563,7 +572,7 @@ const named_rule all_rules[] = {
     {"backrank drops", king_rule<plan_king_backrank_drops>, true},
 };
 
-std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+std::string corpus_run(const king_position_rule& r, int side, bool turned, std::set<int>& reasons) {
     plan_setup_side(side);
     const test::state_snapshot before = test::state_snapshot::take();
     r.rule();
@@ -585,7 +594,7 @@ TEST(RulesKingPositionCorpus, NoChangeOwnMovesAndMirror) {
         const std::string other = test::mirror_sfen(sfen);
         for (int stage : {0, 2, 3}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const king_position_rule& r : king_position_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
                     best_gain = 0;
                     const std::string direct = corpus_run(r, side, false, reasons);
@@ -616,7 +625,7 @@ TEST(RulesKingPositionCorpus, WithoutKings) {
         SCOPED_TRACE(sfen);
         for (int side : {sente, gote}) {
             for (int stage : {0, 3}) {
-                for (const named_rule& r : all_rules) {
+                for (const king_position_rule& r : king_position_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
                     corpus_run(r, side, false, reasons);
                 }

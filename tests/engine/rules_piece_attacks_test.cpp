@@ -32,8 +32,8 @@ using test::plan_rule_cases::node;
 // Each case for sente in the exact order, then for gote on the turned board as a set: both
 // sides scan files from 1 up and pieces by slot, so gote's order is not sente's. The
 // extras of this family are squares or 0.
-constexpr test::plan_rule_cases::case_options options{.gote_any_order = true};
-using RulesPieceAttacks = test::plan_rule_cases::rule_table_test<options>;
+constexpr test::plan_rule_cases::case_options piece_attacks_options{.gote_any_order = true};
+using RulesPieceAttacks = test::plan_rule_cases::rule_table_test<piece_attacks_options>;
 
 using test::sfen_of;
 

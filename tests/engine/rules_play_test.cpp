@@ -28,14 +28,15 @@ using test::plan_rule_cases::node;
 using test::plan_rule_cases::square_extras;
 
 // The extras are squares only for code 48 (the bishop's line); elsewhere they are values.
-square_extras extras_of(int reason) {
+square_extras play_extras_of(int reason) {
     return {reason == 48, reason == 48};
 }
 
 // Each case for sente in the exact order, then for gote on the turned board as a set (both
 // sides walk the piece list and the king steps in the same order, so gote's order differs).
-constexpr test::plan_rule_cases::case_options options{.extras = extras_of, .gote_any_order = true};
-using RulesPlay = test::plan_rule_cases::rule_table_test<options>;
+constexpr test::plan_rule_cases::case_options play_options{.extras = play_extras_of,
+                                                           .gote_any_order = true};
+using RulesPlay = test::plan_rule_cases::rule_table_test<play_options>;
 
 using test::sfen_of;
 
@@ -246,7 +247,7 @@ TEST_F(RulesPlay, CorpusProperties) {
     };
     const node states[] = {{}, {.stage = 3, .depth = 3}};
     std::string codes;
-    for (int code : test::plan_rule_cases::check_corpus(rules, states, extras_of))
+    for (int code : test::plan_rule_cases::check_corpus(rules, states, play_extras_of))
         codes += std::to_string(code) + " ";
     RecordProperty("codes", codes);
 }

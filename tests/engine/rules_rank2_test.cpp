@@ -392,14 +392,14 @@ TEST(RulesRank2, RowsOfTheOrders) {
 // ---- Over the corpus
 // -----------------------------------------------------------------------------
 
-struct named_rule {
+struct rank2_rule {
     const char* name;
     rule_fn rule;
     bool mirrored;  // the gote run reads back as the sente run
 };
 // The diagonal drop (and the hub and pair that run it) compare only the colour bit of two
 // squares: the mirrored run may differ on an empty square.
-const named_rule all_rules[] = {
+const rank2_rule rank2_rules[] = {
     {"plan_king_side_gold_drop", plan_king_side_gold_drop, true},
     {"plan_rank2_silver_by_horse", plan_rank2_silver_by_horse, true},
     {"plan_early_gold_drop", plan_early_gold_drop, true},
@@ -416,7 +416,7 @@ const named_rule all_rules[] = {
     {"plan_rank2_pair", plan_rank2_pair, false},
 };
 
-std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+std::string corpus_run(const rank2_rule& r, int side, bool turned, std::set<int>& reasons) {
     plan_setup_side(side);
     const test::state_snapshot before = test::state_snapshot::take();
     r.rule();
@@ -477,7 +477,7 @@ TEST(RulesRank2Corpus, NoChangeOwnMovesAndMirror) {
         const std::string other = test::mirror_sfen(sfen);
         for (int ply : {0, 4}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const rank2_rule& r : rank2_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{0, ply, 0}));
                     const std::string direct = corpus_run(r, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(other, test::node_setup{0, ply, 0}));
@@ -499,7 +499,7 @@ TEST(RulesRank2Corpus, KingsAbsent) {
     const std::string no_gote_king =
         sfen_of({{59, "K"}, {54, "P"}, {55, "G"}, {31, "B"}, {11, "R"}}, "PLNSGBR");
     const std::string no_sente_king = sfen_of({{52, "k"}, {54, "P"}, {55, "G"}}, "LNSGBRpl");
-    for (const named_rule& r : all_rules) {
+    for (const rank2_rule& r : rank2_rules) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(run_rule(r.rule, no_gote_king, sente), "");
         run_rule(r.rule, no_gote_king, gote);

@@ -230,15 +230,15 @@ TEST(RulesRookEntriesOrders, RowsOfTheOrders) {
 
 // ---- Over the corpus ---------------------------------------------------------------------------
 
-struct named_rule {
+struct rook_entries_rule {
     const char* name;
     rule_fn rule;
 };
-void hub_quick() {
+void rook_entries_hub_quick() {
     plan_rook_advance_hub(1);
 }
-const named_rule all_rules[] = {{"plan_rook_advance_hub", hub},
-                                {"plan_rook_advance_hub(quick)", hub_quick}};
+const rook_entries_rule rook_entries_rules[] = {
+    {"plan_rook_advance_hub", hub}, {"plan_rook_advance_hub(quick)", rook_entries_hub_quick}};
 
 // Every plan the rules hand to plan_add, whatever the adder does with it: a full list keeps
 // the first of equal scores, and a position and its mirror may number their rooks the other
@@ -259,7 +259,8 @@ void record_mirrored_offer(const plan_entry& e, plan_add_outcome, const char*) {
     offered.push_back(mirrored_offer(e));
 }
 
-std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+std::string rook_entries_corpus_run(const rook_entries_rule& r, int side, bool turned,
+                                    std::set<int>& reasons) {
     plan_setup_side(side);
     offered.clear();
     plan_add_trace = turned ? record_mirrored_offer : record_offer;
@@ -287,11 +288,12 @@ TEST(RulesRookEntriesCorpus, NoChangeOwnMovesAndMirror) {
         const std::string other = test::mirror_sfen(sfen);
         for (int stage : {0, 2}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const rook_entries_rule& r : rook_entries_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
-                    const std::string direct = corpus_run(r, side, false, reasons);
+                    const std::string direct = rook_entries_corpus_run(r, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(other, test::node_setup{stage, 0, 0}));
-                    const std::string mirrored = corpus_run(r, opponent_of(side), true, reasons);
+                    const std::string mirrored =
+                        rook_entries_corpus_run(r, opponent_of(side), true, reasons);
                     EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
                 }
             }

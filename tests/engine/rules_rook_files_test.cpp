@@ -25,27 +25,27 @@
 namespace quendo {
 namespace {
 
-using rule_fn = void (*)();
+using rook_files_rule_fn = void (*)();
 using test::sfen_of;
 
 // The quick flag the wrappers below pass to the rules that take one.
 int quick_flag = 0;
 
-struct node {
+struct rook_files_node {
     int stage = 0;
     int depth = 0;
     int quick = 0;
 };
 
-int view_square(int s, bool turned) {
+int rook_files_view_square(int s, bool turned) {
     return turned && is_board_square(s) ? 110 - s : s;
 }
 
 // The plans of plan_list in list order, the squares of a gote run turned back so that it reads
 // as the sente run.
-std::string plans_text(bool turned = false) {
+std::string rook_files_plans_text(bool turned = false) {
     static const char letters[] = ".PLNSGBRK";
-    auto sq = [turned](int s) { return std::to_string(view_square(s, turned)); };
+    auto sq = [turned](int s) { return std::to_string(rook_files_view_square(s, turned)); };
     std::string out;
     for (int i = 0; i < plan_list.count; ++i) {
         const plan_entry& e = plan_list.entry[i];
@@ -61,50 +61,51 @@ std::string plans_text(bool turned = false) {
     return out;
 }
 
-std::string run_rule(rule_fn rule, const std::string& sfen, int side, node n = {}) {
+std::string rook_files_run_rule(rook_files_rule_fn rule, const std::string& sfen, int side,
+                                rook_files_node n = {}) {
     EXPECT_TRUE(test::set_target_node(sfen, test::node_setup{n.stage, 0, n.depth}));
     best_gain = own_best_gain = opp_best_gain = 0;
     quick_flag = n.quick;
     plan_setup_side(side);
     rule();
-    return plans_text(side == gote);
+    return rook_files_plans_text(side == gote);
 }
 
-struct rule_case {
+struct rook_files_case {
     const char* what;
     std::string sfen;
     const char* expected;
-    node n = {};
+    rook_files_node n = {};
 };
 
 // Each case for sente, then for gote on the board turned half round.
-void check_cases(rule_fn rule, const std::vector<rule_case>& cases) {
-    for (const rule_case& c : cases) {
+void rook_files_check_cases(rook_files_rule_fn rule, const std::vector<rook_files_case>& cases) {
+    for (const rook_files_case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
+        EXPECT_EQ(rook_files_run_rule(rule, c.sfen, sente, c.n), c.expected) << c.sfen;
         const std::string other = test::mirror_sfen(c.sfen);
-        EXPECT_EQ(run_rule(rule, other, gote, c.n), c.expected) << other;
+        EXPECT_EQ(rook_files_run_rule(rule, other, gote, c.n), c.expected) << other;
     }
 }
 
 void pawn_push() {
     plan_rook_file_pawn_push(quick_flag);
 }
-void hub() {
+void rook_files_hub() {
     plan_rook_file_hub(quick_flag);
 }
 void front_piece() {
-    plan_rook_file_front_piece(view_square(28, plan_context.side_colour == gote));
+    plan_rook_file_front_piece(rook_files_view_square(28, plan_context.side_colour == gote));
 }
 // The rules the hub calls with the rook on 28 and p given, for sente and turned for gote.
 template <void (*Rule)(int, int), int P>
 void with_rook_28() {
     const bool g = plan_context.side_colour == gote;
-    Rule(view_square(28, g), view_square(P, g));
+    Rule(rook_files_view_square(28, g), rook_files_view_square(P, g));
 }
 template <void (*Rule)(int), int P>
 void on_square() {
-    Rule(view_square(P, plan_context.side_colour == gote));
+    Rule(rook_files_view_square(P, plan_context.side_colour == gote));
 }
 
 // The two kings out of the way of the second file unless a case places them.
@@ -119,7 +120,7 @@ std::string board(std::vector<test::placement> pieces, const char* hand = "") {
 // ---- The pawn push in front of a rook ---------------------------------------------------------
 
 TEST(RulesRookFilesPawnPush, PushesTowardTheEnemyPawn) {
-    check_cases(
+    rook_files_check_cases(
         pawn_push,
         {
             // The pawn and the rook's x-ray through it hold 24 against the enemy pawn alone.
@@ -151,7 +152,7 @@ TEST(RulesRookFilesPawnPush, PushesTowardTheEnemyPawn) {
 TEST(RulesRookFilesPawnPush, OnlyEarlyOrShallow) {
     const std::string sfen = board({{28, "R"}, {25, "P"}, {23, "p"}});
     const struct {
-        node n;
+        rook_files_node n;
         bool runs;
     } cases[] = {
         {{0, 9, 0}, true},  {{0, 4, 1}, false}, {{0, 3, 1}, true},  {{1, 3, 0}, true},
@@ -161,15 +162,15 @@ TEST(RulesRookFilesPawnPush, OnlyEarlyOrShallow) {
         SCOPED_TRACE(testing::Message()
                      << "stage " << c.n.stage << " depth " << c.n.depth << " quick " << c.n.quick);
         const std::string expected = c.runs ? "13 10 25 24 0 0" : "";
-        EXPECT_EQ(run_rule(pawn_push, sfen, sente, c.n), expected);
-        EXPECT_EQ(run_rule(pawn_push, test::mirror_sfen(sfen), gote, c.n), expected);
+        EXPECT_EQ(rook_files_run_rule(pawn_push, sfen, sente, c.n), expected);
+        EXPECT_EQ(rook_files_run_rule(pawn_push, test::mirror_sfen(sfen), gote, c.n), expected);
     }
 }
 
 // ---- The piece in front of the rook -----------------------------------------------------------
 
 TEST(RulesRookFilesFrontPiece, AdvancesAndCaptures) {
-    check_cases(
+    rook_files_check_cases(
         front_piece,
         {
             // Silver on the third rank, unattacked: it takes the rook (worth more), not the pawn.
@@ -201,14 +202,14 @@ TEST(RulesRookFilesFrontPiece, AdvancesAndCaptures) {
         });
     // Stage 3 runs nothing.
     const std::string late = board({{28, "R"}, {25, "S"}, {34, "g"}});
-    EXPECT_EQ(run_rule(front_piece, late, sente, {3}), "");
+    EXPECT_EQ(rook_files_run_rule(front_piece, late, sente, {3}), "");
 }
 
 // The two diagonals are tried in one board order, so gote's list comes out reversed.
 TEST(RulesRookFilesFrontPiece, DiagonalOrderBySide) {
     const std::string sfen = board({{28, "R"}, {25, "S"}, {34, "g"}, {14, "+p"}});
-    EXPECT_EQ(run_rule(front_piece, sfen, sente), "84 10 25 34 0 0, 84 10 25 14 0 0");
-    EXPECT_EQ(run_rule(front_piece, test::mirror_sfen(sfen), gote),
+    EXPECT_EQ(rook_files_run_rule(front_piece, sfen, sente), "84 10 25 34 0 0, 84 10 25 14 0 0");
+    EXPECT_EQ(rook_files_run_rule(front_piece, test::mirror_sfen(sfen), gote),
               "84 10 25 14 0 0, 84 10 25 34 0 0");
 }
 
@@ -222,21 +223,21 @@ TEST(RulesRookFilesEnemyPawn, LanceDrop) {
         more.insert(more.end(), base.begin(), base.end());
         return more;
     };
-    check_cases(with_rook_28<plan_lance_drop_rook_file, 23>,
-                {
-                    {"drop right after the rook", board(base, "L"), "94 10 L* 27 0 0"},
-                    {"drop past the squares the enemy attacks", board(with({{36, "s"}}), "L"),
-                     "94 10 L* 26 0 0"},
-                    {"no lance in hand", board(base), ""},
-                    {"the enemy holds a piece to drop", board(base, "Ls"), ""},
-                    {"the enemy holds pawns only", board(base, "Lp"), "94 10 L* 27 0 0"},
-                    {"a piece right after the rook", board(with({{27, "P"}}), "L"), ""},
-                    {"a gold could add a defender", board(with({{33, "g"}}), "L"), ""},
-                });
+    rook_files_check_cases(with_rook_28<plan_lance_drop_rook_file, 23>,
+                           {
+                               {"drop right after the rook", board(base, "L"), "94 10 L* 27 0 0"},
+                               {"drop past the squares the enemy attacks",
+                                board(with({{36, "s"}}), "L"), "94 10 L* 26 0 0"},
+                               {"no lance in hand", board(base), ""},
+                               {"the enemy holds a piece to drop", board(base, "Ls"), ""},
+                               {"the enemy holds pawns only", board(base, "Lp"), "94 10 L* 27 0 0"},
+                               {"a piece right after the rook", board(with({{27, "P"}}), "L"), ""},
+                               {"a gold could add a defender", board(with({{33, "g"}}), "L"), ""},
+                           });
 }
 
 TEST(RulesRookFilesEnemyPawn, PawnDropUnderIt) {
-    check_cases(
+    rook_files_check_cases(
         with_rook_28<plan_pawn_drop_under_pawn, 22>,
         {
             // The king beside 23 makes the zone level 3; only the pawn defends 23.
@@ -253,7 +254,7 @@ TEST(RulesRookFilesEnemyPawn, PawnDropUnderIt) {
 // ---- A piece between the rook and a fourth-rank pawn ------------------------------------------
 
 TEST(RulesRookFilesPieceEscape, StepsOffTheFile) {
-    check_cases(
+    rook_files_check_cases(
         with_rook_28<plan_rook_file_piece_escape, 26>,
         {
             // The enemy pawn on 22 stands past x = 23: the gold leaves the file.
@@ -266,23 +267,24 @@ TEST(RulesRookFilesPieceEscape, StepsOffTheFile) {
             {"a lance does not step aside", board({{28, "R"}, {26, "L"}, {24, "P"}, {22, "p"}}),
              ""},
         });
-    check_cases(with_rook_28<plan_rook_file_piece_escape, 25>,
-                {
-                    // Two enemy guards of 23 (the gold on 13, the pawn on 22): the silver steps
-                    // to 14, below the gold.
-                    {"case B", board({{28, "R"}, {25, "S"}, {24, "P"}, {13, "g"}, {22, "p"}}),
-                     "187 15 25 14 23 0"},
-                    {"case B needs a gold or silver",
-                     board({{28, "R"}, {25, "B"}, {24, "P"}, {13, "g"}, {22, "p"}}), ""},
-                    {"case B, the square under the gold is own",
-                     board({{28, "R"}, {25, "S"}, {24, "P"}, {13, "g"}, {22, "p"}, {14, "P"}}), ""},
-                });
+    rook_files_check_cases(
+        with_rook_28<plan_rook_file_piece_escape, 25>,
+        {
+            // Two enemy guards of 23 (the gold on 13, the pawn on 22): the silver steps
+            // to 14, below the gold.
+            {"case B", board({{28, "R"}, {25, "S"}, {24, "P"}, {13, "g"}, {22, "p"}}),
+             "187 15 25 14 23 0"},
+            {"case B needs a gold or silver",
+             board({{28, "R"}, {25, "B"}, {24, "P"}, {13, "g"}, {22, "p"}}), ""},
+            {"case B, the square under the gold is own",
+             board({{28, "R"}, {25, "S"}, {24, "P"}, {13, "g"}, {22, "p"}, {14, "P"}}), ""},
+        });
 }
 
 // ---- Fifth-rank pawns -------------------------------------------------------------------------
 
 TEST(RulesRookFilesFifthRank, CaptureBeyondTheFifthRank) {
-    check_cases(
+    rook_files_check_cases(
         on_square<plan_capture_pawn_beyond_fifth, 15>,
         {
             // The knight takes the pawn on 13 that only the gold defends.
@@ -306,22 +308,24 @@ TEST(RulesRookFilesFifthRank, EdgePawnExchange) {
         board({{28, "R"}, {24, "P"}, {13, "g"}, {14, "p"}, {16, "P"}, {32, "s"}});
     const std::string eighth_file =
         board({{88, "R"}, {84, "P"}, {93, "g"}, {94, "p"}, {96, "P"}, {72, "s"}});
-    check_cases(on_square<plan_edge_pawn_exchange, 24>,
-                {
-                    {"second file", second_file, "89 10 16 15 0 0"},
-                    {"counts uneven on 23",
-                     board({{28, "R"}, {24, "P"}, {13, "g"}, {14, "p"}, {16, "P"}}), ""},
-                    {"no gold on the edge",
-                     board({{28, "R"}, {24, "P"}, {13, "s"}, {14, "p"}, {16, "P"}, {32, "s"}}), ""},
-                });
-    check_cases(on_square<plan_edge_pawn_exchange, 84>,
-                {{"eighth file", eighth_file, "89 10 96 95 0 0"}});
+    rook_files_check_cases(
+        on_square<plan_edge_pawn_exchange, 24>,
+        {
+            {"second file", second_file, "89 10 16 15 0 0"},
+            {"counts uneven on 23", board({{28, "R"}, {24, "P"}, {13, "g"}, {14, "p"}, {16, "P"}}),
+             ""},
+            {"no gold on the edge",
+             board({{28, "R"}, {24, "P"}, {13, "s"}, {14, "p"}, {16, "P"}, {32, "s"}}), ""},
+        });
+    rook_files_check_cases(on_square<plan_edge_pawn_exchange, 84>,
+                           {{"eighth file", eighth_file, "89 10 96 95 0 0"}});
     // Only the pawns on 24 and 84 take part.
-    check_cases(on_square<plan_edge_pawn_exchange, 34>, {{"third file", second_file, ""}});
+    rook_files_check_cases(on_square<plan_edge_pawn_exchange, 34>,
+                           {{"third file", second_file, ""}});
 }
 
 TEST(RulesRookFilesFifthRank, DropsInFrontOfThePawn) {
-    check_cases(
+    rook_files_check_cases(
         on_square<plan_pawn_front_gold_drop, 24>,
         {
             {"every piece held", board({{28, "R"}, {24, "P"}}, "GSB"),
@@ -337,15 +341,15 @@ TEST(RulesRookFilesFifthRank, DropsInFrontOfThePawn) {
              "174 10 G* 23 0 0",
              {1}},
         });
-    check_cases(on_square<plan_pawn_front_gold_drop, 25>,
-                {{"the pawn on rank 5", board({{28, "R"}, {25, "P"}}, "G"), ""}});
+    rook_files_check_cases(on_square<plan_pawn_front_gold_drop, 25>,
+                           {{"the pawn on rank 5", board({{28, "R"}, {25, "P"}}, "G"), ""}});
 }
 
 // ---- The hub ---------------------------------------------------------------------------------
 
 TEST(RulesRookFilesHub, WhatStandsInFront) {
-    check_cases(
-        hub,
+    rook_files_check_cases(
+        rook_files_hub,
         {
             {"fifth-rank pawn push", board({{28, "R"}, {25, "P"}}), "81 10 25 24 0 0"},
             // The enemy pawn on 23 first gets the exchange, then the push.
@@ -376,9 +380,9 @@ TEST(RulesRookFilesHub, WhatStandsInFront) {
 }
 
 TEST(RulesRookFilesHub, QuickKeepsTheFastRules) {
-    const node quick{0, 0, 1};
-    check_cases(
-        hub,
+    const rook_files_node quick{0, 0, 1};
+    rook_files_check_cases(
+        rook_files_hub,
         {
             {"the push", board({{28, "R"}, {25, "P"}}), "81 10 25 24 0 0", quick},
             // The silver takes the gold, or pushes on: the gold's one guard of 24 is too few.
@@ -405,7 +409,7 @@ TEST(RulesRookFilesHub, KinglessAndEdgeBoards) {
     };
     for (const std::string& sfen : boards) {
         for (int side : {sente, gote}) {
-            for (rule_fn r : {hub, pawn_push, front_piece}) {
+            for (rook_files_rule_fn r : {rook_files_hub, pawn_push, front_piece}) {
                 ASSERT_TRUE(test::set_target_node(sfen));
                 plan_setup_side(side);
                 quick_flag = 0;
@@ -440,25 +444,26 @@ TEST(RulesRookFilesRows, RowsOfTheOrders) {
         for (int i = 0; i < plan_list.count; ++i)
             if (plan_list.entry[i].reason == 13) plan_list.entry[kept++] = plan_list.entry[i];
         plan_list.count = static_cast<std::uint8_t>(kept);
-        EXPECT_EQ(plans_text(), c.expected) << c.quick;
+        EXPECT_EQ(rook_files_plans_text(), c.expected) << c.quick;
     }
 }
 
 // ---- Over the corpus --------------------------------------------------------------------------
 
-struct named_rule {
+struct rook_files_rule {
     const char* name;
-    rule_fn rule;
+    rook_files_rule_fn rule;
     int quick;
     bool order_by_side;  // the rule tries squares in an order of its own per side
 };
-const named_rule all_rules[] = {
+const rook_files_rule rook_files_rules[] = {
     {"plan_rook_file_pawn_push", pawn_push, 0, false},
-    {"plan_rook_file_hub", hub, 0, true},
-    {"plan_rook_file_hub(quick)", hub, 1, true},
+    {"plan_rook_file_hub", rook_files_hub, 0, true},
+    {"plan_rook_file_hub(quick)", rook_files_hub, 1, true},
 };
 
-std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>& reasons) {
+std::string rook_files_corpus_run(const rook_files_rule& r, int side, bool turned,
+                                  std::set<int>& reasons) {
     quick_flag = r.quick;
     best_gain = own_best_gain = opp_best_gain = 0;
     plan_setup_side(side);
@@ -472,7 +477,7 @@ std::string corpus_run(const named_rule& r, int side, bool turned, std::set<int>
         EXPECT_TRUE(is_board_square(e.to & 0x7F)) << r.name << " to " << int(e.to);
         reasons.insert(e.reason);
     }
-    std::string text = plans_text(turned);
+    std::string text = rook_files_plans_text(turned);
     if (r.order_by_side) {
         std::vector<std::string> parts;
         std::stringstream in(text);
@@ -491,12 +496,13 @@ TEST(RulesRookFilesCorpus, NoChangeOwnMovesAndMirror) {
         SCOPED_TRACE(sfen);
         for (int stage : {0, 2}) {
             for (int side : {sente, gote}) {
-                for (const named_rule& r : all_rules) {
+                for (const rook_files_rule& r : rook_files_rules) {
                     ASSERT_TRUE(test::set_target_node(sfen, test::node_setup{stage, 0, 0}));
-                    const std::string direct = corpus_run(r, side, false, reasons);
+                    const std::string direct = rook_files_corpus_run(r, side, false, reasons);
                     ASSERT_TRUE(test::set_target_node(test::mirror_sfen(sfen),
                                                       test::node_setup{stage, 0, 0}));
-                    const std::string mirrored = corpus_run(r, opponent_of(side), true, reasons);
+                    const std::string mirrored =
+                        rook_files_corpus_run(r, opponent_of(side), true, reasons);
                     EXPECT_EQ(direct, mirrored) << r.name << (side ? " sente" : " gote");
                 }
             }
@@ -510,25 +516,25 @@ TEST(RulesRookFilesCorpus, NoChangeOwnMovesAndMirror) {
 
 // Every reason code of these rules fires on the fixture boards above.
 TEST(RulesRookFilesCorpus, EveryReasonCodeFires) {
-    const std::vector<std::pair<rule_fn, std::string>> runs = {
+    const std::vector<std::pair<rook_files_rule_fn, std::string>> runs = {
         {pawn_push, board({{28, "R"}, {25, "P"}, {23, "p"}})},
-        {hub, board({{28, "R"}, {25, "P"}, {23, "p"}})},
-        {hub, board({{28, "R"}, {23, "S"}, {32, "r"}, {34, "p"}})},
-        {hub, board({{28, "R"}, {24, "S"}, {23, "p"}})},
-        {hub, board({{28, "R"}, {25, "S"}, {34, "g"}})},
-        {hub, board({{28, "R"}, {23, "p"}, {31, "n"}}, "L")},
-        {hub, board({{28, "R"}, {22, "p"}, {31, "k"}}, "P")},
-        {hub, board({{28, "R"}, {26, "G"}, {24, "P"}, {22, "p"}})},
-        {hub, board({{28, "R"}, {25, "S"}, {24, "P"}, {13, "g"}, {22, "p"}})},
-        {hub, board({{19, "L"}, {15, "P"}, {13, "p"}, {25, "N"}, {22, "g"}})},
-        {hub, board({{28, "R"}, {24, "P"}, {13, "g"}, {14, "p"}, {16, "P"}, {32, "s"}})},
-        {hub, board({{28, "R"}, {24, "P"}}, "G")},
-        {hub, board({{52, "r"}, {41, "k"}}, "G")},
+        {rook_files_hub, board({{28, "R"}, {25, "P"}, {23, "p"}})},
+        {rook_files_hub, board({{28, "R"}, {23, "S"}, {32, "r"}, {34, "p"}})},
+        {rook_files_hub, board({{28, "R"}, {24, "S"}, {23, "p"}})},
+        {rook_files_hub, board({{28, "R"}, {25, "S"}, {34, "g"}})},
+        {rook_files_hub, board({{28, "R"}, {23, "p"}, {31, "n"}}, "L")},
+        {rook_files_hub, board({{28, "R"}, {22, "p"}, {31, "k"}}, "P")},
+        {rook_files_hub, board({{28, "R"}, {26, "G"}, {24, "P"}, {22, "p"}})},
+        {rook_files_hub, board({{28, "R"}, {25, "S"}, {24, "P"}, {13, "g"}, {22, "p"}})},
+        {rook_files_hub, board({{19, "L"}, {15, "P"}, {13, "p"}, {25, "N"}, {22, "g"}})},
+        {rook_files_hub, board({{28, "R"}, {24, "P"}, {13, "g"}, {14, "p"}, {16, "P"}, {32, "s"}})},
+        {rook_files_hub, board({{28, "R"}, {24, "P"}}, "G")},
+        {rook_files_hub, board({{52, "r"}, {41, "k"}}, "G")},
     };
     std::set<int> reasons;
     for (const auto& [rule, sfen] : runs) {
         ASSERT_TRUE(test::set_target_node(sfen));
-        corpus_run({"fixture", rule, 0, false}, sente, false, reasons);
+        rook_files_corpus_run({"fixture", rule, 0, false}, sente, false, reasons);
     }
     EXPECT_EQ(reasons,
               (std::set<int>{13, 81, 84, 89, 94, 96, 99, 104, 116, 121, 122, 174, 176, 187}));
@@ -539,7 +545,7 @@ TEST(RulesRookFilesCorpus, EveryReasonCodeFires) {
 TEST(RulesRookFilesCorpus, Soak) {
     test::soak_generator(
         [&](int side) {
-            for (const named_rule& r : all_rules) {
+            for (const rook_files_rule& r : rook_files_rules) {
                 quick_flag = r.quick;
                 plan_setup_side(side);
                 r.rule();

@@ -30,8 +30,8 @@ using test::plan_rule_cases::node;
 
 // Each case for sente in the exact order, then for gote on the turned board as a set: both
 // sides walk the silvers by slot, so gote's order need not be sente's.
-constexpr test::plan_rule_cases::case_options options{.gote_any_order = true};
-using RulesSilverTraps = test::plan_rule_cases::rule_table_test<options>;
+constexpr test::plan_rule_cases::case_options silver_traps_options{.gote_any_order = true};
+using RulesSilverTraps = test::plan_rule_cases::rule_table_test<silver_traps_options>;
 
 using test::sfen_of;
 

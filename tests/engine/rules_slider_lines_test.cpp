@@ -25,7 +25,7 @@
 namespace quendo {
 namespace {
 
-using rule_fn = void (*)();
+using slider_lines_rule_fn = void (*)();
 
 // "code score from to extra_square extra_value", as the plans driver prints a plan.
 std::string plan_text(const plan_entry& e) {
@@ -58,7 +58,7 @@ void set_node(const std::string& sfen, int stage) {
 }
 
 // The plans one rule adds for the side, in the order it adds them.
-std::vector<plan_entry> run_rule(rule_fn rule, int side) {
+std::vector<plan_entry> slider_lines_run_rule(slider_lines_rule_fn rule, int side) {
     plan_setup_side(side);
     rule();
     return {plan_list.entry, plan_list.entry + plan_list.count};
@@ -83,30 +83,30 @@ std::vector<std::string> mirrored_texts(const std::vector<plan_entry>& plans) {
     return sorted_texts(turned);
 }
 
-struct rule_case {
+struct slider_lines_case {
     const char* what;
-    rule_fn rule;
+    slider_lines_rule_fn rule;
     std::string sfen;
     std::vector<std::string> expected;  // in insertion order, for sente
     int stage = 0;
 };
 
-void check_cases(const std::vector<rule_case>& cases) {
-    for (const rule_case& c : cases) {
+void slider_lines_check_cases(const std::vector<slider_lines_case>& cases) {
+    for (const slider_lines_case& c : cases) {
         SCOPED_TRACE(c.what);
         set_node(c.sfen, c.stage);
-        const std::vector<plan_entry> got = run_rule(c.rule, sente);
+        const std::vector<plan_entry> got = slider_lines_run_rule(c.rule, sente);
         EXPECT_EQ(texts(got), c.expected);
         // Gote on the mirrored board proposes the mirrored plans.
         set_node(test::mirror_sfen(c.sfen), c.stage);
-        EXPECT_EQ(sorted_texts(run_rule(c.rule, gote)), mirrored_texts(got));
+        EXPECT_EQ(sorted_texts(slider_lines_run_rule(c.rule, gote)), mirrored_texts(got));
     }
     game_stage = 0;
 }
 
 // ---- slider_line_plans and its sub-rules ------------------------------------------------------
 
-std::vector<rule_case> blocker_cases() {
+std::vector<slider_lines_case> blocker_cases() {
     return {
         // The rook on 29 sees past its silver only empty squares to the edge; 21 is covered by
         // the rook on 61, so 22 is the farthest free zone square: every silver move earns the
@@ -141,10 +141,10 @@ std::vector<rule_case> blocker_cases() {
     };
 }
 TEST(RulesSliderLines, BlockerMovesAndPromotionSquare) {
-    check_cases(blocker_cases());
+    slider_lines_check_cases(blocker_cases());
 }
 
-std::vector<rule_case> defender_cases() {
+std::vector<slider_lines_case> defender_cases() {
     return {
         // The silver on 73 is guarded only by the bishop on 55, which the blocking bishop
         // takes: the rook then wins the silver, with its promotion gain (18 + 10).
@@ -169,10 +169,10 @@ std::vector<rule_case> defender_cases() {
     };
 }
 TEST(RulesSliderLines, DefenderCaptures) {
-    check_cases(defender_cases());
+    slider_lines_check_cases(defender_cases());
 }
 
-std::vector<rule_case> xray_cases() {
+std::vector<slider_lines_case> xray_cases() {
     return {
         // Behind the gold on 75 (guarded by the pawn on 74) the bishop on 55; the pawn is
         // guarded by the gold alone: the silver takes it and the gold that takes back opens
@@ -199,12 +199,12 @@ std::vector<rule_case> xray_cases() {
     };
 }
 TEST(RulesSliderLines, Xrays) {
-    check_cases(xray_cases());
+    slider_lines_check_cases(xray_cases());
 }
 
 // A double check that also takes a dragon adds up past a byte (49 + 200 + 10); it is kept at
 // the highest score instead of wrapping round to 3.
-std::vector<rule_case> double_check_cases() {
+std::vector<slider_lines_case> double_check_cases() {
     return {
         {"gold takes a dragon with double check",
          plan_slider_lines,
@@ -213,12 +213,12 @@ std::vector<rule_case> double_check_cases() {
     };
 }
 TEST(RulesSliderLines, DoubleCheckScoreStaysInAByte) {
-    check_cases(double_check_cases());
+    slider_lines_check_cases(double_check_cases());
 }
 
 // ---- Skewers ----------------------------------------------------------------------------------
 
-std::vector<rule_case> skewer_cases() {
+std::vector<slider_lines_case> skewer_cases() {
     return {
         // From 64 the bishop sees the rook on 46 with the undefended gold behind it, and the
         // other way the undefended silver on 82.
@@ -252,10 +252,10 @@ std::vector<rule_case> skewer_cases() {
     };
 }
 TEST(RulesSliderLines, BishopSkewers) {
-    check_cases(skewer_cases());
+    slider_lines_check_cases(skewer_cases());
 }
 
-std::vector<rule_case> drop_skewer_cases() {
+std::vector<slider_lines_case> drop_skewer_cases() {
     return {
         // Behind the rook on 55 the undefended bishop on 33: the drop on 66 scores the bishop
         // capped at 20, plus the bishop's promotion gain; 77 is covered by the gold on 87.
@@ -287,12 +287,12 @@ std::vector<rule_case> drop_skewer_cases() {
     };
 }
 TEST(RulesSliderLines, BishopDropSkewers) {
-    check_cases(drop_skewer_cases());
+    slider_lines_check_cases(drop_skewer_cases());
 }
 
 // ---- The gold drop at the rook's line ---------------------------------------------------------
 
-std::vector<rule_case> gold_drop_cases() {
+std::vector<slider_lines_case> gold_drop_cases() {
     return {
         // The silver on 41 is guarded by its king alone. Gold drops on 61 and 62 check and
         // only the king covers them; taking there leaves the silver: 18 - 20 + 3 + 10.
@@ -315,16 +315,16 @@ std::vector<rule_case> gold_drop_cases() {
     };
 }
 TEST(RulesSliderLines, RookLineGoldDrop) {
-    check_cases(gold_drop_cases());
+    slider_lines_check_cases(gold_drop_cases());
 }
 
 TEST(RulesSliderLines, EveryReasonFiresOnTheFixtures) {
     std::set<int> seen;
     for (const auto& table : {blocker_cases(), defender_cases(), xray_cases(), double_check_cases(),
                               skewer_cases(), drop_skewer_cases(), gold_drop_cases()})
-        for (const rule_case& c : table) {
+        for (const slider_lines_case& c : table) {
             set_node(c.sfen, c.stage);
-            for (const plan_entry& e : run_rule(c.rule, sente)) seen.insert(e.reason);
+            for (const plan_entry& e : slider_lines_run_rule(c.rule, sente)) seen.insert(e.reason);
         }
     game_stage = 0;
     for (int reason : {16, 19, 21, 22, 25, 26, 100, 133}) EXPECT_TRUE(seen.count(reason)) << reason;
@@ -360,7 +360,7 @@ TEST(RulesSliderLines, RowsRunThroughTheDetectors) {
 TEST(RulesSliderLinesCorpus, NoChangeOwnMovesAndMirror) {
     const struct {
         const char* name;
-        rule_fn rule;
+        slider_lines_rule_fn rule;
     } rules[] = {
         {"plan_slider_lines", plan_slider_lines},
         {"plan_bishop_skewer", plan_bishop_skewer},
@@ -376,7 +376,7 @@ TEST(RulesSliderLinesCorpus, NoChangeOwnMovesAndMirror) {
                 game_stage = static_cast<std::uint8_t>(game_phase());
                 const int stage = game_stage;
                 const test::state_snapshot before = test::state_snapshot::take();
-                const std::vector<plan_entry> got = run_rule(r.rule, side);
+                const std::vector<plan_entry> got = slider_lines_run_rule(r.rule, side);
                 ASSERT_TRUE(before == test::state_snapshot::take());
                 for (const plan_entry& e : got) {
                     const int code = cur_board[e.from];
@@ -385,7 +385,8 @@ TEST(RulesSliderLinesCorpus, NoChangeOwnMovesAndMirror) {
                 }
                 plans += static_cast<int>(got.size());
                 set_node(test::mirror_sfen(sfen), stage);
-                const std::vector<plan_entry> turned = run_rule(r.rule, opponent_of(side));
+                const std::vector<plan_entry> turned =
+                    slider_lines_run_rule(r.rule, opponent_of(side));
                 // A full list keeps the first of equal lowest scores, in visiting order.
                 if (got.size() < plan_list_capacity && turned.size() < plan_list_capacity) {
                     EXPECT_EQ(sorted_texts(turned), mirrored_texts(got));

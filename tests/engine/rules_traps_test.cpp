@@ -27,7 +27,7 @@ namespace quendo {
 namespace {
 
 // The node state the rules read.
-struct node_setup {
+struct traps_node_setup {
     int stage = 0;
     int depth = 0;
     int ply = 0;
@@ -36,7 +36,7 @@ struct node_setup {
 
 // Sets the position on ply 0 (and copies of it up to the node's ply), its maps, the node state
 // and the context of the side.
-void set_node(const std::string& sfen, int side, const node_setup& n = {}) {
+void set_node(const std::string& sfen, int side, const traps_node_setup& n = {}) {
     ASSERT_TRUE(test::set_sfen(sfen)) << sfen;
     for (cur_ply = 1; cur_ply <= n.ply; ++cur_ply) copy_parent_ply();
     cur_ply = n.ply;
@@ -95,7 +95,7 @@ using rule_run = void (*)();
 // Runs the rule for sente on the position and for gote on its mirror; returns sente's lines
 // and checks that gote's are their mirror.
 std::vector<std::string> run_both(const std::string& sfen, rule_run rule,
-                                  const node_setup& n = {}) {
+                                  const traps_node_setup& n = {}) {
     set_node(sfen, sente, n);
     rule();
     const std::vector<plan_entry> own = plan_entries();
@@ -202,7 +202,7 @@ TEST(RulesTrapsPiece, WorkedPositions) {
     const struct {
         const char* what;
         std::string sfen;
-        node_setup node;
+        traps_node_setup node;
         std::vector<std::string> expected;
     } cases[] = {
         // Gote's silver on 55 is walled in by its own lances and pawns. The gold drop behind it
@@ -401,7 +401,7 @@ bool gote_only_knight_drop(const plan_entry& e) {
 // the mirrored plans on the mirrored position.
 TEST(RulesTrapsCorpus, Properties) {
     const struct {
-        node_setup node;
+        traps_node_setup node;
         int answer;
     } nodes[] = {{{0, 0, 0, 0}, 0}, {{2, 3, 2, 6}, 0}, {{3, 5, 2, 25}, 1}};
     std::map<int, int> fired;

@@ -55,7 +55,7 @@ const std::vector<generator>& generators() {
 
 using move_key = std::tuple<int, int, int>;  // from (board square or 200 + kind), to, priority
 
-int mirror(int square) {
+int target_reply_corpus_mirror(int square) {
     return is_board_square(square) ? 110 - square : square;
 }
 
@@ -92,10 +92,12 @@ std::vector<std::vector<move_key>> run_all(bool mirrored, int& legal_moves) {
                 EXPECT_EQ(check_move(c.from, c.to, side), move_legal)
                     << g.name << " " << int(c.from) << " " << int(c.to);
                 ++legal_moves;
-                const int from = is_board_square(c.from) ? (mirrored ? mirror(c.from) : c.from)
-                                                         : 200 + kind_of(cur_board[c.from]);
+                const int from = is_board_square(c.from)
+                                     ? (mirrored ? target_reply_corpus_mirror(c.from) : c.from)
+                                     : 200 + kind_of(cur_board[c.from]);
                 const int to =
-                    (mirrored ? mirror(target_of(c.to)) : target_of(c.to)) | (c.to & promote_flag);
+                    (mirrored ? target_reply_corpus_mirror(target_of(c.to)) : target_of(c.to)) |
+                    (c.to & promote_flag);
                 list.emplace_back(from, to, c.priority);
             }
             std::sort(list.begin(), list.end());
@@ -105,10 +107,11 @@ std::vector<std::vector<move_key>> run_all(bool mirrored, int& legal_moves) {
         // The threat list as the generators saw it, keyed by squares, for the comparison.
         std::vector<move_key> keys;
         for (int i = 0; i < std::min<int>(threats.count, 4); ++i)
-            keys.emplace_back(
-                mirrored ? mirror(threats.entry[i].attacker) : threats.entry[i].attacker,
-                mirrored ? mirror(threats.entry[i].target & 0x7F) : threats.entry[i].target & 0x7F,
-                threats.entry[i].net);
+            keys.emplace_back(mirrored ? target_reply_corpus_mirror(threats.entry[i].attacker)
+                                       : threats.entry[i].attacker,
+                              mirrored ? target_reply_corpus_mirror(threats.entry[i].target & 0x7F)
+                                       : threats.entry[i].target & 0x7F,
+                              threats.entry[i].net);
         out.push_back(keys);
     }
     return out;
