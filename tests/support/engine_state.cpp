@@ -85,10 +85,12 @@ template <typename T>
 void keep(T& global) {
     if constexpr (std::is_array_v<T>) {
         static_assert(std::is_trivially_copyable_v<std::remove_all_extents_t<T>>);
-        auto saved = std::make_shared<std::vector<unsigned char>>(sizeof global);
-        std::memcpy(saved->data(), &global, sizeof global);
+        // Not value-initialised first: the copy overwrites every byte.
+        std::shared_ptr<unsigned char[]> saved =
+            std::make_shared_for_overwrite<unsigned char[]>(sizeof global);
+        std::memcpy(saved.get(), &global, sizeof global);
         restorers().push_back(
-            [&global, saved] { std::memcpy(&global, saved->data(), sizeof global); });
+            [&global, saved] { std::memcpy(&global, saved.get(), sizeof global); });
     } else {
         auto saved = std::make_shared<T>(global);
         restorers().push_back([&global, saved] { global = *saved; });
@@ -158,19 +160,10 @@ void keep_engine_state() {
              eval_adjust_input_hook, pattern_table);
 }
 
-class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { reset_engine_state(); }
-};
+bool state_kept = false;
 
-}  // namespace
-
-void install_engine_state_reset() {
-    init_board_tables();
-    keep_engine_state();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
-}
-
-void reset_engine_state() {
+// Puts the kept state back (none when none was kept) and marks what the put-back invalidates.
+void put_back_engine_state() {
     for (const auto& put_back : restorers()) put_back();
     // The maps were just written other than by a build: the next build must not take them for
     // the maps of a board it built before, nor a cache keyed by the maps' stamp for the maps
@@ -179,6 +172,52 @@ void reset_engine_state() {
     // The escape tests' clock reads count from here, as they do from a think's start.
     restart_escape_clock_count();
     settings::restore_default_settings();
+}
+
+// Whether the state must be kept. A process that runs a single test (ctest runs each test in
+// a process of its own) starts it in the state the program started in and needs no copy to
+// put back, unless that test puts the state back itself. Copying the state costs about a
+// tenth of such a process's start, and the leak check at exit scans the copy again.
+bool state_needed(const ::testing::UnitTest& unit) {
+    if (unit.test_to_run_count() > 1 || GTEST_FLAG_GET(repeat) != 1) return true;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        if (suite.test_to_run_count() > 0 && std::strcmp(suite.name(), self_reset_suite) == 0)
+            return true;
+    }
+    return false;
+}
+
+class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
+    // Called once the filter has chosen the tests, before any of them or any suite's set-up
+    // runs: the state is still the one the program started in.
+    void OnTestProgramStart(const ::testing::UnitTest& unit) override {
+        if (!state_needed(unit)) return;
+        keep_engine_state();
+        state_kept = true;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override { put_back_engine_state(); }
+};
+
+}  // namespace
+
+void install_engine_state_reset() {
+    init_board_tables();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
+}
+
+void reset_engine_state() {
+    if (!state_kept) {
+        ADD_FAILURE() << "no engine state was kept to put back: a test that puts it back "
+                         "itself belongs to the suite "
+                      << self_reset_suite;
+        return;
+    }
+    put_back_engine_state();
+}
+
+bool engine_state_kept() {
+    return state_kept;
 }
 
 }  // namespace quendo::test
