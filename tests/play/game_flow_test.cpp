@@ -96,6 +96,37 @@ TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
     EXPECT_FALSE(backend.timer_running(game_timer_id));
 }
 
+// A game saved as CSA at its end, as the save question offers it: the file holds the whole
+// game (names, moves, times, result, start and end dates), so the record is saved; a
+// comment, which CSA readers skip, keeps the record unsaved.
+TEST_F(GameFlow, GameSavedAsCsaAtItsEndIsSavedUnlessTheFileLeavesSomethingOut) {
+    const std::string folder = make_temp_dir();
+    record_folder = folder;
+    save_at_game_end = 1;
+    for (const bool commented : {false, true}) {
+        SCOPED_TRACE(commented);
+        reset_record_world();
+        backend.clear();
+        record_name.clear();
+        player_type = {0, 0};
+        continue_game();
+        ASSERT_EQ(app_mode, shell_mode::game);
+        backend.advance_ms(3'000);
+        move(77, 76);
+        if (commented) kifu_add_comment(1, "初手\n");
+        backend.advance_ms(4'000);
+        move(33, 34);
+        const std::string path = folder + (commented ? "commented.csa" : "plain.csa");
+        backend.script_answers({Answer::yes});
+        backend.script_file_answers({{path, 7}});
+        game_result_command(kifu_resign);
+        EXPECT_EQ(app_mode, shell_mode::normal);
+        EXPECT_TRUE(said("棋譜を保存しますか？"));
+        ASSERT_TRUE(files::exists(path));
+        EXPECT_EQ(kifu_modified() != 0, commented);
+    }
+}
+
 // A game played on from the book's line ends with its record still named "(定跡)": that is
 // no file's name, so the named record's dialog is not run and no "(定跡).KIF" is written, even
 // for a resumed game that would otherwise be written at once; Save as proposes a name.
