@@ -6,6 +6,7 @@
 #include "game_world.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -304,6 +305,44 @@ TEST_F(GameFlow, ByoyomiIsAnnouncedThenTheClockTimesOut) {
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_time_loss);
     EXPECT_EQ(cur_move_no, 0);
+}
+
+// A loss on time records the time up to the clock's stop: the seconds its message box
+// stays open are not the player's (byo-yomi 5 seconds, the box read for 9).
+TEST_F(GameFlow, ALossOnTimeRecordsTheTimeUpToTheClockNotWhileItsBoxIsOpen) {
+    class SlowBox : public platform::RecordingBackend {
+      public:
+        std::int64_t open_ms = 0;
+        Answer message_box(platform::MessageKind kind, platform::Buttons buttons,
+                           const std::string& text, const std::string& caption) override {
+            advance_ms(open_ms);
+            return RecordingBackend::message_box(kind, buttons, text, caption);
+        }
+    } slow;
+    platform::set_backend(&slow);
+    struct Restore {
+        platform::RecordingBackend& fixture;
+        ~Restore() {
+            stop_clock();
+            platform::set_backend(&fixture);
+        }
+    } restore{backend};
+    player_type = {0, 0};
+    time_control = {0, 5, 1};  // no main time: 5 seconds a move from the first
+    continue_game();
+    slow.advance_ms(2'000);
+    move(77, 76);
+    EXPECT_EQ(kifu_get_node(1)->seconds, 2);
+    slow.open_ms = 9'000;
+    for (int second = 0; second < 5; ++second) {
+        slow.advance_ms(1'000);
+        slow.fire_timer(game_timer_id);
+    }
+    const auto m = slow.messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), "時間が切れました。"), m.end());
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    ASSERT_EQ(result_code(), kifu_time_loss);
+    EXPECT_EQ(kifu_current->child->seconds, 5);
 }
 
 TEST_F(GameFlow, ALateMoveLosesOnTimeEvenWhenTheTimerDidNotFire) {
