@@ -16,6 +16,7 @@
 #include "app/mate_commands.h"
 #include "app/mate_match.h"
 #include "app/print_commands.h"
+#include "app/record_window.h"
 #include "app/replay_commands.h"
 #include "app/shell_commands.h"
 #include "platform/files.h"
@@ -246,7 +247,7 @@ void CTanzaApp::CheckSoundAndScreen() {
         const FloatingPlaces places = default_floating_places(
             main_window_rect, cell,
             {record_window_rect, branch_window_rect, comment_window_rect, book_window_rect},
-            screen.width, screen.height);
+            record_window_least_width(), screen.width, screen.height);
         record_window_rect = places.record;
         branch_window_rect = places.branch;
         comment_window_rect = places.comment;

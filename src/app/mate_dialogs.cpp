@@ -169,6 +169,9 @@ CTumeBatchDlg::CTumeBatchDlg(QWidget* parent, const BatchSettings& s) : QDialog(
     auto* form = new QFormLayout(this);
     folder_ = new QComboBox;
     folder_->setEditable(true);
+    // A usual path ("/home/<name>/Documents/Quendo/詰将棋") shows whole, not only its end.
+    folder_->setMinimumContentsLength(48);
+    folder_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     folder_->setEditText(q(s.folder));
     auto* browse_button = new QPushButton(QStringLiteral("参照(&R)..."));
     connect(browse_button, &QPushButton::clicked, this, [this] { browse(); });

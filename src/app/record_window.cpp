@@ -348,6 +348,14 @@ void init_record_font() {
     }
 }
 
+int record_window_least_width() {
+    // Wide enough for the heading and the time column of the times format, beside the bar.
+    const QScrollBar bar(Qt::Vertical);
+    return QFontMetrics(font_of_setting(record_font))
+               .horizontalAdvance(QString::fromStdString(record_heading(RecordFormat::times))) +
+           bar.sizeHint().width() + 4;
+}
+
 void create_record_window(QWidget* frame) {
     if (record_window) return;
     record_qfont = font_of_setting(record_font);
@@ -365,12 +373,8 @@ void create_record_window(QWidget* frame) {
     }
     r.x = std::max(0, r.x);
     r.y = std::max(0, r.y);
-    // Wide enough for the heading and the time column of the times format.
-    const int columns =
-        QFontMetrics(record_qfont)
-            .horizontalAdvance(QString::fromStdString(record_heading(RecordFormat::times))) +
-        record_window->scroll_width() + 4;
-    record_window->setGeometry(r.x, r.y, std::max(columns, r.width), std::max(40, r.height));
+    record_window->setGeometry(r.x, r.y, std::max(record_window_least_width(), r.width),
+                               std::max(40, r.height));
     QObject::connect(record_window, &QObject::destroyed, [] { record_window = nullptr; });
     if (record_window_shown) record_window->show();
     record_window->Refresh();

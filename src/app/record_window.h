@@ -78,6 +78,8 @@ class CRecordWnd : public QWidget {
 // The one record window (null before the main frame made it).
 extern CRecordWnd* record_window;
 
+// The width the record window is made with at least (its heading and time column).
+int record_window_least_width();
 void create_record_window(QWidget* frame);
 void refresh_record_window();
 void invalidate_record_window();

@@ -119,8 +119,12 @@ void time_out() {
         (app_mode == shell_mode::game_piece_held || app_mode == shell_mode::match_piece_held))
         shell_hooks.put_back_piece();
     stop_clock();
+    // The move's time ends where the clock stopped: the seconds the box below stays open are
+    // not the player's, and the record would show them as the time of the loss.
+    const std::int64_t stopped_at = platform::monotonic_ms();
     speak_kire();
     platform::show_error("時間が切れました。");
+    set_move_time_stamp(game_clock.move_stamp + (platform::monotonic_ms() - stopped_at));
     game_move.from = 0;
     game_move.to = kifu_time_loss;
     apply_move(apply_game, game_move, sound_piece);

@@ -1,7 +1,9 @@
 // Saving a record as a CSA file. CSA holds one line of moves, so the main line is written
 // (names, header fields the format knows, the start position, moves with their times, the
 // result); comments go into "'" lines, which CSA readers skip.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "platform/files.h"
@@ -47,19 +49,6 @@ void position_lines(std::string& out) {
         }
     }
     out += (p.side_to_move & 0x80) ? "+\n" : "-\n";
-}
-
-// Whether a CSA file read back gives the whole record: the format keeps the names, the start
-// position and the main line's moves and times, but no variation, bookmark, comment or
-// header field (the "$" and "'" lines are skipped when read).
-bool csa_keeps_whole_record() {
-    if (bookmark_count() > 0) return false;
-    for (const std::string& field : kifu_header)
-        if (!field.empty()) return false;
-    // Every variation branches off the main line somewhere: a sibling of a main-line node.
-    for (const kifu_node* node = kifu_start_node(); node; node = node->child)
-        if (node->sibling || !node->comment.empty()) return false;
-    return true;
 }
 
 // The header texts as typed may use full-width digits, signs and brackets; the CSA forms
@@ -202,28 +191,54 @@ std::string csa_time_limit(std::string_view text) {
     return limit;
 }
 
+// The header fields CSA knows, each in the format's own form; a field whose text has no
+// such form is left out rather than written in a form other programs cannot read.
+struct HeaderKey {
+    int field;
+    const char* key;
+    std::string (*form)(std::string_view);
+};
+constexpr HeaderKey kHeaderKeys[] = {{hdr_kisen, "$EVENT:", nullptr},
+                                     {hdr_place, "$SITE:", nullptr},
+                                     {hdr_start_time, "$START_TIME:", csa_date_time},
+                                     {hdr_end_time, "$END_TIME:", csa_date_time},
+                                     {hdr_time_limit, "$TIME_LIMIT:", csa_time_limit},
+                                     {hdr_sengata, "$OPENING:", nullptr}};
+
+// The text a header line gets for the field, "" when it is left out.
+std::string csa_header_value(const HeaderKey& k) {
+    const std::string& text = kifu_header[static_cast<std::size_t>(k.field)];
+    return k.form ? k.form(text) : text;
+}
+
+// Whether the CSA file holds the whole record: the names, the start position, the main
+// line's moves, times and result, and the header fields it writes in its "$" lines. What it
+// leaves out: variations, bookmarks, a header field it has no line for (or whose text has no
+// form of the format), and comments, which go into "'" lines that every CSA reader skips.
+bool csa_keeps_whole_record() {
+    if (bookmark_count() > 0) return false;
+    for (std::size_t field = 0; field < kifu_header.size(); ++field) {
+        if (kifu_header[field].empty()) continue;
+        const auto written = std::find_if(
+            std::begin(kHeaderKeys), std::end(kHeaderKeys), [field](const HeaderKey& k) {
+                return static_cast<std::size_t>(k.field) == field && !csa_header_value(k).empty();
+            });
+        if (written == std::end(kHeaderKeys)) return false;
+    }
+    // Every variation branches off the main line somewhere: a sibling of a main-line node.
+    for (const kifu_node* node = kifu_start_node(); node; node = node->child)
+        if (node->sibling || !node->comment.empty()) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string kifu_csa_text() {
     std::string out = "V2.2\n";
     out += "N+" + player_names[1] + "\n";
     out += "N-" + player_names[0] + "\n";
-    // The header fields CSA knows, each in the format's own form; a field whose text has no
-    // such form is left out rather than written in a form other programs cannot read.
-    struct HeaderKey {
-        int field;
-        const char* key;
-        std::string (*form)(std::string_view);
-    };
-    static constexpr HeaderKey kKeys[] = {{hdr_kisen, "$EVENT:", nullptr},
-                                          {hdr_place, "$SITE:", nullptr},
-                                          {hdr_start_time, "$START_TIME:", csa_date_time},
-                                          {hdr_end_time, "$END_TIME:", csa_date_time},
-                                          {hdr_time_limit, "$TIME_LIMIT:", csa_time_limit},
-                                          {hdr_sengata, "$OPENING:", nullptr}};
-    for (const HeaderKey& k : kKeys) {
-        const std::string& text = kifu_header[static_cast<std::size_t>(k.field)];
-        const std::string value = k.form ? k.form(text) : text;
+    for (const HeaderKey& k : kHeaderKeys) {
+        const std::string value = csa_header_value(k);
         if (!value.empty()) out += k.key + value + "\n";
     }
     position_lines(out);

@@ -71,8 +71,8 @@ CellSize default_main_size(CellSize cell, int menu_height, int caption_height, i
 }
 
 FloatingPlaces default_floating_places(const WindowRect& main, CellSize cell,
-                                       const FloatingPlaces& defaults, int desktop_width,
-                                       int desktop_height) {
+                                       const FloatingPlaces& defaults, int record_width,
+                                       int desktop_width, int desktop_height) {
     const int my = cell.width <= 31 ? 12 : cell.width <= 36 ? 14 : cell.width <= 40 ? 18 : 20;
     FloatingPlaces p = defaults;
     p.record = {main.x + 8, main.y + 2 * my + 4 * cell.height + 168, 3 * cell.width + 15,
@@ -80,10 +80,9 @@ FloatingPlaces default_floating_places(const WindowRect& main, CellSize cell,
     // Room for the main window's border and the windows' title bars, which the rectangles
     // (client areas) do not include.
     constexpr int gap = 16, title = 40;
-    // The record list is drawn at least this wide (its heading and time column).
-    constexpr int record_min_width = 260;
     const int x = main.x + main.width + gap;
-    const int column = std::max(record_min_width, p.record.width);
+    // The record window is made at least record_width wide (its heading and time column).
+    const int column = std::max(record_width, p.record.width);
     if (x + column > desktop_width) return p;
     p.record.x = x;
     p.record.y = main.y;
@@ -95,9 +94,20 @@ FloatingPlaces default_floating_places(const WindowRect& main, CellSize cell,
     // A short desktop: the comment window keeps to its bottom edge, still right of the board.
     if (p.comment.y + p.comment.height > desktop_height)
         p.comment.y = std::max(main.y, desktop_height - p.comment.height - gap);
-    p.book.y = main.y;
-    p.book.x = x + column + gap + p.book.width <= desktop_width ? x + column + gap : x;
-    p.book.height = std::min(p.book.height, std::max(100, desktop_height - main.y - title));
+    // The book window beside the record window; where that is too narrow, beside the branch
+    // window under the record window (over the comment window at most, whose text the main
+    // view's comment box shows too); only where neither fits, in the column itself.
+    if (x + column + gap + p.book.width <= desktop_width) {
+        p.book.x = x + column + gap;
+        p.book.y = main.y;
+    } else if (x + p.branch.width + gap + p.book.width <= desktop_width) {
+        p.book.x = x + p.branch.width + gap;
+        p.book.y = p.branch.y;
+    } else {
+        p.book.x = x;
+        p.book.y = main.y;
+    }
+    p.book.height = std::min(p.book.height, std::max(100, desktop_height - p.book.y - title));
     return p;
 }
 

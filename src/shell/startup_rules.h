@@ -36,17 +36,19 @@ CellSize fitted_view_size(CellSize cell);
 CellSize default_main_size(CellSize cell, int menu_height, int caption_height, int status_height);
 
 // The first places of the floating windows, beside a main window at `main` (client
-// rectangle) on a desktop of the given size. Where the desktop leaves room to the right of
-// the main window the record, branch and comment windows stand there one below the other
-// and the book window beside the record window, so that none covers the board or a stand;
-// on a desktop too narrow for that the record window takes the place derived from the cell
-// size (over the lower left column) and the others keep their stored defaults.
+// rectangle) on a desktop of the given size; record_width is the least width the record
+// window is made with. Where the desktop leaves room to the right of the main window the
+// record, branch and comment windows stand there one below the other and the book window
+// beside the record window (on a narrower desktop beside the branch window), so that none
+// covers the board or a stand and the book window covers neither the record nor the branch
+// window; on a desktop too narrow for the column the record window takes the place derived
+// from the cell size (over the lower left column) and the others keep their stored defaults.
 struct FloatingPlaces {
     WindowRect record, branch, comment, book;
 };
 FloatingPlaces default_floating_places(const WindowRect& main, CellSize cell,
-                                       const FloatingPlaces& defaults, int desktop_width,
-                                       int desktop_height);
+                                       const FloatingPlaces& defaults, int record_width,
+                                       int desktop_width, int desktop_height);
 
 // The sound check: 0 no usable output, 1 an output that cannot play 22 kHz 16-bit, 2
 // usable. formats is the output's format mask (0x40 and above: 22 kHz 16-bit or better).

@@ -6,6 +6,7 @@
 #include "game_world.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,37 @@ TEST_F(GameFlow, TwoPeopleToResignationWithHeaderAndSaveQuestion) {
     EXPECT_FALSE(kifu_header[hdr_end_time].empty());
     EXPECT_TRUE(said("棋譜を保存しますか？"));
     EXPECT_FALSE(backend.timer_running(game_timer_id));
+}
+
+// A game saved as CSA at its end, as the save question offers it: the file holds the whole
+// game (names, moves, times, result, start and end dates), so the record is saved; a
+// comment, which CSA readers skip, keeps the record unsaved.
+TEST_F(GameFlow, GameSavedAsCsaAtItsEndIsSavedUnlessTheFileLeavesSomethingOut) {
+    const std::string folder = make_temp_dir();
+    record_folder = folder;
+    save_at_game_end = 1;
+    for (const bool commented : {false, true}) {
+        SCOPED_TRACE(commented);
+        reset_record_world();
+        backend.clear();
+        record_name.clear();
+        player_type = {0, 0};
+        continue_game();
+        ASSERT_EQ(app_mode, shell_mode::game);
+        backend.advance_ms(3'000);
+        move(77, 76);
+        if (commented) kifu_add_comment(1, "初手\n");
+        backend.advance_ms(4'000);
+        move(33, 34);
+        const std::string path = folder + (commented ? "commented.csa" : "plain.csa");
+        backend.script_answers({Answer::yes});
+        backend.script_file_answers({{path, 7}});
+        game_result_command(kifu_resign);
+        EXPECT_EQ(app_mode, shell_mode::normal);
+        EXPECT_TRUE(said("棋譜を保存しますか？"));
+        ASSERT_TRUE(files::exists(path));
+        EXPECT_EQ(kifu_modified() != 0, commented);
+    }
 }
 
 // A game played on from the book's line ends with its record still named "(定跡)": that is
@@ -273,6 +305,44 @@ TEST_F(GameFlow, ByoyomiIsAnnouncedThenTheClockTimesOut) {
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(result_code(), kifu_time_loss);
     EXPECT_EQ(cur_move_no, 0);
+}
+
+// A loss on time records the time up to the clock's stop: the seconds its message box
+// stays open are not the player's (byo-yomi 5 seconds, the box read for 9).
+TEST_F(GameFlow, ALossOnTimeRecordsTheTimeUpToTheClockNotWhileItsBoxIsOpen) {
+    class SlowBox : public platform::RecordingBackend {
+      public:
+        std::int64_t open_ms = 0;
+        Answer message_box(platform::MessageKind kind, platform::Buttons buttons,
+                           const std::string& text, const std::string& caption) override {
+            advance_ms(open_ms);
+            return RecordingBackend::message_box(kind, buttons, text, caption);
+        }
+    } slow;
+    platform::set_backend(&slow);
+    struct Restore {
+        platform::RecordingBackend& fixture;
+        ~Restore() {
+            stop_clock();
+            platform::set_backend(&fixture);
+        }
+    } restore{backend};
+    player_type = {0, 0};
+    time_control = {0, 5, 1};  // no main time: 5 seconds a move from the first
+    continue_game();
+    slow.advance_ms(2'000);
+    move(77, 76);
+    EXPECT_EQ(kifu_get_node(1)->seconds, 2);
+    slow.open_ms = 9'000;
+    for (int second = 0; second < 5; ++second) {
+        slow.advance_ms(1'000);
+        slow.fire_timer(game_timer_id);
+    }
+    const auto m = slow.messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), "時間が切れました。"), m.end());
+    EXPECT_EQ(app_mode, shell_mode::normal);
+    ASSERT_EQ(result_code(), kifu_time_loss);
+    EXPECT_EQ(kifu_current->child->seconds, 5);
 }
 
 TEST_F(GameFlow, ALateMoveLosesOnTimeEvenWhenTheTimerDidNotFire) {

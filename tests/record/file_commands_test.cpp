@@ -15,6 +15,7 @@
 #include "program/window_title.h"
 #include "record/autosave.h"
 #include "record/board_di2.h"
+#include "record/bookmarks.h"
 #include "record/clipboard_import.h"
 #include "record/diagram.h"
 #include "record/file_commands.h"
@@ -169,16 +170,56 @@ TEST_F(FileCommandsTest, CsaHeaderIsWrittenInTheFormatsOwnForms) {
     }
 }
 
-// A CSA file read back loses header fields, comments and variations: after saving a record
-// that has them, the record stays unsaved, so leaving still asks about it.
-TEST_F(FileCommandsTest, CsaSaveOfARecordItCannotHoldKeepsItUnsaved) {
-    make_game();
-    const std::string path = dir + "part.csa";
-    backend.script_file_answers({{path, 7}});
-    ASSERT_TRUE(save_record_as());
-    EXPECT_TRUE(files::exists(path));
-    EXPECT_EQ(kifu_modified_count, 1);
-    EXPECT_TRUE(kifu_modified());
+// Save as CSA marks the record saved when the file holds all of it (names, moves, times,
+// the result and the header fields it has "$" lines for); anything it leaves out (a comment,
+// which CSA readers skip, a variation, a bookmark, a header field it has no line or form
+// for) keeps the record unsaved, so leaving still asks about it.
+TEST_F(FileCommandsTest, CsaSaveMarksTheRecordSavedOnlyWhenTheFileHoldsAllOfIt) {
+    struct Case {
+        const char* what;
+        void (*add)();
+        bool saved;
+    } const cases[] = {
+        {"a game's header", [] {}, true},
+        {"a comment", [] { kifu_add_comment(2, "角交換\n"); }, false},
+        {"a bookmark", [] { bookmark_set(0, "開始"); }, false},
+        {"a field without a line", [] { kifu_set_header(hdr_hyoudai, "第一局"); }, false},
+        {"a limit without the form",
+         [] { kifu_set_header(hdr_time_limit, "人：無制限、コンピュータ：0分＋5秒"); }, false},
+        {"a variation",
+         [] {
+             ASSERT_EQ(kifu_read_text(codec::to_cp932("   1 ７六歩(77)\n   2 ３四歩(33)\n\n"
+                                                      "変化：2手\n   2 ８四歩(83)\n")),
+                       0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_record_world();
+        if (std::string(c.what) == "a variation") {
+            c.add();
+        } else {
+            player_names[1] = "先手太郎";
+            player_names[0] = "後手花子";
+            ASSERT_EQ(play("+7776FU", 3), 0);
+            ASSERT_EQ(play("-3334FU", 5), 0);
+            ASSERT_EQ(play_result(kifu_resign, 2), 0);
+            kifu_set_header(hdr_start_time, "2026/12/17(木) 19:23:53");
+            kifu_set_header(hdr_end_time, "2026/12/17(木) 19:30:00");
+            kifu_set_header(hdr_time_limit, "10分＋30秒");
+            kifu_set_header(hdr_kisen, "練習対局");
+            c.add();
+        }
+        kifu_modified_count = 1;
+        const std::string path = dir + c.what + ".csa";
+        backend.script_file_answers({{path, 7}});
+        ASSERT_TRUE(save_record_as());
+        EXPECT_TRUE(files::exists(path));
+        EXPECT_EQ(kifu_modified() != 0, !c.saved);
+        EXPECT_EQ(frame_title(current_title_state()).find(" *") == std::string::npos, c.saved)
+            << frame_title(current_title_state());
+    }
 }
 
 TEST_F(FileCommandsTest, SaveAsAddsTheFilterExtensionAndAsksBeforeReplacing) {

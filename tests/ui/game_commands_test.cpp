@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -211,6 +212,56 @@ TEST_F(GameCommands, NewGameTimePageAsAPersonFillsIt) {
     EXPECT_TRUE(said("コンピュータの時間制限を最低の５秒にします。"));
     app::run_command(cmd::interrupt);
     time_control = {};
+}
+
+// The think page as F3's sheet and the new game show it: 定跡 and 思考 stand under 乱数の使用
+// (they switch the randomness, not the book), 学習の使用 and 初期化 under 学習, and a box
+// unticked there still reaches its setting.
+TEST_F(GameCommands, ThinkPageBoxesStandUnderTheirGroups) {
+    const auto boxes_in = [](app::CThinkPag* page, const QString& title) {
+        QStringList texts;
+        for (QGroupBox* g : page->findChildren<QGroupBox*>())
+            if (g->title() == title)
+                for (QAbstractButton* b : g->findChildren<QAbstractButton*>()) texts << b->text();
+        return texts;
+    };
+    const auto check = [&](app::CThinkPag* page) {
+        EXPECT_EQ(boxes_in(page, "乱数の使用"), (QStringList{"定跡(&J)", "思考(&T)"}));
+        EXPECT_EQ(boxes_in(page, "学習"), (QStringList{"学習の使用(&L)", "初期化(&I)"}));
+        QStringList labels;
+        for (QLabel* l : page->findChildren<QLabel*>()) labels << l->text();
+        EXPECT_TRUE(labels.contains("定跡最大登録"));
+        EXPECT_TRUE(labels.contains("手"));
+        for (QCheckBox* b : page->findChildren<QCheckBox*>())
+            if (b->text() == "定跡(&J)") b->setChecked(false);
+    };
+    player_type = {0, 0};
+    randomness = 3;
+    int shown = 0;
+    platform::scripted_dialog_filler = [&](QDialog& dialog, const std::string& name) {
+        ++shown;
+        if (name == "思考・対局設定") {
+            auto* sheet = dynamic_cast<app::CThinkSheet*>(&dialog);
+            ASSERT_NE(sheet, nullptr);
+            check(sheet->think_page);
+        } else {
+            ASSERT_EQ(name, "新規対局");
+            auto* new_game = qobject_cast<app::CPlayerChangeDlg*>(&dialog);
+            ASSERT_NE(new_game, nullptr);
+            check(new_game->ThinkPage());
+        }
+    };
+    backend.script_dialogs({1});
+    app::run_command(cmd::think_settings);
+    EXPECT_EQ(randomness, 2);
+    randomness = 3;
+    backend.script_dialogs({1});
+    app::run_command(cmd::new_game);
+    platform::scripted_dialog_filler = nullptr;
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(randomness, 2);
+    app::run_command(cmd::interrupt);
+    randomness = 3;
 }
 
 TEST_F(GameCommands, TheRunningClockCallsTheByoyomiSecondsAndCount) {

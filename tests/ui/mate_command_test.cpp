@@ -3,12 +3,16 @@
 // stops it; the alternative-mate check and the hint answer through the same menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <filesystem>
 
 #include "app/commands.h"
 #include "app/mate_commands.h"
 #include "app/mate_dialogs.h"
+#include "platform/qt/modal_dialog.h"
 #include "position/position_stack.h"
 #include "position/snapshot.h"
 #include "program/shell_state.h"
@@ -127,6 +131,29 @@ TEST_F(MateCommand, AlternativeMateCheckFromTheMenu) {
 
 // The alternative-mate dialog: the even addition runs 0..30 in steps of 2, the odd limit
 // 1..1599.
+// 詰将棋の連続実行's folder box, as the menu command shows it, is wide enough for a usual
+// path: it shows the whole path, not only its end.
+TEST_F(MateCommand, BatchDialogShowsAUsualFolderWhole) {
+    const QString path = QStringLiteral("/home/someone/Documents/Quendo/詰将棋/三手詰");
+    bool shown = false;
+    platform::scripted_dialog_filler = [&](QDialog& dialog, const std::string& name) {
+        ASSERT_EQ(name, "詰将棋の連続実行");
+        dialog.show();
+        QApplication::processEvents();
+        QComboBox* folder = dialog.findChildren<QComboBox*>().value(0);
+        ASSERT_NE(folder, nullptr);
+        ASSERT_TRUE(folder->isEditable());
+        folder->setEditText(path);
+        const QLineEdit* edit = folder->lineEdit();
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(path) + 8) << edit->width();
+        shown = true;
+    };
+    backend.script_dialogs({2});  // then cancelled
+    app::run_command(cmd::tsume_batch);
+    platform::scripted_dialog_filler = nullptr;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(MateCommand, AlternativeMateDialogRanges) {
     app::YozumeSettings s;
     s.n_relative = 40;

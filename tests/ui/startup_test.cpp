@@ -12,6 +12,7 @@
 #include "app/comment_window.h"
 #include "app/main_view.h"
 #include "app/record_window.h"
+#include "book/ui/book_window.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "program/recent_list.h"
@@ -159,12 +160,15 @@ TEST_F(Startup, SecondCopyIsShiftedAndStoresItsPlaceWithoutTheShift) {
 }
 
 // At the first start on a common desktop the floating windows leave the board and both
-// stands in sight: none of them (nor the book window's first place) covers them.
+// stands in sight: none of them covers them, and the book window, as F5 opens it, covers
+// neither the record window nor the branch window.
 TEST_F(Startup, FirstStartFloatingWindowsLeaveTheBoardAndStandsFree) {
     for (const platform::ScreenInfo screen :
-         {platform::ScreenInfo{1366, 768, 24}, platform::ScreenInfo{1920, 1080, 24}}) {
+         {platform::ScreenInfo{1366, 768, 24}, platform::ScreenInfo{1600, 900, 24},
+          platform::ScreenInfo{1920, 1080, 24}}) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         settings::restore_default_settings();
+        backend.set_profile({});  // a first start: no piece set kept from the last size
         backend.set_screen_info(screen);
         start();
         QWidget* view = app::main_view();
@@ -177,8 +181,9 @@ TEST_F(Startup, FirstStartFloatingWindowsLeaveTheBoardAndStandsFree) {
                               global(lower_stand_rect())};
         // Each window with room for its title bar above its client area.
         const auto framed = [](QRect r) { return r.adjusted(-4, -32, 4, 4); };
-        const QRect book(book_window_rect.x, book_window_rect.y, book_window_rect.width,
-                         book_window_rect.height);
+        ASSERT_TRUE(app::run_command(cmd::book_reference)) << "F5";
+        ASSERT_NE(app::book_window, nullptr);
+        const QRect book = app::book_window->geometry();
         const std::pair<const char*, QRect> windows[] = {
             {"record", app::record_window->geometry()},
             {"branch", app::branch_window->geometry()},
@@ -189,6 +194,9 @@ TEST_F(Startup, FirstStartFloatingWindowsLeaveTheBoardAndStandsFree) {
             EXPECT_LE(g.right(), screen.width) << name;
             EXPECT_LE(g.bottom(), screen.height) << name;
         }
+        for (int i : {0, 1})
+            EXPECT_FALSE(framed(book).intersects(framed(windows[i].second))) << windows[i].first;
+        app::run_command(cmd::book_reference);  // F5 again ends the reference
         ASSERT_TRUE(close_frame());
         application->ExitInstance();
         application.reset();

@@ -496,17 +496,36 @@ CThinkPag::CThinkPag(QWidget* parent, settings::ThinkSheetValues& v, int handica
     auto* browse = new QPushButton(QStringLiteral("参照(&R)..."), book_group);
     bf->addRow(browse);
     f->addRow(book_group);
-    Check(f, QStringLiteral("定跡(&J)"), v.random_book);
-    Check(f, QStringLiteral("思考(&T)"), v.random_think);
+    // The two randomness switches read as what they are only under their group's caption:
+    // "定跡" alone would read as "use the book".
+    random_group = new QGroupBox(QStringLiteral("乱数の使用"), this);
+    auto* random_row = new QHBoxLayout(random_group);
+    GroupCheck(random_row, QStringLiteral("定跡(&J)"), v.random_book);
+    GroupCheck(random_row, QStringLiteral("思考(&T)"), v.random_think);
+    random_row->addStretch();
+    f->addRow(random_group);
     Check(f, QStringLiteral("最後まで指す(&P)"), v.play_to_end);
     Combo(f, QStringLiteral("ヒントレベル："),
           {QStringLiteral("１"), QStringLiteral("２"), QStringLiteral("３"), QStringLiteral("４"),
            QStringLiteral("５"), QStringLiteral("６"), QStringLiteral("７"), QStringLiteral("８")},
           v.hint_level);
-    QCheckBox* learning = Check(f, QStringLiteral("学習の使用(&L)"), v.learning);
-    learning_clear = new QPushButton(QStringLiteral("初期化(&I)"), this);
-    f->addRow(learning_clear);
-    QLineEdit* max_positions = Edit(f, QStringLiteral("定跡最大登録(手)"), v.book_max_positions);
+    learning_group = new QGroupBox(QStringLiteral("学習"), this);
+    auto* learning_row = new QHBoxLayout(learning_group);
+    QCheckBox* learning = GroupCheck(learning_row, QStringLiteral("学習の使用(&L)"), v.learning);
+    learning_clear = new QPushButton(QStringLiteral("初期化(&I)"), learning_group);
+    learning_row->addWidget(learning_clear);
+    learning_row->addStretch();
+    f->addRow(learning_group);
+    // "定跡最大登録" [number] "手": the unit stands after the box.
+    auto* max_row = new QWidget(this);
+    auto* max_layout = new QHBoxLayout(max_row);
+    max_layout->setContentsMargins(0, 0, 0, 0);
+    auto* max_positions = new QLineEdit(max_row);
+    max_layout->addWidget(max_positions);
+    max_layout->addWidget(new QLabel(QStringLiteral("手"), max_row));
+    f->addRow(QStringLiteral("定跡最大登録"), max_row);
+    Bind([max_positions, &v] { max_positions->setText(q(v.book_max_positions)); },
+         [max_positions, &v] { v.book_max_positions = max_positions->text().toStdString(); });
     Check(f, QStringLiteral("相手の時間を利用する(&Y)"), v.ponder);
     Check(f, QStringLiteral("定跡参照でコメントを表示する(&C)"), v.book_ref_comments);
     if (cd_mode) {
@@ -528,6 +547,14 @@ CThinkPag::CThinkPag(QWidget* parent, settings::ThinkSheetValues& v, int handica
         values_.book_files[static_cast<std::size_t>(values_.book_slot)] = text.toStdString();
     });
     ShowHandicap();
+}
+
+QCheckBox* CThinkPag::GroupCheck(QHBoxLayout* row, const QString& label, int& member) {
+    auto* box = new QCheckBox(label, row->parentWidget());
+    row->addWidget(box);
+    Bind([box, &member] { box->setChecked(member != 0); },
+         [box, &member] { member = box->isChecked() ? 1 : 0; });
+    return box;
 }
 
 void CThinkPag::SetHandicap(int handicap) {

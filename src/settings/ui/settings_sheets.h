@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -92,9 +93,13 @@ class CThinkPag : public QWidget, public PageBinder {
     QComboBox* sente_book = nullptr;
     QComboBox* gote_book = nullptr;
     QLineEdit* book_file = nullptr;
+    QGroupBox* random_group = nullptr;    // 乱数の使用: 定跡, 思考
+    QGroupBox* learning_group = nullptr;  // 学習: 学習の使用, 初期化
     QPushButton* learning_clear = nullptr;
 
   private:
+    // A check box in a group's row, bound to `member` (0 or 1).
+    QCheckBox* GroupCheck(QHBoxLayout* row, const QString& label, int& member);
     void ShowHandicap();
     void ClearLearning();
     void BrowseBook();
