@@ -44,7 +44,8 @@ ponder_handover_t ponder_handover;
 
 namespace {
 
-// Whether root_priorities holds the list's original priorities (the count it was taken at).
+// Whether root_priorities holds the list's original priorities: the count of the list they
+// were taken for, shortened with it by every edit that removes entries (-1: none recorded).
 int recorded_count = -1;
 
 bool is_pass_move(int from, int to) {
@@ -299,10 +300,13 @@ void threat_budget(int level, int& plies, int& budget) {
 }
 
 // Cuts the list (with its values) at the first entry from `start` whose value is below bound.
+// The recorded count shrinks with it, so the next search keeps the recorded priorities and
+// replies of the entries that stay instead of taking the cut list for a new one.
 void cut_below(int* values, int start, int bound, bool or_equal) {
     movlist_t& list = movlist[0];
     for (int i = start; i < list.count; ++i) {
         if (values[i] < bound || (or_equal && values[i] <= bound)) {
+            if (recorded_count >= 0) recorded_count -= list.count - i;
             list.count = static_cast<std::uint8_t>(i);
             return;
         }

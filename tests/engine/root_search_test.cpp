@@ -526,20 +526,29 @@ TEST_F(RootSearch, StopUnwindsAndRestores) {
 
 TEST_F(RootSearch, FinalLateMoveStopReadsTheOriginalPriority) {
     // Twelve quiet drops; the last two had generator priority 2 (far below the first's 200).
+    // With a cut, two more drops sort below them and the cut far below the first value drops
+    // those two, as the preliminary iterations do before the final search.
     std::vector<root_move> moves;
-    const int squares[] = {55, 45, 65, 56, 46, 66, 57, 47, 67, 58, 48, 68};
-    for (int i = 0; i < 12; ++i) moves.push_back({kind_gold, squares[i], i < 10 ? 200 - i : 2});
+    const int squares[] = {55, 45, 65, 56, 46, 66, 57, 47, 67, 58, 48, 68, 39, 49};
+    for (int i = 0; i < 14; ++i) moves.push_back({kind_gold, squares[i], i < 10 ? 200 - i : 2});
+    enum class before_final { nothing, sort, sort_and_cut };
     int mates[root_list_capacity];
     int values[root_list_capacity];
-    for (bool sorted : {false, true}) {
-        SCOPED_TRACE(sorted);
-        root_at(quiet_sfen, moves, 1);
-        if (sorted) {
+    for (before_final step :
+         {before_final::nothing, before_final::sort, before_final::sort_and_cut}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const bool cut = step == before_final::sort_and_cut;
+        root_at(quiet_sfen, {moves.begin(), moves.begin() + (cut ? 14 : 12)}, 1);
+        if (step != before_final::nothing) {
             // The preliminary sort rewrote every priority to 254 - position.
             int order[root_list_capacity];
-            for (int i = 0; i < 12; ++i) order[i] = 100 - i;
+            for (int i = 0; i < 14; ++i) order[i] = i < 12 ? 100 - i : -5000;
             root_sort(order);
             ASSERT_EQ(movlist[0].entry[11].priority, 243);
+            if (cut) {
+                root_cut_far_below(order);
+                ASSERT_EQ(movlist[0].count, 12);
+            }
         }
         for (int& m : mates) m = mate_length_none;
         root_estimate = -score_inf + 1000;  // any score is far above it

@@ -38,6 +38,10 @@ TEST(BenchSignature, RefusesABadList) {
     for (const bad_line& c : std::vector<bad_line>{
              {"mate 9/9/9/9/9/9/9/9/9 b X 1", "bad.txt:1: bad position"},
              {"think 8 --teai 0", "bad.txt:1: think level must be 0..7"},
+             {"think 1 --seconds 0 --teai 0", "bad.txt:1: think --seconds must be 1..86400"},
+             {"think 1 --seconds x --teai 0", "bad.txt:1: think --seconds must be 1..86400"},
+             {"think 1 --seconds", "bad.txt:1: think --seconds must be 1..86400"},
+             {"think 1 --teai 0 --seconds 5", "bad.txt:1: think takes --teai, --moves or sfen"},
              {"think 1 --file game.kif", "bad.txt:1: think takes --teai, --moves or sfen"},
              {"think 1 sfen 9/9/9", "bad.txt:1: think sfen takes BOARD SIDE HANDS NUMBER"},
              {"think 1 sfen 4k4/9/9/9/9/9/9/9/4K4 x - 1", "bad.txt:1: bad position"},

@@ -8,6 +8,7 @@
 // the extraction can get faster without a proof looking changed.
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -177,20 +178,34 @@ int run_bench(const Args& args) {
             }
             std::printf("%s: %s\n%s", line.c_str(), out.c_str(), lines.c_str());
         } else if (what == "think") {
-            // think LEVEL POSITION: one deterministic think of the side to move at the level,
-            // with cleared tables and the clock that moves 1 ms per reading, so that the
-            // answer and its node count depend on nothing but the search.
+            // think LEVEL [--seconds S] POSITION: one deterministic think of the side to move
+            // at the level, with cleared tables and the clock that moves 1 ms per reading, so
+            // that the answer and its node count depend on nothing but the search. S is the
+            // think's limit in seconds (思考制限); without it the think has its upper limit.
             int level = -1;
             words >> level;
             Args options;
             for (std::string w; words >> w;) options.push_back(w);
             std::string error;
             if (level < 0 || level > 7) return fail(where + "think level must be 0..7");
+            int seconds = 0;
+            if (!options.empty() && options[0] == "--seconds") {
+                std::size_t used = 0;
+                try {
+                    if (options.size() >= 2) seconds = std::stoi(options[1], &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used == 0 || used != options[1].size() || seconds < 1 || seconds > 86400)
+                    return fail(where + "think --seconds must be 1..86400");
+                options.erase(options.begin(), options.begin() + 2);
+            }
             if (!set_up_think_position(options, error)) return fail(where + error);
             use_driver_clock(true);
             prepare_driver_engine(level);
             driver_think_args think_args;
             think_args.clear_tables = true;
+            think_args.seconds = seconds;
             const driver_think_result r = driver_think(teban, think_args);
             release_driver_engine();
             use_driver_clock(false);
@@ -214,8 +229,9 @@ QUENDO_CLI_COMMAND("bench",
                    "      tests/data/bench/signature.txt), 'perft DEPTH [--teai N] [--moves ...]'\n"
                    "      prints the leaf counts, 'mate SFEN' each mate method's result/proof\n"
                    "      node count and, below, each method's line in CSA moves, 'think LEVEL\n"
-                   "      [--teai N] [--moves ...]' or 'think LEVEL sfen SFEN [--moves ...]' a\n"
-                   "      deterministic think's status, move and node count; then 'nodes N', the\n"
+                   "      [--seconds S] [--teai N] [--moves ...]' or 'think LEVEL [--seconds S]\n"
+                   "      sfen SFEN [--moves ...]' a deterministic think's status, move and node\n"
+                   "      count (S: the think's limit in seconds); then 'nodes N', the\n"
                    "      sum of the last perft counts, the proof nodes and the think nodes, and\n"
                    "      'extraction nodes N', the moves the line extractions made (not part of\n"
                    "      the signature). Unchanged output shows the searches unchanged",
