@@ -81,7 +81,8 @@ bool analysis_report::add_line(std::string_view line) {
 }
 
 bool analysis_report::write() {
-    return files::write_atomic(path_, codec::to_cp932(codec::lf_to_crlf(text_)));
+    error_.clear();
+    return files::write_atomic(path_, codec::to_cp932(codec::lf_to_crlf(text_)), &error_);
 }
 
 }  // namespace quendo

@@ -51,11 +51,14 @@ class analysis_report {
     const std::string& path() const { return path_; }
     const std::string& text() const { return text_; }
     bool is_open() const { return open_; }
+    // Why the last write failed, in the file layer's words ("" after a good write).
+    const std::string& error() const { return error_; }
 
   private:
     bool write();
     std::string path_;
     std::string text_;
+    std::string error_;
     bool open_ = false;
 };
 

@@ -246,16 +246,20 @@ int analyze_record(const analysis_run_options& o) {
         // A report path the caller chose is used or the run fails: writing the report
         // somewhere else would hide the failure from whoever asked for that file.
         analysis_report report;
+        // The refusal names the file, then why in the file layer's words.
+        const auto refused = [&report](const std::string& name) {
+            platform::show_error(name + " が作成できません。\n" + report.error());
+        };
         if (!report.open(path, header)) {
             const std::string folder =
                 o.report_path.empty() ? analysis_fallback_folder() : std::string();
             if (folder.empty()) {
-                platform::show_error(path + " が作成できません。");
+                refused(path);
                 return analysis_no_report;
             }
             path = analysis_report_fallback(path, folder);
             if (!report.open(path, header)) {
-                platform::show_error(path + " が作成できません。");
+                refused(path);
                 return analysis_no_report;
             }
         }

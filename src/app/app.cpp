@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/analysis_dialogs.h"
 #include "app/book_commands.h"
@@ -19,6 +20,7 @@
 #include "app/record_window.h"
 #include "app/replay_commands.h"
 #include "app/shell_commands.h"
+#include "book/book_editor.h"
 #include "platform/files.h"
 #include "platform/font_substitution.h"
 #include "platform/platform.h"
@@ -97,6 +99,13 @@ int CTanzaApp::InitInstance(const std::vector<std::string>& args) {
     env_name = command_line_.env_name;
     env_named = command_line_.env_named ? 1 : 0;
     print_on_start = command_line_.print ? 1 : 0;
+    // Started to print, the program ends by itself: from here on no message box waits for a
+    // person (a failure's reason, the missing sound device, a settings file not found go to
+    // the error output), and the exit status tells whether the page was printed.
+    const std::vector<StartupAction> actions = startup_actions(command_line_);
+    if (std::find(actions.begin(), actions.end(), StartupAction::print) != actions.end())
+        if (auto* qt = dynamic_cast<platform::QtBackend*>(&platform::backend()))
+            qt->set_unattended(true);
     cd_mode = command_line_.cd_mode ? 1 : 0;
     settings_not_loaded = cd_mode;
     // The environment file, then the few values the profile keeps beside it.
@@ -260,13 +269,17 @@ void CTanzaApp::CheckSoundAndScreen() {
 
 void CTanzaApp::RunCommandLineActions() {
     const CommandLine& line = command_line_;
-    bool opened = false;
-    for (StartupAction action : startup_actions(line)) {
+    const std::vector<StartupAction> actions = startup_actions(line);
+    bool opened = false, book = false;
+    for (StartupAction action : actions) {
         switch (action) {
             case StartupAction::open_file:
                 if (extension_of(line.file) == "qj2") {
-                    if (shell_hooks.open_book) shell_hooks.open_book(line.file);
-                    return;
+                    book = true;
+                    opened = shell_hooks.open_book && shell_hooks.open_book(line.file);
+                    // A book opens its editor, where only printing (the board page) follows.
+                    if (actions.back() != StartupAction::print) return;
+                    break;
                 }
                 if (shell_hooks.open_record) opened = shell_hooks.open_record(line.file);
                 break;
@@ -274,7 +287,8 @@ void CTanzaApp::RunCommandLineActions() {
                 if (shell_hooks.paste_record) opened = shell_hooks.paste_record();
                 break;
             case StartupAction::go_to_move:
-                if (opened && shell_hooks.go_to_move) shell_hooks.go_to_move(*line.goto_move);
+                if (opened && !book && shell_hooks.go_to_move)
+                    shell_hooks.go_to_move(*line.goto_move);
                 break;
             case StartupAction::replay:
                 if (opened && old_replay && kifu_length() > 0 && shell_hooks.start_replay)
@@ -296,6 +310,8 @@ void CTanzaApp::RunCommandLineActions() {
                     printed = shell_hooks.print(ext == "kif" || ext == "ki2" || ext == "csa");
                 }
                 if (!printed) exit_code_ = 1;
+                // Book editing refuses to close the window: it ends first, the book unchanged.
+                if (book) book_edit_finish();
                 // The close waits for the message loop: a window closed before the loop
                 // runs would leave the program running without a window.
                 QTimer::singleShot(0, frame_.get(), [frame = frame_.get()] { frame->close(); });

@@ -153,16 +153,18 @@ int learn_read() {
     return 0;
 }
 
-int learn_write() {
+int learn_write(std::string* error) {
     const std::string path = learn_file_path(teai);
     if (!learn_table || path.empty()) return -2;
-    return files::write_atomic(path, learn_file_bytes_of(learn_table, learn_header, teai)) ? 0 : -2;
+    return files::write_atomic(path, learn_file_bytes_of(learn_table, learn_header, teai), error)
+               ? 0
+               : -2;
 }
 
-int learn_release() {
+int learn_release(std::string* error) {
     if (!learning_enabled || learn_users <= 0) return 0;
     if (--learn_users != 0 || !learn_table) return 0;
-    const int written = learn_write();
+    const int written = learn_write(error);
     delete[] learn_table;
     learn_table = nullptr;
     return written;
@@ -177,7 +179,7 @@ void learn_flush() {
     learn_table = nullptr;
 }
 
-int learn_clear_file() {
+int learn_clear_file(std::string* error) {
     if (learn_users > 0) {
         learn_clear();
         return 0;
@@ -186,18 +188,24 @@ int learn_clear_file() {
     learning_enabled = 1;
     learn_load();
     learn_clear();  // with no table (handicap 10, no memory) only the warning beep
-    const int result = learn_table ? learn_release() : -1;
+    const int result = learn_table ? learn_release(error) : -1;
     learning_enabled = saved;
     return result;
+}
+
+std::string learn_write_failure(const std::string& path, const std::string& why) {
+    std::string text = "学習ファイル " + path + " に書き込めません。";
+    if (!why.empty()) text += "\n" + why;
+    return text;
 }
 
 bool learn_clear_handicap(int teai_code) {
     const int saved = teai;
     teai = teai_code;
-    const int result = learn_clear_file();
+    std::string why;
+    const int result = learn_clear_file(&why);
     teai = saved;
-    if (result == -2)
-        platform::show_error("学習ファイル " + learn_file_path(teai_code) + " に書き込めません。");
+    if (result == -2) platform::show_error(learn_write_failure(learn_file_path(teai_code), why));
     return true;
 }
 

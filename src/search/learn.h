@@ -47,16 +47,21 @@ void learn_load();
 void learn_clear();
 // 0, -1 when the file cannot be read, -3 when it is refused (the table is then empty).
 int learn_read();
-// 0, or -2 when the file cannot be written (the old file stays as it was).
-int learn_write();
-// The last user writes the file and frees the table: 0, or -2 when the write failed.
-int learn_release();
+// 0, or -2 when the file cannot be written (the old file stays as it was; *error, when given,
+// says why in the file layer's words).
+int learn_write(std::string* error = nullptr);
+// The last user writes the file and frees the table: 0, or -2 when the write failed (*error
+// as for learn_write).
+int learn_release(std::string* error = nullptr);
 // End of a game: writes and frees whatever the count.
 void learn_flush();
 // Empties the learning data of the current handicap, in memory when loaded (the file is
 // written empty at the release), else in the file through load, clear and release. 0 done,
-// -1 nothing to clear (no learning file for the handicap), -2 the file could not be written.
-int learn_clear_file();
+// -1 nothing to clear (no learning file for the handicap), -2 the file could not be written
+// (*error, when given, says why).
+int learn_clear_file(std::string* error = nullptr);
+// The message of a learning file that could not be written: its path, then why.
+std::string learn_write_failure(const std::string& path, const std::string& why);
 // The settings sheet's 初期化 button for a handicap: clears its learning data and says so
 // when the file could not be written. Always true, since it reports its own failure; false
 // from the hook is kept for a program without the engine.

@@ -278,6 +278,13 @@ int read_env_file(const std::string& path) {
                              ")は大きすぎるため、読み込めません。標準設定で起動します。");
         return -2;
     }
+    // A FIFO or a device is there but is no file to read settings from (nor to write them to).
+    if (got == files::read_status::not_regular) {
+        platform::show_error(
+            "環境ファイル(" + read_path +
+            ")が読み込めません。通常のファイルではありません。標準設定で起動します。");
+        return -2;
+    }
     if (got != files::read_status::ok) return -1;
     read_env_bytes(bytes);
     return 0;

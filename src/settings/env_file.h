@@ -13,10 +13,10 @@ namespace quendo::settings {
 std::string env_file_path(const std::string& folder, const std::string& name);
 
 // Reads the file into the settings: 0 when read, -1 when it cannot be opened, -2 when it is
-// larger than env_file_size_limit (refused with show_error before it is read; the settings
-// stay as they were). When the path ends in ".env" or ".ENV" and only the other case exists,
-// that file is read. Values out of range are clamped; a mate memory that had to be corrected
-// is reported with show_error.
+// larger than env_file_size_limit or not a regular file (a FIFO, a device, a folder: refused
+// with show_error before it is read; the settings stay as they were). When the path ends in ".env"
+// or ".ENV" and only the other case exists, that file is read. Values out of range are clamped; a
+// mate memory that had to be corrected is reported with show_error.
 int read_env_file(const std::string& path);
 // The largest settings file read: twice the longest the writer can make, which leaves room
 // for remark lines of the user's own.

@@ -22,6 +22,7 @@ namespace quendo::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 TEST(AnalysisReportName, FromTheRecordsFileNamePart) {
     const struct {
@@ -230,7 +231,9 @@ TEST_F(AnalysisTest, TheReportFallsBackToAPrivateFolderThenGivesUp) {
     tmpdir.set(temp + "no-such-folder");
     EXPECT_EQ(analyze_record(options()), analysis_no_report);
     ASSERT_FALSE(messages().empty());
-    EXPECT_EQ(messages().back(), dir + "no-such-folder/game-解析結果.txt が作成できません。");
+    EXPECT_THAT(messages().back(),
+                StartsWith(dir + "no-such-folder/game-解析結果.txt が作成できません。\n"));
+    EXPECT_THAT(messages().back(), HasSubstr("保存先のフォルダがありません。"));
     EXPECT_EQ(busy_state, busy_kind::idle);
     EXPECT_EQ(book_store.ref_count, 0);
 
@@ -239,7 +242,9 @@ TEST_F(AnalysisTest, TheReportFallsBackToAPrivateFolderThenGivesUp) {
     analysis_run_options o = options();
     o.report_path = dir + "no-such-folder/mine.txt";
     EXPECT_EQ(analyze_record(o), analysis_no_report);
-    EXPECT_EQ(messages().back(), dir + "no-such-folder/mine.txt が作成できません。");
+    EXPECT_THAT(messages().back(),
+                StartsWith(dir + "no-such-folder/mine.txt が作成できません。\n"));
+    EXPECT_THAT(messages().back(), HasSubstr("保存先のフォルダがありません。"));
 }
 
 TEST_F(AnalysisTest, ARecordWithoutAFileReportsIntoTheRecordFolder) {
@@ -328,12 +333,18 @@ TEST_F(AnalysisTest, TheDriverKeepsTheLearningFileInTheUsersDataFolder) {
 // fails with the reason, and a FIFO (as a device would be) is left what it is.
 TEST_F(AnalysisTest, TheDriverFailsWhenItsReportCannotBeWritten) {
     ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
-    for (const std::string& out : {dir + "no-such-folder/r.txt", dir + "fifo"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {dir + "no-such-folder/r.txt", "保存先のフォルダがありません。"},
+        {dir + "fifo", "通常のファイルではありません。"},
+        {"/dev/null", "通常のファイルではありません。"},
+    };
+    for (const auto& [out, reason] : cases) {
         SCOPED_TRACE(out);
         const CliResult r = run_cli({"analyse", record_path, "--deterministic", "--items", "5",
                                      "--book", book_path, "--report", out});
         EXPECT_NE(r.status, 0);
-        EXPECT_THAT(r.err, HasSubstr(out + " が作成できません。"));
+        EXPECT_THAT(r.err, HasSubstr(out + " が作成できません。\n"));
+        EXPECT_THAT(r.err, HasSubstr(reason)) << "the reason follows";
     }
     EXPECT_TRUE(std::filesystem::is_fifo(dir + "fifo"));
 }

@@ -80,9 +80,11 @@ TEST(EngineCli, LearnClearWritesTheEmptyFileThatLearnDumpReads) {
     ASSERT_TRUE(files::write_atomic(other + "HISYA.LRN/keep", "x"));
     const CliResult blocked = run_cli({"engine", "learn-clear", "3", other});
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(blocked.err.find("学習ファイル " + other + "HISYA.LRN に書き込めません。"),
+    EXPECT_NE(blocked.err.find("学習ファイル " + other + "HISYA.LRN に書き込めません。\n"),
               std::string::npos)
         << blocked.err;
+    EXPECT_NE(blocked.err.find("同じ名前のフォルダがあります。"), std::string::npos)
+        << "the reason follows: " << blocked.err;
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(other);
 }

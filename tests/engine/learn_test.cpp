@@ -107,7 +107,12 @@ TEST_F(Learning, SettingsButtonClearsTheHandicapsFileOrSaysItCannotWrite) {
     EXPECT_EQ(learn_clear_file(), -2);
     EXPECT_TRUE(settings::learning_clear_hook(3));
     ASSERT_FALSE(backend.messages().empty());
-    EXPECT_NE(backend.messages().back().find("書き込めません"), std::string::npos);
+    EXPECT_EQ(backend.messages().back().rfind(
+                  "学習ファイル " + dir + "plain/HISYA.LRN に書き込めません。\n", 0),
+              0u)
+        << backend.messages().back();
+    EXPECT_NE(backend.messages().back().find("保存先のフォルダがありません。"), std::string::npos)
+        << "the reason follows";
     settings::learning_clear_hook = nullptr;
 }
 

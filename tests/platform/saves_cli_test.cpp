@@ -1,5 +1,5 @@
-// Saves from the command line: a write-protected file is refused with a message and a failing
-// exit, and new files honour the user's umask.
+// Saves from the command line: a write-protected file is refused with a message that names the
+// reason and a failing exit, and new files honour the user's umask.
 #include <sys/stat.h>
 
 #include <string>
@@ -36,6 +36,10 @@ const std::vector<SaveCommand>& save_commands() {
         {"book new", {"book", "new", "0"}, "b.QJ2", false},
         {"convert", {"convert", data_dir() + "record/game.kif"}, "out.kif", false},
         {"engine learn-clear", {"engine", "learn-clear", "0"}, "HIRATE.LRN", true},
+        {"analyse --report",
+         {"analyse", data_dir() + "record/game.kif", "--deterministic", "--items", "1", "--report"},
+         "report.txt",
+         false},
     };
     return commands;
 }
@@ -58,6 +62,8 @@ TEST(SavesFromTheCommandLine, AWriteProtectedFileIsRefusedAndKept) {
         const CliResult r = run_save(c, dir);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("書き込みが禁止されたファイルです。"), std::string::npos)
+            << "the reason is named: " << r.err;
         EXPECT_EQ(contents(target), "kept");
         EXPECT_EQ(mode_of(target), 0444u);
     }

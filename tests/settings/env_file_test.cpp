@@ -271,6 +271,35 @@ TEST_F(EnvFile, AFileLargerThanTheWriterMakesIsRefusedAndKept) {
     std::filesystem::remove_all(dir);
 }
 
+// A FIFO or a device named as the settings file is not a file to read or write: the reason is
+// said (not that the file is missing), the defaults stay and the FIFO stays what it is. Through
+// the driver's round trip as well.
+TEST_F(EnvFile, AFifoOrDeviceIsRefusedAsNotARegularFile) {
+    const std::string dir = make_temp_dir();
+    ASSERT_EQ(::mkfifo((dir + "fifo.env").c_str(), 0600), 0);
+    EXPECT_EQ(settings::load_env_file(dir, "fifo", true), -2);
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"環境ファイル(" + dir +
+                                       "fifo.env)が読み込めません。通常のファイルではありません。"
+                                       "標準設定で起動します。"});
+    EXPECT_EQ(settings::write_env_file(dir + "fifo.env"), -1);
+    EXPECT_NE(backend.messages().back().find("通常のファイルではありません。"), std::string::npos)
+        << backend.messages().back();
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "fifo.env"));
+
+    for (const std::string& in : {dir + "fifo.env", std::string("/dev/null")}) {
+        SCOPED_TRACE(in);
+        const CliResult r = run_cli({"settings", "roundtrip", in, dir + "out.env"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(
+            r.err.find("環境ファイル(" + in + ")が読み込めません。通常のファイルではありません。"),
+            std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("存在しません"), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 bool write_fails_and_is_reported(const std::string& dir) {
     platform::RecordingBackend local;
     platform::set_backend(&local);

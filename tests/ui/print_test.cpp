@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QWidget>
+#include <filesystem>
 
 #include "app/main_view.h"
 #include "app/print_commands.h"
@@ -167,19 +168,28 @@ class PrintFromCommandLine : public ::testing::Test {
     struct Ended {
         bool finished = false;
         int status = -1;
-        std::string out;  // the state dump: the messages shown
+        std::string out;  // the state dump (the messages shown), then the error output
+        std::string err;
     };
     // Runs the program with /P on the file, printing into the PDF file `pdf`, and waits at
-    // most a minute for it to end by itself.
-    Ended run(const std::string& file, const std::string& pdf, QStringList more = {}) {
+    // most a minute for it to end by itself. The test mode's backend answers every message
+    // box; the real one (`headless` false) shows them on the offscreen display, where nobody
+    // can answer, and no sound server is reachable, as on a machine without a sound device.
+    Ended run(const std::string& file, const std::string& pdf, QStringList more = {},
+              bool headless = true) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
         env.insert("HOME", QString::fromStdString(home + "home"));
+        if (!headless) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("PULSE_SERVER", QString::fromStdString("unix:" + home + "no-sound"));
+        }
         p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
         p.start(QStringLiteral(QUENDO_APP_PATH),
-                QStringList{"--headless-test"} + more +
+                (headless ? QStringList{"--headless-test"} : QStringList{}) + more +
                     QStringList{"--print-pdf", QString::fromStdString(pdf), "/P",
                                 QString::fromStdString(file)});
         Ended e;
@@ -189,7 +199,8 @@ class PrintFromCommandLine : public ::testing::Test {
             p.waitForFinished(10000);
         }
         e.status = p.exitCode();
-        e.out = p.readAllStandardOutput().toStdString() + p.readAllStandardError().toStdString();
+        e.err = p.readAllStandardError().toStdString();
+        e.out = p.readAllStandardOutput().toStdString() + e.err;
         return e;
     }
     // Runs the program with /P on the file, printing into a PDF; returns the PDF's text.
@@ -246,6 +257,59 @@ TEST_F(PrintFromCommandLine, AFailureEndsTheProgramWithItsReasonAndAFailingStatu
     }
     EXPECT_FALSE(files::exists("/dev/full.pdf"));
     EXPECT_FALSE(files::exists(home + "out.pdf"));
+}
+
+// Started to print, the real program asks nobody: its messages go to the error output, a
+// failure ends it with status 1, and the first start's warning that there is no sound device
+// does not stop a good print.
+TEST_F(PrintFromCommandLine, NoMessageBoxWaitsForAnAnswer) {
+    const std::string record = data_dir() + "record/game.kif";
+    const Ended good = run(record, home + "out.pdf", {}, false);
+    ASSERT_TRUE(good.finished) << "a good print kept the program running";
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_NE(good.err.find("サウンド再生機能がありませんので、音声をオフにします。"),
+              std::string::npos)
+        << good.err;
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(home + "out.pdf", bytes));
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    // A book opens its editor, which keeps the window open until editing ends.
+    ASSERT_EQ(run_cli({"book", "new", "0", home + "b.qj2"}).status, 0);
+    const Ended book = run(home + "b.qj2", home + "book.pdf", {}, false);
+    ASSERT_TRUE(book.finished) << "a book's print kept the program running";
+    EXPECT_EQ(book.status, 0) << book.err;
+    ASSERT_TRUE(files::read_all(home + "book.pdf", bytes));
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+
+    const std::string fifo = home + "pipe", locked = home + "locked.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(files::write_atomic(locked, "kept"));
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    struct Case {
+        std::string file, pdf, reason;
+    };
+    const Case cases[] = {
+        {record, home + "no/such/folder/out.pdf", "保存先のフォルダがありません。"},
+        {record, fifo, "通常のファイルではありません。"},
+        {record, "/dev/full", "通常のファイルではありません。"},
+        {record, locked, "書き込みが禁止されたファイルです。"},
+        {record, "/proc/version", "/proc/version"},
+        {home + "missing.kif", home + "other.pdf", home + "missing.kif"},
+        {home + "missing.qj2", home + "other.pdf", home + "missing.qj2"},
+        {fifo, home + "other.pdf", "通常のファイルではありません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " -> " + c.pdf);
+        const Ended e = run(c.file, c.pdf, {}, false);
+        EXPECT_TRUE(e.finished) << "the program kept running";
+        EXPECT_EQ(e.status, 1) << e.err;
+        EXPECT_NE(e.err.find(c.reason), std::string::npos) << e.err;
+    }
+    std::string kept;
+    ASSERT_TRUE(files::read_all(locked, kept));
+    EXPECT_EQ(kept, "kept");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_FALSE(files::exists(home + "other.pdf"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <cstdio>
 
 #include <QMenu>
@@ -39,6 +40,20 @@ TEST_F(Startup, MissingNamedEnvironmentFileWarnsAndKeepsTheDefaults) {
     EXPECT_EQ(max_record_length, 5000);
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(application->frame()->windowTitle().toStdString(), "Quendo 設定：foo");
+}
+
+// A FIFO where the named file should be is there, but holds no settings: it is not read (nor
+// waited on), and the message says what it is rather than that it is missing.
+TEST_F(Startup, NamedEnvironmentFileThatIsAFifoIsRefusedWithItsReason) {
+    ASSERT_EQ(::mkfifo((settings + "foo.env").c_str(), 0600), 0);
+    start({"/Efoo"});
+    const std::vector<std::string> messages = backend.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "環境ファイル(" + settings +
+                               "foo.env)が読み込めません。通常のファイルではありません。"
+                               "標準設定で起動します。");
+    EXPECT_EQ(settings_not_loaded, 1);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 TEST_F(Startup, MissingStandardEnvironmentFileIsSilent) {

@@ -73,13 +73,14 @@ int run_learn_clear(const Args& args) {
     learn_folder = words[1];
     if (learn_folder.back() != '/') learn_folder += '/';
     const int before = beeps();
-    const int cleared = learn_clear_file();
+    std::string why;
+    const int cleared = learn_clear_file(&why);
     if (beeps() != before) std::fprintf(stderr, "quendo-cli: warning beep\n");
     const std::string path = learn_file_path(teai);
     if (path.empty()) return fail("handicap " + code + " has no learning file");
     // The result of the write decides, not whether some file of that name exists (an old
     // file stays when the new one cannot be written).
-    if (cleared != 0) return fail("学習ファイル " + path + " に書き込めません。");
+    if (cleared != 0) return fail(learn_write_failure(path, why));
     std::printf("%s\n", path.c_str());
     return 0;
 }

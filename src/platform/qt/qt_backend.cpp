@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 namespace quendo::platform {
 
@@ -95,8 +96,38 @@ QtBackend::QtBackend() {
 }
 QtBackend::~QtBackend() = default;
 
+namespace {
+// An unattended question's answer: the one that starts nothing (no save, no replacement).
+Answer unattended_answer(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::ok:
+            return Answer::ok;
+        case Buttons::ok_cancel:
+            return Answer::cancel;
+        case Buttons::yes_no:
+        case Buttons::yes_no_cancel:
+            return Answer::no;
+    }
+    return Answer::ok;
+}
+}  // namespace
+
+void QtBackend::set_unattended(bool unattended) {
+    unattended_ = unattended;
+}
+
 Answer QtBackend::message_box(MessageKind kind, Buttons buttons, const std::string& text,
                               const std::string& caption) {
+    if (unattended_) {
+        const Answer answer = unattended_answer(buttons);
+        std::string line = text;
+        if (buttons != Buttons::ok) line += answer == Answer::no ? "（いいえ）" : "（キャンセル）";
+        std::fprintf(stderr, "quendo: %s\n", line.c_str());
+        std::fflush(stderr);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        set_status_text(0, line);
+        return answer;
+    }
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
         case MessageKind::error:

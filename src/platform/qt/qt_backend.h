@@ -3,6 +3,7 @@
 // drawing surfaces of the running program.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,10 @@ class QtBackend : public Backend {
 
     // The window that owns message boxes (the main frame once it exists).
     void set_main_window(QWidget* window);
+    // Nobody is there to answer (the program was started to print and end): a message goes
+    // to the error output and the status line instead of a box, and a question gets the
+    // answer that starts nothing (no, or cancel where there is no "no").
+    void set_unattended(bool unattended);
     // Receives status texts on the UI thread.
     void set_status_sink(std::function<void(int column, const std::string&)> sink);
     void set_folders(Folders f);
@@ -72,6 +77,7 @@ class QtBackend : public Backend {
     void ensure_folders();
 
     QWidget* main_window_ = nullptr;
+    std::atomic<bool> unattended_{false};
     std::function<void(int, const std::string&)> status_sink_;
     std::mutex mutex_;
     bool folders_known_ = false;
