@@ -311,6 +311,9 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     const int p = cur_ply;
     const int A = opponent_of(D);
     and_node_state st{p, D, A, side_index(D), 0, threshold, ply_limit, futility, tsume_path_dep};
+    // The interposition tests keep the caller's budget also where a mate is proved again
+    // below: with the whole budget they would refute every check onto the square in full.
+    const int test_threshold = threshold;
     clear_path_record(p);
 
     // In a search that writes lines, a mate proven with solution writes off is searched
@@ -322,10 +325,17 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     if (const tsume_long_hash_entry* e = tsume_long_probe_defence(D)) {
         has_entry = true;
         if (e->pn == 0) {
-            if (((futility == 1 && !tsume_verify_state) || e->distance < ply_limit) &&
-                usable_mate(*e)) {
-                long_pn_out = 0;
-                return p + e->distance - 1;
+            if ((futility == 1 && !tsume_verify_state) || e->distance < ply_limit) {
+                if (usable_mate(*e)) {
+                    long_pn_out = 0;
+                    return p + e->distance - 1;
+                }
+                // A mate without its line is searched again with the whole budget, so that it
+                // is proven at the first visit. Under a caller's small threshold the search
+                // would end early and write a lower bound over the mate, and every later
+                // visit would have to find the mate afresh, threshold by threshold.
+                threshold = long_pn_disproven;
+                st.threshold = threshold;
             }
         } else if (e->pn >= threshold) {
             long_pn_out = e->pn;
@@ -514,7 +524,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
                 target_of(remembered.to) == S &&
                 (is_drop_from(remembered.from) || (remembered.from >= 1 && remembered.from <= 7));
             bool drops_go = hand_total(st.Di) > 0 &&
-                            (remembered_here || long_futile_drop(S, threshold, longest) != 0);
+                            (remembered_here || long_futile_drop(S, test_threshold, longest) != 0);
             bool pawn_flag = false, lance_flag = false;
             for (int kind = 1; kind <= 7 && drops_go; ++kind) {
                 refresh_cur_pointers();
@@ -563,7 +573,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
             previous_offered_board = takers.count > 0;
             int search_allowance = G + 1 < threshold - 1 ? G + 1 : threshold - 1;
             int test_allowance = (si == 0 || G > 1) ? G + 1 : G;
-            if (test_allowance > threshold - 1) test_allowance = threshold - 1;
+            if (test_allowance > test_threshold - 1) test_allowance = test_threshold - 1;
             move2 previous{};
             bool previous_searched = true;
             for (int i = 0; i < takers.count; ++i) {
@@ -576,7 +586,8 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
                 const bool is_remembered = remembered.from == e.from && remembered.to == e.to;
                 if (!is_remembered) {
                     set_cur_move(e.from, e.to);
-                    if (long_futile_move(S, threshold - test_allowance, longest) == 0) continue;
+                    if (long_futile_move(S, test_threshold - test_allowance, longest) == 0)
+                        continue;
                 }
                 previous_searched = true;
                 if (want) listed.add(e.from, e.to);

@@ -10,6 +10,7 @@
 #include "position/zobrist.h"
 #include "search/engine_flags.h"
 #include "solve_support.h"
+#include "support/scoped_globals.h"
 #include "tsume/kai_hash.h"
 #include "tsume/long_hash.h"
 #include "tsume/long_search.h"
@@ -282,6 +283,47 @@ TEST_F(LongSearch, MateWithAPieceTakenOffIsNotReadForTheRealPosition) {
     long_and_node(0, gote, long_pn_disproven, 1600);
     EXPECT_NE(long_pn_out, 0) << "a gold dropped on 12 holds the mate off";
     pop_move(33, 13 | 0x80, rook, 0);
+}
+
+// A mate proven with solution writes off (as an interposition test proves it) is proved
+// again by a search that writes lines, once, even when it is reached with a small threshold:
+// the rook's check on 62 leaves the king two squares (51, 71), more than a threshold of 2
+// allows, and a search that stopped there would write a lower bound over the mate and find
+// it afresh on the next visit.
+TEST_F(LongSearch, MateWithoutItsLineIsProvedOnceAtAnyThreshold) {
+    const test::ScopedGlobals keep(tsume_want_solution);
+    load("3k5/9/2S6/9/9/9/9/9/3R5 b R 1");
+    long_set_sides(sente);
+    tsume_root_ply = tsume_base_ply = 0;
+    long_time_limit = 0;
+    refresh_cur_pointers();
+    const int rook = cur_board[69];
+    tsume_line[0] = {69, 62, static_cast<std::uint8_t>(rook), 0, 0};
+    push_move(69, 62, rook, 0);
+
+    tsume_want_solution = tsume_mode = tsume_mode_kind::off;
+    EXPECT_EQ(long_and_node(0, gote, long_pn_disproven, 1600), 3);
+    const tsume_long_hash_entry* e = tsume_long_probe_defence(gote);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->pn, 0);
+    EXPECT_FALSE(e->recorded);
+
+    tsume_want_solution = tsume_mode = tsume_mode_kind::solution_wanted;
+    EXPECT_EQ(long_and_node(0, gote, 2, 1600), 3);
+    EXPECT_EQ(long_pn_out, 0);
+    e = tsume_long_probe_defence(gote);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pn, 0) << "the mate stays in the table";
+    EXPECT_TRUE(e->recorded);
+    EXPECT_TRUE(kai_hash_has_move(gote, 61, 71)) << "the defender's record";
+    refresh_cur_pointers();
+    const int king = cur_board[61];
+    for (const int escape : {51, 71}) {
+        push_move(61, escape, king, 0);
+        EXPECT_NE(kai_hash_lookup(sente), nullptr) << "the mating move after the king's " << escape;
+        pop_move(61, escape, king, 0);
+    }
+    pop_move(69, 62, rook, 0);
 }
 
 TEST_F(LongSearch, StopAndTimeLimitGiveBackPlyZero) {
