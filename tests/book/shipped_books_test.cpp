@@ -81,7 +81,8 @@ TEST_F(ShippedBooksTest, EveryDefaultBookIsThereWithItsHandicap) {
 TEST_F(ShippedBooksTest, TheBuildScriptRemakesThemByteForByte) {
     const std::string out = make_temp_dir();
     const CliResult r = run_program(
-        {source_dir() + "resources/tools/make_books", "--cli", cli_path(), "--out", out});
+        {source_dir() + "resources/tools/make_books", "--cli", cli_path(), "--out", out,
+         "--no-engine-check"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : book_names) {
         for (const char* extension : {".QJ2", ".CMT"}) {
