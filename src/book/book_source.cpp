@@ -75,13 +75,14 @@ class line_builder {
   public:
     line_builder(int number, std::vector<std::string>& errors,
                  std::map<std::pair<int, int>, int>& mark_lines, std::map<int, int>& class_lines,
-                 std::map<int, int>& eval_lines, bool vet)
+                 std::map<int, int>& eval_lines, bool vet, bool engine)
         : number_(number),
           errors_(errors),
           mark_lines_(mark_lines),
           class_lines_(class_lines),
           eval_lines_(eval_lines),
-          vet_(vet) {}
+          vet_(vet),
+          engine_(engine) {}
 
     void run(std::string_view text) {
         setup_new_game(teai);
@@ -199,6 +200,13 @@ class line_builder {
                 fail(move_name(item) + book_vet_message(vetted) + "。");
                 return false;
             }
+            if (engine_) {
+                const book_engine_result judged = book_engine_check(from, to);
+                if (!judged.passed()) {
+                    fail(move_name(item) + book_engine_message(judged) + "。");
+                    return false;
+                }
+            }
         }
         book_node* child = book_regist_move(node_, word, mark, 0, 0, 0);
         if (!child || child == book_root()) {
@@ -291,6 +299,7 @@ class line_builder {
     std::map<int, int>& eval_lines_;
     book_node* node_ = nullptr;
     bool vet_;
+    bool engine_;
     int moves_ = 0;
     bool added_ = false;
 };
@@ -303,7 +312,7 @@ std::string book_class_name(int klass) {
                : "";
 }
 
-std::vector<std::string> book_build_from_source(std::string_view text, bool vet) {
+std::vector<std::string> book_build_from_source(std::string_view text, bool vet, bool engine) {
     std::vector<std::string> errors;
     std::map<std::pair<int, int>, int> mark_lines;
     std::map<int, int> class_lines, eval_lines;
@@ -315,7 +324,7 @@ std::vector<std::string> book_build_from_source(std::string_view text, bool vet)
         ++number;
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos || line[first] == '#') continue;
-        line_builder(number, errors, mark_lines, class_lines, eval_lines, vet).run(line);
+        line_builder(number, errors, mark_lines, class_lines, eval_lines, vet, engine).run(line);
     }
     setup_new_game(teai);
     return errors;

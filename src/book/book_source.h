@@ -25,7 +25,9 @@ std::string book_class_name(int klass);
 // text per fault with its line number ("12行目: ..."); the lines without a fault are
 // registered. A book built with errors must not be saved. With vet, every 好手 move is also
 // checked for material given away or a free capture left (book_vet_move), a failure reported
-// as a fault of its line.
-std::vector<std::string> book_build_from_source(std::string_view text, bool vet = false);
+// as a fault of its line; with engine too, a move that passes is then compared with the
+// engine's own choice (book_engine_check), which needs the clock that moves by readings.
+std::vector<std::string> book_build_from_source(std::string_view text, bool vet = false,
+                                                bool engine = false);
 
 }  // namespace quendo

@@ -4,11 +4,25 @@
 #include <array>
 #include <cstdio>
 
+#include "eval/pattern_sequences.h"
+#include "position/attack_maps.h"
 #include "position/attack_primitives.h"
+#include "position/game_position.h"
+#include "position/hand_tally.h"
 #include "position/legal_moves.h"
 #include "position/move_rules.h"
 #include "position/piece_values.h"
+#include "position/snapshot.h"
 #include "position/zobrist.h"
+#include "search/engine_flags.h"
+#include "search/node_hash.h"
+#include "search/node_search_run.h"
+#include "search/pv_table.h"
+#include "search/think.h"
+#include "search/think_rules.h"
+#include "search/tt.h"
+#include "settings/settings.h"
+#include "tsume/mate_result.h"
 
 namespace quendo {
 
@@ -274,6 +288,133 @@ book_vet_result book_vet_move(int from, int to) {
     cur_ply = saved_ply;
     refresh_cur_pointers();
     return result;
+}
+
+namespace {
+
+// What the engine's check changes beyond ply 0 and puts back: the opening value set, the
+// learning switch (a check teaches the learning file nothing), and the engine's tables, which
+// it allocates for its searches and frees when they were not there before.
+class engine_check_scope {
+  public:
+    engine_check_scope()
+        : learning_(learning_enabled),
+          had_tt_(tt != nullptr),
+          had_node_hash_(node_hash != nullptr),
+          had_mate_result_(mate_result != nullptr) {
+        learning_enabled = 0;
+    }
+    ~engine_check_scope() {
+        learning_enabled = learning_;
+        if (!had_tt_) tt_free();
+        if (!had_node_hash_) node_hash_free();
+        if (!had_mate_result_) mate_result_free();
+    }
+    engine_check_scope(const engine_check_scope&) = delete;
+    engine_check_scope& operator=(const engine_check_scope&) = delete;
+
+  private:
+    const opening_values values_;
+    std::uint8_t learning_;
+    bool had_tt_, had_node_hash_, had_mate_result_;
+};
+
+struct searched {
+    int status = think_resigns;
+    move_pair move;
+    int score = 0;  // for the side that searched
+    std::vector<move_pair> line;
+};
+
+// One think_search of the side to move on ply 0, from the state a new game's first think
+// has (tables cleared, castle plans and pattern state reset), so that its answer depends on
+// the position alone.
+searched search_ply0(int side) {
+    engine_reset();
+    node_search_tables(true);
+    pattern_table_reset();
+    searched r;
+    r.status = think_search(side, book_engine_level, r.move);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    if (r.status == think_resigns) {
+        r.score = -score_inf;
+    } else {
+        r.score = think_score_valid ? think_score : 0;
+    }
+    for (int i = 0; i < pv_row_length && pv_table[0][i].from != 0; ++i) {
+        const pv_move& m = pv_table[0][i];
+        if (m.from == 1 && m.to == 0) break;
+        r.line.push_back({m.from, m.to});
+    }
+    return r;
+}
+
+struct judged_move {
+    int score = 0;                // the search's score for the side
+    std::vector<move_pair> line;  // the move and the opponent's expected line after it
+};
+
+// The side's move on ply 0 judged by the opponent's search after it; ply 0 is put back.
+judged_move judge_move(int side, const move_pair& m) {
+    position_snapshot saved;
+    save_position_snapshot(saved);
+    const int move_no = cur_move_no;
+    refresh_cur_pointers();
+    advance_game_position(m.from, m.to);
+    const searched reply = search_ply0(opponent_of(side));
+    load_snapshot(saved, 0);
+    cur_move_no = move_no;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    count_hands();
+    compute_hash();
+    build_attack_maps();
+    judged_move j;
+    j.score = -reply.score;
+    j.line.assign(1, m);
+    j.line.insert(j.line.end(), reply.line.begin(), reply.line.end());
+    return j;
+}
+
+// The CSA texts of a line from ply 0, the side moving first.
+std::string line_text_of(int side, const std::vector<move_pair>& line) {
+    std::string text, pieces;
+    describe(line, side, side, text, pieces);
+    return text;
+}
+
+}  // namespace
+
+book_engine_result book_engine_check(int from, int to) {
+    const int saved_ply = cur_ply;
+    cur_ply = 0;
+    refresh_cur_pointers();
+    const engine_check_scope scope;
+    const int side = teban;
+    const move_pair move{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+    book_engine_result result;
+    const searched own = search_ply0(side);
+    cur_ply = 0;
+    refresh_cur_pointers();
+    if (own.move.to >= 11 && (own.move.from != move.from || own.move.to != move.to)) {
+        const judged_move choice = judge_move(side, own.move);
+        const judged_move kept = judge_move(side, move);
+        result.loss = std::max(0, choice.score - kept.score);
+        result.choice = own.move;
+        cur_ply = 0;
+        refresh_cur_pointers();
+        result.choice_text = line_text_of(side, choice.line);
+        result.line_text = line_text_of(side, kept.line);
+    }
+    cur_ply = saved_ply;
+    refresh_cur_pointers();
+    return result;
+}
+
+std::string book_engine_message(const book_engine_result& r) {
+    return "は探索の手より劣ります（" + r.line_text + "、探索の手 " + r.choice_text + " との差 " +
+           std::to_string(r.loss) + "）";
 }
 
 std::string book_vet_message(const book_vet_result& r) {

@@ -44,6 +44,44 @@ struct book_vet_result {
 // the plies above 0 and leaves every ply, the key and the hand tallies as it found them.
 book_vet_result book_vet_move(int from, int to);
 
+// The second check, for quiet threats the exchanges do not show (a bishop that will promote,
+// a pawn push that wins a pawn): the move is compared with the engine's own choice by the
+// think's search (think_search at book_engine_level, no randomness). Each of the two moves is
+// judged the same way, by the search of the opponent's answer to it from the state of a new
+// game's first think (tables cleared), so that a move's result depends on its position alone;
+// the move fails when it scores book_engine_margin or more below the engine's choice. The
+// caller gives the platform the clock that moves one millisecond per reading, as the driver's
+// deterministic think does, so that the search's budgets count readings and a build repeats.
+// The search reads the game's earlier moves from the record, as a think does; the build plays
+// its lines on ply 0 and keeps the record empty.
+inline constexpr int book_engine_level = 3;
+// In the search's score a pawn taken swings 54 and a bishop's promotion 189: a horse conceded
+// costs 190 and more. Sound opening moves that the search merely likes less than its own
+// choice stay below 135 in the shipped books; 180 lies clear of both.
+inline constexpr int book_engine_margin = 180;
+
+struct book_engine_result {
+    // How much lower the move scores than the engine's choice (0 when the engine chose the
+    // move or scores its choice no higher); from book_engine_margin on the move fails.
+    int loss = 0;
+    move_pair choice;
+    // The CSA texts of the engine's choice and of the move, each followed by the opponent's
+    // expected line after it ("+8866KA -9394FU +6693UM").
+    std::string choice_text;
+    std::string line_text;
+
+    bool passed() const { return loss < book_engine_margin; }
+};
+
+// Checks the move of the side to move (teban) on ply 0, as book_vet_move takes it. Plays on
+// ply 0 and puts the position, the move number, the key, the hand tallies, the value set and
+// the learning switch back; allocates the engine's tables when they are not there (and frees
+// them then).
+book_engine_result book_engine_check(int from, int to);
+
+// "…は探索の手より劣ります（…、探索の手 … との差 N）".
+std::string book_engine_message(const book_engine_result& result);
+
 // The message of a failed check, in the program's words: "…で駒を損します（…）" or
 // "…ではただで取れる駒を取りません（…）".
 std::string book_vet_message(const book_vet_result& result);

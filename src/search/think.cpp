@@ -117,6 +117,27 @@ struct think_step_reset {
     ~think_step_reset() { enter_think_step(think_step::none); }
 };
 
+// The think main between the set-up and the release of the think's own tables; the finish
+// step entered after it.
+int run_think_main(int side, int random_bits, const think_time_args& time, int level,
+                   move_pair& think_result) {
+    time_stamp(0);
+    time_stamp(1);
+    think_side = side;
+    int status = think_resigns;
+    {
+        const mate_tables_for_think mate_tables;
+        const think_run_scope run;
+        if (think_main_hook)
+            status = think_main_hook(side, level, think_result);
+        else
+            status =
+                think_main(side, random_bits, time.seconds, think_result, time.main_minutes, level);
+    }
+    enter_think_step(think_step::finish);
+    return status;
+}
+
 }  // namespace
 
 void think_wait_ms(int ms) {
@@ -205,20 +226,7 @@ int think(int side, int random_bits, int main_time_minutes, int seconds, move_pa
         return think_move;
     }
 
-    time_stamp(0);
-    time_stamp(1);
-    think_side = side;
-    int status = think_resigns;
-    {
-        const mate_tables_for_think mate_tables;
-        const think_run_scope run;
-        if (think_main_hook)
-            status = think_main_hook(side, level, think_result);
-        else
-            status =
-                think_main(side, random_bits, time.seconds, think_result, time.main_minutes, level);
-    }
-    enter_think_step(think_step::finish);
+    const int status = run_think_main(side, random_bits, time, level, think_result);
     wait_out_min_think_time(mode);
     cur_ply = 0;
     refresh_cur_pointers();
@@ -229,6 +237,20 @@ int think(int side, int random_bits, int main_time_minutes, int seconds, move_pa
         predicted_reply = {};
     }
     if (!ponder_started) clear_status_text();
+    return status;
+}
+
+int think_search(int side, int level, move_pair& think_result) {
+    think_ticks_start();
+    predicted_reply = {};
+    const think_time_args time = normalise_think_time(0, 0, think_time_upper_limit);
+    if (side != teban) return think_not_to_move;
+    const think_step_reset step_reset;
+    think_time_limit = plan_think_time_for(level, time.seconds, time.main_minutes).think_time_limit;
+    begin_stoppable_work();
+    const int status = run_think_main(side, 0, time, level, think_result);
+    cur_ply = 0;
+    refresh_cur_pointers();
     return status;
 }
 

@@ -56,6 +56,14 @@ inline constexpr int think_level_of_side = -1;
 int think(int side, int random_bits, int main_time_minutes, int seconds, move_pair& think_result,
           int think_mode, int level = think_level_of_side);
 
+// The think's own search of the side's move at the level, without the opening book and the
+// built-in opening moves, with no search randomness and the level's time of a move without a
+// clock setting: for a judgment of a position by the search alone (the check of the book's
+// moves). Answers as think does and leaves think_score, think_score_valid and the best line.
+// Deterministic when the platform clock moves by readings, as the driver's deterministic
+// clock does.
+int think_search(int side, int level, move_pair& think_result);
+
 // What the last think main did beyond its answer, for the driver and the tests: the moves the
 // safety check searched, the ones it found allowing a mate (marked, and the list searched
 // again), the final root searches run, and the values the final search left per root move

@@ -100,6 +100,17 @@ TEST(BookCli, BuildReportsEachFaultWithItsLineAndWritesNothing) {
     EXPECT_EQ(r.err,
               bad + ":2行目: 14手目「+2615GI」で駒を損します（-3315KA で銀を失う、損 18）。\n");
     EXPECT_FALSE(files::exists(dir + "bad.QJ2"));
+    // A 好手 that the engine's short search scores far below its own choice: in 八枚落ち the
+    // lower hand's ▲2六歩 where ▲6六角 and ▲9三角成 win a horse. Without the search the same
+    // source builds.
+    ASSERT_TRUE(files::write_atomic(bad, "-5152OU +7776FU -4132KI +2726FU\n"));
+    r = run_cli({"book", "build", "8", bad, dir + "bad.QJ2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(bad + ":1行目: 4手目「+2726FU」は探索の手より劣ります（+2726FU -", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("、探索の手 +8866KA -"), std::string::npos) << r.err;
+    EXPECT_FALSE(files::exists(dir + "bad.QJ2"));
+    EXPECT_EQ(run_cli({"book", "build", "8", bad, dir + "bad.QJ2", "--no-engine-check"}).status, 0);
     EXPECT_NE(run_cli({"book", "build", "10", good, dir + "x.QJ2"}).status, 0);
     EXPECT_NE(run_cli({"book", "build", "0", dir + "missing.txt", dir + "x.QJ2"}).status, 0);
 }

@@ -10,6 +10,7 @@
 
 #include "book/book_source.h"
 #include "book_fixture.h"
+#include "position/game_position.h"
 #include "position/hand_tally.h"
 #include "support/board_text.h"
 
@@ -24,6 +25,15 @@ class BookVetTest : public BookTest {
         teai = code;
         position_after(moves);
         return vet(csa);
+    }
+    // The moves played as the build plays them: on ply 0, the record left empty (the engine's
+    // search reads the game's earlier moves from the record, which the build does not keep).
+    void position_as_built(const std::vector<std::string>& moves) {
+        to_start();
+        for (const std::string& m : moves) {
+            const int word = move_of(m);
+            advance_game_position(word & 0xFF, word >> 8);
+        }
     }
     static book_vet_result vet(const std::string& csa) {
         const int word = move_of(csa);
@@ -156,6 +166,60 @@ TEST_F(BookVetTest, BuildingWithTheCheckRefusesTheLineUnlessTheMoveIsMarked) {
     new_book(3);
     errors = book_build_from_source(line + "/疑問 -3315KA\n", true);
     EXPECT_TRUE(errors.empty()) << errors[0];
+    teai = teai_even;
+}
+
+// The engine's check finds the quiet wins the exchanges do not see, in the lines as they
+// stood: in 六枚落ち and 八枚落ち nothing guarded 9三, so ▲6六角 and ▲9三角成 was there from
+// the fourth ply and the lower hand's edge and rook pawns let it go; in 早石田 the rook's swing
+// back to 7六 let △8八角成 and a drop in. The same quiet moves pass once the upper hand has
+// guarded 9三 first, and the check leaves the position as it found it.
+TEST_F(BookVetTest, TheEngineCheckRefusesAMoveThatAllowsOrLeavesAQuietWin) {
+    backend.set_auto_advance_ms(1);  // the check's search counts clock readings
+    struct fault {
+        const char* what;
+        int teai;
+        std::vector<std::string> moves;
+        const char* move;
+        const char* choice;
+    };
+    const std::vector<fault> faults = {
+        {"六枚落ち ▲9六歩", 7, {"-7162GI", "+7776FU", "-4132KI"}, "+9796FU", "+8866KA"},
+        {"八枚落ち ▲2六歩", 8, {"-5152OU", "+7776FU", "-4132KI"}, "+2726FU", "+8866KA"},
+        {"八枚落ち △5四歩", 8, {"-5152OU", "+7776FU", "-4132KI", "+2726FU"}, "-5354FU", "-6172KI"},
+        {"早石田 ▲7六飛",
+         teai_even,
+         {"+7776FU", "-3334FU", "+7675FU", "-8384FU", "+2878HI", "-8485FU", "+5948OU", "-7162GI",
+          "+4838OU", "-5142OU", "+9796FU", "-4232OU", "+3828OU", "-6152KI", "+3938GI", "-9394FU"},
+         "+7876HI",
+         "+7574FU"},
+    };
+    for (const fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        teai = f.teai;
+        position_as_built(f.moves);
+        const int word = move_of(f.move);
+        const book_engine_result r = book_engine_check(word & 0xFF, word >> 8);
+        EXPECT_FALSE(r.passed()) << r.loss;
+        EXPECT_GE(r.loss, book_engine_margin);
+        EXPECT_EQ(r.line_text.substr(0, 7), f.move) << r.line_text;
+        EXPECT_EQ(r.choice_text.substr(0, 7), f.choice) << r.choice_text;
+        EXPECT_NE(book_engine_message(r).find("探索の手 " + r.choice_text), std::string::npos);
+    }
+
+    teai = 7;
+    position_as_built({"-7182GI", "+7776FU", "-3132GI"});
+    count_hands();
+    std::uint8_t board[board_bytes];
+    std::memcpy(board, ply_board[0], board_bytes);
+    const zobrist_words key = zobrist_key;
+    const int word = move_of("+9796FU");
+    const book_engine_result guarded = book_engine_check(word & 0xFF, word >> 8);
+    EXPECT_TRUE(guarded.passed()) << book_engine_message(guarded);
+    EXPECT_EQ(std::memcmp(board, ply_board[0], board_bytes), 0);
+    EXPECT_TRUE(zobrist_key == key);
+    EXPECT_EQ(cur_move_no, 3);
+    EXPECT_EQ(teban, sente);
     teai = teai_even;
 }
 

@@ -80,8 +80,8 @@ TEST_F(ShippedBooksTest, EveryDefaultBookIsThereWithItsHandicap) {
 
 TEST_F(ShippedBooksTest, TheBuildScriptRemakesThemByteForByte) {
     const std::string out = make_temp_dir();
-    const CliResult r = run_program(
-        {source_dir() + "resources/tools/make_books", "--cli", cli_path(), "--out", out});
+    const CliResult r = run_program({source_dir() + "resources/tools/make_books", "--cli",
+                                     cli_path(), "--out", out, "--no-engine-check"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : book_names) {
         for (const char* extension : {".QJ2", ".CMT"}) {
@@ -93,6 +93,16 @@ TEST_F(ShippedBooksTest, TheBuildScriptRemakesThemByteForByte) {
                 << "run resources/tools/make_books after changing resources/book_sources/";
         }
     }
+}
+
+// Every source passes the build's whole check, the engine's search included: no 好手 scores
+// far below the move the engine's own short search would play (a quiet threat allowed, a
+// quiet win left). The byte-for-byte test above builds without the search.
+TEST_F(ShippedBooksTest, EverySourcePassesTheEngineCheck) {
+    const std::string out = make_temp_dir();
+    const CliResult r = run_program(
+        {source_dir() + "resources/tools/make_books", "--cli", cli_path(), "--out", out});
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // The engine opens along real lines: every line it may choose (好手 moves only) from the even

@@ -14,6 +14,7 @@
 #include "book/book_store.h"
 #include "book/book_tree_text.h"
 #include "command.h"
+#include "engine_think.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
 #include "platform/platform.h"
@@ -117,12 +118,17 @@ int run_build(const Args& args) {
     const Args rest = positional(args, {});
     int code = 0;
     if (rest.size() != 3 || !parse_int(rest[0], 0, 9, code))
-        return fail("usage: book build TEAI SOURCE OUT (TEAI 0-9)");
+        return fail("usage: book build TEAI SOURCE OUT [--no-engine-check] (TEAI 0-9)");
     std::string text;
     if (!files::read_all(rest[1], text)) return fail("'" + rest[1] + "'が読めません。");
     init_tables();
     if (book_new(code) != 0) return fail("メモリ不足です。");
-    const std::vector<std::string> errors = book_build_from_source(text, true);
+    // The engine's check searches with the clock that moves one millisecond per reading, so
+    // that its budgets count readings and the build repeats exactly.
+    const bool engine = !has_flag(args, "--no-engine-check");
+    if (engine) use_driver_clock(true);
+    const std::vector<std::string> errors = book_build_from_source(text, true, engine);
+    if (engine) use_driver_clock(false);
     if (!errors.empty()) {
         for (const std::string& e : errors)
             std::fprintf(stderr, "%s:%s\n", rest[1].c_str(), e.c_str());
@@ -290,7 +296,7 @@ int run_tree(const Args& args) {
 }  // namespace
 
 QUENDO_CLI_COMMAND("book",
-                   "  book new TEAI OUT | build TEAI SOURCE OUT |\n"
+                   "  book new TEAI OUT | build TEAI SOURCE OUT [--no-engine-check] |\n"
                    "       add-records BOOK --moves N FILE... | count BOOK |\n"
                    "       dump BOOK | save BOOK OUT |\n"
                    "       find BOOK [position] [--tolerant|--mirror] |\n"
@@ -299,8 +305,9 @@ QUENDO_CLI_COMMAND("book",
                    "      the opening book: a new empty book of a handicap; a book made from\n"
                    "      its text source (one opening line a line, every move checked by the\n"
                    "      rules, and every 好手 vetted by captures and exchanges for material\n"
-                   "      given away or a free capture left; a fault is reported with its line\n"
-                   "      and nothing is written); the first N\n"
+                   "      given away or a free capture left, then compared with the engine's\n"
+                   "      own short search unless --no-engine-check; a fault is reported with\n"
+                   "      its line and nothing is written); the first N\n"
                    "      moves of records added; the registered positions; one line per node\n"
                    "      (index, entry=from-to>child/mark, class, evaluation, flags); saved\n"
                    "      again (with its comment file); the node of a position ([position] as\n"
