@@ -58,7 +58,9 @@ TEST(AtomicWrite, FailureLeavesOldStateAndSaysWhy) {
 
 TEST(AtomicWrite, ThroughALinkWritesTheTargetAndKeepsTheLink) {
     namespace fs = std::filesystem;
-    std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(make_directories(dir + "records"));
     ASSERT_TRUE(write_atomic(dir + "records/game.kif", "old"));
     // A relative link, and a link to that link in another folder.
@@ -185,7 +187,9 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNobodyElseMayWrite) {
           {other, 5, all}},
          true},
     };
-    const std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +215,9 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNobodyElseMayWrite) {
 // A device, FIFO or socket at the target is not replaced by a regular file.
 TEST(AtomicWrite, ASpecialFileIsRefusedAndStays) {
     namespace fs = std::filesystem;
-    std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
     fs::create_symlink(dir + "fifo", dir + "to-fifo");
     for (const char* name : {"fifo", "to-fifo"}) {
@@ -254,7 +260,9 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNoFolderAboveCanBeSwapped) {
         {"only the owner writes", {0755}, true},
         {"shared two levels up", {0777, 0755}, false},
     };
-    const std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +304,9 @@ TEST(AtomicWrite, ASwapBetweenTheChecksAndTheWriteChangesNothing) {
     namespace fs = std::filesystem;
     for (const char* saved_as : {"game.kif", "link.kif"}) {
         SCOPED_TRACE(saved_as);
-        const std::string dir = test::make_temp_dir();
+        std::string why;
+        const std::string dir = test::make_safe_temp_dir(&why);
+        if (dir.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(make_directories(dir + "mine"));
         ASSERT_TRUE(make_directories(dir + "elsewhere"));
         ASSERT_TRUE(write_atomic(dir + "mine/game.kif", "old"));
@@ -372,7 +382,9 @@ TEST(AtomicWrite, TheNextSaveRemovesOnlyTemporariesOfKilledSaves) {
 // for root, who could write anything. The file, or the file a link names, stays as it was.
 TEST(AtomicWrite, AWriteProtectedFileIsNotReplaced) {
     namespace fs = std::filesystem;
-    const std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(write_atomic(dir + "kept.kif", "kept"));
     fs::permissions(dir + "kept.kif",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
