@@ -339,36 +339,126 @@ void remove_stale_temporaries(int dir, const std::string& name) {
     ::closedir(d);
 }
 
+std::function<void(const std::string&)> write_observer;
+std::function<void(const std::string&)> checked_observer;
+std::function<void(const std::string&)> temporary_observer;
+
 std::uint32_t random_word() {
     static std::random_device device;
     return static_cast<std::uint32_t>(device());
 }
 
-// Creates and locks a fresh temporary beside the entry `name` of the folder. It is made with
-// the usual permissions, so the user's umask (or the folder's default access list) decides
-// what a new file allows. The lock tells a later save that this one is alive; a cleaner that
-// took the file between its creation and the lock has unlinked it, so the name is made again.
-int create_locked_temporary(int dir, const std::string& name, std::string& temp) {
+bool unnamed_temporaries = true;
+
+// The permission bits a new file gets under the user's umask. It is read from /proc, since
+// asking the system means setting it, which would briefly change it for every thread.
+mode_t umask_default() {
+    unsigned mask = 0;
+    bool found = false;
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+    }
+    if (!found) {
+        mask = ::umask(077);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Removes the entry `name` of the folder when it is still the file open as fd: a folder
+// another user may write could hold a file of theirs under the name by now.
+void unlink_if_same(int dir, const std::string& name, int fd) {
+    struct stat entry, open;
+    if (::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+        entry.st_dev == open.st_dev && entry.st_ino == open.st_ino)
+        ::unlinkat(dir, name.c_str(), 0);
+}
+
+// A save's temporary, open for writing and locked (flock, taken without waiting: nobody else
+// can open the file to hold a lock on it). The lock tells a later save that this one is alive.
+// First choice is a file without a name (O_TMPFILE): nobody else can open a file no folder
+// lists, so it is made with the usual 0666 and the umask or the folder's default access list
+// give it the bits of any new file; it gets its name only once it is whole (name_temporary).
+// Where the file system cannot make one, or named is asked for, it is made under a fresh name
+// with 0600, which nobody else can open either, and gets its final bits just before the
+// rename. A named temporary that a cleaner took between its creation and the lock has been
+// unlinked, so the name is made again; on any other failure it is removed.
+int create_temporary(int dir, const std::string& name, const std::string& path, bool named,
+                     std::string& temp) {
+    temp.clear();
+    if (!named) {
+        const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        if (temporary_observer) temporary_observer(path);
+        ::flock(fd, LOCK_EX | LOCK_NB);  // the file is nobody else's to lock
+        return fd;
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = temporary_name(name, random_word());
         const int fd =
-            ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            temp.clear();
             return -1;
         }
+        if (temporary_observer) temporary_observer(path);
         struct stat st;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
-        ::close(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        } else if (errno != EWOULDBLOCK) {
+            const int err = errno;
+            unlink_if_same(dir, temp, fd);
+            ::close(fd);
+            temp.clear();
+            errno = err;
+            return -1;
+        }
+        ::close(fd);  // a cleaner holds it and unlinks it
     }
+    temp.clear();
     errno = EEXIST;
     return -1;
 }
 
-std::function<void(const std::string&)> write_observer;
-std::function<void(const std::string&)> checked_observer;
+// Gives a whole unnamed temporary its name in the folder: through the descriptor where the
+// system allows it, else through its /proc name.
+bool name_temporary(int fd, int dir, const std::string& name, std::string& temp) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = temporary_name(name, random_word());
+        if (::linkat(fd, "", dir, temp.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, proc.c_str(), dir, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return false;
+}
+
+bool write_whole(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
 
 }  // namespace
+
+void use_unnamed_temporaries(bool use) {
+    unnamed_temporaries = use;
+}
 
 PendingWrite::~PendingWrite() {
     discard();
@@ -376,10 +466,12 @@ PendingWrite::~PendingWrite() {
 
 void PendingWrite::discard() {
     if (fd_ >= 0) {
-        ::unlinkat(dir_, temp_.c_str(), 0);
+        if (!temp_.empty()) unlink_if_same(dir_, temp_, fd_);
         ::close(fd_);
         fd_ = -1;
     }
+    temp_.clear();
+    final_mode_ = -1;
     if (dir_ >= 0) ::close(dir_);
     dir_ = -1;
 }
@@ -426,40 +518,35 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
     target.dir = -1;
     name_ = target.name;
     remove_stale_temporaries(dir_, name_);
-    std::string temp;
-    const int fd = create_locked_temporary(dir_, name_, temp);
-    if (fd < 0) {
-        set_error(error, path_);
-        discard();
-        return false;
-    }
-    temp_ = temp;
-    fd_ = fd;
-    // A replaced file keeps its permission bits; a new one has what it was created with.
-    if (mode >= 0)
-        ::fchmod(fd_, static_cast<mode_t>(mode) & 07777);
-    else if (existing)
-        ::fchmod(fd_, st.st_mode & 07777);
-
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            set_error(error, path_);
-            discard();
-            return false;
+    // The bits the file ends with: those asked for, else a replaced file's; a new file's are
+    // the umask's (an unnamed temporary has those from its creation).
+    const int kept = mode >= 0  ? mode & 07777
+                     : existing ? static_cast<int>(st.st_mode & 07777)
+                                : -1;
+    // The unnamed way first; the named way where the file system cannot make or name an
+    // unnamed file.
+    for (const bool with_name : {!unnamed_temporaries, true}) {
+        fd_ = create_temporary(dir_, name_, path_, with_name, temp_);
+        if (fd_ < 0) {
+            if (!with_name) continue;
+            break;
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (!write_whole(fd_, bytes)) break;
+        if (with_name) {
+            final_mode_ = kept >= 0 ? kept : static_cast<int>(umask_default());
+            return true;
+        }
+        if (kept >= 0 && ::fchmod(fd_, static_cast<mode_t>(kept)) != 0) break;
+        final_mode_ = -1;
+        if (name_temporary(fd_, dir_, name_, temp_)) return true;
+        ::close(fd_);
+        fd_ = -1;
     }
-    if (::fsync(fd_) != 0) {
-        set_error(error, path_);
-        discard();
-        return false;
-    }
-    return true;
+    set_error(error, path_);
+    const int err = errno;
+    discard();
+    errno = err;
+    return false;
 }
 
 bool PendingWrite::commit(std::string* error) {
@@ -468,14 +555,17 @@ bool PendingWrite::commit(std::string* error) {
         set_error(error, path_);
         return false;
     }
-    // The temporary is renamed while its lock is still held, within the folder that was checked.
-    if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+    // A named temporary gets its final bits only now; it was the user's alone until then. The
+    // rename is done while the lock is still held, within the folder that was checked.
+    if ((final_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(final_mode_)) != 0) ||
+        ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         set_error(error, path_);
         discard();
         return false;
     }
     ::close(fd_);  // the data is on disk already: a late close error changes nothing
     fd_ = -1;
+    temp_.clear();
     // Make the rename itself durable (a folder held only for passing through cannot be synced).
     ::fsync(dir_);
     ::close(dir_);
@@ -501,6 +591,10 @@ void set_write_observer(std::function<void(const std::string&)> observer) {
 
 void set_checked_observer(std::function<void(const std::string&)> observer) {
     checked_observer = std::move(observer);
+}
+
+void set_temporary_observer(std::function<void(const std::string&)> observer) {
+    temporary_observer = std::move(observer);
 }
 
 namespace {

@@ -18,8 +18,11 @@ namespace quendo::files {
 // else's), so a link planted in a shared folder is refused. A device, FIFO, socket or folder
 // is never replaced, nor a file without the write permission of the user's class (owner,
 // group or others), whoever the user is. A replaced file keeps its permission bits; a new file
-// gets those the user's umask leaves. Temporaries that killed saves to the same path left
-// behind are removed first: only names the program made, checked by the code they carry.
+// gets those the user's umask leaves. The temporary is never open to anybody else while it is
+// written: it has no name until it is whole and has its final bits, or, where the file system
+// cannot make such a file, it is made 0600 and gets its bits just before the rename. Nothing
+// of the save waits on a lock. Temporaries that killed saves to the same path left behind are
+// removed first: only names the program made, checked by the code they carry.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 // write_atomic with the permission bits given, whether the file is new or replaced: a copy
 // gets those of its original.
@@ -45,7 +48,12 @@ class PendingWrite {
   private:
     std::string path_, name_, temp_;  // temp_ and name_ are entries of the folder dir_
     int dir_ = -1, fd_ = -1;
+    int final_mode_ = -1;  // the bits commit gives a named temporary, -1: it has them
 };
+
+// Whether temporaries are first made without a name (the default). Off, every save takes the
+// named way that file systems without unnamed files take; tests check both.
+void use_unnamed_temporaries(bool use);
 
 // Tests see each file as soon as a save has renamed it into place: the state a save killed at
 // that moment would leave. Null removes the observer.
@@ -53,6 +61,10 @@ void set_write_observer(std::function<void(const std::string&)> observer);
 // Tests act between a save's checks and its write, where another user could rename or replace
 // a folder of the path: the observer gets the path that was checked. Null removes it.
 void set_checked_observer(std::function<void(const std::string&)> observer);
+// Tests look at the save's folder the moment its temporary has been made, before anything is
+// written into it, as another user watching the folder would: the observer gets the path that
+// was checked. Null removes it.
+void set_temporary_observer(std::function<void(const std::string&)> observer);
 
 enum class read_status { ok, missing, not_regular, too_large, failed, foreign_link };
 // Reads a whole regular file of at most max_bytes. A device, FIFO or folder is not read

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -333,6 +335,68 @@ TEST(AtomicWrite, ASwapBetweenTheChecksAndTheWriteChangesNothing) {
     }
 }
 
+// Descriptors another user got on a save's temporaries, holding a shared lock where one could
+// be taken: what a reader watching the folder would keep while the save goes on.
+std::vector<int> opened_by_another_user;
+
+// Opens every temporary in the folder as the caller is allowed to, and locks it.
+bool open_temporaries(const std::string& dir) {
+    for (const std::string& name : temporaries_in(dir)) {
+        const int fd = ::open((dir + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::flock(fd, LOCK_SH | LOCK_NB);
+        opened_by_another_user.push_back(fd);
+    }
+    return true;
+}
+
+// Another user who can pass through the folder (a home folder is commonly 0755) opens the
+// save's temporary the moment it appears and holds a shared lock on it. Whatever the file's
+// mode and the user's umask, that user gets no descriptor through which the new content could
+// be read, and the save never waits for the lock. Each save runs in a child process that a
+// save waiting for ever would not outlive.
+TEST(AtomicWrite, TheTemporaryIsPrivateFromItsFirstMoment) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const struct {
+        const char* name;
+        int old_mode;  // -1: a new file
+        bool unnamed;  // the temporary made without a name first
+    } cases[] = {{"private.kif", 0600, true},  {"new.kif", -1, true},  {"public.kif", 0644, true},
+                 {"private.kif", 0600, false}, {"new.kif", -1, false}, {"public.kif", 0644, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.unnamed ? " unnamed" : " named"));
+        const std::string dir = test::make_temp_dir();
+        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        const std::string path = dir + c.name;
+        if (c.old_mode >= 0) {
+            ASSERT_TRUE(write_atomic(path, "old"));
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.old_mode)), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            ::umask(022);
+            use_unnamed_temporaries(c.unnamed);
+            set_temporary_observer([](const std::string& target) {
+                test::run_unprivileged(open_temporaries, target.substr(0, target.rfind('/') + 1));
+            });
+            const bool written = write_atomic(path, "the new secret");
+            ::_exit(!written ? 1 : !opened_by_another_user.empty() ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "the save waited for another user's lock";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the save failed";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            << "another user opened the temporary";
+        EXPECT_TRUE(temporaries_in(dir).empty());
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.old_mode >= 0 ? unsigned(c.old_mode) : 0644u);
+    }
+}
+
 // A save killed between writing its temporary and the rename: a child process prepares the
 // write and ends without committing or cleaning up.
 void kill_a_save_to(const std::string& path) {
@@ -405,25 +469,60 @@ TEST(AtomicWrite, AWriteProtectedFileIsNotReplaced) {
 
 // New files get what the user's umask leaves; a replaced file keeps the bits it had; a copy
 // made with its original's bits has exactly those, even over a more open file.
+// Both ways of making the temporary end with the same bits.
 TEST(AtomicWrite, PermissionsFollowTheUmaskAndTheReplacedFile) {
-    const std::string dir = test::make_temp_dir();
     const auto mode_of = [](const std::string& path) {
         struct stat st;
         return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
     };
-    const mode_t saved = ::umask(077);
-    EXPECT_TRUE(write_atomic(dir + "private", "x"));
-    ::umask(022);
-    EXPECT_TRUE(write_atomic(dir + "public", "x"));
-    ASSERT_EQ(::chmod((dir + "public").c_str(), 0640), 0);
-    EXPECT_TRUE(write_atomic(dir + "public", "y"));
-    ASSERT_TRUE(write_atomic(dir + "copy", "old"));
-    EXPECT_TRUE(write_atomic_with_mode(dir + "copy", "new", 0600));
-    ::umask(saved);
-    EXPECT_EQ(mode_of(dir + "private"), 0600u);
-    EXPECT_EQ(mode_of(dir + "public"), 0640u);
-    EXPECT_EQ(mode_of(dir + "copy"), 0600u);
-    std::filesystem::remove_all(dir);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const std::string dir = test::make_temp_dir();
+        use_unnamed_temporaries(unnamed);
+        const mode_t saved = ::umask(077);
+        EXPECT_TRUE(write_atomic(dir + "private", "x"));
+        ::umask(022);
+        EXPECT_TRUE(write_atomic(dir + "public", "x"));
+        ASSERT_EQ(::chmod((dir + "public").c_str(), 0640), 0);
+        EXPECT_TRUE(write_atomic(dir + "public", "y"));
+        ASSERT_TRUE(write_atomic(dir + "copy", "old"));
+        ASSERT_EQ(::chmod((dir + "copy").c_str(), 0666), 0);
+        EXPECT_TRUE(write_atomic_with_mode(dir + "copy", "new", 0600));
+        ::umask(saved);
+        use_unnamed_temporaries(true);
+        EXPECT_EQ(mode_of(dir + "private"), 0600u);
+        EXPECT_EQ(mode_of(dir + "public"), 0640u);
+        EXPECT_EQ(mode_of(dir + "copy"), 0600u);
+        EXPECT_TRUE(temporaries_in(dir).empty());
+    }
+}
+
+// A write that fails midway (here at the file size limit) leaves the old file whole and no
+// temporary behind, whichever way the temporary was made.
+TEST(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    const std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "game.kif", "old"));
+    rlimit saved_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    const auto saved_signal = ::signal(SIGXFSZ, SIG_IGN);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        use_unnamed_temporaries(unnamed);
+        rlimit small = saved_limit;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string error;
+        const bool written = write_atomic(dir + "game.kif", std::string(4096, 'x'), &error);
+        ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+        use_unnamed_temporaries(true);
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("game.kif"), std::string::npos) << error;
+        std::string got;
+        ASSERT_TRUE(read_all(dir + "game.kif", got));
+        EXPECT_EQ(got, "old");
+        EXPECT_TRUE(temporaries_in(dir).empty());
+    }
+    ::signal(SIGXFSZ, saved_signal);
 }
 
 // The reason of a failure is told in the program's words, with the system's text after it.

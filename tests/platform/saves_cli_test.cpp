@@ -1,8 +1,18 @@
 // Saves from the command line: a write-protected file is refused with a message and a failing
-// exit, and new files honour the user's umask.
+// exit, new files honour the user's umask, and another user watching the folder neither reads
+// a save nor stalls it.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +85,73 @@ TEST(SavesFromTheCommandLine, NewFilesHonourTheUmask) {
     ASSERT_EQ(run_save(save_commands()[0], dir).status, 0);
     EXPECT_EQ(mode_of(dir + "b.CMT"), 0600u) << "the comment file too";
     ::umask(saved);
+}
+
+// Another user watches the folder of a private record (the folder 0755, as home folders commonly
+// are), opens every file the moment it is made there, reads it and holds a shared lock on it.
+// The record saved over itself again and again gives that user nothing to read, and no save
+// waits for the lock: each ends on its own (a save that waited would be stopped by `timeout`).
+TEST(SavesFromTheCommandLine, AnotherUserWatchingTheFolderNeitherReadsNorStallsASave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const std::string dir = make_temp_dir();
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const std::string record = dir + "private.kif";
+    ASSERT_EQ(run_cli({"convert", data_dir() + "record/game.kif", record}).status, 0);
+    ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+
+    std::atomic<bool> ready = false, stop = false;
+    std::atomic<int> opened = 0;
+    std::string read_bytes;
+    std::thread watcher([&] {
+        ::syscall(SYS_setfsgid, 65534);
+        ::syscall(SYS_setfsuid, 65534);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO);
+        ready = true;
+        std::vector<int> held;
+        while (!stop) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            alignas(inotify_event) char buf[4096];
+            const ssize_t n = ::read(watch, buf, sizeof buf);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->len == 0 || std::string(e->name) == "private.kif") continue;
+                const int fd = ::open((dir + e->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue;
+                ++opened;
+                ::flock(fd, LOCK_SH | LOCK_NB);
+                held.push_back(fd);
+            }
+        }
+        for (int fd : held) {
+            char chunk[4096];
+            for (ssize_t got; (got = ::pread(fd, chunk, sizeof chunk, 0)) > 0;) {
+                read_bytes.append(chunk, static_cast<std::size_t>(got));
+                break;
+            }
+            ::close(fd);
+        }
+        ::close(watch);
+    });
+    while (!ready) std::this_thread::yield();
+    int saved = 0;
+    for (int i = 0; i < 20; ++i) {
+        const CliResult r =
+            run_program({"/usr/bin/timeout", "10", cli_path(), "convert", record, record});
+        EXPECT_EQ(r.status, 0) << "save " << i << (r.status == 124 ? " waited for the lock" : "")
+                               << r.err;
+        saved += r.status == 0;
+    }
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(saved, 20);
+    EXPECT_EQ(opened, 0) << "another user opened a save's temporary";
+    EXPECT_TRUE(read_bytes.empty()) << read_bytes.size() << " bytes read by another user";
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary is left behind";
 }
 
 }  // namespace
