@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -234,44 +236,155 @@ std::string name_of(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// The entry a save to `path` must replace: the path itself, or, when it is a symbolic link,
-// the entry the chain of links ends at (which need not exist yet). Renaming over the link
-// would put a plain file in its place and leave its target stale. A link is followed only from
-// a folder that is the user's own and whose ancestors keep its place, and each next folder is
-// opened from the held one. Failed (errno ELOOP) for a chain longer than the system follows.
-resolve_result open_target(const std::string& path, Target& t) {
+// The kernel's limit on the links one path may pass.
+constexpr int max_link_hops = 40;
+
+// Whether a link found in the held folder may be followed: the folder is the user's own and
+// keeps its place. The one rule for every link of a path, in its folders as at its end.
+resolve_result may_follow_link_in(int dir) {
+    if (!folder_is_users_own(dir)) return resolve_result::foreign_link;
+    if (!ancestors_keep_place(dir)) return resolve_result::foreign_ancestor;
+    return resolve_result::ok;
+}
+
+bool read_link_at(int dir, const std::string& name, std::string& target) {
+    target.assign(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+    if (n <= 0 || n >= PATH_MAX) {
+        errno = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// Opens the folder entry `name` of the held folder without following a link (for reading when
+// the user may list it, else for passing through). -1 on failure; is_link then tells whether
+// the entry is a link.
+int open_child_folder(int dir, const std::string& name, bool& is_link) {
+    is_link = false;
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
+    const int err = errno;
+    struct stat st;
+    is_link = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    errno = err;
+    return -1;
+}
+
+// Moves the held folder along `folders`, a path of folders relative to it (or absolute), one
+// name at a time: each folder is opened from the one before it without following a link, so
+// what was checked is what is used. A link is followed only by the rule, and its text is
+// walked the same way from the folder that holds it. hops counts the links followed so far.
+resolve_result walk_folders(int& dir, std::string_view folders, int& hops) {
+    if (!folders.empty() && folders.front() == '/') {
+        const int root = open_folder_at(AT_FDCWD, "/");
+        if (root < 0) return resolve_result::failed;
+        ::close(dir);
+        dir = root;
+    }
+    for (std::size_t at = 0; at < folders.size();) {
+        std::size_t end = folders.find('/', at);
+        if (end == std::string_view::npos) end = folders.size();
+        const std::string name(folders.substr(at, end - at));
+        at = end + 1;
+        if (name.empty() || name == ".") continue;
+        bool is_link = false;
+        const int next = open_child_folder(dir, name, is_link);
+        if (next >= 0) {
+            ::close(dir);
+            dir = next;
+            continue;
+        }
+        if (!is_link) return resolve_result::failed;
+        if (++hops > max_link_hops) {
+            errno = ELOOP;
+            return resolve_result::failed;
+        }
+        const resolve_result allowed = may_follow_link_in(dir);
+        if (allowed != resolve_result::ok) return allowed;
+        std::string target;
+        if (!read_link_at(dir, name, target)) return resolve_result::failed;
+        const resolve_result walked = walk_folders(dir, target, hops);
+        if (walked != resolve_result::ok) return walked;
+    }
+    return resolve_result::ok;
+}
+
+// The folder part of a path ("" for a bare name), ending in its last slash.
+std::string folders_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens the folders of a path where none of them is a link, in one call, where the kernel
+// resolves paths with RESOLVE_NO_SYMLINKS; -1 otherwise (a link on the way, an older kernel),
+// and the walk decides.
+int open_folders_without_links(const std::string& folders) {
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, folders.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == EACCES) {
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        fd = ::syscall(SYS_openat2, AT_FDCWD, folders.c_str(), &how, sizeof how);
+    }
+    return static_cast<int>(fd);
+#else
+    (void)folders;
+    return -1;
+#endif
+}
+
+// Holds the folder of the entry `path` names, reached by the link rule, and the entry's name
+// ("." for a path that ends in a slash, which names the folder itself).
+resolve_result open_entry(const std::string& path, Target& t, int& hops) {
     t.close();
     t.path = path;
-    // A path that ends in a slash names the folder itself.
     const bool folder = !path.empty() && path.back() == '/';
-    t.dir = open_folder_at(AT_FDCWD, folder ? path : folder_of(path));
-    if (t.dir < 0) return resolve_result::failed;
+    const std::string folders = folder ? path : folders_of(path);
     t.name = folder ? "." : name_of(path);
-    for (int hops = 0; hops < 40; ++hops) {
+    if (!folders.empty()) {
+        t.dir = open_folders_without_links(folders);
+        if (t.dir >= 0) return resolve_result::ok;
+    }
+    t.dir = open_folder_at(AT_FDCWD, ".");
+    if (t.dir < 0) return resolve_result::failed;
+    return walk_folders(t.dir, folders, hops);
+}
+
+// The entry a save to `path` must replace: the path itself, or, when it is a symbolic link,
+// the entry the chain of links ends at (which need not exist yet). Renaming over the link
+// would put a plain file in its place and leave its target stale. Every link of the path, in
+// its folders as at its end, is followed only from a folder that is the user's own and whose
+// ancestors keep its place, and each next folder is opened from the held one. Failed (errno
+// ELOOP) for more links than the system follows.
+resolve_result open_target(const std::string& path, Target& t) {
+    int hops = 0;
+    const resolve_result opened = open_entry(path, t, hops);
+    if (opened != resolve_result::ok) return opened;
+    for (;;) {
         struct stat st;
         if (::fstatat(t.dir, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
             return resolve_result::ok;
-        if (!folder_is_users_own(t.dir)) return resolve_result::foreign_link;
-        if (!ancestors_keep_place(t.dir)) return resolve_result::foreign_ancestor;
-        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlinkat(t.dir, t.name.c_str(), target.data(), target.size());
-        if (n <= 0) {
-            if (n == 0) errno = ENOENT;
+        if (++hops > max_link_hops) {
+            errno = ELOOP;
             return resolve_result::failed;
         }
-        target.resize(static_cast<std::size_t>(n));
-        const bool absolute = target[0] == '/';
+        const resolve_result allowed = may_follow_link_in(t.dir);
+        if (allowed != resolve_result::ok) return allowed;
+        std::string target;
+        if (!read_link_at(t.dir, t.name, target)) return resolve_result::failed;
         const bool names_folder = target.back() == '/';
-        const std::string next_folder = names_folder ? target : folder_of(target);
-        const int next = open_folder_at(absolute ? AT_FDCWD : t.dir, next_folder);
-        if (next < 0) return resolve_result::failed;
-        ::close(t.dir);
-        t.dir = next;
-        t.path = absolute ? target : folder_of(t.path) + "/" + target;
+        const resolve_result walked =
+            walk_folders(t.dir, names_folder ? target : folders_of(target), hops);
+        if (walked != resolve_result::ok) return walked;
+        t.path = target[0] == '/' ? target : folder_of(t.path) + "/" + target;
         t.name = names_folder ? "." : name_of(target);
     }
-    errno = ELOOP;
-    return resolve_result::failed;
 }
 
 // A save's temporary is a hidden file beside the target: "." + the target's name (cut so the
@@ -723,7 +836,12 @@ bool exists(const std::string& path) {
 }
 
 bool rename_entry(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    Target source, destination;
+    int source_hops = 0, destination_hops = 0;
+    return open_entry(from, source, source_hops) == resolve_result::ok &&
+           open_entry(to, destination, destination_hops) == resolve_result::ok &&
+           ::renameat(source.dir, source.name.c_str(), destination.dir, destination.name.c_str()) ==
+               0;
 }
 
 bool is_directory(const std::string& path) {

@@ -91,7 +91,8 @@ std::string private_folder(const std::string& preferred);
 std::string temporary_folder();
 
 bool exists(const std::string& path);
-// Renames a file or link (not what a link names) within one file system; true when done.
+// Renames a file or link (not what a link names) within one file system; true when done. The
+// folders of both paths are reached by write_atomic's rule for links.
 bool rename_entry(const std::string& from, const std::string& to);
 bool is_directory(const std::string& path);
 // A folder at the path, reached through a symbolic link only where write_atomic would follow

@@ -299,6 +299,86 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNoFolderAboveCanBeSwapped) {
     fs::remove_all(dir);
 }
 
+// Makes the link as another user would have (owned by nobody), where the tests may do that.
+void plant_link(const std::string& target, const std::string& link) {
+    std::filesystem::create_symlink(target, link);
+    if (::geteuid() == 0) ::lchown(link.c_str(), 65534, 65534);
+}
+
+// The folder part of a path follows the same rule as its last name: a link is followed only
+// from a folder that is the user's own and keeps its place. Another user's link in a shared
+// folder, a link in a folder another user may write through its access-control list, a link
+// in a folder that could be swapped, and a link of the user's own that leads on to one of
+// those are all refused with the reason, and the user's private folder is not touched.
+TEST(AtomicWrite, EveryFolderOfThePathFollowsTheLinkRule) {
+    namespace fs = std::filesystem;
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
+    const std::string secret = dir + "private/";
+    ASSERT_TRUE(make_directories(secret));
+    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+    ASSERT_TRUE(write_atomic(secret + "X.qj2", "precious"));
+    ASSERT_TRUE(make_directories(dir + "shared"));
+    ASSERT_EQ(::chmod((dir + "shared").c_str(), 01777), 0);
+    plant_link(secret, dir + "shared/proj");
+    ASSERT_TRUE(make_directories(dir + "open/mine"));
+    ASSERT_EQ(::chmod((dir + "open").c_str(), 0777), 0);
+    fs::create_symlink(secret, dir + "open/mine/link");
+    ASSERT_TRUE(make_directories(dir + "mine"));
+    fs::create_symlink(secret, dir + "mine/link");
+    fs::create_symlink("../shared/proj", dir + "mine/hop");
+    fs::create_symlink(dir + "mine/hop/X.qj2", dir + "mine/to-file");
+    // A subfolder of a folder another user may write through its access-control list, replaced
+    // by that user with a link.
+    ASSERT_TRUE(make_directories(dir + "acl"));
+    const unsigned other_user = ::geteuid() == 65534 ? 65533 : 65534;
+    const std::string acl = acl_blob({{1, 7, 0xFFFFFFFF},
+                                      {2, 7, other_user},
+                                      {4, 5, 0xFFFFFFFF},
+                                      {0x10, 7, 0xFFFFFFFF},
+                                      {0x20, 5, 0xFFFFFFFF}});
+    const bool acl_set = ::setxattr((dir + "acl").c_str(), "system.posix_acl_access", acl.data(),
+                                    acl.size(), 0) == 0;
+    plant_link(secret, dir + "acl/sub");
+    const std::string shared_link = "共有のフォルダにあるシンボリックリンクには書き込みません。";
+    const std::string swappable = "入れ替えられるフォルダ";
+    const struct {
+        const char* path;
+        const std::string& reason;  // empty: followed
+    } cases[] = {
+        {"shared/proj/X.qj2", shared_link},
+        {"acl/sub/rep.txt", shared_link},
+        {"open/mine/link/X.qj2", swappable},
+        {"mine/hop/X.qj2", shared_link},
+        {"mine/to-file", shared_link},
+        {"mine/hop/../private/X.qj2", shared_link},
+        {"mine/link/X.qj2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (std::string(c.path).rfind("acl/", 0) == 0 && !acl_set) continue;
+        std::string error;
+        EXPECT_EQ(write_atomic(dir + c.path, "planted", &error), c.reason.empty());
+        std::string got;
+        ASSERT_TRUE(read_all(secret + "X.qj2", got));
+        if (c.reason.empty()) {
+            EXPECT_EQ(got, "planted");
+            ASSERT_TRUE(write_atomic(secret + "X.qj2", "precious"));
+            continue;
+        }
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_EQ(got, "precious");
+        unsigned mode = 0;
+        EXPECT_EQ(read_regular_for_copy(dir + c.path, got, 100, mode), read_status::foreign_link);
+        EXPECT_FALSE(is_directory_without_foreign_link(dir + c.path + "/.."));
+    }
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(secret)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "the private folder holds only its file";
+}
+
 // Another user swaps a folder of the path between the save's checks and its write: "mine" is
 // renamed away and a link to another folder takes its name. The save still goes where it was
 // checked, into the folder now called "moved"; the other folder is not touched.

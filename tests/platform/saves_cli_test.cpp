@@ -7,8 +7,10 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "platform/files.h"
 #include "support/paths.h"
+#include "support/scoped_env.h"
 
 namespace quendo::test {
 namespace {
@@ -85,6 +88,60 @@ TEST(SavesFromTheCommandLine, NewFilesHonourTheUmask) {
     ASSERT_EQ(run_save(save_commands()[0], dir).status, 0);
     EXPECT_EQ(mode_of(dir + "b.CMT"), 0600u) << "the comment file too";
     ::umask(saved);
+}
+
+// The two ways another user redirected a save through a folder of its path: a link
+// "shared/proj" to the user's private folder, made in a shared sticky folder, and a subfolder
+// "proj/sub" of a folder that user may write through its access-control list, replaced with
+// such a link. The book made there and the analysis report written there are refused, and the
+// private folder keeps what it had.
+TEST(SavesFromTheCommandLine, AFolderLinkAnotherUserMadeIsNotFollowed) {
+    namespace fs = std::filesystem;
+    const std::string dir = make_temp_dir();
+    const std::string secret = dir + "private/";
+    ASSERT_TRUE(files::make_directories(secret));
+    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+    ASSERT_TRUE(files::write_atomic(secret + "X.qj2", "precious"));
+    ASSERT_TRUE(files::write_atomic(secret + "rep.txt", "precious"));
+    ASSERT_TRUE(files::make_directories(dir + "shared"));
+    ASSERT_EQ(::chmod((dir + "shared").c_str(), 01777), 0);
+    fs::create_symlink(secret, dir + "shared/proj");
+    ASSERT_TRUE(files::make_directories(dir + "proj/sub"));
+    // user::rwx, user:<another>:rwx, group::r-x, mask::rwx, other::r-x, as the kernel stores
+    // the list: a version word, then (tag, permissions, id) entries, little-endian.
+    const unsigned other_user = ::geteuid() == 65534 ? 65533 : 65534;
+    std::string acl = {2, 0, 0, 0};
+    for (const auto& [tag, perm, id] : std::vector<std::array<unsigned, 3>>{
+             {1, 7, ~0u}, {2, 7, other_user}, {4, 5, ~0u}, {0x10, 7, ~0u}, {0x20, 5, ~0u}}) {
+        for (unsigned v : {tag, perm}) acl += {char(v & 0xFF), char(v >> 8)};
+        for (int k = 0; k < 4; ++k) acl += char((id >> (8 * k)) & 0xFF);
+    }
+    const bool acl_set = ::setxattr((dir + "proj").c_str(), "system.posix_acl_access", acl.data(),
+                                    acl.size(), 0) == 0;
+    fs::remove(dir + "proj/sub");
+    fs::create_symlink(secret, dir + "proj/sub");
+    if (::geteuid() == 0) {
+        ::lchown((dir + "shared/proj").c_str(), 65534, 65534);
+        ::lchown((dir + "proj/sub").c_str(), 65534, 65534);
+    }
+    const ScopedEnv config("XDG_CONFIG_HOME", dir + "config");
+    const std::vector<std::vector<std::string>> commands = {
+        {"book", "new", "0", dir + "shared/proj/X.qj2"},
+        {"analyse", data_dir() + "record/game.kif", "--deterministic", "--items", "2", "--report",
+         dir + "proj/sub/rep.txt"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.back());
+        if (args[0] == "analyse" && !acl_set) continue;
+        const CliResult r = run_cli(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(args.back()), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(contents(secret + "X.qj2"), "precious");
+    EXPECT_EQ(contents(secret + "rep.txt"), "precious");
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(secret)) (void)e, ++entries;
+    EXPECT_EQ(entries, 2) << "nothing new in the private folder";
 }
 
 // Another user watches the folder of a private record (the folder 0755, as home folders commonly
