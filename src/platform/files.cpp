@@ -150,6 +150,15 @@ bool only_owner_writes(int fd, const struct stat& st) {
 // root, for the system's own folders) and writable by no one else. A link found in such a
 // folder was put there by the user; a link in a folder anybody else can write, such as the
 // temporary folder or a group's folder, may have been planted by another user.
+// A folder the user owns and nobody else may write: what is kept there stays the user's. Unlike
+// folder_is_users_own, root's folders do not count, since a backup put into one of them would
+// not be the user's to remove.
+bool folder_is_only_users(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           only_owner_writes(fd, st);
+}
+
 bool folder_is_users_own(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -590,7 +599,7 @@ void PendingWrite::discard() {
 }
 
 bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std::string* error,
-                           int mode) {
+                           int mode, bool own_folder_only) {
     discard();
     Target target;
     switch (open_target(named, target)) {
@@ -609,6 +618,10 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
             return false;
     }
     path_ = target.path;
+    if (own_folder_only && !folder_is_only_users(target.dir)) {
+        set_refusal(error, path_, "自分のものではないフォルダには書き込みません。");
+        return false;
+    }
     // Only a regular file is replaced: a device, FIFO, socket or folder stays what it is, and
     // so does a file without the user's write permission.
     struct stat st;
@@ -696,6 +709,13 @@ bool write_atomic_with_mode(const std::string& path, std::string_view bytes, uns
                             std::string* error) {
     PendingWrite write;
     return write.prepare(path, bytes, error, static_cast<int>(mode & 07777)) && write.commit(error);
+}
+
+bool write_atomic_into_own_folder(const std::string& path, std::string_view bytes, unsigned mode,
+                                  std::string* error) {
+    PendingWrite write;
+    return write.prepare(path, bytes, error, static_cast<int>(mode & 07777), true) &&
+           write.commit(error);
 }
 
 void set_write_observer(std::function<void(const std::string&)> observer) {
@@ -835,13 +855,26 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-bool rename_entry(const std::string& from, const std::string& to) {
+namespace {
+
+bool rename_between_folders(const std::string& from, const std::string& to, bool own_folder_only) {
     Target source, destination;
     int source_hops = 0, destination_hops = 0;
     return open_entry(from, source, source_hops) == resolve_result::ok &&
            open_entry(to, destination, destination_hops) == resolve_result::ok &&
+           (!own_folder_only || folder_is_only_users(destination.dir)) &&
            ::renameat(source.dir, source.name.c_str(), destination.dir, destination.name.c_str()) ==
                0;
+}
+
+}  // namespace
+
+bool rename_entry(const std::string& from, const std::string& to) {
+    return rename_between_folders(from, to, false);
+}
+
+bool rename_entry_into_own_folder(const std::string& from, const std::string& to) {
+    return rename_between_folders(from, to, true);
 }
 
 bool is_directory(const std::string& path) {

@@ -28,11 +28,17 @@ bool write_atomic(const std::string& path, std::string_view bytes, std::string* 
 // gets those of its original.
 bool write_atomic_with_mode(const std::string& path, std::string_view bytes, unsigned mode,
                             std::string* error = nullptr);
+// write_atomic_with_mode into a folder of the user's own only: the folder the file lands in
+// (after any link) is owned by the user and nobody else may write in it. Elsewhere nothing is
+// written and false is returned. For a copy kept apart from its original, such as a backup.
+bool write_atomic_into_own_folder(const std::string& path, std::string_view bytes, unsigned mode,
+                                  std::string* error = nullptr);
 
 // write_atomic in two steps, so that several files can be made ready before any of them
 // replaces its old file: prepare writes and flushes the temporary under every rule above;
 // commit renames it over the target. A prepared write that is not committed removes its
 // temporary. mode -1 keeps a replaced file's bits (a new file: the umask's), else the bits.
+// own_folder_only writes only as write_atomic_into_own_folder does.
 class PendingWrite {
   public:
     PendingWrite() = default;
@@ -40,7 +46,7 @@ class PendingWrite {
     PendingWrite(const PendingWrite&) = delete;
     PendingWrite& operator=(const PendingWrite&) = delete;
     bool prepare(const std::string& path, std::string_view bytes, std::string* error = nullptr,
-                 int mode = -1);
+                 int mode = -1, bool own_folder_only = false);
     bool commit(std::string* error = nullptr);
     // Removes the temporary of a prepared write.
     void discard();
@@ -94,6 +100,8 @@ bool exists(const std::string& path);
 // Renames a file or link (not what a link names) within one file system; true when done. The
 // folders of both paths are reached by write_atomic's rule for links.
 bool rename_entry(const std::string& from, const std::string& to);
+// rename_entry into a folder of the user's own only, as write_atomic_into_own_folder writes.
+bool rename_entry_into_own_folder(const std::string& from, const std::string& to);
 bool is_directory(const std::string& path);
 // A folder at the path, reached through a symbolic link only where write_atomic would follow
 // it: a folder name another user planted as a link does not count.
