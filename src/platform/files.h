@@ -13,10 +13,12 @@ namespace quendo::files {
 // renames it over the target. On any failure the old file stays whole, the temporary is
 // removed, false is returned and *error (when given) says why in the program's words.
 // A path that is a symbolic link writes the file the link names, beside that file, and the
-// link stays; a link is followed only from a folder that nobody but the user can write (by its
-// mode bits and its access-control list; a group's write permission counts as somebody
-// else's), so a link planted in a shared folder is refused. A device, FIFO, socket or folder
-// is never replaced, nor a file without the write permission of the user's class (owner,
+// link stays. A link anywhere in the path, in its folders as at its end, is followed only from
+// a folder that nobody but the user can write (by its mode bits and its access-control list; a
+// group's write permission counts as somebody else's) and whose folders above keep its place,
+// so a link planted in a shared folder is refused; the folders are opened one at a time from
+// the one before, and the write goes into the folder that was checked. A device, FIFO, socket or
+// folder is never replaced, nor a file without the write permission of the user's class (owner,
 // group or others), whoever the user is. A replaced file keeps its permission bits; a new file
 // gets those the user's umask leaves. The temporary is never open to anybody else while it is
 // written: it has no name until it is whole and has its final bits, or, where the file system
