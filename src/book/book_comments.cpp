@@ -69,16 +69,13 @@ std::size_t book_comment_file_limit(std::size_t nodes) {
 
 namespace {
 
-// Where the backup of a comment file goes: "bak/<name>.bak" beside it when that folder exists
-// (and is no link another user planted), else "<path>.bak".
-std::string backup_path(const std::string& comment_path) {
+// The backup of a comment file in the "bak" folder beside it ("" for a bare name). It is put
+// there only when that folder is the user's own (files::write_atomic_into_own_folder), else
+// beside the file as "<path>.bak".
+std::string backup_in_bak_folder(const std::string& comment_path) {
     const std::size_t slash = comment_path.find_last_of('/');
-    if (slash != std::string::npos) {
-        const std::string folder = comment_path.substr(0, slash) + "/bak";
-        if (files::is_directory_without_foreign_link(folder))
-            return folder + "/" + comment_path.substr(slash + 1) + ".bak";
-    }
-    return comment_path + ".bak";
+    if (slash == std::string::npos) return {};
+    return comment_path.substr(0, slash) + "/bak/" + comment_path.substr(slash + 1) + ".bak";
 }
 
 }  // namespace
@@ -88,12 +85,13 @@ book_comment_old_file book_comment_backup(const std::string& comment_path, std::
     unsigned mode = 0;
     const files::read_status got =
         files::read_regular_for_copy(comment_path, old.bytes, limit, mode);
+    const std::string in_bak = backup_in_bak_folder(comment_path);
     if (got == files::read_status::too_large) {
         // A file the program would not read is still the user's, and it is about to be
         // replaced: it becomes the backup itself, moved rather than held in memory. Moving
         // the name never reads what it names.
-        std::string target = backup_path(comment_path);
-        if (!files::rename_entry(comment_path, target)) {
+        std::string target = in_bak;
+        if (target.empty() || !files::rename_entry_into_own_folder(comment_path, target)) {
             target = comment_path + ".bak";
             if (!files::rename_entry(comment_path, target)) return old;
         }
@@ -104,9 +102,7 @@ book_comment_old_file book_comment_backup(const std::string& comment_path, std::
     // The copy is no more open than its original, even where an older backup allowed more.
     old.kept = true;
     old.mode = mode & 0777;
-    const std::string target = backup_path(comment_path);
-    if (!files::write_atomic_with_mode(target, old.bytes, old.mode) &&
-        target != comment_path + ".bak")
+    if (in_bak.empty() || !files::write_atomic_into_own_folder(in_bak, old.bytes, old.mode))
         files::write_atomic_with_mode(comment_path + ".bak", old.bytes, old.mode);
     return old;
 }

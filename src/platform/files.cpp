@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -148,6 +150,15 @@ bool only_owner_writes(int fd, const struct stat& st) {
 // root, for the system's own folders) and writable by no one else. A link found in such a
 // folder was put there by the user; a link in a folder anybody else can write, such as the
 // temporary folder or a group's folder, may have been planted by another user.
+// A folder the user owns and nobody else may write: what is kept there stays the user's. Unlike
+// folder_is_users_own, root's folders do not count, since a backup put into one of them would
+// not be the user's to remove.
+bool folder_is_only_users(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           only_owner_writes(fd, st);
+}
+
 bool folder_is_users_own(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -234,44 +245,155 @@ std::string name_of(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// The entry a save to `path` must replace: the path itself, or, when it is a symbolic link,
-// the entry the chain of links ends at (which need not exist yet). Renaming over the link
-// would put a plain file in its place and leave its target stale. A link is followed only from
-// a folder that is the user's own and whose ancestors keep its place, and each next folder is
-// opened from the held one. Failed (errno ELOOP) for a chain longer than the system follows.
-resolve_result open_target(const std::string& path, Target& t) {
+// The kernel's limit on the links one path may pass.
+constexpr int max_link_hops = 40;
+
+// Whether a link found in the held folder may be followed: the folder is the user's own and
+// keeps its place. The one rule for every link of a path, in its folders as at its end.
+resolve_result may_follow_link_in(int dir) {
+    if (!folder_is_users_own(dir)) return resolve_result::foreign_link;
+    if (!ancestors_keep_place(dir)) return resolve_result::foreign_ancestor;
+    return resolve_result::ok;
+}
+
+bool read_link_at(int dir, const std::string& name, std::string& target) {
+    target.assign(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+    if (n <= 0 || n >= PATH_MAX) {
+        errno = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// Opens the folder entry `name` of the held folder without following a link (for reading when
+// the user may list it, else for passing through). -1 on failure; is_link then tells whether
+// the entry is a link.
+int open_child_folder(int dir, const std::string& name, bool& is_link) {
+    is_link = false;
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
+    const int err = errno;
+    struct stat st;
+    is_link = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    errno = err;
+    return -1;
+}
+
+// Moves the held folder along `folders`, a path of folders relative to it (or absolute), one
+// name at a time: each folder is opened from the one before it without following a link, so
+// what was checked is what is used. A link is followed only by the rule, and its text is
+// walked the same way from the folder that holds it. hops counts the links followed so far.
+resolve_result walk_folders(int& dir, std::string_view folders, int& hops) {
+    if (!folders.empty() && folders.front() == '/') {
+        const int root = open_folder_at(AT_FDCWD, "/");
+        if (root < 0) return resolve_result::failed;
+        ::close(dir);
+        dir = root;
+    }
+    for (std::size_t at = 0; at < folders.size();) {
+        std::size_t end = folders.find('/', at);
+        if (end == std::string_view::npos) end = folders.size();
+        const std::string name(folders.substr(at, end - at));
+        at = end + 1;
+        if (name.empty() || name == ".") continue;
+        bool is_link = false;
+        const int next = open_child_folder(dir, name, is_link);
+        if (next >= 0) {
+            ::close(dir);
+            dir = next;
+            continue;
+        }
+        if (!is_link) return resolve_result::failed;
+        if (++hops > max_link_hops) {
+            errno = ELOOP;
+            return resolve_result::failed;
+        }
+        const resolve_result allowed = may_follow_link_in(dir);
+        if (allowed != resolve_result::ok) return allowed;
+        std::string target;
+        if (!read_link_at(dir, name, target)) return resolve_result::failed;
+        const resolve_result walked = walk_folders(dir, target, hops);
+        if (walked != resolve_result::ok) return walked;
+    }
+    return resolve_result::ok;
+}
+
+// The folder part of a path ("" for a bare name), ending in its last slash.
+std::string folders_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens the folders of a path where none of them is a link, in one call, where the kernel
+// resolves paths with RESOLVE_NO_SYMLINKS; -1 otherwise (a link on the way, an older kernel),
+// and the walk decides.
+int open_folders_without_links(const std::string& folders) {
+#ifdef SYS_openat2
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, folders.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == EACCES) {
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        fd = ::syscall(SYS_openat2, AT_FDCWD, folders.c_str(), &how, sizeof how);
+    }
+    return static_cast<int>(fd);
+#else
+    (void)folders;
+    return -1;
+#endif
+}
+
+// Holds the folder of the entry `path` names, reached by the link rule, and the entry's name
+// ("." for a path that ends in a slash, which names the folder itself).
+resolve_result open_entry(const std::string& path, Target& t, int& hops) {
     t.close();
     t.path = path;
-    // A path that ends in a slash names the folder itself.
     const bool folder = !path.empty() && path.back() == '/';
-    t.dir = open_folder_at(AT_FDCWD, folder ? path : folder_of(path));
-    if (t.dir < 0) return resolve_result::failed;
+    const std::string folders = folder ? path : folders_of(path);
     t.name = folder ? "." : name_of(path);
-    for (int hops = 0; hops < 40; ++hops) {
+    if (!folders.empty()) {
+        t.dir = open_folders_without_links(folders);
+        if (t.dir >= 0) return resolve_result::ok;
+    }
+    t.dir = open_folder_at(AT_FDCWD, ".");
+    if (t.dir < 0) return resolve_result::failed;
+    return walk_folders(t.dir, folders, hops);
+}
+
+// The entry a save to `path` must replace: the path itself, or, when it is a symbolic link,
+// the entry the chain of links ends at (which need not exist yet). Renaming over the link
+// would put a plain file in its place and leave its target stale. Every link of the path, in
+// its folders as at its end, is followed only from a folder that is the user's own and whose
+// ancestors keep its place, and each next folder is opened from the held one. Failed (errno
+// ELOOP) for more links than the system follows.
+resolve_result open_target(const std::string& path, Target& t) {
+    int hops = 0;
+    const resolve_result opened = open_entry(path, t, hops);
+    if (opened != resolve_result::ok) return opened;
+    for (;;) {
         struct stat st;
         if (::fstatat(t.dir, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
             return resolve_result::ok;
-        if (!folder_is_users_own(t.dir)) return resolve_result::foreign_link;
-        if (!ancestors_keep_place(t.dir)) return resolve_result::foreign_ancestor;
-        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlinkat(t.dir, t.name.c_str(), target.data(), target.size());
-        if (n <= 0) {
-            if (n == 0) errno = ENOENT;
+        if (++hops > max_link_hops) {
+            errno = ELOOP;
             return resolve_result::failed;
         }
-        target.resize(static_cast<std::size_t>(n));
-        const bool absolute = target[0] == '/';
+        const resolve_result allowed = may_follow_link_in(t.dir);
+        if (allowed != resolve_result::ok) return allowed;
+        std::string target;
+        if (!read_link_at(t.dir, t.name, target)) return resolve_result::failed;
         const bool names_folder = target.back() == '/';
-        const std::string next_folder = names_folder ? target : folder_of(target);
-        const int next = open_folder_at(absolute ? AT_FDCWD : t.dir, next_folder);
-        if (next < 0) return resolve_result::failed;
-        ::close(t.dir);
-        t.dir = next;
-        t.path = absolute ? target : folder_of(t.path) + "/" + target;
+        const resolve_result walked =
+            walk_folders(t.dir, names_folder ? target : folders_of(target), hops);
+        if (walked != resolve_result::ok) return walked;
+        t.path = target[0] == '/' ? target : folder_of(t.path) + "/" + target;
         t.name = names_folder ? "." : name_of(target);
     }
-    errno = ELOOP;
-    return resolve_result::failed;
 }
 
 // A save's temporary is a hidden file beside the target: "." + the target's name (cut so the
@@ -339,36 +461,126 @@ void remove_stale_temporaries(int dir, const std::string& name) {
     ::closedir(d);
 }
 
+std::function<void(const std::string&)> write_observer;
+std::function<void(const std::string&)> checked_observer;
+std::function<void(const std::string&)> temporary_observer;
+
 std::uint32_t random_word() {
     static std::random_device device;
     return static_cast<std::uint32_t>(device());
 }
 
-// Creates and locks a fresh temporary beside the entry `name` of the folder. It is made with
-// the usual permissions, so the user's umask (or the folder's default access list) decides
-// what a new file allows. The lock tells a later save that this one is alive; a cleaner that
-// took the file between its creation and the lock has unlinked it, so the name is made again.
-int create_locked_temporary(int dir, const std::string& name, std::string& temp) {
+bool unnamed_temporaries = true;
+
+// The permission bits a new file gets under the user's umask. It is read from /proc, since
+// asking the system means setting it, which would briefly change it for every thread.
+mode_t umask_default() {
+    unsigned mask = 0;
+    bool found = false;
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+    }
+    if (!found) {
+        mask = ::umask(077);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Removes the entry `name` of the folder when it is still the file open as fd: a folder
+// another user may write could hold a file of theirs under the name by now.
+void unlink_if_same(int dir, const std::string& name, int fd) {
+    struct stat entry, open;
+    if (::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+        entry.st_dev == open.st_dev && entry.st_ino == open.st_ino)
+        ::unlinkat(dir, name.c_str(), 0);
+}
+
+// A save's temporary, open for writing and locked (flock, taken without waiting: nobody else
+// can open the file to hold a lock on it). The lock tells a later save that this one is alive.
+// First choice is a file without a name (O_TMPFILE): nobody else can open a file no folder
+// lists, so it is made with the usual 0666 and the umask or the folder's default access list
+// give it the bits of any new file; it gets its name only once it is whole (name_temporary).
+// Where the file system cannot make one, or named is asked for, it is made under a fresh name
+// with 0600, which nobody else can open either, and gets its final bits just before the
+// rename. A named temporary that a cleaner took between its creation and the lock has been
+// unlinked, so the name is made again; on any other failure it is removed.
+int create_temporary(int dir, const std::string& name, const std::string& path, bool named,
+                     std::string& temp) {
+    temp.clear();
+    if (!named) {
+        const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        if (temporary_observer) temporary_observer(path);
+        ::flock(fd, LOCK_EX | LOCK_NB);  // the file is nobody else's to lock
+        return fd;
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = temporary_name(name, random_word());
         const int fd =
-            ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            temp.clear();
             return -1;
         }
+        if (temporary_observer) temporary_observer(path);
         struct stat st;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
-        ::close(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        } else if (errno != EWOULDBLOCK) {
+            const int err = errno;
+            unlink_if_same(dir, temp, fd);
+            ::close(fd);
+            temp.clear();
+            errno = err;
+            return -1;
+        }
+        ::close(fd);  // a cleaner holds it and unlinks it
     }
+    temp.clear();
     errno = EEXIST;
     return -1;
 }
 
-std::function<void(const std::string&)> write_observer;
-std::function<void(const std::string&)> checked_observer;
+// Gives a whole unnamed temporary its name in the folder: through the descriptor where the
+// system allows it, else through its /proc name.
+bool name_temporary(int fd, int dir, const std::string& name, std::string& temp) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = temporary_name(name, random_word());
+        if (::linkat(fd, "", dir, temp.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, proc.c_str(), dir, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return false;
+}
+
+bool write_whole(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
 
 }  // namespace
+
+void use_unnamed_temporaries(bool use) {
+    unnamed_temporaries = use;
+}
 
 PendingWrite::~PendingWrite() {
     discard();
@@ -376,16 +588,18 @@ PendingWrite::~PendingWrite() {
 
 void PendingWrite::discard() {
     if (fd_ >= 0) {
-        ::unlinkat(dir_, temp_.c_str(), 0);
+        if (!temp_.empty()) unlink_if_same(dir_, temp_, fd_);
         ::close(fd_);
         fd_ = -1;
     }
+    temp_.clear();
+    final_mode_ = -1;
     if (dir_ >= 0) ::close(dir_);
     dir_ = -1;
 }
 
 bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std::string* error,
-                           int mode) {
+                           int mode, bool own_folder_only) {
     discard();
     Target target;
     switch (open_target(named, target)) {
@@ -404,6 +618,10 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
             return false;
     }
     path_ = target.path;
+    if (own_folder_only && !folder_is_only_users(target.dir)) {
+        set_refusal(error, path_, "自分のものではないフォルダには書き込みません。");
+        return false;
+    }
     // Only a regular file is replaced: a device, FIFO, socket or folder stays what it is, and
     // so does a file without the user's write permission.
     struct stat st;
@@ -426,40 +644,35 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
     target.dir = -1;
     name_ = target.name;
     remove_stale_temporaries(dir_, name_);
-    std::string temp;
-    const int fd = create_locked_temporary(dir_, name_, temp);
-    if (fd < 0) {
-        set_error(error, path_);
-        discard();
-        return false;
-    }
-    temp_ = temp;
-    fd_ = fd;
-    // A replaced file keeps its permission bits; a new one has what it was created with.
-    if (mode >= 0)
-        ::fchmod(fd_, static_cast<mode_t>(mode) & 07777);
-    else if (existing)
-        ::fchmod(fd_, st.st_mode & 07777);
-
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            set_error(error, path_);
-            discard();
-            return false;
+    // The bits the file ends with: those asked for, else a replaced file's; a new file's are
+    // the umask's (an unnamed temporary has those from its creation).
+    const int kept = mode >= 0  ? mode & 07777
+                     : existing ? static_cast<int>(st.st_mode & 07777)
+                                : -1;
+    // The unnamed way first; the named way where the file system cannot make or name an
+    // unnamed file.
+    for (const bool with_name : {!unnamed_temporaries, true}) {
+        fd_ = create_temporary(dir_, name_, path_, with_name, temp_);
+        if (fd_ < 0) {
+            if (!with_name) continue;
+            break;
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (!write_whole(fd_, bytes)) break;
+        if (with_name) {
+            final_mode_ = kept >= 0 ? kept : static_cast<int>(umask_default());
+            return true;
+        }
+        if (kept >= 0 && ::fchmod(fd_, static_cast<mode_t>(kept)) != 0) break;
+        final_mode_ = -1;
+        if (name_temporary(fd_, dir_, name_, temp_)) return true;
+        ::close(fd_);
+        fd_ = -1;
     }
-    if (::fsync(fd_) != 0) {
-        set_error(error, path_);
-        discard();
-        return false;
-    }
-    return true;
+    set_error(error, path_);
+    const int err = errno;
+    discard();
+    errno = err;
+    return false;
 }
 
 bool PendingWrite::commit(std::string* error) {
@@ -468,14 +681,17 @@ bool PendingWrite::commit(std::string* error) {
         set_error(error, path_);
         return false;
     }
-    // The temporary is renamed while its lock is still held, within the folder that was checked.
-    if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+    // A named temporary gets its final bits only now; it was the user's alone until then. The
+    // rename is done while the lock is still held, within the folder that was checked.
+    if ((final_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(final_mode_)) != 0) ||
+        ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         set_error(error, path_);
         discard();
         return false;
     }
     ::close(fd_);  // the data is on disk already: a late close error changes nothing
     fd_ = -1;
+    temp_.clear();
     // Make the rename itself durable (a folder held only for passing through cannot be synced).
     ::fsync(dir_);
     ::close(dir_);
@@ -495,12 +711,23 @@ bool write_atomic_with_mode(const std::string& path, std::string_view bytes, uns
     return write.prepare(path, bytes, error, static_cast<int>(mode & 07777)) && write.commit(error);
 }
 
+bool write_atomic_into_own_folder(const std::string& path, std::string_view bytes, unsigned mode,
+                                  std::string* error) {
+    PendingWrite write;
+    return write.prepare(path, bytes, error, static_cast<int>(mode & 07777), true) &&
+           write.commit(error);
+}
+
 void set_write_observer(std::function<void(const std::string&)> observer) {
     write_observer = std::move(observer);
 }
 
 void set_checked_observer(std::function<void(const std::string&)> observer) {
     checked_observer = std::move(observer);
+}
+
+void set_temporary_observer(std::function<void(const std::string&)> observer) {
+    temporary_observer = std::move(observer);
 }
 
 namespace {
@@ -628,8 +855,26 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
+namespace {
+
+bool rename_between_folders(const std::string& from, const std::string& to, bool own_folder_only) {
+    Target source, destination;
+    int source_hops = 0, destination_hops = 0;
+    return open_entry(from, source, source_hops) == resolve_result::ok &&
+           open_entry(to, destination, destination_hops) == resolve_result::ok &&
+           (!own_folder_only || folder_is_only_users(destination.dir)) &&
+           ::renameat(source.dir, source.name.c_str(), destination.dir, destination.name.c_str()) ==
+               0;
+}
+
+}  // namespace
+
 bool rename_entry(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return rename_between_folders(from, to, false);
+}
+
+bool rename_entry_into_own_folder(const std::string& from, const std::string& to) {
+    return rename_between_folders(from, to, true);
 }
 
 bool is_directory(const std::string& path) {

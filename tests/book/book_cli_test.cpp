@@ -1,5 +1,8 @@
 // quendo-cli book from the outside: a book made, grown from records, counted, dumped,
 // searched, asked for the engine's move and drawn as a tree.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -60,6 +63,25 @@ TEST(BookCli, NewRefusesACommentLinkPlantedInASharedFolder) {
     std::string secret;
     ASSERT_TRUE(files::read_all(dir + "secret", secret));
     EXPECT_EQ(secret, "victim's secret");
+}
+
+// A "bak" folder another user made open to all in a shared folder takes no backup: the second
+// "book new" there keeps the old comment file beside it, and the folder stays empty.
+TEST(BookCli, NewKeepsNoBackupInAnotherUsersBakFolder) {
+    namespace fs = std::filesystem;
+    const std::string shared = make_temp_dir();
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(run_cli({"book", "new", "0", shared + "X.QJ2"}).status, 0);
+    ASSERT_EQ(::chmod((shared + "X.CMT").c_str(), 0600), 0);
+    ASSERT_TRUE(files::make_directories(shared + "bak"));
+    ASSERT_EQ(::chmod((shared + "bak").c_str(), 0777), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((shared + "bak").c_str(), 65534, 65534), 0);
+    }
+    const CliResult r = run_cli({"book", "new", "0", shared + "X.QJ2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_empty(shared + "bak"));
+    EXPECT_TRUE(fs::is_regular_file(shared + "X.CMT.bak"));
 }
 
 TEST(BookCli, RefusesBadArguments) {

@@ -84,6 +84,56 @@ TEST_F(BookSaveTest, TheBackupIsNoMoreOpenThanItsOriginal) {
     EXPECT_TRUE(fs::is_empty(planter));
 }
 
+// A "bak" folder beside the comment file takes the backup only when it is the user's own:
+// owned by the user and writable by nobody else. Another user's folder (even 0755: its owner
+// reads and replaces what is put there) or one anybody may write is passed over for the file
+// beside the comment file, whether the backup is a copy or, for a comment file too large to
+// read, the old file itself moved aside.
+TEST_F(BookSaveTest, TheBackupGoesOnlyIntoAFolderOfTheUsersOwn) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool another_users;  // chowned to another user (root only)
+        bool used;
+    } cases[] = {
+        {"another user's, open to all", 0777, true, false},
+        {"another user's", 0755, true, false},
+        {"the user's, open to all", 0777, false, false},
+        {"the user's", 0700, false, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (moved ? ", moved" : ", copied"));
+            if (c.another_users && !root) continue;
+            const std::string shared = make_temp_dir();
+            ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+            new_book(0);
+            line({"+7776FU"});
+            ASSERT_EQ(book_comment_add(1, "first"), 0);
+            ASSERT_EQ(book_save(shared + "X.QJ2"), 0);
+            ASSERT_EQ(::chmod((shared + "X.CMT").c_str(), 0600), 0);
+            if (moved) fs::resize_file(shared + "X.CMT", std::size_t{1} << 20);
+            const std::string first = read_file(shared + "X.CMT");
+            ASSERT_TRUE(files::make_directories(shared + "bak"));
+            ASSERT_EQ(::chmod((shared + "bak").c_str(), c.mode), 0);
+            if (c.another_users) {
+                ASSERT_EQ(::chown((shared + "bak").c_str(), 65534, 65534), 0);
+            }
+
+            ASSERT_EQ(book_comment_add(1, "second"), 0);
+            ASSERT_EQ(book_save(shared + "X.QJ2"), 0);
+            const std::string kept = c.used ? shared + "bak/X.CMT.bak" : shared + "X.CMT.bak";
+            EXPECT_EQ(read_file(kept), first);
+            EXPECT_EQ(mode_of(kept), 0600u);
+            if (!c.used) {
+                EXPECT_TRUE(fs::is_empty(shared + "bak"));
+            }
+            book_close();
+        }
+    }
+}
+
 // What a reader finds in the folder: the node count of the book and its comment on node 1, or
 // the refusal of the comments.
 struct Reading {

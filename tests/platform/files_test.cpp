@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -58,7 +60,9 @@ TEST(AtomicWrite, FailureLeavesOldStateAndSaysWhy) {
 
 TEST(AtomicWrite, ThroughALinkWritesTheTargetAndKeepsTheLink) {
     namespace fs = std::filesystem;
-    std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(make_directories(dir + "records"));
     ASSERT_TRUE(write_atomic(dir + "records/game.kif", "old"));
     // A relative link, and a link to that link in another folder.
@@ -185,7 +189,9 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNobodyElseMayWrite) {
           {other, 5, all}},
          true},
     };
-    const std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +217,9 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNobodyElseMayWrite) {
 // A device, FIFO or socket at the target is not replaced by a regular file.
 TEST(AtomicWrite, ASpecialFileIsRefusedAndStays) {
     namespace fs = std::filesystem;
-    std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
     fs::create_symlink(dir + "fifo", dir + "to-fifo");
     for (const char* name : {"fifo", "to-fifo"}) {
@@ -254,7 +262,9 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNoFolderAboveCanBeSwapped) {
         {"only the owner writes", {0755}, true},
         {"shared two levels up", {0777, 0755}, false},
     };
-    const std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(write_atomic(dir + "victim", "precious"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +299,86 @@ TEST(AtomicWrite, ALinkIsFollowedOnlyWhereNoFolderAboveCanBeSwapped) {
     fs::remove_all(dir);
 }
 
+// Makes the link as another user would have (owned by nobody), where the tests may do that.
+void plant_link(const std::string& target, const std::string& link) {
+    std::filesystem::create_symlink(target, link);
+    if (::geteuid() == 0) ::lchown(link.c_str(), 65534, 65534);
+}
+
+// The folder part of a path follows the same rule as its last name: a link is followed only
+// from a folder that is the user's own and keeps its place. Another user's link in a shared
+// folder, a link in a folder another user may write through its access-control list, a link
+// in a folder that could be swapped, and a link of the user's own that leads on to one of
+// those are all refused with the reason, and the user's private folder is not touched.
+TEST(AtomicWrite, EveryFolderOfThePathFollowsTheLinkRule) {
+    namespace fs = std::filesystem;
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
+    const std::string secret = dir + "private/";
+    ASSERT_TRUE(make_directories(secret));
+    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+    ASSERT_TRUE(write_atomic(secret + "X.qj2", "precious"));
+    ASSERT_TRUE(make_directories(dir + "shared"));
+    ASSERT_EQ(::chmod((dir + "shared").c_str(), 01777), 0);
+    plant_link(secret, dir + "shared/proj");
+    ASSERT_TRUE(make_directories(dir + "open/mine"));
+    ASSERT_EQ(::chmod((dir + "open").c_str(), 0777), 0);
+    fs::create_symlink(secret, dir + "open/mine/link");
+    ASSERT_TRUE(make_directories(dir + "mine"));
+    fs::create_symlink(secret, dir + "mine/link");
+    fs::create_symlink("../shared/proj", dir + "mine/hop");
+    fs::create_symlink(dir + "mine/hop/X.qj2", dir + "mine/to-file");
+    // A subfolder of a folder another user may write through its access-control list, replaced
+    // by that user with a link.
+    ASSERT_TRUE(make_directories(dir + "acl"));
+    const unsigned other_user = ::geteuid() == 65534 ? 65533 : 65534;
+    const std::string acl = acl_blob({{1, 7, 0xFFFFFFFF},
+                                      {2, 7, other_user},
+                                      {4, 5, 0xFFFFFFFF},
+                                      {0x10, 7, 0xFFFFFFFF},
+                                      {0x20, 5, 0xFFFFFFFF}});
+    const bool acl_set = ::setxattr((dir + "acl").c_str(), "system.posix_acl_access", acl.data(),
+                                    acl.size(), 0) == 0;
+    plant_link(secret, dir + "acl/sub");
+    const std::string shared_link = "共有のフォルダにあるシンボリックリンクには書き込みません。";
+    const std::string swappable = "入れ替えられるフォルダ";
+    const struct {
+        const char* path;
+        const std::string& reason;  // empty: followed
+    } cases[] = {
+        {"shared/proj/X.qj2", shared_link},
+        {"acl/sub/rep.txt", shared_link},
+        {"open/mine/link/X.qj2", swappable},
+        {"mine/hop/X.qj2", shared_link},
+        {"mine/to-file", shared_link},
+        {"mine/hop/../private/X.qj2", shared_link},
+        {"mine/link/X.qj2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (std::string(c.path).rfind("acl/", 0) == 0 && !acl_set) continue;
+        std::string error;
+        EXPECT_EQ(write_atomic(dir + c.path, "planted", &error), c.reason.empty());
+        std::string got;
+        ASSERT_TRUE(read_all(secret + "X.qj2", got));
+        if (c.reason.empty()) {
+            EXPECT_EQ(got, "planted");
+            ASSERT_TRUE(write_atomic(secret + "X.qj2", "precious"));
+            continue;
+        }
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_EQ(got, "precious");
+        unsigned mode = 0;
+        EXPECT_EQ(read_regular_for_copy(dir + c.path, got, 100, mode), read_status::foreign_link);
+        EXPECT_FALSE(is_directory_without_foreign_link(dir + c.path + "/.."));
+    }
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(secret)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "the private folder holds only its file";
+}
+
 // Another user swaps a folder of the path between the save's checks and its write: "mine" is
 // renamed away and a link to another folder takes its name. The save still goes where it was
 // checked, into the folder now called "moved"; the other folder is not touched.
@@ -296,7 +386,9 @@ TEST(AtomicWrite, ASwapBetweenTheChecksAndTheWriteChangesNothing) {
     namespace fs = std::filesystem;
     for (const char* saved_as : {"game.kif", "link.kif"}) {
         SCOPED_TRACE(saved_as);
-        const std::string dir = test::make_temp_dir();
+        std::string why;
+        const std::string dir = test::make_safe_temp_dir(&why);
+        if (dir.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(make_directories(dir + "mine"));
         ASSERT_TRUE(make_directories(dir + "elsewhere"));
         ASSERT_TRUE(write_atomic(dir + "mine/game.kif", "old"));
@@ -320,6 +412,68 @@ TEST(AtomicWrite, ASwapBetweenTheChecksAndTheWriteChangesNothing) {
         EXPECT_TRUE(temporaries_in(dir + "moved").empty());
         EXPECT_TRUE(temporaries_in(dir + "elsewhere").empty());
         fs::remove_all(dir);
+    }
+}
+
+// Descriptors another user got on a save's temporaries, holding a shared lock where one could
+// be taken: what a reader watching the folder would keep while the save goes on.
+std::vector<int> opened_by_another_user;
+
+// Opens every temporary in the folder as the caller is allowed to, and locks it.
+bool open_temporaries(const std::string& dir) {
+    for (const std::string& name : temporaries_in(dir)) {
+        const int fd = ::open((dir + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::flock(fd, LOCK_SH | LOCK_NB);
+        opened_by_another_user.push_back(fd);
+    }
+    return true;
+}
+
+// Another user who can pass through the folder (a home folder is commonly 0755) opens the
+// save's temporary the moment it appears and holds a shared lock on it. Whatever the file's
+// mode and the user's umask, that user gets no descriptor through which the new content could
+// be read, and the save never waits for the lock. Each save runs in a child process that a
+// save waiting for ever would not outlive.
+TEST(AtomicWrite, TheTemporaryIsPrivateFromItsFirstMoment) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const struct {
+        const char* name;
+        int old_mode;  // -1: a new file
+        bool unnamed;  // the temporary made without a name first
+    } cases[] = {{"private.kif", 0600, true},  {"new.kif", -1, true},  {"public.kif", 0644, true},
+                 {"private.kif", 0600, false}, {"new.kif", -1, false}, {"public.kif", 0644, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.unnamed ? " unnamed" : " named"));
+        const std::string dir = test::make_temp_dir();
+        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        const std::string path = dir + c.name;
+        if (c.old_mode >= 0) {
+            ASSERT_TRUE(write_atomic(path, "old"));
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.old_mode)), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            ::umask(022);
+            use_unnamed_temporaries(c.unnamed);
+            set_temporary_observer([](const std::string& target) {
+                test::run_unprivileged(open_temporaries, target.substr(0, target.rfind('/') + 1));
+            });
+            const bool written = write_atomic(path, "the new secret");
+            ::_exit(!written ? 1 : !opened_by_another_user.empty() ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "the save waited for another user's lock";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the save failed";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            << "another user opened the temporary";
+        EXPECT_TRUE(temporaries_in(dir).empty());
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.old_mode >= 0 ? unsigned(c.old_mode) : 0644u);
     }
 }
 
@@ -372,7 +526,9 @@ TEST(AtomicWrite, TheNextSaveRemovesOnlyTemporariesOfKilledSaves) {
 // for root, who could write anything. The file, or the file a link names, stays as it was.
 TEST(AtomicWrite, AWriteProtectedFileIsNotReplaced) {
     namespace fs = std::filesystem;
-    const std::string dir = test::make_temp_dir();
+    std::string why;
+    const std::string dir = test::make_safe_temp_dir(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(write_atomic(dir + "kept.kif", "kept"));
     fs::permissions(dir + "kept.kif",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -393,25 +549,60 @@ TEST(AtomicWrite, AWriteProtectedFileIsNotReplaced) {
 
 // New files get what the user's umask leaves; a replaced file keeps the bits it had; a copy
 // made with its original's bits has exactly those, even over a more open file.
+// Both ways of making the temporary end with the same bits.
 TEST(AtomicWrite, PermissionsFollowTheUmaskAndTheReplacedFile) {
-    const std::string dir = test::make_temp_dir();
     const auto mode_of = [](const std::string& path) {
         struct stat st;
         return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
     };
-    const mode_t saved = ::umask(077);
-    EXPECT_TRUE(write_atomic(dir + "private", "x"));
-    ::umask(022);
-    EXPECT_TRUE(write_atomic(dir + "public", "x"));
-    ASSERT_EQ(::chmod((dir + "public").c_str(), 0640), 0);
-    EXPECT_TRUE(write_atomic(dir + "public", "y"));
-    ASSERT_TRUE(write_atomic(dir + "copy", "old"));
-    EXPECT_TRUE(write_atomic_with_mode(dir + "copy", "new", 0600));
-    ::umask(saved);
-    EXPECT_EQ(mode_of(dir + "private"), 0600u);
-    EXPECT_EQ(mode_of(dir + "public"), 0640u);
-    EXPECT_EQ(mode_of(dir + "copy"), 0600u);
-    std::filesystem::remove_all(dir);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const std::string dir = test::make_temp_dir();
+        use_unnamed_temporaries(unnamed);
+        const mode_t saved = ::umask(077);
+        EXPECT_TRUE(write_atomic(dir + "private", "x"));
+        ::umask(022);
+        EXPECT_TRUE(write_atomic(dir + "public", "x"));
+        ASSERT_EQ(::chmod((dir + "public").c_str(), 0640), 0);
+        EXPECT_TRUE(write_atomic(dir + "public", "y"));
+        ASSERT_TRUE(write_atomic(dir + "copy", "old"));
+        ASSERT_EQ(::chmod((dir + "copy").c_str(), 0666), 0);
+        EXPECT_TRUE(write_atomic_with_mode(dir + "copy", "new", 0600));
+        ::umask(saved);
+        use_unnamed_temporaries(true);
+        EXPECT_EQ(mode_of(dir + "private"), 0600u);
+        EXPECT_EQ(mode_of(dir + "public"), 0640u);
+        EXPECT_EQ(mode_of(dir + "copy"), 0600u);
+        EXPECT_TRUE(temporaries_in(dir).empty());
+    }
+}
+
+// A write that fails midway (here at the file size limit) leaves the old file whole and no
+// temporary behind, whichever way the temporary was made.
+TEST(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    const std::string dir = test::make_temp_dir();
+    ASSERT_TRUE(write_atomic(dir + "game.kif", "old"));
+    rlimit saved_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    const auto saved_signal = ::signal(SIGXFSZ, SIG_IGN);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        use_unnamed_temporaries(unnamed);
+        rlimit small = saved_limit;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string error;
+        const bool written = write_atomic(dir + "game.kif", std::string(4096, 'x'), &error);
+        ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+        use_unnamed_temporaries(true);
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("game.kif"), std::string::npos) << error;
+        std::string got;
+        ASSERT_TRUE(read_all(dir + "game.kif", got));
+        EXPECT_EQ(got, "old");
+        EXPECT_TRUE(temporaries_in(dir).empty());
+    }
+    ::signal(SIGXFSZ, saved_signal);
 }
 
 // The reason of a failure is told in the program's words, with the system's text after it.

@@ -72,12 +72,50 @@ TempFolders& temp_folders() {
 
 }  // namespace
 
-std::string make_temp_dir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/quendo-test-XXXXXX";
+namespace {
+
+std::string make_temp_dir_in(const std::string& base) {
+    std::string templ = base + "/quendo-test-XXXXXX";
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     temp_folders().add(templ);
     return templ + "/";
+}
+
+// The first folder at or above `folder` (by its real path) that another user could rename or
+// replace, by its owner and mode bits; empty when there is none.
+std::string swappable_folder_above(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path at = std::filesystem::canonical(folder, ec);
+    if (ec) return folder;
+    for (;;) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) != 0) return at.string();
+        const bool owner_ok = st.st_uid == ::geteuid() || st.st_uid == 0;
+        const bool others_write = st.st_mode & (S_IWGRP | S_IWOTH);
+        if (!owner_ok || (others_write && !(st.st_mode & S_ISVTX))) return at.string();
+        if (at == at.root_path()) return {};
+        at = at.parent_path();
+    }
+}
+
+}  // namespace
+
+std::string make_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    return make_temp_dir_in(base && *base ? base : "/tmp");
+}
+
+std::string make_safe_temp_dir(std::string* why) {
+    const char* env = std::getenv("TMPDIR");
+    const std::string tmpdir = env && *env ? env : "/tmp";
+    std::string reasons;
+    for (const std::string& base : {tmpdir, std::string("/tmp")}) {
+        const std::string swappable = swappable_folder_above(base);
+        if (swappable.empty()) return make_temp_dir_in(base);
+        reasons += "another user could swap " + swappable + " (above " + base + "); ";
+    }
+    if (why) *why = "no temporary folder keeps its place: " + reasons;
+    return {};
 }
 
 namespace {

@@ -16,6 +16,11 @@ std::string source_dir();
 // A fresh empty folder under the system's temporary folder, with a trailing '/'. It is
 // removed with everything in it when the test program ends.
 std::string make_temp_dir();
+// make_temp_dir in a place where saves follow the user's own links: every folder above it is
+// owned by root or the user and writable by nobody else, unless its sticky bit keeps others
+// from moving what they do not own (so nobody else could swap it). The temporary folder when it
+// is such a place, else /tmp; empty when neither is, with *why saying what is wrong.
+std::string make_safe_temp_dir(std::string* why = nullptr);
 
 // The lines of a program's output, without their line ends (no empty line after the last).
 std::vector<std::string> lines_of(const std::string& text);
