@@ -11,8 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -30,6 +28,7 @@
 #include "settings/sheet_rules.h"
 #include "settings/ui/settings_sheets.h"
 #include "shell/command_ids.h"
+#include "support/child_process.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -171,37 +170,29 @@ class PrintFromCommandLine : public ::testing::Test {
     };
     // Runs the program with /P on the file, printing into the PDF file `pdf`, and waits at
     // most a minute for it to end by itself.
-    Ended run(const std::string& file, const std::string& pdf, QStringList more = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
-        env.insert("HOME", QString::fromStdString(home + "home"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(QUENDO_APP_PATH),
-                QStringList{"--headless-test"} + more +
-                    QStringList{"--print-pdf", QString::fromStdString(pdf), "/P",
-                                QString::fromStdString(file)});
+    Ended run(const std::string& file, const std::string& pdf,
+              const std::vector<std::string>& more = {}) {
+        std::vector<std::string> command{QUENDO_APP_PATH, "--headless-test"};
+        command.insert(command.end(), more.begin(), more.end());
+        command.insert(command.end(), {"--print-pdf", pdf, "/P", file});
+        ChildProcess p(command, {"XDG_CONFIG_HOME=" + home + "config",
+                                 "XDG_RUNTIME_DIR=" + home + "runtime", "HOME=" + home + "home"});
         Ended e;
-        e.finished = p.waitForFinished(60000);
-        if (!e.finished) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-        e.status = p.exitCode();
-        e.out = p.readAllStandardOutput().toStdString() + p.readAllStandardError().toStdString();
+        e.finished = p.wait(60000);
+        p.kill();
+        e.status = p.status();
+        e.out = p.out() + p.err();
         return e;
     }
     // Runs the program with /P on the file, printing into a PDF; returns the PDF's text.
     std::string print(const std::string& file) {
-        const QString pdf = QString::fromStdString(home + "out.pdf");
-        const Ended e = run(file, pdf.toStdString());
+        const std::string pdf = home + "out.pdf";
+        const Ended e = run(file, pdf);
         EXPECT_TRUE(e.finished) << "the program did not end after printing";
         EXPECT_EQ(e.status, 0) << e.out;
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return text.readAllStandardOutput().toStdString();
+        ChildProcess text({"pdftotext", "-layout", pdf, "-"});
+        EXPECT_TRUE(text.wait(30000));
+        return text.out();
     }
     std::string home;
 };
