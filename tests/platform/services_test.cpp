@@ -37,7 +37,7 @@ TEST_F(Services, StatusColumnsKeepTheOtherColumnAndPadTheLeftToFortyBytes) {
 TEST_F(Services, StatusTextFromAWorkerThreadIsRecorded) {
     std::thread worker([] { set_status_right("worker"); });
     worker.join();
-    EXPECT_EQ(backend.last_status(), std::string(40, ' ') + "   worker");
+    EXPECT_EQ(backend.last_status(), std::string(40, ' ').append("   worker"));
 }
 
 TEST_F(Services, WorkerRunsOnItsOwnThreadWithTheStackAskedForAndJoins) {

@@ -21,7 +21,8 @@ TEST_F(KifReader, DouVariantsReadThePreviousTarget) {
     for (const char* dou : {"同　銀(31)", "同 銀(31)", "同銀(31)", "同  銀(31)"}) {
         SCOPED_TRACE(dou);
         reset_record_world();
-        std::string text = std::string(kOpening) + "   4 " + dou + "   ( 0:01/00:00:02)\n";
+        std::string text =
+            std::string(kOpening).append("   4 ").append(dou).append("   ( 0:01/00:00:02)\n");
         ASSERT_EQ(read_kif(text), 0) << kifu_read_error;
         EXPECT_EQ(record_main_line_csa(), "+7776FU,T1\n-3334FU,T1\n+8822UM,T1\n-3122GI,T1\n");
     }

@@ -72,7 +72,7 @@ void change_every_setting() {
     think_seconds = -3;
     print_sente_hand_offset = -40;
     gaiji_first_code = 0xF040;
-    print_template[0] = std::string(980, 'x') + "%c%c【第%n手  %A  まで】%c%*";
+    print_template[0] = std::string(980, 'x').append("%c%c【第%n手  %A  まで】%c%*");
 }
 
 TEST_F(EnvFile, EverySettingSurvivesTheRoundTrip) {

@@ -98,8 +98,8 @@ TEST_F(SheetRules, GeneralSheetValidationNamesThePageAndTheNumbers) {
          "0 から 10 までの整数を入力してください。"},
         {[](GeneralSheetValues& v) { v.user_keys[2] = std::string(101, 'k'); }, page_record,
          "100 文字以内で入力してください。"},
-        {[](GeneralSheetValues& v) { v.user_keys[2] = std::string(50, 'k') + "棋"; }, page_record,
-         ""},  // 102 bytes counted as CP932: "棋" is two
+        {[](GeneralSheetValues& v) { v.user_keys[2] = std::string(50, 'k').append("棋"); },
+         page_record, ""},  // 102 bytes counted as CP932: "棋" is two
         {[](GeneralSheetValues& v) { v.ki2_columns = ""; }, page_file, "整数を入力してください。"},
         {[](GeneralSheetValues& v) { v.replay_ms = "25501"; }, page_replay,
          "0 から 25500 までの整数を入力してください。"},

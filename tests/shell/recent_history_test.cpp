@@ -57,7 +57,7 @@ TEST_F(RecentList, LongPathsAreShortenedAroundDotsOnCharacterBoundaries) {
     EXPECT_EQ(shown, "/棋譜/対局記録/.../名人戦第一局.kif");
     // No folder left to cut: the file name alone.
     const std::string file_only = "/" + std::string(50, 'x') + ".kif";
-    EXPECT_EQ(recent_display_name(file_only), std::string(50, 'x') + ".kif");
+    EXPECT_EQ(recent_display_name(file_only), std::string(50, 'x').append(".kif"));
 }
 
 TEST_F(RecentList, MenuTextNumbersTenAsZeroAndEscapesAmpersands) {
@@ -160,7 +160,7 @@ TEST_F(InputHistoryTest, LoadKeepsTheFirstLinesUpToTheCapacity) {
 }
 
 TEST_F(InputHistoryTest, AnOverlongLineIsOneEntryCut) {
-    write(std::string(5000, 'z') + "\r\nnext\r\n");
+    write(std::string(5000, 'z').append("\r\nnext\r\n"));
     CInputHistory h("棋戦", 10);
     h.Load();
     ASSERT_EQ(h.GetCount(), 2);

@@ -1,13 +1,10 @@
 #include "support/paths.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "support/child_process.h"
 
 namespace quendo::test {
 
@@ -118,16 +116,6 @@ std::string make_safe_temp_dir(std::string* why) {
     return {};
 }
 
-namespace {
-std::string read_fd(int fd) {
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    return out;
-}
-}  // namespace
-
 bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir) {
     if (geteuid() != 0) return check(dir);
     // The check runs on a thread of its own whose file-system ids are nobody's: Linux keeps
@@ -157,48 +145,9 @@ CliResult run_cli(const std::vector<std::string>& args) {
 }
 
 CliResult run_program(const std::vector<std::string>& command) {
-    // Output goes through temporary files so that neither pipe can fill up and block.
-    const std::string dir = make_temp_dir();
-    const std::string out_path = dir + "out", err_path = dir + "err";
-    // posix_spawn, not fork: the child of a process that runs threads may do nothing but
-    // exec, and everything the child needs is made here, before it starts.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> copy = command;
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    CliResult r;
-    if (spawned != 0) {
-        r.status = 127;
-    } else {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    int fd = open(out_path.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        r.out = read_fd(fd);
-        close(fd);
-    }
-    fd = open(err_path.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        r.err = read_fd(fd);
-        close(fd);
-    }
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    rmdir(dir.c_str());
-    return r;
+    ChildProcess child(command);
+    child.wait();
+    return {child.status(), child.out(), child.err()};
 }
 
 void BackendFixture::SetUp() {

@@ -39,8 +39,8 @@ bool run_unprivileged(bool (*check)(const std::string&), const std::string& dir)
 CliResult run_cli(const std::vector<std::string>& args);
 // The path of the built quendo-cli.
 std::string cli_path();
-// Runs the program command[0] with the arguments that follow (no shell involved), its input
-// empty.
+// Runs the program command[0] (looked up in PATH when it holds no '/') with the arguments that
+// follow (no shell involved), its input empty, and waits for it to end.
 CliResult run_program(const std::vector<std::string>& command);
 
 // A port on the loopback that nobody listens on at the moment.

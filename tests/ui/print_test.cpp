@@ -11,8 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -31,6 +29,7 @@
 #include "settings/sheet_rules.h"
 #include "settings/ui/settings_sheets.h"
 #include "shell/command_ids.h"
+#include "support/child_process.h"
 #include "ui_fixture.h"
 
 namespace quendo::test {
@@ -175,44 +174,37 @@ class PrintFromCommandLine : public ::testing::Test {
     // most a minute for it to end by itself. The test mode's backend answers every message
     // box; the real one (`headless` false) shows them on the offscreen display, where nobody
     // can answer, and no sound server is reachable, as on a machine without a sound device.
-    Ended run(const std::string& file, const std::string& pdf, QStringList more = {},
-              bool headless = true) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
-        env.insert("HOME", QString::fromStdString(home + "home"));
+    Ended run(const std::string& file, const std::string& pdf,
+              const std::vector<std::string>& more = {}, bool headless = true) {
+        std::vector<std::string> command{QUENDO_APP_PATH};
+        if (headless) command.push_back("--headless-test");
+        command.insert(command.end(), more.begin(), more.end());
+        command.insert(command.end(), {"--print-pdf", pdf, "/P", file});
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + home + "config",
+                                     "XDG_RUNTIME_DIR=" + home + "runtime",
+                                     "HOME=" + home + "home"};
         if (!headless) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            env.insert("PULSE_SERVER", QString::fromStdString("unix:" + home + "no-sound"));
+            env.push_back("QT_QPA_PLATFORM=offscreen");
+            env.push_back("PULSE_SERVER=unix:" + home + "no-sound");
         }
-        p.setProcessEnvironment(env);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(QUENDO_APP_PATH),
-                (headless ? QStringList{"--headless-test"} : QStringList{}) + more +
-                    QStringList{"--print-pdf", QString::fromStdString(pdf), "/P",
-                                QString::fromStdString(file)});
+        ChildProcess p(command, env);
         Ended e;
-        e.finished = p.waitForFinished(60000);
-        if (!e.finished) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-        e.status = p.exitCode();
-        e.err = p.readAllStandardError().toStdString();
-        e.out = p.readAllStandardOutput().toStdString() + e.err;
+        e.finished = p.wait(60000);
+        p.kill();
+        e.status = p.status();
+        e.err = p.err();
+        e.out = p.out() + e.err;
         return e;
     }
     // Runs the program with /P on the file, printing into a PDF; returns the PDF's text.
     std::string print(const std::string& file) {
-        const QString pdf = QString::fromStdString(home + "out.pdf");
-        const Ended e = run(file, pdf.toStdString());
+        const std::string pdf = home + "out.pdf";
+        const Ended e = run(file, pdf);
         EXPECT_TRUE(e.finished) << "the program did not end after printing";
         EXPECT_EQ(e.status, 0) << e.out;
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return text.readAllStandardOutput().toStdString();
+        ChildProcess text({"pdftotext", "-layout", pdf, "-"});
+        EXPECT_TRUE(text.wait(30000));
+        return text.out();
     }
     std::string home;
 };

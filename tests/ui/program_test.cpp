@@ -1,14 +1,14 @@
 // The program itself in its test mode: two copies at once, and what the profile holds
 // after they end.
-#include <QElapsedTimer>
+#include <QByteArray>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "support/child_process.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -22,17 +22,17 @@ class Program : public ::testing::Test {
         QFile::setPermissions(QString::fromStdString(home + "runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    void prepare(QProcess& p, const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
-        env.insert("HOME", QString::fromStdString(home + "home"));
-        p.setProcessEnvironment(env);
-        p.setProgram(QStringLiteral(QUENDO_APP_PATH));
-        p.setArguments(QStringList{"--headless-test", "--dump-state"} + args);
+    // The program in its test mode with a home of its own.
+    ChildProcess start(const std::vector<std::string>& args) {
+        std::vector<std::string> command{QUENDO_APP_PATH, "--headless-test", "--dump-state"};
+        command.insert(command.end(), args.begin(), args.end());
+        return ChildProcess(
+            command, {"XDG_CONFIG_HOME=" + home + "config", "XDG_RUNTIME_DIR=" + home + "runtime",
+                      "HOME=" + home + "home"});
     }
     // The dump's lines as key -> value.
-    static std::map<std::string, std::string> parse(const QByteArray& out) {
+    static std::map<std::string, std::string> parse(const std::string& text) {
+        const QByteArray out = QByteArray::fromStdString(text);
         std::map<std::string, std::string> m;
         for (const QByteArray& line : out.split('\n')) {
             int colon = line.indexOf(": ");
@@ -43,13 +43,11 @@ class Program : public ::testing::Test {
         }
         return m;
     }
-    std::map<std::string, std::string> run(const QStringList& args) {
-        QProcess p;
-        prepare(p, args);
-        p.start();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return parse(p.readAllStandardOutput());
+    std::map<std::string, std::string> run(const std::vector<std::string>& args) {
+        ChildProcess p = start(args);
+        EXPECT_TRUE(p.wait(60000));
+        EXPECT_EQ(p.status(), 0) << p.err();
+        return parse(p.out());
     }
     std::string profile() {
         std::string text;
@@ -60,19 +58,11 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, SecondCopyGetsInstanceTwoAndStoresThePlaceWithoutItsShift) {
-    QProcess first;
-    const QString go_on = QString::fromStdString(home + "second-done");
-    prepare(first, {"--hold-file", go_on});
-    first.start();
-    ASSERT_TRUE(first.waitForStarted(10000));
-    QByteArray first_out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!first_out.contains("main_window:") && waited.elapsed() < 30000) {
-        first.waitForReadyRead(200);
-        first_out += first.readAllStandardOutput();
-    }
-    auto one = parse(first_out);
+    const std::string go_on = home + "second-done";
+    ChildProcess first = start({"--hold-file", go_on});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.wait_for_output("main_window:", 30000)) << first.err();
+    auto one = parse(first.out());
     ASSERT_EQ(one["instance"], "1");
 
     auto two = run({});
@@ -86,9 +76,9 @@ TEST_F(Program, SecondCopyGetsInstanceTwoAndStoresThePlaceWithoutItsShift) {
     EXPECT_EQ(t2, t1 + 20);
     EXPECT_EQ(r2 - l2, r1 - l1);
 
-    ASSERT_TRUE(files::write_atomic(go_on.toStdString(), ""));
-    ASSERT_TRUE(first.waitForFinished(60000));
-    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(files::write_atomic(go_on, ""));
+    ASSERT_TRUE(first.wait(60000));
+    EXPECT_EQ(first.status(), 0);
     char expected[64];
     std::snprintf(expected, sizeof expected, "Rect=%04d %04d %04d %04d", l1, t1, r1, b1);
     EXPECT_NE(profile().find(expected), std::string::npos) << profile();

@@ -3,8 +3,6 @@
 // person's moves from a list; both autosave files must then hold the same moves and result.
 #include <unistd.h>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "support/child_process.h"
 #include "support/paths.h"
 
 namespace quendo::test {
@@ -62,18 +61,12 @@ bool listening_on(int port) {
     return table.find(local) != std::string::npos;
 }
 
-void start_copy(QProcess& p, const std::string& home, const std::string& peer,
-                const std::string& moves) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "config"));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "runtime"));
-    env.insert("HOME", QString::fromStdString(home + "home"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setProgram(QStringLiteral(QUENDO_APP_PATH));
-    p.setArguments({"--headless-test", "--test-game", QString::fromStdString(peer),
-                    QString::fromStdString(moves)});
-    p.start();
+ChildProcess start_copy(const std::string& home, const std::string& peer,
+                        const std::string& moves) {
+    return ChildProcess(
+        {QUENDO_APP_PATH, "--headless-test", "--test-game", peer, moves},
+        {"XDG_CONFIG_HOME=" + home + "config", "XDG_RUNTIME_DIR=" + home + "runtime",
+         "HOME=" + home + "home", "QT_QPA_PLATFORM=offscreen"});
 }
 
 // The move lines of a KIF record: number and move, without the times.
@@ -97,22 +90,16 @@ TEST(TwoCopies, PlayAGameOverLoopbackToItsEnd) {
     const std::string caller = make_home(0, 3);    // a person as sente calls the listener
     const std::string listener = make_home(3, 0);  // a person as gote waits for the call
     const std::string peer = "127.0.0.1:" + std::to_string(free_port());
-    QProcess waiting, calling;
-    start_copy(waiting, listener, peer, "3334,8384");
-    ASSERT_TRUE(waiting.waitForStarted(10000));
+    ChildProcess waiting = start_copy(listener, peer, "3334,8384");
+    ASSERT_TRUE(waiting.started());
     const int port = std::stoi(peer.substr(peer.find(':') + 1));
     for (int i = 0; i < 500 && !listening_on(port); ++i) QThread::msleep(20);
-    start_copy(calling, caller, peer, "7776,2726,resign");
-    ASSERT_TRUE(calling.waitForStarted(10000));
-    const bool both = calling.waitForFinished(60000) && waiting.waitForFinished(60000);
-    if (!both) {
-        calling.kill();
-        waiting.kill();
-        calling.waitForFinished(5000);
-        waiting.waitForFinished(5000);
-    }
-    ASSERT_TRUE(both) << calling.readAllStandardError().toStdString()
-                      << waiting.readAllStandardError().toStdString();
+    ChildProcess calling = start_copy(caller, peer, "7776,2726,resign");
+    ASSERT_TRUE(calling.started());
+    const bool both = calling.wait(60000) && waiting.wait(60000);
+    calling.kill();
+    waiting.kill();
+    ASSERT_TRUE(both) << calling.err() << waiting.err();
     const auto sente_moves = moves_of(caller + "config/VELMORA/Quendo7/autosave.kif");
     const auto gote_moves = moves_of(listener + "config/VELMORA/Quendo7/autosave.kif");
     const std::vector<std::string> expected = {"1 ７六歩(77)", "2 ３四歩(33)", "3 ２六歩(27)",
