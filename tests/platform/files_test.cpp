@@ -445,8 +445,9 @@ TEST(AtomicWrite, TheTemporaryIsPrivateFromItsFirstMoment) {
                  {"private.kif", 0600, false}, {"new.kif", -1, false}, {"public.kif", 0644, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.unnamed ? " unnamed" : " named"));
-        const std::string dir = test::make_temp_dir();
-        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        std::string why;
+        const std::string dir = test::make_temp_dir_others_can_enter(&why);
+        if (dir.empty()) GTEST_SKIP() << why;
         const std::string path = dir + c.name;
         if (c.old_mode >= 0) {
             ASSERT_TRUE(write_atomic(path, "old"));

@@ -57,7 +57,10 @@ const std::vector<SaveCommand>& save_commands() {
     return commands;
 }
 
+// The analysis keeps the engine's learning file in the settings folder: each save gets one
+// of its own in the test's folder, so no run writes into the user's settings.
 CliResult run_save(const SaveCommand& c, const std::string& dir) {
+    const ScopedEnv config("XDG_CONFIG_HOME", dir + "config");
     std::vector<std::string> args = c.args;
     args.push_back(c.target_is_folder_argument ? dir : dir + c.target);
     return run_cli(args);
@@ -156,8 +159,9 @@ TEST(SavesFromTheCommandLine, AFolderLinkAnotherUserMadeIsNotFollowed) {
 // waits for the lock: each ends on its own (a save that waited would be stopped by `timeout`).
 TEST(SavesFromTheCommandLine, AnotherUserWatchingTheFolderNeitherReadsNorStallsASave) {
     if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
-    const std::string dir = make_temp_dir();
-    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    std::string why;
+    const std::string dir = make_temp_dir_others_can_enter(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
     const std::string record = dir + "private.kif";
     ASSERT_EQ(run_cli({"convert", data_dir() + "record/game.kif", record}).status, 0);
     ASSERT_EQ(::chmod(record.c_str(), 0600), 0);

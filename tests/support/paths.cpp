@@ -1,6 +1,7 @@
 #include "support/paths.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -113,6 +114,24 @@ std::string make_safe_temp_dir(std::string* why) {
         reasons += "another user could swap " + swappable + " (above " + base + "); ";
     }
     if (why) *why = "no temporary folder keeps its place: " + reasons;
+    return {};
+}
+
+std::string make_temp_dir_others_can_enter(std::string* why) {
+    const char* env = std::getenv("TMPDIR");
+    const std::string tmpdir = env && *env ? env : "/tmp";
+    for (const std::string& base : {tmpdir, std::string("/tmp")}) {
+        const std::string dir = make_temp_dir_in(base);
+        // Opened as that user would, which also passes every folder above it.
+        const auto lists = [](const std::string& folder) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            return fd >= 0;
+        };
+        if (::chmod(dir.c_str(), 0755) == 0 && run_unprivileged(lists, dir)) return dir;
+        ::rmdir(dir.c_str());
+    }
+    if (why) *why = "another user may enter neither " + tmpdir + " nor /tmp";
     return {};
 }
 

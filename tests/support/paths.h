@@ -21,6 +21,11 @@ std::string make_temp_dir();
 // from moving what they do not own (so nobody else could swap it). The temporary folder when it
 // is such a place, else /tmp; empty when neither is, with *why saying what is wrong.
 std::string make_safe_temp_dir(std::string* why = nullptr);
+// make_temp_dir (mode 0755) where another user may pass through every folder above it, as
+// through a home folder, so that a test can act as someone watching the folder: under the
+// temporary folder when that user may enter it, else under /tmp; empty when neither lets
+// that user in, with *why saying so.
+std::string make_temp_dir_others_can_enter(std::string* why = nullptr);
 
 // The lines of a program's output, without their line ends (no empty line after the last).
 std::vector<std::string> lines_of(const std::string& text);
