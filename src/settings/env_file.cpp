@@ -268,10 +268,18 @@ int read_env_file(const std::string& path) {
     std::string read_path = path;
     files::read_status got = files::read_regular(path, bytes, env_file_size_limit());
     if (got == files::read_status::missing || got == files::read_status::failed) {
+        // The name in the other case, as a file copied from elsewhere may be spelt; when that
+        // is missing too, what was wrong with the name asked for is what the user is told.
         const std::string other = other_case_name(path);
-        if (other.empty()) return -1;
-        read_path = other;
-        got = files::read_regular(other, bytes, env_file_size_limit());
+        std::string other_bytes;
+        const files::read_status other_got =
+            other.empty() ? files::read_status::missing
+                          : files::read_regular(other, other_bytes, env_file_size_limit());
+        if (other_got != files::read_status::missing) {
+            read_path = other;
+            got = other_got;
+            bytes = std::move(other_bytes);
+        }
     }
     if (got == files::read_status::too_large) {
         platform::show_error("環境ファイル(" + read_path +
@@ -283,6 +291,12 @@ int read_env_file(const std::string& path) {
         platform::show_error(
             "環境ファイル(" + read_path +
             ")が読み込めません。通常のファイルではありません。標準設定で起動します。");
+        return -2;
+    }
+    // There, but not to be read (no permission, a read error): not a missing file.
+    if (got == files::read_status::failed) {
+        platform::show_error("環境ファイル(" + read_path +
+                             ")が読み込めません。標準設定で起動します。");
         return -2;
     }
     if (got != files::read_status::ok) return -1;

@@ -300,6 +300,29 @@ TEST_F(EnvFile, AFifoOrDeviceIsRefusedAsNotARegularFile) {
     std::filesystem::remove_all(dir);
 }
 
+bool unreadable_file_is_refused_with_its_reason(const std::string& dir) {
+    platform::RecordingBackend local;
+    platform::set_backend(&local);
+    const int got = settings::load_env_file(dir, "locked", true);
+    platform::set_backend(nullptr);
+    return got == -2 &&
+           local.messages() ==
+               std::vector<std::string>{"環境ファイル(" + dir +
+                                        "locked.env)が読み込めません。標準設定で起動します。"};
+}
+
+// A settings file named on the command line that is there but may not be read is reported as
+// such, not as missing; the defaults stay.
+TEST_F(EnvFile, AFileThatMayNotBeReadIsNotReportedAsMissing) {
+    std::string why;
+    const std::string dir = make_temp_dir_others_can_enter(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(settings::write_env_file(dir + "locked.env"), 0);
+    ASSERT_EQ(::chmod((dir + "locked.env").c_str(), 0), 0);
+    EXPECT_TRUE(run_unprivileged(unreadable_file_is_refused_with_its_reason, dir));
+    std::filesystem::remove_all(dir);
+}
+
 bool write_fails_and_is_reported(const std::string& dir) {
     platform::RecordingBackend local;
     platform::set_backend(&local);
