@@ -83,9 +83,9 @@ constexpr unsigned acl_user_obj = 0x01, acl_user = 0x02, acl_group_obj = 0x04, a
 
 enum class acl_answer { none, private_to_owner, shared };
 
-// Reads an extended attribute of an opened folder. A folder the user may pass through but not
+// Reads an extended attribute of an opened folder or file. One the user may pass through but not
 // read is held by a path-only descriptor, whose attributes are read through its /proc name.
-ssize_t folder_xattr(int fd, const char* name, void* value, std::size_t size) {
+ssize_t xattr_at(int fd, const char* name, void* value, std::size_t size) {
     const ssize_t r = ::fgetxattr(fd, name, value, size);
     if (r >= 0 || errno != EBADF) return r;
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
@@ -97,11 +97,11 @@ ssize_t folder_xattr(int fd, const char* name, void* value, std::size_t size) {
 // or everybody may write, or when the list cannot be read or understood.
 acl_answer folder_acl(int fd) {
     const char* name = "system.posix_acl_access";
-    const ssize_t size = folder_xattr(fd, name, nullptr, 0);
+    const ssize_t size = xattr_at(fd, name, nullptr, 0);
     if (size < 0)
         return errno == ENODATA || errno == ENOTSUP ? acl_answer::none : acl_answer::shared;
     std::vector<std::uint8_t> list(static_cast<std::size_t>(size));
-    const ssize_t got = folder_xattr(fd, name, list.data(), list.size());
+    const ssize_t got = xattr_at(fd, name, list.data(), list.size());
     if (got != size || size < 4 || (size - 4) % 8 != 0) return acl_answer::shared;
     const auto word16 = [&](std::size_t at) {
         return unsigned(list[at]) | unsigned(list[at + 1]) << 8;
@@ -499,6 +499,94 @@ void unlink_if_same(int dir, const std::string& name, int fd) {
         ::unlinkat(dir, name.c_str(), 0);
 }
 
+constexpr const char* access_list_name = "system.posix_acl_access";
+constexpr const char* default_list_name = "system.posix_acl_default";
+
+using Permissions = PendingWrite::Permissions;
+
+// The errors of a file system that cannot keep a file's bits or access list (network shares,
+// phones, some FUSE file systems).
+bool keeps_no_bits(int err) {
+    return err == EOPNOTSUPP || err == ENOTSUP || err == EPERM || err == ENOSYS;
+}
+
+// A whole extended attribute; false when there is none or it cannot be read.
+bool read_attribute(int fd, const char* name, std::string& out) {
+    out.clear();
+    const ssize_t size = xattr_at(fd, name, nullptr, 0);
+    if (size <= 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    const ssize_t got = xattr_at(fd, name, out.data(), out.size());
+    if (got != size) out.clear();
+    return got == size;
+}
+
+// What an open(O_CREAT, 0666) in the folder gives a file: where the folder has a default access
+// list, that list with the owner's, the mask's (else the group's) and others' entries cut to
+// 0666, and no umask; else the umask's bits. A default list that cannot be understood leaves the
+// named temporary as it was made, 0600.
+Permissions new_file_permissions(int dir) {
+    Permissions p;
+    std::string list;
+    if (!read_attribute(dir, default_list_name, list)) {
+        p.mode = static_cast<int>(umask_default());
+        return p;
+    }
+    if (list.size() < 4 || (list.size() - 4) % 8 != 0 || list[0] != char(acl_version)) return p;
+    const auto tag_at = [&](std::size_t at) {
+        return unsigned(static_cast<unsigned char>(list[at])) |
+               unsigned(static_cast<unsigned char>(list[at + 1])) << 8;
+    };
+    bool has_mask = false;
+    for (std::size_t at = 4; at < list.size(); at += 8) has_mask |= tag_at(at) == acl_mask;
+    unsigned owner = 0, group = 0, others = 0;
+    for (std::size_t at = 4; at < list.size(); at += 8) {
+        const unsigned tag = tag_at(at);
+        if (tag != acl_user_obj && tag != acl_other && tag != acl_mask &&
+            (tag != acl_group_obj || has_mask))
+            continue;
+        list[at + 2] = static_cast<char>(list[at + 2] & 06);
+        const unsigned perm = unsigned(static_cast<unsigned char>(list[at + 2]));
+        if (tag == acl_user_obj) owner = perm;
+        if (tag == acl_other) others = perm;
+        if (tag == acl_mask || tag == acl_group_obj) group = perm;
+    }
+    p.mode = static_cast<int>(owner << 6 | group << 3 | others);
+    p.set_list = true;
+    p.list = std::move(list);
+    return p;
+}
+
+// A replaced file of the user's own lends the new one its bits and its access list (none when it
+// has none, so that a folder's default list does not come back over the user's choice).
+Permissions kept_permissions(int dir, const std::string& name, const struct stat& st) {
+    Permissions p;
+    p.mode = static_cast<int>(st.st_mode & 07777);
+    p.set_list = true;
+    const int fd = ::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now;
+    if (fd >= 0 && ::fstat(fd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        read_attribute(fd, access_list_name, p.list);
+    if (fd >= 0) ::close(fd);
+    return p;
+}
+
+// Gives a temporary its final permissions: the access list first, then the mode, which also
+// carries the set-id and sticky bits. False (errno set) when the file system refuses.
+bool give_permissions(int fd, const Permissions& p) {
+    if (p.mode < 0) return true;
+    if (p.set_list) {
+        if (p.list.empty()) {
+            if (::fremovexattr(fd, access_list_name) != 0 && errno != ENODATA &&
+                errno != EOPNOTSUPP)
+                return false;
+        } else if (::fsetxattr(fd, access_list_name, p.list.data(), p.list.size(), 0) != 0) {
+            return false;
+        }
+    }
+    return ::fchmod(fd, static_cast<mode_t>(p.mode)) == 0;
+}
+
 // A save's temporary, open for writing and locked (flock, taken without waiting: nobody else
 // can open the file to hold a lock on it). The lock tells a later save that this one is alive.
 // First choice is a file without a name (O_TMPFILE): nobody else can open a file no folder
@@ -593,7 +681,7 @@ void PendingWrite::discard() {
         fd_ = -1;
     }
     temp_.clear();
-    final_mode_ = -1;
+    final_ = {};
     if (dir_ >= 0) ::close(dir_);
     dir_ = -1;
 }
@@ -644,13 +732,17 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
     target.dir = -1;
     name_ = target.name;
     remove_stale_temporaries(dir_, name_);
-    // The bits the file ends with: those asked for, else a replaced file's; a new file's are
-    // the umask's (an unnamed temporary has those from its creation).
-    const int kept = mode >= 0  ? mode & 07777
-                     : existing ? static_cast<int>(st.st_mode & 07777)
-                                : -1;
-    // The unnamed way first; the named way where the file system cannot make or name an
-    // unnamed file.
+    // The permissions the file ends with: those asked for, else a replaced file's when it is the
+    // user's own; a new file, and one another user put there, gets what the folder gives a new
+    // file (an unnamed temporary has that from its creation). Another user's bits would carry
+    // the user's content to whoever they let in.
+    Permissions kept;
+    if (mode >= 0)
+        kept.mode = mode & 07777;
+    else if (existing && st.st_uid == ::geteuid())
+        kept = kept_permissions(dir_, name_, st);
+    // The unnamed way first; the named way where the file system cannot make, name or set the
+    // bits of an unnamed file.
     for (const bool with_name : {!unnamed_temporaries, true}) {
         fd_ = create_temporary(dir_, name_, path_, with_name, temp_);
         if (fd_ < 0) {
@@ -659,12 +751,15 @@ bool PendingWrite::prepare(const std::string& named, std::string_view bytes, std
         }
         if (!write_whole(fd_, bytes)) break;
         if (with_name) {
-            final_mode_ = kept >= 0 ? kept : static_cast<int>(umask_default());
+            final_ = kept.mode >= 0 ? kept : new_file_permissions(dir_);
             return true;
         }
-        if (kept >= 0 && ::fchmod(fd_, static_cast<mode_t>(kept)) != 0) break;
-        final_mode_ = -1;
-        if (name_temporary(fd_, dir_, name_, temp_)) return true;
+        if (give_permissions(fd_, kept)) {
+            final_ = {};
+            if (name_temporary(fd_, dir_, name_, temp_)) return true;
+        } else if (!keeps_no_bits(errno)) {
+            break;
+        }
         ::close(fd_);
         fd_ = -1;
     }
@@ -681,10 +776,12 @@ bool PendingWrite::commit(std::string* error) {
         set_error(error, path_);
         return false;
     }
-    // A named temporary gets its final bits only now; it was the user's alone until then. The
-    // rename is done while the lock is still held, within the folder that was checked.
-    if ((final_mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(final_mode_)) != 0) ||
-        ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+    // A named temporary gets its final permissions only now; it was the user's alone until then.
+    // A file system that cannot keep them leaves it 0600, more private than asked, and the save
+    // goes on. The rename is done while the lock is still held, within the folder that was
+    // checked.
+    const bool permitted = give_permissions(fd_, final_) || keeps_no_bits(errno);
+    if (!permitted || ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         set_error(error, path_);
         discard();
         return false;

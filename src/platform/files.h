@@ -19,12 +19,14 @@ namespace quendo::files {
 // so a link planted in a shared folder is refused; the folders are opened one at a time from
 // the one before, and the write goes into the folder that was checked. A device, FIFO, socket or
 // folder is never replaced, nor a file without the write permission of the user's class (owner,
-// group or others), whoever the user is. A replaced file keeps its permission bits; a new file
-// gets those the user's umask leaves. The temporary is never open to anybody else while it is
-// written: it has no name until it is whole and has its final bits, or, where the file system
-// cannot make such a file, it is made 0600 and gets its bits just before the rename. Nothing
-// of the save waits on a lock. Temporaries that killed saves to the same path left behind are
-// removed first: only names the program made, checked by the code they carry.
+// group or others), whoever the user is. A replaced file of the user's own keeps its permission
+// bits and access list; a new file, or one another user owned, gets what the folder gives a new
+// file (the umask's bits, or the folder's default access list). The temporary is never open to
+// anybody else while it is written: it has no name until it is whole and has its final bits, or,
+// where the file system cannot make such a file, it is made 0600 and gets its bits just before the
+// rename. Nothing of the save waits on a lock. A file system that cannot set bits still takes the
+// save: the file then keeps the temporary's 0600. Temporaries that killed saves to the same path
+// left behind are removed first: only names the program made, checked by the code they carry.
 bool write_atomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 // write_atomic with the permission bits given, whether the file is new or replaced: a copy
 // gets those of its original.
@@ -39,7 +41,7 @@ bool write_atomic_into_own_folder(const std::string& path, std::string_view byte
 // write_atomic in two steps, so that several files can be made ready before any of them
 // replaces its old file: prepare writes and flushes the temporary under every rule above;
 // commit renames it over the target. A prepared write that is not committed removes its
-// temporary. mode -1 keeps a replaced file's bits (a new file: the umask's), else the bits.
+// temporary. mode -1 keeps a replaced file's bits as write_atomic does, else the bits.
 // own_folder_only writes only as write_atomic_into_own_folder does.
 class PendingWrite {
   public:
@@ -53,10 +55,18 @@ class PendingWrite {
     // Removes the temporary of a prepared write.
     void discard();
 
+    // The permissions a file ends with: mode -1 leaves those it was made with; with set_list,
+    // `list` (the "system.posix_acl_access" bytes, empty for none) replaces the access list.
+    struct Permissions {
+        int mode = -1;
+        bool set_list = false;
+        std::string list;
+    };
+
   private:
     std::string path_, name_, temp_;  // temp_ and name_ are entries of the folder dir_
     int dir_ = -1, fd_ = -1;
-    int final_mode_ = -1;  // the bits commit gives a named temporary, -1: it has them
+    Permissions final_;  // what commit gives a named temporary
 };
 
 // Whether temporaries are first made without a name (the default). Off, every save takes the

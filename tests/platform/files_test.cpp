@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/acl.h"
 #include "support/paths.h"
 #include "support/scoped_env.h"
 
@@ -575,6 +576,104 @@ TEST(AtomicWrite, PermissionsFollowTheUmaskAndTheReplacedFile) {
         EXPECT_EQ(mode_of(dir + "public"), 0640u);
         EXPECT_EQ(mode_of(dir + "copy"), 0600u);
         EXPECT_TRUE(temporaries_in(dir).empty());
+    }
+}
+
+// Both ways of making the temporary give a new file what a plain open(O_CREAT, 0666) gives in
+// that folder: the umask's bits, or, where the folder has a default access list, that list
+// in place of the umask, its named entries included.
+TEST(AtomicWrite, ANewFileGetsWhatTheFolderGivesNewFiles) {
+    using namespace test;
+    const struct {
+        const char* name;
+        std::string folder_default;  // empty: none
+    } folders[] = {
+        {"no default list", ""},
+        {"private default",
+         acl_bytes({{acl_user_obj, 6}, {acl_group_obj, 0}, {acl_other_entry, 0}})},
+        {"a collaborator by default", acl_bytes({{acl_user_obj, 7},
+                                                 {acl_named_user, 6, 65534},
+                                                 {acl_group_obj, 5},
+                                                 {acl_mask_entry, 7},
+                                                 {acl_other_entry, 0}})},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        const std::string dir = make_temp_dir();
+        if (!f.folder_default.empty() && !set_acl(dir, acl_default, f.folder_default))
+            GTEST_SKIP() << "the temporary folder keeps no access lists";
+        const int fd = ::open((dir + "plain").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        struct stat plain;
+        ASSERT_EQ(::stat((dir + "plain").c_str(), &plain), 0);
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed" : "named");
+            use_unnamed_temporaries(unnamed);
+            const std::string path = dir + (unnamed ? "unnamed" : "named");
+            EXPECT_TRUE(write_atomic(path, "x"));
+            use_unnamed_temporaries(true);
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, plain.st_mode & 07777);
+            EXPECT_EQ(acl_of(path, acl_access), acl_of(dir + "plain", acl_access));
+        }
+    }
+    ::umask(saved);
+}
+
+// A replaced file of the user's own keeps its bits and its access list, whatever the folder
+// would give a new file: a collaborator the user took off the file does not come back with the
+// folder's default, and one the user gave the file stays.
+TEST(AtomicWrite, AReplacedFileKeepsItsOwnAccessList) {
+    using namespace test;
+    const std::string collaborator_by_default = acl_bytes({{acl_user_obj, 7},
+                                                           {acl_named_user, 6, 65534},
+                                                           {acl_group_obj, 0},
+                                                           {acl_mask_entry, 6},
+                                                           {acl_other_entry, 0}});
+    const struct {
+        const char* name;
+        std::string folder_default;
+        std::string file_list;  // empty: none beyond the mode
+        unsigned file_mode;
+    } cases[] = {
+        {"collaborator taken off", collaborator_by_default,
+         acl_bytes(
+             {{acl_user_obj, 6}, {acl_group_obj, 0}, {acl_mask_entry, 6}, {acl_other_entry, 0}}),
+         0660},
+        {"no list left", collaborator_by_default, "", 0640},
+        {"a collaborator given", "",
+         acl_bytes({{acl_user_obj, 6},
+                    {acl_named_user, 4, 65533},
+                    {acl_group_obj, 0},
+                    {acl_mask_entry, 4},
+                    {acl_other_entry, 0}}),
+         0640},
+    };
+    for (const auto& c : cases) {
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? ", unnamed" : ", named"));
+            const std::string dir = make_temp_dir();
+            if (!c.folder_default.empty() && !set_acl(dir, acl_default, c.folder_default))
+                GTEST_SKIP() << "the temporary folder keeps no access lists";
+            const std::string path = dir + "game.kif";
+            ASSERT_TRUE(write_atomic(path, "old"));
+            ::removexattr(path.c_str(), acl_access);
+            ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+            if (!c.file_list.empty()) {
+                ASSERT_TRUE(set_acl(path, acl_access, c.file_list));
+            }
+            const std::string before = acl_of(path, acl_access);
+            use_unnamed_temporaries(unnamed);
+            EXPECT_TRUE(write_atomic(path, "new"));
+            use_unnamed_temporaries(true);
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.file_mode);
+            EXPECT_EQ(acl_of(path, acl_access), before);
+        }
     }
 }
 

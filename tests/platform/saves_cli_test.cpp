@@ -1,6 +1,8 @@
 // Saves from the command line: a write-protected file is refused with a message that names the
-// reason and a failing exit, new files honour the user's umask, and another user watching the
-// folder neither reads a save nor stalls it.
+// reason and a failing exit, new files honour the user's umask (or the folder's default access
+// list) and a replaced file lends its bits only when it is the user's own, a file system that
+// keeps no bits still takes saves, and another user watching the folder neither reads a save
+// nor stalls it.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -20,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "support/acl.h"
+#include "support/child_process.h"
 #include "support/paths.h"
 #include "support/scoped_env.h"
 
@@ -96,6 +101,121 @@ TEST(SavesFromTheCommandLine, NewFilesHonourTheUmask) {
     const std::string dir = make_temp_dir();
     ASSERT_EQ(run_save(save_commands()[0], dir).status, 0);
     EXPECT_EQ(mode_of(dir + "b.CMT"), 0600u) << "the comment file too";
+    ::umask(saved);
+}
+
+// A save run on a file system that cannot change a file's bits: the preloaded library makes
+// fchmod fail with `fchmod_error` and, unless `unnamed`, makes no unnamed files. Nothing is
+// asked of it when both are empty.
+struct FileSystemTraits {
+    const char* fchmod_error;  // "" for a working fchmod
+    bool unnamed;              // whether unnamed files can be made
+};
+
+CliResult run_save_on(const SaveCommand& c, const std::string& dir, const FileSystemTraits& fs) {
+    std::vector<std::string> command = {cli_path()};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    command.push_back(c.target_is_folder_argument ? dir : dir + c.target);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ChildProcess child(
+        command, {"XDG_CONFIG_HOME=" + dir + "config", "LD_PRELOAD=" QUENDO_NO_MODES_SHIM,
+                  // The library comes before the sanitizer's runtime; it only forwards calls.
+                  "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0",
+                  std::string("QUENDO_SHIM_FCHMOD=") + fs.fchmod_error,
+                  std::string("QUENDO_SHIM_NO_TMPFILE=") + (fs.unnamed ? "0" : "1"),
+                  "QUENDO_SHIM_MARK=" + dir + "config/shim-loaded"});
+    child.wait();
+    return {child.status(), child.out(), child.err()};
+}
+
+std::vector<std::string> temporaries_left_in(const std::string& dir) {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find(".qtmp-") != std::string::npos)
+            left.push_back(e.path().filename().string());
+    return left;
+}
+
+// Network shares, phones and some FUSE file systems refuse fchmod and make no unnamed files.
+// The bits are the only thing they cannot keep, so a new file and an overwrite are both saved
+// there: the named temporary starts 0600 and at worst stays so, and where an unnamed file
+// cannot get a replaced file's bits the named way is taken.
+TEST(SavesFromTheCommandLine, AFileSystemThatKeepsNoBitsStillTakesSaves) {
+    const mode_t saved = ::umask(022);
+    const FileSystemTraits systems[] = {
+        {"EOPNOTSUPP", false}, {"EPERM", false}, {"ENOSYS", false}, {"EOPNOTSUPP", true}};
+    for (const FileSystemTraits& fs : systems) {
+        for (const SaveCommand& c : {save_commands()[0], save_commands()[1]}) {
+            SCOPED_TRACE(std::string(c.name) + ", fchmod " + fs.fchmod_error +
+                         (fs.unnamed ? ", unnamed files" : ", no unnamed files"));
+            const std::string dir = make_temp_dir();
+            ASSERT_TRUE(files::make_directories(dir + "config"));
+            for (const char* step : {"new", "overwrite"}) {
+                SCOPED_TRACE(step);
+                const CliResult r = run_save_on(c, dir, fs);
+                ASSERT_TRUE(files::exists(dir + "config/shim-loaded")) << "not preloaded";
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_TRUE(files::exists(dir + c.target));
+                EXPECT_EQ(mode_of(dir + c.target) & ~0644u, 0u)
+                    << std::oct << mode_of(dir + c.target);
+                EXPECT_TRUE(temporaries_left_in(dir).empty());
+            }
+        }
+    }
+    ::umask(saved);
+}
+
+// Another user who may write in the folder (by a shared group or an access list) replaced the
+// user's private record with a 0666 file of their own. The next save gives the file the bits a
+// new file gets, not that user's: under umask 077 it is private again. The same holds for the
+// named way, taken where unnamed files cannot be made, and for that file's access list.
+TEST(SavesFromTheCommandLine, AReplacedFileOfAnotherUserLendsNoBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const mode_t saved = ::umask(077);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const std::string dir = make_temp_dir();
+        ASSERT_TRUE(files::make_directories(dir + "config"));
+        const std::string mine = dir + "mine.kif";
+        ASSERT_TRUE(files::write_atomic(mine, "planted"));
+        ASSERT_EQ(::chown(mine.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(mine.c_str(), 0666), 0);
+        const bool acl = set_acl(mine, acl_access,
+                                 acl_bytes({{acl_user_obj, 6},
+                                            {acl_named_user, 6, 65533},
+                                            {acl_group_obj, 6},
+                                            {acl_mask_entry, 6},
+                                            {acl_other_entry, 6}}));
+        const CliResult r = run_save_on({"convert", save_commands()[1].args, "mine.kif", false},
+                                        dir, {"", unnamed});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(contents(mine), "planted");
+        EXPECT_EQ(mode_of(mine), 0600u);
+        if (acl) {
+            EXPECT_EQ(acl_of(mine, acl_access), "") << "the other user's list is not kept";
+        }
+    }
+    ::umask(saved);
+}
+
+// In a folder whose default access list keeps new files private, a new file is private, also
+// by the named way (the only way on file systems without unnamed files), as `touch` makes it
+// there whatever the umask.
+TEST(SavesFromTheCommandLine, ANewFileGetsTheBitsTheFolderGivesNewFiles) {
+    const mode_t saved = ::umask(022);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const std::string dir = make_temp_dir();
+        ASSERT_TRUE(files::make_directories(dir + "config"));
+        ASSERT_TRUE(files::make_directories(dir + "shared"));
+        if (!set_acl(dir + "shared", acl_default,
+                     acl_bytes({{acl_user_obj, 6}, {acl_group_obj, 0}, {acl_other_entry, 0}})))
+            GTEST_SKIP() << "the temporary folder keeps no access lists: " << std::strerror(errno);
+        const CliResult r = run_save_on(
+            {"convert", save_commands()[1].args, "shared/new.kif", false}, dir, {"", unnamed});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(mode_of(dir + "shared/new.kif"), 0600u);
+    }
     ::umask(saved);
 }
 
