@@ -16,6 +16,7 @@
 #include "app/test_game.h"
 #include "platform/files.h"
 #include "platform/headless/recording_backend.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/qt/headless_test_backend.h"
 #include "platform/qt/qt_backend.h"
@@ -119,6 +120,14 @@ int run_application(int argc, char** argv) {
     if (help) {
         print_usage();
         return 0;
+    }
+    // The settings and records live in the user's home; a shared folder never stands in for
+    // a missing one.
+    if (files::config_folder().empty() || files::home_folder().empty()) {
+        std::fprintf(stderr,
+                     "ホームフォルダが分かりません。HOME が設定されておらず、"
+                     "ユーザー情報にもありません。\n");
+        return 1;
     }
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -5,6 +5,7 @@
 // nor stalls it.
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/acl.h"
 #include "support/child_process.h"
 #include "support/paths.h"
@@ -217,6 +219,59 @@ TEST(SavesFromTheCommandLine, ANewFileGetsTheBitsTheFolderGivesNewFiles) {
         EXPECT_EQ(mode_of(dir + "shared/new.kif"), 0600u);
     }
     ::umask(saved);
+}
+
+// Without HOME (cron, `env -i`) the user's home comes from the password database; no shared
+// folder stands in for it, since any local user could make the folders there first.
+TEST(UserFolders, AMissingHomeIsTakenFromThePasswordDatabase) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user || !user->pw_dir || user->pw_dir[0] != '/') GTEST_SKIP() << "the user has no home";
+    const std::string home = user->pw_dir;
+    const ScopedEnv home_variable("HOME"), config_variable("XDG_CONFIG_HOME");
+    for (const char* value : {"", "relative/home"}) {
+        SCOPED_TRACE(std::string("HOME=") + value);
+        ::unsetenv("XDG_CONFIG_HOME");
+        if (*value)
+            ::setenv("HOME", value, 1);
+        else
+            ::unsetenv("HOME");
+        EXPECT_EQ(files::home_folder(), home);
+        EXPECT_EQ(files::config_folder(), (home == "/" ? "" : home) + "/.config");
+        ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+        EXPECT_EQ(files::config_folder(), (home == "/" ? "" : home) + "/.config");
+    }
+}
+
+// The analysis run from cron or `env -i` keeps its learning file in the user's home from the
+// password database, never in "/tmp/.config". It runs here as another user whose home is
+// missing, so the run refuses, naming where it looked, and writes nothing anywhere.
+TEST(UserFolders, AnAnalysisWithoutHomeDoesNotUseTheTemporaryFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    const passwd* nobody = ::getpwuid(65534);
+    if (!nobody || !nobody->pw_dir || nobody->pw_dir[0] != '/')
+        GTEST_SKIP() << "user 65534 has no home in the password database";
+    const std::string home = nobody->pw_dir;
+    if (files::exists(home)) GTEST_SKIP() << "the home of user 65534, " << home << ", exists";
+    std::string why;
+    const std::string dir = make_temp_dir_others_can_enter(&why);
+    if (dir.empty()) GTEST_SKIP() << why;
+    std::vector<std::string> shared = {"/tmp/.config", files::temporary_folder() + ".config"};
+    std::vector<bool> existed;
+    for (const std::string& folder : shared) existed.push_back(files::exists(folder));
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const CliResult r =
+        run_program({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                     "/usr/bin/env", "-i", std::string("ASAN_OPTIONS=") + (asan ? asan : ""),
+                     "TMPDIR=" + dir, cli_path(), "analyse", data_dir() + "record/game.kif",
+                     "--deterministic", "--items", "1", "--report", dir + "rep.txt"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(home + "/.config/VELMORA/Quendo7"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("/tmp/.config"), std::string::npos) << r.err;
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        EXPECT_EQ(files::exists(shared[i]), existed[i]) << shared[i];
+        if (!existed[i]) std::filesystem::remove_all(shared[i]);
+    }
+    EXPECT_FALSE(files::exists(dir + "rep.txt"));
 }
 
 // The two ways another user redirected a save through a folder of its path: a link

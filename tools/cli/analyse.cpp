@@ -9,6 +9,7 @@
 #include "command.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "position/board_tables.h"
 #include "position/position_stack.h"
@@ -37,16 +38,12 @@ int number_option(const Args& args, const std::string& name, int fallback, int l
 }
 
 // The user's data folder, as the program keeps it: $XDG_CONFIG_HOME/VELMORA/Quendo7/ (by
-// default under ~/.config). The engine's learning file belongs there, never in the folder
-// the driver happens to run in.
+// default under ~/.config, the home taken from the password database when HOME is not set).
+// The engine's learning file belongs there, never in the folder the driver happens to run in.
+// Empty when the user has no home.
 std::string user_data_folder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && config[0] == '/' ? config : "";
-    if (base.empty()) {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.config";
-    }
-    return base + "/VELMORA/Quendo7/";
+    const std::string config = files::config_folder();
+    return config.empty() ? std::string() : config + "/VELMORA/Quendo7/";
 }
 
 int run_analyse(const Args& args) {
@@ -59,6 +56,10 @@ int run_analyse(const Args& args) {
     init_board_tables();
     engine_init();
     learn_folder = user_data_folder();
+    if (learn_folder.empty())
+        return fail(
+            "学習ファイルの場所が決まりません。HOME も XDG_CONFIG_HOME もなく、"
+            "ユーザー情報にもホームフォルダがありません。");
     if (!files::make_directories(learn_folder)) return fail("cannot make " + learn_folder);
     kifu_alloc_pool();
     const std::string& path = rest[0];

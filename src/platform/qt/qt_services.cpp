@@ -14,6 +14,7 @@
 
 #include "platform/bmp_image.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #ifndef QUENDO_BUILD_RESOURCE_DIR
 #define QUENDO_BUILD_RESOURCE_DIR ""
@@ -41,11 +42,18 @@ Folders detect_folders() {
     if (program.isEmpty()) program = QDir::currentPath();
     f.program = with_slash(program);
 
-    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty()) config = QDir::homePath() + "/.config";
+    // Qt takes the home from HOME alone and stands "/" in for a missing one; the platform's
+    // home falls back on the password database, as quendo-cli's does. Without any home there
+    // are no folders of the user's (the program refuses to start).
+    const QString home = QString::fromStdString(files::home_folder());
+    const QString config = QString::fromStdString(files::config_folder());
+    if (home.isEmpty() || config.isEmpty()) return f;
     f.settings = with_slash(config + "/VELMORA/Quendo7");
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath() + "/Documents";
+    const bool qt_home_is_users = QDir(QDir::homePath()) == QDir(home);
+    QString documents = qt_home_is_users
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : QString();
+    if (documents.isEmpty()) documents = home + "/Documents";
     f.records = with_slash(documents + "/Quendo");
     files::make_directories(f.settings);
     files::make_directories(f.records);
