@@ -242,9 +242,13 @@ SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, i
     if (filter.kind == SaveKind::book) {
         // Any extension beginning with q names a book file.
         keeps = !ext.empty() && ext[0] == 'q';
+    } else if (filter.board || filter.kind == SaveKind::csa) {
+        keeps = ext == filter.extension;
     } else {
-        const int named = filter_of_extension(ext);
-        keeps = filter.board ? ext == filter.extension : named != 0 && !filter_at(named).board;
+        // A kif, ki2 or gam name stays as typed (Open reads a KI2 text in x.kif and a KIF
+        // text in x.ki2 alike). Any other, ".csa" among them, gets the filter's extension:
+        // a ".csa" name sends the file to the CSA reader, which finds nothing in a KIF text.
+        keeps = ext == "kif" || ext == "ki2" || ext == "gam";
     }
     if (!keeps) target.path += std::string(".") + filter.extension;
     return target;

@@ -242,8 +242,8 @@ TEST_F(FileCommandsTest, SaveAsAddsTheFilterExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(kifu_modified_count, 1);
 }
 
-// The filter picked in the chooser decides the format; the name keeps a record extension
-// under a record filter and only its own under a board filter.
+// The filter picked in the chooser decides the format; the name keeps a kif, ki2 or gam
+// extension under those record filters and only its own under CSA and the board filters.
 TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
     struct Case {
         const char* name;
@@ -255,10 +255,14 @@ TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
         {"x.ki2", 1, 2, 1, "x.ki2"},     {"x", 1, 2, 1, "x.kif"},
         {"x", 2, 1, 2, "x.ki2"},         {"x.bod", 6, 1, 6, "x.bod.txt"},
         {"x.txt", 3, 1, 3, "x.txt.bod"}, {"x.bod", 3, 1, 3, "x.bod"},
-        {"x.KIF", 2, 1, 2, "x.KIF"},     {"x.csa", 1, 1, 1, "x.csa"},
-        {"x.gam", 7, 1, 7, "x.gam"},     {"x.abc", 5, 1, 5, "x.abc.gam"},
+        {"x.KIF", 2, 1, 2, "x.KIF"},     {"x.csa", 1, 1, 1, "x.csa.kif"},
+        {"x.CSA", 2, 1, 2, "x.CSA.ki2"}, {"x.kif", 5, 1, 5, "x.kif"},
+        {"x.gam", 1, 1, 1, "x.gam"},     {"x.gam", 7, 1, 7, "x.gam.csa"},
+        {"x.KIF", 7, 1, 7, "x.KIF.csa"}, {"x.CSA", 7, 1, 7, "x.CSA"},
+        {"x.abc", 5, 1, 5, "x.abc.gam"}, {"x.kif", 3, 1, 3, "x.kif.bod"},
         {"x.bod", 1, 3, 1, "x.bod.kif"}, {"dir.v2/x", 4, 1, 4, "dir.v2/x.gbd"},
         {"x.ki2", 0, 1, 2, "x.ki2"},     {"x", 0, 3, 3, "x.bod"},
+        {"x.csa", 0, 1, 7, "x.csa"},
     };
     for (const Case& c : cases) {
         const SaveAsTarget t = save_as_target(c.name, c.chosen, c.opened_with);

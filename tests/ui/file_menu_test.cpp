@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "record/notation.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
@@ -129,6 +130,57 @@ TEST_F(FileMenu, AFailedSaveSaysWhy) {
     EXPECT_EQ(got, "precious");
     EXPECT_TRUE(fs::is_fifo(dir + "pipe"));
     EXPECT_FALSE(files::exists(dir + "pipe.kif"));
+}
+
+// The moves of the main line as CSA texts, to compare records read from different formats.
+std::string saved_line_moves() {
+    std::string moves;
+    for (int n = 1; n <= kifu_length(); ++n) moves += csa_move_text(kifu_node_at(n)) + " ";
+    return moves;
+}
+
+// Save as writes the format of the filter chosen under a name that opens it as that format:
+// a name's kif, ki2 or gam extension stays under those record filters, any other extension
+// (csa among them, in either case) gets the filter's; CSA and the boards keep only their own.
+// Each file then opens as what was written, without a message.
+TEST_F(FileMenu, SaveAsNamesTheFileSoThatItOpensAsWhatWasSaved) {
+    const std::string source = dir + "records/game.kif";
+    ASSERT_TRUE(files::write_atomic(
+        source, codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n2 ３四歩(33)\n"
+                                "3 ２二角成(88)\n")));
+    const struct {
+        const char* chosen;
+        int filter;
+        const char* written;
+        int moves;  // a board keeps the position, not the moves
+    } cases[] = {
+        {"a.csa", 1, "a.csa.kif", 3}, {"b.CSA", 2, "b.CSA.ki2", 3}, {"c.kif", 2, "c.kif", 3},
+        {"d.KI2", 1, "d.KI2", 3},     {"e.kif", 7, "e.kif.csa", 3}, {"f.KIF", 7, "f.KIF.csa", 3},
+        {"g.CSA", 7, "g.CSA", 3},     {"h.kif", 3, "h.kif.bod", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        backend.script_files({source});
+        ASSERT_TRUE(app::run_command(cmd::open));
+        const std::string moves = saved_line_moves();
+        backend.clear();
+        backend.script_file_answers({{dir + "records/" + c.chosen, c.filter}});
+        ASSERT_TRUE(app::run_command(cmd::save_as));
+        const std::string written = dir + "records/" + c.written;
+        EXPECT_EQ(record_file_path, c.moves ? written : source);
+        EXPECT_TRUE(files::exists(written));
+        if (std::string(c.chosen) != c.written) {
+            EXPECT_FALSE(files::exists(dir + "records/" + c.chosen));
+        }
+
+        backend.script_files({written});
+        ASSERT_TRUE(app::run_command(cmd::open));
+        EXPECT_TRUE(backend.messages().empty()) << backend.messages().front();
+        EXPECT_EQ(kifu_length(), c.moves);
+        if (c.moves) {
+            EXPECT_EQ(saved_line_moves(), moves);
+        }
+    }
 }
 
 // A modified record opened as "blunder.kif": a command that replaces it asks about that file.
