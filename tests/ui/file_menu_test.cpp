@@ -183,6 +183,26 @@ TEST_F(FileMenu, SaveAsNamesTheFileSoThatItOpensAsWhatWasSaved) {
     }
 }
 
+// A .csa file in which the CSA reader finds nothing at all (a KIF text under that name) says
+// so instead of showing an empty record without a word. An empty file still opens quietly.
+TEST_F(FileMenu, OpeningACsaFileWithNothingOfTheFormatSaysSo) {
+    const std::string path = dir + "records/kif.csa";
+    const std::string text = codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n");
+    ASSERT_TRUE(files::write_atomic(path, text));
+    backend.script_files({path});
+    app::run_command(cmd::open);
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"棋譜読込みエラー(" + path +
+                                       ")\nCSA形式の棋譜として読める行がありません。"});
+    EXPECT_EQ(record_file_path, path);
+
+    ASSERT_TRUE(files::write_atomic(dir + "records/empty.csa", ""));
+    backend.clear();
+    backend.script_files({dir + "records/empty.csa"});
+    app::run_command(cmd::open);
+    EXPECT_TRUE(backend.messages().empty());
+}
+
 // A modified record opened as "blunder.kif": a command that replaces it asks about that file.
 TEST_F(FileMenu, SaveQuestionNamesTheOpenedFile) {
     const std::string path = dir + "records/blunder.kif";
