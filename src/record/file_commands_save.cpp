@@ -164,8 +164,12 @@ bool write_record(const SaveFilter& filter, const std::string& path) {
     if (filter.kind != SaveKind::gam) recent_list.Add(path);
     set_current_file_name(path);
     record_folder = folder_of(path);
-    // A CSA file keeps only part of a record with variations, comments or header fields.
-    saved(filter.kind != SaveKind::csa || kifu_modified_count == 0);
+    // A CSA file may hold only part of the record (variations, comments, header fields it has
+    // no line for): save_csa_file then leaves the record marked modified, and so does the
+    // document.
+    const bool whole = filter.kind != SaveKind::csa || kifu_modified_count == 0;
+    if (!whole) set_document_modified(true);
+    saved(whole);
     return true;
 }
 

@@ -203,6 +203,42 @@ TEST_F(FileMenu, OpeningACsaFileWithNothingOfTheFormatSaysSo) {
     EXPECT_TRUE(backend.messages().empty());
 }
 
+// Save as CSA of a record just opened (not modified) marks it modified when the file holds
+// only part of it: the title shows the mark and leaving asks about it. A record the file
+// holds whole stays unmarked.
+TEST_F(FileMenu, CsaSaveMarksARecordItHoldsOnlyInPart) {
+    const std::string moves = "手数----指手---------消費時間--\n1 ７六歩(77)\n2 ３四歩(33)\n";
+    const struct {
+        const char* what;
+        std::string extra;
+        bool marked;
+    } cases[] = {
+        {"whole", "", false},
+        {"whole with a resignation", "3 投了\n", false},
+        {"comment", "*角道を開ける\n", true},
+        {"variation", "\n変化：2手\n2 ８四歩(83)\n", true},
+        {"resignation's time", "3 投了   ( 0:15/00:00:15)\n", true},
+        {"loss on time", "3 切れ負け   ( 0:05/00:00:05)\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "records/" + c.what + ".kif";
+        ASSERT_TRUE(files::write_atomic(path, codec::to_cp932(moves + c.extra)));
+        // The record the last case left marked is not kept.
+        if (kifu_modified()) backend.script_answers({Answer::no});
+        backend.script_files({path});
+        ASSERT_TRUE(app::run_command(cmd::open));
+        ASSERT_EQ(kifu_modified(), 0);
+        backend.script_file_answers({{dir + "records/" + c.what, 7}});
+        ASSERT_TRUE(app::run_command(cmd::save_as));
+        EXPECT_EQ(record_file_path, dir + "records/" + c.what + ".csa");
+        const std::string title = application->frame()->windowTitle().toStdString();
+        EXPECT_EQ(title, std::string(c.what) + ".csa" + (c.marked ? " *" : "") + " - Quendo");
+        EXPECT_EQ(kifu_modified() != 0, c.marked);
+        EXPECT_EQ(main_document->IsModified(), c.marked);
+    }
+}
+
 // A modified record opened as "blunder.kif": a command that replaces it asks about that file.
 TEST_F(FileMenu, SaveQuestionNamesTheOpenedFile) {
     const std::string path = dir + "records/blunder.kif";
