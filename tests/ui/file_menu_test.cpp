@@ -144,6 +144,8 @@ std::string saved_line_moves() {
 // (csa among them, in either case) gets the filter's; CSA and the boards keep only their own.
 // Each file then opens as what was written, without a message.
 TEST_F(FileMenu, SaveAsNamesTheFileSoThatItOpensAsWhatWasSaved) {
+    // The filters chosen here are remembered, and a later Save as would start on them.
+    ScopedGlobals<int> keep_filter{save_filter_index};
     const std::string source = dir + "records/game.kif";
     ASSERT_TRUE(files::write_atomic(
         source, codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n2 ３四歩(33)\n"
@@ -207,6 +209,8 @@ TEST_F(FileMenu, OpeningACsaFileWithNothingOfTheFormatSaysSo) {
 // only part of it: the title shows the mark and leaving asks about it. A record the file
 // holds whole stays unmarked.
 TEST_F(FileMenu, CsaSaveMarksARecordItHoldsOnlyInPart) {
+    // The filters chosen here are remembered, and a later Save as would start on them.
+    ScopedGlobals<int> keep_filter{save_filter_index};
     const std::string moves = "手数----指手---------消費時間--\n1 ７六歩(77)\n2 ３四歩(33)\n";
     const struct {
         const char* what;
