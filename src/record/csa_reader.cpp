@@ -21,8 +21,6 @@ namespace quendo {
 
 namespace {
 
-constexpr std::size_t kNameBytes = 39;
-
 struct CsaState {
     int moves = 0;       // moves read so far
     int statements = 0;  // statements of a record met so far (see csa_statements_read)
@@ -180,22 +178,9 @@ int read_move(std::string_view line) {
 
 int read_result(std::string_view line) {
     if (setup() != 0) return 1;
-    struct Word {
-        std::string_view word;
-        int code;
-    };
-    static constexpr Word kWords[] = {{"TORYO", 0}, {"CHUDAN", 1},  {"SENNICHITE", 7},
-                                      {"TSUMI", 6}, {"JISHOGI", 5}, {"HIKIWAKE", 5},
-                                      {"KACHI", 10}};
-    std::string_view keyword = line.substr(1);
-    for (const auto& w : kWords) {
-        if (keyword.substr(0, w.word.size()) == w.word &&
-            (keyword.size() == w.word.size() || keyword[w.word.size()] == ',' ||
-             keyword[w.word.size()] == ' ')) {
-            int r = kifu_apply_parsed_move(csa.moves + 1, 0, w.code, 0, 0, "");
-            if (r == -2) return -2;
-            break;
-        }
+    if (const int code = csa_record_result_code(line.substr(1)); code >= 0) {
+        int r = kifu_apply_parsed_move(csa.moves + 1, 0, code, 0, 0, "");
+        if (r == -2) return -2;
     }
     return stop_ok;
 }
@@ -210,7 +195,7 @@ int read_statement(std::string_view line) {
         if (c == 'N' && line.size() >= 2 && (line[1] == '+' || line[1] == '-')) {
             ++csa.statements;
             player_names[line[1] == '+' ? 1 : 0] =
-                codec::cp932_truncate(line.substr(2), kNameBytes);
+                codec::cp932_truncate(line.substr(2), csa_name_max_bytes);
             return go_on;
         }
         if (c == 'P') {
@@ -267,6 +252,23 @@ int read_statement(std::string_view line) {
 }
 
 }  // namespace
+
+int csa_record_result_code(std::string_view keyword) {
+    struct Word {
+        std::string_view word;
+        int code;
+    };
+    static constexpr Word kWords[] = {{"TORYO", 0}, {"CHUDAN", 1},  {"SENNICHITE", 7},
+                                      {"TSUMI", 6}, {"JISHOGI", 5}, {"HIKIWAKE", 5},
+                                      {"KACHI", 10}};
+    for (const auto& w : kWords) {
+        if (keyword.substr(0, w.word.size()) == w.word &&
+            (keyword.size() == w.word.size() || keyword[w.word.size()] == ',' ||
+             keyword[w.word.size()] == ' '))
+            return w.code;
+    }
+    return -1;
+}
 
 int csa_read_position_line(std::string_view line) {
     std::uint8_t* board = ply_board[0];

@@ -15,6 +15,7 @@
 #include "program/shell_state.h"
 #include "program/window_title.h"
 #include "record/bookmarks.h"
+#include "record/csa_reader.h"
 #include "record/file_commands_internal.h"
 #include "record/file_commands_stamps.h"
 #include "record/kif_reader.h"
@@ -107,6 +108,20 @@ bool ask_first_when_modified() {
     return ask_save_record() != platform::Answer::cancel;
 }
 
+// The CSA reader takes a text in which it meets no statement of the format at all (a KIF
+// text under a .csa name) for an empty even game. A file with something in it that reads as
+// nothing is reported as a reading error instead (1, as for a syntax error): the user is told,
+// and the file, which keeps its name, is not written over by 上書き保存 with an empty record.
+int refuse_unread_csa(const std::string& path, int r) {
+    if (r != 0 || file_extension(path) != "csa" || csa_statements_read() != 0) return r;
+    std::string bytes;
+    if (kifu_read_file_bytes(path, bytes) != 0 ||
+        bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+        return r;
+    kifu_read_error = "CSA形式の棋譜として読める行がありません。";
+    return 1;
+}
+
 void after_reading_shown() {
     platform::set_status_text("");
     redraw_record();
@@ -151,7 +166,7 @@ int load_record_file(const std::string& path) {
     // Book reference mode stays on through a load, even when the record brings another
     // handicap: the loader does not end it.
     set_document_modified(false);
-    int r = kifu_read_any(path);
+    int r = refuse_unread_csa(path, kifu_read_any(path));
     if (r == -3 || r == -4) {
         platform::show_error(kifu_read_message(r, path));
         return -1;
@@ -269,7 +284,7 @@ int open_mate_problem(bool short_list) {
     set_document_modified(false);
     // The list offers CSA files, so they go to the CSA reader; everything else, whatever its
     // extension, to the KIF reader.
-    int r = ext == "csa" ? kifu_read_any(path) : kifu_read_file(path);
+    int r = ext == "csa" ? refuse_unread_csa(path, kifu_read_any(path)) : kifu_read_file(path);
     if (r == -1) {
         platform::show_error(kifu_read_message(-1, path), "棋譜読込みエラー");
         return -1;

@@ -63,9 +63,10 @@ std::string new_book_folder();
 bool save_record_as();
 // Where Save as writes a chosen name: the filter the user picked decides the format (its
 // index from 1; the chooser's 0 when it cannot tell, and then a known extension decides, or
-// else the filter it opened with). A record format keeps a name whose extension is any record
-// format's (x.ki2 chosen with the KIF filter gets KIF); a board format keeps only its own
-// extension (x.bod with the English board filter becomes x.bod.txt); otherwise the filter's
+// else the filter it opened with). The KIF, KI2 and English record filters keep a name whose
+// extension is kif, ki2 or gam (x.ki2 chosen with the KIF filter gets KIF); CSA and the board
+// formats keep only their own extension (x.csa with the KIF filter becomes x.csa.kif, x.kif
+// with CSA x.kif.csa, x.bod with the English board filter x.bod.txt); otherwise the filter's
 // extension is added. With book true the list is that of book editing, where the book's
 // filter is the fifth: it keeps any extension beginning with q and otherwise adds ".qj2".
 struct SaveAsTarget {

@@ -6,11 +6,13 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "position/setup.h"
 #include "position/snapshot.h"
 #include "position/types.h"
 #include "record/bookmarks.h"
+#include "record/csa_reader.h"
 #include "record/file_commands.h"
 #include "record/kif_writer.h"
 #include "record/kifu_tree.h"
@@ -211,12 +213,23 @@ std::string csa_header_value(const HeaderKey& k) {
     return k.form ? k.form(text) : text;
 }
 
-// Whether the CSA file holds the whole record: the names, the start position, the main
-// line's moves, times and result, and the header fields it writes in its "$" lines. What it
-// leaves out: variations, bookmarks, a header field it has no line for (or whose text has no
-// form of the format), and comments, which go into "'" lines that every CSA reader skips.
+// Whether a result move comes back from the file as it is in the record: its word is one the
+// CSA reader takes (it ends the record at any other "%" line, so 切れ負け, 反則勝ち and 不詰
+// are lost), and it has no time, since the format has no line for the time of a result.
+bool csa_keeps_result(const kifu_node& node) {
+    const std::string_view word = csa_result_word(node.to);
+    return node.seconds == 0 && !word.empty() && csa_record_result_code(word.substr(1)) == node.to;
+}
+
+// Whether the CSA file holds the whole record: the names (as long as the reader keeps
+// them), the start position, the main line's moves and times, a result the reader takes back,
+// and the header fields it writes in its "$" lines. What it leaves out: variations,
+// bookmarks, a header field it has no line for (or whose text has no form of the format),
+// comments, which go into "'" lines that every CSA reader skips, and a result move's time.
 bool csa_keeps_whole_record() {
     if (bookmark_count() > 0) return false;
+    for (const std::string& name : player_names)
+        if (codec::cp932_width(name) > csa_name_max_bytes) return false;
     for (std::size_t field = 0; field < kifu_header.size(); ++field) {
         if (kifu_header[field].empty()) continue;
         const auto written = std::find_if(
@@ -226,8 +239,11 @@ bool csa_keeps_whole_record() {
         if (written == std::end(kHeaderKeys)) return false;
     }
     // Every variation branches off the main line somewhere: a sibling of a main-line node.
-    for (const kifu_node* node = kifu_start_node(); node; node = node->child)
+    for (const kifu_node* node = kifu_start_node(); node; node = node->child) {
         if (node->sibling || !node->comment.empty()) return false;
+        if (node != kifu_start_node() && node->is_result())
+            return !node->child && csa_keeps_result(*node);
+    }
     return true;
 }
 
@@ -259,8 +275,13 @@ std::string kifu_csa_text() {
 int save_csa_file(const std::string& path) {
     std::string bytes = kifu_file_bytes(kifu_csa_text());
     if (!files::write_atomic(path, bytes, &kifu_write_error)) return 1;
-    // What the file cannot hold stays unsaved, so leaving still asks about it.
-    if (csa_keeps_whole_record()) kifu_modified_count = 0;
+    // A record the file holds whole is saved; one it holds only in part is marked modified,
+    // even when it was not before (a record just opened from a KIF file with a variation), so
+    // that the title shows it and leaving still asks about it.
+    if (csa_keeps_whole_record())
+        kifu_modified_count = 0;
+    else if (kifu_modified_count == 0)
+        kifu_modified_count = 1;
     return 0;
 }
 

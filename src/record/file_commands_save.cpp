@@ -164,8 +164,12 @@ bool write_record(const SaveFilter& filter, const std::string& path) {
     if (filter.kind != SaveKind::gam) recent_list.Add(path);
     set_current_file_name(path);
     record_folder = folder_of(path);
-    // A CSA file keeps only part of a record with variations, comments or header fields.
-    saved(filter.kind != SaveKind::csa || kifu_modified_count == 0);
+    // A CSA file may hold only part of the record (variations, comments, header fields it has
+    // no line for): save_csa_file then leaves the record marked modified, and so does the
+    // document.
+    const bool whole = filter.kind != SaveKind::csa || kifu_modified_count == 0;
+    if (!whole) set_document_modified(true);
+    saved(whole);
     return true;
 }
 
@@ -242,9 +246,13 @@ SaveAsTarget save_as_target(const std::string& chosen_path, int chosen_filter, i
     if (filter.kind == SaveKind::book) {
         // Any extension beginning with q names a book file.
         keeps = !ext.empty() && ext[0] == 'q';
+    } else if (filter.board || filter.kind == SaveKind::csa) {
+        keeps = ext == filter.extension;
     } else {
-        const int named = filter_of_extension(ext);
-        keeps = filter.board ? ext == filter.extension : named != 0 && !filter_at(named).board;
+        // A kif, ki2 or gam name stays as typed (Open reads a KI2 text in x.kif and a KIF
+        // text in x.ki2 alike). Any other, ".csa" among them, gets the filter's extension:
+        // a ".csa" name sends the file to the CSA reader, which finds nothing in a KIF text.
+        keeps = ext == "kif" || ext == "ki2" || ext == "gam";
     }
     if (!keeps) target.path += std::string(".") + filter.extension;
     return target;

@@ -173,7 +173,8 @@ TEST_F(FileCommandsTest, CsaHeaderIsWrittenInTheFormatsOwnForms) {
 // Save as CSA marks the record saved when the file holds all of it (names, moves, times,
 // the result and the header fields it has "$" lines for); anything it leaves out (a comment,
 // which CSA readers skip, a variation, a bookmark, a header field it has no line or form
-// for) keeps the record unsaved, so leaving still asks about it.
+// for, a result's time, a result or the end of a name the CSA reader does not take back)
+// leaves the record unsaved, so leaving still asks about it.
 TEST_F(FileCommandsTest, CsaSaveMarksTheRecordSavedOnlyWhenTheFileHoldsAllOfIt) {
     struct Case {
         const char* what;
@@ -181,6 +182,12 @@ TEST_F(FileCommandsTest, CsaSaveMarksTheRecordSavedOnlyWhenTheFileHoldsAllOfIt) 
         bool saved;
     } const cases[] = {
         {"a game's header", [] {}, true},
+        {"a resignation", [] { ASSERT_EQ(play_result(kifu_resign), 0); }, true},
+        {"an interruption", [] { ASSERT_EQ(play_result(kifu_interrupt), 0); }, true},
+        {"a resignation's time", [] { ASSERT_EQ(play_result(kifu_resign, 15), 0); }, false},
+        {"a loss on time", [] { ASSERT_EQ(play_result(kifu_time_loss), 0); }, false},
+        {"a name of 39 bytes", [] { player_names[0] = "後手花子" + std::string(31, 'x'); }, true},
+        {"a name of 40 bytes", [] { player_names[0] = "後手花子" + std::string(32, 'x'); }, false},
         {"a comment", [] { kifu_add_comment(2, "角交換\n"); }, false},
         {"a bookmark", [] { bookmark_set(0, "開始"); }, false},
         {"a field without a line", [] { kifu_set_header(hdr_hyoudai, "第一局"); }, false},
@@ -204,7 +211,6 @@ TEST_F(FileCommandsTest, CsaSaveMarksTheRecordSavedOnlyWhenTheFileHoldsAllOfIt) 
             player_names[0] = "後手花子";
             ASSERT_EQ(play("+7776FU", 3), 0);
             ASSERT_EQ(play("-3334FU", 5), 0);
-            ASSERT_EQ(play_result(kifu_resign, 2), 0);
             kifu_set_header(hdr_start_time, "2026/12/17(木) 19:23:53");
             kifu_set_header(hdr_end_time, "2026/12/17(木) 19:30:00");
             kifu_set_header(hdr_time_limit, "10分＋30秒");
@@ -242,8 +248,8 @@ TEST_F(FileCommandsTest, SaveAsAddsTheFilterExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(kifu_modified_count, 1);
 }
 
-// The filter picked in the chooser decides the format; the name keeps a record extension
-// under a record filter and only its own under a board filter.
+// The filter picked in the chooser decides the format; the name keeps a kif, ki2 or gam
+// extension under those record filters and only its own under CSA and the board filters.
 TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
     struct Case {
         const char* name;
@@ -255,10 +261,14 @@ TEST_F(FileCommandsTest, SaveAsFollowsTheChosenFilter) {
         {"x.ki2", 1, 2, 1, "x.ki2"},     {"x", 1, 2, 1, "x.kif"},
         {"x", 2, 1, 2, "x.ki2"},         {"x.bod", 6, 1, 6, "x.bod.txt"},
         {"x.txt", 3, 1, 3, "x.txt.bod"}, {"x.bod", 3, 1, 3, "x.bod"},
-        {"x.KIF", 2, 1, 2, "x.KIF"},     {"x.csa", 1, 1, 1, "x.csa"},
-        {"x.gam", 7, 1, 7, "x.gam"},     {"x.abc", 5, 1, 5, "x.abc.gam"},
+        {"x.KIF", 2, 1, 2, "x.KIF"},     {"x.csa", 1, 1, 1, "x.csa.kif"},
+        {"x.CSA", 2, 1, 2, "x.CSA.ki2"}, {"x.kif", 5, 1, 5, "x.kif"},
+        {"x.gam", 1, 1, 1, "x.gam"},     {"x.gam", 7, 1, 7, "x.gam.csa"},
+        {"x.KIF", 7, 1, 7, "x.KIF.csa"}, {"x.CSA", 7, 1, 7, "x.CSA"},
+        {"x.abc", 5, 1, 5, "x.abc.gam"}, {"x.kif", 3, 1, 3, "x.kif.bod"},
         {"x.bod", 1, 3, 1, "x.bod.kif"}, {"dir.v2/x", 4, 1, 4, "dir.v2/x.gbd"},
         {"x.ki2", 0, 1, 2, "x.ki2"},     {"x", 0, 3, 3, "x.bod"},
+        {"x.csa", 0, 1, 7, "x.csa"},
     };
     for (const Case& c : cases) {
         const SaveAsTarget t = save_as_target(c.name, c.chosen, c.opened_with);

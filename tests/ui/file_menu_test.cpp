@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
+#include "record/notation.h"
 #include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/document.h"
@@ -129,6 +130,117 @@ TEST_F(FileMenu, AFailedSaveSaysWhy) {
     EXPECT_EQ(got, "precious");
     EXPECT_TRUE(fs::is_fifo(dir + "pipe"));
     EXPECT_FALSE(files::exists(dir + "pipe.kif"));
+}
+
+// The moves of the main line as CSA texts, to compare records read from different formats.
+std::string saved_line_moves() {
+    std::string moves;
+    for (int n = 1; n <= kifu_length(); ++n) moves += csa_move_text(kifu_node_at(n)) + " ";
+    return moves;
+}
+
+// Save as writes the format of the filter chosen under a name that opens it as that format:
+// a name's kif, ki2 or gam extension stays under those record filters, any other extension
+// (csa among them, in either case) gets the filter's; CSA and the boards keep only their own.
+// Each file then opens as what was written, without a message.
+TEST_F(FileMenu, SaveAsNamesTheFileSoThatItOpensAsWhatWasSaved) {
+    // The filters chosen here are remembered, and a later Save as would start on them.
+    ScopedGlobals<int> keep_filter{save_filter_index};
+    const std::string source = dir + "records/game.kif";
+    ASSERT_TRUE(files::write_atomic(
+        source, codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n2 ３四歩(33)\n"
+                                "3 ２二角成(88)\n")));
+    const struct {
+        const char* chosen;
+        int filter;
+        const char* written;
+        int moves;  // a board keeps the position, not the moves
+    } cases[] = {
+        {"a.csa", 1, "a.csa.kif", 3}, {"b.CSA", 2, "b.CSA.ki2", 3}, {"c.kif", 2, "c.kif", 3},
+        {"d.KI2", 1, "d.KI2", 3},     {"e.kif", 7, "e.kif.csa", 3}, {"f.KIF", 7, "f.KIF.csa", 3},
+        {"g.CSA", 7, "g.CSA", 3},     {"h.kif", 3, "h.kif.bod", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        backend.script_files({source});
+        ASSERT_TRUE(app::run_command(cmd::open));
+        const std::string moves = saved_line_moves();
+        backend.clear();
+        backend.script_file_answers({{dir + "records/" + c.chosen, c.filter}});
+        ASSERT_TRUE(app::run_command(cmd::save_as));
+        const std::string written = dir + "records/" + c.written;
+        EXPECT_EQ(record_file_path, c.moves ? written : source);
+        EXPECT_TRUE(files::exists(written));
+        if (std::string(c.chosen) != c.written) {
+            EXPECT_FALSE(files::exists(dir + "records/" + c.chosen));
+        }
+
+        backend.script_files({written});
+        ASSERT_TRUE(app::run_command(cmd::open));
+        EXPECT_TRUE(backend.messages().empty()) << backend.messages().front();
+        EXPECT_EQ(kifu_length(), c.moves);
+        if (c.moves) {
+            EXPECT_EQ(saved_line_moves(), moves);
+        }
+    }
+}
+
+// A .csa file in which the CSA reader finds nothing at all (a KIF text under that name) says
+// so instead of showing an empty record without a word. An empty file still opens quietly.
+TEST_F(FileMenu, OpeningACsaFileWithNothingOfTheFormatSaysSo) {
+    const std::string path = dir + "records/kif.csa";
+    const std::string text = codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n");
+    ASSERT_TRUE(files::write_atomic(path, text));
+    backend.script_files({path});
+    app::run_command(cmd::open);
+    EXPECT_EQ(backend.messages(),
+              std::vector<std::string>{"棋譜読込みエラー(" + path +
+                                       ")\nCSA形式の棋譜として読める行がありません。"});
+    EXPECT_EQ(record_file_path, path);
+
+    ASSERT_TRUE(files::write_atomic(dir + "records/empty.csa", ""));
+    backend.clear();
+    backend.script_files({dir + "records/empty.csa"});
+    app::run_command(cmd::open);
+    EXPECT_TRUE(backend.messages().empty());
+}
+
+// Save as CSA of a record just opened (not modified) marks it modified when the file holds
+// only part of it: the title shows the mark and leaving asks about it. A record the file
+// holds whole stays unmarked.
+TEST_F(FileMenu, CsaSaveMarksARecordItHoldsOnlyInPart) {
+    // The filters chosen here are remembered, and a later Save as would start on them.
+    ScopedGlobals<int> keep_filter{save_filter_index};
+    const std::string moves = "手数----指手---------消費時間--\n1 ７六歩(77)\n2 ３四歩(33)\n";
+    const struct {
+        const char* what;
+        std::string extra;
+        bool marked;
+    } cases[] = {
+        {"whole", "", false},
+        {"whole with a resignation", "3 投了\n", false},
+        {"comment", "*角道を開ける\n", true},
+        {"variation", "\n変化：2手\n2 ８四歩(83)\n", true},
+        {"resignation's time", "3 投了   ( 0:15/00:00:15)\n", true},
+        {"loss on time", "3 切れ負け   ( 0:05/00:00:05)\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "records/" + c.what + ".kif";
+        ASSERT_TRUE(files::write_atomic(path, codec::to_cp932(moves + c.extra)));
+        // The record the last case left marked is not kept.
+        if (kifu_modified()) backend.script_answers({Answer::no});
+        backend.script_files({path});
+        ASSERT_TRUE(app::run_command(cmd::open));
+        ASSERT_EQ(kifu_modified(), 0);
+        backend.script_file_answers({{dir + "records/" + c.what, 7}});
+        ASSERT_TRUE(app::run_command(cmd::save_as));
+        EXPECT_EQ(record_file_path, dir + "records/" + c.what + ".csa");
+        const std::string title = application->frame()->windowTitle().toStdString();
+        EXPECT_EQ(title, std::string(c.what) + ".csa" + (c.marked ? " *" : "") + " - Quendo");
+        EXPECT_EQ(kifu_modified() != 0, c.marked);
+        EXPECT_EQ(main_document->IsModified(), c.marked);
+    }
 }
 
 // A modified record opened as "blunder.kif": a command that replaces it asks about that file.
