@@ -460,11 +460,15 @@ TEST(AtomicWrite, TheTemporaryIsPrivateFromItsFirstMoment) {
             ::alarm(10);
             ::umask(022);
             use_unnamed_temporaries(c.unnamed);
+            // Whether another user looked at the folder at all: a look that could not act as
+            // that user, or never came, opens nothing and would prove nothing.
+            static bool looked = false;
             set_temporary_observer([](const std::string& target) {
-                test::run_unprivileged(open_temporaries, target.substr(0, target.rfind('/') + 1));
+                looked = test::run_unprivileged(open_temporaries,
+                                                target.substr(0, target.rfind('/') + 1));
             });
             const bool written = write_atomic(path, "the new secret");
-            ::_exit(!written ? 1 : !opened_by_another_user.empty() ? 2 : 0);
+            ::_exit(!written ? 1 : !looked ? 3 : !opened_by_another_user.empty() ? 2 : 0);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -472,6 +476,8 @@ TEST(AtomicWrite, TheTemporaryIsPrivateFromItsFirstMoment) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the save failed";
         EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2)
             << "another user opened the temporary";
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            << "no other user looked at the temporary";
         EXPECT_TRUE(temporaries_in(dir).empty());
         struct stat st;
         ASSERT_EQ(::stat(path.c_str(), &st), 0);

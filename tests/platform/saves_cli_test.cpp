@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -344,12 +345,27 @@ TEST(SavesFromTheCommandLine, AnotherUserWatchingTheFolderNeitherReadsNorStallsA
     std::atomic<bool> ready = false, stop = false;
     std::atomic<int> opened = 0;
     std::string read_bytes;
+    // Why the watch could not be set up ("" when it was): a watcher that is not another user
+    // or that watches nothing would let every save pass unseen.
+    std::string watch_failure;
+    bool watch_limit = false;
     std::thread watcher([&] {
         ::syscall(SYS_setfsgid, 65534);
         ::syscall(SYS_setfsuid, 65534);
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO);
+        if (::syscall(SYS_setfsuid, -1) != 65534) {
+            watch_failure = "the watcher could not act as another user";
+        } else if (watch < 0 ||
+                   ::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            // The machine's inotify limits may be used up by others; any other refusal is ours.
+            watch_limit = errno == EMFILE || errno == ENFILE || errno == ENOSPC;
+            watch_failure = "inotify refused the watch on " + dir + ": " + std::strerror(errno);
+        }
         ready = true;
+        if (!watch_failure.empty()) {
+            if (watch >= 0) ::close(watch);
+            return;
+        }
         std::vector<int> held;
         while (!stop) {
             pollfd p{watch, POLLIN, 0};
@@ -378,6 +394,11 @@ TEST(SavesFromTheCommandLine, AnotherUserWatchingTheFolderNeitherReadsNorStallsA
         ::close(watch);
     });
     while (!ready) std::this_thread::yield();
+    if (!watch_failure.empty()) {
+        watcher.join();
+        if (watch_limit) GTEST_SKIP() << watch_failure;
+        FAIL() << watch_failure;
+    }
     int saved = 0;
     for (int i = 0; i < 20; ++i) {
         const CliResult r =

@@ -1,7 +1,8 @@
 // The links over real transports: the TCP/IP link against a scripted peer on 127.0.0.1 in
 // both roles, byte for byte, and the serial link over a pseudo-terminal pair made by socat.
-// Every peer works under a time limit and every wait of the program is stopped by the
-// message pump after a deadline, so no test can hang.
+// Every peer and every wait of the program (stopped by the message pump) gives up once the
+// other side has done nothing for a while, so no test can hang, and none is cut off because
+// a loaded machine makes the work slow.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -50,10 +52,30 @@ namespace {
 using namespace std::string_literals;
 using clock_type = std::chrono::steady_clock;
 
-// The program's waits are stopped when a test runs this long.
-clock_type::time_point wait_deadline;
+// The program's waits are stopped once it has gone this long without taking anything in, so
+// a test whose peer falls silent ends. The time counts from the program's last step, not from
+// the start: a slow machine working through a long burst of messages is never cut off.
+clock_type::duration idle_limit;
+std::atomic<clock_type::time_point> wait_deadline;
 void stop_after_deadline(void*) {
-    if (clock_type::now() > wait_deadline) user_abort = 1;
+    if (clock_type::now() > wait_deadline.load()) user_abort = 1;
+}
+void stop_after_idle(clock_type::duration limit) {
+    idle_limit = limit;
+    wait_deadline = clock_type::now() + limit;
+}
+// The links show every message and line they take, and every wait they begin, in the status
+// bar: each such text is a step.
+void note_step(const std::string&) {
+    wait_deadline = clock_type::now() + idle_limit;
+}
+// Whether the program took a step within the idle limit: a peer whose wait for it ran out
+// waits on while it does, however slowly the machine lets it go.
+bool program_at_work() {
+    return clock_type::now() <= wait_deadline.load();
+}
+bool timed_out() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
 void set_timeouts(int fd) {
@@ -113,20 +135,32 @@ class ScriptedPeer {
     void join() {
         if (thread_.joinable()) thread_.join();
     }
-    // The next message without its NUL ("" when the connection ended).
+    // The next message without its NUL ("" when the connection ended, or when nothing came
+    // while the program did nothing either).
     std::string read() {
         std::string m;
         char c;
-        while (::recv(fd_, &c, 1, 0) == 1) {
+        for (;;) {
+            const ssize_t n = ::recv(fd_, &c, 1, 0);
+            if (n < 0 && timed_out() && program_at_work()) continue;
+            if (n != 1) return "";
             if (c == '\0') {
                 received.push_back(m);
                 return m;
             }
             m += c;
         }
-        return "";
     }
-    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Writes all the bytes: a long burst may wait for a slow program to read, and a send cut
+    // short at its time limit would leave half a message on the line.
+    void send(const std::string& bytes) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n < 0 && timed_out() && program_at_work()) continue;
+            if (n <= 0) return;
+            at += static_cast<std::size_t>(n);
+        }
+    }
     void hang_up() { ::shutdown(fd_, SHUT_RDWR); }
 
     std::vector<std::string> received;
@@ -168,11 +202,13 @@ class RemoteLink : public BackendFixture {
             address = "127.0.0.1";
             return true;
         };
-        wait_deadline = clock_type::now() + std::chrono::seconds(15);
+        stop_after_idle(std::chrono::seconds(15));
+        backend.set_status_observer(note_step);
         backend.set_pump_hook(stop_after_deadline, nullptr);
     }
     void TearDown() override {
         backend.set_pump_hook(nullptr, nullptr);
+        backend.set_status_observer(nullptr);
         net_close_link();
         serial_close();
         platform::set_link_transports(nullptr);
@@ -283,7 +319,7 @@ TEST_F(RemoteLink, ListeningSideAgainstAScriptedCallerThatHangsUp) {
 TEST_F(RemoteLink, StoppingTheListenerEndsTheStartCleanly) {
     player_type = {3, 0};
     net_port = free_port();
-    wait_deadline = clock_type::now() + std::chrono::milliseconds(300);
+    stop_after_idle(std::chrono::milliseconds(300));
     continue_game();
     EXPECT_EQ(app_mode, shell_mode::normal);
     EXPECT_EQ(busy_state, busy_kind::idle);

@@ -86,6 +86,20 @@ std::vector<std::string> moves_of(const std::string& path) {
     return out;
 }
 
+// A copy ended by itself with status 0 and printed no sanitizer report: a copy that crashed
+// or reported an error after its autosave leaves the same record as one that ended well.
+testing::AssertionResult ended_cleanly(const ChildProcess& copy, const char* which) {
+    const std::string err = copy.err();
+    if (copy.status() != 0)
+        return testing::AssertionFailure()
+               << which << " ended with status " << copy.status() << ":\n"
+               << err;
+    if (err.find("Sanitizer:") != std::string::npos ||
+        err.find("runtime error:") != std::string::npos)
+        return testing::AssertionFailure() << which << " printed a sanitizer report:\n" << err;
+    return testing::AssertionSuccess();
+}
+
 TEST(TwoCopies, PlayAGameOverLoopbackToItsEnd) {
     const std::string caller = make_home(0, 3);    // a person as sente calls the listener
     const std::string listener = make_home(3, 0);  // a person as gote waits for the call
@@ -100,6 +114,8 @@ TEST(TwoCopies, PlayAGameOverLoopbackToItsEnd) {
     calling.kill();
     waiting.kill();
     ASSERT_TRUE(both) << calling.err() << waiting.err();
+    EXPECT_TRUE(ended_cleanly(calling, "the calling copy"));
+    EXPECT_TRUE(ended_cleanly(waiting, "the waiting copy"));
     const auto sente_moves = moves_of(caller + "config/VELMORA/Quendo7/autosave.kif");
     const auto gote_moves = moves_of(listener + "config/VELMORA/Quendo7/autosave.kif");
     const std::vector<std::string> expected = {"1 ７六歩(77)", "2 ３四歩(33)", "3 ２六歩(27)",
