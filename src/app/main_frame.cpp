@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/app.h"
 #include "app/commands.h"
@@ -299,7 +300,11 @@ void CMainFrame::RestoreFromMaximized(int left, int top, int right, int bottom) 
 }
 
 QRect CMainFrame::normal_rect() const {
-    return isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (!isMaximized() && !isMinimized()) return QRect(pos(), size());
+    // The normal geometry is the inside's; the frame's corner is as far above and left of it
+    // as it is now.
+    const QRect normal = normalGeometry();
+    return QRect(normal.topLeft() - (geometry().topLeft() - pos()), normal.size());
 }
 
 void CMainFrame::ActivateFrame() {
@@ -329,7 +334,17 @@ void CMainFrame::ActivateFrame() {
     in.default_width = natural.width;
     in.default_height = natural.height;
     Placement p = initial_placement(in);
-    setGeometry(p.normal.left, p.normal.top, p.normal.width(), p.normal.height());
+    // The place is the frame's corner, so that the title bar is on the desktop (setGeometry
+    // would put the inside there and the title bar above it); the size is the inside's.
+    resize(p.normal.width(), p.normal.height());
+    move(p.normal.left, p.normal.top);
+    // The opening screens and the floating windows owned by this one have made its native
+    // window already; QWidget::move does not reach it while it is hidden, and at the show
+    // Qt would place it by its inside again. Its own window is placed by its frame here.
+    if (QWindow* window = windowHandle()) {
+        window->resize(p.normal.width(), p.normal.height());
+        window->setFramePosition(QPoint(p.normal.left, p.normal.top));
+    }
     last_pos_ = pos();
     switch (p.show) {
         case ShowState::minimized:

@@ -55,7 +55,8 @@ class CMainFrame : public QMainWindow {
     QToolBar* replay_toolbar() const { return replay_toolbar_; }
     QToolBar* preview_bar() const { return preview_bar_; }
     QMenu* file_menu() const { return file_menu_; }
-    // The window's normal rectangle (as when neither minimised nor maximised).
+    // The window's normal place (as when neither minimised nor maximised): the frame's
+    // corner, where the window is placed and stored, and the inside's size.
     QRect normal_rect() const;
     // Handles a dropped file as the main window does.
     void OnDropFiles(const std::string& path);

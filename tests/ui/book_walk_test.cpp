@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -15,6 +16,7 @@
 #include "book/book_load.h"
 #include "book/book_store.h"
 #include "platform/files.h"
+#include "platform/qt/modal_dialog.h"
 #include "play/replay.h"
 #include "position/position_stack.h"
 #include "position/repetition.h"
@@ -237,6 +239,29 @@ TEST_F(BookWalk, RecordWindowCountsTheBookMovesBeforeEachMove) {
         EXPECT_TRUE(lines[4].endsWith("    ") && !lines[4].contains("→")) << lines[4].toStdString();
     }
     record_window_format = 0;
+}
+
+// 定跡編集の開始, as the menu command shows it: the book file's box shows a usual path whole,
+// not only its end ("ources/定跡/平手.QJ2").
+TEST_F(BookWalk, EditDialogShowsTheBookPathWhole) {
+    book_file_table[0] = "/home/someone/.local/share/quendo/定跡/平手.QJ2";
+    bool shown = false;
+    platform::scripted_dialog_filler = [&](QDialog& dialog, const std::string& name) {
+        ASSERT_EQ(name, "定跡編集の開始");
+        dialog.show();
+        QApplication::processEvents();
+        const QLineEdit* edit = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(edit->text().toStdString(), book_file_table[0]);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8)
+            << edit->width();
+        shown = true;
+    };
+    backend.script_dialogs({2});  // then cancelled
+    app::run_command(cmd::book_edit);
+    platform::scripted_dialog_filler = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(app_mode, shell_mode::normal);
 }
 
 // 定跡参照し、外れるまで進める from the popup: reference mode starts and the record runs while

@@ -5,7 +5,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "app/commands.h"
 #include "app/game_info_dialog.h"
@@ -13,6 +20,7 @@
 #include "book/book_store.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/qt/qt_backend.h"
 #include "record/file_commands.h"
 #include "record/kifu_tree.h"
 #include "record/notation.h"
@@ -35,6 +43,125 @@ class FileMenu : public ShellTest {
         backend.clear();
     }
 };
+
+// The program's own file dialogs (the Qt backend's choosers) for one command, answered by
+// `act` as a person would once the dialog is on screen: it reads what the dialog offers and
+// accepts or cancels it. Qt's dialog keeps its last folder in the user's settings; here they
+// go to the test's folder.
+class QtChoosers : public QObject {
+  public:
+    QtChoosers(const platform::Folders& folders, const std::string& qt_settings,
+               std::function<void(QFileDialog&)> act)
+        : act_(std::move(act)) {
+        qt_.set_folders(folders);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(qt_settings));
+        qApp->installEventFilter(this);
+    }
+    ~QtChoosers() override {
+        qApp->removeEventFilter(this);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    // Runs the command with the Qt backend's choosers; true when a dialog was shown.
+    bool run(int command, platform::RecordingBackend& recording) {
+        platform::set_backend(&qt_);
+        app::run_command(command);
+        platform::set_backend(&recording);
+        return shown_;
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* dialog = qobject_cast<QFileDialog*>(object);
+        if (dialog && event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            QPointer<QFileDialog> guard(dialog);
+            QMetaObject::invokeMethod(
+                this,
+                [this, guard] {
+                    if (guard) act_(*guard);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    platform::QtBackend qt_;
+    std::function<void(QFileDialog&)> act_;
+    bool shown_ = false;
+};
+
+// The types a file dialog lists, as the person sees them, one a line.
+std::string listed_types(QFileDialog& dialog) {
+    QStringList types;
+    if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
+    return types.join('\n').toStdString();
+}
+
+// Picks a type in the dialog's list and types a name, then presses the dialog's 開く or 保存.
+void choose(QFileDialog& dialog, int type, const std::string& name) {
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(combo && edit);
+    combo->setCurrentIndex(type);
+    emit combo->activated(type);
+    edit->setText(QString::fromStdString(name));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
+}
+
+// 開く: each type is listed once, in the program's words (Qt's dialog added the pattern a
+// second time: "棋譜(*.kif) (*.kif)"); it opens on the type last used, and the type the
+// person picks is the one remembered, even where the file's extension names another.
+TEST_F(FileMenu, OpenDialogListsEachTypeOnceAndRemembersThePickedOne) {
+    const std::string path = dir + "records/menu.kif";
+    ASSERT_TRUE(files::write_atomic(
+        path, codec::to_cp932("手数----指手---------消費時間--\n1 ７六歩(77)\n")));
+    ScopedGlobals<int> keep_filter{open_filter_index};
+    open_filter_index = 6;
+    std::string types;
+    int opened_on = -1;
+    QtChoosers choosers(backend.folders(), dir + "qt/", [&](QFileDialog& dialog) {
+        types = listed_types(dialog);
+        opened_on = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentIndex();
+        choose(dialog, 4, path);  // CSA棋譜
+    });
+    ASSERT_TRUE(choosers.run(cmd::open, backend));
+    EXPECT_EQ(types,
+              "棋譜(*.kif)\n棋譜(*.ki2)\n盤面(*.bod)\n定跡 (*.qj2)\nCSA棋譜(*.csa)\n"
+              "棋譜(*.kif, *.ki2)\nすべてのﾌｧｲﾙ (*.*)");
+    EXPECT_EQ(opened_on, 5);
+    EXPECT_EQ(record_name, "menu");
+    EXPECT_EQ(open_filter_index, 5);
+}
+
+// 名前を付けて保存: the same list without repeats, and the type picked decides the format: a
+// name without an extension saved as 盤面 writes a board diagram.
+TEST_F(FileMenu, SaveAsDialogListsEachTypeOnceAndWritesThePickedType) {
+    ScopedGlobals<int> keep_filter{save_filter_index};
+    std::string types;
+    QtChoosers choosers(backend.folders(), dir + "qt/", [&](QFileDialog& dialog) {
+        types = listed_types(dialog);
+        choose(dialog, 2, dir + "records/board");  // 盤面(*.bod)
+    });
+    ASSERT_TRUE(choosers.run(cmd::save_as, backend));
+    EXPECT_EQ(types,
+              "棋譜(*.kif)\n棋譜(*.ki2)\n盤面(*.bod)\n外字盤面(*.gbd)\n英語表記棋譜(*.gam)\n"
+              "英語表記盤面(*.txt)\nCSA棋譜(*.csa)");
+    EXPECT_EQ(save_filter_index, 3);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "records/"))
+        written.push_back(entry.path().filename().string());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].rfind("board", 0), 0u) << written[0];
+    std::string bytes;
+    ASSERT_TRUE(files::read_all(dir + "records/" + written[0], bytes));
+    const std::string text = codec::from_cp932(bytes);
+    EXPECT_NE(text.find("後手の持駒"), std::string::npos) << text;
+}
 
 TEST_F(FileMenu, OpenSaveAsAndOverwriteThroughTheCommands) {
     const std::string path = dir + "records/menu.kif";

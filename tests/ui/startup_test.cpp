@@ -159,6 +159,28 @@ TEST_F(Startup, CommandLineXHoldsWhereTheMaximisedWindowKeepsItsOwnCorner) {
     EXPECT_EQ(application->frame()->normal_rect().topLeft(), QPoint(40, 120));
 }
 
+// The main window is placed by its frame, so that its title bar (the file name and the '*')
+// is on the desktop, not above it; the place kept at exit is the frame's too, so the next
+// start opens the window where it was, at the same size.
+TEST_F(Startup, MainWindowIsPlacedByItsFrameAndOpensAgainWhereItWas) {
+    start();
+    QWidget* frame = application->frame();
+    EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(5, 5));
+    EXPECT_GT(frame->geometry().top(), frame->frameGeometry().top()) << "a frame above the inside";
+    frame->move(200, 150);
+    QApplication::processEvents();
+    const QRect inside = frame->geometry();
+    ASSERT_TRUE(close_frame());
+    EXPECT_EQ(platform::profile_string("Window size", "Rect").substr(0, 9), "0200 0150");
+    application->ExitInstance();
+    application.reset();
+
+    start();
+    frame = application->frame();
+    EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(200, 150));
+    EXPECT_EQ(frame->geometry(), inside);
+}
+
 TEST_F(Startup, SecondCopyIsShiftedAndStoresItsPlaceWithoutTheShift) {
     backend.set_taken_instances({1});
     start();

@@ -63,6 +63,9 @@ CTeaiDlg::CTeaiDlg(QWidget* parent, const QString& title, bool handicap_only, in
     layout->addWidget(handicap_);
     auto* label = new QLabel(QStringLiteral("使用する定跡ﾌｧｲﾙ："), this);
     path_ = new QLineEdit(this);
+    // A usual path shows whole, not only its end: the box is 48 characters wide, as the folder
+    // box of 詰将棋の連続実行, instead of a line edit's 17.
+    path_->setMinimumWidth(path_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
     auto* browse_button = new QPushButton(QStringLiteral("参照(&R)..."), this);
     auto* row = new QHBoxLayout;
     row->addWidget(path_);

@@ -42,7 +42,12 @@ bool on_ui_thread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// The dialog's filter texts, one per filter of the request in its order.
+// The dialog's filter texts, one per filter of the request in its order: the description,
+// then the patterns the dialog matches. The descriptions name their patterns already
+// ("棋譜(*.kif)"), so the dialog is asked to show the descriptions only (kHideDetails), else
+// each type read "棋譜(*.kif) (*.kif)". The patterns stay in the text, since they decide which
+// files are listed: "すべてのﾌｧｲﾙ (*.*)" matches "*", names without a dot too.
+constexpr QFileDialog::Options kHideDetails = QFileDialog::HideNameFilterDetails;
 QStringList filter_texts(const FileDialogRequest& request) {
     QStringList parts;
     for (const auto& [description, patterns] : request.filters)
@@ -58,10 +63,19 @@ QString initial_filter(const QStringList& parts, const FileDialogRequest& reques
     return parts.isEmpty() ? QString() : parts.front();
 }
 
-// The index from 1 of the filter the dialog had selected; 0 when it names none of them.
-int chosen_filter(const QStringList& parts, const QString& selected) {
-    const qsizetype i = parts.indexOf(selected);
-    return i < 0 ? 0 : static_cast<int>(i) + 1;
+// The index from 1 of the filter the dialog had selected; 0 when it names none of them. A
+// dialog that shows the descriptions only reports the description alone (Qt's own dialog),
+// a native one the whole text; both are accepted.
+int chosen_filter(const FileDialogRequest& request, const QStringList& parts,
+                  const QString& selected) {
+    const QString wanted = selected.simplified();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString description =
+            QString::fromStdString(request.filters[static_cast<std::size_t>(i)].first);
+        if (parts[i].simplified() == wanted || description.simplified() == wanted)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
 }
 
 QString start_path(const FileDialogRequest& request) {
@@ -296,24 +310,24 @@ bool QtBackend::flush_profile() {
 bool QtBackend::ask_open_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     const QStringList parts = filter_texts(request);
     QString selected = initial_filter(parts, request);
-    QString chosen =
-        QFileDialog::getOpenFileName(main_window_, QString::fromStdString(request.title),
-                                     start_path(request), parts.join(";;"), &selected);
+    QString chosen = QFileDialog::getOpenFileName(
+        main_window_, QString::fromStdString(request.title), start_path(request), parts.join(";;"),
+        &selected, kHideDetails);
     if (chosen.isEmpty()) return false;
     answer.path = chosen.toStdString();
-    answer.filter_index = chosen_filter(parts, selected);
+    answer.filter_index = chosen_filter(request, parts, selected);
     return true;
 }
 
 bool QtBackend::ask_save_file(const FileDialogRequest& request, FileDialogAnswer& answer) {
     const QStringList parts = filter_texts(request);
     QString selected = initial_filter(parts, request);
-    QString chosen =
-        QFileDialog::getSaveFileName(main_window_, QString::fromStdString(request.title),
-                                     start_path(request), parts.join(";;"), &selected);
+    QString chosen = QFileDialog::getSaveFileName(
+        main_window_, QString::fromStdString(request.title), start_path(request), parts.join(";;"),
+        &selected, kHideDetails);
     if (chosen.isEmpty()) return false;
     answer.path = chosen.toStdString();
-    answer.filter_index = chosen_filter(parts, selected);
+    answer.filter_index = chosen_filter(request, parts, selected);
     return true;
 }
 
