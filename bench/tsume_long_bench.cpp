@@ -43,6 +43,9 @@ const bench_problem problems[] = {
     {"1kr+R5/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 45},
     {"kr+R6/pppppppp1/9/9/9/9/9/9/7L1 b BL 1", 47},
     {"kr+R6/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 49},
+    // The 49-ply chase with a silver and a pawn more in hand: a mate the interposition tests
+    // prove without its line lies on its solution, which the search proves again.
+    {"kr+R6/pppppppp1/9/9/9/9/8n/9/7L1 b BSLP 1", 35},
     // A long public problem whose solve fills the method's table (tsume_long_requested_entries)
     // many times over: what the search keeps when the table is full decides its time.
     {"2g5s/1+P3+r1Sk/N1L4P1/1PN2PBSg/3+p3+pB/8p/1+lL3g+P1/6N1+R/1G4N2 b sl10p 1", 83},
