@@ -1,7 +1,7 @@
-// Methods 1 and 2 on the long problems of the committed suite (15 plies and more) and of
-// the long problems' file: time per solve and the length each method answers (a proof-based
-// method may give a line longer than the shortest; its line still has the defender's longest
-// resistance). Beside the time, each run reports how the work splits between the proof and
+// Methods 1 and 2 on the long problems of the committed suite (15 plies and more), of the
+// long problems' file and an 83-ply problem: time per solve and the length each method answers (a
+// proof-based method may give a line longer than the shortest; its line still has the defender's
+// longest resistance). Beside the time, each run reports how the work splits between the proof and
 // the line's extraction: the extraction's CPU time against the proof's, and their moves.
 #include <benchmark/benchmark.h>
 
@@ -43,6 +43,12 @@ const bench_problem problems[] = {
     {"1kr+R5/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 45},
     {"kr+R6/pppppppp1/9/9/9/9/9/9/7L1 b BL 1", 47},
     {"kr+R6/pppppppp1/9/9/9/9/8n/9/7L1 b BL 1", 49},
+    // The 49-ply chase with a silver and a pawn more in hand: a mate the interposition tests
+    // prove without its line lies on its solution, which the search proves again.
+    {"kr+R6/pppppppp1/9/9/9/9/8n/9/7L1 b BSLP 1", 35},
+    // A long public problem whose solve fills the method's table (tsume_long_requested_entries)
+    // many times over: what the search keeps when the table is full decides its time.
+    {"2g5s/1+P3+r1Sk/N1L4P1/1PN2PBSg/3+p3+pB/8p/1+lL3g+P1/6N1+R/1G4N2 b sl10p 1", 83},
 };
 
 // Arguments: the problem's index and the method (1 or 2).

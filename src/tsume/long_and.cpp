@@ -179,6 +179,27 @@ struct and_node_state {
     }
 };
 
+// How many quick tests of a defence, and how many defender's nodes that hold a mate without
+// its line, are open on the path being searched. A scope counts itself in while it lives,
+// whatever way it is left.
+int quick_tests_open = 0;
+int unlined_mates_open = 0;
+
+class open_scope {
+  public:
+    explicit open_scope(int* count) : count_(count) {
+        if (count_) ++*count_;
+    }
+    ~open_scope() {
+        if (count_) --*count_;
+    }
+    open_scope(const open_scope&) = delete;
+    open_scope& operator=(const open_scope&) = delete;
+
+  private:
+    int* count_;
+};
+
 // Runs each defence of positive cost against a quick attacker's node (threshold 2): its cost
 // becomes the pn found (0 with the mate ply when mated). Stops as soon as the costs reach
 // `limit`, answering that sum (culprit: the defence that made it); after a full pass the
@@ -194,6 +215,7 @@ int long_and_quick_test(int futility, int D, movlist_entry* defs, int n, int* co
         old_rest -= costs[i];
         if (costs[i] > 0) {
             const movlist_entry e = defs[i];
+            const open_scope quick(&quick_tests_open);
             const int r =
                 play(e.from, e.to, 0, [&] { return long_or_node(futility, A, 2, ply_limit - 2); });
             if (proven(r)) {
@@ -312,7 +334,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     const int A = opponent_of(D);
     and_node_state st{p, D, A, side_index(D), 0, threshold, ply_limit, futility, tsume_path_dep};
     // The interposition tests keep the caller's budget also where a mate is proved again
-    // below: with the whole budget they would refute every check onto the square in full.
+    // below: with a larger budget they would refute every check onto the square in full.
     const int test_threshold = threshold;
     clear_path_record(p);
 
@@ -321,6 +343,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     const bool want = solution_mode() && futility == 0;
     const auto usable_mate = [want](const tsume_long_hash_entry& e) { return e.recorded || !want; };
     bool has_entry = false;
+    bool unlined_mate = false;
     move2 remembered{};
     if (const tsume_long_hash_entry* e = tsume_long_probe_defence(D)) {
         has_entry = true;
@@ -330,12 +353,7 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
                     long_pn_out = 0;
                     return p + e->distance - 1;
                 }
-                // A mate without its line is searched again with the whole budget, so that it
-                // is proven at the first visit. Under a caller's small threshold the search
-                // would end early and write a lower bound over the mate, and every later
-                // visit would have to find the mate afresh, threshold by threshold.
-                threshold = long_pn_disproven;
-                st.threshold = threshold;
+                unlined_mate = true;
             }
         } else if (e->pn >= threshold) {
             long_pn_out = e->pn;
@@ -346,6 +364,17 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
             remembered = {move_from_of_table(D, e->from), e->to};
         }
     }
+
+    // A mate without its line is searched again, and proved at its first visit from the
+    // search itself: it gets the budget its defences cost by the tables. Under a caller's
+    // smaller threshold it would end at once on that cost and write a lower bound over the
+    // mate, and every later visit would find the mate afresh, threshold by threshold. A quick
+    // test of a defence only probes, and below another such node the outer one's search
+    // holds: neither raises the budget. Raised there too, or to the whole budget, the
+    // re-proofs committed the search to lines the sweeps had not chosen, and in a full table
+    // the long problems that fill it were lost.
+    const bool reprove = unlined_mate && quick_tests_open == 0 && unlined_mates_open == 0;
+    const open_scope unlined(unlined_mate ? &unlined_mates_open : nullptr);
 
     refresh_cur_pointers();
     const int K = cur_piece_list[king_slot(D)];
@@ -437,6 +466,10 @@ int long_and_node(int futility, int D, int threshold, int ply_limit) {
     const int m = l < in_hand + 1 ? l : in_hand + 1;
     int sum = 0;
     for (int i = 0; i < n; ++i) sum += costs[i];
+    if (reprove && m + sum >= threshold) {
+        threshold = m + sum + 1;
+        st.threshold = threshold;
+    }
     if (m + sum >= threshold) {
         st.fail(m + sum, defence_at(refutation));
         return 0;
