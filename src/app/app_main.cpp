@@ -123,7 +123,7 @@ int run_application(int argc, char** argv) {
     }
     // The settings and records live in the user's home; a shared folder never stands in for
     // a missing one.
-    if (files::config_folder().empty() || files::home_folder().empty()) {
+    if (files::home_folder().empty()) {
         std::fprintf(stderr,
                      "ホームフォルダが分かりません。HOME が設定されておらず、"
                      "ユーザー情報にもありません。\n");

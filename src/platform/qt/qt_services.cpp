@@ -46,8 +46,8 @@ Folders detect_folders() {
     // home falls back on the password database, as quendo-cli's does. Without any home there
     // are no folders of the user's (the program refuses to start).
     const QString home = QString::fromStdString(files::home_folder());
+    if (home.isEmpty()) return f;
     const QString config = QString::fromStdString(files::config_folder());
-    if (home.isEmpty() || config.isEmpty()) return f;
     f.settings = with_slash(config + "/VELMORA/Quendo7");
     const bool qt_home_is_users = QDir(QDir::homePath()) == QDir(home);
     QString documents = qt_home_is_users
